@@ -1,0 +1,127 @@
+#include "foundation/ui/UiHelpers.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+int g_waitNesting = 0;
+
+bool hourglassShown()
+{
+    const QCursor *c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+} // namespace
+
+void BeginWait()
+{
+    if (hourglassShown()) {
+        ++g_waitNesting;
+        return;
+    }
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    g_waitNesting = 1;
+}
+
+void EndWait()
+{
+    if (--g_waitNesting <= 0)
+        ResetWait();
+}
+
+void ResetWait()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    g_waitNesting = 0;
+}
+
+int WaitNesting() { return g_waitNesting; }
+
+void Delay(uint32_t ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void FillActionHints(const QList<QAction *> &actions)
+{
+    for (QAction *a : actions) {
+        if (!a || !a->statusTip().isEmpty() || a->text().isEmpty())
+            continue;
+        QString t = a->text();
+        t.remove(QLatin1Char('&'));
+        a->setToolTip(t);
+        a->setStatusTip(t);
+    }
+}
+
+uint32_t ProcessIdOfExe(const std::string &name)
+{
+    const std::string wanted = ExtractFileName(name);
+    QDir proc(QStringLiteral("/proc"));
+    if (!proc.exists())
+        return 0;
+    std::vector<uint32_t> pids;
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const uint pid = entry.toUInt(&ok);
+        if (ok)
+            pids.push_back(pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    for (uint32_t pid : pids) {
+        const QString base = QStringLiteral("/proc/%1/").arg(pid);
+        QString exe = QFileInfo(base + QStringLiteral("exe")).symLinkTarget();
+        if (exe.isEmpty()) {
+            // Without access to the link, the program name of argument 0.
+            QFile cmd(base + QStringLiteral("cmdline"));
+            if (cmd.open(QIODevice::ReadOnly))
+                exe = QString::fromLocal8Bit(cmd.readAll().split('\0').value(0));
+        }
+        if (exe.endsWith(QStringLiteral(" (deleted)")))
+            exe.chop(10);
+        if (!exe.isEmpty() && rtl::sameText(ExtractFileName(fromQtPath(exe)), wanted))
+            return pid;
+    }
+    return 0;
+}
+
+bool IsProgramRunning(const std::string &name) { return ProcessIdOfExe(name) != 0; }
+
+bool ShellOpen(const std::string &fileName)
+{
+    const QString f = cp1252::toUnicode(fileName);
+    const QUrl url = QFileInfo::exists(f) ? QUrl::fromLocalFile(f) : QUrl::fromUserInput(f);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+int64_t StartProgram(const std::string &program, const std::vector<std::string> &args)
+{
+    QStringList list;
+    for (const auto &a : args)
+        list << cp1252::toUnicode(a);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(toQtPath(program), list, QString(), &pid))
+        return 0;
+    return pid;
+}

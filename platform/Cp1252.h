@@ -1,0 +1,38 @@
+#pragma once
+// The program's text is 8-bit Windows-1252 held in std::string. This codec is
+// the one crossing point to Unicode (Qt widgets, UTF-8 files and the network).
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace cp1252 {
+
+// Unicode code point of a Windows-1252 byte. The five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the
+// same value, so every byte value survives a round trip.
+char32_t toCodePoint(unsigned char byte);
+
+// The byte for a code point, or -1 when the code page lacks the character.
+int fromCodePoint(char32_t cp);
+
+QString toUnicode(std::string_view bytes);
+
+// For text the user typed into a plain box: a missing character becomes "?".
+std::string fromUnicode(QStringView text);
+
+// For text from outside (documents, server answers, pasted HTML): a missing
+// character becomes the numeric character reference "&#N;", so it survives.
+std::string fromUnicodeHtml(QStringView text);
+
+std::string toUtf8(std::string_view bytes);
+// UTF-8 to Windows-1252 with "&#N;" for missing characters. Invalid UTF-8
+// sequences are taken as one Windows-1252 byte each.
+std::string fromUtf8Html(std::string_view utf8);
+
+// True when the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
+inline QString q(std::string_view bytes) { return toUnicode(bytes); }
+inline std::string s(QStringView text) { return fromUnicode(text); }
+
+} // namespace cp1252

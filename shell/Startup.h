@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+// The program's entry: engine check, role dispatch and the message loop.
+int RunPelora(int argc, char **argv);
+
+// The editing engine is usable. Nothing can be registered on this system, so
+// this only tests that the engine can be instantiated.
+bool RegisterDHTMLEditControl();
+
+inline constexpr const char *kEngineErrorText =
+    "Unable to register required Windows Components. \r\n"
+    "Please start Internet Explorer, choose \"Tools\" | \"Windows Update\" from the main menu, "
+    "and install all the critical and recommended updates for Internet Explorer.";
+
+// Start modes of the editor role.
+inline constexpr int kStartCompose = -1;
+inline constexpr int kStartBlank = -2;
+
+struct StartRequest
+{
+    bool grabbox = false;
+    int startMode = kStartBlank;
+};
+
+// What a command line asks for: the role from switch `a`, and in the editor
+// role the start mode from switch `p`.
+StartRequest ParseStartRequest(const std::string &cmdLine);

@@ -1,0 +1,39 @@
+#pragma once
+// A message service for tests: records every box and answers from a queue.
+#include "platform/MessageService.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class TestMessages : public MessageService
+{
+public:
+    TestMessages() { setMessageService(this); }
+    ~TestMessages() override { setMessageService(nullptr); }
+
+    MsgResult show(const MessageRequest &request) override
+    {
+        shown.push_back(request);
+        if (!answers.empty()) {
+            const MsgResult a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        if (request.buttons & MbOk) return MsgResult::Ok;
+        if (request.buttons & MbYes) return MsgResult::Yes;
+        return MsgResult::None;
+    }
+
+    // The texts of the boxes shown so far.
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> t;
+        for (const auto &r : shown)
+            t.push_back(r.text);
+        return t;
+    }
+
+    std::vector<MessageRequest> shown;
+    std::deque<MsgResult> answers;
+};
