@@ -1,0 +1,121 @@
+#include "foundation/AppPaths.h"
+#include "foundation/ui/UiHelpers.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(AppPaths, ValuesFromTheExecutable)
+{
+    struct Row { std::string exe; std::string path, base, ini; };
+    const Row rows[] = {
+        {"/opt/Apps/Pelora", "/opt/Apps/", "Pelora", "/opt/Apps/Pelora.ini"},
+        {"/opt/a.b.exe", "/opt/", "a.b", "/opt/a.b.ini"},
+        {"/opt/my.dir/Pelora", "/opt/my.dir/", "Pelora", "/opt/my.dir/Pelora.ini"},
+        {"Pelora", "", "Pelora", "Pelora.ini"},
+    };
+    for (const auto &r : rows) {
+        InitAppPathsFrom(r.exe, {r.exe});
+        EXPECT_EQ(AppExePath, r.exe);
+        EXPECT_EQ(AppPath, r.path) << r.exe;
+        EXPECT_EQ(AppExeBaseName, r.base) << r.exe;
+        EXPECT_EQ(AppIniFileName, r.ini) << r.exe;
+    }
+}
+
+TEST(AppPaths, DebugSwitch)
+{
+    const std::pair<std::vector<std::string>, bool> rows[] = {
+        {{"/p/Pelora", "-TC_Debug"}, true},
+        {{"/p/Pelora", "/tc_debug"}, true},
+        {{"/p/Pelora", "-a=Editor", "-tc_debug"}, true},
+        {{"/p/Pelora", "tc_debug"}, false},
+        {{"/p/Pelora", "-tc_debugx"}, false},
+        {{"/p/-tc_debug"}, false},  // argument 0 is the program
+    };
+    for (const auto &[args, debug] : rows) {
+        InitAppPathsFrom(args[0], args);
+        EXPECT_EQ(DebugMode, debug) << args.back();
+    }
+}
+
+TEST(AppPaths, TheRealProcessFindsItsOwnFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString probe = installProgramInto(dir.path(), QStringLiteral(APPPATHS_PROBE));
+    int status = -1;
+    const QByteArray out = runCommand(probe, {QStringLiteral("-tc_debug")}, &status);
+    ASSERT_EQ(status, 0);
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/');
+    const QString base = QFileInfo(probe).completeBaseName();
+    EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("%1%2\n%1\n%2\n%1%2.ini\n1\n").arg(folder, base));
+}
+
+TEST(WaitCursor, SectionsNest)
+{
+    ResetWait();
+    BeginWait();
+    BeginWait();
+    EndWait();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EndWait();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EndWait();  // unbalanced: never a negative count
+    EXPECT_EQ(WaitNesting(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Somebody else's cursor: the hourglass replaces it with a count of 1.
+    QGuiApplication::setOverrideCursor(Qt::IBeamCursor);
+    BeginWait();
+    EXPECT_EQ(WaitNesting(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EndWait();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(Delay, KeepsTheEventLoopRunning)
+{
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    QElapsedTimer t;
+    t.start();
+    Delay(60);
+    EXPECT_TRUE(fired);
+    EXPECT_GE(t.elapsed(), 55);
+}
+
+TEST(FillActionHints, CaptionsBecomeBothHints)
+{
+    QAction plain(QStringLiteral("&Save && Close")), hinted(QStringLiteral("&Open")), empty;
+    hinted.setStatusTip(QStringLiteral("Opens a file"));
+    FillActionHints({&plain, &hinted, &empty});
+    EXPECT_EQ(plain.toolTip(), QStringLiteral("Save  Close"));
+    EXPECT_EQ(plain.statusTip(), QStringLiteral("Save  Close"));
+    EXPECT_EQ(hinted.statusTip(), QStringLiteral("Opens a file"));
+    EXPECT_TRUE(empty.statusTip().isEmpty());
+}
+
+TEST(ProcessIdOfExe, FindsThisProcessByNameOrPath)
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const std::string name = QFileInfo(self).fileName().toUpper().toStdString();
+    const uint32_t byName = ProcessIdOfExe(name);
+    EXPECT_NE(byName, 0u);
+    EXPECT_EQ(ProcessIdOfExe(self.toStdString()), byName);
+    EXPECT_TRUE(IsProgramRunning("/some/where/" + name));
+    EXPECT_FALSE(IsProgramRunning("no-such-program-pelora"));
+}
+
+} // namespace

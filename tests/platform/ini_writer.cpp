@@ -1,0 +1,17 @@
+// ini_writer <file> <section> <count>: writes keys k0..k<count-1> one by one.
+#include "platform/IniFile.h"
+
+#include <QString>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    if (argc != 4)
+        return 2;
+    IniFile ini(QString::fromLocal8Bit(argv[1]));
+    const int n = std::atoi(argv[3]);
+    for (int i = 0; i < n; ++i)
+        ini.writeInteger(argv[2], "k" + std::to_string(i), i);
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const QString u = cp1252::toUnicode(all);
+    ASSERT_EQ(u.size(), 256);
+    EXPECT_EQ(cp1252::fromUnicode(u), all);
+    EXPECT_EQ(cp1252::fromUnicodeHtml(u), all);
+    EXPECT_EQ(cp1252::fromUtf8Html(cp1252::toUtf8(all)), all);
+    EXPECT_TRUE(cp1252::isValidUtf8(cp1252::toUtf8(all)));
+}
+
+TEST(Cp1252, TableEdges)
+{
+    EXPECT_EQ(cp1252::toCodePoint(0x80), U'\u20AC');
+    EXPECT_EQ(cp1252::fromCodePoint(U'\u20AC'), 0x80);
+    EXPECT_EQ(cp1252::toCodePoint(0x9F), U'\u0178');
+    EXPECT_EQ(cp1252::toCodePoint(0xE9), U'\u00E9');
+    // The five undefined bytes map to the C1 control of the same value.
+    for (unsigned char b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_EQ(cp1252::toCodePoint(b), char32_t(b));
+        EXPECT_EQ(cp1252::fromCodePoint(b), b);
+    }
+    // Other C1 controls have no byte: 0x80 is the euro sign, not U+0080.
+    EXPECT_EQ(cp1252::fromCodePoint(0x80), -1);
+    EXPECT_EQ(cp1252::fromCodePoint(0x9F), -1);
+}
+
+TEST(Cp1252, MissingCharacters)
+{
+    const QString text = QStringLiteral("Caf\u00e9 \u20ac \u4e2d \U0001F600");
+    EXPECT_EQ(cp1252::fromUnicode(text), "Caf\xe9 \x80 ? ?");
+    EXPECT_EQ(cp1252::fromUnicodeHtml(text), "Caf\xe9 \x80 &#20013; &#128512;");
+    EXPECT_EQ(cp1252::fromUtf8Html("Caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80"),
+              "Caf\xe9 \x80 &#20013; &#128512;");
+    // A broken sequence is kept as bytes rather than lost.
+    EXPECT_EQ(cp1252::fromUtf8Html("a\xc3(b\xe2\x82"), "a\xc3(b\xe2\x82");
+    EXPECT_FALSE(cp1252::isValidUtf8("a\xc3(b"));
+    EXPECT_FALSE(cp1252::isValidUtf8("\xed\xa0\x80"));  // a lone surrogate
+    EXPECT_FALSE(cp1252::isValidUtf8("\xc0\xaf"));      // an over-long "/"
+}
+
+TEST(Rtl, CopyAndPosClampLikeTheRunTimeLibrary)
+{
+    struct Row { long long index, count; const char *out; };
+    const Row rows[] = {{1, 3, "abc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {4, 10, "def"},
+                        {7, 1, ""},   {6, 1, "f"},  {2, 0, ""},    {2, -1, ""}};
+    for (const auto &r : rows)
+        EXPECT_EQ(rtl::copy("abcdef", r.index, r.count), r.out) << r.index << "," << r.count;
+
+    EXPECT_EQ(rtl::pos("cd", "abcdcd"), 3u);
+    EXPECT_EQ(rtl::posEx("cd", "abcdcd", 4), 5u);
+    EXPECT_EQ(rtl::pos("", "abc"), 0u);
+    EXPECT_EQ(rtl::pos("x", ""), 0u);
+    EXPECT_EQ(rtl::posEx("c", "abc", 9), 0u);
+    EXPECT_EQ(rtl::posText("CD", "abcd"), 3u);
+    EXPECT_EQ(rtl::posText("\xc9", "\xe9"), 0u) << "only ASCII letters fold";
+}
+
+TEST(Rtl, TrimAndCase)
+{
+    EXPECT_EQ(rtl::trim(std::string("\x01\t a b \r\n\x1f", 9)), "a b");
+    EXPECT_EQ(rtl::trimLeft("  a "), "a ");
+    EXPECT_EQ(rtl::trimRight("  a "), "  a");
+    EXPECT_EQ(rtl::trim("\xa0x\xa0"), "\xa0x\xa0") << "0xA0 is not a blank here";
+    EXPECT_EQ(rtl::upperCase("ab\xe9z"), "AB\xe9Z");
+    EXPECT_TRUE(rtl::sameText("Grabbox", "gRABBOX"));
+    EXPECT_FALSE(rtl::sameText("\xe9", "\xc9"));
+    EXPECT_LT(rtl::compareText("abc", "ABD"), 0);
+    EXPECT_EQ(rtl::replaceAll("aXbxc", "x", "-", true), "a-b-c");
+    EXPECT_EQ(rtl::replaceAll("aaa", "a", "aa"), "aaaaaa");
+}
+
+TEST(Rtl, LinesEndWithAnyBreak)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(rtl::splitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(rtl::splitLines("a\r\n"), (V{"a"}));
+    EXPECT_EQ(rtl::splitLines("a\n\nb"), (V{"a", "", "b"}));
+    EXPECT_EQ(rtl::splitLines("\r\n"), (V{""}));
+    EXPECT_EQ(rtl::splitLines(""), V{});
+    EXPECT_EQ(rtl::joinLines({"a", "b"}), "a\r\nb\r\n");
+}
+
+TEST(Rtl, IntegersAsStrToIntReadsThem)
+{
+    struct Row { const char *text; std::optional<int32_t> value; };
+    const Row rows[] = {
+        {"5", 5},           {"-17", -17},     {"+3", 3},          {" 5", 5},
+        {"5 ", {}},         {"abc", {}},      {"", {}},           {"0x10", 16},
+        {"$ff", 255},       {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
+        {"2147483648", {}}, {"-2147483648", INT32_MIN}, {"1e3", {}}, {"-", {}},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(rtl::tryStrToInt(r.text), r.value) << '"' << r.text << '"';
+    EXPECT_EQ(rtl::strToIntDef("x", 42), 42);
+}
+
+} // namespace
