@@ -6,3 +6,7 @@ pelora_gtest(platform_text_test
   LIBS pelora_platform)
 target_compile_definitions(platform_text_test PRIVATE INI_WRITER="$<TARGET_FILE:ini_writer>")
 add_dependencies(platform_text_test ini_writer)
+
+pelora_gtest(platform_errors_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/errors_test.cpp
+  LIBS pelora_editing)

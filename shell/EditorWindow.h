@@ -1,0 +1,120 @@
+#pragma once
+// The editor window: the main window of the editor process. It shows one
+// post (title, categories, tags and the HTML in the editing component), lists
+// the recent posts of the selected blog and carries the commands.
+#include <QHash>
+#include <QMainWindow>
+#include <QMetaType>
+#include <QPointer>
+
+#include <string>
+
+class CheckComboBox;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+
+// One line of the posts list.
+struct TPostRef
+{
+    std::string postid;
+    std::string title;
+};
+Q_DECLARE_METATYPE(TPostRef)
+
+class Tdlg_PLRHTMLEditor : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Tdlg_PLRHTMLEditor(QWidget *parent = nullptr);
+    ~Tdlg_PLRHTMLEditor() override;
+
+    // Loads a post (Windows-1252 title and HTML); the window is shown by the
+    // message loop, not here.
+    bool EditPost(std::string &title, std::string &html);
+    void ClearDocument();
+    void SetCurrentPostID(const std::string &id);
+    const std::string &CurrentPostID() const { return m_currentPostID; }
+    void RefreshServerCombo();
+    void ClearPostsList();
+    // Fills the two advertising placeholders of html from the tags (or the
+    // title) and from the title with the current time.
+    void FillAdPlaceholders(std::string &html, const std::string &title) const;
+
+    QAction *action(const char *name) const;
+    const QList<QAction *> &ActionList_Editor() const { return m_actionList; }
+
+    // Components other commands and the tests reach by name.
+    QLineEdit *cxte_ItemTitle = nullptr;
+    QLabel *cxlbl_Categories = nullptr;
+    CheckComboBox *cxccb_Categories = nullptr;
+    QLineEdit *cxte_Keywords = nullptr;
+    QLineEdit *cxte_PostCount = nullptr;
+    QToolButton *sb_RefreshPosts = nullptr;
+    QListWidget *cxlb_Posts = nullptr;
+    QStackedWidget *cxPageControl1 = nullptr;
+    QWidget *cxts_ProfHTML = nullptr;
+    QWidget *cxts_SourceCode = nullptr;
+    QWidget *cxtsPublish = nullptr;
+    QWidget *cxts_ItemProperties = nullptr;
+    QPlainTextEdit *cxMemo_HTMLSource = nullptr;
+    QComboBox *dxBarCombo_Server = nullptr;
+    QComboBox *fontNameBox = nullptr;
+    QComboBox *fontSizeBox = nullptr;
+    QToolButton *fontColorBox = nullptr;
+    QToolBar *bigButtonsBar = nullptr;
+    QToolBar *fontBar = nullptr;
+    QToolBar *editBar = nullptr;
+    QToolBar *htmlBar = nullptr;
+    QToolBar *tableBar = nullptr;
+    QMenu *dxBarPopupMenu1 = nullptr;
+    QMenu *dxBarPopupMenu_Settings = nullptr;
+    QMenu *dxBarPopupMenu_P = nullptr;
+
+    std::string InitialHTML;
+    std::string CurrentFileName;
+    unsigned char ViewMode = 0;
+    unsigned char AllowedViewModes = 0;
+
+signals:
+    // After each Server box change has been handled.
+    void serverChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void createActions();
+    void createLayout();
+    void createMenus();
+    void createBars();
+    void bind(const char *name, void (Tdlg_PLRHTMLEditor::*handler)());
+    int selectedPublisher() const;
+
+    void dxBarCombo_ServerChange();
+    void cxCheckComboBox1PropertiesInitPopup();
+    void act_BlogPostExecute();
+    void act_BlogConfigureExecute();
+    void act_ConfigurePeloraExecute();
+    void act_ConfigureEmailExecute();
+    void act_ConfigureProxyExecute();
+    void act_HelpExecute();
+    void act_FAQExecute();
+    void act_HelpAboutExecute();
+
+    QHash<QString, QAction *> m_actions;
+    QList<QAction *> m_actionList;
+    std::string m_currentPostID;
+    bool m_shown = false;
+    bool m_refilling = false;
+    bool m_fontUpdate = false;
+};
