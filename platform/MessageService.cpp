@@ -3,6 +3,8 @@
 #include "platform/Cp1252.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -75,4 +77,23 @@ MsgResult messageDlg(MsgKind kind, const std::string &text, MsgButtons buttons, 
 void showMessage(const std::string &text)
 {
     messageService().show(MessageRequest{MsgKind::Plain, text, {}, MbOk});
+}
+
+bool MessageService::inputQuery(const std::string &caption, const std::string &prompt, std::string &value)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(cp1252::toUnicode(caption));
+    dlg.setLabelText(cp1252::toUnicode(prompt));
+    dlg.setTextValue(cp1252::toUnicode(value));
+    if (auto *edit = dlg.findChild<QLineEdit *>())
+        edit->setMaxLength(255);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = cp1252::fromUnicode(dlg.textValue());
+    return true;
+}
+
+bool inputQuery(const std::string &caption, const std::string &prompt, std::string &value)
+{
+    return messageService().inputQuery(caption, prompt, value);
 }

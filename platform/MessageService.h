@@ -34,6 +34,9 @@ class MessageService
 public:
     virtual ~MessageService() = default;
     virtual MsgResult show(const MessageRequest &request) = 0;
+    // The standard input box: a text box of at most 255 characters with OK
+    // and Cancel, pre-filled with value. True on OK, with value as typed.
+    virtual bool inputQuery(const std::string &caption, const std::string &prompt, std::string &value);
 };
 
 // Installs a service; nullptr restores the default one. The caller keeps ownership.
@@ -45,3 +48,4 @@ MsgResult messageDlg(MsgKind kind, const std::string &text, MsgButtons buttons =
                      const std::string &caption = {});
 // A plain box (no icon, OK) captioned with the application title.
 void showMessage(const std::string &text);
+bool inputQuery(const std::string &caption, const std::string &prompt, std::string &value);

@@ -1,6 +1,16 @@
 #include "shell/EditorWindow.h"
 
+#include "foundation/HtmlText.h"
+#include "foundation/PlrIni.h"
+#include "foundation/Schema.h"
+#include "foundation/UrlHelpers.h"
+#include "foundation/uconst_PLR.h"
+#include "foundation/ui/AboutBox.h"
 #include "foundation/ui/UiHelpers.h"
+#include "platform/MessageService.h"
+#include "platform/Rtl.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "store_publishing/BlogManager.h"
 #include "platform/CheckComboBox.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
@@ -24,6 +34,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QDateTime>
+#include <QStyle>
+
+#include <algorithm>
+#include <optional>
 
 Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
 {
@@ -333,3 +348,268 @@ void Tdlg_PLRHTMLEditor::createBars()
     for (QToolBar *bar : {bigButtonsBar, tableBar, fontBar, editBar, htmlBar})
         bar->setMovable(false);
 }
+
+void Tdlg_PLRHTMLEditor::FormCreate()
+{
+    createActions();
+    createLayout();
+    createMenus();
+    createBars();
+
+    DHTMLEdit = new TProfDHTMLEdit(cxts_ProfHTML);
+    DHTMLEdit->setObjectName(QStringLiteral("DHTMLEdit"));
+    DHTMLEdit->setFont(QFont(QStringLiteral("Arial"), 8));
+    cxts_ProfHTML->layout()->addWidget(DHTMLEdit);
+    connect(DHTMLEdit, &TProfDHTMLEdit::created, this, [this] { guarded([this] { ProfEditorCreate(); }); });
+    connect(DHTMLEdit, &TProfDHTMLEdit::newDocumentStarted, this,
+            [this] { guarded([this] { ProfEditorNewDocument(); }); });
+    DHTMLEdit->Timeout = 5;
+
+    m_fontUpdate = false;
+    action("act_RefreshPosts")->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    sb_RefreshPosts->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    cxPageControl1->setCurrentIndex(0);
+    m_fileFilter = QStringLiteral("HTML Files (*.htm *.html)");
+
+    bind("act_BlogPost", &Tdlg_PLRHTMLEditor::act_BlogPostExecute);
+    bind("act_BlogConfigure", &Tdlg_PLRHTMLEditor::act_BlogConfigureExecute);
+    bind("act_ConfigurePelora", &Tdlg_PLRHTMLEditor::act_ConfigurePeloraExecute);
+    bind("act_ConfigureEmail", &Tdlg_PLRHTMLEditor::act_ConfigureEmailExecute);
+    bind("act_ConfigureProxy", &Tdlg_PLRHTMLEditor::act_ConfigureProxyExecute);
+    bind("act_Help", &Tdlg_PLRHTMLEditor::act_HelpExecute);
+    bind("act_FAQ", &Tdlg_PLRHTMLEditor::act_FAQExecute);
+    bind("act_HelpAbout", &Tdlg_PLRHTMLEditor::act_HelpAboutExecute);
+    // Only a pick by the user; the refill runs the change handler itself, once.
+    connect(dxBarCombo_Server, &QComboBox::activated, this, [this] { guarded([this] { dxBarCombo_ServerChange(); }); });
+    connect(cxccb_Categories, &CheckComboBox::initPopup, this,
+            [this] { guarded([this] { cxCheckComboBox1PropertiesInitPopup(); }); });
+
+    FillActionHints(m_actionList);
+    ClearDocument();
+}
+
+void Tdlg_PLRHTMLEditor::ClearDocument()
+{
+    CurrentFileName.clear();
+    InitialHTML.clear();
+    DHTMLEdit->setDocumentHtml({});
+}
+
+void Tdlg_PLRHTMLEditor::ProfEditorCreate()
+{
+    DHTMLEdit->setDocumentHtml(InitialHTML);
+    DHTMLEdit->setModified(false);
+}
+
+void Tdlg_PLRHTMLEditor::ProfEditorNewDocument() { ProfEditorCreate(); }
+
+bool Tdlg_PLRHTMLEditor::EditPost(std::string &title, std::string &html)
+{
+    setWindowTitle(QStringLiteral("Pelora Editor"));
+    cxte_ItemTitle->setText(cp1252::toUnicode(title));
+    cxte_Keywords->clear();
+    InitialHTML = html;
+    SetCurrentPostID({});
+    DHTMLEdit->newDocument();
+    action("act_FileSaveAndClose")->setVisible(false);
+    return true;
+}
+
+void Tdlg_PLRHTMLEditor::SetCurrentPostID(const std::string &id)
+{
+    if (rtl::sameText(id, m_currentPostID))
+        return;
+    m_currentPostID = id;
+    QAction *post = action("act_BlogPost");
+    post->setText(id.empty() ? QStringLiteral("Post") : QStringLiteral("Edit Post"));
+    post->setToolTip(post->text());
+    post->setStatusTip(post->text());
+}
+
+void Tdlg_PLRHTMLEditor::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Once, on the first show the program asked for: restoring a minimised
+    // window must not reset the Server box and the current post.
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    guarded([this] { FormShow(); });
+}
+
+void Tdlg_PLRHTMLEditor::FormShow()
+{
+    RefreshServerCombo();
+    ViewMode = 0;
+    cxPageControl1->setCurrentIndex(0);
+}
+
+void Tdlg_PLRHTMLEditor::RefreshServerCombo()
+{
+    if (PLRBlogManager) {
+        const QSignalBlocker block(dxBarCombo_Server);
+        PLRBlogManager->FillPublisherCombo(dxBarCombo_Server);
+    }
+    dxBarCombo_ServerChange();
+}
+
+void Tdlg_PLRHTMLEditor::ClearPostsList() { cxlb_Posts->clear(); }
+
+int Tdlg_PLRHTMLEditor::selectedPublisher() const
+{
+    const int i = dxBarCombo_Server->currentIndex();
+    return i < 0 ? -1 : dxBarCombo_Server->itemData(i).toInt();
+}
+
+void Tdlg_PLRHTMLEditor::dxBarCombo_ServerChange()
+{
+    cxccb_Categories->clearItems();
+    ClearPostsList();
+    SetCurrentPostID({});
+    const int publisher = selectedPublisher();
+    bool title = false, categories = false, admin = false, refresh = false;
+    if (PLRBlogManager && PLRBlogManager->SelectPublisher(publisher)) {
+        const TSupportedAPI c = PLRBlogManager->SupportedAPI;
+        const int post = TPLRBlogManager::NewPostAPI(c);
+        const int category = TPLRBlogManager::CategoryAPI(c);
+        title = post > 0;
+        categories = (post == 2 || post == 3) && (category == 2 || category == 3);
+        admin = !PLRBlogManager->BlogAdminURL.empty();
+        refresh = TPLRBlogManager::RecentPostsAPI(c) > 0;
+    }
+    cxte_ItemTitle->setEnabled(title);
+    cxccb_Categories->setEnabled(categories);
+    action("act_AdminBlog")->setEnabled(admin);
+    action("act_RefreshPosts")->setEnabled(refresh);
+    cxte_Keywords->setEnabled(cxte_ItemTitle->isEnabled());
+    cxlbl_Categories->setEnabled(cxccb_Categories->isEnabled());
+    emit serverChanged();
+}
+
+void Tdlg_PLRHTMLEditor::cxCheckComboBox1PropertiesInitPopup()
+{
+    if (cxccb_Categories->itemCount() > 0 || !PLRBlogManager)
+        return;
+    const int publisher = selectedPublisher();
+    CategoryList list;
+    BeginWait();
+    bool ok = false;
+    try {
+        ok = PLRBlogManager->GetCategoryNames(&list, publisher);
+    } catch (...) {
+        EndWait();
+        throw;
+    }
+    if (!ok) {
+        if (dxBarCombo_Server->count() == 0)
+            RefreshServerCombo();
+        EndWait();
+        return;
+    }
+    EndWait();
+    std::stable_sort(list.begin(), list.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
+        return rtl::compareText(a.name, b.name) < 0;
+    });
+    const auto main = std::find_if(list.begin(), list.end(),
+                                   [](const CategoryEntry &e) { return rtl::sameText(e.name, "Main Page"); });
+    if (main != list.end())
+        std::rotate(list.begin(), main, main + 1);
+    for (const CategoryEntry &e : list)
+        if (!e.name.empty())
+            cxccb_Categories->addCheckItem(cp1252::toUnicode(e.name), e.id);
+}
+
+void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
+{
+    // What is published is the body as the engine serialises it; taking the
+    // body out of the whole document text would let a <body> with attributes
+    // publish the head too.
+    std::string h = DHTMLEdit->bodyHtml();
+    if (rtl::trim(HtmlToText(h)).empty()) {
+        showMessage("Content is Empty.  Nothing to Publish.");
+        return;
+    }
+    std::string t = cp1252::fromUnicode(cxte_ItemTitle->text());
+    if (t.empty() || rtl::sameText(t, DefaultItemTitle)) {
+        if (!inputQuery("Post Title", "Please provide a title for this post :", t))
+            return;
+    }
+    cxte_ItemTitle->setText(cp1252::toUnicode(t));
+    FillAdPlaceholders(h, t);
+    const int publisher = selectedPublisher();
+    std::optional<CategoryList> categories;
+    for (int i = 0; i < cxccb_Categories->itemCount(); ++i) {
+        if (!cxccb_Categories->isChecked(i))
+            continue;
+        if (!categories)
+            categories.emplace();
+        categories->push_back({cp1252::fromUnicode(cxccb_Categories->itemCaption(i)), cxccb_Categories->itemTag(i)});
+    }
+    if (!PLRBlogManager)
+        return;
+    const CategoryList *cats = categories ? &*categories : nullptr;
+    BeginWait();
+    try {
+        bool ok;
+        if (m_currentPostID.empty())
+            ok = PLRBlogManager->PublishContent(t, h, cats, {}, publisher);
+        else
+            ok = PLRBlogManager->UpdateContent(m_currentPostID, t, h, cats, {}, publisher);
+        if (!ok && dxBarCombo_Server->count() == 0)
+            RefreshServerCombo();
+    } catch (...) {
+        EndWait();
+        throw;
+    }
+    EndWait();
+}
+
+void Tdlg_PLRHTMLEditor::FillAdPlaceholders(std::string &html, const std::string &title) const
+{
+    std::string k = cp1252::fromUnicode(cxte_Keywords->text());
+    if (k.empty())
+        k = title;
+    k = rtl::trim(rtl::replaceAll(rtl::replaceAll(k, ",", " "), "+", " "));
+    k = URLEncode(k);
+    k = rtl::replaceAll(rtl::replaceAll(k, "++", "%20"), "+", "%20");
+    html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    std::string g = rtl::copy(title, 1, 30) + " "
+                    + cp1252::fromUnicode(now.toString(QStringLiteral("(MM/dd/yy HH:mm:ss)")));
+    g = URLEncode(g);
+    html = rtl::replaceAll(html, "*__KelvoraGUID__*", g, true);
+}
+
+std::string Tdlg_PLRHTMLEditor::HelpPageURL(const char *path) { return std::string(PeloraWebSite) + path; }
+
+void Tdlg_PLRHTMLEditor::act_BlogConfigureExecute()
+{
+    if (PLRBlogManager)
+        PLRBlogManager->ConfigurePublishers();
+    RefreshServerCombo();
+}
+
+void Tdlg_PLRHTMLEditor::act_ConfigurePeloraExecute()
+{
+    if (PlrINI)
+        PlrINI->Configure(0);
+}
+
+void Tdlg_PLRHTMLEditor::act_ConfigureEmailExecute()
+{
+    if (PlrINI)
+        PlrINI->Configure(1);
+}
+
+void Tdlg_PLRHTMLEditor::act_ConfigureProxyExecute()
+{
+    if (PLRBlogManager)
+        PLRBlogManager->ConfigureProxy();
+}
+
+void Tdlg_PLRHTMLEditor::act_HelpExecute() { ShellOpen(HelpPageURL("/user_guide.html")); }
+
+void Tdlg_PLRHTMLEditor::act_FAQExecute() { ShellOpen(HelpPageURL("/faq.html")); }
+
+void Tdlg_PLRHTMLEditor::act_HelpAboutExecute() { ShowAboutBox(); }

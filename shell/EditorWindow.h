@@ -10,6 +10,7 @@
 #include <string>
 
 class CheckComboBox;
+class TProfDHTMLEdit;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -52,6 +53,7 @@ public:
     const QList<QAction *> &ActionList_Editor() const { return m_actionList; }
 
     // Components other commands and the tests reach by name.
+    TProfDHTMLEdit *DHTMLEdit = nullptr;
     QLineEdit *cxte_ItemTitle = nullptr;
     QLabel *cxlbl_Categories = nullptr;
     CheckComboBox *cxccb_Categories = nullptr;
@@ -100,6 +102,13 @@ private:
     void bind(const char *name, void (Tdlg_PLRHTMLEditor::*handler)());
     int selectedPublisher() const;
 
+public:
+    // The product's web pages opened by the help commands.
+    static std::string HelpPageURL(const char *path);
+    // The event handlers of the window; the commands run them through their
+    // actions, other command sets call some of them directly.
+    void ProfEditorCreate();
+    void ProfEditorNewDocument();
     void dxBarCombo_ServerChange();
     void cxCheckComboBox1PropertiesInitPopup();
     void act_BlogPostExecute();
@@ -111,10 +120,11 @@ private:
     void act_FAQExecute();
     void act_HelpAboutExecute();
 
+private:
     QHash<QString, QAction *> m_actions;
+    QString m_fileFilter;
     QList<QAction *> m_actionList;
     std::string m_currentPostID;
     bool m_shown = false;
-    bool m_refilling = false;
     bool m_fontUpdate = false;
 };

@@ -1,12 +1,16 @@
 #include "shell/Startup.h"
 
 #include "foundation/AppPaths.h"
+#include "foundation/PlrIni.h"
+#include "shell/EditorWindow.h"
+#include "store_publishing/DataModule.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/SessionLock.h"
 #include "platform/editing/EngineCheck.h"
+#include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/CmdlineSw.h"
 
 #include <QMainWindow>
@@ -51,12 +55,23 @@ int runGrabbox()
 int runEditor(int startMode)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
-    (void)startMode;
-    // The data module and the editor window take this place once they exist.
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Pelora Editor"));
+    std::unique_ptr<Tdm_Pelora> dataModule;
+    try {
+        dataModule = std::make_unique<Tdm_Pelora>();
+    } catch (...) {
+        // The windows never run without their data module.
+        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+        return 1;
+    }
+    auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
+    std::string title, html;
+    if (startMode == kStartBlank)
+        html = BlankPostHTML();
+    window->EditPost(title, html);
     window->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    window.reset();
+    return status;
 }
 
 } // namespace
@@ -64,9 +79,11 @@ int runEditor(int startMode)
 int RunPelora(int argc, char **argv)
 {
     InitAppPaths();
+    registerEditingScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     PeloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelora"));
+    CreatePlrINI();
 
     if (!RegisterDHTMLEditControl()) {
         messageDlg(MsgKind::Error, kEngineErrorText);

@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ public:
         return MsgResult::None;
     }
 
+    // Input boxes: recorded as "caption|prompt|pre-filled value"; answered
+    // from `inputs` (nullopt is Cancel), Cancel when it is empty.
+    bool inputQuery(const std::string &caption, const std::string &prompt, std::string &value) override
+    {
+        queries.push_back(caption + "|" + prompt + "|" + value);
+        if (inputs.empty())
+            return false;
+        const std::optional<std::string> a = inputs.front();
+        inputs.pop_front();
+        if (!a)
+            return false;
+        value = *a;
+        return true;
+    }
+
     // The texts of the boxes shown so far.
     std::vector<std::string> texts() const
     {
@@ -36,4 +52,6 @@ public:
 
     std::vector<MessageRequest> shown;
     std::deque<MsgResult> answers;
+    std::vector<std::string> queries;
+    std::deque<std::optional<std::string>> inputs;
 };

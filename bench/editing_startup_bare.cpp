@@ -1,0 +1,24 @@
+// Start-up to an editable document with nothing but a QWebEngineView: the
+// yardstick for the editing component's start-up.
+#include "bench/editing_startup_doc.h"
+
+#include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QWebEngineView view;
+    view.resize(783, 533);
+    view.show();
+    QObject::connect(view.page(), &QWebEnginePage::loadFinished, [&view](bool ok) {
+        if (!ok)
+            QCoreApplication::exit(1);
+        view.page()->runJavaScript(QStringLiteral("document.designMode = 'on'"),
+                                   [](const QVariant &) { reportEditableAndExit(); });
+    });
+    view.setHtml(QString::fromUtf8(editingStartupDocument()), QUrl(QStringLiteral("http://localhost/")));
+    return app.exec();
+}

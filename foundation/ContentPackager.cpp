@@ -1,0 +1,379 @@
+#include "foundation/ContentPackager.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/PackageValues.h"
+#include "foundation/uconst_PLR.h"
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUuid>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+QByteArray bytesOf(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+// ---- XML packages -------------------------------------------------------
+
+// The elements of an XML package that carry the item. CREATE_APP and
+// CREATE_APP_VERSION are ignored, and only the presence of CREATE_DATE
+// counts, so their content is never read.
+enum class XmlField { CreateDate, FileType, Title, PreviewText, ItemURL, SourceURL, KeyWords, Content };
+struct XmlFieldName
+{
+    XmlField field;
+    const char *name;
+};
+constexpr std::array<XmlFieldName, 8> kXmlFields{{
+    {XmlField::CreateDate, "CREATE_DATE"},
+    {XmlField::FileType, "FILE_TYPE"},
+    {XmlField::Title, "TITLE"},
+    {XmlField::PreviewText, "PREVIEW_TEXT"},
+    {XmlField::ItemURL, "ITEM_URL"},
+    {XmlField::SourceURL, "SOURCE_URL"},
+    {XmlField::KeyWords, "KEYWORDS"},
+    {XmlField::Content, "CONTENT"},
+}};
+
+// The encoding named by the XML declaration of a document in an 8-bit,
+// ASCII-compatible form; empty when there is none.
+std::string declaredEncoding(std::string_view data)
+{
+    if (!data.starts_with("<?xml"))
+        return {};
+    const size_t end = data.find("?>");
+    if (end == std::string_view::npos)
+        return {};
+    const std::string_view decl = data.substr(0, end);
+    size_t p = decl.find("encoding");
+    if (p == std::string_view::npos)
+        return {};
+    p = decl.find_first_not_of(" \t\r\n", p + 8);
+    if (p == std::string_view::npos || decl[p] != '=')
+        return {};
+    p = decl.find_first_not_of(" \t\r\n", p + 1);
+    if (p == std::string_view::npos || (decl[p] != '"' && decl[p] != '\''))
+        return {};
+    const size_t close = decl.find(decl[p], p + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return std::string(decl.substr(p + 1, close - p - 1));
+}
+
+// Packages made on Windows declare its ANSI code page. Qt decodes only the
+// Unicode forms reliably, so the 8-bit forms go through the program's own
+// codec. ISO-8859-1 is read as windows-1252, as browsers read it: files that
+// say Latin-1 are written on that code page in practice.
+bool isWindows1252(const std::string &encoding)
+{
+    static const char *const names[] = {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1",
+                                        "iso8859-1", "iso_8859-1", "latin1", "l1",
+                                        "us-ascii", "ascii"};
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char *n) { return rtl::sameText(encoding, n); });
+}
+
+// The text of one element in the manner of a DOM: adjacent text merges,
+// text of white space only is no node, and the element must hold at most one
+// text or CDATA node and nothing else.
+class ElementText
+{
+public:
+    void addCharacters(QStringView text, bool cdata)
+    {
+        if (!cdata && !m_nodes.empty() && !m_nodes.back().cdata) {
+            m_nodes.back().text += text;
+            return;
+        }
+        m_nodes.push_back({text.toString(), cdata});
+    }
+    void addOther() { m_bad = true; }
+
+    std::optional<QString> result() const
+    {
+        if (m_bad)
+            return std::nullopt;
+        const Node *found = nullptr;
+        for (const Node &n : m_nodes) {
+            if (!n.cdata && isXmlWhiteSpace(n.text))
+                continue;
+            if (found)
+                return std::nullopt;
+            found = &n;
+        }
+        return found ? found->text : QString();
+    }
+
+private:
+    static bool isXmlWhiteSpace(const QString &s)
+    {
+        return std::all_of(s.begin(), s.end(), [](QChar c) {
+            return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        });
+    }
+    struct Node
+    {
+        QString text;
+        bool cdata;
+    };
+    std::vector<Node> m_nodes;
+    bool m_bad = false;
+};
+
+struct XmlPackage
+{
+    bool createDate = false;
+    std::array<std::optional<QString>, kXmlFields.size()> texts;
+};
+
+// Parses the whole document; nothing when it is not well-formed, has no
+// document element, or an element the item needs holds more than text.
+std::optional<XmlPackage> parseXmlPackage(std::string_view data)
+{
+    QXmlStreamReader reader;
+    if (isWindows1252(declaredEncoding(data)))
+        reader.addData(cp1252::toUnicode(data));
+    else
+        reader.addData(bytesOf(data));
+
+    XmlPackage package;
+    std::array<bool, kXmlFields.size()> seen{};
+    int depth = 0;
+    int current = -1;  // the field whose element is open, when its text is read
+    ElementText text;
+    bool hasRoot = false;
+    bool bad = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                hasRoot = true;
+            } else if (depth == 2) {
+                for (size_t i = 0; i < kXmlFields.size(); ++i) {
+                    if (!seen[i] && reader.name() == QLatin1StringView(kXmlFields[i].name)) {
+                        seen[i] = true;  // only the first element of a name counts
+                        if (kXmlFields[i].field == XmlField::CreateDate)
+                            package.createDate = true;
+                        else
+                            current = int(i);
+                        text = ElementText();
+                        break;
+                    }
+                }
+            } else if (current >= 0) {
+                text.addOther();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && current >= 0) {
+                package.texts[size_t(current)] = text.result();
+                bad = bad || !package.texts[size_t(current)];
+                current = -1;
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (current >= 0)
+                text.addCharacters(reader.text(), reader.isCDATA());
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            if (current >= 0)
+                text.addOther();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || !hasRoot || bad)
+        return std::nullopt;
+    return package;
+}
+
+} // namespace
+
+std::string NewGuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
+}
+
+std::optional<std::string> LoadFileToStream(const std::string &fileName)
+{
+    QFile f(toQtPath(fileName));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = f.read(buffer, sizeof buffer);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        bytes.append(buffer, size_t(n));
+    }
+    return bytes;
+}
+
+TPLR_ContentPackager::TPLR_ContentPackager() : TPLR_ContentPackager(AppPath + DropDataFolderName) {}
+
+TPLR_ContentPackager::TPLR_ContentPackager(std::string folder)
+    : m_folder(std::move(folder)),
+      m_now([] { return dateTimeToDays(QDateTime::currentDateTime()); }),
+      m_newGuid(NewGuidText)
+{
+    QDir().mkpath(toQtPath(m_folder));
+    Clear();
+}
+
+void TPLR_ContentPackager::Clear() { m_item = PackageItem(); }
+
+std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_view title,
+                                               std::string_view previewText, std::string_view sourceURL,
+                                               std::string_view itemURL, std::string_view keyWords,
+                                               std::string_view content, std::string_view secondBlob) const
+{
+    PackageValueWriter w;
+    w.writeString(PackageMagic);
+    w.writeInteger(PackageVersion);
+    w.writeInteger(itemType);
+    w.writeDate(m_now());
+    for (std::string_view text : {title, previewText, sourceURL, itemURL, keyWords})
+        w.writeString(text);
+    for (std::string_view block : {content, secondBlob}) {
+        if (block.size() > size_t(INT32_MAX))
+            throw std::length_error("package content too large");
+        w.writeInteger(int32_t(block.size()));
+        w.writeRaw(block);
+    }
+    return w.take();
+}
+
+std::string TPLR_ContentPackager::SavePackage(std::string_view package) const
+{
+    const std::string fileName = m_folder + m_newGuid() + BinaryPackageExt;
+    QSaveFile out(toQtPath(fileName));
+    const auto fail = [&] {
+        return EPackageWriteError(cp1252::fromUnicode(
+            QStringLiteral("Cannot write %1: %2").arg(toQtPath(fileName), out.errorString())));
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        throw fail();
+    if (out.write(package.data(), qint64(package.size())) != qint64(package.size()))
+        throw fail();
+    if (!out.commit())
+        throw fail();
+    return fileName;
+}
+
+bool TPLR_ContentPackager::ListPackageFiles(std::vector<std::string> &list) const
+{
+    list.clear();
+    struct Entry
+    {
+        timespec modified;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    const QDir dir(toQtPath(m_folder));
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const std::string n = fromQtPath(name);
+        if (!rtl::endsText(BinaryPackageExt, n) && !rtl::endsText(XmlPackageExt, n))
+            continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        entries.push_back({st.st_mtim, name});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.modified.tv_sec != b.modified.tv_sec)
+            return a.modified.tv_sec < b.modified.tv_sec;
+        if (a.modified.tv_nsec != b.modified.tv_nsec)
+            return a.modified.tv_nsec < b.modified.tv_nsec;
+        return a.name < b.name;
+    });
+    for (const Entry &e : entries)
+        list.push_back(m_folder + fromQtPath(e.name));
+    return !list.empty();
+}
+
+bool TPLR_ContentPackager::LoadPackage(const std::string &fileName)
+{
+    Clear();
+    if (rtl::endsText(BinaryPackageExt, fileName)) {
+        const auto data = LoadFileToStream(fileName);
+        return data && ReadBinaryPackage(*data);
+    }
+    if (rtl::endsText(XmlPackageExt, fileName))
+        return ReadXMLPackage(fileName);
+    return false;
+}
+
+bool TPLR_ContentPackager::ReadBinaryPackage(std::string_view data)
+{
+    Clear();
+    try {
+        PackageValueReader r(data);
+        if (!rtl::sameText(r.readString(), PackageMagic) || r.readInteger() != PackageVersion) {
+            Clear();
+            return false;
+        }
+        PackageItem item;
+        item.ItemType = r.readInteger();
+        item.CreationDate = r.readDate();
+        for (std::string *text : {&item.Title, &item.PreviewText, &item.SourceURL, &item.ItemURL, &item.KeyWords})
+            *text = r.readString();
+        item.Content = r.readRaw(r.readInteger());
+        item.SecondBlob = r.readRaw(r.readInteger());
+        m_item = std::move(item);
+        return true;
+    } catch (const PackageReadError &) {
+        Clear();
+        return false;
+    }
+}
+
+bool TPLR_ContentPackager::ReadXMLPackage(const std::string &fileName)
+{
+    Clear();
+    const auto data = LoadFileToStream(fileName);
+    return data && ReadXMLPackageData(*data);
+}
+
+bool TPLR_ContentPackager::ReadXMLPackageData(std::string_view data)
+{
+    Clear();
+    const auto package = parseXmlPackage(data);
+    if (!package)
+        return false;
+    PackageItem item;
+    if (package->createDate)
+        item.CreationDate = m_now();
+    for (size_t i = 0; i < kXmlFields.size(); ++i) {
+        if (!package->texts[i])
+            continue;
+        std::string text = cp1252::fromUnicodeHtml(*package->texts[i]);
+        switch (kXmlFields[i].field) {
+        case XmlField::CreateDate: break;
+        case XmlField::FileType: item.ItemType = rtl::strToIntDef(text, -1); break;
+        case XmlField::Title: item.Title = std::move(text); break;
+        case XmlField::PreviewText: item.PreviewText = std::move(text); break;
+        case XmlField::ItemURL: item.ItemURL = std::move(text); break;
+        case XmlField::SourceURL: item.SourceURL = std::move(text); break;
+        case XmlField::KeyWords: item.KeyWords = std::move(text); break;
+        case XmlField::Content: item.Content = std::move(text); break;
+        }
+    }
+    m_item = std::move(item);
+    return true;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Drop packages: one collected item per file in the DropData folder beside
+// the executable. The drop window writes one for every drop; the editor
+// process (and the drop window's own import) reads them into the WorkPad and
+// deletes each file it read. The folder, the file names and the format are the
+// whole contract between the two processes.
+//
+// Binary packages (".pcp", written and read) are a sequence of tagged values:
+//   the magic "PeloraContentPackage", the version 2, the item type, the
+//   creation date, title, preview text, source URL, item URL, keywords, then
+//   the content length and its raw bytes, then the length and raw bytes of a
+//   second block (always empty here). Anything after that is ignored.
+// XML packages (".pxp") are only read: a document element whose children
+// CREATE_DATE, FILE_TYPE, TITLE, PREVIEW_TEXT, ITEM_URL, SOURCE_URL, KEYWORDS
+// and CONTENT carry the item as text.
+//
+// Package files are untrusted input: a package that is truncated, corrupted or
+// unreadable anywhere does not load, and never brings the program down.
+#include <QEvent>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The message the drop window posts after each saved package. Only a main
+// window that neither role of the program creates would receive it, so the
+// name is kept for that contract and the number is a fixed custom event type
+// instead of a registration with the window system.
+inline constexpr const char *GrabboxDropMessageName = "WM_PLR_GrabboxDrop ";
+inline constexpr int WM_PLR_GrabboxDrop = QEvent::User + 0x111;
+
+inline constexpr const char *PackageMagic = "PeloraContentPackage";
+inline constexpr int32_t PackageVersion = 2;
+
+// One collected item, in the shape of the content rows of the WorkPad and
+// Library tables. Texts are Windows-1252; Content and SecondBlob are bytes.
+struct PackageItem
+{
+    int32_t ItemType = -1;
+    double CreationDate = 0;  // local time as days since 30 December 1899; 0 is none
+    std::string Title;
+    std::string PreviewText;
+    std::string SourceURL;
+    std::string ItemURL;
+    std::string KeyWords;
+    std::string Content;
+    std::string SecondBlob;
+};
+
+// Saving a package failed; the message names the file and the reason.
+class EPackageWriteError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A new GUID in its registry text form: braces, upper-case hexadecimal digits
+// in groups of 8, 4, 4, 4 and 12.
+std::string NewGuidText();
+
+// The bytes of a file; nothing when it does not exist or cannot be read.
+std::optional<std::string> LoadFileToStream(const std::string &fileName);
+
+class TPLR_ContentPackager
+{
+public:
+    // Packages live in AppPath + "DropData/".
+    TPLR_ContentPackager();
+    // Packages live in `folder` (ending with "/"). The folder is created, with
+    // its missing parents, when absent.
+    explicit TPLR_ContentPackager(std::string folder);
+
+    const std::string &PackageFolder() const { return m_folder; }
+    // The item last loaded; ItemType -1 and everything empty after Clear.
+    const PackageItem &Item() const { return m_item; }
+
+    void Clear();
+
+    // One binary package of the given item, dated now. The packager's own item
+    // is neither used nor changed.
+    std::string BuildPackage(int32_t itemType, std::string_view title, std::string_view previewText,
+                             std::string_view sourceURL, std::string_view itemURL,
+                             std::string_view keyWords, std::string_view content,
+                             std::string_view secondBlob = {}) const;
+
+    // Writes a package under a new GUID name + ".pcp" and returns the full
+    // path. The bytes go to a temporary name in the same folder first and are
+    // renamed into place, so a reader never sees half a package. Throws
+    // EPackageWriteError.
+    std::string SavePackage(std::string_view package) const;
+
+    // The full paths of the ".pcp" and ".pxp" files of the package folder
+    // (extension in any case; folders are skipped), in the order they were
+    // dropped: by modification time, then by name. True when there is any.
+    bool ListPackageFiles(std::vector<std::string> &list) const;
+
+    // Loads one package file by its extension. False, with the item cleared,
+    // when the file is missing, unreadable, of another extension or not a
+    // valid package.
+    bool LoadPackage(const std::string &fileName);
+    bool ReadBinaryPackage(std::string_view data);
+    bool ReadXMLPackage(const std::string &fileName);
+    bool ReadXMLPackageData(std::string_view data);
+
+    // Where "now" and new file names come from; tests fix them.
+    void setClock(std::function<double()> now) { m_now = std::move(now); }
+    void setGuidSource(std::function<std::string()> newGuid) { m_newGuid = std::move(newGuid); }
+
+private:
+    std::string m_folder;
+    PackageItem m_item;
+    std::function<double()> m_now;
+    std::function<std::string()> m_newGuid;
+};

@@ -1,0 +1,304 @@
+#include "foundation/HtmlText.h"
+
+#include "platform/Rtl.h"
+
+#include <array>
+
+namespace {
+
+// HTML 4 entity names of the bytes 160 to 255, which are the Latin-1
+// characters U+00A0 to U+00FF.
+const std::array<const char *, 96> latin1Names = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+const char *Latin1EntityName(unsigned char b) { return latin1Names[b - 160]; }
+
+struct NamedEntity
+{
+    const char *name;
+    char32_t cp;
+};
+
+// The other HTML 4 entities.
+const NamedEntity otherEntities[] = {
+    {"quot", 0x22}, {"amp", 0x26}, {"apos", 0x27}, {"lt", 0x3C}, {"gt", 0x3E}, {"OElig", 0x152},
+    {"oelig", 0x153}, {"Scaron", 0x160}, {"scaron", 0x161}, {"Yuml", 0x178}, {"fnof", 0x192},
+    {"circ", 0x2C6}, {"tilde", 0x2DC}, {"Alpha", 0x391}, {"Beta", 0x392}, {"Gamma", 0x393},
+    {"Delta", 0x394}, {"Epsilon", 0x395}, {"Zeta", 0x396}, {"Eta", 0x397}, {"Theta", 0x398},
+    {"Iota", 0x399}, {"Kappa", 0x39A}, {"Lambda", 0x39B}, {"Mu", 0x39C}, {"Nu", 0x39D},
+    {"Xi", 0x39E}, {"Omicron", 0x39F}, {"Pi", 0x3A0}, {"Rho", 0x3A1}, {"Sigma", 0x3A3},
+    {"Tau", 0x3A4}, {"Upsilon", 0x3A5}, {"Phi", 0x3A6}, {"Chi", 0x3A7}, {"Psi", 0x3A8},
+    {"Omega", 0x3A9}, {"alpha", 0x3B1}, {"beta", 0x3B2}, {"gamma", 0x3B3}, {"delta", 0x3B4},
+    {"epsilon", 0x3B5}, {"zeta", 0x3B6}, {"eta", 0x3B7}, {"theta", 0x3B8}, {"iota", 0x3B9},
+    {"kappa", 0x3BA}, {"lambda", 0x3BB}, {"mu", 0x3BC}, {"nu", 0x3BD}, {"xi", 0x3BE},
+    {"omicron", 0x3BF}, {"pi", 0x3C0}, {"rho", 0x3C1}, {"sigmaf", 0x3C2}, {"sigma", 0x3C3},
+    {"tau", 0x3C4}, {"upsilon", 0x3C5}, {"phi", 0x3C6}, {"chi", 0x3C7}, {"psi", 0x3C8},
+    {"omega", 0x3C9}, {"thetasym", 0x3D1}, {"upsih", 0x3D2}, {"piv", 0x3D6}, {"ensp", 0x2002},
+    {"emsp", 0x2003}, {"thinsp", 0x2009}, {"zwnj", 0x200C}, {"zwj", 0x200D}, {"lrm", 0x200E},
+    {"rlm", 0x200F}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
+    {"sbquo", 0x201A}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020},
+    {"Dagger", 0x2021}, {"bull", 0x2022}, {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032},
+    {"Prime", 0x2033}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"oline", 0x203E}, {"frasl", 0x2044},
+    {"euro", 0x20AC}, {"image", 0x2111}, {"weierp", 0x2118}, {"real", 0x211C}, {"trade", 0x2122},
+    {"alefsym", 0x2135}, {"larr", 0x2190}, {"uarr", 0x2191}, {"rarr", 0x2192}, {"darr", 0x2193},
+    {"harr", 0x2194}, {"crarr", 0x21B5}, {"lArr", 0x21D0}, {"uArr", 0x21D1}, {"rArr", 0x21D2},
+    {"dArr", 0x21D3}, {"hArr", 0x21D4}, {"forall", 0x2200}, {"part", 0x2202}, {"exist", 0x2203},
+    {"empty", 0x2205}, {"nabla", 0x2207}, {"isin", 0x2208}, {"notin", 0x2209}, {"ni", 0x220B},
+    {"prod", 0x220F}, {"sum", 0x2211}, {"minus", 0x2212}, {"lowast", 0x2217}, {"radic", 0x221A},
+    {"prop", 0x221D}, {"infin", 0x221E}, {"ang", 0x2220}, {"and", 0x2227}, {"or", 0x2228},
+    {"cap", 0x2229}, {"cup", 0x222A}, {"int", 0x222B}, {"there4", 0x2234}, {"sim", 0x223C},
+    {"cong", 0x2245}, {"asymp", 0x2248}, {"ne", 0x2260}, {"equiv", 0x2261}, {"le", 0x2264},
+    {"ge", 0x2265}, {"sub", 0x2282}, {"sup", 0x2283}, {"nsub", 0x2284}, {"sube", 0x2286},
+    {"supe", 0x2287}, {"oplus", 0x2295}, {"otimes", 0x2297}, {"perp", 0x22A5}, {"sdot", 0x22C5},
+    {"lceil", 0x2308}, {"rceil", 0x2309}, {"lfloor", 0x230A}, {"rfloor", 0x230B}, {"lang", 0x2329},
+    {"rang", 0x232A}, {"loz", 0x25CA}, {"spades", 0x2660}, {"clubs", 0x2663}, {"hearts", 0x2665},
+    {"diams", 0x2666}};
+
+bool inEncodeSet(unsigned char b)
+{
+    return b == 131 || b == 133 || b == 137 || (b >= 145 && b <= 153) || b >= 160;
+}
+
+std::vector<MSIEchar> buildUtf8Table()
+{
+    std::vector<MSIEchar> rows = {
+        {"\xE2\x80\xB0", "&permil;"}, {"\xE2\x80\x98", "&lsquo;"}, {"\xE2\x80\x99", "&rsquo;"},
+        {"\xE2\x80\x9C", "&ldquo;"},  {"\xE2\x80\x9D", "&rdquo;"}, {"\xE2\x84\xA2", "&trade;"},
+        {"\xE2\x80\xA2", "&bull;"},   {"\xE2\x80\xA6", "&#133;"},
+    };
+    // U+00C1 to U+00DF, then U+00E1 to U+00FF: two bytes C3 xx each.
+    for (int cp : {0xC1, 0xE1}) {
+        for (int c = cp; c < cp + 31; ++c) {
+            const std::string utf8 = {'\xC3', static_cast<char>(0x80 + (c - 0xC0))};
+            rows.push_back({utf8, std::string("&") + Latin1EntityName(static_cast<unsigned char>(c)) + ";"});
+        }
+    }
+    rows.insert(rows.end(), {
+        {"\xCB\x9C", "&tilde;"}, {"\xC6\x92", "&#131;"},  {"\xC3\x80", "&Agrave;"},
+        {"\xC2\xA0", "&nbsp;"},  {"\xC3\xA0", "&agrave;"}, {"\xE2\x80\x93", "&ndash;"},
+        {"\xE2\x80\x94", "&mdash;"},
+    });
+    return rows;
+}
+
+// "&lt;" and "&gt;" for the text of an element; "&" stays, because titles of
+// dropped pages already carry entities.
+std::string escapeText(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// A double quote ends an attribute value: "&quot;" in attribute text, "%22"
+// in a URL (where it would be percent-encoded anyway).
+std::string escapeAttribute(const std::string &s, const char *quote)
+{
+    return rtl::replaceAll(s, "\"", quote);
+}
+
+} // namespace
+
+const std::vector<MSIEchar> &MSIECharTable()
+{
+    static const std::vector<MSIEchar> table = buildUtf8Table();
+    return table;
+}
+
+char32_t HtmlEntityCodePoint(std::string_view name)
+{
+    for (size_t i = 0; i < latin1Names.size(); ++i)
+        if (name == latin1Names[i])
+            return static_cast<char32_t>(160 + i);
+    for (const auto &e : otherEntities)
+        if (name == e.name)
+            return e.cp;
+    return 0;
+}
+
+std::string StripLineBreaks(const std::string &text, bool lfToBlank)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (lfToBlank) out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool HasHTMLTag(const std::string &text)
+{
+    const size_t lt = text.find('<');
+    const size_t gt = text.find('>');
+    return lt != std::string::npos && gt != std::string::npos && lt < gt;
+}
+
+std::string NumericEntity(int code) { return "&#" + std::to_string(code) + ";"; }
+
+std::string CharToEntity(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '&' || c == '<' || c == '>' || inEncodeSet(b))
+        return NumericEntity(b);
+    return std::string(1, c);
+}
+
+std::string EncodeEntities(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (inEncodeSet(b)) out += NumericEntity(b);
+        else out += c;
+    }
+    return out;
+}
+
+std::string ReplaceUTF8Chars(const std::string &text)
+{
+    // The rows never overlap one another (no row's tail is another row's
+    // head), so one pass that tries the rows in table order at each byte
+    // gives the result of applying them one after another.
+    const auto &table = MSIECharTable();
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const MSIEchar *hit = nullptr;
+        if (b == 0xC2 || b == 0xC3 || b == 0xC6 || b == 0xCB || b == 0xE2) {
+            for (const auto &row : table) {
+                if (text.compare(i, row.utf8.size(), row.utf8) == 0) {
+                    hit = &row;
+                    break;
+                }
+            }
+        }
+        if (hit) {
+            out += hit->replacement;
+            i += hit->utf8.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string LinkHTML(const std::string &title, const std::string &url, bool markup)
+{
+    const std::string shown = title.empty() ? url : title;
+    if (shown.empty())
+        return {};
+    if (url.empty())
+        return markup ? "<STRONG>" + escapeText(shown) + "</STRONG>" : shown;
+    if (markup)
+        return "<A HREF=\"" + escapeAttribute(url, "%22") + "\" TARGET=\"_blank\">" + escapeText(shown)
+               + "</A>";
+    return rtl::sameText(shown, url) ? url : shown + " - " + url;
+}
+
+std::string ImageHTML(const std::string &title, const std::string &url, bool asLink, bool markup)
+{
+    if (asLink)
+        return LinkHTML(title, url, markup);
+    if (markup)
+        return "<IMG SRC=\"" + escapeAttribute(url, "%22") + "\" ALT=\"" + escapeAttribute(title, "&quot;")
+               + "\">";
+    return url;
+}
+
+void MakePreview(const std::string &html, std::string &title, std::string &preview)
+{
+    const std::string plain = HtmlToText(html);
+    preview = rtl::trim(rtl::copy(plain, 1, 252));
+    if (plain.size() > 252)
+        preview += "...";
+    title = rtl::trim(rtl::copy(preview, 1, 46));
+    if (preview.size() > 46)
+        title += "...";
+}
+
+std::string BodyOf(const std::string &html)
+{
+    const size_t open = rtl::posText("<BODY>", html);
+    if (open == 0)
+        return html;
+    std::string rest = html.substr(open - 1 + 6);
+    if (const size_t close = rtl::posText("</BODY>", rest); close != 0)
+        rest.erase(close - 1);
+    return rest;
+}
+
+std::string HtmlToText(const std::string &html)
+{
+    std::string text = html;
+    if (HasHTMLTag(text)) {
+        text = StripLineBreaks(text, false);
+        static const std::string paragraph = "\r\n \r\n";
+        static const std::string line = "\r\n";
+        for (const char *tag : {"<P>", "<DIV>"})
+            text = rtl::replaceAll(text, tag, paragraph, true);
+        for (const char *tag : {"<BR>", "<TR>", "<LI>", "<HR>"})
+            text = rtl::replaceAll(text, tag, line, true);
+    }
+
+    // Tags go from the front while the first "<" comes before the first ">".
+    // Deleting one leaves no "<" or ">" in front of the rest, so both searches
+    // simply go on from the end of the deleted tag.
+    std::string stripped;
+    stripped.reserve(text.size());
+    size_t from = 0;
+    while (true) {
+        const size_t lt = text.find('<', from);
+        const size_t gt = lt == std::string::npos ? std::string::npos : text.find('>', from);
+        if (lt == std::string::npos || gt == std::string::npos || lt > gt)
+            break;
+        stripped.append(text, from, lt - from);
+        from = gt + 1;
+    }
+    stripped.append(text, from, std::string::npos);
+
+    stripped = rtl::replaceAll(stripped, "&gt;", ">", true);
+    stripped = rtl::replaceAll(stripped, "&lt;", "<", true);
+    stripped = rtl::replaceAll(stripped, "&nbsp;", " ", true);
+    stripped = rtl::replaceAll(stripped, "&quot;", "\"", true);
+    return rtl::trim(stripped);
+}
+
+std::string TextToHTML(const std::string &text)
+{
+    if (HasHTMLTag(text))
+        return EncodeEntities(text);
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text)
+        encoded += CharToEntity(c);
+    std::string out;
+    for (const std::string &raw : rtl::splitLines(encoded)) {
+        const std::string line = rtl::trim(raw);
+        out += line.empty() ? std::string("<DIV>&nbsp;</DIV>") : "<DIV>" + line + "</DIV>";
+        out += rtl::CRLF;
+    }
+    return out;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Stateless conversions between plain text and HTML markup on Windows-1252
+// byte strings: entity encoding before texts go to a blog server, the markup
+// of collected links and images, previews and titles of dropped items, and
+// the body of an edited document.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Removes every CR; every LF becomes a blank when `lfToBlank`, else it goes.
+std::string StripLineBreaks(const std::string &text, bool lfToBlank);
+
+// True when the text has a "<" and its first "<" stands before its first ">".
+bool HasHTMLTag(const std::string &text);
+
+// "&#" + the decimal code + ";".
+std::string NumericEntity(int code);
+// The numeric reference of "&", "<", ">" and of the bytes that have an HTML
+// entity (131, 133, 137, 145-153, 160-255); any other byte as it is.
+std::string CharToEntity(char c);
+// Numeric references for the entity bytes other than "&", "<" and ">", so
+// markup and existing entities pass untouched.
+std::string EncodeEntities(const std::string &text);
+// UTF-8 sequences of the common Western characters, as found in the HTML that
+// browsers put on the clipboard, turned into entities.
+std::string ReplaceUTF8Chars(const std::string &text);
+
+// One row of the table behind ReplaceUTF8Chars; the rows apply in order.
+struct MSIEchar
+{
+    std::string utf8;
+    std::string replacement;
+};
+const std::vector<MSIEchar> &MSIECharTable();
+
+// Code point of an HTML 4 named entity ("eacute" gives U+00E9; names are
+// case-sensitive), 0 when the name is unknown.
+char32_t HtmlEntityCodePoint(std::string_view name);
+
+// A link to `url` titled `title`: an anchor that opens a new window, or
+// plain text without `markup`.
+std::string LinkHTML(const std::string &title, const std::string &url, bool markup);
+// An image, or a link to it with `asLink`; the URL alone without `markup`.
+std::string ImageHTML(const std::string &title, const std::string &url, bool asLink, bool markup);
+
+// The preview (first 252 characters of the plain text) and the title (first
+// 46 characters of the preview) of an HTML item.
+void MakePreview(const std::string &html, std::string &title, std::string &preview);
+
+// The text between "<BODY>" and "</BODY>"; the whole text without "<BODY>".
+std::string BodyOf(const std::string &html);
+// Plain text of markup: paragraph and line tags become line breaks, tags go,
+// and the four entities &gt; &lt; &nbsp; &quot; are decoded.
+std::string HtmlToText(const std::string &html);
+// Markup of a text: a text with tags only gets its entities encoded; plain
+// text becomes one DIV per line.
+std::string TextToHTML(const std::string &text);

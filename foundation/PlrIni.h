@@ -1,0 +1,59 @@
+#pragma once
+// The user's general settings, kept in the main INI file: how a dropped image
+// becomes content, whether new posts end with the powered-by line, and the
+// SMTP server and sender for sending a post by e-mail. One object per process,
+// the global PlrINI; the drop window's own section Main of the same file is
+// not part of it.
+//
+// Both roles of the program write the file; every write changes only its own
+// key on the file as it is on disk (see IniFile), so the last write of a key
+// wins and nothing else is undone.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Key names of the main INI file.
+inline constexpr const char *ini_DD_ImgDropResponse = "ini_DD_ImgDropResponse";
+inline constexpr const char *ini_IncludePoweredBy = "ini_IncludePoweredBy";
+inline constexpr const char *ini_SMTP_Server = "ini_SMTP_Server";
+inline constexpr const char *ini_From_Name = "ini_From_Name";
+inline constexpr const char *ini_From_Email = "ini_From_Email";
+
+class TPlrINI
+{
+public:
+    // Loads the settings of the given INI file at once.
+    explicit TPlrINI(std::string iniFileName);
+
+    const std::string &IniFileName() const { return m_iniFileName; }
+
+    // Reads the five settings; a missing file, key or a value that is no
+    // number gives the default. Creates nothing.
+    void Load();
+    // Writes the five settings unless Skip. Throws IniWriteError when the
+    // file cannot be written.
+    void Save(bool Skip);
+    // Shows the settings dialog on page 0 (General) or 1 (EMail); on OK takes
+    // the dialog's values and saves them. True when the user pressed OK.
+    // A failed save is shown in an error box; the values stay in effect for
+    // this process. (Defined beside the dialog, in ui/ConfigureDialog.cpp.)
+    bool Configure(int page);
+
+    uint8_t ImgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
+    bool IncludePoweredBy = true;
+    std::string SMTPServer;
+    std::string FromName;
+    std::string FromEmail;
+
+private:
+    std::string m_iniFileName;
+};
+
+// The process's settings; exists between CreatePlrINI and FreePlrINI.
+extern std::unique_ptr<TPlrINI> PlrINI;
+
+// Creates (or replaces) PlrINI over the main INI file, or over another file
+// (tests). Call after the application paths are known.
+void CreatePlrINI();
+void CreatePlrINI(const std::string &iniFileName);
+void FreePlrINI();

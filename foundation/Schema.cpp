@@ -1,0 +1,337 @@
+#include "foundation/Schema.h"
+
+#include "foundation/AutoNum.h"
+#include "platform/Rtl.h"
+#include "platform/SqliteDatabase.h"
+#include "platform/SqliteTableVersion.h"
+
+#include <QLoggingCategory>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+
+Q_LOGGING_CATEGORY(lcSchema, "pelora.foundation.schema")
+
+namespace {
+
+// --- Seed templates ----------------------------------------------------------
+
+constexpr const char *kPageHead = "<HTML><HEAD></HEAD><BODY>";
+constexpr const char *kPageFoot = "</BODY></HTML>";
+constexpr const char *kEmptyParagraph = "<DIV>&nbsp;</DIV>";
+
+constexpr const char *kPreviewRow =
+    "<TABLE WIDTH=100% bgcolor=#ffff99 CELLSPACING=0>"
+    "<TR><TD align=center colspan=2><strong><#ItemType></strong></TD></TR>"
+    "<TR><TD width=100>Title</TD><TD bgcolor=#ffffcc><#Title></TD></TR>"
+    "<#ItemURL><#SourceURL>"
+    "<TR><TD width=100>Keywords</TD><TD bgcolor=#ffffcc><#Keywords></TD></TR>"
+    "<TR><TD width=100>Categories</TD><TD bgcolor=#ffffcc><#Categories></TD></TR>"
+    "<TR><TD width=100>Comments</TD><TD bgcolor=#ffffcc><#Comments></TD></TR>"
+    "</TABLE><DIV>&nbsp;</DIV><DIV><#HTMLContent></DIV>";
+constexpr const char *kPreviewSourceURL =
+    "<TR><TD width=100>Source URL</TD><TD bgcolor=#ffffcc><#SourceURL></TD></TR>";
+constexpr const char *kPreviewItemURL =
+    "<TR><TD width=100>Item URL</TD><TD bgcolor=#ffffcc><#ItemURL></TD></TR>";
+
+constexpr const char *kSimpleSourceURL =
+    "<DIV><em><font size=-1>Source URL : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></font></em></DIV>";
+constexpr const char *kSimpleItemURL =
+    "<DIV><em><font size=-1>Item URL : <A HREF=\"<#ItemUrl>\" target=\"_blank\"><#ItemUrl></A></font></em></DIV>";
+
+struct StyleText
+{
+    const char *name;
+    std::string header, footer;
+    std::optional<std::string> separator;
+    std::string item, sourceURL, itemURL;
+};
+
+PublishStyleSeed seedOf(const StyleText &s)
+{
+    using namespace dbField;
+    return {{DisplayName, s.name},
+            {HTMLHeader, s.header},
+            {HTMLFooter, s.footer},
+            {HTMLItemSep, s.separator},
+            {HTMLItemTemplate, s.item},
+            {HTMLItemTplSrcURL, s.sourceURL},
+            {HTMLItemTplItemURL, s.itemURL},
+            {HTMLPrvHead, std::string(kPageHead)},
+            {HTMLPrvFoot, std::string(kPageFoot)},
+            {HTMLPrvRow, std::string(kPreviewRow)},
+            {HTMLPrvSourceURL, std::string(kPreviewSourceURL)},
+            {HTMLPrvItemURL, std::string(kPreviewItemURL)}};
+}
+
+std::vector<PublishStyleSeed> makeSeeds()
+{
+    const std::string head = kPageHead;
+    const std::string foot = std::string(PoweredByLine) + kPageFoot;
+    const std::string tableFoot = std::string("</TABLE>") + PoweredByLine + kPageFoot;
+    const StyleText styles[] = {
+        {"Simple", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV>", kSimpleSourceURL,
+         kSimpleItemURL},
+        {"Source URL", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV><#SourceURL>",
+         kSimpleSourceURL, kSimpleItemURL},
+        {"Reporter", head, foot, kEmptyParagraph,
+         "<DIV><#Comments></DIV><BLOCKQUOTE><font size=-1><EM><DIV><#HTMLContent></DIV><#SourceURL></EM></font></BLOCKQUOTE>",
+         "<DIV align=right>Source : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></DIV>",
+         kSimpleItemURL},
+        {"Detailed", head, foot, kEmptyParagraph,
+         "<DIV><#HTMLContent></DIV>"
+         "<TABLE WIDTH=100% CELLSPACING=0>"
+         "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>Title : <strong><#Title></strong></font></TD></TR>"
+         "<#ItemURL><#SourceURL>"
+         "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>Keywords : <#Keywords></font></TD></TR>"
+         "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>Categories : <#Categories></font></TD></TR></TABLE>",
+         "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>Source URL : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></font></TD></TR>",
+         "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>Item URL : <A HREF=\"<#ItemUrl>\" target=\"_blank\"><#ItemUrl></A></font></TD></TR>"},
+        {"Blue", head + "<TABLE WIDTH=100% bgcolor=#edf5fc>", tableFoot, std::nullopt,
+         "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc><#Title></FONT></STRONG></TD></TR><#Sourceurl><TR><TD><#HTMLContent></TD></TR>",
+         "<TR><TD bgcolor=#a4c4eb>Source URL - <A HREF=\"<#SourceURL>\" target=\"_blank\"><#SourceURL></A></TD></TR>",
+         "<TR><TD bgcolor=#a4c4eb>Item URL - <A HREF=\"<#ItemURL>\" target=\"_blank\"><#ItemURL></A></TD></TR>"},
+        {"Elegant", head + "<TABLE WIDTH=100% bgcolor=#c9c9d7>", tableFoot, std::nullopt,
+         "<TR><TD bgcolor=#777891 align=center><STRONG><FONT COLOR=#ffffff face=\"Monotype Corsiva\" size=+2><#Title></FONT></STRONG></TD></TR><#Sourceurl><TR><TD><#HTMLContent></TD></TR>",
+         "<TR><TD>Source URL - <A HREF=\"<#SourceURL>\" target=\"_blank\"><#SourceURL></A></TD></TR>",
+         "<TR><TD>Item URL - <A HREF=\"<#ItemURL>\" target=\"_blank\"><#ItemURL></A></TD></TR>"},
+    };
+    std::vector<PublishStyleSeed> seeds;
+    for (const auto &s : styles)
+        seeds.push_back(seedOf(s));
+    return seeds;
+}
+
+// --- Table definitions -------------------------------------------------------
+
+// The Publishers columns of version 1.2; the upgrade rebuilds an older table
+// into this form.
+std::string publishersTable(const char *name)
+{
+    return std::string("CREATE TABLE ") + name
+           + " (UniqueID integer, PublisherType integer, DisplayName VarChar(30), Host VarChar(50), "
+             "Port integer, EndPoint VarChar(100), BlogID VarChar(100), UName VarChar(30), "
+             "PWD VarChar(30), URL VarChar(100), SupportedAPI integer, BlogAdminURL VarChar(100), "
+             "PRIMARY KEY (\"UniqueID\"));";
+}
+
+constexpr const char *kPublishersColumns =
+    "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, "
+    "SupportedAPI, BlogAdminURL";
+
+// The tables that hold ids drawn from AutoNum.
+const char *const kIdTables[] = {dbTable::PublishStyles, dbTable::Publishers, dbTable::Library,
+                                 dbTable::WorkPad};
+
+void createAutoNum(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL("CREATE TABLE AutoNum (dummy integer, auto_num integer PRIMARY KEY AUTOINCREMENT);");
+    // The first id is 1001. A counter made again beside tables that already
+    // hold ids starts after the highest of them, so no id is given twice.
+    int64_t last = 1000;
+    for (const char *table : kIdTables) {
+        if (!tableExists(helper.Database(), table))
+            continue;
+        SqliteStatement q(helper.Database(), std::string("SELECT max(UniqueID) FROM ") + table);
+        SqliteStatement::ResetGuard guard(q);
+        if (q.step() && !q.isNull(0))
+            last = std::max(last, q.columnInt64(0));
+    }
+    helper.ExecSQL("DELETE FROM sqlite_sequence WHERE name = 'AutoNum';\r\n"
+                   "INSERT INTO sqlite_sequence (name, seq) VALUES ('AutoNum', " + std::to_string(last) + ");");
+}
+
+void createItemCategories(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL("CREATE TABLE ItemCategories (Title VarChar(25));");
+    for (const char *title : {"Personal", "Business", "Fun", "Ideas"})
+        helper.ExecSQL(std::string("insert into ItemCategories values('") + title + "')");
+}
+
+void createPublishStyles(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL("CREATE TABLE PublishStyles (UniqueID integer, DisplayName VarChar(30), "
+                   "HTMLHeader text, HTMLFooter text, HTMLItemSep text, HTMLItemTemplate text, "
+                   "HTMLItemTplSrcURL text, HTMLItemTplItemURL text, HTMLPrvHead text, "
+                   "HTMLPrvFoot text, HTMLPrvRow text, HTMLPrvSourceURL text, HTMLPrvItemURL text, "
+                   "PRIMARY KEY (\"UniqueID\"));");
+    for (const auto &seed : PublishStyleSeeds()) {
+        std::vector<std::string> entries{dbField::UniqueID, std::to_string(helper.NextNumber(dbTable::AutoNum))};
+        for (const auto &v : seed) {
+            entries.push_back(v.column);
+            entries.push_back(v.value ? sqlQuoted(*v.value) : "NULL");
+        }
+        helper.ExecSQL(std::string("INSERT INTO PublishStyles ") + BuildFieldList(true, entries));
+    }
+}
+
+void createPublishers(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL(publishersTable(dbTable::Publishers));
+}
+
+// The content-item columns from Title on, shared by Library and WorkPad.
+constexpr const char *kItemColumns =
+    "Title VarChar(50), ItemURL VarChar(256), SourceURL VarChar(256), HTMLContent text, "
+    "BlobContent blob, PreviewText VarChar(256), KeyWords VarChar(256), Categories VarChar(256), "
+    "Comments text, ThumbNail blob, AutoGeneratePreview SmallInt DEFAULT 1, "
+    "ShowIMGAsAnchor Smallint DEFAULT 0, PRIMARY KEY (\"UniqueID\")";
+
+void createLibrary(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL(std::string("CREATE TABLE Library (UniqueID integer, ParentID integer, ItemType integer, "
+                               "CreationDate TimeStamp, ModifiedDate TimeStamp, ")
+                   + kItemColumns + ");");
+    createTextIndex(helper.Database(), dbTable::Library, dbField::UniqueID, ItemTextIndexColumns(),
+                    ItemTextIndexRules());
+}
+
+void createWorkPad(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL(std::string("CREATE TABLE WorkPad (UniqueID integer, RecordOrder integer, ItemType integer, "
+                               "LibraryID integer, IsModified SmallInt DEFAULT 0, "
+                               "CreationDate TimeStamp, ModifiedDate TimeStamp, ")
+                   + kItemColumns + ");\r\nCREATE INDEX \"RecOrder\" ON \"WorkPad\" (\"RecordOrder\");");
+    createTextIndex(helper.Database(), dbTable::WorkPad, dbField::UniqueID, ItemTextIndexColumns(),
+                    ItemTextIndexRules());
+}
+
+struct TableDef
+{
+    const char *name;
+    uint16_t major, minor;
+    void (*create)(TtcDBISAMAutoNum &);
+};
+
+// In this order: PublishStyles draws its seed ids from AutoNum.
+const TableDef kTables[] = {
+    {dbTable::AutoNum, 1, 0, createAutoNum},
+    {dbTable::ItemCategories, 1, 0, createItemCategories},
+    {dbTable::PublishStyles, 1, 0, createPublishStyles},
+    {dbTable::Publishers, 1, 2, createPublishers},
+    {dbTable::Library, 1, 0, createLibrary},
+    {dbTable::WorkPad, 1, 0, createWorkPad},
+};
+
+void createTable(TtcDBISAMAutoNum &helper, const TableDef &def)
+{
+    SqliteDatabase &db = helper.Database();
+    withTransaction(db, [&] {
+        // Under the write lock: the other process may have made it meanwhile.
+        if (!helper.TableVersion(def.name).empty())
+            return;
+        def.create(helper);
+        setTableVersion(db, def.name, def.major, def.minor);
+    });
+}
+
+// --- Publishers upgrade ------------------------------------------------------
+
+void addBlogAdminURL(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL("ALTER TABLE Publishers ADD BlogAdminURL VarChar(100);");
+}
+
+// SQLite cannot redefine a column, so the table is rebuilt with BlogID
+// declared VarChar(100); rows and the other columns are copied as they are.
+void widenBlogID(TtcDBISAMAutoNum &helper)
+{
+    helper.ExecSQL(publishersTable("Publishers_Upgrade") + "\r\n"
+                   + "INSERT INTO Publishers_Upgrade (" + kPublishersColumns + ") SELECT "
+                   + kPublishersColumns + " FROM Publishers;\r\n"
+                   + "DROP TABLE Publishers;\r\n"
+                   + "ALTER TABLE Publishers_Upgrade RENAME TO Publishers;");
+}
+
+struct UpgradeStep
+{
+    const char *from;
+    uint16_t major, minor;
+    void (*apply)(TtcDBISAMAutoNum &);
+};
+
+const UpgradeStep kPublishersSteps[] = {
+    {"1.0", 1, 1, addBlogAdminURL},
+    {"1.1", 1, 2, widenBlogID},
+};
+constexpr const char *kPublishersVersion = "1.2";
+
+void upgradePublishers(TtcDBISAMAutoNum &helper)
+{
+    SqliteDatabase &db = helper.Database();
+    std::string version = helper.TableVersion(dbTable::Publishers);
+    while (!rtl::sameText(version, kPublishersVersion)) {
+        const auto step = std::find_if(std::begin(kPublishersSteps), std::end(kPublishersSteps),
+                                       [&](const UpgradeStep &s) { return rtl::sameText(s.from, version); });
+        if (step == std::end(kPublishersSteps)) {
+            // Written by another release, or by hand: nothing here knows how
+            // to change it, and the columns we need may well be there.
+            qCWarning(lcSchema, "Publishers has version %s, which this release does not know; left as it is",
+                      version.c_str());
+            return;
+        }
+        withTransaction(db, [&] {
+            // Under the write lock: the other process may have taken this step.
+            if (!rtl::sameText(helper.TableVersion(dbTable::Publishers), step->from))
+                return;
+            step->apply(helper);
+            setTableVersion(db, dbTable::Publishers, step->major, step->minor);
+        });
+        const std::string next = helper.TableVersion(dbTable::Publishers);
+        if (rtl::sameText(next, version))
+            throw SqliteError("The upgrade of Publishers from " + version + " did not advance", SQLITE_ERROR);
+        version = next;
+    }
+}
+
+} // namespace
+
+const TextIndexRules &ItemTextIndexRules()
+{
+    static const TextIndexRules rules = [] {
+        TextIndexRules r;
+        for (int c = 1; c <= 32; ++c)
+            r.separators += static_cast<char>(c);
+        r.separators += "*+,-./:;<=>\\`\xA0";
+        r.wordChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+        for (int c = 128; c <= 254; ++c) {
+            if (c != 160)
+                r.wordChars += static_cast<char>(c);
+        }
+        r.stopWords = {"A",  "AN", "AND", "BE",   "FOR",  "HOW",  "IN",    "IS",  "IT",  "OF",   "ON",
+                       "OR", "THAT", "THE", "THIS", "TO", "WAS", "WHAT", "WHEN", "WHICH", "WHY", "WILL"};
+        return r;
+    }();
+    return rules;
+}
+
+const std::vector<std::string> &ItemTextIndexColumns()
+{
+    static const std::vector<std::string> columns = {
+        dbField::Title,       dbField::ItemURL,  dbField::SourceURL,  dbField::HTMLContent,
+        dbField::PreviewText, dbField::KeyWords, dbField::Categories, dbField::Comments};
+    return columns;
+}
+
+const std::vector<PublishStyleSeed> &PublishStyleSeeds()
+{
+    static const std::vector<PublishStyleSeed> seeds = makeSeeds();
+    return seeds;
+}
+
+void CreateOrUpgradeSchema(TtcDBISAMAutoNum &helper)
+{
+    for (const auto &def : kTables) {
+        if (helper.TableVersion(def.name).empty())
+            createTable(helper, def);
+        else if (rtl::sameText(def.name, dbTable::Publishers))
+            upgradePublishers(helper);
+    }
+}
+
+void CreateOrUpgradeSchema()
+{
+    CreateOrUpgradeSchema(*DBISAMAutoNum);
+}

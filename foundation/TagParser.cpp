@@ -1,0 +1,323 @@
+#include "foundation/TagParser.h"
+
+#include "foundation/UrlHelpers.h"
+#include "platform/Rtl.h"
+
+namespace {
+
+enum class ScanState { None, Tag, Comment, Body };
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+// The working document of one Execute. Handlers may replace tokens; instead
+// of splicing every replacement into one growing text (quadratic on pages with
+// many links), the finished part is appended to `done` as the scan goes, and
+// `text` is only read from `copied` on. Positions handed to handlers are those
+// of the document as it stands: done + text[copied...].
+class WorkingText
+{
+public:
+    explicit WorkingText(std::string input) : text(std::move(input)) {}
+
+    size_t documentPos(size_t index) const { return index + done.size() - copied + 1; }
+
+    // Replaces text[from, to) by `with`; the scan goes on at `to`.
+    void replace(size_t from, size_t to, const std::string &with)
+    {
+        done.append(text, copied, from - copied);
+        done += with;
+        copied = to;
+    }
+
+    std::string finish()
+    {
+        done.append(text, copied, std::string::npos);
+        return std::move(done);
+    }
+
+    std::string text;
+
+private:
+    std::string done;
+    size_t copied = 0;
+};
+
+} // namespace
+
+void TTSPHTMLTagParser::Execute()
+{
+    if (Lines.empty())
+        return;
+    WorkingText w(rtl::joinLines(Lines));
+    std::string &t = w.text;
+
+    // cutByNext: the tag ran into the "<" of the next one and the token ends
+    // with that "<". A replacement never swallows it, so the next tag keeps
+    // its opening bracket.
+    auto reportTag = [&](size_t from, size_t last, bool cutByNext) {
+        if (!onTag)
+            return;
+        std::string raw = t.substr(from, last - from + 1);
+        std::vector<std::string> params;
+        const std::string type = SplitTag(raw, params);
+        TModifyType modified = mtNone;
+        onTag(*this, type, params, raw, w.documentPos(from), last - from + 1, modified);
+        if (modified == mtParams)
+            raw = BuildTag(params);
+        if (modified == mtNone)
+            return;
+        if (cutByNext) {
+            if (!raw.empty() && raw.back() == '<')
+                raw.pop_back();
+            w.replace(from, last, raw);
+        } else {
+            w.replace(from, last + 1, raw);
+        }
+    };
+    auto reportComment = [&](size_t from, size_t last) {
+        if (!onComment)
+            return;
+        std::string raw = t.substr(from, last - from + 1);
+        bool modified = false;
+        onComment(*this, raw, w.documentPos(from), last - from + 1, modified);
+        if (modified)
+            w.replace(from, last + 1, raw);
+    };
+    auto reportBody = [&](size_t from, size_t end) {
+        if (!onBodyText)
+            return;
+        std::string raw = rtl::trim(std::string_view(t).substr(from, end - from));
+        if (raw.empty())
+            return;
+        bool modified = false;
+        onBodyText(*this, raw, w.documentPos(from), end - from, modified);
+        if (modified)
+            w.replace(from, end, raw);
+    };
+
+    ScanState state = ScanState::None;
+    char quote = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\r' || c == '\n') {
+            // An unclosed quoted value must not swallow the rest of the page.
+            if (state == ScanState::Tag && quote) {
+                quote = 0;
+                reportTag(start, i, false);
+                state = ScanState::None;
+            }
+        } else if (isQuote(c)) {
+            if (state != ScanState::Tag)
+                continue;
+            if (!quote) {
+                // A quote opens a value only after "=" (or the "\" of
+                // script-escaped markup); any other is a stray that would
+                // otherwise swallow the rest of the tag.
+                size_t j = i;
+                while (j > start && (t[j - 1] == ' ' || t[j - 1] == '\t' || t[j - 1] == '\r' || t[j - 1] == '\n'))
+                    --j;
+                const char before = j > 0 ? t[j - 1] : '\0';
+                if (before == '=' || before == '\\')
+                    quote = c;
+                else
+                    t[i] = '?';
+            } else if (quote == c) {
+                if (i + 1 < t.size() && t[i + 1] == c)
+                    ++i;
+                quote = 0;
+            }
+        } else if (c == '<') {
+            if (state == ScanState::Comment || (state == ScanState::Tag && quote))
+                continue;
+            if (state == ScanState::Tag) {
+                reportTag(start, i, true);
+                start = i;
+                continue;
+            }
+            if (state == ScanState::Body)
+                reportBody(start, i);
+            start = i;
+            state = (i + 2 < t.size() && t[i + 1] == '!' && t[i + 2] == '-') ? ScanState::Comment
+                                                                               : ScanState::Tag;
+        } else if (c == '>') {
+            if (state == ScanState::Tag && !quote) {
+                reportTag(start, i, false);
+                state = ScanState::None;
+            } else if (state == ScanState::Comment && t[i - 1] == '-') {
+                reportComment(start, i);
+                state = ScanState::None;
+            }
+        } else if (state == ScanState::None) {
+            state = ScanState::Body;
+            start = i;
+        }
+    }
+
+    switch (state) {
+    case ScanState::Tag:
+        reportTag(start, t.size() - 1, false);
+        break;
+    case ScanState::Comment:
+        reportComment(start, t.size() - 1);
+        break;
+    case ScanState::Body:
+        // The document ends with the line break that joining added.
+        reportBody(start, t.back() == '\n' ? t.size() - 1 : t.size());
+        break;
+    case ScanState::None:
+        break;
+    }
+    Lines = rtl::splitLines(w.finish());
+}
+
+std::string TTSPHTMLTagParser::SplitTag(const std::string &rawTag, std::vector<std::string> &list)
+{
+    const std::string tag = rtl::trim(rawTag);
+    if (tag.empty() || tag.front() != '<' || tag.back() != '>')
+        return {};
+    list.clear();
+    bool wordOpen = false;
+    size_t wordStart = 0;
+    char quote = 0;
+    auto addWord = [&](size_t end) {
+        list.push_back(rtl::trim(std::string_view(tag).substr(wordStart, end - wordStart)));
+        wordOpen = false;
+    };
+    for (size_t i = 1; i < tag.size(); ++i) {
+        const char c = tag[i];
+        if (c == '<' || c == '>') {
+            if (!quote && wordOpen) {
+                addWord(i);
+                break;
+            }
+        } else if (c == ' ') {
+            if (!quote && wordOpen)
+                addWord(i);
+        } else if (c == '\t') {
+            // neither starts nor ends a word
+        } else if (isQuote(c)) {
+            if (!quote) {
+                quote = c;
+            } else if (quote == c) {
+                // A doubled quote stands for one quote character.
+                if (i + 1 < tag.size() && tag[i + 1] == c)
+                    ++i;
+                else
+                    quote = 0;
+            }
+        } else if (c == '\r') {
+            if (wordOpen)
+                addWord(i);
+            if (i + 1 < tag.size() && tag[i + 1] == '\n') {
+                list.emplace_back(MarkCRLF);
+                ++i;
+            } else {
+                list.emplace_back(MarkCR);
+            }
+        } else if (c == '\n') {
+            if (wordOpen)
+                addWord(i);
+            list.emplace_back(MarkLF);
+        } else if (!wordOpen) {
+            wordOpen = true;
+            wordStart = i;
+        }
+    }
+    for (const std::string &item : list)
+        if (item.find('\xAB') == std::string::npos && item.find('\xBB') == std::string::npos)
+            return rtl::upperCase(item);
+    return {};
+}
+
+std::string TTSPHTMLTagParser::BuildTag(const std::vector<std::string> &list)
+{
+    if (list.empty())
+        return {};
+    std::string tag = "<";
+    for (const std::string &item : list) {
+        if (item == MarkCRLF)
+            tag += "\r\n";
+        else if (item == MarkCR)
+            tag += '\r';
+        else if (item == MarkLF)
+            tag += '\n';
+        else {
+            if (tag != "<")
+                tag += ' ';
+            tag += item;
+        }
+    }
+    return tag + ">";
+}
+
+std::string TTSPHTMLTagParser::Unquote(const std::string &value, char &quoteChar)
+{
+    quoteChar = ' ';
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()) {
+        quoteChar = value.front();
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+std::string TTSPHTMLTagParser::Quote(const std::string &value, char quoteChar, bool force)
+{
+    if (quoteChar != ' ' && quoteChar != '\0')
+        return quoteChar + value + quoteChar;
+    if (force)
+        return "\"" + value + "\"";
+    return value;
+}
+
+void TFixRelativeURLEventHandler::HandleTag(TTSPHTMLTagParser &, const std::string &TagType,
+                                            std::vector<std::string> &Params, std::string &,
+                                            size_t, size_t, TModifyType &Modified)
+{
+    std::string attribute;
+    if (rtl::sameText(TagType, "A"))
+        attribute = "HREF";
+    else if (rtl::sameText(TagType, "IMG"))
+        attribute = "SRC";
+    else
+        return;
+    for (std::string &item : Params) {
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || !rtl::sameText(std::string_view(item).substr(0, eq), attribute))
+            continue;
+        const std::string value = item.substr(eq + 1);
+        if (value.empty())
+            return;
+        char quoteChar = ' ';
+        const std::string inner = TTSPHTMLTagParser::Unquote(value, quoteChar);
+        std::string resolved = ResolveURL(BaseURL, inner);
+        if (rtl::sameText(resolved, inner))
+            return;
+        // An unquoted value gets double quotes; a double quote inside it
+        // would end the new attribute early and let the rest of the value
+        // become attributes of its own, so it is percent-encoded.
+        if (quoteChar == ' ')
+            resolved = rtl::replaceAll(resolved, "\"", "%22");
+        item = attribute + "=" + TTSPHTMLTagParser::Quote(resolved, quoteChar, true);
+        Modified = mtParams;
+        return;
+    }
+}
+
+std::string TFixRelativeURLEventHandler::FixRelativeURLs(const std::string &baseURL, const std::string &html)
+{
+    if (baseURL.empty())
+        return html;
+    TFixRelativeURLEventHandler handler;
+    handler.BaseURL = baseURL;
+    TTSPHTMLTagParser parser;
+    parser.OriginalURL = baseURL;
+    parser.onTag = [&handler](TTSPHTMLTagParser &sender, const std::string &tagType,
+                              std::vector<std::string> &params, std::string &rawTag, size_t startPos,
+                              size_t length, TModifyType &modified) {
+        handler.HandleTag(sender, tagType, params, rawTag, startPos, length, modified);
+    };
+    parser.Lines = rtl::splitLines(html);
+    parser.Execute();
+    return rtl::joinLines(parser.Lines);
+}

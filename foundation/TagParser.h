@@ -1,0 +1,67 @@
+#pragma once
+// A tolerant one-pass HTML scanner. It cuts a document into tags, comments
+// and body text and hands each token to a handler, which may keep it, rebuild
+// a tag from its edited attribute list, or replace it. Broken markup from the
+// clipboard is expected: a stray quote inside a tag is neutralised, and a line
+// break inside an open quoted value ends the tag.
+#include <functional>
+#include <string>
+#include <vector>
+
+class TTSPHTMLTagParser;
+
+// What a tag handler asks for: keep the tag, rebuild it from the attribute
+// list, or replace it by the handler's raw text.
+enum TModifyType { mtNone = 0, mtParams = 1, mtRaw = 2 };
+
+// Positions are 1-based in the document as it stands while the scan runs.
+using TTagEvent = std::function<void(TTSPHTMLTagParser &Sender, const std::string &TagType,
+                                     std::vector<std::string> &Params, std::string &RawTag,
+                                     size_t StartPos, size_t iLength, TModifyType &Modified)>;
+using TBodyTextEvent = std::function<void(TTSPHTMLTagParser &Sender, std::string &RawText,
+                                          size_t StartPos, size_t iLength, bool &Modified)>;
+
+class TTSPHTMLTagParser
+{
+public:
+    // The attribute-list items that stand for line breaks inside a tag.
+    static constexpr const char *MarkCRLF = "\xAB\xBB";
+    static constexpr const char *MarkCR = "\xAB";
+    static constexpr const char *MarkLF = "\xBB";
+
+    // Scans the document once, raising the events; leaves the changed
+    // document in Lines.
+    void Execute();
+
+    // The tag type in upper case ("A", "/A", "IMG"); fills `list` with the tag
+    // name, each attribute as written, and a marker per line break. A text
+    // that is not "<...>" gives an empty type and leaves `list` alone.
+    static std::string SplitTag(const std::string &rawTag, std::vector<std::string> &list);
+    static std::string BuildTag(const std::vector<std::string> &list);
+    // The value without enclosing quotes; `quoteChar` gets the quote, or a
+    // blank when the value was not quoted.
+    static std::string Unquote(const std::string &value, char &quoteChar);
+    static std::string Quote(const std::string &value, char quoteChar, bool force);
+
+    std::vector<std::string> Lines;
+    std::string OriginalURL;
+    TTagEvent onTag;
+    TBodyTextEvent onBodyText;
+    TBodyTextEvent onComment;
+};
+
+// Makes the A HREF and IMG SRC targets of an HTML fragment absolute against
+// the URL of the page it came from.
+class TFixRelativeURLEventHandler
+{
+public:
+    // With an empty base URL the HTML comes back byte for byte; otherwise the
+    // lines come back each ended with CR LF.
+    static std::string FixRelativeURLs(const std::string &baseURL, const std::string &html);
+
+    void HandleTag(TTSPHTMLTagParser &Sender, const std::string &TagType,
+                   std::vector<std::string> &Params, std::string &RawTag, size_t StartPos,
+                   size_t iLength, TModifyType &Modified);
+
+    std::string BaseURL;
+};

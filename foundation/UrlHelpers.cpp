@@ -1,0 +1,342 @@
+#include "foundation/UrlHelpers.h"
+
+#include "platform/Rtl.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+bool startsWith(const std::string &s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
+}
+
+char delimiterOf(const std::string &text) { return UsesSlashes(text) ? '/' : '\\'; }
+
+// Index of the last delimiter of the text's path style or ":", npos when none.
+size_t lastSegmentBreak(const std::string &text)
+{
+    const char delimiters[] = {delimiterOf(text), ':', '\0'};
+    return text.find_last_of(delimiters);
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "mailto:", "javascript:", "data:" and the like. One letter before the colon
+// is a drive ("C:\web\a.htm"), not a scheme.
+bool hasOwnScheme(const std::string &ref)
+{
+    if (ref.empty() || !isAsciiLetter(ref[0]))
+        return false;
+    size_t i = 1;
+    while (i < ref.size()
+           && (isAsciiLetter(ref[i]) || (ref[i] >= '0' && ref[i] <= '9') || ref[i] == '+'
+               || ref[i] == '-' || ref[i] == '.'))
+        ++i;
+    return i >= 2 && i < ref.size() && ref[i] == ':';
+}
+
+// Resolves the ".." segments of a merged path ("/dir/sub/../a.gif" gives
+// "/dir/a.gif"). A ".." never climbs above the root, nor above a drive
+// ("C:"). "." segments stay as written: links made from dropped pages have
+// always kept them, and every browser reads them the same way.
+std::string removeDotDotSegments(const std::string &path)
+{
+    std::string root;
+    size_t i = 0;
+    if (!path.empty() && path[0] == '/') {
+        root = "/";
+        i = 1;
+    }
+    std::vector<std::string> segments;
+    size_t keep = 0;  // segments that belong to the root (a drive)
+    bool endsAtFolder = false;
+    while (true) {
+        size_t slash = path.find('/', i);
+        const bool last = slash == std::string::npos;
+        std::string seg = path.substr(i, last ? std::string::npos : slash - i);
+        if (seg == "..") {
+            while (segments.size() > keep && segments.back() == ".")
+                segments.pop_back();
+            if (segments.size() > keep)
+                segments.pop_back();
+            endsAtFolder = last;
+        } else {
+            if (segments.empty() && root.empty() && seg.size() >= 2 && seg.back() == ':')
+                keep = 1;
+            segments.push_back(std::move(seg));
+            endsAtFolder = false;
+        }
+        if (last)
+            break;
+        i = slash + 1;
+    }
+    std::string out = root;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        if (k) out += '/';
+        out += segments[k];
+    }
+    if (endsAtFolder && !segments.empty())
+        out += '/';
+    return out;
+}
+
+} // namespace
+
+TtcURLInfo::TtcURLInfo(const std::string &url) : URL(url) { Parse(); }
+
+void TtcURLInfo::Clear()
+{
+    Protocol.clear();
+    Host.clear();
+    Path.clear();
+    FileName.clear();
+    Query.clear();
+    IsSlashStyle = false;
+    URL.clear();
+    Anchor.clear();
+}
+
+std::string TtcURLInfo::ProtocolPrefix() const { return Protocol.empty() ? std::string() : Protocol + "://"; }
+
+std::string TtcURLInfo::QueryPart() const { return Query.empty() ? std::string() : "?" + Query; }
+
+void TtcURLInfo::Parse()
+{
+    const std::string url = URL;
+    Clear();
+    URL = url;
+    if (url.empty())
+        return;
+    std::string s = url;
+
+    if (const size_t q = s.find('?'); q != std::string::npos) {
+        Query = s.substr(q + 1);
+        s.erase(q);
+    }
+
+    if (const size_t p = s.find("://"); p != std::string::npos)
+        Protocol = s.substr(0, p);
+    if (Protocol.empty() && startsWith(s, "//"))
+        Protocol = "http";
+
+    if (!Protocol.empty()) {
+        if (rtl::startsText(ProtocolPrefix(), s))
+            s.erase(0, ProtocolPrefix().size());
+        else if (startsWith(s, "//"))
+            s.erase(0, 2);
+    }
+
+    IsSlashStyle = UsesSlashes(s);
+    const char delimiter = IsSlashStyle ? '/' : '\\';
+
+    std::string &anchorSource = Query.empty() ? s : Query;
+    if (const size_t h = anchorSource.find('#'); h != std::string::npos) {
+        Anchor = anchorSource.substr(h + 1);
+        anchorSource.erase(h);
+    }
+
+    if (IsSlashStyle) {
+        const size_t slash = s.find('/');
+        if (!Protocol.empty()) {
+            Host = s.substr(0, slash);
+        } else if (slash != std::string::npos && slash >= 3) {
+            // Without a scheme, "srv.lan/page.htm" and "localhost/x" name a
+            // host, while "images/pic.gif" (a dot after the first "/") does not.
+            const size_t dot = s.find('.');
+            if (dot == std::string::npos || dot < slash)
+                Host = s.substr(0, slash);
+        }
+        s.erase(0, Host.size());
+    }
+
+    const char breaks[] = {delimiter, ':', '\0'};
+    const size_t b = s.find_last_of(breaks);
+    FileName = b == std::string::npos ? s : s.substr(b + 1);
+
+    if (FileName.find('.') != std::string::npos || !Query.empty()) {
+        s.erase(s.size() - FileName.size());
+    } else {
+        FileName.clear();
+        if (s.empty() || s.back() != delimiter)
+            s += delimiter;
+    }
+
+    Path = s;
+    if (!Host.empty() && Path.empty())
+        Path = std::string(1, delimiter);
+}
+
+std::string ResolveURL(const std::string &baseURL, const std::string &reference)
+{
+    const TtcURLInfo ref(reference);
+    if (!ref.Protocol.empty() || startsWith(reference, "\\\\"))
+        return reference;
+    // Mail and script links, data URLs and same-document anchors have no
+    // relation to the page they were dropped from.
+    if (hasOwnScheme(reference) || startsWith(reference, "#"))
+        return reference;
+
+    const TtcURLInfo base(baseURL);
+    // The reference's own text is used below, not its parsed pieces: the
+    // parse takes "tags/foo" for host "tags" and a dotless last segment for a
+    // folder, and it drops the anchor.
+    const std::string refText = FixSlashes(reference);
+    std::string result;
+    if (refText.empty() || refText[0] == '?') {
+        // The page itself, or the page with another query.
+        result = base.ProtocolPrefix() + base.Host + base.Path + base.FileName
+                 + (refText.empty() ? base.QueryPart() : refText);
+    } else if (refText[0] == '/') {
+        if (!base.Protocol.empty() && base.Protocol != "file")
+            result = base.ProtocolPrefix() + base.Host + refText;
+        else
+            result = "file://" + base.Path + StripLeadingSlash(refText);
+    } else {
+        const size_t cut = refText.find_first_of("?#");
+        const std::string merged =
+            StripTrailingSlash(FixSlashes(base.Path)) + "/" + refText.substr(0, cut);
+        result = base.ProtocolPrefix() + base.Host + removeDotDotSegments(merged)
+                 + (cut == std::string::npos ? std::string() : refText.substr(cut));
+    }
+    return FixSlashes(result);
+}
+
+std::string URLEncode(const std::string &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    try {
+        std::string out;
+        out.reserve(text.size());
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (isAsciiLetter(c) || (c >= '0' && c <= '9')) {
+                out += c;
+            } else if (c == ' ') {
+                out += '+';
+            } else {
+                out += '%';
+                out += hex[b >> 4];
+                out += hex[b & 15];
+            }
+        }
+        return out;
+    } catch (const std::bad_alloc &) {
+        return text;
+    }
+}
+
+bool UsesSlashes(const std::string &text)
+{
+    return text.find('/') != std::string::npos || text.find('\\') == std::string::npos;
+}
+
+std::string FileNameOf(const std::string &path)
+{
+    const size_t b = lastSegmentBreak(path);
+    return b == std::string::npos ? path : path.substr(b + 1);
+}
+
+std::string PathOf(const std::string &path)
+{
+    const size_t b = lastSegmentBreak(path);
+    return b == std::string::npos ? std::string() : path.substr(0, b + 1);
+}
+
+std::string ExtOf(const std::string &path)
+{
+    const char marks[] = {'.', delimiterOf(path), ':', '\0'};
+    const size_t b = path.find_last_of(marks);
+    return b != std::string::npos && path[b] == '.' ? path.substr(b) : std::string();
+}
+
+std::string StripTrailingSlash(const std::string &text)
+{
+    if (!text.empty() && (text.back() == '/' || text.back() == '\\'))
+        return text.substr(0, text.size() - 1);
+    return text;
+}
+
+std::string StripLeadingSlash(const std::string &text)
+{
+    if (!text.empty() && (text.front() == '/' || text.front() == '\\'))
+        return text.substr(1);
+    return text;
+}
+
+std::string FixSlashes(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+size_t SmallerPos(size_t a, size_t b)
+{
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return a < b ? a : b;
+}
+
+size_t StrPosCI(const std::string &text, const std::string &searched)
+{
+    return rtl::posText(searched, text);
+}
+
+std::string TextBetween(const std::string &text, const std::string &startMark,
+                        const std::string &endMark)
+{
+    if (startMark.empty() || endMark.empty())
+        return {};
+    const size_t p1 = rtl::posText(startMark, text);
+    if (p1 == 0)
+        return {};
+    const size_t p2 = rtl::posText(endMark, text, p1 + startMark.size());
+    if (p2 == 0)
+        return {};
+    return text.substr(p1 - 1, p2 - p1 + endMark.size());
+}
+
+std::string AttributeValue(const std::string &text, const std::string &startMark,
+                           const std::string &endMark, const std::string &name)
+{
+    const std::string span = TextBetween(text, startMark, endMark);
+    const size_t p = rtl::posText(name, span);
+    if (p == 0)
+        return {};
+    const std::string rest = span.substr(p - 1 + name.size());
+    if (!rest.empty() && (rest[0] == '"' || rest[0] == '\'')) {
+        const size_t close = rest.find(rest[0], 1);
+        return close == std::string::npos ? std::string() : rest.substr(1, close - 1);
+    }
+    const size_t end = SmallerPos(rtl::pos(" ", rest), rtl::pos(">", rest));
+    return end == 0 ? std::string() : rest.substr(0, end - 1);
+}
+
+std::string FindTagAround(const std::string &text, const std::string &startMark,
+                          const std::string &endMark, long long offset, long long &tagStart,
+                          long long &tagEnd)
+{
+    tagStart = -1;
+    tagEnd = -1;
+    if (offset < 0 || startMark.empty() || endMark.empty())
+        return {};
+    size_t from = 1;
+    while (true) {
+        const size_t p1 = rtl::posText(startMark, text, from);
+        if (p1 == 0 || static_cast<long long>(p1 - 1) > offset)
+            return {};
+        const size_t p2 = rtl::posText(endMark, text, p1 + startMark.size());
+        if (p2 == 0)
+            return {};
+        const size_t spanEnd = p2 - 1 + endMark.size();  // 0-based, exclusive
+        if (offset < static_cast<long long>(spanEnd)) {
+            tagStart = static_cast<long long>(p1 - 1);
+            tagEnd = static_cast<long long>(spanEnd);
+            return text.substr(p1 - 1, spanEnd - (p1 - 1));
+        }
+        from = spanEnd + 1;
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Links and markup found in dropped content, blog addresses and uploaded file
+// names: a lenient URL split, the resolution of relative references, form
+// encoding, path helpers and case-insensitive searching for marked spans in
+// markup. All texts are Windows-1252 byte strings; positions count from 1
+// (0 = not found) unless a function says otherwise.
+#include <string>
+
+// One URL split into parts. The split is deliberately heuristic: it accepts
+// backslash paths, "//host" references and addresses typed without a scheme
+// ("myblog.example.com/xmlrpc.php" has a host), which a strict URL parser
+// would reject or read differently.
+class TtcURLInfo
+{
+public:
+    TtcURLInfo() = default;
+    explicit TtcURLInfo(const std::string &url);
+
+    void Clear();
+    // Fills the parts from URL; never fails.
+    void Parse();
+
+    // Protocol + "://", or empty without a protocol.
+    std::string ProtocolPrefix() const;
+    // "?" + Query, or empty without a query.
+    std::string QueryPart() const;
+
+    std::string Protocol;   // scheme without "://"; "http" for "//host"
+    std::string Host;       // host (and port) of a slash-style URL
+    std::string Path;       // folder part, ending with its delimiter
+    std::string FileName;   // last segment when it has a "." or a query follows
+    std::string Query;      // after the first "?", without the anchor
+    bool IsSlashStyle = false;
+    std::string URL;        // the text as given
+    std::string Anchor;     // after the first "#"
+};
+
+// The absolute form of `reference` relative to `baseURL`.
+std::string ResolveURL(const std::string &baseURL, const std::string &reference);
+
+// Form encoding: letters and digits pass, a blank becomes "+", every other
+// byte "%" and two upper-case hexadecimal digits.
+std::string URLEncode(const std::string &text);
+
+// A text uses slashes when it has a "/" or no "\" at all.
+bool UsesSlashes(const std::string &text);
+std::string FileNameOf(const std::string &path);
+std::string PathOf(const std::string &path);
+// The extension with its dot (".jpg"), or empty.
+std::string ExtOf(const std::string &path);
+std::string StripTrailingSlash(const std::string &text);
+std::string StripLeadingSlash(const std::string &text);
+std::string FixSlashes(const std::string &text);
+
+// The smaller of two found positions (0 = not found).
+size_t SmallerPos(size_t a, size_t b);
+// 1-based position of `searched` in `text` ignoring ASCII case; 0 when absent
+// or when `searched` is empty.
+size_t StrPosCI(const std::string &text, const std::string &searched);
+// The first span from `startMark` through the next `endMark`, markers
+// included, searched ignoring case; empty when either is missing or empty.
+std::string TextBetween(const std::string &text, const std::string &startMark,
+                        const std::string &endMark);
+// The value of `name` (given with its "=", e.g. "SRC=") inside the first
+// marked span: quoted, or up to the next blank or ">".
+std::string AttributeValue(const std::string &text, const std::string &startMark,
+                           const std::string &endMark, const std::string &name);
+// The marked span that contains the 0-based `offset`, with its 0-based start
+// and exclusive end; empty and -1, -1 when there is none.
+std::string FindTagAround(const std::string &text, const std::string &startMark,
+                          const std::string &endMark, long long offset, long long &tagStart,
+                          long long &tagEnd);

@@ -1,0 +1,45 @@
+#pragma once
+// The about box: the program's version and build, compiled in from the
+// project version, and the date of the executable file.
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+struct AboutTexts
+{
+    QString version;
+    QString build;
+    QString date;
+};
+
+// The three values of the box. An empty product and file version (no version
+// compiled in) gives "1", "1.0.0.0" and today; otherwise a missing one takes
+// the other. The date is the executable's modification date in the short date
+// format, or 30 December 1899 when the file cannot be read.
+AboutTexts AboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
+                         const std::string &exeFile);
+
+class Tfrm_AboutPelora : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_AboutPelora(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label_Version = nullptr;
+    QLabel *Label_Build = nullptr;
+    QLabel *Label_Date = nullptr;
+    QLabel *Label5 = nullptr;
+    QPushButton *bb_Ok = nullptr;
+
+private:
+    void FormCreate();
+    void Label5Click();
+};
+
+// Shows the about box modally.
+void ShowAboutBox();

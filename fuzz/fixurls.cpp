@@ -1,0 +1,29 @@
+// Relative-URL fixing: the first line is the base URL, the rest the fragment.
+#include "foundation/TagParser.h"
+#include "foundation/UrlHelpers.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char *>(data), size);
+    const size_t nl = input.find('\n');
+    const std::string base = nl == std::string::npos ? input : input.substr(0, nl);
+    const std::string html = nl == std::string::npos ? std::string() : input.substr(nl + 1);
+
+    TFixRelativeURLEventHandler::FixRelativeURLs(base, html);
+    if (TFixRelativeURLEventHandler::FixRelativeURLs("", html) != html)
+        abort();
+
+    const std::string ref = html.substr(0, html.find('\n'));
+    ResolveURL(base, ref);
+    TtcURLInfo info(ref);
+    long long s = 0, e = 0;
+    FindTagAround(html, "<a", ">", static_cast<long long>(base.size()), s, e);
+    if (s >= 0 && (e <= s || static_cast<size_t>(e) > html.size()))
+        abort();
+    AttributeValue(html, "<img", ">", "src=");
+    return 0;
+}

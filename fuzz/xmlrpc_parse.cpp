@@ -1,0 +1,93 @@
+// libFuzzer target: the XML-RPC response parser over arbitrary server bytes.
+// Besides crashes and hangs it checks that what a parse keeps stays within a
+// small multiple of the input's size.
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
+#include "store_publishing/xmlrpc/XmlScanner.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// Bytes a value tree holds: its texts plus a flat charge per item.
+size_t retained(const TRpcCustomItem &item, int depth);
+
+size_t retainedStruct(const TRpcStruct &s, int depth)
+{
+    size_t n = 0;
+    for (int i = 0; i < s.Count(); ++i)
+        n += 64 + s.GetNames()[static_cast<size_t>(i)].size() + retained(s.GetItem(i), depth + 1);
+    return n;
+}
+
+size_t retained(const TRpcCustomItem &item, int depth)
+{
+    if (depth > 1000)
+        std::abort(); // the parser's nesting limit failed
+    switch (item.GetDataType()) {
+    case TRpcDataType::String:
+        (void)item.GetString();
+        return item.storedText().size();
+    case TRpcDataType::Base64:
+        return item.storedText().size() + item.GetBinary().size() / 4;
+    case TRpcDataType::Struct:
+        return retainedStruct(*item.GetStruct(), depth);
+    case TRpcDataType::Array: {
+        size_t n = 0;
+        const IRpcArray a = item.GetArray();
+        for (int i = 0; i < a->Count(); ++i)
+            n += 64 + retained(a->GetItem(i), depth + 1);
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The scanner makes a stored string in one pass; it must equal the decoded
+// text entity-encoded.
+void checkContentForms(std::string_view text)
+{
+    xmlscan::XmlScanner scanner(text);
+    for (int parts = 0; parts < 100000; ++parts) {
+        const auto part = scanner.next();
+        if (part == xmlscan::XmlScanner::Part::End || part == xmlscan::XmlScanner::Part::Refused)
+            return;
+        if (part != xmlscan::XmlScanner::Part::Content)
+            continue;
+        std::string decoded, stored;
+        scanner.appendContent(decoded);
+        scanner.appendStoredContent(stored);
+        if (stored != XmlEncode(decoded))
+            std::abort();
+        bool blank = true;
+        for (char c : decoded)
+            blank = blank && static_cast<unsigned char>(c) <= ' ';
+        if (blank != scanner.contentIsBlank())
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    checkContentForms(text);
+    for (bool fix : {false, true}) {
+        TRpcClientParser parser;
+        parser.FixEmptyString = fix;
+        try {
+            parser.Parse(text);
+        } catch (const std::exception &) {
+            // Conversion and list errors are part of the contract; the result
+            // keeps what it had so far.
+        }
+        const IRpcResult &r = parser.result();
+        if (r && !r->IsError() && retained(*r, 0) > 16 * size + 4096)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+#include "platform/Http.h"
+
+#include "platform/Rtl.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace http {
+
+namespace {
+
+struct CurlDeleter
+{
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+};
+struct SlistDeleter
+{
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer
+{
+    Response response;
+    bool headersComplete = false;
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->response.body.append(data, size * count);
+    return size * count;
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response begins (after a 100 Continue or a redirect): only the
+        // last one counts.
+        t->response.statusLine = line;
+        t->headersComplete = false;
+        t->response.headers.clear();
+        t->response.body.clear();
+        const size_t sp = line.find(' ');
+        t->response.statusCode = sp == std::string::npos
+                                     ? 0
+                                     : rtl::strToIntDef(rtl::copy(line, static_cast<long long>(sp) + 2, 3), 0);
+    } else if (line.empty()) {
+        t->headersComplete = true;
+    } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+        t->response.headers.emplace_back(line.substr(0, colon), rtl::trim(line.substr(colon + 1)));
+    }
+    return size * count;
+}
+
+bool hasHeader(const Headers &headers, std::string_view name)
+{
+    for (const auto &h : headers)
+        if (rtl::sameText(h.first, name))
+            return true;
+    return false;
+}
+
+template <typename T>
+void set(CURL *h, CURLoption option, T value)
+{
+    const CURLcode rc = curl_easy_setopt(h, option, value);
+    if (rc != CURLE_OK)
+        throw HttpError(std::string("HTTP client setup failed: ") + curl_easy_strerror(rc));
+}
+
+} // namespace
+
+std::string Response::header(const std::string &name) const
+{
+    for (const auto &h : headers)
+        if (rtl::sameText(h.first, name))
+            return h.second;
+    return {};
+}
+
+Response perform(const Request &request)
+{
+    globalInit();
+    CurlHandle handle(curl_easy_init());
+    if (!handle)
+        throw HttpError("HTTP client setup failed");
+    CURL *h = handle.get();
+    Transfer transfer;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    set(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    set(h, CURLOPT_URL, request.url.c_str());
+    set(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(h, CURLOPT_HTTP_VERSION,
+        request.version == Request::Version::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    set(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    set(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    set(h, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
+    set(h, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
+    set(h, CURLOPT_WRITEFUNCTION, &onBody);
+    set(h, CURLOPT_WRITEDATA, &transfer);
+    set(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    set(h, CURLOPT_HEADERDATA, &transfer);
+
+    if (request.method == Request::Method::Post) {
+        set(h, CURLOPT_POST, 1L);
+        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        set(h, CURLOPT_POSTFIELDS, request.body.data());
+    } else {
+        set(h, CURLOPT_HTTPGET, 1L);
+    }
+
+    // The request's headers, then blanks for the ones curl would add itself.
+    HeaderList headers;
+    auto append = [&headers](const std::string &line) {
+        curl_slist *l = curl_slist_append(headers.get(), line.c_str());
+        if (!l)
+            throw HttpError("HTTP client setup failed: out of memory");
+        (void)headers.release();
+        headers.reset(l);
+    };
+    for (const auto &[name, value] : request.headers)
+        append(value.empty() ? name + ";" : name + ": " + value);
+    for (const char *name : {"Accept", "Expect", "Content-Type"})
+        if (!hasHeader(request.headers, name))
+            append(std::string(name) + ":");
+    set(h, CURLOPT_HTTPHEADER, headers.get());
+
+    // An empty proxy switches off the environment's http_proxy and friends.
+    HeaderList proxyHeaders;
+    if (request.proxy.host.empty()) {
+        set(h, CURLOPT_PROXY, "");
+    } else {
+        set(h, CURLOPT_PROXY, request.proxy.host.c_str());
+        set(h, CURLOPT_PROXYPORT, static_cast<long>(request.proxy.port));
+        set(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        set(h, CURLOPT_NOPROXY, "");
+        set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        // Nor does curl's own "Proxy-Connection: Keep-Alive" go out.
+        proxyHeaders.reset(curl_slist_append(nullptr, "Proxy-Connection:"));
+        if (!proxyHeaders)
+            throw HttpError("HTTP client setup failed: out of memory");
+        set(h, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+        set(h, CURLOPT_PROXYHEADER, proxyHeaders.get());
+        if (request.proxy.basicAuth) {
+            set(h, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+            set(h, CURLOPT_PROXYUSERNAME, request.proxy.user.c_str());
+            set(h, CURLOPT_PROXYPASSWORD, request.proxy.password.c_str());
+        }
+    }
+
+    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty())
+        set(h, CURLOPT_CAINFO, request.caFile.c_str());
+    if (!request.clientCertFile.empty())
+        set(h, CURLOPT_SSLCERT, request.clientCertFile.c_str());
+    if (!request.clientKeyFile.empty())
+        set(h, CURLOPT_SSLKEY, request.clientKeyFile.c_str());
+
+    const CURLcode rc = curl_easy_perform(h);
+    // A proxy or server that refuses a request often closes the connection
+    // without reading the rest of it (tinyproxy's 407 does); the reset that
+    // follows must not hide the refusal it has already sent.
+    const bool refusedThenReset = transfer.headersComplete && !transfer.response.isSuccess()
+                                  && (rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_PARTIAL_FILE);
+    if (rc != CURLE_OK && !refusedThenReset) {
+        std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        throw HttpError(message);
+    }
+    char *effective = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        transfer.response.effectiveUrl = effective;
+    long code = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0)
+        transfer.response.statusCode = static_cast<int>(code);
+    return std::move(transfer.response);
+}
+
+void raiseForStatus(const Response &response)
+{
+    if (!response.isSuccess())
+        throw HttpError(response.statusLine.empty() ? "HTTP " + std::to_string(response.statusCode)
+                                                     : response.statusLine,
+                        response.statusCode);
+}
+
+} // namespace http

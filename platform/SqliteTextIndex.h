@@ -1,0 +1,51 @@
+#pragma once
+// Text indexes: a table's text columns made searchable by word, through an
+// FTS5 table kept in step with the table by triggers.
+//
+// The word rules are stored in the index's own definition (as tokenizer
+// arguments), so every connection splits words the same way, and the rules
+// of an index never change behind its back. Each rule works on the
+// Windows-1252 bytes of the text:
+// - a separator byte ends a word;
+// - a word byte belongs to the word;
+// - any other byte is left out of the word without ending it ("don't" is
+//   indexed as "dont");
+// - words are folded to lower case (ASCII letters only) and stop words are
+//   not indexed at all.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SqliteDatabase;
+
+struct TextIndexRules
+{
+    std::string separators;             // bytes that end a word
+    std::string wordChars;              // bytes that make up words
+    std::vector<std::string> stopWords; // compared ignoring ASCII case
+};
+
+// The words a Windows-1252 text is indexed under, in order, as they are
+// stored: folded to lower case, stop words left out.
+std::vector<std::string> textIndexWords(const TextIndexRules &rules, std::string_view text);
+
+// The FTS5 table that indexes `table`: table + "_TextIndex".
+std::string textIndexName(std::string_view table);
+
+// Creates the text index of `table` over `columns` (replacing a leftover
+// index of that name), the triggers that keep it current, and indexes the
+// rows already there. `keyColumn` must be the table's INTEGER PRIMARY KEY.
+// Run it inside the transaction that creates the table.
+void createTextIndex(SqliteDatabase &db, std::string_view table, std::string_view keyColumn,
+                     const std::vector<std::string> &columns, const TextIndexRules &rules);
+
+// Keys of the rows that contain every word of `words` (split at blanks; each
+// piece is split further by the index's own rules), ascending. Words that
+// are stop words are ignored; no word at all finds nothing.
+std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table,
+                                     std::string_view words);
+
+// Makes the tokenizer known to a connection. SqliteDatabase does this when
+// it opens; writing to an indexed table without it fails.
+void registerTextIndexTokenizer(SqliteDatabase &db);

@@ -1,0 +1,1020 @@
+#include "platform/editing/ProfDHTMLEdit.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Resources of a static library are registered by hand: nothing else would
+// pull their object file into the program.
+static void initEditingResources() { Q_INIT_RESOURCE(editing); }
+
+Q_LOGGING_CATEGORY(lcEditing, "pelora.editing")
+
+namespace {
+
+constexpr char kScheme[] = "pelora-edit";
+constexpr uint32_t kWorld = QWebEngineScript::ApplicationWorld;
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+// Serves the component's current document to the engine. setHtml() would
+// limit documents to 2 MB; a scheme handler has no such limit. Anything but
+// the current document's address is refused.
+class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void setDocument(const QUrl &url, const QByteArray &bytes, const QByteArray &contentType)
+    {
+        m_url = url;
+        m_bytes = bytes;
+        m_contentType = contentType;
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        if (job->requestUrl() != m_url || job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(m_bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(m_contentType, buffer);
+    }
+
+private:
+    QUrl m_url;
+    QByteArray m_bytes;
+    QByteArray m_contentType;
+};
+
+// The main frame shows only the documents the component loads: a link, a
+// form, a meta refresh or a dropped file in a post never navigates it away.
+class EditorPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QUrl expected;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame) {
+            const bool ok = url == expected;
+            if (!ok)
+                qCInfo(lcEditing) << "refused navigation to" << url << "type" << type;
+            return ok;
+        }
+        // Frames of a post (embedded players) may show web content.
+        const QString s = url.scheme();
+        return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("about")
+            || s == QLatin1String("data");
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        // Only the component's own script runs, so a message is ours to see.
+        qCWarning(lcEditing).nospace() << "script " << source << ":" << line << " (" << level << "): " << message;
+    }
+};
+
+void configureSettings(QWebEngineSettings *s)
+{
+    using S = QWebEngineSettings;
+    // Scripts in a post must never run; the component's own run in an
+    // isolated world, which this setting does not touch.
+    s->setAttribute(S::JavascriptEnabled, false);
+    s->setAttribute(S::JavascriptCanOpenWindows, false);
+    s->setAttribute(S::JavascriptCanAccessClipboard, false);
+    s->setAttribute(S::JavascriptCanPaste, false);
+    s->setAttribute(S::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(S::PluginsEnabled, false);
+    s->setAttribute(S::PdfViewerEnabled, false);
+    s->setAttribute(S::LocalStorageEnabled, false);
+    s->setAttribute(S::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(S::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(S::AllowRunningInsecureContent, false);
+    s->setAttribute(S::AllowGeolocationOnInsecureOrigins, false);
+    s->setUnknownUrlSchemePolicy(S::DisallowUnknownUrlSchemes);
+    s->setAttribute(S::HyperlinkAuditingEnabled, false);
+    s->setAttribute(S::DnsPrefetchEnabled, false);
+    s->setAttribute(S::FullScreenSupportEnabled, false);
+    s->setAttribute(S::ScreenCaptureEnabled, false);
+    s->setAttribute(S::WebGLEnabled, false);
+    s->setAttribute(S::NavigateOnDropEnabled, false);
+    s->setAttribute(S::ErrorPageEnabled, false);
+    s->setAttribute(S::AutoLoadIconsForPage, false);
+    s->setAttribute(S::FocusOnNavigationEnabled, false);
+    // Files and posts that declare no encoding are the program's code page.
+    s->setDefaultTextEncoding(QStringLiteral("windows-1252"));
+}
+
+QString scriptSource()
+{
+    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QFile editor(QStringLiteral(":/pelora/editing/editor.js"));
+    if (!channel.open(QIODevice::ReadOnly) || !editor.open(QIODevice::ReadOnly))
+        qCCritical(lcEditing) << "the editor's scripts are missing from the resources";
+    return QString::fromUtf8(channel.readAll()) + QLatin1Char('\n') + QString::fromUtf8(editor.readAll());
+}
+
+// Command names as the page's script knows them.
+struct CommandName
+{
+    EditCommand command;
+    const char *name;
+};
+
+constexpr CommandName kCommandNames[] = {
+    {EditCommand::Undo, "undo"},
+    {EditCommand::Redo, "redo"},
+    {EditCommand::Cut, "cut"},
+    {EditCommand::Copy, "copy"},
+    {EditCommand::Paste, "paste"},
+    {EditCommand::SelectAll, "selectAll"},
+    {EditCommand::Bold, "bold"},
+    {EditCommand::Italic, "italic"},
+    {EditCommand::Underline, "underline"},
+    {EditCommand::Indent, "indent"},
+    {EditCommand::Outdent, "outdent"},
+    {EditCommand::UnorderedList, "insertUnorderedList"},
+    {EditCommand::OrderedList, "insertOrderedList"},
+    {EditCommand::HorizontalLine, "insertHorizontalRule"},
+    {EditCommand::Image, "insertImage"},
+    {EditCommand::Hyperlink, "createLink"},
+    {EditCommand::Unlink, "unlink"},
+    {EditCommand::FontName, "fontName"},
+    {EditCommand::FontSize, "fontSize"},
+    {EditCommand::ForeColor, "foreColor"},
+    {EditCommand::FormatBlock, "formatBlock"},
+    {EditCommand::JustifyNone, "justifyNone"},
+    {EditCommand::JustifyLeft, "justifyLeft"},
+    {EditCommand::JustifyCenter, "justifyCenter"},
+    {EditCommand::JustifyRight, "justifyRight"},
+    {EditCommand::JustifyFull, "justifyFull"},
+    {EditCommand::InsertTable, "insertTable"},
+    {EditCommand::InsertRow, "insertRow"},
+    {EditCommand::InsertColumn, "insertColumn"},
+    {EditCommand::InsertCell, "insertCell"},
+    {EditCommand::DeleteRows, "deleteRows"},
+    {EditCommand::DeleteColumns, "deleteColumns"},
+    {EditCommand::DeleteCells, "deleteCells"},
+    {EditCommand::MergeCells, "mergeCells"},
+    {EditCommand::SplitCell, "splitCell"},
+};
+
+QString commandName(EditCommand command)
+{
+    for (const CommandName &c : kCommandNames)
+        if (c.command == command)
+            return QString::fromLatin1(c.name);
+    return {};
+}
+
+constexpr EditCommand kJustifyCommands[] = {EditCommand::JustifyNone, EditCommand::JustifyLeft,
+                                            EditCommand::JustifyCenter, EditCommand::JustifyRight,
+                                            EditCommand::JustifyFull};
+
+// What the page last pushed about the selection.
+struct PushedState
+{
+    QHash<QString, int> status;
+    bool collapsed = true;
+    QString blockFormat;
+    int justify = 0;
+    QString fontName;
+    int fontSize = 0;
+    QString foreColor;
+    bool foreColorIndeterminate = false;
+    bool inCell = false;
+    bool multiCell = false;
+    bool tableSelected = false;
+    bool inTableOrCaption = false;
+    int tableRows = 0;
+    int tableColumns = 0;
+};
+
+PushedState parseState(const QJsonObject &o)
+{
+    PushedState s;
+    const QJsonObject status = o.value(QLatin1String("status")).toObject();
+    for (auto it = status.begin(); it != status.end(); ++it)
+        s.status.insert(it.key(), it.value().toInt(int(CommandStatus::Disabled)));
+    s.collapsed = o.value(QLatin1String("collapsed")).toBool(true);
+    s.blockFormat = o.value(QLatin1String("blockFormat")).toString();
+    s.justify = o.value(QLatin1String("justify")).toInt();
+    s.fontName = o.value(QLatin1String("fontName")).toString();
+    s.fontSize = o.value(QLatin1String("fontSize")).toInt();
+    s.foreColor = o.value(QLatin1String("foreColor")).toString();
+    s.foreColorIndeterminate = o.value(QLatin1String("foreColorIndeterminate")).toBool();
+    s.inCell = o.value(QLatin1String("inCell")).toBool();
+    s.multiCell = o.value(QLatin1String("multiCell")).toBool();
+    s.tableSelected = o.value(QLatin1String("tableSelected")).toBool();
+    s.inTableOrCaption = o.value(QLatin1String("inTableOrCaption")).toBool();
+    s.tableRows = o.value(QLatin1String("tableRows")).toInt();
+    s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
+    return s;
+}
+
+QString colourText(const QColor &c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
+
+QColor colourOf(const QVariant &v)
+{
+    const QString text = v.toString();
+    return text.isEmpty() ? QColor() : QColor(text);
+}
+
+std::string fromEngine(const QString &text) { return cp1252::fromUnicodeHtml(text); }
+
+} // namespace
+
+// The page's end of the web channel. Its slots only hand the messages on.
+class EditorBridge : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::function<void(const QString &)> onReady;
+    std::function<void(const QJsonObject &)> onState;
+
+public slots:
+    void documentReady(const QString &url)
+    {
+        if (onReady)
+            onReady(url);
+    }
+    void pushState(const QVariantMap &state)
+    {
+        if (onState)
+            onState(QJsonObject::fromVariantMap(state));
+    }
+};
+
+void registerEditingScheme()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    QWebEngineUrlScheme scheme(kScheme);
+    // A path-style scheme without the local or secure flags: documents get an
+    // opaque origin of their own, and the pictures of a post still load from
+    // http addresses (a secure scheme would block them as mixed content).
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+struct TProfDHTMLEdit::Private
+{
+    enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4 };
+
+    explicit Private(TProfDHTMLEdit *owner) : q(owner) {}
+
+    TProfDHTMLEdit *q;
+    QWebEngineProfile *profile = nullptr;
+    DocumentSchemeHandler *handler = nullptr;
+    EditorPage *page = nullptr;
+    QWebEngineView *view = nullptr;
+    QWebChannel *channel = nullptr;
+
+    quint64 serial = 0;
+    QUrl currentUrl;
+    bool ready = false;     // the document's script has set it up for editing
+    bool loading = false;   // a load was started and is not ready nor failed
+    bool complete = false;  // the engine finished loading (or gave up)
+    bool everCreated = false;
+    bool borders = false;
+    std::vector<QString> queue; // writes waiting for the document
+    PushedState state;
+
+    bool waiting = false;
+    QEventLoop *loop = nullptr;
+    unsigned pendingEvents = 0;
+    bool deliveryPosted = false;
+
+    static QString call(const QJsonArray &list)
+    {
+        return QStringLiteral("pelora.call(") + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))
+            + QLatin1Char(')');
+    }
+
+    void startLoad(const QByteArray &bytes, const QByteArray &contentType)
+    {
+        ++serial;
+        currentUrl = QUrl(QStringLiteral("%1:document-%2").arg(QLatin1String(kScheme)).arg(serial));
+        handler->setDocument(currentUrl, bytes, contentType);
+        page->expected = currentUrl;
+        ready = false;
+        loading = true;
+        complete = false;
+        // Writes aimed at the old document have nothing left to act on.
+        queue.clear();
+        state = {};
+        page->load(currentUrl);
+        notify(EvDisplay);
+    }
+
+    void documentReady(const QString &url)
+    {
+        if (QUrl(url) != currentUrl || ready)
+            return;
+        ready = true;
+        loading = false;
+        if (borders)
+            page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
+        for (const QString &script : std::exchange(queue, {}))
+            page->runJavaScript(script, kWorld);
+        unsigned events = EvDisplay;
+        if (!everCreated) {
+            everCreated = true;
+            events |= EvCreated;
+        }
+        notify(events);
+        wake();
+    }
+
+    void loadingChanged(const QWebEngineLoadingInfo &info)
+    {
+        if (info.url() != currentUrl)
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (!ready)
+                qCWarning(lcEditing) << "document load failed:" << info.errorString();
+            loading = false;
+            break;
+        }
+        complete = true;
+        notify(EvComplete);
+        wake();
+    }
+
+    void write(const QJsonArray &list)
+    {
+        const QString script = call(list);
+        if (ready)
+            page->runJavaScript(script, kWorld);
+        else
+            queue.push_back(script);
+    }
+
+    // The one place that waits for the engine: a local event loop that takes
+    // no user input, until done() or the time limit. Answers false on time-out.
+    bool waitFor(const char *what, const std::function<bool()> &done, int seconds)
+    {
+        if (done())
+            return true;
+        if (waiting)
+            throw EditingError(std::string("The editor was asked to wait for ") + what
+                               + " while it was waiting for something else.");
+        QPointer<TProfDHTMLEdit> self(q);
+        QEventLoop localLoop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        QObject::connect(&timer, &QTimer::timeout, &localLoop, [&] {
+            timedOut = true;
+            localLoop.quit();
+        });
+        waiting = true;
+        loop = &localLoop;
+        timer.start(std::max(0, seconds) * 1000);
+        while (!timedOut && self && !done())
+            localLoop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!self)
+            throw EditingError(std::string("The editor was closed while waiting for ") + what + ".");
+        waiting = false;
+        loop = nullptr;
+        postDelivery();
+        const bool ok = done();
+        if (!ok)
+            qCWarning(lcEditing) << "timed out waiting for" << what;
+        return ok;
+    }
+
+    void wake()
+    {
+        if (loop)
+            loop->quit();
+    }
+
+    bool waitReady(const char *what)
+    {
+        return waitFor(what, [this] { return ready || !loading; }, q->Timeout) && ready;
+    }
+
+    QVariant read(const QJsonArray &list, const char *what)
+    {
+        if (!waitReady(what))
+            throw EditingError(std::string("The editor has no document ready for ") + what + ".");
+        struct Answer
+        {
+            bool arrived = false;
+            QVariant value;
+        };
+        auto answer = std::make_shared<Answer>();
+        QPointer<TProfDHTMLEdit> self(q);
+        page->runJavaScript(call(list), kWorld, [answer, self](const QVariant &v) {
+            answer->value = v;
+            answer->arrived = true;
+            if (self)
+                self->d->wake();
+        });
+        if (!waitFor(what, [answer] { return answer->arrived; }, q->Timeout))
+            throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
+        return answer->value;
+    }
+
+    // Events reach their handlers from the event loop, never inside a wait,
+    // so a handler may itself wait or change the document.
+    void notify(unsigned events)
+    {
+        pendingEvents |= events;
+        postDelivery();
+    }
+
+    void postDelivery()
+    {
+        if (waiting || deliveryPosted || pendingEvents == 0)
+            return;
+        deliveryPosted = true;
+        QMetaObject::invokeMethod(q, [this] {
+            deliveryPosted = false;
+            deliver();
+        }, Qt::QueuedConnection);
+    }
+
+    void deliver()
+    {
+        if (waiting)
+            return; // posted again when the wait ends
+        QPointer<TProfDHTMLEdit> self(q);
+        const unsigned events = std::exchange(pendingEvents, 0);
+        if (events & EvCreated)
+            emit q->created();
+        if (self && (events & EvComplete))
+            emit q->documentComplete();
+        if (self && (events & EvDisplay))
+            emit q->displayChanged();
+    }
+
+    int status(const QString &name) const
+    {
+        return state.status.value(name, int(CommandStatus::Disabled));
+    }
+};
+
+TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>(this))
+{
+    initEditingResources();
+    if (QWebEngineUrlScheme::schemeByName(kScheme).name().isEmpty())
+        qCCritical(lcEditing) << "registerEditingScheme() must be called before the application is created";
+
+    // An off-the-record profile of its own: nothing of a post is stored on
+    // disk, and our scheme handler serves only this component.
+    d->profile = new QWebEngineProfile(this);
+    d->profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    d->profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    d->profile->setSpellCheckEnabled(false);
+    d->handler = new DocumentSchemeHandler(d->profile);
+    d->profile->installUrlSchemeHandler(kScheme, d->handler);
+
+    d->page = new EditorPage(d->profile, this);
+    configureSettings(d->page->settings());
+
+    d->channel = new QWebChannel(d->page);
+    auto *bridge = new EditorBridge(d->channel);
+    bridge->onReady = [this](const QString &url) { d->documentReady(url); };
+    bridge->onState = [this](const QJsonObject &o) {
+        d->state = parseState(o);
+        d->notify(Private::EvDisplay);
+    };
+    d->channel->registerObject(QStringLiteral("editor"), bridge);
+    d->page->setWebChannel(d->channel, kWorld);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("pelora-editor"));
+    script.setSourceCode(scriptSource());
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(kWorld);
+    script.setRunsOnSubFrames(false);
+    d->page->scripts().insert(script);
+
+    d->view = new QWebEngineView(this);
+    d->view->setPage(d->page);
+    d->view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
+    setFocusProxy(d->view);
+
+    connect(d->page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) { d->loadingChanged(info); });
+    connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                qCCritical(lcEditing) << "the editor's page process ended:" << status << code;
+                d->ready = false;
+                d->loading = false;
+                d->complete = true;
+                d->state = {};
+                d->notify(Private::EvDisplay);
+                d->wake();
+            });
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { d->notify(Private::EvDisplay); });
+
+    d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
+}
+
+TProfDHTMLEdit::~TProfDHTMLEdit()
+{
+    d->wake();
+    // The page goes before its profile: the engine requires it.
+    delete d->view;
+    delete d->page;
+    delete d->profile;
+}
+
+bool TProfDHTMLEdit::isReady() const { return d->ready; }
+
+bool TProfDHTMLEdit::isBusy() const { return d->loading || !d->complete; }
+
+void TProfDHTMLEdit::stopLoading()
+{
+    d->page->triggerAction(QWebEnginePage::Stop);
+    d->loading = false;
+    d->complete = true;
+    d->wake();
+}
+
+void TProfDHTMLEdit::newDocument()
+{
+    if (!d->everCreated)
+        return;
+    QPointer<TProfDHTMLEdit> self(this);
+    const quint64 before = d->serial;
+    emit newDocumentStarted();
+    if (self && d->serial == before)
+        d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
+}
+
+bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
+{
+    // The byte-order mark outranks any charset a post declares in a meta tag.
+    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+    return d->waitReady("the document to load");
+}
+
+std::string TProfDHTMLEdit::documentHtml()
+{
+    return fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
+}
+
+std::string TProfDHTMLEdit::bodyHtml()
+{
+    return fromEngine(d->read({QStringLiteral("bodyHtml")}, "the body's HTML").toString());
+}
+
+void TProfDHTMLEdit::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EditingError("Cannot read \"" + cp1252::fromUnicode(path) + "\": "
+                           + cp1252::fromUnicode(file.errorString()));
+    // No charset: the engine reads the file's own declaration.
+    d->startLoad(file.readAll(), "text/html");
+    if (!d->waitReady("the file to load"))
+        throw EditingError("The file \"" + cp1252::fromUnicode(path) + "\" could not be loaded.");
+}
+
+void TProfDHTMLEdit::saveToFile(const QString &path)
+{
+    const std::string html = documentHtml();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kUtf8Bom) != kUtf8Bom.size()
+        || file.write(QByteArray::fromStdString(cp1252::toUtf8(html))) < 0 || !file.commit())
+        throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": "
+                           + cp1252::fromUnicode(file.errorString()));
+}
+
+bool TProfDHTMLEdit::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
+
+void TProfDHTMLEdit::setModified(bool modified) { d->write({QStringLiteral("setDirty"), modified}); }
+
+void TProfDHTMLEdit::execCommand(EditCommand command, const std::string &argument)
+{
+    switch (command) {
+    case EditCommand::Cut:
+    case EditCommand::Copy:
+    case EditCommand::Paste:
+        // The page may not touch the clipboard; the engine's own editing
+        // actions may, on the focused frame.
+        if (!d->ready)
+            return;
+        d->view->setFocus(Qt::OtherFocusReason);
+        d->page->triggerAction(command == EditCommand::Cut    ? QWebEnginePage::Cut
+                               : command == EditCommand::Copy ? QWebEnginePage::Copy
+                                                              : QWebEnginePage::Paste);
+        return;
+    case EditCommand::FontSize:
+        d->write({QStringLiteral("exec"), commandName(command),
+                  QString::number(pointsToFontSize(rtl::strToIntDef(rtl::trim(argument), 8)))});
+        return;
+    default:
+        d->write({QStringLiteral("exec"), commandName(command), cp1252::toUnicode(argument)});
+        return;
+    }
+}
+
+void TProfDHTMLEdit::insertHtmlAtCaret(const std::string &html)
+{
+    d->write({QStringLiteral("insertHtml"), cp1252::toUnicode(html)});
+}
+
+void TProfDHTMLEdit::insertTextAtCaret(const std::string &text) { insertHtmlAtCaret(htmlEscapeText(text)); }
+
+void TProfDHTMLEdit::placeCaret(CaretPlace where)
+{
+    d->write({QStringLiteral("placeCaret"),
+              where == CaretPlace::DocumentEnd ? QStringLiteral("end") : QStringLiteral("start")});
+}
+
+bool TProfDHTMLEdit::findText(const std::string &text, bool caseSensitive, bool backward)
+{
+    return d->read({QStringLiteral("find"), cp1252::toUnicode(text), caseSensitive, backward}, "a find").toBool();
+}
+
+CommandStatus TProfDHTMLEdit::status(EditCommand command) const
+{
+    if (!d->ready)
+        return CommandStatus::Disabled;
+    switch (command) {
+    case EditCommand::Cut:
+    case EditCommand::Copy:
+        return d->state.collapsed ? CommandStatus::Disabled : CommandStatus::Enabled;
+    case EditCommand::Paste: {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+        return data && (data->hasText() || data->hasHtml()) ? CommandStatus::Enabled : CommandStatus::Disabled;
+    }
+    case EditCommand::JustifyNone:
+        return d->state.justify == 0 ? CommandStatus::Latched : CommandStatus::Enabled;
+    default:
+        return CommandStatus(d->status(commandName(command)));
+    }
+}
+
+namespace {
+bool onOrEnabled(CommandStatus s) { return s == CommandStatus::Enabled || s == CommandStatus::Latched; }
+} // namespace
+
+bool TProfDHTMLEdit::canCut() const { return status(EditCommand::Cut) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canCopy() const { return status(EditCommand::Copy) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canPaste() const { return status(EditCommand::Paste) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canUndo() const { return status(EditCommand::Undo) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canRedo() const { return status(EditCommand::Redo) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::isBold() const { return status(EditCommand::Bold) == CommandStatus::Latched; }
+bool TProfDHTMLEdit::isItalic() const { return status(EditCommand::Italic) == CommandStatus::Latched; }
+bool TProfDHTMLEdit::isUnderline() const { return status(EditCommand::Underline) == CommandStatus::Latched; }
+
+namespace {
+bool isHeading(const QString &format)
+{
+    return format.size() == 2 && format[0] == QLatin1Char('h') && format[1] >= QLatin1Char('1')
+        && format[1] <= QLatin1Char('6');
+}
+} // namespace
+
+bool TProfDHTMLEdit::canBold() const
+{
+    return onOrEnabled(status(EditCommand::Bold)) && !isHeading(d->state.blockFormat);
+}
+bool TProfDHTMLEdit::canItalic() const
+{
+    return onOrEnabled(status(EditCommand::Italic)) && !isHeading(d->state.blockFormat);
+}
+bool TProfDHTMLEdit::canUnderline() const { return onOrEnabled(status(EditCommand::Underline)); }
+
+bool TProfDHTMLEdit::canHyperlink() const
+{
+    const CommandStatus s = status(EditCommand::Hyperlink);
+    return (s == CommandStatus::Enabled && !d->state.multiCell)
+        || (d->ready && s == CommandStatus::Disabled && d->state.collapsed);
+}
+
+bool TProfDHTMLEdit::canImage() const { return status(EditCommand::Image) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canHorizontalLine() const
+{
+    return status(EditCommand::HorizontalLine) == CommandStatus::Enabled;
+}
+bool TProfDHTMLEdit::canIndent() const { return status(EditCommand::Indent) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canOutdent() const { return status(EditCommand::Outdent) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::isBulleted() const { return status(EditCommand::UnorderedList) == CommandStatus::Latched; }
+bool TProfDHTMLEdit::isNumbered() const { return status(EditCommand::OrderedList) == CommandStatus::Latched; }
+bool TProfDHTMLEdit::canBullet() const { return onOrEnabled(status(EditCommand::UnorderedList)); }
+bool TProfDHTMLEdit::canNumber() const { return onOrEnabled(status(EditCommand::OrderedList)); }
+
+void TProfDHTMLEdit::toggleBullets()
+{
+    if (canBullet())
+        execCommand(EditCommand::UnorderedList);
+}
+
+void TProfDHTMLEdit::toggleNumbers()
+{
+    if (canNumber())
+        execCommand(EditCommand::OrderedList);
+}
+
+// The page decides against its current state, which may be newer than the
+// pushed one.
+void TProfDHTMLEdit::setBulleted(bool on)
+{
+    d->write({QStringLiteral("setList"), QStringLiteral("insertUnorderedList"), on});
+}
+
+void TProfDHTMLEdit::setNumbered(bool on)
+{
+    d->write({QStringLiteral("setList"), QStringLiteral("insertOrderedList"), on});
+}
+
+int TProfDHTMLEdit::justify() const { return d->ready ? d->state.justify : 0; }
+
+void TProfDHTMLEdit::setJustify(int value)
+{
+    if (value >= 0 && value <= 4)
+        execCommand(kJustifyCommands[value]);
+}
+
+bool TProfDHTMLEdit::canJustify(int value) const
+{
+    if (value < 0 || value > 4)
+        return false;
+    return onOrEnabled(status(kJustifyCommands[value])) && !(value == JustifyFull && d->state.tableSelected);
+}
+
+std::string TProfDHTMLEdit::fontName() const { return d->ready ? fromEngine(d->state.fontName) : std::string(); }
+void TProfDHTMLEdit::setFontName(const std::string &name) { execCommand(EditCommand::FontName, name); }
+int TProfDHTMLEdit::fontSize() const { return d->ready ? fontSizeToPoints(d->state.fontSize) : 0; }
+void TProfDHTMLEdit::setFontSize(int points) { execCommand(EditCommand::FontSize, rtl::intToStr(points)); }
+
+QColor TProfDHTMLEdit::foreColor() const
+{
+    if (!d->ready || d->state.foreColorIndeterminate)
+        return {};
+    return colourOf(d->state.foreColor);
+}
+
+void TProfDHTMLEdit::setForeColor(const QColor &colour)
+{
+    if (colour.isValid())
+        execCommand(EditCommand::ForeColor, colourText(colour).toStdString());
+}
+
+bool TProfDHTMLEdit::canSetFontName() const { return status(EditCommand::FontName) != CommandStatus::Disabled; }
+bool TProfDHTMLEdit::canSetFontSize() const { return status(EditCommand::FontSize) != CommandStatus::Disabled; }
+bool TProfDHTMLEdit::canSetForeColor() const
+{
+    const CommandStatus s = status(EditCommand::ForeColor);
+    return s == CommandStatus::Enabled || s == CommandStatus::Indeterminate;
+}
+bool TProfDHTMLEdit::canFontDialog() const { return canSetFontName(); }
+std::string TProfDHTMLEdit::blockFormat() const { return d->ready ? fromEngine(d->state.blockFormat) : std::string(); }
+
+bool TProfDHTMLEdit::isInTableCell() const { return d->ready && d->state.inCell; }
+bool TProfDHTMLEdit::canInsertTable() const { return status(EditCommand::InsertTable) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canInsertRow() const { return status(EditCommand::InsertRow) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canInsertColumn() const { return status(EditCommand::InsertColumn) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canInsertCell() const { return status(EditCommand::InsertCell) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canDeleteRows() const
+{
+    return status(EditCommand::DeleteRows) == CommandStatus::Enabled && d->state.tableRows > 1;
+}
+bool TProfDHTMLEdit::canDeleteColumns() const
+{
+    return status(EditCommand::DeleteColumns) == CommandStatus::Enabled && d->state.tableColumns > 1;
+}
+bool TProfDHTMLEdit::canDeleteCells() const
+{
+    return status(EditCommand::DeleteCells) == CommandStatus::Enabled
+        && (d->state.tableColumns > 1 || d->state.tableRows > 1);
+}
+bool TProfDHTMLEdit::canMergeCells() const { return status(EditCommand::MergeCells) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canSplitCell() const { return status(EditCommand::SplitCell) == CommandStatus::Enabled; }
+bool TProfDHTMLEdit::canTableProperties() const
+{
+    const PushedState &s = d->state;
+    return d->ready && (s.inCell || s.multiCell || s.inTableOrCaption || s.tableSelected);
+}
+
+namespace {
+
+QJsonObject tableAttrsJson(const HtmlTableAttrs &a)
+{
+    return {{QStringLiteral("Align"), a.Align},
+            {QStringLiteral("Background"), cp1252::toUnicode(a.Background)},
+            {QStringLiteral("BgColor"), colourText(a.BgColor)},
+            {QStringLiteral("BorderColor"), colourText(a.BorderColor)},
+            {QStringLiteral("BorderSize"), a.BorderSize},
+            {QStringLiteral("CellPadding"), a.CellPadding},
+            {QStringLiteral("CellSpacing"), a.CellSpacing},
+            {QStringLiteral("Width"), a.Width},
+            {QStringLiteral("WidthInPercent"), a.WidthInPercent}};
+}
+
+QJsonObject cellAttrsJson(const HtmlTableCellAttrs &a)
+{
+    return {{QStringLiteral("Align"), a.Align},
+            {QStringLiteral("VAlign"), a.VAlign},
+            {QStringLiteral("NoWrap"), a.NoWrap},
+            {QStringLiteral("BorderColor"), colourText(a.BorderColor)},
+            {QStringLiteral("BgColor"), colourText(a.BgColor)},
+            {QStringLiteral("Background"), cp1252::toUnicode(a.Background)}};
+}
+
+} // namespace
+
+bool TProfDHTMLEdit::getTableInfo(int &rows, int &columns, std::string &caption)
+{
+    const QVariantMap info = d->read({QStringLiteral("tableInfo")}, "the table's facts").toMap();
+    if (info.isEmpty())
+        return false;
+    rows = info.value(QStringLiteral("rows")).toInt();
+    columns = info.value(QStringLiteral("columns")).toInt();
+    caption = fromEngine(info.value(QStringLiteral("caption")).toString());
+    const QVariantMap a = info.value(QStringLiteral("attrs")).toMap();
+    // The widths of the fields the table dialog edits.
+    TableAttrs.Align = a.value(QStringLiteral("Align")).toInt();
+    TableAttrs.Background = fromEngine(a.value(QStringLiteral("Background")).toString());
+    TableAttrs.BgColor = colourOf(a.value(QStringLiteral("BgColor")));
+    TableAttrs.BorderColor = colourOf(a.value(QStringLiteral("BorderColor")));
+    TableAttrs.BorderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
+    TableAttrs.CellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
+    TableAttrs.CellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
+    TableAttrs.Width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
+    TableAttrs.WidthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
+    return true;
+}
+
+void TProfDHTMLEdit::setTableInfo(int rows, int columns, const std::string &caption)
+{
+    d->write({QStringLiteral("setTableInfo"), std::max(0, rows), std::max(0, columns), cp1252::toUnicode(caption)});
+}
+
+void TProfDHTMLEdit::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(TableAttrs)}); }
+
+bool TProfDHTMLEdit::getCellAttrs()
+{
+    const QVariantMap a = d->read({QStringLiteral("cellAttrs")}, "the cell's attributes").toMap();
+    if (a.isEmpty())
+        return false;
+    TableCellAttrs.Align = a.value(QStringLiteral("Align")).toInt();
+    TableCellAttrs.VAlign = a.value(QStringLiteral("VAlign")).toInt();
+    TableCellAttrs.NoWrap = a.value(QStringLiteral("NoWrap")).toBool();
+    TableCellAttrs.BorderColor = colourOf(a.value(QStringLiteral("BorderColor")));
+    TableCellAttrs.BgColor = colourOf(a.value(QStringLiteral("BgColor")));
+    TableCellAttrs.Background = fromEngine(a.value(QStringLiteral("Background")).toString());
+    return true;
+}
+
+void TProfDHTMLEdit::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(TableCellAttrs)}); }
+
+void TProfDHTMLEdit::insertTable(int rows, int columns, const std::string &caption)
+{
+    d->write({QStringLiteral("insertTable"), std::max(0, rows), std::max(0, columns), cp1252::toUnicode(caption),
+              tableAttrsJson(TableAttrs), cellAttrsJson(TableCellAttrs)});
+}
+
+bool TProfDHTMLEdit::showBorders() const { return d->borders; }
+
+void TProfDHTMLEdit::setShowBorders(bool on)
+{
+    d->borders = on;
+    // A document that is not ready yet gets the setting when it is.
+    if (d->ready)
+        d->page->runJavaScript(Private::call({QStringLiteral("setShowBorders"), on}), kWorld);
+    d->notify(Private::EvDisplay);
+}
+
+bool TProfDHTMLEdit::printToPdf(const QString &path)
+{
+    if (!d->waitReady("the document to print"))
+        return false;
+    auto result = std::make_shared<std::optional<bool>>();
+    QPointer<TProfDHTMLEdit> self(this);
+    const auto connection = connect(d->page, &QWebEnginePage::pdfPrintingFinished, this,
+                                    [result, self](const QString &, bool ok) {
+                                        *result = ok;
+                                        if (self)
+                                            self->d->wake();
+                                    });
+    d->page->printToPdf(path);
+    // Printing lays out every page, which takes longer than a read.
+    const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, Timeout * 6);
+    disconnect(connection);
+    return done && **result;
+}
+
+bool TProfDHTMLEdit::print(QPrinter *printer)
+{
+    if (!printer || !d->waitReady("the document to print"))
+        return false;
+    auto result = std::make_shared<std::optional<bool>>();
+    QPointer<TProfDHTMLEdit> self(this);
+    const auto connection = connect(d->view, &QWebEngineView::printFinished, this, [result, self](bool ok) {
+        *result = ok;
+        if (self)
+            self->d->wake();
+    });
+    d->view->print(printer);
+    const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, Timeout * 6);
+    disconnect(connection);
+    return done && **result;
+}
+
+std::string htmlEscapeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "<br>";
+            break;
+        case '\n': out += "<br>"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+// The seven HTML font sizes in points, as the font size box lists them.
+constexpr int kFontPoints[] = {8, 10, 12, 14, 18, 24, 36};
+} // namespace
+
+int fontSizeToPoints(int htmlSize)
+{
+    if (htmlSize < 1)
+        return 0;
+    return kFontPoints[std::min(htmlSize, 7) - 1];
+}
+
+int pointsToFontSize(int points)
+{
+    int best = 1;
+    for (int i = 1; i <= 7; ++i)
+        if (std::abs(kFontPoints[i - 1] - points) < std::abs(kFontPoints[best - 1] - points))
+            best = i;
+    return best;
+}
+
+#include "ProfDHTMLEdit.moc"

@@ -1,0 +1,239 @@
+#pragma once
+// The HTML editing component: a WYSIWYG editor of one HTML document over
+// Qt WebEngine. It is the only code that talks to the web engine; windows use
+// this narrow API and never reach the view or the page behind it.
+//
+// Text crosses this API as Windows-1252 bytes. HTML read from the engine
+// carries characters outside the code page as "&#N;".
+//
+// Writes (commands, insertions) are queued and run in order once the current
+// document is ready. Reads that a caller needs at once (the document's HTML,
+// table facts, the modified flag, a find) wait for the engine in one local
+// event loop that ignores user input, bounded by `Timeout`; they throw
+// EditingError when the answer does not come. Command states never wait: they
+// are pushed by the page whenever the selection or the content changes, and
+// displayChanged() tells about it.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class QPrinter;
+
+// Registers the URL scheme the component hands its documents through. Call it
+// once before the QApplication is created (the engine fixes its schemes when
+// it starts); later calls do nothing.
+void registerEditingScheme();
+
+// A read or a file operation of the editing component that could not be done:
+// the engine did not answer in time, the component was destroyed while
+// waiting, a wait was asked for inside another wait, or a file failed.
+class EditingError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The plain text as HTML: markup characters escaped, line breaks as <br>.
+std::string htmlEscapeText(std::string_view text);
+
+// Font sizes in points that the engine's seven HTML font sizes stand for.
+int fontSizeToPoints(int htmlSize);
+int pointsToFontSize(int points);
+
+// Status of a command, with the numbers of the control the program was
+// designed against.
+enum class CommandStatus { Disabled = 1, Enabled = 3, Latched = 7, Indeterminate = 11 };
+
+enum class EditCommand {
+    Undo, Redo, Cut, Copy, Paste, SelectAll,
+    Bold, Italic, Underline,
+    Indent, Outdent, UnorderedList, OrderedList,
+    HorizontalLine, Image, Hyperlink, Unlink,
+    FontName, FontSize, ForeColor, FormatBlock,
+    JustifyNone, JustifyLeft, JustifyCenter, JustifyRight, JustifyFull,
+    InsertTable, InsertRow, InsertColumn, InsertCell,
+    DeleteRows, DeleteColumns, DeleteCells, MergeCells, SplitCell,
+};
+
+// Alignment values: 0 none, 1 left, 2 center, 3 right, 4 full.
+enum Justify { JustifyNone = 0, JustifyLeft = 1, JustifyCenter = 2, JustifyRight = 3, JustifyFull = 4 };
+
+// Attributes of a table, as the table dialog edits them. A colour that is not
+// valid means no colour.
+struct HtmlTableAttrs
+{
+    int Align = 0;              // 0 default, 1 left, 2 right, 3 center
+    std::string Background;     // picture file name or address; empty for none
+    QColor BgColor;
+    QColor BorderColor;
+    uint8_t BorderSize = 1;
+    uint8_t CellPadding = 1;
+    uint8_t CellSpacing = 1;
+    uint16_t Width = 100;
+    bool WidthInPercent = true;
+};
+
+struct HtmlTableCellAttrs
+{
+    int Align = 0;              // 0 default, 1 left, 2 right, 3 center
+    int VAlign = 0;             // 0 default, 1 top, 2 middle, 3 bottom, 4 baseline
+    bool NoWrap = false;
+    QColor BorderColor;
+    QColor BgColor;
+    std::string Background;
+};
+
+enum class CaretPlace { DocumentStart, DocumentEnd };
+
+class TProfDHTMLEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TProfDHTMLEdit(QWidget *parent = nullptr);
+    ~TProfDHTMLEdit() override;
+
+    // Seconds a document load or a read may take.
+    int Timeout = 5;
+
+    // The records the table commands read and write (insertTable builds from
+    // them, getTableInfo and getCellAttrs fill them).
+    HtmlTableAttrs TableAttrs;
+    HtmlTableCellAttrs TableCellAttrs;
+
+    // --- Document -------------------------------------------------------
+    // The document is loaded and takes commands.
+    bool isReady() const;
+    // A document is still loading (its pictures included).
+    bool isBusy() const;
+    void stopLoading();
+
+    // Starts an empty document and raises newDocumentStarted() at once; a
+    // handler that sets the HTML replaces the empty document. Before the
+    // component is created, nothing happens: created() follows later.
+    void newDocument();
+
+    // Replaces the document and waits until it is ready. Answers false when
+    // `Timeout` passed first; the load goes on, and later calls wait for it.
+    bool setDocumentHtml(const std::string &html);
+    // The whole document: doctype, head and body.
+    std::string documentHtml();
+    // The body's inner HTML: what is published or mailed.
+    std::string bodyHtml();
+
+    // Loads a file's bytes; the engine reads its encoding (byte-order mark,
+    // meta declaration, else Windows-1252). Saves the document as UTF-8 with
+    // a byte-order mark, so the bytes decode the same whatever it declares.
+    void loadFromFile(const QString &path);
+    void saveToFile(const QString &path);
+
+    bool isModified();
+    void setModified(bool modified);
+
+    // --- Commands -------------------------------------------------------
+    // Every editing command goes through here. `argument` is the font name,
+    // the colour ("#rrggbb"), the address of a link or picture, the block
+    // format ("p", "h1"...) or the size in points; the others take none. A
+    // command that is not enabled does nothing.
+    void execCommand(EditCommand command, const std::string &argument = {});
+
+    // Inserts HTML (kept as it is, comments included) or plain text at the
+    // caret. A selection is collapsed to its start first, so selected text is
+    // not replaced.
+    void insertHtmlAtCaret(const std::string &html);
+    void insertTextAtCaret(const std::string &text);
+    void placeCaret(CaretPlace where);
+    // Selects the next occurrence of text; false when there is none.
+    bool findText(const std::string &text, bool caseSensitive = false, bool backward = false);
+
+    // --- Pushed state (never waits; all false while not ready) -----------
+    CommandStatus status(EditCommand command) const;
+    bool canCut() const;
+    bool canCopy() const;
+    bool canPaste() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    bool isBold() const;
+    bool isItalic() const;
+    bool isUnderline() const;
+    bool canBold() const;   // also false in a heading
+    bool canItalic() const; // also false in a heading
+    bool canUnderline() const;
+    bool canHyperlink() const;
+    bool canImage() const;
+    bool canHorizontalLine() const;
+    bool canIndent() const;
+    bool canOutdent() const;
+    bool isBulleted() const;
+    bool isNumbered() const;
+    bool canBullet() const;
+    bool canNumber() const;
+    void toggleBullets();
+    void toggleNumbers();
+    void setBulleted(bool on);
+    void setNumbered(bool on);
+    int justify() const;
+    void setJustify(int value);
+    bool canJustify(int value) const;
+    std::string fontName() const;
+    void setFontName(const std::string &name);
+    int fontSize() const;      // points; 0 when unknown
+    void setFontSize(int points);
+    QColor foreColor() const;  // invalid when indeterminate
+    void setForeColor(const QColor &colour);
+    bool canSetFontName() const;
+    bool canSetFontSize() const;
+    bool canSetForeColor() const;
+    bool canFontDialog() const;
+    std::string blockFormat() const;
+
+    // --- Tables ----------------------------------------------------------
+    bool isInTableCell() const;
+    bool canInsertTable() const;
+    bool canInsertRow() const;
+    bool canInsertColumn() const;
+    bool canInsertCell() const;
+    bool canDeleteRows() const;
+    bool canDeleteColumns() const;
+    bool canDeleteCells() const;
+    bool canMergeCells() const;
+    bool canSplitCell() const;
+    bool canTableProperties() const;
+    // The table at the caret: counts and caption, its attributes into
+    // TableAttrs. False when the caret is in no table.
+    bool getTableInfo(int &rows, int &columns, std::string &caption);
+    void setTableInfo(int rows, int columns, const std::string &caption);
+    void applyTableAttrs();
+    // The cell at the caret into TableCellAttrs; false outside a cell.
+    bool getCellAttrs();
+    void applyCellAttrs();
+    void insertTable(int rows, int columns, const std::string &caption);
+
+    // Gridlines of tables, for display only: never part of the HTML.
+    bool showBorders() const;
+    void setShowBorders(bool on);
+
+    // --- Printing --------------------------------------------------------
+    bool printToPdf(const QString &path);
+    bool print(QPrinter *printer);
+
+signals:
+    // The selection, the caret, the format or the content changed.
+    void displayChanged();
+    // The engine has its first document ready.
+    void created();
+    // newDocument() started an empty document.
+    void newDocumentStarted();
+    // The current document finished loading, pictures included.
+    void documentComplete();
+
+private:
+    struct Private;
+    friend struct Private;
+    std::unique_ptr<Private> d;
+};

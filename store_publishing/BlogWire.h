@@ -1,0 +1,64 @@
+#pragma once
+// Small helpers shared by the blog API calls: reading members of an answer
+// and preparing texts for the wire. Internal to the blog manager.
+#include "store_publishing/BlogTypes.h"
+#include "store_publishing/xmlrpc/XmlRpcTypes.h"
+
+#include <QLoggingCategory>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcBlog)
+
+namespace blogwire {
+
+// An item's text. Servers send ids (userid, postid, categoryId) as <int>
+// where the APIs say string (WordPress does), so an integer reads as its
+// decimal text; any other type fails with the library's type error.
+std::string itemText(const TRpcCustomItem &item);
+
+// A member that must be there: a missing one fails with "Key [name] not found".
+std::string requiredText(const TRpcStruct &s, std::string_view name);
+
+// The member's date-time when it is present and is a date-time; otherwise
+// `value` keeps what it had. An empty member arrives as an empty string, and
+// that is no date.
+void readDateTime(const TRpcStruct &s, std::string_view name, RpcDateTime &value);
+
+// The id a new-post call answered with: a string, or an integer (some
+// servers send the id as <int>, and the post exists either way). False for
+// an empty id or another answer.
+bool readNewPostId(const TRpcResult &result, std::string &newPostId);
+
+// A body and a title as they go to the server: special characters as
+// numeric character references, line breaks removed (a title's line feeds
+// become blanks).
+std::string wireBody(std::string_view text);
+std::string wireTitle(std::string_view text);
+
+// The media type a server should store an upload as, from the name's
+// extension; "application/octet-stream" when it is unknown.
+std::string mediaTypeOf(std::string_view fileName);
+
+// A list answer: one entry per item of an array, struct items read by
+// `read`, other items leaving their entry empty. False, with `out` left as
+// it is, when the answer is no array; nothing is stored when reading fails.
+template <typename Entry, typename Read>
+bool readList(const TRpcResult &result, std::vector<Entry> &out, Read read)
+{
+    if (!result.IsArray())
+        return false;
+    const IRpcArray items = result.GetArray();
+    std::vector<Entry> entries(static_cast<size_t>(items->Count()));
+    for (int i = 0; i < items->Count(); ++i) {
+        const TRpcCustomItem &item = items->GetItem(i);
+        if (item.IsStruct())
+            read(*item.GetStruct(), entries[static_cast<size_t>(i)]);
+    }
+    out = std::move(entries);
+    return !out.empty();
+}
+
+} // namespace blogwire

@@ -1,0 +1,70 @@
+#pragma once
+// The data module: one per process, the owner of the database connection in
+// the Data folder and of what hangs on it (the content packager, the global
+// blog manager over the Publishers table). It also installs the hook that
+// shows uncaught blog errors, starts editor processes for the drop window and
+// opens the settings dialog.
+#include <QDateTime>
+
+#include <memory>
+#include <string>
+
+class SqliteDatabase;
+class SqlitePublisherStore;
+class TPLR_ContentPackager;
+
+class Tdm_Pelora
+{
+public:
+    // Creates the module: the exception hook, the packager, the database
+    // (created or upgraded), the blog manager and the settings. A failing
+    // step throws; the caller shows it and ends the process.
+    Tdm_Pelora();
+    ~Tdm_Pelora();
+    Tdm_Pelora(const Tdm_Pelora &) = delete;
+    Tdm_Pelora &operator=(const Tdm_Pelora &) = delete;
+
+    SqliteDatabase &Database() const { return *m_db; }
+    TPLR_ContentPackager &Packager() const { return *m_packager; }
+    // The data folder: AppPath + "Data/".
+    const std::string &DataFolder() const { return m_dataFolder; }
+    // The UniqueID of the current publish style: the first PublishStyles row.
+    int64_t CurrentPublishStyle() const { return m_currentStyle; }
+
+    // Adds a Library folder row; a failure is swallowed.
+    void AddLibraryFolder(int parentId, const std::string &title);
+
+    // Starts another editor process: -1 composes the collected items, -2
+    // opens a blank post.
+    void LaunchEditor(int mode) const;
+    // The settings dialog on the given page; true when confirmed.
+    bool Configure(int page) const;
+
+    // The database file inside the data folder.
+    static constexpr const char *DatabaseFileName = "PLRDB.sqlite";
+
+private:
+    void OpenDatabase();
+
+    std::string m_dataFolder;
+    std::unique_ptr<TPLR_ContentPackager> m_packager;
+    std::unique_ptr<SqliteDatabase> m_db;
+    std::unique_ptr<SqlitePublisherStore> m_publishers;
+    int64_t m_currentStyle = 0;
+};
+
+// The arguments LaunchEditor passes: -a=Editor, -p="n" (the quotes belong to
+// the argument) and, in debug mode, -tc_debug.
+std::vector<std::string> EditorLaunchArguments(int mode, bool debug);
+
+// Dates and times as the program shows them: short date "mm/dd/yyyy", time
+// "h:nn ampm"; a date-time without a time of day shows the date only.
+std::string DateToStr(const QDateTime &value);
+std::string TimeToStr(const QDateTime &value);
+std::string DateTimeToStr(const QDateTime &value);
+
+// A post's HTML around its body: the skeleton, and the powered-by block when
+// the settings ask for it.
+std::string WrapPostHTML(const std::string &body);
+// The HTML of a new blank post.
+std::string BlankPostHTML();

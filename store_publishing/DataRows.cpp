@@ -1,0 +1,258 @@
+#include "store_publishing/DataRows.h"
+
+#include "foundation/AutoNum.h"
+#include "foundation/PlrIni.h"
+#include "foundation/Schema.h"
+#include "foundation/uconst_PLR.h"
+#include "platform/Rtl.h"
+#include "platform/SqliteDatabase.h"
+#include "store_publishing/BlogManager.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+const FieldValue kNull;
+
+bool isContentTable(const std::string &t)
+{
+    return rtl::sameText(t, dbTable::Library) || rtl::sameText(t, dbTable::WorkPad);
+}
+
+// Only the four tables of the data module reach SQL text.
+const char *knownTable(const std::string &t)
+{
+    for (const char *name : {dbTable::Library, dbTable::WorkPad, dbTable::Publishers, dbTable::PublishStyles})
+        if (rtl::sameText(t, name))
+            return name;
+    throw std::invalid_argument("Unknown table " + t);
+}
+
+void checkColumn(const std::string &c)
+{
+    for (char ch : c)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'))
+            throw std::invalid_argument("Invalid column name " + c);
+}
+
+void bindValue(SqliteStatement &s, int index, const FieldValue &v)
+{
+    std::visit(
+        [&](const auto &x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                s.bindNull(index);
+            else if constexpr (std::is_same_v<T, int64_t>)
+                s.bindInt(index, x);
+            else if constexpr (std::is_same_v<T, std::string>)
+                s.bindText(index, x);
+            else if constexpr (std::is_same_v<T, BlobValue>)
+                s.bindBlob(index, x.bytes);
+            else
+                s.bindDateTime(index, x);
+        },
+        v);
+}
+
+bool isDateColumn(const std::string &c)
+{
+    return rtl::sameText(c, dbField::CreationDate) || rtl::sameText(c, dbField::ModifiedDate);
+}
+
+bool isBlobColumn(const std::string &c)
+{
+    return rtl::sameText(c, dbField::BlobContent) || rtl::sameText(c, dbField::ThumbNail);
+}
+
+bool isIntegerColumn(const std::string &c)
+{
+    for (const char *name : {dbField::UniqueID, dbField::ParentID, dbField::ItemType, dbField::RecordOrder,
+                             dbField::LibraryID, dbField::IsModified, dbField::AutoGeneratePreview,
+                             dbField::ShowIMGAsAnchor, dbField::PublisherType, dbField::Port, dbField::SupportedAPI})
+        if (rtl::sameText(c, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void DataRow::set(const std::string &column, FieldValue value)
+{
+    for (auto &[c, v] : m_fields)
+        if (rtl::sameText(c, column)) {
+            v = std::move(value);
+            return;
+        }
+    m_fields.emplace_back(column, std::move(value));
+}
+
+const FieldValue &DataRow::get(const std::string &column) const
+{
+    for (const auto &[c, v] : m_fields)
+        if (rtl::sameText(c, column))
+            return v;
+    return kNull;
+}
+
+bool DataRow::isNull(const std::string &column) const
+{
+    return std::holds_alternative<std::monostate>(get(column));
+}
+
+int64_t DataRow::asInt(const std::string &column, int64_t nullValue) const
+{
+    const FieldValue &v = get(column);
+    if (const auto *i = std::get_if<int64_t>(&v))
+        return *i;
+    if (const auto *s = std::get_if<std::string>(&v))
+        return rtl::tryStrToInt64(*s).value_or(nullValue);
+    return nullValue;
+}
+
+std::string DataRow::asText(const std::string &column) const
+{
+    const FieldValue &v = get(column);
+    if (const auto *s = std::get_if<std::string>(&v))
+        return *s;
+    if (const auto *i = std::get_if<int64_t>(&v))
+        return std::to_string(*i);
+    if (const auto *b = std::get_if<BlobValue>(&v))
+        return b->bytes;
+    return {};
+}
+
+DataRow DoNewRecord(const std::string &table)
+{
+    DataRow row(knownTable(table));
+    row.set(dbField::UniqueID, int64_t{NextAutoNumber()});
+    if (isContentTable(table)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        row.set(dbField::CreationDate, now);
+        row.set(dbField::ModifiedDate, now);
+        row.set(dbField::ItemType, int64_t{-1});
+        row.set(dbField::ShowIMGAsAnchor, int64_t{PlrINI && PlrINI->ImgDropResponse == 1 ? 1 : 0});
+        row.set(dbField::AutoGeneratePreview, int64_t{1});
+    } else if (rtl::sameText(table, dbTable::Publishers)) {
+        row.set(dbField::DisplayName, std::string("New Publisher"));
+        row.set(dbField::PublisherType, int64_t{1});
+        row.set(dbField::Port, int64_t{80});
+    } else {
+        row.set(dbField::DisplayName, std::string("New Style"));
+        row.set(dbField::HTMLHeader, std::string("<HTML><HEAD></HEAD><BODY>"));
+        row.set(dbField::HTMLFooter, std::string(PoweredByLine) + CRLF + "</BODY></HTML>");
+        row.set(dbField::HTMLItemSep, std::string("<DIV>&nbsp;</DIV>"));
+        row.set(dbField::HTMLItemTemplate, std::string("<DIV><#HTMLContent></DIV>"));
+        row.set(dbField::HTMLItemTplSrcURL,
+                std::string("<DIV><em><font size=-1>Source URL : <A HREF=\"<#SourceUrl>\" target=\"_blank\">"
+                            "<#SourceUrl></A></font></em></DIV>"));
+        row.set(dbField::HTMLItemTplItemURL,
+                std::string("<DIV><em><font size=-1>Item URL : <A HREF=\"<#ItemUrl>\" target=\"_blank\">"
+                            "<#ItemUrl></A></font></em></DIV>"));
+        row.set(dbField::HTMLPrvRow, std::string("<#HTMLContent>"));
+    }
+    return row;
+}
+
+void DoBeforePost(DataRow &row, bool inserting)
+{
+    if (!isContentTable(row.table()))
+        return;
+    row.set(dbField::ModifiedDate, QDateTime::currentDateTime());
+    if (rtl::sameText(row.table(), dbTable::WorkPad)
+        && (!inserting || row.asInt(dbField::LibraryID, 0) == -1))
+        row.set(dbField::IsModified, int64_t{1});
+}
+
+void PostNewRow(SqliteDatabase &db, DataRow row)
+{
+    DoBeforePost(row, true);
+    std::string columns, marks;
+    for (const auto &[c, v] : row.fields()) {
+        checkColumn(c);
+        columns += (columns.empty() ? "" : ", ") + c;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    SqliteTransaction tx(db);
+    SqliteStatement s(db, "INSERT INTO " + std::string(knownTable(row.table())) + " (" + columns + ") VALUES ("
+                              + marks + ")");
+    int i = 1;
+    for (const auto &field : row.fields())
+        bindValue(s, i++, field.second);
+    s.execute();
+    tx.commit();
+}
+
+void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
+{
+    DoBeforePost(changes, false);
+    std::string assignments;
+    for (const auto &[c, v] : changes.fields()) {
+        checkColumn(c);
+        assignments += (assignments.empty() ? "" : ", ") + c + " = ?";
+    }
+    if (assignments.empty())
+        return;
+    SqliteTransaction tx(db);
+    SqliteStatement s(db, "UPDATE " + std::string(knownTable(changes.table())) + " SET " + assignments
+                              + " WHERE UniqueID = ?");
+    int i = 1;
+    for (const auto &field : changes.fields())
+        bindValue(s, i++, field.second);
+    s.bindInt(i, uniqueId);
+    s.execute();
+    tx.commit();
+}
+
+std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId)
+{
+    SqliteStatement s(db, "SELECT * FROM " + std::string(knownTable(table)) + " WHERE UniqueID = ?");
+    SqliteStatement::ResetGuard guard(s);
+    s.bindInt(1, uniqueId);
+    if (!s.step())
+        return std::nullopt;
+    DataRow row(knownTable(table));
+    for (int c = 0; c < s.columnCount(); ++c) {
+        const std::string name = s.columnName(c);
+        if (s.isNull(c))
+            row.set(name, std::monostate{});
+        else if (isDateColumn(name))
+            row.set(name, s.columnDateTime(c));
+        else if (isBlobColumn(name))
+            row.set(name, BlobValue{s.columnBlob(c)});
+        else if (isIntegerColumn(name))
+            row.set(name, s.columnInt64(c));
+        else
+            row.set(name, s.columnText(c));
+    }
+    return row;
+}
+
+int64_t RowCount(SqliteDatabase &db, const std::string &table)
+{
+    SqliteStatement s(db, "SELECT COUNT(*) FROM " + std::string(knownTable(table)));
+    SqliteStatement::ResetGuard guard(s);
+    return s.step() ? s.columnInt64(0) : 0;
+}
+
+std::string tbl_PublishersPWDGetText(const FieldValue &stored)
+{
+    const auto *s = std::get_if<std::string>(&stored);
+    return s ? TPLRBlogManager::DecodePassword(*s) : std::string();
+}
+
+FieldValue tbl_PublishersPWDSetText(const std::string &text)
+{
+    return TPLRBlogManager::EncodePassword(text);
+}
+
+std::string tbl_PublishersSupportedAPIGetText(const FieldValue &stored)
+{
+    const auto *i = std::get_if<int64_t>(&stored);
+    return TPLRBlogManager::APIToName(i ? static_cast<TSupportedAPI>(*i) : 0);
+}
+
+FieldValue tbl_PublishersSupportedAPISetText(const std::string &text)
+{
+    return int64_t{TPLRBlogManager::NameToAPI(text)};
+}

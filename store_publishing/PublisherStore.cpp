@@ -1,0 +1,56 @@
+#include "store_publishing/PublisherStore.h"
+
+#include "platform/SqliteDatabase.h"
+
+namespace {
+
+constexpr const char *kSelectColumns =
+    "SELECT UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, "
+    "URL, SupportedAPI, BlogAdminURL FROM Publishers";
+
+// A NULL integer column reads as 0, as the data layer the rows were designed
+// for reads it.
+int32_t intColumn(const SqliteStatement &s, int column)
+{
+    return s.isNull(column) ? 0 : static_cast<int32_t>(s.columnInt64(column));
+}
+
+PublisherRecord readRow(const SqliteStatement &s)
+{
+    PublisherRecord r;
+    r.UniqueID = intColumn(s, 0);
+    r.PublisherType = intColumn(s, 1);
+    r.DisplayName = s.columnText(2);
+    r.Host = s.columnText(3);
+    r.Port = intColumn(s, 4);
+    r.EndPoint = s.columnText(5);
+    r.BlogID = s.columnText(6);
+    r.UName = s.columnText(7);
+    r.PWD = s.columnText(8);
+    r.URL = s.columnText(9);
+    r.SupportedAPI = intColumn(s, 10);
+    r.BlogAdminURL = s.columnText(11);
+    return r;
+}
+
+} // namespace
+
+std::optional<PublisherRecord> SqlitePublisherStore::findPublisher(int32_t uniqueId)
+{
+    SqliteStatement s(m_db, std::string(kSelectColumns) + " WHERE UniqueID = ?");
+    SqliteStatement::ResetGuard guard(s);
+    s.bindInt(1, uniqueId);
+    if (!s.step())
+        return std::nullopt;
+    return readRow(s);
+}
+
+std::vector<PublisherRecord> SqlitePublisherStore::listPublishers()
+{
+    SqliteStatement s(m_db, std::string(kSelectColumns) + " ORDER BY UniqueID");
+    SqliteStatement::ResetGuard guard(s);
+    std::vector<PublisherRecord> rows;
+    while (s.step())
+        rows.push_back(readRow(s));
+    return rows;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The Publishers rows as the blog manager sees them: one row by its UniqueID,
+// and all rows in the table's order for the publisher lists. The data module
+// owns the database connection; this is only a view over it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SqliteDatabase;
+
+// One Publishers row. A NULL column reads as 0 or "". PWD is the stored
+// (scrambled) form.
+struct PublisherRecord
+{
+    int32_t UniqueID = 0;
+    int32_t PublisherType = 0;
+    std::string DisplayName;
+    std::string Host;
+    int32_t Port = 0;
+    std::string EndPoint;
+    std::string BlogID;
+    std::string UName;
+    std::string PWD;
+    std::string URL;
+    int32_t SupportedAPI = 0;
+    std::string BlogAdminURL;
+};
+
+class PublisherStore
+{
+public:
+    virtual ~PublisherStore() = default;
+
+    virtual std::optional<PublisherRecord> findPublisher(int32_t uniqueId) = 0;
+    // Every row in the table's primary order (UniqueID).
+    virtual std::vector<PublisherRecord> listPublishers() = 0;
+    // Drops anything cached, so the next read sees the database as it is now
+    // (another process may have changed the rows).
+    virtual void refresh() {}
+};
+
+// The Publishers table of an open database; every read is a fresh query.
+class SqlitePublisherStore : public PublisherStore
+{
+public:
+    explicit SqlitePublisherStore(SqliteDatabase &db) : m_db(db) {}
+
+    std::optional<PublisherRecord> findPublisher(int32_t uniqueId) override;
+    std::vector<PublisherRecord> listPublishers() override;
+
+private:
+    SqliteDatabase &m_db;
+};

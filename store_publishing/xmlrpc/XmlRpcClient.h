@@ -1,0 +1,113 @@
+#pragma once
+// The XML-RPC response parser and the HTTP caller.
+//
+// A caller lives for one blog API call: configure it, Execute once, read
+// LastRequest/LastResponse. Execute returns a result that is a value, a server
+// fault, or one of the library's own errors (600: empty answer, 601: not an
+// XML-RPC answer); connection failures and non-2xx statuses raise
+// http::HttpError, the latter with the status line as its message.
+#include "store_publishing/xmlrpc/XmlRpcTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xmlscan {
+class XmlScanner;
+}
+
+inline constexpr int32_t RpcEmptyResponseCode = 600;
+inline constexpr int32_t RpcInvalidPayloadCode = 601;
+inline constexpr const char *RpcEmptyResponseMessage = "The xml-rpc server returned a empty response";
+inline constexpr const char *RpcInvalidPayloadMessage = "Invalid payload received from xml-rpc server";
+
+// The bytes a request text goes out as: UTF-8. Servers read a request whose
+// declaration names no encoding as UTF-8 and reject other bytes.
+std::string rpcRequestBytes(std::string_view text);
+
+class TRpcClientParser
+{
+public:
+    TRpcClientParser() = default;
+    virtual ~TRpcClientParser();
+    TRpcClientParser(const TRpcClientParser &) = delete;
+    TRpcClientParser &operator=(const TRpcClientParser &) = delete;
+
+    // Turns a methodResponse (the bytes as received) into a new result.
+    // A typed value that does not convert raises RpcConvertError, and a
+    // member value without a name or a closing tag with no container open
+    // raises std::out_of_range; the result keeps what it had so far.
+    void Parse(std::string_view text);
+    const IRpcResult &result() const { return m_result; }
+
+    // Reads "<string></string>" and "<value></value>" as the marker "[NULL]"
+    // first, and the marker as an empty string.
+    bool FixEmptyString = false;
+
+private:
+    // The tags the parser acts on, matched ignoring case.
+    enum class Tag : uint8_t {
+        None, Other, Value, String, Int, Double, DateTime, Base64, Boolean, Struct, Array, Member, Name, Params
+    };
+    struct Container
+    {
+        IRpcStruct structValue; // exactly one of the two is set
+        IRpcArray arrayValue;
+    };
+
+    static Tag classify(std::string_view name);
+    void startTag(Tag tag);
+    void endTag(Tag tag);
+    void content(const xmlscan::XmlScanner &scanner);
+    void takeString(std::string stored);
+    void takeValue(Tag tag, const std::string &text);
+    std::string popName();
+    void closeContainer();
+    void resetState();
+
+    std::vector<Container> m_containers;
+    std::vector<std::string> m_names;
+    // The name stack's size at each open <member>: a value takes only the
+    // names of its own member.
+    std::vector<size_t> m_memberMarks;
+    IRpcResult m_result;
+    Tag m_lastTag = Tag::None;
+    // The innermost element opened with no end tag since, while it has had no
+    // child element; its blank text, and whether a value was taken from it.
+    Tag m_openTag = Tag::None;
+    std::string m_openText;
+    bool m_openTaken = false;
+    bool m_stop = false;
+};
+
+class TRpcCaller : public TRpcClientParser
+{
+public:
+    IRpcResult Execute(const IRpcFunction &call);
+    IRpcResult ExecuteText(const std::string &text);
+    // One HTTP exchange: the request text goes out as UTF-8; returns the body.
+    std::string PostRequest(const std::string &text);
+
+    std::string Host;
+    int32_t Port = 80;
+    std::string ProxyHost;
+    int32_t ProxyPort = 0;
+    std::string ProxyUser;
+    std::string ProxyPassword;
+    bool UseSSL = false;
+    std::string SSLRootCertFile;
+    std::string SSLCertFile;
+    std::string SSLKeyFile;
+    std::string EndPoint;   // the path, beginning with "/"
+    bool ProxyBasicAuth = false;
+    std::string LastResponse; // the answer's bytes as received
+    std::string LastRequest;  // the request text (Windows-1252)
+    std::string UserAgent = "XML-RPC Impl";
+
+    // Bounds of one exchange, so a dead server never holds the window.
+    long connectTimeoutMs = 30000;
+    long lowSpeedSeconds = 60;
+
+    std::string url() const;
+};

@@ -1,0 +1,483 @@
+#include "store_publishing/xmlrpc/XmlScanner.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
+
+#include <array>
+#include <cstring>
+
+namespace xmlscan {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool isNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool startsWith(std::string_view s, size_t pos, std::string_view prefix)
+{
+    return s.size() - pos >= prefix.size() && s.compare(pos, prefix.size(), prefix) == 0;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The position of the quote that closes the one at i, or the document's size.
+size_t closingQuote(std::string_view d, size_t i)
+{
+    const size_t close = d.find(d[i], i + 1);
+    return close == std::string_view::npos ? d.size() : close;
+}
+
+// Where "<?xml" starts a real declaration (not "<?xml-stylesheet").
+size_t findDeclaration(std::string_view raw)
+{
+    size_t p = raw.find("<?xml");
+    while (p != std::string_view::npos) {
+        if (p + 5 < raw.size() && (isBlank(raw[p + 5]) || raw[p + 5] == '?'))
+            return p;
+        p = raw.find("<?xml", p + 5);
+    }
+    return std::string_view::npos;
+}
+
+// Servers that declare ISO-8859-1 or ASCII mostly send Windows-1252, as web
+// browsers assume too, so these bytes are taken as they are.
+bool isSingleByteWindows1252(std::string_view encoding)
+{
+    static constexpr std::string_view names[] = {
+        "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1",
+        "latin1", "latin-1", "l1", "us-ascii", "ascii"};
+    for (std::string_view n : names)
+        if (encoding == n)
+            return true;
+    return false;
+}
+
+// Length of the well-formed UTF-8 sequence at p (2..4) with its code point,
+// or 0 when the bytes are no such sequence.
+size_t utf8Sequence(const unsigned char *p, size_t avail, char32_t &cp)
+{
+    const unsigned char c = p[0];
+    size_t n;
+    char32_t min;
+    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; min = 0x80; }
+    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; min = 0x800; }
+    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; min = 0x10000; }
+    else return 0;
+    if (n > avail)
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// A reference after "&": one of the five named entities or a character
+// reference. `length` counts the characters after the "&" up to the ";".
+struct Reference
+{
+    size_t length = 0; // 0: no reference, the "&" stands for itself
+    char32_t cp = 0;
+    bool named = false;
+};
+
+Reference readReference(std::string_view rest)
+{
+    const size_t n = rest.size();
+    if (n == 0)
+        return {};
+    if (rest[0] != '#') {
+        const char *r = rest.data();
+        if (n >= 3 && r[2] == ';' && r[1] == 't' && (r[0] == 'l' || r[0] == 'g'))
+            return {3, r[0] == 'l' ? U'<' : U'>', true};
+        if (n >= 4 && r[0] == 'a' && r[1] == 'm' && r[2] == 'p' && r[3] == ';')
+            return {4, U'&', true};
+        if (n >= 5 && r[4] == ';' && rest.starts_with("quot"))
+            return {5, U'"', true};
+        if (n >= 5 && r[4] == ';' && rest.starts_with("apos"))
+            return {5, U'\'', true};
+        return {};
+    }
+    const bool hex = n > 1 && (rest[1] == 'x' || rest[1] == 'X');
+    size_t i = hex ? 2 : 1;
+    const size_t digitsStart = i;
+    char32_t cp = 0;
+    // Eight digits reach past U+10FFFF; more are no character.
+    while (i < n && i - digitsStart < 8) {
+        const char c = rest[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else break;
+        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
+        ++i;
+    }
+    if (i == digitsStart || i >= n || rest[i] != ';' || cp == 0 || cp > 0x10FFFF
+        || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {};
+    return {i + 1, cp};
+}
+
+std::string_view storedEntity(char c)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return {};
+    }
+}
+
+template <bool Stored>
+void appendChar(std::string &out, char c)
+{
+    if (const std::string_view e = Stored ? storedEntity(c) : std::string_view(); !e.empty())
+        out.append(e);
+    else
+        out += c;
+}
+
+// A character of the content: its Windows-1252 byte, or "&#N;" as text (which
+// a stored string holds as "&amp;#N;").
+template <bool Stored>
+void appendCodePoint(std::string &out, char32_t cp)
+{
+    if (cp >= 0xA0 && cp <= 0xFF) {
+        out += static_cast<char>(cp);
+        return;
+    }
+    const int b = cp1252::fromCodePoint(cp);
+    if (b >= 0) {
+        appendChar<Stored>(out, static_cast<char>(b));
+        return;
+    }
+    out.append(Stored ? "&amp;#" : "&#");
+    out.append(std::to_string(static_cast<unsigned long>(cp)));
+    out += ';';
+}
+
+// Bytes that the conversion copies as they are, for each way of reading.
+template <bool Stored, bool Utf8, bool Literal>
+constexpr std::array<bool, 256> plainBytes()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        bool plain = true;
+        if (Utf8 && c >= 0x80) plain = false;
+        if (!Literal && c == '&') plain = false;
+        if (Stored && (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')) plain = false;
+        t[static_cast<size_t>(c)] = plain;
+    }
+    return t;
+}
+
+template <bool Stored, bool Utf8, bool Literal>
+void convert(std::string &out, std::string_view text)
+{
+    static constexpr std::array<bool, 256> plain = plainBytes<Stored, Utf8, Literal>();
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i;
+        for (;;) {
+            while (j < n && plain[p[j]])
+                ++j;
+            // A named entity is already in stored form: it stays in the run.
+            if (Stored && !Literal && j < n && p[j] == '&') {
+                const Reference ref = readReference(text.substr(j + 1));
+                if (ref.named) {
+                    j += 1 + ref.length;
+                    continue;
+                }
+            }
+            break;
+        }
+        out.append(text.data() + i, j - i);
+        if (j >= n)
+            break;
+        i = j;
+        const unsigned char c = p[i];
+        if (c == '&' && !Literal) {
+            const Reference ref = readReference(text.substr(i + 1));
+            if (ref.length > 0) {
+                appendCodePoint<Stored>(out, ref.cp);
+                i += 1 + ref.length;
+            } else {
+                appendChar<Stored>(out, '&');
+                ++i;
+            }
+        } else if (Utf8 && c >= 0x80) {
+            char32_t cp = 0;
+            const size_t len = utf8Sequence(p + i, n - i, cp);
+            if (len > 0) {
+                appendCodePoint<Stored>(out, cp);
+                i += len;
+            } else {
+                // A byte that starts no sequence stays, as a Windows-1252 byte.
+                out += static_cast<char>(c);
+                ++i;
+            }
+        } else {
+            appendChar<Stored>(out, static_cast<char>(c));
+            ++i;
+        }
+    }
+}
+
+template <bool Stored>
+void convertPiece(std::string &out, std::string_view text, bool utf8, bool literal)
+{
+    if (utf8)
+        literal ? convert<Stored, true, true>(out, text) : convert<Stored, true, false>(out, text);
+    else
+        literal ? convert<Stored, false, true>(out, text) : convert<Stored, false, false>(out, text);
+}
+
+} // namespace
+
+std::string declaredEncoding(std::string_view doc)
+{
+    if (!startsWith(doc, 0, "<?xml"))
+        return {};
+    const std::string_view decl = doc.substr(0, doc.find("?>"));
+    const size_t at = decl.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    size_t i = at + 8;
+    while (i < decl.size() && isBlank(decl[i]))
+        ++i;
+    if (i >= decl.size() || decl[i] != '=')
+        return {};
+    ++i;
+    while (i < decl.size() && isBlank(decl[i]))
+        ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\''))
+        return {};
+    const size_t close = decl.find(decl[i], i + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return rtl::lowerCase(trimmed(decl.substr(i + 1, close - i - 1)));
+}
+
+XmlScanner::XmlScanner(std::string_view raw)
+{
+    bool bom = false;
+    if (startsWith(raw, 0, "\xEF\xBB\xBF")) {
+        raw.remove_prefix(3);
+        bom = true;
+    }
+    const size_t decl = findDeclaration(raw);
+    if (decl != std::string_view::npos)
+        raw.remove_prefix(decl);
+    m_doc = raw;
+    const std::string encoding = declaredEncoding(raw);
+    if (encoding == "utf-8" || encoding == "utf8")
+        m_utf8 = true;
+    else if (isSingleByteWindows1252(encoding))
+        m_utf8 = false;
+    else // none named, or one we do not know: UTF-8 as XML says, unless it is not
+        m_utf8 = bom || cp1252::isValidUtf8(raw);
+}
+
+bool XmlScanner::contentIsBlank() const
+{
+    bool references = false;
+    for (const Piece &piece : m_pieces) {
+        for (char c : piece.text) {
+            if (!isBlank(c)) {
+                if (c != '&' || piece.literal)
+                    return false;
+                references = true;
+            }
+        }
+    }
+    if (!references)
+        return true;
+    // "&#32;" is a blank too.
+    std::string text;
+    appendContent(text);
+    for (char c : text)
+        if (!isBlank(c))
+            return false;
+    return true;
+}
+
+void XmlScanner::appendContent(std::string &out) const
+{
+    for (const Piece &piece : m_pieces)
+        convertPiece<false>(out, piece.text, m_utf8, piece.literal);
+}
+
+void XmlScanner::appendStoredContent(std::string &out) const
+{
+    for (const Piece &piece : m_pieces)
+        convertPiece<true>(out, piece.text, m_utf8, piece.literal);
+}
+
+// At a "<": reads one piece of markup. Returns true when it is a tag (stored in
+// m_tagPart/m_tagName); false when it was passed over or taken as content.
+// At the end of the document m_pos is the document's size.
+bool XmlScanner::scanMarkup()
+{
+    const std::string_view d = m_doc;
+    const size_t p = m_pos;
+    auto skipTo = [&](std::string_view terminator, size_t from) {
+        const size_t end = d.find(terminator, from);
+        m_pos = end == std::string_view::npos ? d.size() : end + terminator.size();
+    };
+    if (startsWith(d, p, "<!--")) {
+        skipTo("-->", p + 4);
+        return false;
+    }
+    if (startsWith(d, p, "<![CDATA[")) {
+        const size_t end = d.find("]]>", p + 9);
+        const size_t stop = end == std::string_view::npos ? d.size() : end;
+        m_pieces.push_back({d.substr(p + 9, stop - p - 9), true});
+        m_pos = end == std::string_view::npos ? d.size() : end + 3;
+        return false;
+    }
+    if (startsWith(d, p, "<?")) {
+        skipTo("?>", p + 2);
+        return false;
+    }
+    if (startsWith(d, p, "<!")) {
+        // A document type declaration may hold an internal subset in brackets,
+        // whose declarations contain ">" themselves.
+        int depth = 0;
+        size_t i = p + 2;
+        for (; i < d.size(); ++i) {
+            const char c = d[i];
+            if (c == '"' || c == '\'') {
+                i = closingQuote(d, i);
+                if (i == d.size())
+                    break;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                if (depth > 0)
+                    --depth;
+            } else if (c == '>' && depth == 0) {
+                break;
+            }
+        }
+        if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
+            m_refused = true;
+        m_pos = i < d.size() ? i + 1 : d.size();
+        return false;
+    }
+    if (startsWith(d, p, "</")) {
+        const size_t end = d.find('>', p + 2);
+        if (end == std::string_view::npos) {
+            m_pos = d.size();
+            return false;
+        }
+        const std::string_view name = trimmed(d.substr(p + 2, end - p - 2));
+        size_t n = 0;
+        while (n < name.size() && !isBlank(name[n]))
+            ++n;
+        m_tagName = name.substr(0, n);
+        m_tagPart = Part::EndTag;
+        m_tagEmpty = false;
+        m_pos = end + 1;
+        return true;
+    }
+    if (p + 1 < d.size() && isNameStart(d[p + 1])) {
+        size_t i = p + 1;
+        while (i < d.size() && !isBlank(d[i]) && d[i] != '/' && d[i] != '>')
+            ++i;
+        m_tagName = d.substr(p + 1, i - p - 1);
+        char last = 0;
+        for (; i < d.size(); ++i) {
+            const char c = d[i];
+            if (c == '>')
+                break;
+            if (c == '"' || c == '\'') {
+                i = closingQuote(d, i);
+                if (i == d.size())
+                    break;
+                last = c;
+            } else if (!isBlank(c)) {
+                last = c;
+            }
+        }
+        if (i >= d.size()) {
+            m_pos = d.size();
+            return false;
+        }
+        m_tagPart = Part::StartTag;
+        m_tagEmpty = last == '/';
+        m_pos = i + 1;
+        return true;
+    }
+    // A "<" that starts no markup: some servers leave it unescaped in text.
+    m_pieces.push_back({d.substr(p, 1), true});
+    m_pos = p + 1;
+    return false;
+}
+
+XmlScanner::Part XmlScanner::next()
+{
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_name = m_tagName;
+        return Part::EndTag;
+    }
+    if (m_pendingTag) {
+        m_pendingTag = false;
+        m_name = m_tagName;
+        m_pendingEnd = m_tagEmpty;
+        return m_tagPart;
+    }
+    m_pieces.clear();
+    while (m_pos < m_doc.size()) {
+        const void *hit = std::memchr(m_doc.data() + m_pos, '<', m_doc.size() - m_pos);
+        const size_t lt = hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_doc.data())
+                              : m_doc.size();
+        if (lt > m_pos)
+            m_pieces.push_back({m_doc.substr(m_pos, lt - m_pos), false});
+        m_pos = lt;
+        if (lt == m_doc.size())
+            break;
+        if (!scanMarkup()) {
+            if (m_refused)
+                return Part::Refused;
+            continue;
+        }
+        if (!m_pieces.empty()) {
+            m_pendingTag = true;
+            return Part::Content;
+        }
+        m_name = m_tagName;
+        m_pendingEnd = m_tagEmpty;
+        return m_tagPart;
+    }
+    if (!m_pieces.empty()) {
+        // The content before the end; the next call finds nothing more.
+        return Part::Content;
+    }
+    return Part::End;
+}
+
+} // namespace xmlscan

@@ -1,0 +1,213 @@
+#include "foundation/HtmlText.h"
+#include "platform/Cp1252.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct TextCase
+{
+    const char *name;
+    std::string in;
+    std::string out;
+};
+
+TEST(HtmlText, EntityEncoding)
+{
+    const TextCase rows[] = {
+        {"accent, markup and ampersand", "caf\xe9 <b>&", "caf&#233; <b>&"},
+        {"empty", "", ""},
+        {"euro is not in the set", "\x80", "\x80"},
+        {"quote and no-break space", "\x91\xa0", "&#145;&#160;"},
+        {"ellipsis, f-hook, per mille", "\x85\x83\x89", "&#133;&#131;&#137;"},
+        {"existing entities pass", "&amp;&#233;", "&amp;&#233;"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(EncodeEntities(r.in), r.out) << r.name;
+
+    // The sets: 108 bytes for EncodeEntities, the same plus & < > for CharToEntity.
+    int encoded = 0, entities = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const std::string one(1, c);
+        if (EncodeEntities(one) != one) {
+            ++encoded;
+            EXPECT_EQ(EncodeEntities(one), NumericEntity(b));
+        }
+        if (CharToEntity(c) != one) {
+            ++entities;
+            EXPECT_EQ(CharToEntity(c), NumericEntity(b));
+        }
+    }
+    EXPECT_EQ(encoded, 108);
+    EXPECT_EQ(entities, 111);
+    EXPECT_EQ(CharToEntity('&'), "&#38;");
+    EXPECT_EQ(CharToEntity('a'), "a");
+    EXPECT_EQ(NumericEntity(7), "&#7;");
+}
+
+TEST(HtmlText, TextToHtml)
+{
+    const TextCase rows[] = {
+        {"ampersand", "a & b", "<DIV>a &#38; b</DIV>\r\n"},
+        {"empty line between", "x\r\n\r\ny", "<DIV>x</DIV>\r\n<DIV>&nbsp;</DIV>\r\n<DIV>y</DIV>\r\n"},
+        {"lone CR and LF, lines trimmed", "  a \rb\n", "<DIV>a</DIV>\r\n<DIV>b</DIV>\r\n"},
+        {"markup only gets entities", "<p>caf\xe9</p>\r\n<p>x</p>", "<p>caf&#233;</p>\r\n<p>x</p>"},
+        {"empty", "", ""},
+        {"angle brackets of plain text", "5 > 3 < 4", "<DIV>5 &#62; 3 &#60; 4</DIV>\r\n"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(TextToHTML(r.in), r.out) << r.name;
+}
+
+TEST(HtmlText, HtmlToText)
+{
+    const TextCase rows[] = {
+        {"paragraph and line break", "<P>Hello</P><BR>World", "Hello\r\nWorld"},
+        {"first > before first <", "5 > 3 <b>x</b>", "5 > 3 <b>x</b>"},
+        {"amp stays", "a &amp; b", "a &amp; b"},
+        {"entities ignoring case", "&LT;b&GT;", "<b>"},
+        {"div gives an empty-looking line", "a<div>b", "a\r\n \r\nb"},
+        {"tags with attributes give no break", "a<p class=x>b</p>c", "abc"},
+        {"lower-case tags", "a<li>b<tr>c<hr>d", "a\r\nb\r\nc\r\nd"},
+        {"line breaks of markup go", "<b>a\r\nb</b>", "ab"},
+        {"line breaks of plain text stay", "a\r\nb", "a\r\nb"},
+        {"an unclosed tag stays", "a<b>c<d", "ac<d"},
+        {"nbsp and quot", "x&nbsp;&QUOT;y&quot;", "x \"y\""},
+        {"trimmed", "<p> \t hi \r\n", "hi"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(HtmlToText(r.in), r.out) << r.name;
+}
+
+TEST(HtmlText, PreviewAndTitle)
+{
+    struct Row
+    {
+        const char *name;
+        std::string html, title, preview;
+    };
+    const std::string s252(252, 'a');
+    const std::string s46(46, 'b');
+    const Row rows[] = {
+        {"252 characters: no ellipsis", s252, std::string(46, 'a') + "...", s252},
+        {"253 characters", s252 + "z", std::string(46, 'a') + "...", s252 + "..."},
+        {"46 characters: title whole", s46, s46, s46},
+        {"preview of 44 plus ellipsis", std::string(44, 'c') + std::string(300, ' ') + "d",
+         std::string(44, 'c') + ".....", std::string(44, 'c') + "..."},
+        {"markup", "<HTML><BODY><P>Title</P>more<BR>x</BODY></HTML>", "Titlemore\r\nx", "Titlemore\r\nx"},
+        {"empty", "", "", ""},
+    };
+    for (const auto &r : rows) {
+        std::string title = "old", preview = "old";
+        MakePreview(r.html, title, preview);
+        EXPECT_EQ(preview, r.preview) << r.name;
+        EXPECT_EQ(title, r.title) << r.name;
+    }
+    // The ellipsis of the preview counts towards the title's 46 characters.
+    std::string title, preview;
+    MakePreview(std::string(44, 'e') + std::string(209, 'f'), title, preview);
+    EXPECT_EQ(title, std::string(44, 'e') + "ff...");
+}
+
+TEST(HtmlText, LinksAndImages)
+{
+    struct Row
+    {
+        const char *name;
+        std::string title, url;
+        bool markup;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"both empty", "", "", true, ""},
+        {"no URL, markup", "T", "", true, "<STRONG>T</STRONG>"},
+        {"no URL, plain", "T", "", false, "T"},
+        {"title equals URL ignoring case", "U", "u", false, "u"},
+        {"title and URL", "T", "u", false, "T - u"},
+        {"anchor", "T", "http://h/", true, "<A HREF=\"http://h/\" TARGET=\"_blank\">T</A>"},
+        {"no title: the URL is the text", "", "http://h/", true,
+         "<A HREF=\"http://h/\" TARGET=\"_blank\">http://h/</A>"},
+        // A page title or URL must not break out of its attribute or element.
+        {"quote in URL", "T", "http://h/\"><script>", true,
+         "<A HREF=\"http://h/%22><script>\" TARGET=\"_blank\">T</A>"},
+        {"markup in title", "a<script>x</script>", "http://h/", true,
+         "<A HREF=\"http://h/\" TARGET=\"_blank\">a&lt;script&gt;x&lt;/script&gt;</A>"},
+        {"markup in strong title", "<i>", "", true, "<STRONG>&lt;i&gt;</STRONG>"},
+        {"entities of titles stay", "Tom &amp; Jerry", "http://h/", true,
+         "<A HREF=\"http://h/\" TARGET=\"_blank\">Tom &amp; Jerry</A>"},
+        {"plain text is not escaped", "a\"<b>", "u", false, "a\"<b> - u"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(LinkHTML(r.title, r.url, r.markup), r.out) << r.name;
+
+    EXPECT_EQ(ImageHTML("T", "http://h/a.gif", false, false), "http://h/a.gif");
+    EXPECT_EQ(ImageHTML("T", "http://h/a.gif", false, true), "<IMG SRC=\"http://h/a.gif\" ALT=\"T\">");
+    EXPECT_EQ(ImageHTML("T", "u", true, false), "T - u");
+    EXPECT_EQ(ImageHTML("say \"hi\" &amp; go", "a\".gif", false, true),
+              "<IMG SRC=\"a%22.gif\" ALT=\"say &quot;hi&quot; &amp; go\">");
+}
+
+TEST(HtmlText, BodyAndLineBreaks)
+{
+    const TextCase bodies[] = {
+        {"document", "<html><body>x</body></html>", "x"},
+        {"no closing tag", "<BODY>x", "x"},
+        {"attributes: not recognised", "<body class=a>x</body>", "<body class=a>x</body>"},
+        {"no body", "<p>x</p>", "<p>x</p>"},
+        {"mixed case", "<Body>a<b>b</b></bODY>c", "a<b>b</b>"},
+    };
+    for (const auto &r : bodies)
+        EXPECT_EQ(BodyOf(r.in), r.out) << r.name;
+
+    EXPECT_EQ(StripLineBreaks("a\r\nb", true), "a b");
+    EXPECT_EQ(StripLineBreaks("a\r\nb", false), "ab");
+    EXPECT_EQ(StripLineBreaks("a\rb\n\nc", true), "ab  c");
+
+    EXPECT_TRUE(HasHTMLTag("a<b>"));
+    EXPECT_FALSE(HasHTMLTag("a<b"));
+    EXPECT_FALSE(HasHTMLTag("a>b<c>"));
+    EXPECT_FALSE(HasHTMLTag(""));
+}
+
+TEST(HtmlText, Utf8Replacement)
+{
+    const TextCase rows[] = {
+        {"e acute", "caf\xc3\xa9", "caf&eacute;"},
+        {"no-break space", "a\xc2\xa0" "b", "a&nbsp;b"},
+        {"no row for copyright", "\xc2\xa9", "\xc2\xa9"},
+        {"ellipsis and f-hook as numeric", "\xe2\x80\xa6\xc6\x92", "&#133;&#131;"},
+        {"quotes and dashes", "\xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x93 \xe2\x80\x94", "&ldquo;q&rdquo; &ndash; &mdash;"},
+        {"A grave, a grave, times, divide", "\xc3\x80\xc3\xa0\xc3\x97\xc3\xb7", "&Agrave;&agrave;&times;&divide;"},
+        {"broken sequence stays", "\xc3(\xe2\x80", "\xc3(\xe2\x80"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(ReplaceUTF8Chars(r.in), r.out) << r.name;
+
+    // The table: 77 rows, in order, each naming the character its bytes encode.
+    const auto &table = MSIECharTable();
+    ASSERT_EQ(table.size(), 77u);
+    EXPECT_EQ(table[0].replacement, "&permil;");
+    EXPECT_EQ(table[8].replacement, "&Aacute;");
+    EXPECT_EQ(table[69].replacement, "&yuml;");
+    EXPECT_EQ(table[76].replacement, "&mdash;");
+    std::set<char32_t> covered;
+    for (const auto &row : table) {
+        const QString u = QString::fromUtf8(row.utf8.data(), static_cast<qsizetype>(row.utf8.size()));
+        ASSERT_EQ(u.size(), 1) << row.replacement;
+        const char32_t cp = u.at(0).unicode();
+        covered.insert(cp);
+        const std::string name = row.replacement.substr(1, row.replacement.size() - 2);
+        const char32_t named = name[0] == '#' ? cp1252::toCodePoint(static_cast<unsigned char>(std::stoi(name.substr(1))))
+                                              : HtmlEntityCodePoint(name);
+        EXPECT_EQ(static_cast<unsigned>(named), static_cast<unsigned>(cp)) << row.replacement;
+    }
+    EXPECT_EQ(covered.size(), 77u);
+    for (char32_t cp = 0xC0; cp <= 0xFF; ++cp)
+        EXPECT_TRUE(covered.count(cp)) << std::hex << static_cast<unsigned>(cp);
+}
+
+} // namespace

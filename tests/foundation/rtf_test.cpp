@@ -1,0 +1,240 @@
+#include "foundation/Rtf.h"
+#include "platform/Cp1252.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A post as the editor publishes it: markup, Windows-1252 bytes, and a
+// numeric reference for the character the code page lacks.
+const std::string SamplePost =
+    "<h1>Caf\xe9 menu</h1>"
+    "<p>Hello <b>bold</b> and <i>italic</i> and <u>underlined</u> words.</p>"
+    "<ul><li>apples</li><li>pears</li></ul>"
+    "<ol><li>first</li><li>second</li></ol>"
+    "<p>Price \x80 5, caf\xe9, &#20013;&#25991; and &lt;tags&gt; &amp; {braces} back\\slash.</p>"
+    "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>"
+    "<table><tr><td>cell1</td><td>cell2</td></tr></table>";
+
+// Braces that open and close groups (escaped ones do not count) must balance.
+int groupBalance(const std::string &rtf)
+{
+    int depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (rtf[i] == '{') ++depth;
+        if (rtf[i] == '}' && --depth < 0) return -1;
+    }
+    return depth;
+}
+
+bool contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
+
+TEST(Rtf, DetectsTheKindOfText)
+{
+    struct Row
+    {
+        const char *text;
+        TextKind kind;
+    };
+    const Row rows[] = {
+        {"{\\rtf1 x}", TextKind::Rtf},     {" \r\n{\\rtf1\\ansi x}", TextKind::Rtf},
+        {"<p>x</p>", TextKind::Html},      {"x</b>", TextKind::Html},
+        {"<!-- c -->", TextKind::Html},    {"a < b and c > d", TextKind::Plain},
+        {"I <3 it >.<", TextKind::Plain},  {"x <b", TextKind::Plain},
+        {"", TextKind::Plain},             {"{\\rt", TextKind::Plain},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(DetectTextKind(r.text), r.kind) << r.text;
+}
+
+TEST(Rtf, Writer)
+{
+    const std::string rtf = ConvertToRTF(SamplePost);
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u);
+    EXPECT_EQ(groupBalance(rtf), 0);
+    for (const char *part : {
+             "\\b\\fs48 Caf\\'e9 menu\\par",                // heading: larger bold
+             "Hello \\b bold\\b0  and \\i italic\\i0  and \\ul underlined\\ulnone  words.",
+             "\\'95\\tab apples\\par", "1.\\tab first\\par", "2.\\tab second\\par",  // lists
+             "\\li720\\fi-360 ",                             // indented
+             "Price \\'80 5",                                // bytes 0x80-0xFF
+             "\\u20013?\\u25991?",                           // beyond the code page
+             "<tags> & \\{braces\\} back\\\\slash",          // escapes
+             "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{the site}}} now.",
+             "now.\\line Next line\\par", "cell1\\tab cell2\\par"}) {
+        EXPECT_TRUE(contains(rtf, part)) << part << "\n" << rtf;
+    }
+    // No raw byte above 0x7F and no stray control characters.
+    for (const char c : rtf)
+        EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << rtf;
+
+    // Characters beyond the Basic Multilingual Plane become surrogate pairs.
+    EXPECT_TRUE(contains(HtmlToRtf("<p>&#128512;</p>"), "\\u-10179?\\u-8704?"));
+    // The numeric references 128-159 name Windows-1252 characters, as browsers read them.
+    EXPECT_TRUE(contains(HtmlToRtf("<p>&#133;&#8364;&eacute;</p>"), "\\'85\\'80\\'e9"));
+    // Script and style content is not text.
+    EXPECT_FALSE(contains(HtmlToRtf("<style>p{}</style><script>x()</script><p>y</p>"), "x()"));
+
+    const std::string plain = ConvertToRTF("line one\r\n\r\n{two} \xe9");
+    EXPECT_EQ(groupBalance(plain), 0);
+    EXPECT_TRUE(contains(plain, "\\pard line one\\par\r\n\\pard \\par\r\n\\pard \\{two\\} \\'e9\\par"));
+    EXPECT_EQ(ConvertToRTF("{\\rtf1 as is}"), "{\\rtf1 as is}");
+}
+
+TEST(Rtf, Reader)
+{
+    struct Row
+    {
+        const char *name;
+        std::string rtf, html;
+    };
+    const Row rows[] = {
+        {"paragraphs", "{\\rtf1 Hello\\par World}", "<p>Hello</p>\r\n<p>World</p>"},
+        {"empty paragraph kept", "{\\rtf1 a\\par\\par b\\par}", "<p>a</p>\r\n<p>&nbsp;</p>\r\n<p>b</p>\r\n"},
+        {"formatting in groups and toggles", "{\\rtf1 a {\\b b} \\i c\\i0  d\\ul e\\ulnone}",
+         "<p>a <b>b</b> <i>c</i> d<u>e</u></p>"},
+        {"overlapping formats nest", "{\\rtf1 \\b a\\i b\\b0 c}", "<p><b>a</b><b><i>b</i></b><i>c</i></p>"},
+        {"plain resets", "{\\rtf1 \\b\\i a\\plain b}", "<p><b><i>a</i></b>b</p>"},
+        {"line break", "{\\rtf1 a\\line b}", "<p>a<br>b</p>"},
+        {"tables skipped", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}x}",
+         "<p>x</p>"},
+        {"star destinations skipped", "{\\rtf1{\\*\\generator Writer;}{\\*\\unknown{a}b}x}", "<p>x</p>"},
+        {"picture with binary braces", "{\\rtf1 a{\\pict\\bin4 }{\\x}b}", "<p>ab</p>"},
+        {"hex bytes", "{\\rtf1 caf\\'e9 \\'80}", "<p>caf\xe9 \x80</p>"},
+        {"unicode with fallback", "{\\rtf1 \\u20013?\\u233\\'e9!}", "<p>&#20013;\xe9!</p>"},
+        {"uc2 skips two", "{\\rtf1\\uc2 \\u8364 xxy}", "<p>\x80y</p>"},
+        {"uc0 skips none", "{\\rtf1\\uc0 \\u20013 y}", "<p>&#20013;y</p>"},
+        {"uc is group-scoped", "{\\rtf1 {\\uc2 a}\\u8364 xy}", "<p>a\x80y</p>"},
+        {"negative unicode", "{\\rtf1 \\u-4064?}", "<p>&#61472;</p>"},
+        {"surrogate pair", "{\\rtf1 \\u-10179?\\u-8704?}", "<p>&#128512;</p>"},
+        {"escaped symbols and markup characters", "{\\rtf1 \\{ \\} \\\\ <&> \\~}", "<p>{ } \\ &lt;&amp;&gt; \xa0</p>"},
+        {"typographic words", "{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote  \\emdash\\endash\\bullet}",
+         "<p>\x91" "a\x92 \x93" "b\x94 \x97\x96\x95</p>"},
+        {"link field", "{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"http://h/?a=1&b=\\'e9\"}}{\\fldrslt{\\b here}}} now}",
+         "<p>go <a href=\"http://h/?a=1&amp;b=\xe9\"><b>here</b></a> now</p>"},
+        {"other fields show their result", "{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "<p>3</p>"},
+        {"unclosed groups", "{\\rtf1 {\\b x", "<p><b>x</b></p>"},
+        {"stray closing braces", "}}{\\rtf1 a}}}b", "<p>ab</p>"},
+        {"line ends are not text", "{\\rtf1 a\r\nb\\\r\nc}", "<p>ab</p>\r\n<p>c</p>"},
+        {"empty", "", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(RtfToHtml(r.rtf), r.html) << r.name;
+}
+
+TEST(Rtf, RoundTripThroughOurReader)
+{
+    const std::string html = ConvertToHTML(ConvertToRTF(SamplePost));
+    for (const char *part : {"<b>Caf\xe9 menu</b>", "<b>bold</b>", "<i>italic</i>", "<u>underlined</u>",
+                             "\x95\tapples", "1.\tfirst", "Price \x80 5", "&#20013;&#25991;",
+                             "&lt;tags&gt; &amp; {braces} back\\slash",
+                             "<a href=\"http://example.com/a?x=1&amp;y=2\">the site</a>", "now.<br>Next line",
+                             "cell1\tcell2"})
+        EXPECT_TRUE(contains(html, part)) << part << "\n" << html;
+}
+
+TEST(Rtf, HtmlAndPlainInput)
+{
+    EXPECT_EQ(ConvertToHTML("<html><head><title>t</title></head><body class=x><p>a</p></body></html>"), "<p>a</p>");
+    EXPECT_EQ(ConvertToHTML("<!DOCTYPE html><html><head><title>t</title></head><p>a</p></html>"), "<p>a</p>");
+    EXPECT_EQ(ConvertToHTML("<p>fragment</p>"), "<p>fragment</p>");
+    EXPECT_EQ(ConvertToHTML("a < b & c\r\n\r\nd"), "<p>a &lt; b &amp; c</p>\r\n<p>&nbsp;</p>\r\n<p>d</p>\r\n");
+}
+
+// ---------------------------------------------------------------- second opinions
+
+// Our RTF of the sample post and of a plain text, written into `dir`.
+QStringList writeOurDocuments(const QString &dir)
+{
+    const QString post = dir + "/post.rtf";
+    writeFileBytes(post, QByteArray::fromStdString(ConvertToRTF(SamplePost)));
+    const QString plain = dir + "/plain.rtf";
+    writeFileBytes(plain, QByteArray::fromStdString(ConvertToRTF("Plain caf\xe9 \x80 text\r\nsecond line")));
+    return {post, plain};
+}
+
+// Debian's unrtf. Its stock text personality prints Latin-1 bytes (the euro
+// sign comes out cut to one byte) and drops \u characters, so the test adds
+// the personality's Unicode line and reads every character as a reference.
+TEST(RtfSecondOpinion, UnrtfReadsOurRtf)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.path() + "/unrtf";
+    QDir().mkpath(config);
+    for (const QString &f : QDir("/usr/share/unrtf").entryList(QDir::Files))
+        QFile::copy("/usr/share/unrtf/" + f, config + "/" + f);
+    QByteArray textConf = readFileBytes(config + "/text.conf");
+    ASSERT_FALSE(textConf.isEmpty()) << "unrtf is not installed";
+    QFile::remove(config + "/text.conf");
+    writeFileBytes(config + "/text.conf", textConf + "\nunisymbol_print\n\t&#%;\n");
+
+    const QStringList files = writeOurDocuments(dir.path());
+    int status = 0;
+    const std::string post = toStd(runCommand("unrtf", {"-P", config, "--text", files[0]}, &status));
+    ASSERT_EQ(status, 0);
+    for (const char *part : {"menu", "Hello", "bold", "italic", "underlined", "apples", "second", "Price",
+                             "the site", "Next line", "cell1", "cell2", "{braces} back\\slash",
+                             "Caf&#233;", "&#8364;", "&#20013;&#25991;"})
+        EXPECT_TRUE(contains(post, part)) << part << "\n" << post;
+    const std::string plain = toStd(runCommand("unrtf", {"-P", config, "--text", files[1]}, &status));
+    for (const char *part : {"Plain caf&#233; &#8364; text", "second line"})
+        EXPECT_TRUE(contains(plain, part)) << part << "\n" << plain;
+}
+
+// LibreOffice reads our RTF, and writes an RTF that our reader reads. One
+// test, because every start of the office suite takes seconds.
+TEST(RtfSecondOpinion, LibreOffice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString profile = "-env:UserInstallation=file://" + dir.path() + "/profile";
+    const QString out = dir.path() + "/out";
+
+    const QStringList files = writeOurDocuments(dir.path());
+    int status = 0;
+    runCommand("soffice", QStringList{profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out} + files,
+               &status, 240000);
+    ASSERT_EQ(status, 0);
+    const QString post = QString::fromUtf8(readFileBytes(out + "/post.txt"));
+    for (const QString &part : {QStringLiteral("Caf\u00e9 menu"), QStringLiteral("Hello bold and italic and underlined words."),
+                                QStringLiteral("\u2022\tapples"), QStringLiteral("2.\tsecond"),
+                                QStringLiteral("Price \u20ac 5, caf\u00e9, \u4e2d\u6587 and <tags> & {braces} back\\slash."),
+                                QStringLiteral("See the site now."), QStringLiteral("Next line"),
+                                QStringLiteral("cell1\tcell2")})
+        EXPECT_TRUE(post.contains(part)) << part.toStdString() << "\n" << post.toStdString();
+    const QString plain = QString::fromUtf8(readFileBytes(out + "/plain.txt"));
+    EXPECT_TRUE(plain.contains(QStringLiteral("Plain caf\u00e9 \u20ac text")) && plain.contains(QStringLiteral("second line")))
+        << plain.toStdString();
+
+    // An RTF written by LibreOffice from an HTML page made here.
+    const QString page = dir.path() + "/page.html";
+    writeFileBytes(page, QStringLiteral("<html><body><p>First paragraph with <b>bold words</b> here.</p>"
+                                        "<p>Second: caf\u00e9 \u20ac \u4e2d end</p><p><i>Italic</i> and <u>under</u></p>"
+                                        "</body></html>")
+                             .toUtf8());
+    runCommand("soffice", {profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to", "rtf:Rich Text Format",
+                           "--outdir", out, page},
+               &status, 240000);
+    ASSERT_EQ(status, 0);
+    const std::string written = toStd(readFileBytes(out + "/page.rtf"));
+    ASSERT_EQ(written.rfind("{\\rtf1", 0), 0u);
+    const std::string html = ConvertToHTML(written);
+    EXPECT_EQ(html.find("<p>"), 0u) << html;
+    for (const char *part : {"First paragraph with <b>bold words</b> here.</p>", "<p>Second: caf\xe9 \x80 &#20013; end</p>",
+                             "<p><i>Italic</i> and <u>under</u></p>"})
+        EXPECT_TRUE(contains(html, part)) << part << "\n" << html;
+    // Body only: nothing of the font table, styles or document information.
+    for (const char *absent : {"Times", "Normal", "LibreOffice", "<body", "<html"})
+        EXPECT_FALSE(contains(html, absent)) << absent << "\n" << html;
+}
+
+} // namespace

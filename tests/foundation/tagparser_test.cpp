@@ -1,0 +1,203 @@
+#include "foundation/TagParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const Base = "http://host/dir/index.htm";
+
+TEST(FixRelativeUrls, Table)
+{
+    struct Row
+    {
+        const char *name;
+        std::string html, out;
+    };
+    const Row rows[] = {
+        {"relative link", "<a href=\"page.htm\">Go</a>", "<a HREF=\"http://host/dir/page.htm\">Go</a>\r\n"},
+        {"unquoted value gets double quotes", "<img src=pic.gif alt=\"x\">",
+         "<img SRC=\"http://host/dir/pic.gif\" alt=\"x\">\r\n"},
+        {"single quotes kept", "<IMG SRC='pic.gif'>", "<IMG SRC='http://host/dir/pic.gif'>\r\n"},
+        {"absolute link untouched", "<a href=\"http://x/y\">", "<a href=\"http://x/y\">\r\n"},
+        {"blanks around = : no item named HREF", "<a href = \"x\">", "<a href = \"x\">\r\n"},
+        {"other tags untouched", "<link href=\"a.css\"><div src=\"b\">", "<link href=\"a.css\"><div src=\"b\">\r\n"},
+        {"empty value untouched", "<a href=>x</a>", "<a href=>x</a>\r\n"},
+        {"anchor link untouched", "<a href=\"#top\">", "<a href=\"#top\">\r\n"},
+        {"line breaks become CR LF", "<a href=a.htm>\nx\ry", "<a HREF=\"http://host/dir/a.htm\">\r\nx\r\ny\r\n"},
+        {"tag over two lines", "<a\r\nhref=\"p.htm\">x</a>", "<a\r\n HREF=\"http://host/dir/p.htm\">x</a>\r\n"},
+        {"stray quote in a tag", "<p title=x'y>it's</p>", "<p title=x?y>it's</p>\r\n"},
+        {"quoted value cut by a line break", "<a href=\"x.htm\r\nmore\">t</a>", "<a href=\"x.htm\r\nmore\">t</a>\r\n"},
+        {"comment left alone", "<!-- <a href=\"x.htm\"> --><a href=y.htm>",
+         "<!-- <a href=\"x.htm\"> --><a HREF=\"http://host/dir/y.htm\">\r\n"},
+        // A quote that the scanner opened after "\" makes the unquoted value
+        // hold a double quote; it must not end the rewritten attribute.
+        {"double quote inside an unquoted value", "<a href=x\\\"onmouseover=alert(1)//\">t</a>",
+         "<a HREF=\"http://host/dir/x/%22onmouseover=alert(1)//%22\">t</a>\r\n"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(Base, r.html), r.out) << r.name;
+
+    const std::string raw = "<a href=x.htm>\n\rb\r";
+    EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs("", raw), raw) << "byte for byte";
+    EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(Base, ""), "");
+}
+
+struct Event
+{
+    std::string kind, text;
+    size_t start, length;
+    bool operator==(const Event &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Event &e)
+{
+    return os << e.kind << " [" << e.text << "] " << e.start << "+" << e.length;
+}
+
+std::vector<Event> scan(const std::string &doc)
+{
+    std::vector<Event> events;
+    TTSPHTMLTagParser p;
+    p.Lines = {doc};
+    p.onTag = [&](TTSPHTMLTagParser &, const std::string &type, std::vector<std::string> &, std::string &raw,
+                  size_t start, size_t length, TModifyType &) {
+        events.push_back({"tag " + type, raw, start, length});
+    };
+    p.onBodyText = [&](TTSPHTMLTagParser &, std::string &raw, size_t start, size_t length, bool &) {
+        events.push_back({"text", raw, start, length});
+    };
+    p.onComment = [&](TTSPHTMLTagParser &, std::string &raw, size_t start, size_t length, bool &) {
+        events.push_back({"comment", raw, start, length});
+    };
+    p.Execute();
+    return events;
+}
+
+TEST(TagParser, Events)
+{
+    struct Row
+    {
+        const char *name;
+        std::string doc;
+        std::vector<Event> events;
+    };
+    const Row rows[] = {
+        {"tags and trimmed text", "<p class=\"a\"> Hi <b>x</b></p>",
+         {{"tag P", "<p class=\"a\">", 1, 13}, {"text", "Hi", 14, 4}, {"tag B", "<b>", 18, 3},
+          {"text", "x", 21, 1}, {"tag /B", "</b>", 22, 4}, {"tag /P", "</p>", 26, 4}}},
+        {"comment ends at the first ->", "<!-- a -> b -->",
+         {{"comment", "<!-- a ->", 1, 9}, {"text", "b -->", 10, 7}}},
+        {"quoted value cut by a line break", "<a href=\"x\r\nmore\">t",
+         {{"tag ", "<a href=\"x\r", 1, 11}, {"text", "more\">t", 13, 8}}},
+        {"a tag cut by the next one", "<a <b>",
+         {{"tag ", "<a <", 1, 4}, {"tag B", "<b>", 4, 3}}},
+        {"blank text raises nothing", "<i> \t </i>", {{"tag I", "<i>", 1, 3}, {"tag /I", "</i>", 7, 4}}},
+        {"unclosed tag at the end", "x<img src=a", {{"text", "x", 1, 1}, {"tag ", "<img src=a\r\n", 2, 12}}},
+        {"quotes inside a quoted value", "<a title='it\"s'>", {{"tag A", "<a title='it\"s'>", 1, 16}}},
+        {"stray quotes neutralised", "<a b\"c d='e'>", {{"tag A", "<a b?c d='e'>", 1, 13}}},
+        {"quote after = across blanks", "<a b= \"c d\">", {{"tag A", "<a b= \"c d\">", 1, 12}}},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(scan(r.doc), r.events) << r.name;
+
+    TTSPHTMLTagParser empty;
+    bool raised = false;
+    empty.onTag = [&](auto &&...) { raised = true; };
+    empty.Execute();
+    EXPECT_FALSE(raised);
+    EXPECT_TRUE(empty.Lines.empty());
+}
+
+TEST(TagParser, HandlersChangeTheDocument)
+{
+    TTSPHTMLTagParser p;
+    p.Lines = {"<b>x</b><!--c--><a <i>y</i>", "second <br>"};
+    std::vector<size_t> starts;
+    p.onTag = [&](TTSPHTMLTagParser &, const std::string &type, std::vector<std::string> &params, std::string &raw,
+                  size_t start, size_t, TModifyType &modified) {
+        starts.push_back(start);
+        if (type == "B") {
+            raw = "<strong>";
+            modified = mtRaw;
+        } else if (type.empty()) {
+            // The cut tag "<a <": its last "<" opens the next tag and stays.
+            raw = "[cut]";
+            modified = mtRaw;
+        } else if (type == "BR") {
+            params.push_back("class=x");
+            modified = mtParams;
+        }
+    };
+    p.onComment = [](TTSPHTMLTagParser &, std::string &raw, size_t, size_t, bool &modified) {
+        raw = "";
+        modified = true;
+    };
+    p.onBodyText = [](TTSPHTMLTagParser &, std::string &raw, size_t, size_t, bool &modified) {
+        if (raw == "second") {
+            raw = "2nd";
+            modified = true;
+        }
+    };
+    p.Execute();
+    EXPECT_EQ(p.Lines, (std::vector<std::string>{"<strong>x</b>[cut]<i>y</i>", "2nd<br class=x>"}));
+    // Positions are those of the document as changed so far.
+    EXPECT_EQ(starts, (std::vector<size_t>{1, 10, 14, 19, 23, 32}));
+}
+
+TEST(TagParser, SplitAndBuild)
+{
+    struct Row
+    {
+        const char *name;
+        std::string raw, type;
+        std::vector<std::string> items;
+    };
+    const Row rows[] = {
+        {"quoted blank and double blank", "<IMG SRC='a b.gif'  width=3>", "IMG", {"IMG", "SRC='a b.gif'", "width=3"}},
+        {"CR LF marker", "<a\r\nhref=x>", "A", {"a", "\xAB\xBB", "href=x"}},
+        {"lone CR and LF markers", "<a\rb\nc>", "A", {"a", "\xAB", "b", "\xBB", "c"}},
+        {"closing tag", "</a>", "/A", {"/a"}},
+        {"doubled quote stays inside", "<a t=\"say \"\"hi\"\"\">", "A", {"a", "t=\"say \"\"hi\"\"\""}},
+        {"word open at the end inside a quote is lost", "<a t=\"x>", "A", {"a"}},
+        {"blanks around", "  <br>  ", "BR", {"br"}},
+        {"marker first", "<\r\nbr>", "BR", {"\xAB\xBB", "br"}},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> items = {"old"};
+        EXPECT_EQ(TTSPHTMLTagParser::SplitTag(r.raw, items), r.type) << r.name;
+        EXPECT_EQ(items, r.items) << r.name;
+    }
+    std::vector<std::string> untouched = {"keep"};
+    EXPECT_EQ(TTSPHTMLTagParser::SplitTag("not a tag", untouched), "");
+    EXPECT_EQ(untouched, std::vector<std::string>{"keep"});
+    EXPECT_EQ(TTSPHTMLTagParser::SplitTag("", untouched), "");
+
+    EXPECT_EQ(TTSPHTMLTagParser::BuildTag({"a", "\xAB\xBB", "href=x", "\xAB", "b", "\xBB", "c"}),
+              "<a\r\n href=x\r b\n c>");
+    EXPECT_EQ(TTSPHTMLTagParser::BuildTag({}), "");
+    EXPECT_EQ(TTSPHTMLTagParser::BuildTag({"br"}), "<br>");
+}
+
+TEST(TagParser, QuoteAndUnquote)
+{
+    struct Row
+    {
+        std::string in, out;
+        char quote;
+    };
+    const Row rows[] = {
+        {"\"a\"", "a", '"'}, {"'a'", "a", '\''}, {"'", "'", ' '}, {"\"", "\"", ' '},
+        {"'a\"", "'a\"", ' '}, {"a", "a", ' '}, {"''", "", '\''}, {"", "", ' '},
+    };
+    for (const auto &r : rows) {
+        char q = 'x';
+        EXPECT_EQ(TTSPHTMLTagParser::Unquote(r.in, q), r.out) << r.in;
+        EXPECT_EQ(q, r.quote) << r.in;
+    }
+    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", '\'', false), "'v'");
+    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", ' ', true), "\"v\"");
+    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", '\0', true), "\"v\"");
+    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", ' ', false), "v");
+}
+
+} // namespace

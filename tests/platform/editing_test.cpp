@@ -1,0 +1,415 @@
+// The editing component against the real web engine, off-screen.
+#include "platform/editing/EngineCheck.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "support/TempDir.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The engine takes its URL schemes when it starts: before the application
+// object of the shared test main exists.
+const bool schemeRegistered = (registerEditingScheme(), true);
+
+// ---------------------------------------------------------------------------
+// The pure layer.
+
+TEST(EditingText, HtmlEscapeText)
+{
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::string html;
+    };
+    const Row rows[] = {
+        {"plain", "abc", "abc"},
+        {"markup", "<b>&</b>", "&lt;b&gt;&amp;&lt;/b&gt;"},
+        {"quotes", "say \"it's\"", "say &quot;it&#39;s&quot;"},
+        {"line ends", "a\r\nb\nc\rd", "a<br>b<br>c<br>d"},
+        {"script end", "</script>", "&lt;/script&gt;"},
+        {"code page bytes pass", "caf\xE9 \x80", "caf\xE9 \x80"},
+        {"empty", "", ""},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(htmlEscapeText(r.text), r.html) << r.name;
+}
+
+TEST(EditingText, FontSizesInPoints)
+{
+    const int points[] = {8, 10, 12, 14, 18, 24, 36};
+    for (int size = 1; size <= 7; ++size) {
+        EXPECT_EQ(fontSizeToPoints(size), points[size - 1]);
+        EXPECT_EQ(pointsToFontSize(points[size - 1]), size);
+    }
+    EXPECT_EQ(fontSizeToPoints(0), 0) << "unknown size";
+    EXPECT_EQ(pointsToFontSize(17), 5) << "between sizes: the nearer one";
+    EXPECT_EQ(pointsToFontSize(100), 7);
+    EXPECT_EQ(pointsToFontSize(-3), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The component.
+
+class Editing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(schemeRegistered);
+        QString problem;
+        ASSERT_TRUE(EditingEngineAvailable(&problem)) << problem.toStdString();
+        m_edit = std::make_unique<TProfDHTMLEdit>();
+        // Tests run side by side, each starting an engine; loads get more
+        // time than the 5 s of the editor window.
+        m_edit->Timeout = 60;
+        m_edit->resize(640, 480);
+        m_edit->show();
+        QSignalSpy created(m_edit.get(), &TProfDHTMLEdit::created);
+        ASSERT_TRUE(created.wait(60000)) << "the engine never got its first document ready";
+        EXPECT_EQ(created.count(), 1);
+    }
+
+    // Waits, with a time-out, until a pushed state makes pred true.
+    bool waitForDisplay(const std::function<bool()> &pred, int ms = 30000)
+    {
+        QSignalSpy spy(m_edit.get(), &TProfDHTMLEdit::displayChanged);
+        QDeadlineTimer deadline(ms);
+        while (!pred()) {
+            if (deadline.hasExpired() || !spy.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return pred();
+        }
+        return true;
+    }
+
+    void load(const std::string &html) { ASSERT_TRUE(m_edit->setDocumentHtml(html)); }
+
+    std::unique_ptr<TProfDHTMLEdit> m_edit;
+};
+
+TEST_F(Editing, DocumentRoundTrip)
+{
+    struct Row
+    {
+        const char *name;
+        std::string html;
+        std::string body;
+    };
+    const Row rows[] = {
+        {"paragraph", "<p>Hello</p>", "<p>Hello</p>"},
+        {"code page bytes", "<p>caf\xE9 \x80 \x93q\x94</p>", "<p>caf\xE9 \x80 \x93q\x94</p>"},
+        {"outside the code page as references", "<p>&#20013;&#25991; &#8364;</p>", "<p>&#20013;&#25991; \x80</p>"},
+        {"declared windows-1252 does not override",
+         "<html><head><meta charset=\"windows-1252\"></head><body><p>\xE9\x80</p></body></html>", "<p>\xE9\x80</p>"},
+        {"declared utf-8 does not override",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+         "<body><p>\xE9</p></body></html>",
+         "<p>\xE9</p>"},
+        {"comments and attributes", "<p class=\"a\" data-x=\"1\">x<!-- keep --></p><!-- after -->",
+         "<p class=\"a\" data-x=\"1\">x<!-- keep --></p><!-- after -->"},
+        {"empty", "", ""},
+    };
+    for (const Row &r : rows) {
+        load(r.html);
+        EXPECT_EQ(m_edit->bodyHtml(), r.body) << r.name;
+    }
+}
+
+TEST_F(Editing, BodyHtmlExcludesTheHead)
+{
+    load("<!DOCTYPE html><html><head><title>T</title><style>p { color: red }</style></head>"
+         "<body class=\"c\" bgcolor=\"#ffffff\"><p>b</p></body></html>");
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>b</p>");
+    EXPECT_EQ(m_edit->documentHtml(), "<!DOCTYPE html>\n<html><head><title>T</title><style>p { color: red }</style>"
+                                      "</head><body class=\"c\" bgcolor=\"#ffffff\"><p>b</p></body></html>");
+}
+
+TEST_F(Editing, FiveMegabyteDocument)
+{
+    // One character outside the code page: every one costs the engine a font
+    // fallback search, which makes a page of them slow on a machine without
+    // CJK fonts.
+    std::string body = "<p>&#20013;</p>";
+    while (body.size() < 5u * 1024 * 1024)
+        body += "<p>Paragraph " + std::to_string(body.size()) + ": caf\xE9 \x80 <b>bold</b> &amp; more</p>";
+    load("<html><head><title>Big</title></head><body>" + body + "</body></html>");
+    const std::string back = m_edit->bodyHtml();
+    ASSERT_EQ(back.size(), body.size());
+    EXPECT_TRUE(back == body) << "first difference at "
+                              << std::mismatch(back.begin(), back.end(), body.begin()).first - back.begin();
+}
+
+TEST_F(Editing, ScriptsOfAPostNeverRun)
+{
+    // Each would mark the document if it ran; the image fails to load, so its
+    // error handler would be called.
+    const std::string mark = "document.documentElement.setAttribute('data-ran', ";
+    load("<html><head><script>" + mark + "'head')</script></head>"
+         "<body onload=\"" + mark + "'onload')\">"
+         "<p>text</p><script>" + mark + "'body')</script>"
+         "<img src=\"pelora-edit:no-such-picture\" onerror=\"" + mark + "'onerror')\">"
+         "<svg onload=\"" + mark + "'svg')\"></svg>"
+         "<iframe srcdoc=\"<script>parent." + mark + "'frame')</script>\"></iframe>"
+         "</body></html>");
+    QSignalSpy complete(m_edit.get(), &TProfDHTMLEdit::documentComplete);
+    ASSERT_TRUE(complete.wait(60000)) << "the load (picture included) never completed";
+    const std::string html = m_edit->documentHtml();
+    EXPECT_EQ(html.rfind("<html><head><script>", 0), 0u) << "the root element was marked: " << html;
+    EXPECT_NE(html.find("onerror="), std::string::npos) << "the post's markup is kept as it is";
+}
+
+TEST_F(Editing, CommandsFormatTheSelection)
+{
+    struct Row
+    {
+        const char *name;
+        EditCommand command;
+        std::string argument;
+        std::string body;
+        std::function<bool(TProfDHTMLEdit &)> stateOn;
+    };
+    const Row rows[] = {
+        {"bold", EditCommand::Bold, "", "<p>one <b>two</b> three</p>", [](TProfDHTMLEdit &e) { return e.isBold(); }},
+        {"italic", EditCommand::Italic, "", "<p>one <i>two</i> three</p>",
+         [](TProfDHTMLEdit &e) { return e.isItalic(); }},
+        {"underline", EditCommand::Underline, "", "<p>one <u>two</u> three</p>",
+         [](TProfDHTMLEdit &e) { return e.isUnderline(); }},
+        {"font size in points", EditCommand::FontSize, "24", "<p>one <font size=\"6\">two</font> three</p>",
+         [](TProfDHTMLEdit &e) { return e.fontSize() == 24; }},
+        {"colour", EditCommand::ForeColor, "#ff0000", "<p>one <font color=\"#ff0000\">two</font> three</p>",
+         [](TProfDHTMLEdit &e) { return e.foreColor() == QColor(Qt::red); }},
+        {"centre", EditCommand::JustifyCenter, "", "<p style=\"text-align: center; \">one two three</p>",
+         [](TProfDHTMLEdit &e) { return e.justify() == JustifyCenter; }},
+    };
+    for (const Row &r : rows) {
+        load("<p>one two three</p>");
+        ASSERT_TRUE(m_edit->findText("two")) << r.name;
+        ASSERT_TRUE(waitForDisplay([&] { return m_edit->canCopy(); })) << r.name << ": selection not reported";
+        EXPECT_FALSE(r.stateOn(*m_edit)) << r.name << ": on before the command";
+        m_edit->execCommand(r.command, r.argument);
+        EXPECT_TRUE(waitForDisplay([&] { return r.stateOn(*m_edit); })) << r.name << ": state not reported";
+        EXPECT_EQ(m_edit->bodyHtml(), r.body) << r.name;
+        EXPECT_TRUE(m_edit->isModified()) << r.name;
+    }
+}
+
+TEST_F(Editing, BoldAndItalicAreDisabledInAHeading)
+{
+    load("<h1>Title</h1><p>text</p>");
+    ASSERT_TRUE(m_edit->findText("Title"));
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->blockFormat() == "h1"; }));
+    EXPECT_NE(m_edit->status(EditCommand::Bold), CommandStatus::Disabled) << "the engine itself allows it";
+    EXPECT_FALSE(m_edit->canBold());
+    EXPECT_FALSE(m_edit->canItalic());
+    EXPECT_TRUE(m_edit->canUnderline());
+
+    ASSERT_TRUE(m_edit->findText("text"));
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->blockFormat() == "p"; }));
+    EXPECT_TRUE(m_edit->canBold());
+}
+
+TEST_F(Editing, InsertionAtTheCaretKeepsComments)
+{
+    const std::string block = "<!-- Technorati Tags -->Technorati Tags : "
+                              "<a href=\"http://tags.example/tag/blog\" rel=\"tag\" target=\"_blank\">blog</a>"
+                              "<!-- End Technorati Tags -->";
+    load("<p>one two</p>");
+    ASSERT_TRUE(m_edit->findText("two"));
+    m_edit->insertHtmlAtCaret(block);
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>one " + block + "two</p>") << "selected text is kept, the block goes in front";
+
+    // A second insertion follows the first.
+    m_edit->insertHtmlAtCaret("<!--x-->");
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>one " + block + "<!--x-->two</p>");
+}
+
+TEST_F(Editing, ArgumentsWithQuotesNewlinesAndScriptEnds)
+{
+    const std::string nasty = "say \"hi\" it's\n</script><b>x</b> & \\ end";
+    load("<p>X</p>");
+    ASSERT_TRUE(m_edit->findText("X"));
+    m_edit->insertTextAtCaret(nasty);
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>say \"hi\" it's<br>&lt;/script&gt;&lt;b&gt;x&lt;/b&gt; &amp; \\ endX</p>");
+
+    EXPECT_TRUE(m_edit->findText("it's")) << "find with a quote";
+
+    load("<p>X</p>");
+    ASSERT_TRUE(m_edit->findText("X"));
+    m_edit->insertHtmlAtCaret("<span title=\"a 'b'\">\"q\"\n</span>");
+    EXPECT_EQ(m_edit->bodyHtml(), "<p><span title=\"a 'b'\">\"q\"\n</span>X</p>");
+
+    load("<p>X</p>");
+    ASSERT_TRUE(m_edit->findText("X"));
+    m_edit->execCommand(EditCommand::Hyperlink, "http://e.example/?a='1'&b=\"2\"</script>");
+    EXPECT_EQ(m_edit->bodyHtml(), "<p><a href=\"http://e.example/?a='1'&amp;b=&quot;2&quot;</script>\">X</a></p>");
+
+    load("<p>X</p>");
+    ASSERT_TRUE(m_edit->findText("X"));
+    m_edit->execCommand(EditCommand::Image, "pic.png?a=\"1\"&b='2'</script>");
+    EXPECT_EQ(m_edit->bodyHtml(), "<p><img src=\"pic.png?a=&quot;1&quot;&amp;b='2'</script>\"></p>");
+}
+
+TEST_F(Editing, GridlinesNeverReachTheHtml)
+{
+    load("<table><tbody><tr><td>a</td></tr></tbody></table>");
+    const std::string before = m_edit->documentHtml();
+    m_edit->setShowBorders(true);
+    EXPECT_TRUE(m_edit->showBorders());
+    EXPECT_EQ(m_edit->documentHtml(), before);
+
+    // A new document keeps the setting.
+    load("<p>x</p>");
+    EXPECT_TRUE(m_edit->showBorders());
+    EXPECT_EQ(m_edit->documentHtml(), "<html><head></head><body><p>x</p></body></html>");
+}
+
+TEST_F(Editing, TablesAtTheCaret)
+{
+    load("<p>before</p>");
+    ASSERT_TRUE(m_edit->findText("before"));
+    m_edit->insertTable(2, 3, "Cap");
+    EXPECT_EQ(m_edit->bodyHtml(),
+              "<table width=\"100%\" border=\"1\" cellspacing=\"1\" cellpadding=\"1\"><caption>Cap</caption><tbody>"
+              "<tr><td><br></td><td><br></td><td><br></td></tr><tr><td><br></td><td><br></td><td><br></td></tr>"
+              "</tbody></table><p>before</p>");
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->isInTableCell(); })) << "the caret goes into the first cell";
+    EXPECT_TRUE(m_edit->canTableProperties());
+    EXPECT_TRUE(m_edit->canDeleteColumns());
+
+    int rows = 0, columns = 0;
+    std::string caption;
+    ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(caption, "Cap");
+    EXPECT_EQ(m_edit->TableAttrs.Width, 100);
+    EXPECT_TRUE(m_edit->TableAttrs.WidthInPercent);
+
+    m_edit->execCommand(EditCommand::InsertRow);
+    ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
+    EXPECT_EQ(rows, 3);
+
+    m_edit->TableCellAttrs.BgColor = QColor(Qt::yellow);
+    m_edit->TableCellAttrs.NoWrap = true;
+    m_edit->applyCellAttrs();
+    ASSERT_TRUE(m_edit->getCellAttrs());
+    EXPECT_EQ(m_edit->TableCellAttrs.BgColor, QColor(Qt::yellow));
+
+    m_edit->setTableInfo(1, 1, "");
+    ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(caption, "");
+}
+
+TEST_F(Editing, FilesLoadInTheirOwnEncodingAndSaveBack)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        std::string body;
+    };
+    const Row rows[] = {
+        {"utf-8 declared", "<html><head><meta charset=\"utf-8\"></head><body><p>caf\xC3\xA9 \xE4\xB8\xAD</p></body></html>",
+         "<p>caf\xE9 &#20013;</p>"},
+        {"nothing declared is windows-1252", "<p>caf\xE9 \x80</p>", "<p>caf\xE9 \x80</p>"},
+        {"byte-order mark wins", "\xEF\xBB\xBF<html><head><meta charset=\"windows-1252\"></head><body><p>\xC3\xA9</p>"
+                                 "</body></html>",
+         "<p>\xE9</p>"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("in.htm"));
+    const QString out = dir.filePath(QStringLiteral("out.htm"));
+    for (const Row &r : rows) {
+        writeFileBytes(in, r.bytes);
+        m_edit->loadFromFile(in);
+        EXPECT_EQ(m_edit->bodyHtml(), r.body) << r.name;
+        EXPECT_FALSE(m_edit->isModified()) << r.name;
+
+        m_edit->saveToFile(out);
+        EXPECT_TRUE(readFileBytes(out).startsWith("\xEF\xBB\xBF")) << r.name;
+        load("<p>other</p>");
+        m_edit->loadFromFile(out);
+        EXPECT_EQ(m_edit->bodyHtml(), r.body) << r.name << ": saved and loaded again";
+    }
+    EXPECT_THROW(m_edit->loadFromFile(dir.filePath(QStringLiteral("missing.htm"))), EditingError);
+    EXPECT_THROW(m_edit->saveToFile(dir.filePath(QStringLiteral("no/such/folder/x.htm"))), EditingError);
+}
+
+TEST_F(Editing, NewDocumentLetsItsHandlerSetTheHtml)
+{
+    load("<p>old</p>");
+    m_edit->newDocument();
+    EXPECT_EQ(m_edit->bodyHtml(), "") << "without a handler the new document is empty";
+
+    int calls = 0;
+    QObject::connect(m_edit.get(), &TProfDHTMLEdit::newDocumentStarted, m_edit.get(), [&] {
+        ++calls;
+        m_edit->setDocumentHtml("<p>initial</p>");
+        m_edit->setModified(false);
+    });
+    m_edit->newDocument();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>initial</p>");
+    EXPECT_FALSE(m_edit->isModified());
+}
+
+TEST_F(Editing, WaitsAreGuarded)
+{
+    load("<p>x</p>");
+
+    // A read asked for inside another read's wait is refused; the outer one
+    // still gets its answer.
+    bool refused = false;
+    QTimer::singleShot(0, m_edit.get(), [&] {
+        try {
+            m_edit->bodyHtml();
+        } catch (const EditingError &) {
+            refused = true;
+        }
+    });
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>");
+    EXPECT_TRUE(refused);
+
+    // A component destroyed while a read waits: the read ends with an error
+    // instead of touching freed memory.
+    TProfDHTMLEdit *edit = m_edit.release();
+    QTimer::singleShot(0, [edit] { delete edit; });
+    try {
+        edit->bodyHtml();
+        ADD_FAILURE() << "a read of a destroyed component answered";
+    } catch (const EditingError &e) {
+        EXPECT_NE(std::string(e.what()).find("closed"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(Editing, ReadsThatTimeOutThrow)
+{
+    load("<p>x</p>");
+    m_edit->Timeout = 0;
+    EXPECT_THROW(m_edit->bodyHtml(), EditingError);
+    m_edit->Timeout = 60;
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>") << "the late answer of the timed-out read is not taken for this one";
+}
+
+TEST_F(Editing, PrintsToPdf)
+{
+    load("<p>printed</p>");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(m_edit->printToPdf(pdf));
+    EXPECT_TRUE(readFileBytes(pdf).startsWith("%PDF"));
+}
+
+} // namespace

@@ -1,0 +1,540 @@
+// Answers through the scripted peer: what each reader makes of real and
+// unusual answers (saved WordPress answers among them), faults, and the
+// operations' boxes and call sequences, Blogger 2 included (WordPress has
+// no Blogger 2 API).
+#include "blog_support.h"
+
+#include "platform/ErrorHandling.h"
+#include "support/TestMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string integer(int i) { return "<value><int>" + std::to_string(i) + "</int></value>"; }
+std::string member(const std::string &name, const std::string &value)
+{
+    return "<member><name>" + name + "</name>" + value + "</member>";
+}
+std::string structOf(const std::string &members) { return "<value><struct>" + members + "</struct></value>"; }
+std::string arrayOf(const std::string &values) { return "<value><array><data>" + values + "</data></array></value>"; }
+const std::string kDate = "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>";
+
+const RpcDateTime kDateValue{2005, 1, 2, 10, 20, 30};
+
+class BlogCallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_peer.reset(); }
+
+    // A manager with a publisher of that API loaded.
+    TPLRBlogManager &manager(TSupportedAPI api)
+    {
+        TestPublisher pub;
+        pub.port = m_peer.port();
+        pub.api = api;
+        m_id = m_folder.addPublisher(pub);
+        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
+        EXPECT_TRUE(m_manager->SelectPublisher(m_id));
+        return *m_manager;
+    }
+
+    void answer(const std::string &method, const std::string &valueXml)
+    {
+        m_peer.answer(method, rpcResponse(valueXml));
+    }
+
+    BlogTestFolder m_folder;
+    BlogPeer &m_peer = BlogPeer::instance();
+    std::unique_ptr<TPLRBlogManager> m_manager;
+    int32_t m_id = 0;
+};
+
+// --- Readers ---------------------------------------------------------------------
+
+TEST_F(BlogCallTest, RecentPostsKeepThePlaceOfItemsThatAreNoStruct)
+{
+    answer("blogger.getRecentPosts",
+           arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("u1"))
+                            + member("postId", integer(12))  // WordPress-style numeric id
+                            + member("content", str("&lt;title&gt;Hi&lt;/title&gt;Body")))
+                   + str("not a post")
+                   // An empty dateCreated is no date: the entry keeps its own.
+                   + structOf(member("dateCreated", str("")) + member("content", str("Plain")))));
+    TBlogger_GetPosts posts;
+    ASSERT_TRUE(manager(1).Blogger_GetRecentPosts("7", 3, posts));
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[0].dateCreated, kDateValue);
+    EXPECT_EQ(posts[0].userid, "u1");
+    EXPECT_EQ(posts[0].postid, "12");
+    EXPECT_EQ(posts[0].title, "Hi");
+    EXPECT_EQ(posts[0].content, "Body");
+    EXPECT_EQ(posts[1].postid, "");
+    EXPECT_EQ(posts[1].content, "");
+    EXPECT_EQ(posts[2].dateCreated, RpcDateTime{});
+    EXPECT_EQ(posts[2].title, "");
+    EXPECT_EQ(posts[2].content, "Plain");
+}
+
+TEST_F(BlogCallTest, UsersBlogsNeedAllThreeMembers)
+{
+    m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUsersBlogs.xml")));
+    TBlogger_UserBlogs blogs;
+    TPLRBlogManager &m = manager(1);
+    ASSERT_TRUE(m.Blogger_GetUsersBlogs(blogs));
+    ASSERT_EQ(blogs.size(), 1u);
+    EXPECT_EQ(blogs[0].url, "http://127.0.0.1:8089/");
+    EXPECT_EQ(blogs[0].blogid, "1");
+    EXPECT_EQ(blogs[0].blogName, "Peer Test Blog");
+
+    answer("*", arrayOf(structOf(member("url", str("u")) + member("blogid", integer(1)))));
+    try {
+        m.Blogger_GetUsersBlogs(blogs);
+        FAIL() << "no exception";
+    } catch (const EXmlRpcError &e) {
+        EXPECT_STREQ(e.what(), "Key [blogName] not found");
+    }
+    EXPECT_TRUE(blogs.empty());
+
+    answer("*", arrayOf(""));
+    EXPECT_FALSE(m.Blogger_GetUsersBlogs(blogs));
+}
+
+TEST_F(BlogCallTest, NewPostIdsComeAsStringOrInteger)
+{
+    struct Case
+    {
+        const char *name;
+        std::string answer;
+        bool ok;
+        const char *id;
+    };
+    const Case cases[] = {
+        {"string", str("55"), true, "55"},
+        {"integer", integer(56), true, "56"},
+        {"empty string", str(""), false, ""},
+        {"boolean", "<value><boolean>1</boolean></value>", false, ""},
+        {"struct", structOf(member("postid", str("57"))), false, ""},
+    };
+    TPLRBlogManager &m = manager(2);
+    for (const Case &c : cases) {
+        for (const char *method : {"metaWeblog.newPost", "blogger.newPost", "blogger2.newPost"})
+            answer(method, c.answer);
+        std::string id = "old";
+        EXPECT_EQ(m.metaWeblog_NewPostEx("7", "T", "B", nullptr, id, true, ""), c.ok) << c.name;
+        EXPECT_EQ(id, c.id) << c.name;
+        id = "old";
+        EXPECT_EQ(m.Blogger_NewPost("7", {}, id, true), c.ok) << c.name;
+        EXPECT_EQ(id, c.id) << c.name;
+        id = "old";
+        EXPECT_EQ(m.Blogger2_NewPost("7", {}, id, true), c.ok) << c.name;
+        EXPECT_EQ(id, c.id) << c.name;
+    }
+}
+
+TEST_F(BlogCallTest, CategoriesComeAsAStructOrAnArray)
+{
+    TPLRBlogManager &m = manager(2);
+    // The older form: a struct of structs whose member names are not used.
+    answer("*", structOf(member("One", structOf(member("description", str("Main Page"))
+                                                + member("htmlUrl", str("h1")) + member("rssUrl", str("r1"))))
+                         + member("Two", structOf(member("htmlUrl", str("h2")) + member("rssUrl", str("r2"))))));
+    TmetaWeblog_CategoryItems items;
+    ASSERT_TRUE(m.metaWeblog_GetCategories("7", items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].description, "Main Page");
+    EXPECT_EQ(items[0].htmlUrl, "h1");
+    EXPECT_EQ(items[1].description, "");
+    EXPECT_EQ(items[1].rssUrl, "r2");
+
+    // WordPress's form: an array of structs.
+    m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getCategories.xml")));
+    ASSERT_TRUE(m.metaWeblog_GetCategories("7", items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].description, "Peer News");
+    EXPECT_EQ(items[1].htmlUrl, "http://127.0.0.1:8089/category/uncategorized/");
+
+    answer("*", structOf(member("One", structOf(member("htmlUrl", str("h1"))))));
+    EXPECT_THROW(m.metaWeblog_GetCategories("7", items), EXmlRpcError);
+    EXPECT_TRUE(items.empty());
+
+    answer("*", str("none"));
+    EXPECT_FALSE(m.metaWeblog_GetCategories("7", items));
+}
+
+TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
+{
+    TPLRBlogManager &m = manager(3);
+    answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", integer(1))
+                                 + member("postid", str("9")))));
+    Tmt_GetPostTitles titles;
+    ASSERT_TRUE(m.mt_GetRecentPostTitles("7", 3, titles));
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].title, "");
+    EXPECT_EQ(titles[0].userid, "1");
+    EXPECT_EQ(titles[0].dateCreated, kDateValue);
+
+    answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1"))
+                                 + member("title", str("T")))));
+    try {
+        m.mt_GetRecentPostTitles("7", 3, titles);
+        FAIL() << "no exception";
+    } catch (const EXmlRpcError &e) {
+        EXPECT_STREQ(e.what(), "Key [postid] not found");
+    }
+    EXPECT_TRUE(titles.empty());
+}
+
+TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
+{
+    // Family 2: the names inside the post, without ids.
+    m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
+    TmetaWeblog_GetPost post;
+    ASSERT_TRUE(manager(2).metaWeblog_GetPost("1", post));
+    EXPECT_EQ(post.title, "Hello world!");
+    EXPECT_EQ(post.postid, "1");
+    EXPECT_EQ(post.userid, "1");
+    EXPECT_EQ(post.link, "http://127.0.0.1:8089/2026/12/12/hello-world/");
+    EXPECT_EQ(post.description.substr(0, 22), "<!-- wp:paragraph -->\n");
+    ASSERT_EQ(post.categories.size(), 1u);
+    EXPECT_EQ(post.categories[0].categoryName, "Uncategorized");
+    EXPECT_EQ(post.categories[0].categoryId, "-1");
+    EXPECT_EQ(post.Extension.mt_allow_comments, 1);
+    EXPECT_TRUE(post.Extension.HasExtension);
+    EXPECT_EQ(m_peer.requestCount(), 1);
+
+    // Family 3: one more call per post for the categories with their ids.
+    m_peer.reset();
+    m_peer.answer("metaWeblog.getPost", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
+    answer("mt.getPostCategories", arrayOf(structOf(member("categoryName", str("Peer News"))
+                                                    + member("categoryId", str("2")) + member("isPrimary", "<value><boolean>1</boolean></value>"))));
+    ASSERT_TRUE(manager(SupportedApi::WordPress).metaWeblog_GetPost("1", post));
+    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.getPost", "mt.getPostCategories"}));
+    ASSERT_EQ(post.categories.size(), 1u);
+    EXPECT_EQ(post.categories[0].categoryId, "2");
+    EXPECT_EQ(post.categories[0].categoryName, "Peer News");
+
+    // Without any mt_ member and without categories.
+    answer("*", structOf(member("postid", str("3")) + member("title", str("x")) + member("mt_excerpt", str(""))));
+    TmetaWeblog_GetPost plain;
+    ASSERT_TRUE(manager(2).metaWeblog_GetPost("3", plain));
+    EXPECT_FALSE(plain.Extension.HasExtension);
+    EXPECT_TRUE(plain.categories.empty());
+}
+
+TEST_F(BlogCallTest, MediaAddressComesAsStringOrStructUrl)
+{
+    TPLRBlogManager &m = manager(3);
+    const std::pair<std::string, std::string> cases[] = {
+        {str("http://blog/a.png"), "http://blog/a.png"},
+        {structOf(member("file", str("a.png")) + member("url", str("http://blog/u/a.png"))), "http://blog/u/a.png"},
+        {structOf(member("file", str("a.png"))), ""},
+        {integer(5), ""},
+    };
+    for (const auto &[answerXml, address] : cases) {
+        answer("*", answerXml);
+        std::istringstream bytes("png");
+        std::string got = "old";
+        EXPECT_EQ(m.metaWeblog_NewMediaObject("7", "a.png", bytes, got), !address.empty()) << answerXml;
+        EXPECT_EQ(got, address);
+    }
+}
+
+TEST_F(BlogCallTest, UploadTakesTheLocalFilesNameAndBytes)
+{
+    const QString file = m_folder.path(QStringLiteral("a.png"));
+    writeFileBytes(file, QByteArray("\x89PNG\r\n\x1a\n", 8));
+    answer("*", str("http://blog/a.png"));
+    std::string address;
+    ASSERT_TRUE(manager(3).UploadLocalFile("7", "", fromQtPath(file), address));
+    EXPECT_EQ(address, "http://blog/a.png");
+    const QByteArray body = m_peer.body(1);
+    EXPECT_NE(body.indexOf("<name>name</name>\r\n      <value><string>a.png</string>"), -1);
+    EXPECT_NE(body.indexOf("<value><base64>iVBORw0KGgo=</base64></value>"), -1) << body.toStdString();
+}
+
+// --- Faults and transport errors -------------------------------------------------------
+
+TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        int status;
+        int code;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"WordPress fault", fixture(QStringLiteral("answers/wordpress-fault.xml")), 200, 404, "Invalid post ID."},
+        {"empty answer", "", 200, 600, "The xml-rpc server returned a empty response"},
+        {"no XML", "<html>Service unavailable</html>", 200, 601, "Invalid payload received from xml-rpc server"},
+    };
+    TPLRBlogManager &m = manager(2);
+    for (const Case &c : cases) {
+        m_peer.answer("*", c.answer, c.status);
+        TmetaWeblog_GetPost post;
+        try {
+            m.metaWeblog_GetPost("99999", post);
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const EPLRReturnException &e) {
+            EXPECT_EQ(e.FaultCode, c.code) << c.name;
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+    m_peer.answer("*", "<html>broken</html>", 500);
+    try {
+        TBlogger_UserInfo info;
+        m.Blogger_GetUserInfo(info);
+        FAIL() << "no exception";
+    } catch (const http::HttpError &e) {
+        EXPECT_EQ(e.statusCode(), 500);
+    }
+}
+
+TEST_F(BlogCallTest, UncaughtFaultsReachTheHookWithTheirCode)
+{
+    TestMessages messages;
+    setExceptionHook(BlogExceptionHandler);
+    m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-fault.xml")));
+    TPLRBlogManager &m = manager(1);
+    // The editor's Get Post calls the API directly and lets errors travel.
+    guarded([&] {
+        TBlogger_GetPost post;
+        m.Blogger_GetPost("99999", post);
+    });
+    setExceptionHook({});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #404 :\r\n\r\nInvalid post ID.");
+}
+
+// --- Operations ------------------------------------------------------------------------
+
+TEST_F(BlogCallTest, PublishingTwiceCreatesTwoPosts)
+{
+    TestMessages messages;
+    answer("metaWeblog.newPost", str("101"));
+    answer("metaWeblog.newPost", str("102"));
+    manager(2);
+    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id));
+    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id));
+    EXPECT_EQ(m_peer.requestCount(), 2);
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID 101",
+                                                          "Content Published to PostID 102"}));
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+}
+
+TEST_F(BlogCallTest, OperationsShowFaultsByTheirMessage)
+{
+    struct Case
+    {
+        const char *name;
+        TSupportedAPI api;
+        std::function<bool(TPLRBlogManager &, int32_t)> run;
+    };
+    const Case cases[] = {
+        {"publish", 1, [](TPLRBlogManager &m, int32_t id) { return m.PublishContent("T", "B", nullptr, "", id); }},
+        {"update", 2, [](TPLRBlogManager &m, int32_t id) { return m.UpdateContent("5", "T", "B", nullptr, "", id); }},
+        {"delete", 13, [](TPLRBlogManager &m, int32_t id) { return m.DeleteContent("5", id); }},
+        {"categories", 13, [](TPLRBlogManager &m, int32_t id) { CategoryList l; return m.GetCategoryNames(&l, id); }},
+        {"titles", 3, [](TPLRBlogManager &m, int32_t id) { Tmt_GetPostTitles t; return m.GetRecentPostTitles("7", 5, t, id); }},
+        {"login", 2, [](TPLRBlogManager &m, int32_t) { return m.TestLogin(); }},
+    };
+    for (const Case &c : cases) {
+        m_peer.reset();
+        m_peer.answer("*", rpcFault(4, "denied &amp; logged"));
+        TestMessages messages;
+        manager(c.api);
+        EXPECT_FALSE(c.run(*m_manager, m_id)) << c.name;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
+        EXPECT_EQ(messages.shown[0].text, "denied & logged") << c.name;
+    }
+}
+
+TEST_F(BlogCallTest, FamilyThreeSetsCategoriesAfterThePost)
+{
+    TestMessages messages;
+    answer("metaWeblog.newPost", str("77"));
+    answer("mt.setPostCategories", "<value><boolean>1</boolean></value>");
+    manager(SupportedApi::WordPress);
+    const CategoryList categories{{"Peer News", 2}, {"Unknown", 0}};
+    ASSERT_TRUE(m_manager->PublishContent("T", "B", &categories, "", m_id));
+    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.newPost", "mt.setPostCategories"}));
+    EXPECT_NE(m_peer.body(2).indexOf("<value><string>77</string></value>"), -1);
+
+    // The post stands although the categories could not be set: the user
+    // sees the error and the operation reports failure.
+    m_peer.reset();
+    answer("metaWeblog.newPost", str("78"));
+    m_peer.answer("mt.setPostCategories", rpcFault(401, "Sorry, you are not allowed to edit this post."));
+    EXPECT_FALSE(m_manager->PublishContent("T", "B", &categories, "", m_id));
+    EXPECT_EQ(messages.texts().back(), "Sorry, you are not allowed to edit this post.");
+
+    // Without categories no second call is made.
+    m_peer.reset();
+    answer("metaWeblog.newPost", str("79"));
+    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id));
+    EXPECT_EQ(m_peer.requestCount(), 1);
+}
+
+TEST_F(BlogCallTest, UpdateAndDeleteReportTheServersAnswer)
+{
+    TestMessages messages;
+    manager(1);
+    answer("blogger.editPost", "<value><boolean>1</boolean></value>");
+    EXPECT_TRUE(m_manager->UpdateContent("5", "T", "B", nullptr, "", m_id));
+    answer("blogger.editPost", str("no"));
+    EXPECT_FALSE(m_manager->UpdateContent("5", "T", "B", nullptr, "", m_id));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content updated on server.", "Unknown error Editing content."}));
+    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+
+    // Deleting shows nothing of its own; every family deletes the Blogger way.
+    messages.shown.clear();
+    m_peer.reset();
+    manager(SupportedApi::WordPress);
+    answer("blogger.deletePost", str("TRUE"));
+    EXPECT_TRUE(m_manager->DeleteContent("5", m_id));
+    answer("blogger.deletePost", "<value><boolean>0</boolean></value>");
+    EXPECT_FALSE(m_manager->DeleteContent("5", m_id));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger.deletePost", "blogger.deletePost"}));
+}
+
+TEST_F(BlogCallTest, CategoryNamesByFamily)
+{
+    // Family 3 (WordPress uses it although it lists posts the MetaWeblog
+    // way): ids that are no number or negative leave their category out.
+    m_peer.answer("mt.getCategoryList", fixture(QStringLiteral("answers/wordpress-getCategoryList.xml")));
+    CategoryList list;
+    manager(SupportedApi::WordPress);
+    ASSERT_TRUE(m_manager->GetCategoryNames(&list, m_id));
+    EXPECT_EQ(list, (CategoryList{{"Peer News", 2}, {"Uncategorized", 1}}));
+
+    answer("mt.getCategoryList",
+           arrayOf(structOf(member("categoryId", str("x")) + member("categoryName", str("NaN")))
+                   + structOf(member("categoryId", integer(-3)) + member("categoryName", str("Neg")))
+                   + structOf(member("categoryId", str("0")) + member("categoryName", str("Zero")))));
+    ASSERT_TRUE(m_manager->GetCategoryNames(&list, -1));
+    EXPECT_EQ(list, (CategoryList{{"Zero", 0}}));
+
+    // Family 2: the descriptions, without ids.
+    m_peer.answer("metaWeblog.getCategories", fixture(QStringLiteral("answers/wordpress-getCategories.xml")));
+    manager(SupportedApi::MetaWebLog);
+    ASSERT_TRUE(m_manager->GetCategoryNames(&list, m_id));
+    EXPECT_EQ(list, (CategoryList{{"Peer News", 0}, {"Uncategorized", 0}}));
+}
+
+TEST_F(BlogCallTest, RecentTitlesByFamily)
+{
+    const std::string wpPosts = arrayOf(structOf(member("postid", str("3")) + member("title", str("Three")))
+                                        + structOf(member("postid", str("2")) + member("title", str("Two"))));
+    struct Case
+    {
+        const char *name;
+        TSupportedAPI api;
+        std::vector<std::string> methods;
+    };
+    const Case cases[] = {
+        {"WordPress lists the MetaWeblog way", SupportedApi::WordPress, {"metaWeblog.getRecentPosts"}},
+        {"MovableType", SupportedApi::MovableType, {"mt.getRecentPostTitles"}},
+    };
+    for (const Case &c : cases) {
+        m_peer.reset();
+        answer("metaWeblog.getRecentPosts", wpPosts);
+        answer("mt.getPostCategories", arrayOf(""));
+        answer("mt.getPostCategories", arrayOf(""));
+        answer("mt.getRecentPostTitles",
+               arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1")) + member("postid", str("3"))
+                                + member("title", str("Three")))));
+        manager(c.api);
+        Tmt_GetPostTitles titles;
+        ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id)) << c.name;
+        EXPECT_EQ(m_peer.methods()[0], c.methods[0]) << c.name;
+        ASSERT_FALSE(titles.empty());
+        EXPECT_EQ(titles[0].postid, "3");
+        EXPECT_EQ(titles[0].title, "Three");
+    }
+}
+
+// Blogger 2 is the API WordPress lacks: the scripted peer plays the server.
+TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
+{
+    TestMessages messages;
+    answer("blogger.getRecentPosts",
+           arrayOf(structOf(member("postid", str("31")) + member("content", str("a")))
+                   + structOf(member("postid", str("32")) + member("content", str("b")))));
+    answer("blogger2.getPost", structOf(member("postid", str("31"))
+                                        + member("body", str("&lt;title&gt;A&lt;/title&gt;First body"))
+                                        + member("title", str("B"))));
+    answer("blogger2.getPost", structOf(member("postid", str("32"))
+                                        + member("body", str("&lt;TITLE&gt;Second&lt;/TITLE&gt;text"))));
+    manager(SupportedApi::BloggerCom);
+    Tmt_GetPostTitles titles;
+    ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id));
+    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger.getRecentPosts", "blogger2.getPost",
+                                                          "blogger2.getPost"}));
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].title, "B");
+    EXPECT_EQ(titles[1].title, "Second");
+
+    // A fetch that fails by fault ends the listing; the titles read so far stay.
+    m_peer.reset();
+    answer("blogger.getRecentPosts",
+           arrayOf(structOf(member("postid", str("31"))) + structOf(member("postid", str("32")))));
+    answer("blogger2.getPost", structOf(member("postid", str("31")) + member("title", str("First"))));
+    m_peer.answer("blogger2.getPost", rpcFault(7, "gone"));
+    EXPECT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id));
+    EXPECT_EQ(titles[0].title, "First");
+    EXPECT_EQ(titles[1].title, "");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"gone"});
+
+    // Publishing and fetching one post.
+    m_peer.reset();
+    answer("blogger2.newPost", str("33"));
+    EXPECT_TRUE(m_manager->PublishContent("Title", "Body", nullptr, "", m_id));
+    EXPECT_EQ(messages.texts().back(), "Content Published to PostID 33");
+    answer("blogger2.editPost", "<value><boolean>1</boolean></value>");
+    EXPECT_TRUE(m_manager->UpdateContent("33", "Title", "Body", nullptr, "", m_id));
+    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger2.newPost", "blogger2.editPost"}));
+
+    answer("blogger2.getPost", structOf(member("postid", str("33")) + member("dateCreated", kDate)
+                                        + member("userid", str("u")) + member("body", str("Body"))));
+    TBlogger_GetPost post;
+    post.userid = "kept";
+    ASSERT_TRUE(m_manager->Blogger2_GetPost("7", "33", post));
+    EXPECT_EQ(post.dateCreated, kDateValue);
+    EXPECT_EQ(post.userid, "kept");
+    EXPECT_EQ(post.title, "");
+    EXPECT_EQ(post.content, "Body");
+}
+
+TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
+{
+    TestMessages messages;
+    m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
+    TPLRBlogManager &m = manager(2);
+    EXPECT_TRUE(m.TestLogin());
+    TBlogger_UserInfo info;
+    m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
+    ASSERT_TRUE(m.Blogger_GetUserInfo(info));
+    EXPECT_EQ(info.userid, "1");  // sent as an integer
+    EXPECT_EQ(info.nickname, "admin");
+    EXPECT_EQ(info.email, "");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The wizard tests a login on fields it set itself.
+    TPLRBlogManager wizard(&m_folder.store());
+    wizard.SetBlogHost("127.0.0.1");
+    wizard.BlogPort = m_peer.port();
+    wizard.SetBlogEndPoint("/RPC2");
+    m_peer.answer("blogger.getUserInfo", rpcFault(403, "Incorrect username or password."));
+    EXPECT_FALSE(wizard.TestLogin());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Incorrect username or password."});
+}
+
+} // namespace

@@ -1,0 +1,567 @@
+// The blog manager without a server: the supported-API tables, answer
+// readers, publisher selection over a real database, "Proxy.ini", callers,
+// the publisher list and the boxes of operations that never reach a server.
+#include "blog_support.h"
+
+#include "foundation/PasswordScramble.h"
+#include "platform/Cp1252.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// --- Codes and families ------------------------------------------------------
+
+struct ApiRowCase
+{
+    TSupportedAPI code;
+    const char *name;
+    int post, recent, categories, media;
+};
+
+TEST(BlogApiTable, NamesAndFamiliesOfEveryCode)
+{
+    const ApiRowCase cases[] = {
+        {-1, "(None)", 0, 0, 0, 0},
+        {0, "(None)", 0, 0, 0, 0},
+        {1, "Blogger API", 1, 1, 0, 0},
+        {2, "MetaWebLog API", 2, 2, 2, 2},
+        {3, "MovableType API", 3, 3, 3, 3},
+        {4, "(None)", 4, 4, 0, 0},
+        {5, "Blogger2 API", 5, 5, 0, 0},
+        {6, "(None)", 0, 0, 0, 0},
+        {9, "(None)", 0, 0, 0, 0},
+        {10, "Blogger", 5, 5, 0, 0},
+        {11, "Blogware", 3, 3, 3, 2},
+        {12, "TypePad", 3, 3, 3, 3},
+        {13, "WordPress", 3, 2, 3, 3},
+        {14, "DairyLand", 0, 0, 0, 0},
+        {15, "SquareSpace", 2, 2, 0, 3},
+        {16, "BlogHarbor", 3, 3, 3, 2},
+        {17, "Drupal", 3, 3, 3, 3},
+        {18, "(None)", 0, 0, 0, 0},
+    };
+    for (const ApiRowCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(TPLRBlogManager::APIToName(c.code), c.name);
+        EXPECT_EQ(TPLRBlogManager::PostAPI(c.code), c.post);
+        EXPECT_EQ(TPLRBlogManager::NewPostAPI(c.code), c.post);
+        EXPECT_EQ(TPLRBlogManager::EditPostAPI(c.code), c.post);
+        EXPECT_EQ(TPLRBlogManager::RecentPostsAPI(c.code), c.recent);
+        EXPECT_EQ(TPLRBlogManager::CategoryAPI(c.code), c.categories);
+        EXPECT_EQ(TPLRBlogManager::MediaAPI(c.code), c.media);
+        // Every named code reads back from its name; no name gives 4.
+        if (std::string(c.name) != "(None)") {
+            EXPECT_EQ(TPLRBlogManager::NameToAPI(c.name), c.code);
+        }
+    }
+}
+
+TEST(BlogApiTable, NameToApiIgnoresCaseAndKnowsNoNone)
+{
+    const std::pair<const char *, TSupportedAPI> cases[] = {
+        {"metaweblog api", 2}, {"BLOGGER2 API", 5}, {"blogger", 10}, {"Blogger API", 1},
+        {"wordpress", 13},     {"(None)", 0},       {"", 0},         {" WordPress", 0},
+    };
+    for (const auto &[name, code] : cases)
+        EXPECT_EQ(TPLRBlogManager::NameToAPI(name), code) << name;
+}
+
+// --- Answer readers ----------------------------------------------------------
+
+IRpcResult resultOf(const std::function<void(TRpcResult &)> &set)
+{
+    auto r = std::make_shared<TRpcResult>();
+    set(*r);
+    return r;
+}
+
+TEST(BlogAnswers, ResultAsBooleanTakesTrueAndTheWordTrueOnly)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TRpcResult &)> set;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"boolean true", [](TRpcResult &r) { r.SetBoolean(true); }, true},
+        {"boolean false", [](TRpcResult &r) { r.SetBoolean(false); }, false},
+        {"TRUE", [](TRpcResult &r) { r.SetString("TRUE"); }, true},
+        {"True", [](TRpcResult &r) { r.SetString("True"); }, true},
+        {"string 1", [](TRpcResult &r) { r.SetString("1"); }, false},
+        {"integer 1", [](TRpcResult &r) { r.SetInteger(1); }, false},
+        {"struct", [](TRpcResult &r) { r.SetStruct(std::make_shared<TRpcStruct>()); }, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TPLRBlogManager::ResultAsBoolean(resultOf(c.set)), c.expected) << c.name;
+}
+
+TEST(BlogAnswers, CheckFaultRaisesWithTheServersCode)
+{
+    try {
+        TPLRBlogManager::CheckFault(resultOf([](TRpcResult &r) { r.SetError(403, "denied"); }));
+        FAIL() << "no exception";
+    } catch (const EPLRReturnException &e) {
+        EXPECT_STREQ(e.what(), "denied");
+        EXPECT_EQ(e.FaultCode, 403);
+    }
+    EXPECT_NO_THROW(TPLRBlogManager::CheckFault(resultOf([](TRpcResult &r) { r.SetString("x"); })));
+}
+
+TEST(BlogAnswers, StructStringsReadIdsSentAsIntegers)
+{
+    TRpcStruct s;
+    s.AddInteger("postid", 42);
+    s.AddString("title", "a&b");
+    s.AddBoolean("flag", true);
+    EXPECT_EQ(TPLRBlogManager::GetStructString(s, "PostId"), "42");
+    EXPECT_EQ(TPLRBlogManager::GetStructString(s, "title"), "a&b");
+    EXPECT_EQ(TPLRBlogManager::GetStructString(s, "missing"), "");
+    try {
+        TPLRBlogManager::GetStructString(s, "flag");
+        FAIL() << "no exception";
+    } catch (const EXmlRpcError &e) {
+        EXPECT_STREQ(e.what(), "Item is not a string type");
+    }
+}
+
+TEST(BlogAnswers, SplitTitleTakesALeadingTitlePair)
+{
+    struct Case
+    {
+        const char *content;
+        const char *title;      // after the split, starting from "(kept)"
+        const char *rest;
+    };
+    const Case cases[] = {
+        {"<TITLE>Hello</TITLE>World", "Hello", "World"},
+        {"<title>Hello</Title>\r\n World", "Hello", "\r\n World"},
+        {"<Title></TITLE>rest", "", "rest"},
+        {" <TITLE>Hello</TITLE>World", "(kept)", " <TITLE>Hello</TITLE>World"},
+        {"<TITLE>Hello World", "(kept)", "<TITLE>Hello World"},
+        {"<TITLE>A</TITLE>B</TITLE>", "A", "B</TITLE>"},
+        {"", "(kept)", ""},
+    };
+    for (const Case &c : cases) {
+        std::string content = c.content;
+        std::string title = "(kept)";
+        TPLRBlogManager::SplitTitle(content, title);
+        EXPECT_EQ(title, c.title) << c.content;
+        EXPECT_EQ(content, c.rest) << c.content;
+    }
+}
+
+TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"http://blog.example.com/xmlrpc.php", "blog.example.com", "/xmlrpc.php"},
+        {"http://blog.example.com:8080/blog/xmlrpc.php?rsd", "blog.example.com:8080", "/blog/xmlrpc.php"},
+        {"http://blog.example.com/api/", "blog.example.com", "/api"},
+        {"http://blog.example.com", "blog.example.com", ""},
+    };
+    for (const auto &[url, host, path] : cases) {
+        std::string h, p;
+        TPLRBlogManager::SplitURL(url, h, p);
+        EXPECT_EQ(h, host) << url;
+        EXPECT_EQ(p, path) << url;
+    }
+}
+
+// --- Publisher selection -------------------------------------------------------
+
+class BlogPublisherTest : public ::testing::Test
+{
+protected:
+    BlogTestFolder m_folder;
+};
+
+TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
+{
+    TestPublisher pub;
+    pub.displayName = "Caf\xe9 blog";
+    pub.host = "  blog.example.com \t";
+    pub.port = 8080;
+    pub.endPoint = " /xmlrpc.php ";
+    pub.user = " joe ";
+    pub.password = " pass word\xe9 ";
+    pub.api = SupportedApi::WordPress;
+    pub.url = "http://blog.example.com/";
+    pub.adminUrl = "http://blog.example.com/wp-admin/";
+    const int32_t id = m_folder.addPublisher(pub);
+
+    TPLRBlogManager m(&m_folder.store());
+    ASSERT_TRUE(m.SelectPublisher(id));
+    EXPECT_EQ(m.PublisherType, 1);
+    EXPECT_EQ(m.DisplayName, "Caf\xe9 blog");
+    EXPECT_EQ(m.BlogHost(), "blog.example.com");
+    EXPECT_EQ(m.BlogPort, 8080);
+    EXPECT_EQ(m.BlogEndPoint(), "/xmlrpc.php");
+    EXPECT_EQ(m.UserName(), "joe");
+    EXPECT_EQ(m.Password(), "pass word\xe9");
+    EXPECT_EQ(m.BlogID, "7");
+    EXPECT_EQ(m.URL, "http://blog.example.com/");
+    EXPECT_EQ(m.BlogAdminURL, "http://blog.example.com/wp-admin/");
+    EXPECT_EQ(m.SupportedAPI, SupportedApi::WordPress);
+    EXPECT_EQ(m.UniqueID, id);
+    EXPECT_TRUE(m.IsConfigured());
+    EXPECT_TRUE(m.SelectPublisher(-1));
+
+    // The column holds the scrambled form, of the same length.
+    SqliteStatement s(m_folder.db(), "SELECT PWD FROM Publishers WHERE UniqueID = ?");
+    s.bindInt(1, id);
+    ASSERT_TRUE(s.step());
+    const std::string stored = s.columnText(0);
+    EXPECT_NE(stored, pub.password);
+    EXPECT_EQ(stored.size(), pub.password.size());
+    EXPECT_EQ(TPLRBlogManager::DecodePassword(stored), pub.password);
+}
+
+TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
+{
+    const int32_t id = m_folder.addPublisher(TestPublisher{});
+    TPLRBlogManager m(&m_folder.store());
+    EXPECT_FALSE(m.SelectPublisher(-1));  // nothing loaded: port 80, no host
+    ASSERT_TRUE(m.SelectPublisher(id));
+    EXPECT_FALSE(m.SelectPublisher(id + 100));
+    EXPECT_EQ(m.SupportedAPI, 0);
+    EXPECT_EQ(m.PublisherType, -1);
+    EXPECT_EQ(m.BlogPort, 80);
+    EXPECT_EQ(m.BlogHost(), "");
+    EXPECT_EQ(m.UniqueID, id);
+    EXPECT_FALSE(m.IsConfigured());
+}
+
+TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
+{
+    struct Case
+    {
+        const char *name;
+        TestPublisher pub;
+        bool configured;
+    };
+    auto with = [](auto change) {
+        TestPublisher s;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"complete", TestPublisher{}, true},
+        {"port 0", with([](TestPublisher &s) { s.port = 0; }), false},
+        {"blank host", with([](TestPublisher &s) { s.host = "  \t"; }), false},
+        {"blank end point", with([](TestPublisher &s) { s.endPoint = " "; }), false},
+        {"no user", with([](TestPublisher &s) { s.user.clear(); }), true},
+    };
+    TPLRBlogManager m(&m_folder.store());
+    // A row as the Publishers list appends it: the defaults, the rest NULL.
+    SqliteStatement insert(m_folder.db(), "INSERT INTO Publishers (UniqueID, DisplayName, PublisherType, Port) "
+                                          "VALUES (4711, 'New Publisher', 1, 80)");
+    insert.execute();
+    ASSERT_TRUE(m.SelectPublisher(4711));
+    EXPECT_EQ(m.DisplayName, "New Publisher");
+    EXPECT_EQ(m.Password(), "");
+    EXPECT_EQ(m.SupportedAPI, 0);
+    EXPECT_FALSE(m.IsConfigured());
+    for (const Case &c : cases) {
+        ASSERT_TRUE(m.SelectPublisher(m_folder.addPublisher(c.pub))) << c.name;
+        EXPECT_EQ(m.IsConfigured(), c.configured) << c.name;
+        if (!c.configured) {
+            try {
+                m.CreateCaller();
+                ADD_FAILURE() << c.name << ": no exception";
+            } catch (const EPLRCallerException &e) {
+                EXPECT_STREQ(e.what(), "BlogHost, BlogPort and BlogEndPoint must be defined.");
+            }
+        }
+    }
+}
+
+TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
+{
+    TestPublisher pub;
+    pub.host = "blog.example.com";
+    pub.port = 443;
+    pub.endPoint = "/xmlrpc.php";
+    TPLRBlogManager m(&m_folder.store());
+    ASSERT_TRUE(m.SelectPublisher(m_folder.addPublisher(pub)));
+    m.SetProxyServer(" proxy.lan ");
+    m.ProxyPort = 3128;
+    m.ProxyUserName = " u ";
+    m.ProxyPassword = " p ";
+    m.ProxyBasicAuth = true;
+
+    auto caller = m.CreateCaller();
+    EXPECT_EQ(caller->UserAgent, "Pelora");
+    // Port 443 is TLS, verified against the system's certificates.
+    EXPECT_TRUE(caller->UseSSL);
+    EXPECT_EQ(caller->SSLRootCertFile, "");
+    EXPECT_EQ(caller->url(), "https://blog.example.com:443/xmlrpc.php");
+    EXPECT_EQ(caller->ProxyHost, "");  // not enabled
+    EXPECT_FALSE(caller->ProxyBasicAuth);
+
+    m.ProxyEnabled = true;
+    caller = m.CreateCaller();
+    EXPECT_EQ(caller->ProxyHost, "proxy.lan");
+    EXPECT_EQ(caller->ProxyPort, 3128);
+    EXPECT_EQ(caller->ProxyUser, " u ");
+    EXPECT_EQ(caller->ProxyPassword, " p ");
+    EXPECT_TRUE(caller->ProxyBasicAuth);
+
+    pub.port = 8080;
+    ASSERT_TRUE(m.SelectPublisher(m_folder.addPublisher(pub)));
+    EXPECT_EQ(m.CreateCaller()->url(), "http://blog.example.com:8080/xmlrpc.php");
+}
+
+// --- Proxy.ini -------------------------------------------------------------------
+
+TEST_F(BlogPublisherTest, ProxyIniIsReadAtConstruction)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;  // nullptr: no file
+        bool enabled;
+        const char *server;
+        int port;
+        const char *user;
+        const char *password;
+        bool basicAuth;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, false, "", 0, "", "", false},
+        {"no section", "[Other]\r\nProxyEnabled=1\r\n", false, "", 0, "", "", false},
+        {"all keys",
+         "[Proxy]\r\nProxyEnabled=5\r\nProxyServer=  proxy.lan  \r\nProxyPort=3128\r\n"
+         "ProxyUserName=\" u \"\r\nProxyPassword=p\xe9\r\nProxyBasicAuth=1\r\n",
+         true, "proxy.lan", 3128, " u ", "p\xe9", true},
+        {"not numbers", "[proxy]\r\nproxyenabled=yes\r\nProxyPort=80a\r\n", false, "", 0, "", "", false},
+    };
+    const QString ini = m_folder.path(QStringLiteral("Proxy.ini"));
+    for (const Case &c : cases) {
+        QFile::remove(ini);
+        if (c.file)
+            writeFileBytes(ini, QByteArray(c.file));
+        const TPLRBlogManager m(&m_folder.store());
+        EXPECT_EQ(m.ProxyEnabled, c.enabled) << c.name;
+        EXPECT_EQ(m.ProxyServer(), c.server) << c.name;
+        EXPECT_EQ(m.ProxyPort, c.port) << c.name;
+        EXPECT_EQ(m.ProxyUserName, c.user) << c.name;
+        EXPECT_EQ(m.ProxyPassword, c.password) << c.name;
+        EXPECT_EQ(m.ProxyBasicAuth, c.basicAuth) << c.name;
+    }
+}
+
+TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
+{
+    writeFileBytes(m_folder.path(QStringLiteral("Proxy.ini")),
+                   "; kept\r\n[Proxy]\r\nProxyPort=8080\r\nProxyEnabled=0\r\n");
+    TPLRBlogManager m(&m_folder.store());
+    ProxyDialogValues shown;
+    int asked = 0;
+    bool accept = false;
+    setBlogDialogs({{}, [&](ProxyDialogValues &v) {
+                        ++asked;
+                        shown = v;
+                        v = {true, "  proxy.lan ", "80a", " user ", " pass ", true};
+                        return accept;
+                    }});
+
+    m.ConfigureProxy();  // cancelled: nothing changes
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shown.port, "8080");
+    EXPECT_FALSE(shown.enableProxy);
+    EXPECT_FALSE(m.ProxyEnabled);
+
+    accept = true;
+    m.ConfigureProxy();
+    setBlogDialogs({});
+    EXPECT_TRUE(m.ProxyEnabled);
+    EXPECT_EQ(m.ProxyServer(), "proxy.lan");
+    EXPECT_EQ(m.ProxyPort, 0);  // "80a" is no number
+    EXPECT_EQ(m.ProxyUserName, " user ");
+    EXPECT_EQ(readFileBytes(m_folder.path(QStringLiteral("Proxy.ini"))).toStdString(),
+              "; kept\r\n[Proxy]\r\nProxyPort=0\r\nProxyEnabled=1\r\nProxyServer=proxy.lan\r\n"
+              "ProxyUserName=\" user \"\r\nProxyPassword=\" pass \"\r\nProxyBasicAuth=1\r\n");
+
+    // The next manager of the program reads them back.
+    const TPLRBlogManager next(&m_folder.store());
+    EXPECT_TRUE(next.ProxyEnabled);
+    EXPECT_EQ(next.ProxyServer(), "proxy.lan");
+    EXPECT_EQ(next.ProxyUserName, " user ");
+    EXPECT_EQ(next.ProxyPassword, " pass ");
+    EXPECT_TRUE(next.ProxyBasicAuth);
+}
+
+TEST_F(BlogPublisherTest, NoProxyDialogMeansNoChange)
+{
+    TPLRBlogManager m(&m_folder.store());
+    setBlogDialogs({});
+    m.ConfigureProxy();
+    EXPECT_FALSE(QFile::exists(m_folder.path(QStringLiteral("Proxy.ini"))));
+    EXPECT_FALSE(m.ConfigurePublishers());
+}
+
+// --- Publisher list ------------------------------------------------------------------
+
+TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
+{
+    TPLRBlogManager m(&m_folder.store());
+    QComboBox combo;
+    QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);
+    m.FillPublisherCombo(&combo);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+
+    TestPublisher pub;
+    pub.displayName = "First";
+    const int32_t first = m_folder.addPublisher(pub);
+    pub.displayName = "Caf\xe9";
+    const int32_t second = m_folder.addPublisher(pub);
+    m.FillPublisherCombo(&combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(combo.itemData(1).toInt(), second);
+    EXPECT_EQ(combo.currentIndex(), 0);
+
+    combo.setCurrentIndex(1);
+    changes.clear();
+    pub.displayName = "Third";
+    m_folder.addPublisher(pub);
+    m.FillPublisherCombo(&combo);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentData().toInt(), second);
+
+    // A selected publisher that is gone gives way to the first, and the
+    // listeners hear of the change once.
+    SqliteStatement del(m_folder.db(), "DELETE FROM Publishers WHERE UniqueID = ?");
+    del.bindInt(1, second);
+    del.execute();
+    changes.clear();
+    m.FillPublisherCombo(&combo);
+    EXPECT_EQ(combo.currentData().toInt(), first);
+    EXPECT_EQ(changes.count(), 1);
+}
+
+// --- Operations that never reach a server ---------------------------------------
+
+TEST_F(BlogPublisherTest, UnknownPublisherAsksForOneAndStops)
+{
+    TestMessages messages;
+    int shown = 0;
+    setBlogDialogs({[&](PublisherStore *store) {
+                        ++shown;
+                        EXPECT_EQ(store, &m_folder.store());
+                        // The user adds a publisher; the operation still stops.
+                        m_folder.addPublisher(TestPublisher{});
+                        return true;
+                    },
+                    {}});
+    TPLRBlogManager m(&m_folder.store());
+    EXPECT_FALSE(m.PublishContent("T", "B", nullptr, "", 4242));
+    setBlogDialogs({});
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Plain);
+    EXPECT_EQ(messages.shown[0].text, "Please configure a publisher.");
+}
+
+TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
+{
+    struct Case
+    {
+        const char *name;
+        TSupportedAPI api;
+        std::function<bool(TPLRBlogManager &, int32_t)> run;
+        const char *box;
+    };
+    const Case cases[] = {
+        {"publish, family 4", 4, [](TPLRBlogManager &m, int32_t id) { return m.PublishContent("T", "B", nullptr, "", id); },
+         "Unknown error publishing content."},
+        {"publish, DairyLand", 14, [](TPLRBlogManager &m, int32_t id) { return m.PublishContent("T", "B", nullptr, "", id); },
+         "Unknown error publishing content."},
+        {"update, none", 0, [](TPLRBlogManager &m, int32_t id) { return m.UpdateContent("1", "T", "B", nullptr, "", id); },
+         "Unknown error Editing content."},
+        {"categories, Blogger", 1, [](TPLRBlogManager &m, int32_t id) { CategoryList l{{"old", 1}}; bool ok = m.GetCategoryNames(&l, id); EXPECT_TRUE(l.empty()); return ok; },
+         "Categories not supported by your current API."},
+        {"categories, SquareSpace", 15, [](TPLRBlogManager &m, int32_t id) { CategoryList l; return m.GetCategoryNames(&l, id); },
+         "Categories not supported by your current API."},
+    };
+    for (const Case &c : cases) {
+        // Port 9 on loopback: anything sent would fail with a connection error.
+        TestPublisher pub;
+        pub.port = 9;
+        pub.api = c.api;
+        const int32_t id = m_folder.addPublisher(pub);
+        TestMessages messages;
+        TPLRBlogManager m(&m_folder.store());
+        EXPECT_FALSE(c.run(m, id)) << c.name;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
+        EXPECT_EQ(messages.shown[0].text, c.box) << c.name;
+    }
+    TPLRBlogManager m(&m_folder.store());
+    EXPECT_FALSE(m.GetCategoryNames(nullptr, -1));
+    Tmt_GetPostTitles titles;
+    TestPublisher pub;
+    pub.api = 14;
+    EXPECT_FALSE(m.GetRecentPostTitles("7", 10, titles, m_folder.addPublisher(pub)));
+}
+
+TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
+{
+    TPLRBlogManager m(&m_folder.store());  // not even configured
+    std::string address = "untouched";
+    EXPECT_FALSE(m.UploadLocalFile("7", "", fromQtPath(m_folder.path(QStringLiteral("none.png"))), address));
+    EXPECT_EQ(address, "untouched");
+}
+
+// --- The hook's boxes ------------------------------------------------------------------
+
+TEST(BlogExceptionBoxes, FaultsShowTheirCodeOtherBlogErrorsTheirText)
+{
+    TestMessages messages;
+    EXPECT_TRUE(BlogExceptionHandler(std::make_exception_ptr(EPLRReturnException("denied", 4))));
+    EXPECT_TRUE(BlogExceptionHandler(std::make_exception_ptr(EPLRCallerException(CallerNotConfiguredMessage))));
+    EXPECT_FALSE(BlogExceptionHandler(std::make_exception_ptr(std::runtime_error("other"))));
+    EXPECT_FALSE(BlogExceptionHandler(std::make_exception_ptr(EXmlRpcError("Item is not a string type"))));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #4 :\r\n\r\ndenied");
+    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].text, "BlogHost, BlogPort and BlogEndPoint must be defined.");
+}
+
+TEST(BlogWire, MediaTypeFollowsTheExtension)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a.png", "image/png"},       {"photo.JPG", "image/jpeg"},  {"x.jpeg", "image/jpeg"},
+        {"anim.gif", "image/gif"},    {"doc.pdf", "application/pdf"},
+        {"dir.png/file", "application/octet-stream"}, {"noext", "application/octet-stream"},
+        {"a.xyz", "application/octet-stream"},
+    };
+    for (const auto &[name, type] : cases) {
+        // Through a real upload request, so the test sees what is sent.
+        SCOPED_TRACE(name);
+        BlogPeer &peer = BlogPeer::instance();
+        peer.reset();
+        peer.answer("*", rpcResponse("<value><string>http://x/</string></value>"));
+        BlogTestFolder folder;
+        TestPublisher pub;
+        pub.port = peer.port();
+        TPLRBlogManager m(&folder.store());
+        ASSERT_TRUE(m.SelectPublisher(folder.addPublisher(pub)));
+        std::istringstream bytes("abc");
+        std::string address;
+        EXPECT_TRUE(m.metaWeblog_NewMediaObject("7", name, bytes, address));
+        EXPECT_NE(peer.body(1).indexOf(QByteArray("<name>type</name>\r\n      <value><string>") + type
+                                       + "</string>"),
+                  -1);
+    }
+}
+
+} // namespace

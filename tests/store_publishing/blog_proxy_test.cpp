@@ -1,0 +1,110 @@
+// Calls through Debian's tinyproxy with basic authentication, configured the
+// way the user does it: the Proxy Server dialog's values stored in
+// "Proxy.ini", read by the next blog manager.
+#include "blog_support.h"
+
+#include "support/TestMessages.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A tinyproxy on loopback that wants the user "pelora" with "s3cret".
+class TinyProxy
+{
+public:
+    explicit TinyProxy(const QString &folder)
+    {
+        // A free port: taken by a listening socket, then handed over.
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            m_port = probe.serverPort();
+        }
+        const QString conf = folder + QStringLiteral("/tinyproxy.conf");
+        QFile f(conf);
+        if (!f.open(QIODevice::WriteOnly))
+            ADD_FAILURE() << "cannot write " << conf.toStdString();
+        f.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 8\nAllow 127.0.0.1\n"
+                               "BasicAuth pelora s3cret\nLogLevel Info\n")
+                    .arg(m_port)
+                    .toUtf8());
+        f.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf});
+        // It says so once it accepts connections.
+        QByteArray log;
+        while (!log.contains("Accepting connections") && m_process.waitForReadyRead(10000))
+            log += m_process.readAll();
+        if (!log.contains("Accepting connections"))
+            ADD_FAILURE() << "tinyproxy did not start: " << log.toStdString();
+    }
+    ~TinyProxy()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
+{
+    BlogTestFolder folder;
+    BlogPeer &peer = BlogPeer::instance();
+    peer.reset();
+    TinyProxy proxy(folder.path(QString()));
+    TestPublisher pub;
+    pub.port = peer.port();
+    const int32_t id = folder.addPublisher(pub);
+
+    // The storing step of the Proxy Server dialog, then a new manager, as
+    // the program has after its next start.
+    TPLRBlogManager(&folder.store()).StoreProxySettings(
+        {true, " 127.0.0.1 ", std::to_string(proxy.port()), "pelora", "s3cret", true});
+    TPLRBlogManager m(&folder.store());
+    ASSERT_TRUE(m.ProxyEnabled);
+    ASSERT_EQ(m.ProxyPort, proxy.port());
+    ASSERT_TRUE(m.SelectPublisher(id));
+
+    peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
+    TestMessages messages;
+    EXPECT_TRUE(m.TestLogin());
+    ASSERT_EQ(peer.requestCount(), 1);
+    // tinyproxy announces itself to the server it forwards to, and keeps
+    // the proxy's credentials to itself.
+    const std::string head = peer.head(1).toStdString();
+    EXPECT_NE(head.find("tinyproxy"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos) << head;
+
+    // A wrong password is refused by the proxy: nothing reaches the blog.
+    m.ProxyPassword = "wrong";
+    TBlogger_UserInfo info;
+    try {
+        m.Blogger_GetUserInfo(info);
+        FAIL() << "no exception";
+    } catch (const http::HttpError &e) {
+        // tinyproxy 1.11 refuses with 401 where a proxy would say 407.
+        EXPECT_TRUE(e.statusCode() == 401 || e.statusCode() == 407) << e.what();
+    }
+    EXPECT_EQ(peer.requestCount(), 1);
+
+    // With the proxy switched off the call goes straight to the blog.
+    m.ProxyEnabled = false;
+    peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
+    EXPECT_TRUE(m.Blogger_GetUserInfo(info));
+    ASSERT_EQ(peer.requestCount(), 2);
+    EXPECT_EQ(peer.head(2).indexOf("tinyproxy"), -1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace

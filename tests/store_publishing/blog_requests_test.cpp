@@ -1,0 +1,174 @@
+// The exact request bytes of every blog API call, as the recording peer
+// received them, against fixtures written from the request rules: member
+// order, the application key's place, entity encoding and line-break removal.
+//
+// The fixture files hold LF line ends for readability; every line of a
+// request ends with CR LF, so each LF of a fixture stands for CR LF (an LF
+// alone in a request would not match).
+#include "blog_support.h"
+
+#include "platform/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+// The post every publishing case sends: a title with a line break and
+// characters the XML writer escapes, a body with characters that become
+// numeric references, Windows-1252 bytes that go out as UTF-8 (€ Œ) and a
+// reference the editor made for a character outside the code page.
+const std::string kTitle = "Tom & Jerry's\r\nCaf\xe9";
+const std::string kBody = "<p>Caf\xe9 \x80 \x8c &#20013;</p>\r\n<p>two</p>";
+
+TBlogger_GetPost bloggerPost(std::string title = kTitle)
+{
+    TBlogger_GetPost post;
+    post.title = std::move(title);
+    post.content = kBody;
+    return post;
+}
+
+struct RequestCase
+{
+    const char *name;      // fixture name; a second request is "<name>.2"
+    TSupportedAPI api;
+    QByteArray answer;     // for every request of the case
+    std::function<void(TPLRBlogManager &)> run;
+    int requests = 1;
+};
+
+const QByteArray kTrue = rpcResponse("<value><boolean>1</boolean></value>");
+const QByteArray kPostId = rpcResponse("<value><string>55</string></value>");
+const QByteArray kEmptyArray = rpcResponse("<value><array><data></data></array></value>");
+const QByteArray kEmptyStruct = rpcResponse("<value><struct></struct></value>");
+
+std::vector<RequestCase> requestCases()
+{
+    std::string id;
+    return {
+        {"blogger.getUsersBlogs", 1, kEmptyArray, [](TPLRBlogManager &m) { TBlogger_UserBlogs b; m.Blogger_GetUsersBlogs(b); }},
+        {"blogger.getRecentPosts", 1, kEmptyArray, [](TPLRBlogManager &m) { TBlogger_GetPosts p; m.Blogger_GetRecentPosts("7", 10, p); }},
+        {"blogger.getPost", 1, kEmptyStruct, [](TPLRBlogManager &m) { TBlogger_GetPost p; m.Blogger_GetPost("42", p); }},
+        {"blogger.newPost", 1, kPostId, [](TPLRBlogManager &m) { std::string id; m.Blogger_NewPost("7", bloggerPost(), id, true); }},
+        {"blogger.newPost-untitled", 1, kPostId, [](TPLRBlogManager &m) { std::string id; m.Blogger_NewPost("7", bloggerPost(""), id, true); }},
+        {"blogger.editPost", 1, kTrue, [](TPLRBlogManager &m) { m.Blogger_EditPost("42", bloggerPost(), true); }},
+        {"blogger.deletePost", 1, kTrue, [](TPLRBlogManager &m) { m.Blogger_DeletePost("42"); }},
+        {"blogger.getUserInfo", 1, kEmptyStruct, [](TPLRBlogManager &m) { TBlogger_UserInfo i; m.Blogger_GetUserInfo(i); }},
+        {"blogger2.newPost", 5, kPostId, [](TPLRBlogManager &m) { std::string id; m.Blogger2_NewPost("7", bloggerPost(), id, true); }},
+        {"blogger2.editPost", 5, kTrue, [](TPLRBlogManager &m) { m.Blogger2_EditPost("7", "42", bloggerPost(), true); }},
+        {"blogger2.getPost", 5, kEmptyStruct, [](TPLRBlogManager &m) { TBlogger_GetPost p; m.Blogger2_GetPost("7", "42", p); }},
+        {"metaWeblog.newPost-family2", 2, kPostId, [](TPLRBlogManager &m) {
+             const CategoryList categories{{"main page", 0}, {"Music & Film", 0}, {"My Photos!", 5}};
+             std::string id;
+             m.metaWeblog_NewPostEx("7", kTitle, kBody, &categories, id, true, "k1 & k2");
+         }},
+        {"metaWeblog.newPost-family3", 3, kPostId, [](TPLRBlogManager &m) {
+             // Ids 0 and -1 mean "no id" and are left out of the second call.
+             const CategoryList categories{{"Peer News", 2}, {"No id", 0}, {"Minus", -1}, {"Other", 9}};
+             std::string id;
+             m.metaWeblog_NewPostEx("7", kTitle, kBody, &categories, id, true, "");
+         }, 2},
+        {"metaWeblog.editPost-empty", 3, kTrue, [](TPLRBlogManager &m) { m.metaWeblog_EditPostEx("42", "", "", nullptr, true, ""); }},
+        {"metaWeblog.newPost-extension", 2, kPostId, [](TPLRBlogManager &m) {
+             TmetaWeblog_GetPost post;
+             post.title = "T";
+             post.description = "D";
+             post.Extension.HasExtension = true;
+             post.Extension.mt_excerpt = "ex\xe9";
+             post.Extension.mt_text_more = "more";
+             post.Extension.mt_allow_comments = 1;
+             post.Extension.mt_convert_breaks = "markdown";
+             post.Extension.mt_keywords = "kw";
+             post.Extension.mt_tb_ping_urls = {{"http://a.example/tb"}, {"http://b.example/tb?x=1&y=2"}};
+             std::string id;
+             m.metaWeblog_NewPost("7", post, id, false);
+         }},
+        {"metaWeblog.getPost", 2, kEmptyStruct, [](TPLRBlogManager &m) { TmetaWeblog_GetPost p; m.metaWeblog_GetPost("42", p); }},
+        {"metaWeblog.getRecentPosts", 2, kEmptyArray, [](TPLRBlogManager &m) { TmetaWeblog_GetPosts p; m.metaWeblog_GetRecentPosts("7", 5, p); }},
+        {"metaWeblog.getCategories", 2, kEmptyStruct, [](TPLRBlogManager &m) { TmetaWeblog_CategoryItems c; m.metaWeblog_GetCategories("7", c); }},
+        {"metaWeblog.newMediaObject", 3, kPostId, [](TPLRBlogManager &m) {
+             std::string bytes;
+             for (int i = 0; i < 60; ++i)
+                 bytes += static_cast<char>(i);
+             std::istringstream stream(bytes);
+             std::string address;
+             m.metaWeblog_NewMediaObject("7", "a.png", stream, address);
+         }},
+        {"mt.getCategoryList", 3, kEmptyArray, [](TPLRBlogManager &m) { Tmt_CategoryItems c; m.mt_GetCategoryList("7", c); }},
+        {"mt.getRecentPostTitles", 3, kEmptyArray, [](TPLRBlogManager &m) { Tmt_GetPostTitles t; m.mt_GetRecentPostTitles("7", 3, t); }},
+        {"mt.getPostCategories", 3, kEmptyArray, [](TPLRBlogManager &m) { Tmt_CategoryItems c; m.mt_GetPostCategories("42", c); }},
+    };
+}
+
+QByteArray expectedRequest(const QString &name)
+{
+    QByteArray text = fixture(QStringLiteral("requests/") + name + QStringLiteral(".xml"));
+    text.replace("\n", "\r\n");
+    return text;
+}
+
+class BlogRequestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_peer.reset();
+        TestPublisher pub;
+        pub.port = m_peer.port();
+        m_publisher = pub;
+    }
+
+    // A manager with one publisher of the given API, loaded.
+    std::unique_ptr<TPLRBlogManager> managerFor(TSupportedAPI api)
+    {
+        m_publisher.api = api;
+        auto m = std::make_unique<TPLRBlogManager>(&m_folder.store());
+        EXPECT_TRUE(m->SelectPublisher(m_folder.addPublisher(m_publisher)));
+        return m;
+    }
+
+    BlogTestFolder m_folder;
+    BlogPeer &m_peer = BlogPeer::instance();
+    TestPublisher m_publisher;
+};
+
+TEST_F(BlogRequestTest, EveryCallSendsItsExactRequest)
+{
+    for (const RequestCase &c : requestCases()) {
+        SCOPED_TRACE(c.name);
+        m_peer.reset();
+        for (int i = 0; i < c.requests; ++i)
+            m_peer.answer("*", c.answer);
+        auto manager = managerFor(c.api);
+        c.run(*manager);
+        ASSERT_EQ(m_peer.requestCount(), c.requests);
+        for (int i = 1; i <= c.requests; ++i) {
+            const QString name = QString::fromLatin1(c.name) + (i > 1 ? QStringLiteral(".%1").arg(i) : QString());
+            EXPECT_EQ(m_peer.body(i).toStdString(), expectedRequest(name).toStdString()) << name.toStdString();
+        }
+        // What the manager keeps of the exchange is the request before the
+        // conversion to UTF-8.
+        EXPECT_EQ(cp1252::toUtf8(manager->LastRequestXML), m_peer.body(c.requests).toStdString());
+        EXPECT_EQ(manager->LastResponseXML, c.answer.toStdString());
+    }
+}
+
+TEST_F(BlogRequestTest, HeadersNameTheProgramAndCountTheBytesSent)
+{
+    m_peer.answer("*", kPostId);
+    auto manager = managerFor(SupportedApi::MetaWebLog);
+    std::string id;
+    ASSERT_TRUE(manager->metaWeblog_NewPostEx("7", kTitle, kBody, nullptr, id, true, ""));
+    const std::string head = m_peer.head(1).toStdString();
+    EXPECT_EQ(head.substr(0, head.find("\r\n")), "POST /RPC2 HTTP/1.0");
+    EXPECT_NE(head.find("User-Agent: Pelora\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("Content-Type: text/xml\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("Accept: */*\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(m_peer.body(1).size()) + "\n"), std::string::npos)
+        << head;
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// Shared pieces of the blog manager tests:
+// - a program folder of its own (AppPath, "Proxy.ini") with a real database
+//   made by the schema, holding Publishers rows;
+// - the scripted XML-RPC peer, which records every request it receives.
+#include "platform/SqliteDatabase.h"
+#include "store_publishing/BlogManager.h"
+#include "store_publishing/PublisherStore.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/AutoNum.h"
+#include "platform/Http.h"
+#include "support/TempDir.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+struct TestPublisher
+{
+    std::string displayName = "Test blog";
+    std::string host = "127.0.0.1";
+    int port = 80;
+    std::string endPoint = "/RPC2";
+    std::string blogId = "7";
+    std::string user = "joe";
+    std::string password = "s&cret";
+    TSupportedAPI api = SupportedApi::MetaWebLog;
+    std::string url;
+    std::string adminUrl;
+};
+
+class BlogTestFolder
+{
+public:
+    BlogTestFolder();
+    ~BlogTestFolder();
+
+    // Adds a row (password stored scrambled) and returns its UniqueID.
+    int32_t addPublisher(const TestPublisher &pub);
+    SqliteDatabase &db() { return *m_db; }
+    PublisherStore &store() { return *m_store; }
+    // A file in the program folder.
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SqliteDatabase> m_db;
+    TtcDBISAMAutoNum m_ids;
+    std::unique_ptr<SqlitePublisherStore> m_store;
+};
+
+// The scripted blog server of peers/blog_peer.py, started once per test
+// process and emptied by reset().
+class BlogPeer
+{
+public:
+    static BlogPeer &instance();
+    ~BlogPeer();
+
+    int port() const { return m_port; }
+    void reset();
+    // Queues an answer for a method ("*": any method).
+    void answer(const std::string &method, const QByteArray &xml, int status = 200);
+    int requestCount() const;
+    // The n-th request since the last reset, counting from 1.
+    QByteArray body(int n) const;
+    QByteArray head(int n) const;
+    // The method names of the requests since the last reset, in order.
+    std::vector<std::string> methods() const;
+
+private:
+    BlogPeer();
+    void control(const char *path, const QByteArray &body, const http::Headers &headers = {});
+
+    QTemporaryDir m_records;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A methodResponse whose one param is the given value XML.
+QByteArray rpcResponse(const std::string &valueXml);
+QByteArray rpcFault(int code, const std::string &text);
+// The bytes of a file under tests/store_publishing/fixtures.
+QByteArray fixture(const QString &name);

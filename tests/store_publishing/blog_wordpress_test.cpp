@@ -1,0 +1,238 @@
+// End to end against a real WordPress blog (../shared/peers/wordpress),
+// through the blog manager and a publisher row in a real database, for the
+// API codes Blogger (1), MetaWeblog (2), Movable Type (3) and WordPress (13):
+// login, blogs, categories, publish, read back, update, list, upload and
+// delete, with text the code page lacks.
+#include "blog_support.h"
+
+#include "support/Peers.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QImage>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+// "Café € Œ 中" in the program's code page: 中 is outside it and arrives
+// from the editor as its numeric reference.
+const std::string kWord = "Caf\xe9 \x80 \x8c &#20013;";
+// How WordPress gives it back: é went out as a numeric reference (the
+// program encodes every character that has an HTML entity), € and Œ as
+// themselves in UTF-8.
+const std::string kWordBack = "Caf&#233; \x80 \x8c &#20013;";
+
+class WordPressTest : public ::testing::TestWithParam<TSupportedAPI>
+{
+protected:
+    void SetUp() override
+    {
+        m_wp = wordPressPeer();
+        ASSERT_TRUE(m_wp.ok) << "the WordPress peer did not start";
+        const QUrl endpoint(m_wp.xmlrpc);
+        TestPublisher pub;
+        pub.displayName = "Peer " + TPLRBlogManager::APIToName(GetParam());
+        pub.host = endpoint.host().toStdString();
+        pub.port = endpoint.port(80);
+        pub.endPoint = endpoint.path().toStdString();
+        pub.blogId = m_wp.blogId.toStdString();
+        pub.user = m_wp.user.toStdString();
+        pub.password = m_wp.password.toStdString();
+        pub.api = GetParam();
+        pub.url = m_wp.url.toStdString();
+        m_id = m_folder.addPublisher(pub);
+        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
+    }
+
+    // A call the program never makes, to look at what WordPress stored.
+    IRpcResult wpCall(const std::string &method, const std::vector<std::string> &head,
+                      const IRpcStruct &tail = nullptr)
+    {
+        TRpcCaller caller;
+        const QUrl endpoint(m_wp.xmlrpc);
+        caller.Host = endpoint.host().toStdString();
+        caller.Port = endpoint.port(80);
+        caller.EndPoint = endpoint.path().toStdString();
+        auto call = std::make_shared<TRpcFunction>();
+        call->SetMethodName(method);
+        for (const std::string &p : head)
+            call->AddString(p);
+        if (tail)
+            call->AddStruct(tail);
+        IRpcResult r = caller.Execute(call);
+        EXPECT_FALSE(r->IsError()) << method << ": " << (r->IsError() ? r->GetErrorMessage() : "");
+        return r;
+    }
+
+    std::vector<std::string> credentials() const
+    {
+        return {m_wp.blogId.toStdString(), m_wp.user.toStdString(), m_wp.password.toStdString()};
+    }
+
+    // A one-word category for the MetaWeblog family, which sends category
+    // names reduced to letters and digits ("Peer News" would arrive as
+    // "PeerNews" and match nothing).
+    void ensureCategory(const std::string &name)
+    {
+        const IRpcArray list = wpCall("mt.getCategoryList", credentials())->GetArray();
+        for (int i = 0; i < list->Count(); ++i) {
+            if (TPLRBlogManager::GetStructString(*list->GetItem(i).GetStruct(), "categoryName") == name)
+                return;
+        }
+        auto category = std::make_shared<TRpcStruct>();
+        category->AddString("name", name);
+        wpCall("wp.newCategory", credentials(), category);
+    }
+
+    WordPressPeer m_wp;
+    BlogTestFolder m_folder;
+    int32_t m_id = 0;
+    std::unique_ptr<TPLRBlogManager> m_manager;
+};
+
+// The id in "Content Published to PostID n".
+std::string publishedId(const std::string &box)
+{
+    const std::string prefix = "Content Published to PostID ";
+    EXPECT_EQ(box.substr(0, prefix.size()), prefix);
+    return box.substr(std::min(prefix.size(), box.size()));
+}
+
+TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
+{
+    const TSupportedAPI api = GetParam();
+    TPLRBlogManager &m = *m_manager;
+    TestMessages messages;
+    const std::string nonce = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+
+    // Login and blogs.
+    ASSERT_TRUE(m.SelectPublisher(m_id));
+    EXPECT_TRUE(m.TestLogin());
+    TBlogger_UserBlogs blogs;
+    ASSERT_TRUE(m.Blogger_GetUsersBlogs(blogs));
+    EXPECT_EQ(blogs[0].blogid, m_wp.blogId.toStdString());
+    EXPECT_EQ(blogs[0].url, m_wp.url.toStdString());
+
+    // Categories, and the one the post goes into.
+    CategoryList categories;
+    CategoryList postCategories;
+    const bool byId = TPLRBlogManager::CategoryAPI(api) == ApiFamily::MovableType;
+    if (byId) {
+        ASSERT_TRUE(m.GetCategoryNames(&categories, m_id));
+        const auto news = std::find_if(categories.begin(), categories.end(),
+                                       [](const CategoryEntry &c) { return c.name == "Peer News"; });
+        ASSERT_NE(news, categories.end());
+        EXPECT_GT(news->id, 1);
+        postCategories = {*news};
+    } else if (TPLRBlogManager::CategoryAPI(api) == ApiFamily::MetaWeblog) {
+        ensureCategory("Gazette");
+        ASSERT_TRUE(m.GetCategoryNames(&categories, m_id));
+        EXPECT_NE(std::find(categories.begin(), categories.end(), CategoryEntry{"Gazette", 0}), categories.end());
+        postCategories = {{"Gazette", 0}};
+    } else {
+        EXPECT_FALSE(m.GetCategoryNames(&categories, m_id));
+        ASSERT_EQ(messages.texts(), std::vector<std::string>{"Categories not supported by your current API."});
+        messages.shown.clear();
+    }
+
+    // Publish, then read the post back.
+    const std::string title = kWord + " " + nonce;
+    const std::string body = "<p>" + kWord + "</p>\r\n<p>" + nonce + "</p>";
+    ASSERT_TRUE(m.PublishContent(title, body, postCategories.empty() ? nullptr : &postCategories, "", m_id));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    const std::string postId = publishedId(messages.shown[0].text);
+    const std::string bodyBack = "<p>" + kWordBack + "</p><p>" + nonce + "</p>";
+
+    auto checkPost = [&](const std::string &expectTitle, const std::string &expectBody) {
+        if (TPLRBlogManager::PostAPI(api) == ApiFamily::Blogger1) {
+            TBlogger_GetPost post;
+            ASSERT_TRUE(m.Blogger_GetPost(postId, post));
+            EXPECT_EQ(post.postid, postId);
+            EXPECT_EQ(post.title, expectTitle);
+            // WordPress puts the post's category ids before the content.
+            EXPECT_EQ(post.content, "<category>1</category>" + expectBody);
+        } else {
+            TmetaWeblog_GetPost post;
+            ASSERT_TRUE(m.metaWeblog_GetPost(postId, post));
+            EXPECT_EQ(post.postid, postId);
+            EXPECT_EQ(post.title, expectTitle);
+            EXPECT_EQ(post.description, expectBody);
+            ASSERT_EQ(post.categories.size(), 1u);
+            EXPECT_EQ(post.categories[0].categoryName, postCategories[0].name);
+            EXPECT_EQ(post.categories[0].categoryId, byId ? std::to_string(postCategories[0].id) : "-1");
+        }
+    };
+    checkPost(kWordBack + " " + nonce, bodyBack);
+
+    // Update it.
+    const std::string title2 = "Second " + title;
+    const std::string body2 = "<p>Updated</p>\n" + body;
+    ASSERT_TRUE(m.UpdateContent(postId, title2, body2, postCategories.empty() ? nullptr : &postCategories, "", m_id));
+    checkPost("Second " + kWordBack + " " + nonce, "<p>Updated</p>" + bodyBack);
+
+    // List recent posts.
+    Tmt_GetPostTitles titles;
+    ASSERT_TRUE(m.GetRecentPostTitles(m.BlogID, 10, titles, m_id));
+    const auto listed = std::find_if(titles.begin(), titles.end(),
+                                     [&](const Tmt_GetPostTitle &t) { return t.postid == postId; });
+    ASSERT_NE(listed, titles.end());
+    EXPECT_EQ(listed->title, "Second " + kWordBack + " " + nonce);
+    EXPECT_EQ(listed->userid, "1");
+
+    // Upload a PNG: stored as an image, served with the same bytes.
+    const QString png = m_folder.path(QStringLiteral("peer-%1.png").arg(QString::fromStdString(nonce)));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png, "PNG"));
+    std::string address;
+    ASSERT_TRUE(m.UploadLocalFile(m.BlogID, "", fromQtPath(png), address));
+    EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
+    http::Request get;
+    get.url = address;
+    const http::Response served = http::perform(get);
+    EXPECT_EQ(served.statusCode, 200);
+    EXPECT_EQ(served.body, readFileBytes(png).toStdString());
+
+    auto filter = std::make_shared<TRpcStruct>();
+    filter->AddInteger("number", 100);
+    filter->AddString("mime_type", "image/png");
+    const IRpcArray media = wpCall("wp.getMediaLibrary", credentials(), filter)->GetArray();
+    IRpcStruct stored;
+    for (int i = 0; i < media->Count(); ++i) {
+        const IRpcStruct item = media->GetItem(i).GetStruct();
+        if (TPLRBlogManager::GetStructString(*item, "link") == address)
+            stored = item;
+    }
+    ASSERT_TRUE(stored) << "the upload is not in the media library as image/png";
+    EXPECT_EQ(TPLRBlogManager::GetStructString(*stored, "type"), "image/png");
+    // Only images get their sizes measured.
+    const IRpcStruct metadata = stored->GetItemByName("metadata").GetStruct();
+    EXPECT_EQ(metadata->GetItemByName("width").GetInteger(), 4);
+
+    // Delete: WordPress moves the post to the trash.
+    EXPECT_TRUE(m.DeleteContent(postId, m_id));
+    const IRpcResult trashed = wpCall("metaWeblog.getPost", {postId, m_wp.user.toStdString(), m_wp.password.toStdString()});
+    EXPECT_EQ(TPLRBlogManager::GetStructString(*trashed->GetStruct(), "post_status"), "trash");
+
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID " + postId,
+                                                          "Content updated on server."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blog, WordPressTest,
+                         ::testing::Values(SupportedApi::Blogger, SupportedApi::MetaWebLog,
+                                           SupportedApi::MovableType, SupportedApi::WordPress),
+                         [](const ::testing::TestParamInfo<TSupportedAPI> &info) {
+                             switch (info.param) {
+                             case SupportedApi::Blogger: return std::string("Blogger");
+                             case SupportedApi::MetaWebLog: return std::string("MetaWeblog");
+                             case SupportedApi::MovableType: return std::string("MovableType");
+                             default: return std::string("WordPress");
+                             }
+                         });
+
+} // namespace

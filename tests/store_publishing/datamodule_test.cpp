@@ -1,0 +1,245 @@
+#include "foundation/AppPaths.h"
+#include "foundation/AutoNum.h"
+#include "foundation/PlrIni.h"
+#include "foundation/Schema.h"
+#include "platform/ErrorHandling.h"
+#include "platform/SqliteDatabase.h"
+#include "store_publishing/BlogManager.h"
+#include "store_publishing/DataModule.h"
+#include "store_publishing/DataRows.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A data module over a Data folder of its own, as if the program lived in a
+// temporary folder.
+class DataModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path().toStdString() + "/";
+        InitAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
+        CreatePlrINI();
+    }
+    void TearDown() override
+    {
+        m_dm.reset();
+        FreePlrINI();
+    }
+    Tdm_Pelora &dm()
+    {
+        if (!m_dm)
+            m_dm = std::make_unique<Tdm_Pelora>();
+        return *m_dm;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_folder;
+    std::unique_ptr<Tdm_Pelora> m_dm;
+};
+
+TEST_F(DataModuleTest, FreshFolderGetsTablesFirstFolderAndBlogManager)
+{
+    dm();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(m_folder + "Data/PLRDB.sqlite")));
+    EXPECT_TRUE(QDir(QString::fromStdString(m_folder + "DropData")).exists());
+    ASSERT_NE(PLRBlogManager, nullptr);
+    ASSERT_EQ(RowCount(dm().Database(), dbTable::Library), 1);
+    SqliteStatement s(dm().Database(), "SELECT UniqueID, ParentID, ItemType, Title FROM Library");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.columnInt(0), 1007) << "the first id after the six seed styles";
+    EXPECT_EQ(s.columnInt(1), -1);
+    EXPECT_EQ(s.columnInt(2), 0);
+    EXPECT_EQ(s.columnText(3), "New Folder");
+    s.reset();
+    const auto style = ReadRow(dm().Database(), dbTable::PublishStyles, dm().CurrentPublishStyle());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->asText(dbField::DisplayName), "Simple");
+
+    // A second module over the same folder adds no second folder row.
+    m_dm.reset();
+    EXPECT_EQ(PLRBlogManager, nullptr);
+    dm();
+    EXPECT_EQ(RowCount(dm().Database(), dbTable::Library), 1);
+}
+
+TEST_F(DataModuleTest, NewRowsGetIdsAndDefaults)
+{
+    dm();
+    PlrINI->ImgDropResponse = 1;
+    DataRow pub = DoNewRecord(dbTable::Publishers);
+    const int64_t pubId = pub.asInt(dbField::UniqueID);
+    PostNewRow(dm().Database(), pub);
+    const auto p = ReadRow(dm().Database(), dbTable::Publishers, pubId);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->asText(dbField::DisplayName), "New Publisher");
+    EXPECT_EQ(p->asInt(dbField::PublisherType), 1);
+    EXPECT_EQ(p->asInt(dbField::Port), 80);
+    for (const char *c : {dbField::Host, dbField::EndPoint, dbField::BlogID, dbField::UName, dbField::PWD,
+                          dbField::URL, dbField::SupportedAPI, dbField::BlogAdminURL})
+        EXPECT_TRUE(p->isNull(c)) << c;
+
+    DataRow item = DoNewRecord(dbTable::WorkPad);
+    const int64_t itemId = item.asInt(dbField::UniqueID);
+    EXPECT_GT(itemId, pubId);
+    item.set(dbField::LibraryID, int64_t{5});
+    item.set(dbField::IsModified, int64_t{0});
+    PostNewRow(dm().Database(), item);
+    auto w = ReadRow(dm().Database(), dbTable::WorkPad, itemId);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->asInt(dbField::ItemType), -1);
+    EXPECT_EQ(w->asInt(dbField::ShowIMGAsAnchor), 1);
+    EXPECT_EQ(w->asInt(dbField::AutoGeneratePreview), 1);
+    EXPECT_EQ(w->asInt(dbField::IsModified), 0) << "an insert from the Library keeps its flag";
+    EXPECT_TRUE(std::get<QDateTime>(w->get(dbField::CreationDate)).isValid());
+
+    DataRow edit(dbTable::WorkPad);
+    edit.set(dbField::Title, std::string("Caf\xe9 \x80"));
+    PostEditedRow(dm().Database(), edit, itemId);
+    w = ReadRow(dm().Database(), dbTable::WorkPad, itemId);
+    EXPECT_EQ(w->asInt(dbField::IsModified), 1) << "an edited row is modified";
+    EXPECT_EQ(w->asText(dbField::Title), "Caf\xe9 \x80");
+
+    DataRow own = DoNewRecord(dbTable::WorkPad);
+    own.set(dbField::LibraryID, int64_t{-1});
+    const int64_t ownId = own.asInt(dbField::UniqueID);
+    PostNewRow(dm().Database(), own);
+    EXPECT_EQ(ReadRow(dm().Database(), dbTable::WorkPad, ownId)->asInt(dbField::IsModified), 1);
+
+    const DataRow style = DoNewRecord(dbTable::PublishStyles);
+    EXPECT_EQ(style.asText(dbField::DisplayName), "New Style");
+    EXPECT_EQ(style.asText(dbField::HTMLFooter), std::string(PoweredByLine) + "\r\n</BODY></HTML>");
+    EXPECT_TRUE(style.isNull(dbField::HTMLPrvHead));
+}
+
+TEST_F(DataModuleTest, PasswordAndApiFieldTexts)
+{
+    dm();
+    const std::string passwords[] = {"", "secret", std::string(40, 'x'),
+                                     "P\xe9ss w\x80rd 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"};
+    for (const std::string &clear : passwords) {
+        const FieldValue stored = tbl_PublishersPWDSetText(clear);
+        const std::string &raw = std::get<std::string>(stored);
+        EXPECT_EQ(raw.size(), clear.size());
+        if (clear.size() > 3) {
+            EXPECT_NE(raw, clear);
+        }
+        // Through the database and back.
+        DataRow pub = DoNewRecord(dbTable::Publishers);
+        pub.set(dbField::PWD, stored);
+        const int64_t id = pub.asInt(dbField::UniqueID);
+        PostNewRow(dm().Database(), pub);
+        const auto back = ReadRow(dm().Database(), dbTable::Publishers, id);
+        EXPECT_EQ(tbl_PublishersPWDGetText(back->get(dbField::PWD)), clear);
+    }
+    EXPECT_EQ(std::get<int64_t>(tbl_PublishersSupportedAPISetText("MetaWebLog API")), 2);
+    EXPECT_EQ(std::get<int64_t>(tbl_PublishersSupportedAPISetText("No Such API")), 0);
+    EXPECT_EQ(tbl_PublishersSupportedAPIGetText(int64_t{0}), "(None)");
+    EXPECT_EQ(tbl_PublishersSupportedAPIGetText(FieldValue{}), "(None)");
+}
+
+TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
+{
+    dm();
+    TestMessages messages;
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
+    guarded([] { throw EPLRReturnException("denied", 4); });
+    guarded([] { throw EPLRCallerException("Publisher not configured"); });
+    guarded([] { throw std::runtime_error("disk full"); });
+    setCrashReporter({});
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #4 :\r\n\r\ndenied");
+    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].text, "Publisher not configured");
+    EXPECT_EQ(crashes, std::vector<std::string>{"disk full"});
+
+    // Without the module the hook is gone.
+    m_dm.reset();
+    std::vector<std::string> later;
+    setCrashReporter([&](const std::string &m, const std::string &) { later.push_back(m); });
+    guarded([] { throw EPLRReturnException("denied", 4); });
+    setCrashReporter({});
+    EXPECT_EQ(later, std::vector<std::string>{"denied"});
+}
+
+TEST(EditorLaunch, ArgumentsKeepTheQuotesInsideTheValue)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(EditorLaunchArguments(-1, false), (V{"-a=Editor", "-p=\"-1\""}));
+    EXPECT_EQ(EditorLaunchArguments(-2, true), (V{"-a=Editor", "-p=\"-2\"", "-tc_debug"}));
+}
+
+// The child really receives those arguments: a stand-in program records its
+// own /proc/self/cmdline.
+TEST_F(DataModuleTest, LaunchEditorStartsTheExecutableWithExactArguments)
+{
+    dm();
+    const QString exe = installProgramInto(m_dir.path(), QStringLiteral(ARGS_RECORDER));
+    const QString out = m_dir.filePath(QStringLiteral("cmdline"));
+    InitAppPathsFrom(exe.toStdString(), {exe.toStdString(), "-tc_debug"});
+    qputenv("PELORA_ARGS_OUT", QFile::encodeName(out));
+    dm().LaunchEditor(-1);
+    QDeadlineTimer deadline(20000);
+    while (readFileBytes(out).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(20);
+    qunsetenv("PELORA_ARGS_OUT");
+    const QList<QByteArray> args = readFileBytes(out).split('\0');
+    ASSERT_GE(args.size(), 4);
+    EXPECT_EQ(args[1], "-a=Editor");
+    EXPECT_EQ(args[2], "-p=\"-1\"");
+    EXPECT_EQ(args[3], "-tc_debug");
+}
+
+TEST(PostHtml, BlankPostWithAndWithoutThePoweredByLine)
+{
+    CreatePlrINI(QDir::tempPath().toStdString() + "/pelora-no-such-ini.ini");
+    PlrINI->IncludePoweredBy = false;
+    EXPECT_EQ(BlankPostHTML(), "<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n</BODY></HTML>");
+    PlrINI->IncludePoweredBy = true;
+    EXPECT_EQ(BlankPostHTML(), std::string("<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n<DIV>&nbsp;</DIV>")
+                                   + PoweredByLine + "\r\n</BODY></HTML>");
+    FreePlrINI();
+}
+
+TEST(DateTexts, ShortDateAndTwelveHourTime)
+{
+    const QDateTime t(QDate(2007, 6, 4), QTime(13, 5, 9));
+    EXPECT_EQ(DateTimeToStr(t), "06/04/2007 1:05 PM");
+    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 30))), "06/04/2007 12:30 AM");
+    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 0))), "06/04/2007");
+    EXPECT_EQ(DateTimeToStr(QDateTime()), "");
+}
+
+// Two processes open one Data folder at the same time; both succeed and the
+// tables and the first folder row are made once.
+TEST(DataModuleProcesses, TwoProcessesOpenOneFolderAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString worker = installProgramInto(dir.path(), QStringLiteral(DATAMODULE_WORKER));
+    QProcess a, b;
+    a.start(worker, {});
+    b.start(worker, {});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    EXPECT_EQ(a.readAllStandardOutput().trimmed(), "1");
+    EXPECT_EQ(b.readAllStandardOutput().trimmed(), "1");
+}
+
+} // namespace

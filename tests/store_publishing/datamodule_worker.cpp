@@ -1,0 +1,26 @@
+// Opens the data module beside itself and prints the number of Library rows.
+#include "foundation/AppPaths.h"
+#include "foundation/PlrIni.h"
+#include "foundation/Schema.h"
+#include "store_publishing/DataModule.h"
+#include "store_publishing/DataRows.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    InitAppPaths();
+    CreatePlrINI();
+    try {
+        Tdm_Pelora dm;
+        std::printf("%lld\n", static_cast<long long>(RowCount(dm.Database(), dbTable::Library)));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    FreePlrINI();
+    return 0;
+}

@@ -1,0 +1,397 @@
+// The caller over real HTTP on loopback: a scripted Python server for the
+// answers a blog cannot be made to give, Debian's tinyproxy with basic
+// authentication, and a Python TLS server with a certificate made here.
+#include "RpcDump.h"
+#include "platform/Cp1252.h"
+#include "platform/Http.h"
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
+#include "support/TempDir.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPeers = QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/peers");
+
+// A helper process started by the test and ended with it. It is ready once a
+// line containing `readyMark` appears on its output.
+class Helper
+{
+public:
+    Helper(const QString &program, const QStringList &args, const QByteArray &readyMark)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, args);
+        QDeadlineTimer deadline(30000);
+        while (!m_output.contains(readyMark) && m_process.state() != QProcess::NotRunning
+               && m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            m_output += m_process.readAll();
+        m_ready = m_output.contains(readyMark);
+    }
+    ~Helper()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool ready() const { return m_ready; }
+    const QByteArray &output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_ready = false;
+};
+
+class HttpPeer : public Helper
+{
+public:
+    explicit HttpPeer(const QStringList &extra = {})
+        : Helper(QStringLiteral("python3"), QStringList{kPeers + QStringLiteral("/http_peer.py")} + extra, "PORT=")
+    {
+        const QByteArray out = output();
+        const int at = out.indexOf("PORT=");
+        if (at >= 0)
+            port = out.mid(at + 5).split('\n').first().trimmed().toInt();
+    }
+    int port = 0;
+};
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+std::unique_ptr<TRpcCaller> callerFor(int port, const std::string &endPoint)
+{
+    auto caller = std::make_unique<TRpcCaller>();
+    caller->Host = "127.0.0.1";
+    caller->Port = port;
+    caller->EndPoint = endPoint;
+    return caller;
+}
+
+IRpcFunction echoCall()
+{
+    auto call = std::make_shared<TRpcFunction>();
+    call->SetMethodName("test.echo");
+    call->AddString("Caf\xe9 \x80 \x8c & <tag>");
+    call->AddInteger(42);
+    return call;
+}
+
+// The request as the peer received it: request line, header lines, body.
+struct Captured
+{
+    std::string requestLine;
+    std::string headers;
+    std::string body;
+};
+
+Captured capture(TRpcCaller &caller, const IRpcFunction &call)
+{
+    const IRpcResult r = caller.Execute(call);
+    if (!r->IsStruct()) {
+        ADD_FAILURE() << dumpResult(*r);
+        return {};
+    }
+    const IRpcStruct s = r->GetStruct();
+    return {s->GetItemByName("requestline").GetString(), s->GetItemByName("headers").GetString(),
+            s->GetItemByName("body").GetBinary()};
+}
+
+TEST(RpcCaller, UrlForms)
+{
+    TRpcCaller c;
+    c.Host = "h";
+    c.EndPoint = "/xmlrpc";
+    EXPECT_EQ(c.url(), "http://h/xmlrpc");
+    c.Port = 8080;
+    EXPECT_EQ(c.url(), "http://h:8080/xmlrpc");
+    c.UseSSL = true;
+    c.Port = 443;
+    EXPECT_EQ(c.url(), "https://h:443/xmlrpc");
+}
+
+TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    auto caller = callerFor(peer.port, "/capture");
+    const IRpcFunction call = echoCall();
+    const std::string request = call->BuildRequest();
+    const Captured got = capture(*caller, call);
+    const std::string utf8 = cp1252::toUtf8(request);
+    EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
+    EXPECT_EQ(got.headers, "Host: 127.0.0.1:" + std::to_string(peer.port) + "\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
+                           "Connection: Keep-Alive\r\nContent-Length: " + std::to_string(utf8.size())
+                           + "\r\nUser-Agent: XML-RPC Impl\r\n");
+    EXPECT_EQ(got.body, utf8);
+    EXPECT_NE(utf8.size(), request.size()) << "the non-ASCII text really was converted";
+    EXPECT_EQ(caller->LastRequest, request);
+    EXPECT_NE(caller->LastResponse.find("<name>requestline</name>"), std::string::npos);
+    EXPECT_EQ(call->Count(), 0) << "a call that succeeds is cleared";
+
+    caller->UserAgent = "Pelora";
+    EXPECT_NE(capture(*caller, echoCall()).headers.find("\r\nUser-Agent: Pelora\r\n"), std::string::npos);
+}
+
+TEST(RpcCaller, AnswersOfTheScriptedPeer)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    struct Row { const char *path; std::string dump; };
+    const Row rows[] = {
+        {"/empty", "fault 600 \"The xml-rpc server returned a empty response\""},
+        {"/html", "fault 601 \"Invalid payload received from xml-rpc server\""},
+        {"/latin1", "string \"caf\xe9 \xe0 la carte\""},
+        {"/nodeclaration", "string \"Caf\xe9 \x80 &#20013;\""},
+        {"/upper", "{postid: int 12}"},
+        {"/cdata", "string \"<p>a & b</p>\""},
+        {"/entities", "fault 601 \"Invalid payload received from xml-rpc server\""},
+    };
+    for (const Row &r : rows) {
+        auto caller = callerFor(peer.port, r.path);
+        EXPECT_EQ(dumpResult(*caller->Execute(echoCall())), r.dump) << r.path;
+    }
+}
+
+TEST(RpcCaller, FailedStatusRaisesWithTheStatusLine)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    struct Row { const char *path; const char *statusLine; };
+    const Row rows[] = {
+        {"/moved", "HTTP/1.0 301 Moved Permanently"}, // not followed
+        {"/error", "HTTP/1.0 500 Internal Server Error"},
+        {"/nothing", "HTTP/1.0 404 Not Found"},
+    };
+    for (const Row &r : rows) {
+        auto caller = callerFor(peer.port, r.path);
+        caller->LastResponse = "previous";
+        const IRpcFunction call = echoCall();
+        try {
+            caller->Execute(call);
+            ADD_FAILURE() << r.path << ": no exception";
+        } catch (const http::HttpError &e) {
+            EXPECT_STREQ(e.what(), r.statusLine);
+        }
+        EXPECT_EQ(call->GetMethodName(), "test.echo") << "a failed call keeps its name and parameters";
+        EXPECT_EQ(call->Count(), 2);
+        EXPECT_EQ(caller->LastResponse, "previous");
+        EXPECT_EQ(caller->LastRequest, echoCall()->BuildRequest());
+    }
+}
+
+// The peer stands in as the proxy, to show the exact request a proxy gets.
+TEST(RpcCaller, WhatGoesToTheProxy)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    auto caller = callerFor(80, "/capture");
+    caller->Host = "blog.invalid";
+    caller->ProxyHost = "127.0.0.1";
+    caller->ProxyPort = peer.port;
+    caller->ProxyUser = "user";
+    caller->ProxyPassword = "pass\xe9";
+    const std::string length = std::to_string(rpcRequestBytes(echoCall()->BuildRequest()).size());
+    const std::string headers = "Accept: */*\r\nContent-Type: text/xml\r\nConnection: Keep-Alive\r\n"
+                                "Content-Length: " + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
+
+    const Captured plain = capture(*caller, echoCall());
+    EXPECT_EQ(plain.requestLine, "POST http://blog.invalid/capture HTTP/1.0");
+    EXPECT_EQ(plain.headers, "Host: blog.invalid\r\n" + headers);
+
+    caller->ProxyBasicAuth = true;
+    const Captured auth = capture(*caller, echoCall());
+    EXPECT_EQ(auth.headers, "Host: blog.invalid\r\nProxy-Authorization: Basic dXNlcjpwYXNz6Q==\r\n" + headers);
+}
+
+// The HTTP layer on its own, as discovery will use it: GET, redirects.
+TEST(Http, GetFollowsRedirectsOnlyWhenAsked)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    http::Request request;
+    request.url = "http://127.0.0.1:" + std::to_string(peer.port) + "/redirect";
+    request.headers = {{"User-Agent", "Pelora"}};
+
+    const http::Response moved = http::perform(request);
+    EXPECT_EQ(moved.statusCode, 302);
+    EXPECT_EQ(moved.statusLine, "HTTP/1.0 302 Found");
+    EXPECT_EQ(moved.header("location"), "/page");
+    EXPECT_THROW(http::raiseForStatus(moved), http::HttpError);
+
+    request.followRedirects = true;
+    const http::Response page = http::perform(request);
+    EXPECT_EQ(page.statusCode, 200);
+    EXPECT_EQ(page.effectiveUrl, "http://127.0.0.1:" + std::to_string(peer.port) + "/page");
+    EXPECT_EQ(page.header("X-PEER"), "page");
+    // Nothing of curl's own choosing: no Accept, only what was asked for.
+    // (After the peer's HTTP/1.0 answer curl asks in HTTP/1.0 too.)
+    EXPECT_EQ(page.body.substr(page.body.find("\r\n")), "\r\nHost: 127.0.0.1:" + std::to_string(peer.port)
+                                                            + "\r\nUser-Agent: Pelora\r\n");
+    EXPECT_EQ(page.body.rfind("GET /page HTTP/1.", 0), 0u) << page.body;
+}
+
+// A server that completes the connection and then never answers.
+TEST(RpcCaller, ASilentServerTimesOut)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+
+    auto caller = callerFor(ntohs(addr.sin_port), "/xmlrpc");
+    caller->lowSpeedSeconds = 1;
+    try {
+        caller->Execute(echoCall());
+        ADD_FAILURE() << "no time-out";
+    } catch (const http::HttpError &e) {
+        EXPECT_EQ(e.statusCode(), 0);
+        EXPECT_NE(std::string(e.what()).find("Operation too slow"), std::string::npos) << e.what();
+    }
+    ::close(fd);
+}
+
+TEST(RpcCaller, ConnectionRefusedCarriesCurlsMessage)
+{
+    auto caller = callerFor(freePort(), "/xmlrpc");
+    try {
+        caller->Execute(echoCall());
+        ADD_FAILURE() << "no exception";
+    } catch (const http::HttpError &e) {
+        EXPECT_NE(std::string(e.what()).find("onnect"), std::string::npos) << e.what();
+    }
+}
+
+// Puts variables into the environment for the life of the object.
+class EnvGuard
+{
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.emplace_back(name, qgetenv(name), qEnvironmentVariableIsSet(name));
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (std::get<2>(*it))
+                qputenv(std::get<0>(*it), std::get<1>(*it));
+            else
+                qunsetenv(std::get<0>(*it));
+        }
+    }
+
+private:
+    std::vector<std::tuple<const char *, QByteArray, bool>> m_saved;
+};
+
+TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    QTemporaryDir dir;
+    const int proxyPort = freePort();
+    const QString conf = dir.path() + QStringLiteral("/tinyproxy.conf");
+    writeFileBytes(conf, "Port " + QByteArray::number(proxyPort) + "\nListen 127.0.0.1\nTimeout 30\n"
+                         "Allow 127.0.0.1\nBasicAuth proxyuser proxy-secret\nLogLevel Info\nMaxClients 10\n");
+    Helper proxy(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf},
+                 "Accepting connections");
+    ASSERT_TRUE(proxy.ready()) << proxy.output().toStdString();
+    const std::string proxyUrl = "http://proxyuser:proxy-secret@127.0.0.1:" + std::to_string(proxyPort);
+
+    // The environment names the proxy; an unconfigured caller still goes direct.
+    {
+        EnvGuard env;
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            env.set(name, QByteArray::fromStdString(proxyUrl));
+        auto caller = callerFor(peer.port, "/capture");
+        caller->ProxyBasicAuth = true;
+        caller->ProxyUser = "proxyuser";
+        caller->ProxyPassword = "proxy-secret";
+        const Captured direct = capture(*caller, echoCall());
+        EXPECT_EQ(direct.headers.find("Via:"), std::string::npos) << direct.headers;
+        EXPECT_EQ(direct.requestLine, "POST /capture HTTP/1.0");
+    }
+
+    auto viaProxy = [&](bool basicAuth, const std::string &password) {
+        auto caller = callerFor(peer.port, "/capture");
+        caller->ProxyHost = "127.0.0.1";
+        caller->ProxyPort = proxyPort;
+        caller->ProxyUser = "proxyuser";
+        caller->ProxyPassword = password;
+        caller->ProxyBasicAuth = basicAuth;
+        return caller;
+    };
+    const Captured proxied = capture(*viaProxy(true, "proxy-secret"), echoCall());
+    EXPECT_NE(proxied.headers.find("tinyproxy"), std::string::npos) << proxied.headers;
+    EXPECT_EQ(proxied.body, cp1252::toUtf8(echoCall()->BuildRequest()));
+
+    // Without the switch the credentials stay home, and the proxy asks for
+    // them; wrong ones it refuses (tinyproxy answers those with 401).
+    struct Refusal { bool basicAuth; const char *password; const char *statusLine; };
+    const Refusal refusals[] = {
+        {false, "proxy-secret", "HTTP/1.0 407 Proxy Authentication Required"},
+        {true, "wrong", "HTTP/1.0 401 Unauthorized"},
+    };
+    for (const Refusal &r : refusals) {
+        try {
+            viaProxy(r.basicAuth, r.password)->Execute(echoCall());
+            ADD_FAILURE() << "the proxy let us through";
+        } catch (const http::HttpError &e) {
+            EXPECT_STREQ(e.what(), r.statusLine);
+        }
+    }
+}
+
+TEST(RpcCaller, HttpsVerifiesTheCertificate)
+{
+    QTemporaryDir dir;
+    const QString cert = dir.path() + QStringLiteral("/cert.pem");
+    const QString key = dir.path() + QStringLiteral("/key.pem");
+    int status = -1;
+    runCommand(QStringLiteral("openssl"),
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")},
+               &status);
+    ASSERT_EQ(status, 0);
+    HttpPeer peer({QStringLiteral("--tls"), cert, key});
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+
+    auto caller = callerFor(peer.port, "/capture");
+    caller->UseSSL = true;
+    EXPECT_EQ(caller->url(), "https://127.0.0.1:" + std::to_string(peer.port) + "/capture");
+    try {
+        caller->Execute(echoCall());
+        ADD_FAILURE() << "an unknown certificate was accepted";
+    } catch (const http::HttpError &e) {
+        EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
+    }
+
+    caller->SSLRootCertFile = cert.toStdString();
+    const Captured got = capture(*caller, echoCall());
+    EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
+    EXPECT_EQ(got.body, cp1252::toUtf8(echoCall()->BuildRequest()));
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// The response parser over answers as servers send them, well-formed or not.
+#include "RpcDump.h"
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
+#include "store_publishing/xmlrpc/XmlScanner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string answer(const std::string &value)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse>\n  <params>\n    <param>\n      "
+           + value + "\n    </param>\n  </params>\n</methodResponse>\n";
+}
+
+std::string member(const std::string &name, const std::string &value)
+{
+    return "<member><name>" + name + "</name><value>" + value + "</value></member>";
+}
+
+std::string repeat(const std::string &s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::string parsed(const std::string &text, bool fixEmptyString = false)
+{
+    TRpcClientParser parser;
+    parser.FixEmptyString = fixEmptyString;
+    parser.Parse(text);
+    return dumpResult(*parser.result());
+}
+
+struct Row
+{
+    const char *name;
+    std::string text;
+    std::string dump;
+};
+
+template <size_t N>
+void expectParsed(const Row (&rows)[N])
+{
+    for (const Row &r : rows)
+        EXPECT_EQ(parsed(r.text), r.dump) << r.name;
+}
+
+TEST(RpcParser, Values)
+{
+    const Row rows[] = {
+        {"i4", answer("<value><i4>42</i4></value>"), "int 42"},
+        {"int with blanks", answer("<value><int> -7\n</int></value>"), "int -7"},
+        {"untyped value", answer("<value>abc</value>"), "string \"abc\""},
+        {"entities stay encoded", answer("<value><string>x&amp;lt;y &lt;b&gt; &quot;q&quot; &apos;</string></value>"),
+         "string \"x&lt;y <b> \"q\" '\""},
+        {"double", answer("<value><double>-1.5E3</double></value>"), "double -1500"},
+        {"boolean", answer("<value><boolean>1</boolean></value>"), "bool 1"},
+        {"date", answer("<value><dateTime.iso8601>2005-01-02T10:20:30Z</dateTime.iso8601></value>"),
+         "date 20050102T10:20:30"},
+        {"base64 keeps its line breaks", answer("<value><base64>TWFu\r\nTWE=</base64></value>"),
+         "base64 TWFu\r\nTWE="},
+        {"struct", answer("<value><struct>" + member("a", "<int>1</int>") + member("b", "<string>x&amp;y</string>")
+                          + "</struct></value>"),
+         "{a: int 1, b: string \"x&y\"}"},
+        {"nested arrays and structs",
+         answer("<value><array><data>\n  <value><struct>" + member("ids", "<array><data><value><i4>1</i4></value>"
+                                                                          "<value>two</value></data></array>")
+                + "</struct></value>\n  <value><array><data></data></array></value>\n</data></array></value>"),
+         "[{ids: [int 1, string \"two\"]}, []]"},
+        {"tags in any case", answer("<VALUE><Struct><MEMBER><Name>t</Name><VALUE><STRING>x</STRING></VALUE></MEMBER></Struct></VALUE>"),
+         "{t: string \"x\"}"},
+        {"the last param wins", answer("<value><int>1</int></value></param><param><value><string>2</string></value>"),
+         "string \"2\""},
+        {"fault", "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>" + member("faultCode", "<int>4</int>")
+                      + member("faultString", "<string>x</string>") + "</struct></value></fault></methodResponse>",
+         "fault 4 \"x\""},
+        {"fault code as a string", answer("<value><struct>" + member("faultCode", "<string>403</string>")
+                                          + member("faultString", "<string>Bad login</string>") + "</struct></value>"),
+         "fault 403 \"Bad login\""},
+        {"a success holding faultCode is a fault", answer("<value><struct>" + member("faultString", "no")
+                                                           + member("FAULTCODE", "<i4>9</i4>") + "</struct></value>"),
+         "fault 9 \"no\""},
+        {"no params", "<?xml version=\"1.0\"?><methodResponse><params></params></methodResponse>", "none"},
+    };
+    expectParsed(rows);
+}
+
+// Empty values are values: nothing is lost, and no later value moves to the
+// wrong member name.
+TEST(RpcParser, EmptyValuesKeepTheirPlace)
+{
+    const Row rows[] = {
+        {"empty string", answer("<value><string></string></value>"), "string \"\""},
+        {"empty value", answer("<value></value>"), "string \"\""},
+        {"blank string", answer("<value><string>  </string></value>"), "string \"  \""},
+        {"empty-element forms", answer("<value><array><data><value/><value><string/></value><value><nil/></value>"
+                                       "</data></array></value>"),
+         "[string \"\", string \"\"]"},
+        {"empty member", answer("<value><struct>" + member("a", "<string></string>") + member("b", "<i4>2</i4>")
+                                + "</struct></value>"),
+         "{a: string \"\", b: int 2}"},
+        {"empty member before a nested struct",
+         answer("<value><struct>" + member("post", "<struct>" + member("title", "") + member("body", "<string/>")
+                                                      + "</struct>")
+                + member("after", "<int>1</int>") + "</struct></value>"),
+         "{post: {title: string \"\", body: string \"\"}, after: int 1}"},
+        {"a member whose value is not read loses only itself",
+         answer("<value><struct>" + member("outer", "<struct>" + member("nil", "<nil/>") + member("x", "<i4></i4>")
+                                                       + "</struct>")
+                + "</struct></value>"),
+         "{outer: {}}"},
+        {"empty name", answer("<value><struct><member><name></name><value>v</value></member></struct></value>"),
+         "{: string \"v\"}"},
+        {"layout blanks are no values",
+         answer("<value>\n  <struct>\n    <member>\n      <name>a</name>\n      <value>\n        <array>\n"
+                "          <data>\n          </data>\n        </array>\n      </value>\n    </member>\n  </struct>\n"
+                "</value>"),
+         "{a: []}"},
+        {"a string that reads [NULL]", answer("<value><string>[NULL]</string></value>"), "string \"[NULL]\""},
+    };
+    expectParsed(rows);
+
+    // The switch of old still marks empty and blank strings as empty.
+    EXPECT_EQ(parsed(answer("<value><struct>" + member("a", "<STRING> </STRING>") + member("b", "<string>[NULL]</string>")
+                            + "</struct></value>"),
+                     true),
+              "{a: string \"\", b: string \"\"}");
+}
+
+TEST(RpcParser, TextEncodings)
+{
+    const std::string body = "<value><string>Caf\xc3\xa9 \xe2\x82\xac \xc5\x92 \xe4\xb8\xad</string></value>";
+    const std::string windows1252 = "string \"Caf\xe9 \x80 \x8c &#20013;\"";
+    const Row rows[] = {
+        {"declared UTF-8", answer(body), windows1252},
+        {"no declaration, valid UTF-8", "<methodResponse><params><param>" + body + "</param></params></methodResponse> xml",
+         windows1252},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<?xml version='1.0'?><methodResponse><params><param>" + body
+                                            + "</param></params></methodResponse>",
+         windows1252},
+        {"character references", answer("<value><string>Caf&#233; &#x20AC; &#338; &#20013; &#128; &#0; &#xD800; &#99999999;</string></value>"),
+         "string \"Caf\xe9 \x80 \x8c &#20013; &#128; &#0; &#xD800; &#99999999;\""},
+        {"declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><methodResponse><params><param>"
+                                "<value>caf\xe9 \x80</value></param></params></methodResponse>",
+         "string \"caf\xe9 \x80\""},
+        {"no declaration, not UTF-8", "<methodResponse><params><param><value>caf\xe9</value></param></params>"
+                                      "</methodResponse><!-- xml -->",
+         "string \"caf\xe9\""},
+        {"CDATA is content", answer("<value><string>a <![CDATA[<b>&amp;]]]]><![CDATA[>]]> c</string></value>"),
+         "string \"a <b>&amp;]]> c\""},
+        {"an unknown entity stays as written", answer("<value>&nbsp;&amp;</value>"), "string \"&nbsp;&\""},
+        {"comments and instructions pass", answer("<value><!-- <i4>1</i4> --><?pi x?><i4>2</i4></value>"), "int 2"},
+    };
+    expectParsed(rows);
+}
+
+TEST(RpcParser, WhatServersGetWrong)
+{
+    const Row rows[] = {
+        {"PHP notice before the declaration",
+         "<br />\n<b>Notice</b>: Undefined index: x in <b>/var/www/x.php</b> on line <b>3</b><br />\n"
+             + answer("<value><i4>5</i4></value>"),
+         "int 5"},
+        {"a closing struct tag closes an open array",
+         answer("<value><struct>" + member("a", "<array><data><value>1</value></data></struct>") + "</struct></value>"),
+         "{a: [string \"1\"]}"},
+        {"a closing array tag with a struct open changes nothing",
+         answer("<value><struct>" + member("a", "<i4>1</i4></array>") + "</struct></value>"), "{a: int 1}"},
+        {"a struct left open at the end of params", answer("<value><struct>" + member("a", "1")),
+         "{a: string \"1\"}"},
+        {"a DOCTYPE without entities passes",
+         "<?xml version=\"1.0\"?><!DOCTYPE methodResponse SYSTEM \"x.dtd\"><methodResponse><params><param>"
+         "<value>ok</value></param></params></methodResponse>",
+         "string \"ok\""},
+        {"entity declarations are refused",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+         "<methodResponse><params><param><value>&b;</value></param></params></methodResponse>",
+         "fault 601 \"Invalid payload received from xml-rpc server\""},
+        {"unescaped < in text", answer("<value>a < b</value>"), "string \"a < b\""},
+        {"attributes with > inside quotes", answer("<value kind=\"a>b\"><i4>3</i4></value>"), "int 3"},
+        {"cut off inside a tag", answer("<value><i4>3</i4></value>") + "<valu", "int 3"},
+        {"too deeply nested", answer(repeat("<array><data><value>", 300)),
+         "fault 601 \"Invalid payload received from xml-rpc server\""},
+    };
+    expectParsed(rows);
+}
+
+TEST(RpcParser, LibraryErrors)
+{
+    const Row rows[] = {
+        {"empty", "", "fault 600 \"The xml-rpc server returned a empty response\""},
+        {"blanks and controls", " \r\n\t\x01 ", "fault 600 \"The xml-rpc server returned a empty response\""},
+        {"html", "<html>Service unavailable</html>", "fault 601 \"Invalid payload received from xml-rpc server\""},
+        {"capitals", "<?XML ?>", "fault 601 \"Invalid payload received from xml-rpc server\""},
+    };
+    expectParsed(rows);
+}
+
+TEST(RpcParser, BrokenValuesRaise)
+{
+    struct Bad { const char *name; std::string text; };
+    const Bad convert[] = {
+        {"int", answer("<value><int>4x</int></value>")},
+        {"boolean", answer("<value><boolean>yes</boolean></value>")},
+        {"date", answer("<value><dateTime.iso8601>20051302T10:20:30</dateTime.iso8601></value>")},
+        {"member", answer("<value><struct>" + member("a", "<double>one</double>") + "</struct></value>")},
+    };
+    for (const Bad &b : convert) {
+        TRpcClientParser parser;
+        EXPECT_THROW(parser.Parse(b.text), RpcConvertError) << b.name;
+    }
+    const Bad index[] = {
+        {"stray closing struct", answer("<value><i4>1</i4></value></struct>")},
+        {"member value without a name", answer("<value><struct><member><value>1</value></member></struct></value>")},
+    };
+    for (const Bad &b : index) {
+        TRpcClientParser parser;
+        EXPECT_THROW(parser.Parse(b.text), std::out_of_range) << b.name;
+    }
+    TRpcClientParser parser;
+    try {
+        parser.Parse(answer("<value><struct>" + member("faultCode", "<i4>1</i4>") + "</struct></value>"));
+        ADD_FAILURE() << "no exception";
+    } catch (const EXmlRpcError &e) {
+        EXPECT_STREQ(e.what(), "Key [faultString] not found");
+    }
+}
+
+// The scanner writes a stored string in the same pass that decodes the text;
+// both forms must agree for every kind of character, in both encodings.
+TEST(RpcScanner, StoredContentIsTheEncodedText)
+{
+    const char *snippets[] = {
+        "plain", "&lt;p&gt; &amp;amp; &quot;&apos;", "&#60;&#x3E;&#38;&#34;&#39;", "& &; &#; &#x; &#12 &unknown;",
+        "a > b \" ' c", "<![CDATA[<b> & &amp; ]]>", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xe9\x80\xff",
+        "\xc3(", "&#20013;&#x1F600;&#128;&#159;&#160;", "x<![CDATA[]]>y", "\t\r\n &#32;",
+    };
+    for (const char *encoding : {"UTF-8", "windows-1252"}) {
+        for (const char *snippet : snippets) {
+            const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><v>" + snippet
+                                    + "</v>";
+            xmlscan::XmlScanner scanner(doc);
+            ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::StartTag);
+            ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::Content) << snippet;
+            std::string decoded, stored;
+            scanner.appendContent(decoded);
+            scanner.appendStoredContent(stored);
+            EXPECT_EQ(stored, XmlEncode(decoded)) << encoding << ": " << snippet;
+        }
+    }
+}
+
+TEST(RpcParser, EachAnswerStartsAfresh)
+{
+    TRpcClientParser parser;
+    parser.Parse("<?xml version=\"1.0\"?><methodResponse><params><param><value><struct><member><name>a</name>"
+                 "<value><array><data><value>1</value>");
+    const IRpcResult first = parser.result();
+    parser.Parse(answer("<value><i4>2</i4></value>"));
+    EXPECT_EQ(dumpResult(*parser.result()), "int 2") << "nothing left open by the broken answer";
+    EXPECT_NE(first, parser.result());
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+"""A scripted HTTP server for the XML-RPC caller's tests: answers that a real
+blog cannot be made to give, and a mirror of the request as it arrived.
+
+  http_peer.py [--tls CERT KEY]
+
+Listens on a free loopback port and prints "PORT=<n>" once it accepts
+connections. It also answers requests sent to it as a proxy. Answers by path; POST /capture answers with a struct holding the
+request line, the header lines as received and the body (base64), written by
+xmlrpc.client; GET /redirect sends on to GET /page, which answers with the
+request's lines as text. Like WordPress under PHP, answers carry no Content-Length and
+end when the connection closes.
+"""
+import http.server
+import ssl
+import sys
+import urllib.parse
+import xmlrpc.client
+
+
+def response(value_xml, declaration='<?xml version="1.0" encoding="UTF-8"?>'):
+    return (declaration + "\n<methodResponse><params><param>" + value_xml
+            + "</param></params></methodResponse>\n")
+
+
+ANSWERS = {
+    "/empty": (200, b""),
+    "/html": (200, b"<html>Service unavailable</html>"),
+    "/error": (500, response("<value>broken</value>").encode()),
+    "/latin1": (200, response("<value><string>caf\xe9 \xe0 la carte</string></value>",
+                              '<?xml version="1.0" encoding="ISO-8859-1"?>').encode("latin-1")),
+    # As Apache XML-RPC answers: no declaration, an extension namespace.
+    "/nodeclaration": (200, ('<methodResponse xmlns:ex="http://ws.apache.org/xmlrpc/namespaces/extensions">'
+                             "<params><param><value>Caf\u00e9 \u20ac \u4e2d</value>"
+                             "</param></params></methodResponse>").encode("utf-8")),
+    "/upper": (200, response("<VALUE><STRUCT><MEMBER><NAME>postid</NAME><VALUE><I4>12</I4></VALUE></MEMBER>"
+                             "</STRUCT></VALUE>").encode()),
+    "/cdata": (200, response("<value><string><![CDATA[<p>a & b</p>]]></string></value>").encode()),
+    "/entities": (200, ('<?xml version="1.0"?>\n<!DOCTYPE methodResponse [\n<!ENTITY x "expanded">\n]>\n'
+                        + response("<value>&x;</value>", "")).encode()),
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/xml")
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        # Asked as a proxy, the request names the whole URL.
+        path = urllib.parse.urlsplit(self.path).path if self.path.startswith("http://") else self.path
+        if path == "/capture":
+            headers = "".join("%s: %s\r\n" % (k, v) for k, v in self.headers.items())
+            value = {"requestline": self.requestline, "headers": headers,
+                     "body": xmlrpc.client.Binary(body)}
+            self.answer(200, xmlrpc.client.dumps((value,), methodresponse=True).encode("utf-8"))
+        elif path == "/moved":
+            self.answer(301, response("<value>moved</value>").encode(), [("Location", "/capture")])
+        elif path in ANSWERS:
+            self.answer(*ANSWERS[path])
+        else:
+            self.answer(404, b"not here")
+
+
+    def do_GET(self):
+        if self.path == "/redirect":
+            self.answer(302, b"elsewhere", [("Location", "/page")])
+        elif self.path == "/page":
+            headers = "".join("%s: %s\r\n" % (k, v) for k, v in self.headers.items())
+            self.answer(200, (self.requestline + "\r\n" + headers).encode(), [("X-Peer", "page")])
+        else:
+            self.answer(404, b"not here")
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT=%d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+main()

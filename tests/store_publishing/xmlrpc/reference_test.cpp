@@ -1,0 +1,173 @@
+// Our requests against two independent XML-RPC implementations: WordPress's
+// own parser (IXR_Message under php-cli) and Python's xmlrpc.client. Both
+// parse strictly, so a byte that is not UTF-8 or a broken entity fails here.
+#include "RpcDump.h"
+#include "platform/Cp1252.h"
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPeers = QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/peers");
+const char *kIxrDir = "/usr/share/wordpress/wp-includes/IXR";
+
+// What a caller posts: the request text as UTF-8.
+QByteArray wire(const std::string &text)
+{
+    const std::string utf8 = cp1252::toUtf8(text);
+    return QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The lines of a dump given in Windows-1252, as the UTF-8 a reference prints.
+QByteArray expectedLines(std::initializer_list<std::string> lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + "\n";
+    return wire(out);
+}
+
+const std::string kCafe = "Caf\xe9 \x80 \x8c";
+
+// Requests with every kind of value, with non-ASCII text and every character
+// the writer has to escape.
+std::vector<std::pair<IRpcFunction, QByteArray>> requests()
+{
+    std::vector<std::pair<IRpcFunction, QByteArray>> out;
+
+    auto post = std::make_shared<TRpcStruct>();
+    post->AddString("title", kCafe);
+    post->AddString("description", "<p>" + kCafe + " &amp; \"q\" 'a' > b</p>");
+    auto cats = std::make_shared<TRpcArray>();
+    cats->AddString(kCafe);
+    cats->AddString("News");
+    post->AddArray("categories", cats);
+    post->AddDateTime("dateCreated", {2005, 1, 2, 10, 20, 30});
+    post->AddInteger("mt_allow_comments", 1);
+    auto deep = std::make_shared<TRpcArray>();
+    deep->AddBoolean(true);
+    deep->AddFloat(1.5);
+    auto nested = std::make_shared<TRpcStruct>();
+    nested->AddArray("deep", deep);
+    post->AddStruct("nested", nested);
+    auto newPost = std::make_shared<TRpcFunction>();
+    newPost->SetMethodName("metaWeblog.newPost");
+    newPost->AddString("1");
+    newPost->AddString("admin");
+    newPost->AddString("pw & <" + kCafe + ">");
+    newPost->AddStruct(post);
+    newPost->AddBoolean(false);
+    const std::string postDump = "{title: string \"" + kCafe + "\", description: string \"<p>" + kCafe
+                                 + " &amp; \"q\" 'a' > b</p>\", categories: [string \"" + kCafe
+                                 + "\", string \"News\"], dateCreated: date 20050102T10:20:30, "
+                                   "mt_allow_comments: int 1, nested: {deep: [bool 1, double 1.5]}}";
+    out.emplace_back(newPost, expectedLines({"methodCall", "metaWeblog.newPost", "string \"1\"", "string \"admin\"",
+                                             "string \"pw & <" + kCafe + ">\"", postDump, "bool 0"}));
+
+    // Base64 written as a struct member and as an array element (which puts
+    // blanks before the closing tag), longer than one line.
+    const std::string text(100, 'Z');
+    auto media = std::make_shared<TRpcStruct>();
+    media->AddString("name", kCafe + ".txt");
+    media->AddBinary("bits", text);
+    auto blobs = std::make_shared<TRpcArray>();
+    blobs->AddBinary(text);
+    auto upload = std::make_shared<TRpcFunction>();
+    upload->SetMethodName("metaWeblog.newMediaObject");
+    upload->AddStruct(media);
+    upload->AddArray(blobs);
+    upload->AddInteger(-5);
+    out.emplace_back(upload, expectedLines({"methodCall", "metaWeblog.newMediaObject",
+                                            "{name: string \"" + kCafe + ".txt\", bits: string \"" + text + "\"}",
+                                            "[string \"" + text + "\"]", "int -5"}));
+    return out;
+}
+
+int runIxr(const QByteArray &message, QByteArray &output)
+{
+    int status = -1;
+    output = runCommand(QStringLiteral("php"), {kPeers + QStringLiteral("/ixr_parse.php"), QString::fromUtf8(kIxrDir)},
+                        &status, 60000, message);
+    return status;
+}
+
+TEST(RpcReference, WordPressParserAcceptsEveryRequest)
+{
+    ASSERT_TRUE(QDir(QString::fromUtf8(kIxrDir)).exists()) << "Debian's wordpress package is missing";
+    for (const auto &[call, expected] : requests()) {
+        const QByteArray message = wire(call->BuildRequest());
+        QByteArray output;
+        EXPECT_EQ(runIxr(message, output), 0) << call->GetMethodName();
+        EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->GetMethodName();
+    }
+
+    // The response and fault texts the same object writes.
+    auto response = std::make_shared<TRpcFunction>();
+    response->AddString(kCafe);
+    QByteArray output;
+    EXPECT_EQ(runIxr(wire(response->BuildResponse()), output), 0);
+    EXPECT_EQ(output, expectedLines({"methodResponse", "string \"" + kCafe + "\""}));
+    response->SetFault(7, kCafe);
+    EXPECT_EQ(runIxr(wire(response->BuildResponse()), output), 0);
+    EXPECT_EQ(output, expectedLines({"fault", "fault 7 \"" + kCafe + "\"", "{faultCode: int 7, faultString: string \""
+                                                                               + kCafe + "\"}"}));
+
+    // The check has teeth: the unconverted Windows-1252 text is refused.
+    const std::string raw = requests().front().first->BuildRequest();
+    EXPECT_EQ(runIxr(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())), output), 2);
+}
+
+TEST(RpcReference, PythonLoadsEveryRequest)
+{
+    // Python writes base64 and doubles its own way; otherwise the dumps agree.
+    const QByteArray expectedUpload = expectedLines(
+        {"metaWeblog.newMediaObject",
+         "{name: string \"" + kCafe + ".txt\", bits: base64 " + std::string(encodeBase64(std::string(100, 'Z')))
+             .erase(76, 2) + "}",
+         "[base64 " + std::string(encodeBase64(std::string(100, 'Z'))).erase(76, 2) + "]", "int -5"});
+    for (const auto &[call, ixrExpected] : requests()) {
+        int status = -1;
+        const QByteArray output = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
+                                                                         QStringLiteral("load")},
+                                             &status, 60000, wire(call->BuildRequest()));
+        EXPECT_EQ(status, 0) << call->GetMethodName();
+        QByteArray expected = ixrExpected.mid(ixrExpected.indexOf('\n') + 1); // no message type line
+        if (call->GetMethodName() == "metaWeblog.newMediaObject")
+            expected = expectedUpload;
+        EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->GetMethodName();
+    }
+}
+
+TEST(RpcReference, WeReadWhatPythonWrites)
+{
+    int status = -1;
+    const QByteArray bytes = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
+                                                                    QStringLiteral("dumps")},
+                                        &status);
+    ASSERT_EQ(status, 0);
+    TRpcClientParser parser;
+    parser.Parse(toStd(bytes));
+    const IRpcResult &r = parser.result();
+    ASSERT_TRUE(r->IsStruct()) << dumpResult(*r);
+    IRpcStruct s = r->GetStruct();
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    EXPECT_EQ(s->GetItemByName("bits").GetBinary(), all + all);
+    s->DeleteByName("bits");
+    EXPECT_EQ(dumpStruct(*s), "{title: string \"" + kCafe + " <b> & \"q\" '&#20013;'\", postid: int 17, "
+                              "publish: bool 1, ratio: double 0.25, dateCreated: date 20050102T10:20:30, "
+                              "categories: [string \"News\", string \"\", {nested: []}], empty: string \"\"}");
+
+    const QByteArray fault = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
+                                                                    QStringLiteral("fault")},
+                                        &status);
+    parser.Parse(toStd(fault));
+    EXPECT_EQ(dumpResult(*parser.result()), "fault 4 \"Caf\xe9 & co\"");
+}
+
+} // namespace

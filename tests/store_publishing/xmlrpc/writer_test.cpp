@@ -1,0 +1,201 @@
+// Byte-exact request, response, struct and array texts.
+#include "platform/Cp1252.h"
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
+#include "store_publishing/xmlrpc/XmlRpcTypes.h"
+#include "support/TempDir.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+// The text of a list of lines, each followed by CR LF ("" is an empty line).
+std::string crlfLines(std::initializer_list<const char *> lines)
+{
+    std::string out;
+    for (const char *l : lines)
+        out += std::string(l) + "\r\n";
+    return out;
+}
+
+IRpcFunction sampleCall()
+{
+    auto call = std::make_shared<TRpcFunction>();
+    call->SetMethodName("sample.echo");
+    call->AddInteger(5);
+    call->AddString("a<b");
+    call->AddBoolean(true);
+    auto s = std::make_shared<TRpcStruct>();
+    s->AddString("title", "Hi");
+    call->AddStruct(s);
+    auto a = std::make_shared<TRpcArray>();
+    a->AddString("x");
+    a->AddInteger(2);
+    call->AddArray(a);
+    return call;
+}
+
+TEST(RpcWriter, SampleRequestIsByteExact)
+{
+    const QByteArray fixture = readFileBytes(QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/sample_request.xml"));
+    ASSERT_EQ(fixture.size(), 677);
+    const std::string text = sampleCall()->BuildRequest();
+    EXPECT_EQ(text, toStd(fixture));
+    EXPECT_EQ(rpcRequestBytes(text), text) << "an ASCII request goes out unchanged";
+}
+
+TEST(RpcWriter, RequestsGoOutAsUtf8)
+{
+    std::string all;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            all += static_cast<char>(b);
+    EXPECT_EQ(rpcRequestBytes(all), cp1252::toUtf8(all));
+    EXPECT_EQ(rpcRequestBytes("Caf\xe9 \x80"), "Caf\xc3\xa9 \xe2\x82\xac");
+}
+
+TEST(RpcWriter, ParamLinesOfEachType)
+{
+    auto call = std::make_shared<TRpcFunction>();
+    call->SetMethodName("m");
+    call->AddString("Tom & Jerry's");
+    call->AddBoolean(false);
+    call->AddDateTime({2005, 1, 2, 10, 20, 30});
+    call->AddFloat(-0.5);
+    call->AddBinary("Man");
+    call->AddInteger(-7);
+    const std::string expected = crlfLines({
+        "<?xml version=\"1.0\"?>", "", "<methodCall>", "", "   <methodName>m</methodName>", "",
+        "   <params>", "",
+        "   <param>", "", "<value><string>Tom &amp; Jerry&apos;s</string></value>", "", "   </param>", "",
+        "   <param>", "", "<value><boolean>0</boolean></value>", "", "   </param>", "",
+        "   <param>", "", "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>", "", "   </param>", "",
+        "   <param>", "", "<value><double>-0.5</double></value>", "", "   </param>", "",
+        "   <param>", "", "<value><base64>TWFu</base64></value>", "", "   </param>", "",
+        "   <param>", "", "<value><int>-7</int></value>", "", "   </param>", "",
+        "   </params>", "", "</methodCall>", ""});
+    EXPECT_EQ(call->BuildRequest(), expected);
+
+    auto empty = std::make_shared<TRpcFunction>();
+    empty->SetMethodName("system.listMethods");
+    EXPECT_EQ(empty->BuildRequest(),
+              crlfLines({"<?xml version=\"1.0\"?>", "", "<methodCall>", "",
+                         "   <methodName>system.listMethods</methodName>", "", "   <params>", "",
+                         "   </params>", "", "</methodCall>", ""}));
+}
+
+TEST(RpcWriter, StructAndArrayTexts)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/hundred.bin");
+    writeFileBytes(file, QByteArray(100, '\x5a'));
+    const std::string b64 = "WlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpa\r\n"
+                            "WlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWg==";
+
+    auto inner = std::make_shared<TRpcStruct>();
+    inner->AddInteger("n", 1);
+    auto s = std::make_shared<TRpcStruct>();
+    s->AddString("Tom", "Tom & Jerry's");
+    s->AddItem("unset");
+    s->AddItem("cleared").Clear();
+    s->AddFile("file", file.toStdString());
+    s->AddStruct("inner", inner);
+    s->AddDateTime("when", {2024, 2, 29, 23, 59, 58});
+    EXPECT_EQ(s->GetXML(), crlfLines({
+        "<value>", "  <struct>",
+        "    <member>", "      <name>Tom</name>", "      <value><string>Tom &amp; Jerry&apos;s</string></value>", "    </member>",
+        "    <member>", "      <name>unset</name>", "      <value><double>0</double></value>", "    </member>",
+        "    <member>", "    </member>",
+        "    <member>", "      <name>file</name>"})
+        + "      <value><base64>" + b64 + "</base64></value>\r\n"
+        + crlfLines({"    </member>",
+        "    <member>", "      <name>inner</name>",
+        "<value>", "  <struct>", "    <member>", "      <name>n</name>", "      <value><int>1</int></value>",
+        "    </member>", "  </struct>", "</value>", "",
+        "    </member>",
+        "    <member>", "      <name>when</name>", "      <value><dateTime.iso8601>20240229T23:59:58</dateTime.iso8601></value>", "    </member>",
+        "  </struct>", "</value>"}));
+
+    auto nested = std::make_shared<TRpcArray>();
+    nested->AddBoolean(true);
+    auto a = std::make_shared<TRpcArray>();
+    a->AddString("Tom & Jerry's");
+    a->AddFile(file.toStdString());
+    a->AddArray(nested);
+    a->AddStruct(std::make_shared<TRpcStruct>());
+    a->AddInteger(3);
+    a->GetItem(4).Clear();
+    EXPECT_EQ(a->GetXML(), crlfLines({
+        "<value>", "  <array>", "    <data>",
+        "      <value><string>Tom &amp; Jerry&apos;s</string></value>"})
+        + "      <value><base64>" + b64 + "      </base64></value>\r\n"
+        + crlfLines({
+        "<value>", "  <array>", "    <data>", "      <value><boolean>1</boolean></value>", "  </data>", "</array>", "</value>", "",
+        "<value>", "  <struct>", "  </struct>", "</value>", "",
+        "  </data>", "</array>", "</value>"}));
+}
+
+TEST(RpcWriter, ResponsesAndFaults)
+{
+    auto call = sampleCall();
+    call->SetFault(3, "x");
+    EXPECT_EQ(call->Count(), 0);
+    EXPECT_EQ(call->GetMethodName(), "");
+    EXPECT_EQ(call->BuildResponse(), crlfLines({
+        "<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <fault>", "", "      <value>", "",
+        "        <struct>", "", "            <member>", "", "               <name>faultCode</name>", "",
+        "               <value><int>3</int></value>", "", "               </member>", "",
+        "            <member>", "", "               <name>faultString</name>", "",
+        "               <value><string>x</string></value>", "", "               </member>", "",
+        "            </struct>", "", "         </value>", "", "      </fault>", "", "   </methodResponse>", ""}));
+
+    call->SetFault(0, "x");
+    call->AddString("ok");
+    EXPECT_EQ(call->BuildResponse(), crlfLines({
+        "<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <params>", "",
+        "   <param>", "", "<value><string>ok</string></value>", "", "   </param>", "",
+        "   </params>", "", "</methodResponse>", ""}));
+}
+
+// Qt sets the user's locale at start-up; a comma-decimal one must not turn
+// 1.5 into "1,5" on the wire.
+TEST(RpcWriter, FloatsKeepThePointUnderACommaLocale)
+{
+    QTemporaryDir dir;
+    int status = -1;
+    runCommand(QStringLiteral("localedef"),
+               {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                dir.path() + QStringLiteral("/de_DE.UTF-8")},
+               &status);
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "localedef status " << status;
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale is in effect";
+
+    auto call = std::make_shared<TRpcFunction>();
+    call->SetMethodName("m");
+    call->AddFloat(1.5);
+    auto s = std::make_shared<TRpcStruct>();
+    s->AddFloat("f", 1234.25);
+    call->AddStruct(s);
+    const std::string text = call->BuildRequest();
+
+    std::setlocale(LC_ALL, previous.c_str());
+    if (oldLocPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldLocPath);
+    EXPECT_NE(text.find("<value><double>1.5</double></value>"), std::string::npos) << text;
+    EXPECT_NE(text.find("      <value><double>1234.25</double></value>"), std::string::npos) << text;
+}
+
+} // namespace
