@@ -96,9 +96,7 @@ std::string toUtf8(std::string_view bytes)
     return out;
 }
 
-namespace {
-// Length of the well-formed UTF-8 sequence at p (1..4), or 0 when malformed.
-size_t sequenceAt(std::string_view s, size_t p, char32_t &cp)
+size_t utf8SequenceAt(std::string_view s, size_t p, char32_t &cp)
 {
     const auto c = static_cast<unsigned char>(s[p]);
     if (c < 0x80) {
@@ -123,7 +121,6 @@ size_t sequenceAt(std::string_view s, size_t p, char32_t &cp)
         return 0;
     return n;
 }
-} // namespace
 
 std::string fromUtf8Html(std::string_view utf8)
 {
@@ -132,7 +129,7 @@ std::string fromUtf8Html(std::string_view utf8)
     size_t p = 0;
     while (p < utf8.size()) {
         char32_t cp = 0;
-        const size_t n = sequenceAt(utf8, p, cp);
+        const size_t n = utf8SequenceAt(utf8, p, cp);
         if (n == 0) {
             out += utf8[p];
             ++p;
@@ -153,7 +150,7 @@ bool isValidUtf8(std::string_view bytes)
     size_t p = 0;
     while (p < bytes.size()) {
         char32_t cp = 0;
-        const size_t n = sequenceAt(bytes, p, cp);
+        const size_t n = utf8SequenceAt(bytes, p, cp);
         if (n == 0)
             return false;
         p += n;

@@ -29,6 +29,11 @@ std::string toUtf8(std::string_view bytes);
 // sequences are taken as one Windows-1252 byte each.
 std::string fromUtf8Html(std::string_view utf8);
 
+// Length of the well-formed UTF-8 sequence at position p of s (1..4) with its
+// code point, or 0 when the bytes there are no such sequence (over-long
+// forms and surrogates included).
+size_t utf8SequenceAt(std::string_view s, size_t p, char32_t &cp);
+
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

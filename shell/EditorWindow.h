@@ -2,11 +2,13 @@
 // The editor window: the main window of the editor process. It shows one
 // post (title, categories, tags and the HTML in the editing component), lists
 // the recent posts of the selected blog and carries the commands.
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <QMetaType>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 
 class CheckComboBox;
@@ -48,6 +50,9 @@ public:
     // Fills the two advertising placeholders of html from the tags (or the
     // title) and from the title with the current time.
     void FillAdPlaceholders(std::string &html, const std::string &title) const;
+    // The local time the placeholders are stamped with; the system clock
+    // unless a test sets another.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     QAction *action(const char *name) const;
     const QList<QAction *> &ActionList_Editor() const { return m_actionList; }
@@ -94,6 +99,7 @@ protected:
 
 private:
     void FormCreate();
+    void FormDestroy();
     void FormShow();
     void createActions();
     void createLayout();
@@ -125,6 +131,7 @@ private:
     QString m_fileFilter;
     QList<QAction *> m_actionList;
     std::string m_currentPostID;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_shown = false;
     bool m_fontUpdate = false;
 };

@@ -30,6 +30,16 @@ StartRequest ParseStartRequest(const std::string &cmdLine)
     return r;
 }
 
+std::unique_ptr<Tdm_Pelora> CreateDataModule()
+{
+    try {
+        return std::make_unique<Tdm_Pelora>();
+    } catch (...) {
+        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+        return nullptr;
+    }
+}
+
 namespace {
 
 std::vector<std::string> argumentsOf(int argc, char **argv)
@@ -55,14 +65,10 @@ int runGrabbox()
 int runEditor(int startMode)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
-    std::unique_ptr<Tdm_Pelora> dataModule;
-    try {
-        dataModule = std::make_unique<Tdm_Pelora>();
-    } catch (...) {
-        // The windows never run without their data module.
-        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+    // The windows never run without their data module.
+    std::unique_ptr<Tdm_Pelora> dataModule = CreateDataModule();
+    if (!dataModule)
         return 1;
-    }
     auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
     std::string title, html;
     if (startMode == kStartBlank)

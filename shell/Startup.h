@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
 #include <string>
+
+class Tdm_Pelora;
 
 // The program's entry: engine check, role dispatch and the message loop.
 int RunPelora(int argc, char **argv);
@@ -26,3 +29,7 @@ struct StartRequest
 // What a command line asks for: the role from switch `a`, and in the editor
 // role the start mode from switch `p`.
 StartRequest ParseStartRequest(const std::string &cmdLine);
+
+// The data module of the process, or nullptr after an error box that says
+// why it could not be created.
+std::unique_ptr<Tdm_Pelora> CreateDataModule();

@@ -227,6 +227,7 @@ struct PushedState
     bool inTableOrCaption = false;
     int tableRows = 0;
     int tableColumns = 0;
+    int inputs = 0; // input events the document has seen
 };
 
 PushedState parseState(const QJsonObject &o)
@@ -248,6 +249,7 @@ PushedState parseState(const QJsonObject &o)
     s.inTableOrCaption = o.value(QLatin1String("inTableOrCaption")).toBool();
     s.tableRows = o.value(QLatin1String("tableRows")).toInt();
     s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
+    s.inputs = o.value(QLatin1String("inputs")).toInt();
     return s;
 }
 
@@ -319,7 +321,13 @@ struct TProfDHTMLEdit::Private
     bool complete = false;  // the engine finished loading (or gave up)
     bool everCreated = false;
     bool borders = false;
-    std::vector<QString> queue; // writes waiting for the document
+    std::vector<QString> queue; // writes waiting for the document or an action
+    // A clipboard action of the engine is on its way. It travels apart from
+    // the scripts, so later writes wait until the document reports its input.
+    bool actionPending = false;
+    bool actionSent = false;
+    int inputsBeforeAction = 0;
+    quint64 actionSerial = 0;
     PushedState state;
 
     bool waiting = false;
@@ -344,6 +352,7 @@ struct TProfDHTMLEdit::Private
         complete = false;
         // Writes aimed at the old document have nothing left to act on.
         queue.clear();
+        actionPending = false;
         state = {};
         page->load(currentUrl);
         notify(EvDisplay);
@@ -357,8 +366,7 @@ struct TProfDHTMLEdit::Private
         loading = false;
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
-        for (const QString &script : std::exchange(queue, {}))
-            page->runJavaScript(script, kWorld);
+        flushQueue();
         unsigned events = EvDisplay;
         if (!everCreated) {
             everCreated = true;
@@ -389,13 +397,75 @@ struct TProfDHTMLEdit::Private
         wake();
     }
 
+    bool writable() const { return ready && !actionPending; }
+
+    void flushQueue()
+    {
+        if (!writable())
+            return;
+        for (const QString &script : std::exchange(queue, {}))
+            page->runJavaScript(script, kWorld);
+    }
+
     void write(const QJsonArray &list)
     {
         const QString script = call(list);
-        if (ready)
+        if (writable())
             page->runJavaScript(script, kWorld);
         else
             queue.push_back(script);
+    }
+
+    void pushedState(const QJsonObject &o)
+    {
+        state = parseState(o);
+        if (actionPending && actionSent && state.inputs > inputsBeforeAction)
+            endAction();
+        notify(EvDisplay);
+    }
+
+    void endAction()
+    {
+        actionPending = false;
+        flushQueue();
+        wake();
+    }
+
+    // Cut, copy and paste go through the engine, which may use the
+    // clipboard; the page's scripts may not. The action is sent once the
+    // writes before it have run; copy changes no content, so nothing waits
+    // for it.
+    void clipboardAction(QWebEnginePage::WebAction action)
+    {
+        if (!ready)
+            return;
+        const bool changesContent = action != QWebEnginePage::Copy;
+        if (changesContent) {
+            actionPending = true;
+            actionSent = false;
+        }
+        const quint64 serialNow = ++actionSerial;
+        const quint64 document = serial;
+        QPointer<TProfDHTMLEdit> self(q);
+        // The page answers this script after every earlier one has run, with
+        // its count of input events so far.
+        page->runJavaScript(call({QStringLiteral("inputs")}), kWorld,
+                            [self, action, changesContent, serialNow, document](const QVariant &inputs) {
+            if (!self || self->d->serial != document)
+                return;
+            Private *p = self->d.get();
+            p->inputsBeforeAction = inputs.toInt();
+            p->actionSent = true;
+            p->view->setFocus(Qt::OtherFocusReason);
+            p->page->triggerAction(action);
+            if (!changesContent)
+                return;
+            // Nothing to paste, or nothing the engine takes: no input comes.
+            QTimer::singleShot(std::max(1, self->Timeout) * 1000, self, [self, serialNow] {
+                if (self && self->d->actionPending && self->d->actionSerial == serialNow)
+                    self->d->endAction();
+            });
+        });
     }
 
     // The one place that waits for the engine: a local event loop that takes
@@ -440,7 +510,7 @@ struct TProfDHTMLEdit::Private
 
     bool waitReady(const char *what)
     {
-        return waitFor(what, [this] { return ready || !loading; }, q->Timeout) && ready;
+        return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->Timeout) && ready;
     }
 
     QVariant read(const QJsonArray &list, const char *what)
@@ -525,10 +595,7 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
     d->channel = new QWebChannel(d->page);
     auto *bridge = new EditorBridge(d->channel);
     bridge->onReady = [this](const QString &url) { d->documentReady(url); };
-    bridge->onState = [this](const QJsonObject &o) {
-        d->state = parseState(o);
-        d->notify(Private::EvDisplay);
-    };
+    bridge->onState = [this](const QJsonObject &o) { d->pushedState(o); };
     d->channel->registerObject(QStringLiteral("editor"), bridge);
     d->page->setWebChannel(d->channel, kWorld);
 
@@ -647,14 +714,9 @@ void TProfDHTMLEdit::execCommand(EditCommand command, const std::string &argumen
     case EditCommand::Cut:
     case EditCommand::Copy:
     case EditCommand::Paste:
-        // The page may not touch the clipboard; the engine's own editing
-        // actions may, on the focused frame.
-        if (!d->ready)
-            return;
-        d->view->setFocus(Qt::OtherFocusReason);
-        d->page->triggerAction(command == EditCommand::Cut    ? QWebEnginePage::Cut
-                               : command == EditCommand::Copy ? QWebEnginePage::Copy
-                                                              : QWebEnginePage::Paste);
+        d->clipboardAction(command == EditCommand::Cut    ? QWebEnginePage::Cut
+                           : command == EditCommand::Copy ? QWebEnginePage::Copy
+                                                          : QWebEnginePage::Paste);
         return;
     case EditCommand::FontSize:
         d->write({QStringLiteral("exec"), commandName(command),

@@ -14,6 +14,7 @@
 
     let bridge = null;
     let dirty = false;
+    let inputs = 0;
     let stateScheduled = false;
 
     // Gridlines are a constructed style sheet: adopted style sheets are not
@@ -214,7 +215,8 @@
             tableRows: table ? table.rows.length : 0,
             tableColumns: table ? columnCount(table) : 0,
             showBorders: document.adoptedStyleSheets.includes(gridlines),
-            dirty: dirty
+            dirty: dirty,
+            inputs: inputs
         };
     }
 
@@ -494,6 +496,7 @@
 
         bodyHtml() { return document.body ? document.body.innerHTML : ''; },
 
+        inputs() { return inputs; },
         isDirty() { return dirty; },
         setDirty(flag) { dirty = !!flag; scheduleState(); return true; },
 
@@ -608,7 +611,10 @@
     // Bold and the like write <b>, <i> and <u>, as blog servers expect.
     document.execCommand('styleWithCSS', false, false);
     document.addEventListener('selectionchange', scheduleState);
-    document.addEventListener('input', changed);
+    document.addEventListener('input', () => {
+        ++inputs;
+        changed();
+    });
 
     new QWebChannel(qt.webChannelTransport, (channel) => {
         bridge = channel.objects.editor;

@@ -67,29 +67,6 @@ bool isSingleByteWindows1252(std::string_view encoding)
     return false;
 }
 
-// Length of the well-formed UTF-8 sequence at p (2..4) with its code point,
-// or 0 when the bytes are no such sequence.
-size_t utf8Sequence(const unsigned char *p, size_t avail, char32_t &cp)
-{
-    const unsigned char c = p[0];
-    size_t n;
-    char32_t min;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; min = 0x10000; }
-    else return 0;
-    if (n > avail)
-        return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 // A reference after "&": one of the five named entities or a character
 // reference. `length` counts the characters after the "&" up to the ";".
 struct Reference
@@ -230,7 +207,7 @@ void convert(std::string &out, std::string_view text)
             }
         } else if (Utf8 && c >= 0x80) {
             char32_t cp = 0;
-            const size_t len = utf8Sequence(p + i, n - i, cp);
+            const size_t len = cp1252::utf8SequenceAt(text, i, cp);
             if (len > 0) {
                 appendCodePoint<Stored>(out, cp);
                 i += len;

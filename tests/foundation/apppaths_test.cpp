@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -107,14 +109,25 @@ TEST(FillActionHints, CaptionsBecomeBothHints)
     EXPECT_TRUE(empty.statusTip().isEmpty());
 }
 
-TEST(ProcessIdOfExe, FindsThisProcessByNameOrPath)
+TEST(ProcessIdOfExe, FindsARunningProgramByNameOrPath)
 {
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const std::string name = QFileInfo(self).fileName().toUpper().toStdString();
-    const uint32_t byName = ProcessIdOfExe(name);
-    EXPECT_NE(byName, 0u);
-    EXPECT_EQ(ProcessIdOfExe(self.toStdString()), byName);
-    EXPECT_TRUE(IsProgramRunning("/some/where/" + name));
+    // A program of a name nobody else runs, so parallel tests cannot interfere.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("PeloraSleeper%1").arg(::getpid());
+    const QString program = dir.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    QFile::setPermissions(program, QFile::permissions(QStringLiteral("/bin/sleep")));
+    EXPECT_FALSE(IsProgramRunning(name.toStdString()));
+    QProcess sleeper;
+    sleeper.start(program, {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const auto pid = static_cast<uint32_t>(sleeper.processId());
+    EXPECT_EQ(ProcessIdOfExe(name.toUpper().toStdString()), pid);
+    EXPECT_EQ(ProcessIdOfExe(QFileInfo(program).canonicalFilePath().toStdString()), pid);
+    EXPECT_TRUE(IsProgramRunning("/some/where/" + name.toLower().toStdString()));
+    sleeper.kill();
+    sleeper.waitForFinished();
     EXPECT_FALSE(IsProgramRunning("no-such-program-pelora"));
 }
 

@@ -3,8 +3,12 @@
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "support/TempDir.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,51 @@ protected:
     std::unique_ptr<TProfDHTMLEdit> m_edit;
 };
 
+// A web server on loopback for the pictures of a post: it records the paths
+// asked for, answers "/pic.gif" with a picture and leaves "/hang" unanswered.
+class PictureServer : public QObject
+{
+    Q_OBJECT
+public:
+    PictureServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    std::string url(const char *path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + path;
+    }
+    std::vector<std::string> paths;
+
+signals:
+    void requested();
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        const QByteArray head = socket->readAll();
+        const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
+        if (words.size() < 2)
+            return;
+        paths.push_back(words[1].toStdString());
+        if (words[1] == "/pic.gif") {
+            static const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAAAAACwAAAAAAQABAAACAkQBADs=");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + QByteArray::number(gif.size())
+                          + "\r\nConnection: close\r\n\r\n" + gif);
+            socket->disconnectFromHost();
+        }
+        emit requested();
+    }
+
+    QTcpServer m_server;
+};
+
 TEST_F(Editing, DocumentRoundTrip)
 {
     struct Row
@@ -175,6 +225,7 @@ TEST_F(Editing, CommandsFormatTheSelection)
         std::string argument;
         std::string body;
         std::function<bool(TProfDHTMLEdit &)> stateOn;
+        std::string doc = "<p>one two three</p>";
     };
     const Row rows[] = {
         {"bold", EditCommand::Bold, "", "<p>one <b>two</b> three</p>", [](TProfDHTMLEdit &e) { return e.isBold(); }},
@@ -188,9 +239,11 @@ TEST_F(Editing, CommandsFormatTheSelection)
          [](TProfDHTMLEdit &e) { return e.foreColor() == QColor(Qt::red); }},
         {"centre", EditCommand::JustifyCenter, "", "<p style=\"text-align: center; \">one two three</p>",
          [](TProfDHTMLEdit &e) { return e.justify() == JustifyCenter; }},
+        {"alignment removed", EditCommand::JustifyNone, "", "<p>one two three</p>",
+         [](TProfDHTMLEdit &e) { return e.justify() == JustifyNone; }, "<p align=\"right\">one two three</p>"},
     };
     for (const Row &r : rows) {
-        load("<p>one two three</p>");
+        load(r.doc);
         ASSERT_TRUE(m_edit->findText("two")) << r.name;
         ASSERT_TRUE(waitForDisplay([&] { return m_edit->canCopy(); })) << r.name << ": selection not reported";
         EXPECT_FALSE(r.stateOn(*m_edit)) << r.name << ": on before the command";
@@ -255,6 +308,28 @@ TEST_F(Editing, ArgumentsWithQuotesNewlinesAndScriptEnds)
     ASSERT_TRUE(m_edit->findText("X"));
     m_edit->execCommand(EditCommand::Image, "pic.png?a=\"1\"&b='2'</script>");
     EXPECT_EQ(m_edit->bodyHtml(), "<p><img src=\"pic.png?a=&quot;1&quot;&amp;b='2'</script>\"></p>");
+}
+
+TEST_F(Editing, ClipboardCommandsUseTheEngine)
+{
+    // The page may not touch the clipboard; the engine's own actions may.
+    load("<p>one two</p>");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    ASSERT_TRUE(m_edit->findText("two"));
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->canCopy(); }));
+    QSignalSpy copied(clipboard, &QClipboard::dataChanged);
+    m_edit->execCommand(EditCommand::Copy);
+    ASSERT_TRUE(copied.wait(30000));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("two"));
+    EXPECT_TRUE(waitForDisplay([&] { return m_edit->canPaste(); }));
+
+    // The engine's action travels apart from the scripts; the writes and
+    // reads around it still happen in the order they were asked for.
+    m_edit->placeCaret(CaretPlace::DocumentStart);
+    m_edit->execCommand(EditCommand::Paste);
+    m_edit->insertHtmlAtCaret("<!--after-->");
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>two<!--after-->one two</p>");
 }
 
 TEST_F(Editing, GridlinesNeverReachTheHtml)
@@ -402,6 +477,30 @@ TEST_F(Editing, ReadsThatTimeOutThrow)
     EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>") << "the late answer of the timed-out read is not taken for this one";
 }
 
+TEST_F(Editing, PicturesOfAPostLoadFromTheWeb)
+{
+    // Documents come from a scheme of our own that must not count as local
+    // content: that would keep a post's pictures from loading.
+    PictureServer server;
+    QSignalSpy requested(&server, &PictureServer::requested);
+    load("<p>x<img src=\"" + server.url("/pic.gif") + "\"></p>");
+    ASSERT_TRUE(requested.count() > 0 || requested.wait(30000));
+    EXPECT_EQ(server.paths, std::vector<std::string> {"/pic.gif"});
+}
+
+TEST_F(Editing, BusyUntilStopped)
+{
+    PictureServer server;
+    QSignalSpy requested(&server, &PictureServer::requested);
+    load("<p>x<img src=\"" + server.url("/hang") + "\"></p>");
+    ASSERT_TRUE(requested.count() > 0 || requested.wait(30000));
+    EXPECT_TRUE(m_edit->isBusy()) << "the picture is still loading";
+    EXPECT_TRUE(m_edit->isReady()) << "the text can be edited meanwhile";
+    m_edit->stopLoading();
+    EXPECT_FALSE(m_edit->isBusy());
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>x<img src=\"" + server.url("/hang") + "\"></p>");
+}
+
 TEST_F(Editing, PrintsToPdf)
 {
     load("<p>printed</p>");
@@ -413,3 +512,5 @@ TEST_F(Editing, PrintsToPdf)
 }
 
 } // namespace
+
+#include "editing_test.moc"
