@@ -8,14 +8,15 @@ struct EditorActionSpec
     const char *name;
     const char *caption;
     const char *hint;        // empty: the caption becomes the hint
-    const char *shortcut;    // portable text of QKeySequence, empty for none
+    const char *shortcut;    // portable text of QKeySequence ("; " between several), empty for none
     bool checkable = false;
     const char *group = "";  // actions of one group are mutually exclusive
     bool enabled = true;
 };
 
 inline constexpr EditorActionSpec kEditorActions[] = {
-    {"act_BlogPost", "Post Blog", "Post", "Ctrl+Return"},
+    // Ctrl with either Enter key, the main one or the keypad's.
+    {"act_BlogPost", "Post Blog", "Post", "Ctrl+Return; Ctrl+Enter"},
     {"act_BlogConfigure", "Configure Publishers...", "", ""},
     {"act_ConfigurePelora", "Configure Pelora...", "", ""},
     {"act_ConfigureEmail", "Configure EMail...", "", ""},

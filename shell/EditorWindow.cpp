@@ -40,6 +40,20 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+// The wait cursor for one server call, reset on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { BeginWait(); }
+    ~WaitCursor() { EndWait(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
 Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("dlg_PLRHTMLEditor"));
@@ -48,7 +62,21 @@ Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
-Tdlg_PLRHTMLEditor::~Tdlg_PLRHTMLEditor() = default;
+Tdlg_PLRHTMLEditor::~Tdlg_PLRHTMLEditor() { FormDestroy(); }
+
+void Tdlg_PLRHTMLEditor::FormDestroy()
+{
+    if (!DHTMLEdit)
+        return;
+    // Nothing of the component may reach the window while it goes.
+    DHTMLEdit->disconnect(this);
+    if (DHTMLEdit->isBusy()) {
+        DHTMLEdit->stopLoading();
+        Delay(100);
+    }
+    delete DHTMLEdit;
+    DHTMLEdit = nullptr;
+}
 
 QAction *Tdlg_PLRHTMLEditor::action(const char *name) const
 {
@@ -66,7 +94,7 @@ void Tdlg_PLRHTMLEditor::createActions()
             a->setStatusTip(QString::fromLatin1(spec.hint));
         }
         if (*spec.shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
+            a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
         a->setCheckable(spec.checkable);
         a->setEnabled(spec.enabled);
         if (*spec.group) {
@@ -172,8 +200,13 @@ void Tdlg_PLRHTMLEditor::createLayout()
     cxMemo_HTMLSource->setReadOnly(true);
     cxMemo_HTMLSource->setLineWrapMode(QPlainTextEdit::NoWrap);
     cxMemo_HTMLSource->setTabChangesFocus(false);
+    cxMemo_HTMLSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    cxMemo_HTMLSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cxMemo_HTMLSource->setFont(QFont(QStringLiteral("Courier New"), 10));
-    cxMemo_HTMLSource->setBackgroundRole(QPalette::Button);
+    // The text area paints with the Base role, not the widget's background.
+    QPalette memoPalette = cxMemo_HTMLSource->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    cxMemo_HTMLSource->setPalette(memoPalette);
     cxts_SourceCode->layout()->addWidget(cxMemo_HTMLSource);
     auto *metaWebLog = new QWidget(cxtsPublish);
     metaWebLog->setObjectName(QStringLiteral("pnl_MetaWebLog"));
@@ -270,32 +303,35 @@ void Tdlg_PLRHTMLEditor::createBars()
     dxBarCombo_Server->setEditable(false);
     bigButtonsBar->addWidget(dxBarCombo_Server);
     bigButtonsBar->addAction(action("act_PostToEmail"));
-    auto dropButton = [this](const QString &caption, const char *name, QMenu *menu) {
+    auto dropButton = [this](const QString &caption, const char *name, QMenu *menu, Qt::ToolButtonStyle style) {
         auto *b = new QToolButton(bigButtonsBar);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setToolTip(caption);
         b->setMenu(menu);
         b->setPopupMode(QToolButton::MenuButtonPopup);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setToolButtonStyle(style);
         // A click on the button drops its menu below it, like its arrow part.
         connect(b, &QToolButton::clicked, b, [b] { b->showMenu(); });
         return b;
     };
     bigButtonsBar->addWidget(dropButton(QStringLiteral("Settings"), "dxBarLargeButton_Settings",
-                                        dxBarPopupMenu_Settings));
+                                        dxBarPopupMenu_Settings, Qt::ToolButtonTextUnderIcon));
     bigButtonsBar->addAction(action("act_Kelvora"));
     auto *tag = new QToolButton(bigButtonsBar);
     tag->setObjectName(QStringLiteral("dxBarButton_Tag"));
     tag->setDefaultAction(action("act_Technorati"));
     tag->setText(QStringLiteral("Tag"));
+    // A button copies its default action's caption again at every change of
+    // the action (hint, enabled state); this one keeps its own caption.
+    connect(action("act_Technorati"), &QAction::changed, tag, [tag] { tag->setText(QStringLiteral("Tag")); });
     bigButtonsBar->addWidget(tag);
     bigButtonsBar->addAction(action("act_InsertHTML"));
     auto *spacer = new QWidget(bigButtonsBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bigButtonsBar->addWidget(spacer);
-    bigButtonsBar->addWidget(dropButton(QStringLiteral("P"), "dxBarLargeButton_P", dxBarPopupMenu_P));
-    addToolBarBreak();
+    bigButtonsBar->addWidget(dropButton(QStringLiteral("P"), "dxBarLargeButton_P", dxBarPopupMenu_P,
+                                        Qt::ToolButtonIconOnly));
 
     auto addAll = [this](QToolBar *bar, std::initializer_list<const char *> names) {
         for (const char *n : names) {
@@ -309,6 +345,7 @@ void Tdlg_PLRHTMLEditor::createBars()
     tableBar->setObjectName(QStringLiteral("tableBar"));
     addAll(tableBar, {"act_Table_Insert_Row", "act_Table_Insert_Column", "", "act_Table_Delete_Row",
                       "act_Table_Delete_Column", "", "act_Table_Properties"});
+    // Shares the big buttons' row while it is hidden.
     addToolBar(tableBar);
     tableBar->hide();
     addToolBarBreak();
@@ -492,21 +529,14 @@ void Tdlg_PLRHTMLEditor::cxCheckComboBox1PropertiesInitPopup()
         return;
     const int publisher = selectedPublisher();
     CategoryList list;
-    BeginWait();
-    bool ok = false;
-    try {
-        ok = PLRBlogManager->GetCategoryNames(&list, publisher);
-    } catch (...) {
-        EndWait();
-        throw;
+    {
+        const WaitCursor wait;
+        if (!PLRBlogManager->GetCategoryNames(&list, publisher)) {
+            if (dxBarCombo_Server->count() == 0)
+                RefreshServerCombo();
+            return;
+        }
     }
-    if (!ok) {
-        if (dxBarCombo_Server->count() == 0)
-            RefreshServerCombo();
-        EndWait();
-        return;
-    }
-    EndWait();
     std::stable_sort(list.begin(), list.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
         return rtl::compareText(a.name, b.name) < 0;
     });
@@ -514,9 +544,10 @@ void Tdlg_PLRHTMLEditor::cxCheckComboBox1PropertiesInitPopup()
                                    [](const CategoryEntry &e) { return rtl::sameText(e.name, "Main Page"); });
     if (main != list.end())
         std::rotate(list.begin(), main, main + 1);
+    // Names of the MetaWeblog family come without ids (0): their tag is -1.
     for (const CategoryEntry &e : list)
         if (!e.name.empty())
-            cxccb_Categories->addCheckItem(cp1252::toUnicode(e.name), e.id);
+            cxccb_Categories->addCheckItem(cp1252::toUnicode(e.name), e.id == 0 ? -1 : e.id);
 }
 
 void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
@@ -529,12 +560,14 @@ void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
         showMessage("Content is Empty.  Nothing to Publish.");
         return;
     }
-    std::string t = cp1252::fromUnicode(cxte_ItemTitle->text());
+    // The title is part of the post: a character the code page lacks goes
+    // out as its reference, like those of the body.
+    std::string t = cp1252::fromUnicodeHtml(cxte_ItemTitle->text());
     if (t.empty() || rtl::sameText(t, DefaultItemTitle)) {
         if (!inputQuery("Post Title", "Please provide a title for this post :", t))
             return;
+        cxte_ItemTitle->setText(cp1252::toUnicode(t));
     }
-    cxte_ItemTitle->setText(cp1252::toUnicode(t));
     FillAdPlaceholders(h, t);
     const int publisher = selectedPublisher();
     std::optional<CategoryList> categories;
@@ -548,20 +581,15 @@ void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
     if (!PLRBlogManager)
         return;
     const CategoryList *cats = categories ? &*categories : nullptr;
-    BeginWait();
-    try {
-        bool ok;
-        if (m_currentPostID.empty())
-            ok = PLRBlogManager->PublishContent(t, h, cats, {}, publisher);
-        else
-            ok = PLRBlogManager->UpdateContent(m_currentPostID, t, h, cats, {}, publisher);
-        if (!ok && dxBarCombo_Server->count() == 0)
-            RefreshServerCombo();
-    } catch (...) {
-        EndWait();
-        throw;
-    }
-    EndWait();
+    const WaitCursor wait;
+    bool ok;
+    if (m_currentPostID.empty())
+        ok = PLRBlogManager->PublishContent(t, h, cats, {}, publisher);
+    else
+        ok = PLRBlogManager->UpdateContent(m_currentPostID, t, h, cats, {}, publisher);
+    // The manager has asked for a publisher to be configured: show what exists now.
+    if (!ok && dxBarCombo_Server->count() == 0)
+        RefreshServerCombo();
 }
 
 void Tdlg_PLRHTMLEditor::FillAdPlaceholders(std::string &html, const std::string &title) const
@@ -574,7 +602,7 @@ void Tdlg_PLRHTMLEditor::FillAdPlaceholders(std::string &html, const std::string
     k = rtl::replaceAll(rtl::replaceAll(k, "++", "%20"), "+", "%20");
     html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock();
     std::string g = rtl::copy(title, 1, 30) + " "
                     + cp1252::fromUnicode(now.toString(QStringLiteral("(MM/dd/yy HH:mm:ss)")));
     g = URLEncode(g);

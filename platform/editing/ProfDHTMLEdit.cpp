@@ -57,6 +57,11 @@ class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
+    bool serves(const QByteArray &bytes, const QByteArray &contentType) const
+    {
+        return bytes == m_bytes && contentType == m_contentType;
+    }
+
     void setDocument(const QUrl &url, const QByteArray &bytes, const QByteArray &contentType)
     {
         m_url = url;
@@ -263,8 +268,6 @@ QColor colourOf(const QVariant &v)
 
 std::string fromEngine(const QString &text) { return cp1252::fromUnicodeHtml(text); }
 
-} // namespace
-
 // The page's end of the web channel. Its slots only hand the messages on.
 class EditorBridge : public QObject
 {
@@ -286,6 +289,8 @@ public slots:
             onState(QJsonObject::fromVariantMap(state));
     }
 };
+
+} // namespace
 
 void registerEditingScheme()
 {
@@ -343,6 +348,13 @@ struct TProfDHTMLEdit::Private
 
     void startLoad(const QByteArray &bytes, const QByteArray &contentType)
     {
+        if (loading && !ready && handler->serves(bytes, contentType)) {
+            // The same document is on its way and nobody could have edited
+            // it yet: waiting for it beats starting over (an empty document
+            // asked for while the engine starts up).
+            queue.clear();
+            return;
+        }
         ++serial;
         currentUrl = QUrl(QStringLiteral("%1:document-%2").arg(QLatin1String(kScheme)).arg(serial));
         handler->setDocument(currentUrl, bytes, contentType);

@@ -1,0 +1,64 @@
+#pragma once
+// Shared pieces of the editor window tests:
+// - a program folder of its own (AppPath, settings, Data folder) with the real
+//   data module over it, and Publishers rows added as the Publishers grid adds
+//   them;
+// - the window as the start-up makes it, with its editing component ready;
+// - an independent XML-RPC reader (Python's xmlrpc.client) for what was sent.
+#include "shell/EditorWindow.h"
+#include "store_publishing/BlogTypes.h"
+#include "store_publishing/DataModule.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+struct WindowPublisher
+{
+    std::string displayName;
+    TSupportedAPI api = SupportedApi::MetaWebLog;
+    std::string host = "127.0.0.1";
+    int port = 80;
+    std::string endPoint = "/RPC2";
+    std::string blogId = "7";
+    std::string user = "joe";
+    std::string password = "secret";
+    std::string url;
+    std::string adminUrl;
+};
+
+class EditorWindowFolder
+{
+public:
+    EditorWindowFolder();
+    ~EditorWindowFolder();
+    EditorWindowFolder(const EditorWindowFolder &) = delete;
+    EditorWindowFolder &operator=(const EditorWindowFolder &) = delete;
+
+    // Adds a Publishers row and returns its UniqueID.
+    int32_t addPublisher(const WindowPublisher &pub);
+    Tdm_Pelora &dataModule() { return *m_dm; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tdm_Pelora> m_dm;
+};
+
+// A new editor window whose component has created its first document, so
+// that EditPost loads the post at once.
+std::unique_ptr<Tdlg_PLRHTMLEditor> makeEditorWindow();
+
+// Shows the window as the message loop does and waits until it is exposed.
+void showEditorWindow(Tdlg_PLRHTMLEditor &window);
+
+// Picks an entry of the Server box as the user does; false when there is no
+// entry with that text.
+bool pickServer(Tdlg_PLRHTMLEditor &window, const std::string &displayName);
+
+// Runs tests/shell/editor_window_xmlrpc.py with the arguments (and standard
+// input) and returns the JSON object it prints.
+QJsonObject xmlrpcTool(const QStringList &args, const QByteArray &input = {});
