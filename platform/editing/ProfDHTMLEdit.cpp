@@ -319,7 +319,8 @@ struct TProfDHTMLEdit::Private
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
 
-    quint64 serial = 0;
+    quint64 serial = 0;       // of the document loaded last
+    quint64 loadRequests = 0; // documents asked for, the same one again included
     QUrl currentUrl;
     bool ready = false;     // the document's script has set it up for editing
     bool loading = false;   // a load was started and is not ready nor failed
@@ -348,6 +349,7 @@ struct TProfDHTMLEdit::Private
 
     void startLoad(const QByteArray &bytes, const QByteArray &contentType)
     {
+        ++loadRequests;
         if (loading && !ready && handler->serves(bytes, contentType)) {
             // The same document is on its way and nobody could have edited
             // it yet: waiting for it beats starting over (an empty document
@@ -671,9 +673,9 @@ void TProfDHTMLEdit::newDocument()
     if (!d->everCreated)
         return;
     QPointer<TProfDHTMLEdit> self(this);
-    const quint64 before = d->serial;
+    const quint64 before = d->loadRequests;
     emit newDocumentStarted();
-    if (self && d->serial == before)
+    if (self && d->loadRequests == before)
         d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
 }
 

@@ -132,6 +132,8 @@ public:
     void loadFromFile(const QString &path);
     void saveToFile(const QString &path);
 
+    // The document changed since it was loaded or last marked unmodified
+    // (a read: it waits for the page's answer).
     bool isModified();
     void setModified(bool modified);
 
@@ -219,6 +221,9 @@ public:
     void setShowBorders(bool on);
 
     // --- Printing --------------------------------------------------------
+    // Both wait until the engine has laid out every page (up to six times
+    // `Timeout`); false when it failed or took longer. Gridlines are not
+    // printed unless shown.
     bool printToPdf(const QString &path);
     bool print(QPrinter *printer);
 

@@ -20,10 +20,6 @@
 
 namespace {
 
-// The engine takes its URL schemes when it starts: before the application
-// object of the shared test main exists.
-const bool schemeRegistered = (registerEditingScheme(), true);
-
 // ---------------------------------------------------------------------------
 // The pure layer.
 
@@ -69,7 +65,6 @@ class Editing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(schemeRegistered);
         QString problem;
         ASSERT_TRUE(EditingEngineAvailable(&problem)) << problem.toStdString();
         m_edit = std::make_unique<TProfDHTMLEdit>();
