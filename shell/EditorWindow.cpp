@@ -34,6 +34,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <QDateTime>
 #include <QStyle>
 
@@ -266,7 +267,7 @@ void Tdlg_PLRHTMLEditor::createMenus()
     add(view, {"act_ViewEditor", "act_ViewSource"});
     view->menuAction()->setVisible(false);
 
-    QMenu *posting = menuBar()->addMenu(QStringLiteral("&Posting"));
+    QMenu *posting = postingMenu = menuBar()->addMenu(QStringLiteral("&Posting"));
     add(posting, {"act_BlogPost", "act_UploadFile", "act_PostToEmail", "", "act_RefreshPosts", "act_GetPost",
                   "act_DeletePost", "", "act_AdminBlog"});
     QMenu *configure = posting->addMenu(QStringLiteral("Configure"));
@@ -302,6 +303,15 @@ void Tdlg_PLRHTMLEditor::createBars()
     dxBarCombo_Server->setFixedWidth(100);
     dxBarCombo_Server->setEditable(false);
     bigButtonsBar->addWidget(dxBarCombo_Server);
+    // The Posting menu shows the Server box too, before the administration
+    // command: a second box over the same entries.
+    serverMenuBox = new QComboBox;
+    serverMenuBox->setObjectName(QStringLiteral("serverMenuBox"));
+    serverMenuBox->setFixedWidth(100);
+    serverMenuBox->setModel(dxBarCombo_Server->model());
+    auto *serverItem = new QWidgetAction(postingMenu);
+    serverItem->setDefaultWidget(serverMenuBox);
+    postingMenu->insertAction(action("act_AdminBlog"), serverItem);
     bigButtonsBar->addAction(action("act_PostToEmail"));
     auto dropButton = [this](const QString &caption, const char *name, QMenu *menu, Qt::ToolButtonStyle style) {
         auto *b = new QToolButton(bigButtonsBar);
@@ -345,7 +355,7 @@ void Tdlg_PLRHTMLEditor::createBars()
     tableBar->setObjectName(QStringLiteral("tableBar"));
     addAll(tableBar, {"act_Table_Insert_Row", "act_Table_Insert_Column", "", "act_Table_Delete_Row",
                       "act_Table_Delete_Column", "", "act_Table_Properties"});
-    // Shares the big buttons' row while it is hidden.
+    // On the big buttons' row, hidden.
     addToolBar(tableBar);
     tableBar->hide();
     addToolBarBreak();
@@ -418,6 +428,12 @@ void Tdlg_PLRHTMLEditor::FormCreate()
     bind("act_HelpAbout", &Tdlg_PLRHTMLEditor::act_HelpAboutExecute);
     // Only a pick by the user; the refill runs the change handler itself, once.
     connect(dxBarCombo_Server, &QComboBox::activated, this, [this] { guarded([this] { dxBarCombo_ServerChange(); }); });
+    connect(serverMenuBox, &QComboBox::activated, this, [this](int index) {
+        guarded([this, index] {
+            dxBarCombo_Server->setCurrentIndex(index);
+            dxBarCombo_ServerChange();
+        });
+    });
     connect(cxccb_Categories, &CheckComboBox::initPopup, this,
             [this] { guarded([this] { cxCheckComboBox1PropertiesInitPopup(); }); });
 
@@ -500,6 +516,10 @@ int Tdlg_PLRHTMLEditor::selectedPublisher() const
 
 void Tdlg_PLRHTMLEditor::dxBarCombo_ServerChange()
 {
+    {
+        const QSignalBlocker block(serverMenuBox);
+        serverMenuBox->setCurrentIndex(dxBarCombo_Server->currentIndex());
+    }
     cxccb_Categories->clearItems();
     ClearPostsList();
     SetCurrentPostID({});

@@ -73,6 +73,8 @@ public:
     QWidget *cxts_ItemProperties = nullptr;
     QPlainTextEdit *cxMemo_HTMLSource = nullptr;
     QComboBox *dxBarCombo_Server = nullptr;
+    // The Server box of the Posting menu: the same entries and selection.
+    QComboBox *serverMenuBox = nullptr;
     QComboBox *fontNameBox = nullptr;
     QComboBox *fontSizeBox = nullptr;
     QToolButton *fontColorBox = nullptr;
@@ -84,6 +86,7 @@ public:
     QMenu *dxBarPopupMenu1 = nullptr;
     QMenu *dxBarPopupMenu_Settings = nullptr;
     QMenu *dxBarPopupMenu_P = nullptr;
+    QMenu *postingMenu = nullptr;
 
     std::string InitialHTML;
     std::string CurrentFileName;

@@ -4,6 +4,7 @@
 #include "foundation/PlrIni.h"
 #include "shell/EditorWindow.h"
 #include "store_publishing/DataModule.h"
+#include "store_publishing/WorkPad.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
@@ -73,6 +74,12 @@ int runEditor(int startMode)
     std::string title, html;
     if (startMode == kStartBlank)
         html = BlankPostHTML();
+    else if (startMode == kStartCompose) {
+        WorkPadLock lock(*dataModule);
+        ImportDroppedPackages(*dataModule);
+        ComposeCollectedPost(*dataModule, title, html);
+        ClearWorkPad(*dataModule);
+    }
     window->EditPost(title, html);
     window->show();
     const int status = QApplication::exec();

@@ -173,14 +173,16 @@ void PostNewRow(SqliteDatabase &db, DataRow row)
         columns += (columns.empty() ? "" : ", ") + c;
         marks += marks.empty() ? "?" : ", ?";
     }
-    SqliteTransaction tx(db);
-    SqliteStatement s(db, "INSERT INTO " + std::string(knownTable(row.table())) + " (" + columns + ") VALUES ("
-                              + marks + ")");
-    int i = 1;
-    for (const auto &field : row.fields())
-        bindValue(s, i++, field.second);
-    s.execute();
-    tx.commit();
+    // A savepoint when the caller has a transaction open, so a package's rows
+    // can be written together.
+    withTransaction(db, [&] {
+        SqliteStatement s(db, "INSERT INTO " + std::string(knownTable(row.table())) + " (" + columns
+                                  + ") VALUES (" + marks + ")");
+        int i = 1;
+        for (const auto &field : row.fields())
+            bindValue(s, i++, field.second);
+        s.execute();
+    });
 }
 
 void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
@@ -193,15 +195,15 @@ void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
     }
     if (assignments.empty())
         return;
-    SqliteTransaction tx(db);
-    SqliteStatement s(db, "UPDATE " + std::string(knownTable(changes.table())) + " SET " + assignments
-                              + " WHERE UniqueID = ?");
-    int i = 1;
-    for (const auto &field : changes.fields())
-        bindValue(s, i++, field.second);
-    s.bindInt(i, uniqueId);
-    s.execute();
-    tx.commit();
+    withTransaction(db, [&] {
+        SqliteStatement s(db, "UPDATE " + std::string(knownTable(changes.table())) + " SET " + assignments
+                                  + " WHERE UniqueID = ?");
+        int i = 1;
+        for (const auto &field : changes.fields())
+            bindValue(s, i++, field.second);
+        s.bindInt(i, uniqueId);
+        s.execute();
+    });
 }
 
 std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId)

@@ -49,7 +49,8 @@ DataRow DoNewRecord(const std::string &table);
 // (LibraryID -1) is inserted.
 void DoBeforePost(DataRow &row, bool inserting);
 
-// Inserts the row after DoBeforePost, in one write transaction.
+// Inserts the row after DoBeforePost, in one write transaction (a savepoint
+// inside the caller's open transaction).
 void PostNewRow(SqliteDatabase &db, DataRow row);
 // Writes the given columns of the row with this UniqueID after DoBeforePost.
 void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId);

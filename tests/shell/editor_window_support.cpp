@@ -31,7 +31,7 @@ EditorWindowFolder::~EditorWindowFolder()
     FreePlrINI();
 }
 
-int32_t EditorWindowFolder::addPublisher(const WindowPublisher &pub)
+int32_t EditorWindowFolder::addPublisher(const TestPublisher &pub)
 {
     DataRow row = DoNewRecord(dbTable::Publishers);
     const auto id = static_cast<int32_t>(row.asInt(dbField::UniqueID));

@@ -6,8 +6,8 @@
 // - the window as the start-up makes it, with its editing component ready;
 // - an independent XML-RPC reader (Python's xmlrpc.client) for what was sent.
 #include "shell/EditorWindow.h"
-#include "store_publishing/BlogTypes.h"
 #include "store_publishing/DataModule.h"
+#include "store_publishing/blog_support.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -16,20 +16,6 @@
 
 #include <memory>
 #include <string>
-
-struct WindowPublisher
-{
-    std::string displayName;
-    TSupportedAPI api = SupportedApi::MetaWebLog;
-    std::string host = "127.0.0.1";
-    int port = 80;
-    std::string endPoint = "/RPC2";
-    std::string blogId = "7";
-    std::string user = "joe";
-    std::string password = "secret";
-    std::string url;
-    std::string adminUrl;
-};
 
 class EditorWindowFolder
 {
@@ -40,7 +26,7 @@ public:
     EditorWindowFolder &operator=(const EditorWindowFolder &) = delete;
 
     // Adds a Publishers row and returns its UniqueID.
-    int32_t addPublisher(const WindowPublisher &pub);
+    int32_t addPublisher(const TestPublisher &pub);
     Tdm_Pelora &dataModule() { return *m_dm; }
 
 private:

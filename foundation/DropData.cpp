@@ -1,0 +1,241 @@
+#include "foundation/DropData.h"
+
+#include "foundation/HtmlText.h"
+#include "foundation/Rtf.h"
+#include "foundation/TagParser.h"
+#include "foundation/UrlHelpers.h"
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
+
+namespace {
+
+constexpr const char *kHtmlOpen = "<HTML><HEAD></HEAD><BODY>";
+constexpr const char *kHtmlClose = "</BODY></HTML>";
+
+// The test the drop handler makes before it treats the ANSI text as HTML
+// clipboard data: both offset keys somewhere in it.
+bool holdsHtmlHeader(const std::string &ansiText)
+{
+    return rtl::pos("StartFragment:", ansiText) != 0 && rtl::pos("EndFragment:", ansiText) != 0;
+}
+
+bool startsWith(const std::string &line, std::string_view key)
+{
+    return line.compare(0, key.size(), key) == 0;
+}
+
+// The value after a header key, read as the run-time library reads integers.
+int headerOffset(const std::string &line, size_t keyLength)
+{
+    const std::string value = line.substr(keyLength);
+    if (const auto v = rtl::tryStrToInt(value))
+        return *v;
+    throw EDropDataError("'" + value + "' is not a valid integer value");
+}
+
+size_t firstOf(const std::string &text, const char *marker, const char *markerWithBlank, size_t &length)
+{
+    size_t p = rtl::pos(marker, text);
+    length = std::char_traits<char>::length(marker);
+    if (p == 0) {
+        p = rtl::pos(markerWithBlank, text);
+        length = std::char_traits<char>::length(markerWithBlank);
+    }
+    return p;
+}
+
+// The markup of dropped Unicode text without tags: one DIV per line, as for
+// any plain text, but a character the code page lacks becomes its numeric
+// reference instead of a "?", so nothing the user dropped is lost.
+std::string plainUnicodeToHTML(const std::string &utf8)
+{
+    std::string encoded;
+    encoded.reserve(utf8.size());
+    for (size_t p = 0; p < utf8.size();) {
+        char32_t cp = 0;
+        size_t n = cp1252::utf8SequenceAt(utf8, p, cp);
+        if (n == 0) {
+            // Not UTF-8 after all: the byte stands for itself.
+            cp = cp1252::toCodePoint(static_cast<unsigned char>(utf8[p]));
+            n = 1;
+        }
+        const int b = cp1252::fromCodePoint(cp);
+        encoded += b < 0 ? NumericEntity(static_cast<int>(cp)) : CharToEntity(static_cast<char>(b));
+        p += n;
+    }
+    std::string out;
+    for (const std::string &raw : rtl::splitLines(encoded)) {
+        const std::string line = rtl::trim(raw);
+        out += line.empty() ? std::string("<DIV>&nbsp;</DIV>") : "<DIV>" + line + "</DIV>";
+        out += rtl::CRLF;
+    }
+    return out;
+}
+
+// The last steps every fragment goes through.
+std::string finishFragment(const std::string &fragment)
+{
+    return rtl::trim(rtl::replaceAll(fragment, "\xA0", "&nbsp;"));
+}
+
+// The Unicode text of the text format as a fragment.
+std::string unicodeFragment(const std::string &utf8)
+{
+    const std::string ansi = cp1252::fromUtf8Html(utf8);
+    if (HasHTMLTag(ansi) || holdsHtmlHeader(ansi))
+        return HTMLFragmentOf(ansi);
+    return finishFragment(ReplaceUTF8Chars(plainUnicodeToHTML(utf8)));
+}
+
+class Extraction
+{
+public:
+    Extraction(const DroppedFormats &formats, const UrlCacheLookup &lookup)
+        : m_f(formats), m_lookup(lookup)
+    {
+    }
+
+    DroppedItem run()
+    {
+        const bool text = m_f.hasText();
+        if (text && holdsHtmlHeader(m_f.ansiText))
+            htmlItem();
+        else if (m_f.hasBitmap)
+            image(text);
+        else if (m_f.hasURL())
+            link(text);
+        else if (m_f.hasFiles())
+            files();
+        else if (text) {
+            m_item.sourceURL.clear();
+            htmlItem();
+        }
+        m_item.title = StripLineBreaks(m_item.title, true);
+        return std::move(m_item);
+    }
+
+private:
+    void htmlItem()
+    {
+        std::string fragment;
+        if (holdsHtmlHeader(m_f.ansiText))
+            fragment = ParseHTMLFragment(m_f.ansiText, m_item.sourceURL);
+        else if (m_f.richText.empty())
+            fragment = unicodeFragment(m_f.unicodeText);
+        else
+            fragment = ConvertToHTML(m_f.richText);
+        m_item.content = kHtmlOpen + fragment + kHtmlClose;
+        MakePreview(m_item.content, m_item.title, m_item.previewText);
+        m_item.itemType = itHTML;
+    }
+
+    void image(bool text)
+    {
+        m_item.sourceURL.clear();
+        std::string imageURL;
+        if (text) {
+            const std::string fragment = ParseHTMLFragment(m_f.ansiText, m_item.sourceURL);
+            // A linked image: the link is what the user meant to keep.
+            if (rtl::startsText("<A", fragment)) {
+                htmlItem();
+                return;
+            }
+            const std::string tag = TextBetween(fragment, "<IMG", ">");
+            if (!tag.empty()) {
+                m_item.previewText = AttributeValue(tag, "<IMG", ">", "ALT=");
+                imageURL = AttributeValue(tag, "<IMG", ">", "SRC=");
+            }
+        }
+        if (imageURL.empty() && m_f.hasFiles())
+            imageURL = m_lookup ? m_lookup(m_f.files.front()) : SourceURLOfCacheFile(m_f.files.front());
+        if (imageURL.empty())
+            throw EDropDataError(EmbeddedBitmapsMessage);
+        if (m_item.previewText.empty())
+            m_item.previewText = imageURL;
+        m_item.title = FileNameOf(imageURL);
+        if (m_item.title.empty())
+            m_item.title = "Dropped Image";
+        m_item.itemURL = imageURL;
+        m_item.itemType = itImageLink;
+    }
+
+    void link(bool text)
+    {
+        m_item.sourceURL.clear();
+        if (text && !m_f.richText.empty()) {
+            htmlItem();
+            return;
+        }
+        m_item.title = m_f.urlTitle;
+        m_item.previewText = m_f.url;
+        m_item.itemURL = m_f.url;
+        if (m_item.title.empty())
+            m_item.title = FileNameOf(m_f.url);
+        if (m_item.title.empty())
+            m_item.title = m_f.url;
+        m_item.itemType = itHyperlink;
+    }
+
+    void files()
+    {
+        for (const std::string &path : m_f.files)
+            m_item.content += path + rtl::CRLF;
+        m_item.title = "Dropped File";
+        m_item.itemType = itEmbeddedFile;
+    }
+
+    const DroppedFormats &m_f;
+    const UrlCacheLookup &m_lookup;
+    DroppedItem m_item;
+};
+
+} // namespace
+
+bool DroppedFormats::hasText() const
+{
+    return !ansiText.empty() || !unicodeText.empty() || !richText.empty() || !oemText.empty()
+           || !csvText.empty();
+}
+
+DroppedItem ExtractDroppedData(const DroppedFormats &formats, const UrlCacheLookup &lookup)
+{
+    return Extraction(formats, lookup).run();
+}
+
+std::string ParseHTMLFragment(const std::string &text, std::string &sourceURL)
+{
+    sourceURL.clear();
+    const std::vector<std::string> lines = rtl::splitLines(text);
+    std::string fragment;
+    if (lines.size() > 5 && startsWith(lines[3], "StartFragment:") && startsWith(lines[4], "EndFragment:")) {
+        const int start = headerOffset(lines[3], 14);
+        const int end = headerOffset(lines[4], 12);
+        if (lines.size() > 7 && startsWith(lines[7], "SourceURL:"))
+            sourceURL = rtl::trim(lines[7].substr(10));
+        fragment = rtl::copy(text, static_cast<long long>(start) + 1, static_cast<long long>(end) - start);
+        // Browsers mark the selection with comments; where both are there in
+        // order they are more precise than the offsets.
+        size_t startLength = 0, endLength = 0;
+        const size_t m1 = firstOf(text, "<!--StartFragment-->", "<!--StartFragment -->", startLength);
+        const size_t m2 = firstOf(text, "<!--EndFragment-->", "<!--EndFragment -->", endLength);
+        if (m1 != 0 && m2 != 0 && m1 < m2)
+            fragment = rtl::copy(text, static_cast<long long>(m1 + startLength),
+                                 static_cast<long long>(m2) - static_cast<long long>(m1 + startLength));
+        fragment = TFixRelativeURLEventHandler::FixRelativeURLs(sourceURL, fragment);
+        // The clipboard format is UTF-8 by definition: the common Western
+        // characters become named entities, and every other character its
+        // Windows-1252 byte or numeric reference, so none turns into
+        // mojibake.
+        return finishFragment(cp1252::fromUtf8Html(ReplaceUTF8Chars(fragment)));
+    }
+    fragment = HasHTMLTag(text) ? BodyOf(text) : TextToHTML(text);
+    return finishFragment(ReplaceUTF8Chars(fragment));
+}
+
+std::string HTMLFragmentOf(const std::string &text)
+{
+    std::string sourceURL;
+    return ParseHTMLFragment(text, sourceURL);
+}
+
+std::string SourceURLOfCacheFile(const std::string &) { return {}; }

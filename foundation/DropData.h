@@ -1,0 +1,95 @@
+#pragma once
+// What one drag-and-drop on the drop window becomes: one collected item with
+// its type, title, preview, URLs and content, ready to be packed into a drop
+// package.
+//
+// The extraction works on a plain record of the data formats the drop offered,
+// so it does not depend on the windowing system; the drop window fills the
+// record from what the windowing system delivered. Every field is untrusted
+// input from another program.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Item type codes of collected items (WorkPad and Library rows).
+using TItemType = int;
+inline constexpr TItemType itNone = -1;         // nothing recognised
+inline constexpr TItemType itFolder = 0;        // Library folders only
+inline constexpr TItemType itHyperlink = 1;
+inline constexpr TItemType itEmbeddedFile = 2;
+inline constexpr TItemType itHTML = 3;
+inline constexpr TItemType itImageLink = 4;
+
+// The data formats of one drop. A format that is absent is left empty.
+struct DroppedFormats
+{
+    // The text format. When the drop source offers the HTML clipboard format
+    // ("Version:", "StartHTML:" ... "SourceURL:" header lines followed by the
+    // page's HTML in UTF-8), those bytes are the ANSI text; otherwise the ANSI
+    // text is Windows-1252. The Unicode text is UTF-8; the rich text is RTF.
+    // OEM and CSV text only count towards "the text format has data".
+    std::string ansiText;
+    std::string unicodeText;
+    std::string richText;
+    std::string oemText;
+    std::string csvText;
+    // The URL format (Windows-1252): a dragged link, a dropped plain text
+    // holding "://" after its first character (the whole text is the URL), or
+    // a dropped Internet shortcut (its target; the title is its file name
+    // without extension).
+    std::string url;
+    std::string urlTitle;
+    // The file format: full paths of the dropped files.
+    std::vector<std::string> files;
+    // The bitmap format: only whether one was offered matters.
+    bool hasBitmap = false;
+
+    bool hasText() const;
+    bool hasURL() const { return !url.empty(); }
+    bool hasFiles() const { return !files.empty(); }
+};
+
+// One collected item. Content is the item's HTML document for HTML items and
+// the file list (each path followed by CR LF) for embedded files.
+struct DroppedItem
+{
+    TItemType itemType = itNone;
+    std::string title;        // never contains a CR; a LF became a blank
+    std::string previewText;
+    std::string sourceURL;    // the page the HTML came from
+    std::string itemURL;      // the link or image URL
+    std::string keyWords;     // always empty
+    std::string content;
+};
+
+// The drop cannot become an item; the message is for the user.
+class EDropDataError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char *EmbeddedBitmapsMessage = "Embedded bitmaps not currently supported.";
+
+// Finds the address a browser fetched a local cache file from; empty when
+// unknown.
+using UrlCacheLookup = std::function<std::string(const std::string &localFile)>;
+
+// The item of one drop. Throws EDropDataError for an image without any URL
+// and for an HTML clipboard header whose StartFragment or EndFragment value
+// is no integer; errors of the rich-text reader pass through.
+DroppedItem ExtractDroppedData(const DroppedFormats &formats,
+                               const UrlCacheLookup &lookup = {});
+
+// The fragment of HTML clipboard data (with its source URL), or of plain text
+// or markup without the header: links made absolute against the source URL,
+// UTF-8 characters turned into entities, no-break spaces into "&nbsp;", and
+// trimmed.
+std::string ParseHTMLFragment(const std::string &text, std::string &sourceURL);
+std::string HTMLFragmentOf(const std::string &text);
+
+// The browser's URL cache has no counterpart on this system: no browser here
+// keeps a mapping from its cache files back to their addresses that other
+// programs can read. Always empty, so an image dropped without HTML fails.
+std::string SourceURLOfCacheFile(const std::string &localFile);

@@ -1,0 +1,261 @@
+#include "shell/EditorInsertions.h"
+
+#include "foundation/UrlHelpers.h"
+#include "foundation/ui/UiHelpers.h"
+#include "platform/Cp1252.h"
+#include "platform/ErrorHandling.h"
+#include "platform/MessageService.h"
+#include "platform/Rtl.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/AdvertiserConfigDialog.h"
+#include "shell/EditorWindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+ShellOpener &shellOpener()
+{
+    static ShellOpener opener;
+    return opener;
+}
+
+// a * b / c in 64 bits, rounded to the nearest integer, halves away from zero.
+int mulDiv(int a, int b, int c)
+{
+    return static_cast<int>(std::llround(static_cast<double>(int64_t{a} * b) / c));
+}
+
+std::string titleText(const Tdlg_PLRHTMLEditor &w)
+{
+    // Title and tags become part of the post: a character the code page
+    // lacks goes in as its reference.
+    return cp1252::fromUnicodeHtml(w.cxte_ItemTitle->text());
+}
+
+void insertAtCaret(Tdlg_PLRHTMLEditor &w, const std::string &html) { w.DHTMLEdit->insertHtmlAtCaret(html); }
+
+} // namespace
+
+void setShellOpener(ShellOpener opener) { shellOpener() = std::move(opener); }
+
+bool openInBrowser(const std::string &address)
+{
+    if (shellOpener())
+        return shellOpener()(address);
+    return ShellOpen(address);
+}
+
+void SplitTags(const std::string &text, std::vector<std::string> &list)
+{
+    list.clear();
+    const std::string s = rtl::trim(text);
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find(' ', start);
+        if (end == std::string::npos)
+            end = s.size();
+        if (end > start)
+            list.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::string TechnoratiTagsHtml(const std::string &s)
+{
+    std::vector<std::string> tags;
+    SplitTags(rtl::replaceAll(s, ",", " "), tags);
+    std::string html = "<!-- Technorati Tags -->Technorati Tags : ";
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (i > 0)
+            html += ", ";
+        // The tag goes in as typed: the service matches its own spelling.
+        html += std::string("<a href=\"") + kTagServiceURL + "/tag/" + tags[i] + "\" rel=\"tag\" target=\"_blank\">"
+                + tags[i] + "</a>";
+    }
+    return html + "<!-- End Technorati Tags -->";
+}
+
+std::string KelvoraKeywords(const std::string &keywords)
+{
+    std::string k = rtl::trim(rtl::replaceAll(rtl::replaceAll(keywords, ",", " "), "+", " "));
+    k = URLEncode(k);
+    // The ad server reads "+" literally; blanks must be "%20".
+    return rtl::replaceAll(rtl::replaceAll(k, "++", "%20"), "+", "%20");
+}
+
+std::string KelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k)
+{
+    const std::string ads = kKelvoraAdURL;
+    return "<a href=\"" + ads + "/ads/ads.dll/click?client=" + c + "&GUID=" + g + "\" target=\"_blank\">"
+           + "<img src=\"" + ads + "/ads/ads.dll/view?client=" + c + "&GUID=" + g + "&WIDTH=300&HEIGHT=75"
+           + "&keywords=" + k + "\" border=\"0\" style=\"border:none;margin:4px;\" alt=\"" + kKelvoraAltText
+           + "\" width=\"300\" height=\"75\" ismap=\"ismap\">" + "</a>";
+}
+
+std::string KelvoraDesignerURL(const std::string &c, const std::string &title, const std::string &keywords)
+{
+    std::string url = std::string(kKelvoraAdURL) + "/ads/ads.dll/BannerDesigner?client=" + c;
+    const std::string guid = URLEncode(title);
+    if (!guid.empty())
+        url += "&guid=" + guid;
+    const std::string kw = URLEncode(keywords);
+    if (!kw.empty())
+        url += "&keywords=" + kw;
+    return url;
+}
+
+std::string PBannerHtml()
+{
+    const std::string site = kProductSiteURL;
+    return "<a href=\"" + site + "\"><img BORDER=0 alt=\"Download Pelora\" src=\"" + site
+           + "/banners/Embedded.gif\"></a>";
+}
+
+void BuildKelvoraBanner(Tdlg_PLRHTMLEditor &w, const std::string &title, std::string &html)
+{
+    html.clear();
+    std::string c, kw;
+    bool designer = false;
+    {
+        Tdlg_AdvertiserConfig dialog(&w);
+        if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+            return;
+        c = cp1252::fromUnicode(dialog.cxte_KelvoraPartnerName->text());
+        kw = cp1252::fromUnicode(dialog.cxte_Keywords->text());
+        designer = dialog.cxrb_Bannerdesigner->isChecked();
+    }
+    if (c.empty())
+        return;
+    c = URLEncode(c);
+    if (designer) {
+        // The address goes to the browser as it is; the quotes the shell
+        // needed on the original platform are not part of it.
+        openInBrowser(KelvoraDesignerURL(c, title, kw));
+        return;
+    }
+    // The GUID is the one the window stamps its placeholders with (same
+    // cut of the title, same clock).
+    std::string g = "*__KelvoraGUID__*";
+    w.FillAdPlaceholders(g, title);
+    html = KelvoraAdHtml(c, g, KelvoraKeywords(kw));
+}
+
+QSize AverageCharSize(const QFontMetrics &metrics)
+{
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
+}
+
+bool InputHTMLQuery(const std::string &caption, const std::string &prompt, std::string &value)
+{
+    auto form = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    form->setObjectName(QStringLiteral("InputHTMLQuery"));
+    form->setWindowTitle(cp1252::toUnicode(caption));
+    const QSize units = AverageCharSize(QFontMetrics(form->font()));
+    const int w = units.width();
+    const int h = units.height();
+    const int clientWidth = mulDiv(180, w, 4);
+
+    auto *label = new QLabel(cp1252::toUnicode(prompt), form.get());
+    label->setWordWrap(true);
+    label->setMaximumWidth(mulDiv(164, w, 4));
+    label->move(mulDiv(8, w, 4), mulDiv(8, h, 8));
+    label->adjustSize();
+
+    auto *edit = new QLineEdit(form.get());
+    edit->setObjectName(QStringLiteral("Edit"));
+    // Unlike the standard input box, no limit of 255 characters: pasted
+    // markup is often longer.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setGeometry(label->x(), label->geometry().bottom() + 1 + 5, mulDiv(164, w, 4), edit->sizeHint().height());
+    edit->setText(cp1252::toUnicode(value));
+    edit->selectAll();
+
+    const int buttonTop = edit->geometry().bottom() + 1 + 15;
+    const QSize buttonSize(mulDiv(50, w, 4), mulDiv(14, h, 8));
+    auto *ok = new QPushButton(QStringLiteral("Ok"), form.get());
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setGeometry(QRect(QPoint(mulDiv(38, w, 4), buttonTop), buttonSize));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, form.get(), &QDialog::accept);
+    // QDialog answers Esc with reject: Cancel.
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), form.get());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setAutoDefault(false);
+    cancel->setGeometry(QRect(QPoint(mulDiv(92, w, 4), buttonTop), buttonSize));
+    QObject::connect(cancel, &QPushButton::clicked, form.get(), &QDialog::reject);
+
+    form->setFixedSize(clientWidth, cancel->geometry().bottom() + 1 + 13);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        form->move(screen->availableGeometry().center() - form->rect().center());
+    edit->setFocus();
+
+    if (form->exec() != QDialog::Accepted)
+        return false;
+    // The user's markup: characters outside the code page stay as references.
+    value = cp1252::fromUnicodeHtml(edit->text());
+    return true;
+}
+
+void act_TechnoratiExecute(Tdlg_PLRHTMLEditor &w)
+{
+    std::string s = rtl::trim(cp1252::fromUnicodeHtml(w.cxte_Keywords->text()));
+    if (s.empty())
+        s = rtl::trim(titleText(w));
+    if (s.empty()) {
+        showMessage("Please enter some Tags for this post.");
+        return;
+    }
+    insertAtCaret(w, TechnoratiTagsHtml(s));
+}
+
+void act_KelvoraExecute(Tdlg_PLRHTMLEditor &w)
+{
+    std::string html;
+    BuildKelvoraBanner(w, titleText(w), html);
+    if (!html.empty())
+        insertAtCaret(w, html);
+}
+
+void act_InsertHTMLExecute(Tdlg_PLRHTMLEditor &w)
+{
+    std::string text;
+    if (InputHTMLQuery("Insert HTML", "Enter the HTML you want to insert.", text))
+        insertAtCaret(w, text);
+}
+
+void act_Advert_BannerExecute(Tdlg_PLRHTMLEditor &w) { insertAtCaret(w, PBannerHtml()); }
+
+void act_KelvoraBannerDesignerExecute(Tdlg_PLRHTMLEditor &) {}
+
+void bindInsertionCommands(Tdlg_PLRHTMLEditor &w)
+{
+    struct Binding
+    {
+        const char *action;
+        void (*handler)(Tdlg_PLRHTMLEditor &);
+    };
+    static const Binding bindings[] = {
+        {"act_Technorati", act_TechnoratiExecute},
+        {"act_Kelvora", act_KelvoraExecute},
+        {"act_InsertHTML", act_InsertHTMLExecute},
+        {"act_Advert_Banner", act_Advert_BannerExecute},
+        {"act_KelvoraBannerDesigner", act_KelvoraBannerDesignerExecute},
+    };
+    for (const Binding &b : bindings) {
+        const auto handler = b.handler;
+        QObject::connect(w.action(b.action), &QAction::triggered, &w, [&w, handler] { guarded([&] { handler(w); }); });
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Blog discovery for the publisher wizard, without any widget: from the
+// address at which the user reads a blog, find the kind of blog server and
+// its XML-RPC endpoint. Three sources, in this order:
+// - the hosted services, recognised by their blog domain in the address
+//   (no request at all);
+// - the home page's generator meta tag ("Blogger", TypePad's home page,
+//   "WordPress ...");
+// - the home page's EditURI link to the blog's RSD document, whose engine
+//   name and API list name the server type, the endpoint and the blog id.
+// Also the fixed endpoints and administration addresses of the hosted
+// services, which the wizard's server-type rule and last page use.
+// All texts are Windows-1252.
+#include "store_publishing/BlogTypes.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// --- Hosted services ---------------------------------------------------------
+
+// Host followed by path, without a scheme (SplitURL takes them apart).
+inline constexpr const char *BloggerEndPoint = "www.blogger.com/api";
+inline constexpr const char *BlogwareEndPoint = "www.blogware.com/xmlrpc.cgi";
+inline constexpr const char *TypePadEndPoint = "www.typepad.com/t/api";
+inline constexpr const char *SquareSpaceEndPoint = "www.squarespace.com/do/process/external/PostInterceptor";
+// A template the user corrects on the Manual Setup page.
+inline constexpr const char *WordPressTemplateEndPoint = "www.yourdomain.com/wordpress/xmlrpc.php";
+// What TypePad's generator tag holds.
+inline constexpr const char *TypePadHomePage = "http://www.typepad.com/";
+// The example on the Auto Configure page.
+inline constexpr const char *ExampleBlogAddress = "http://yourblog.blogspot.com";
+
+// The fixed endpoint of a hosted service (10, 11, 12, 15, 16), the WordPress
+// template for 13, nullopt for the other codes.
+std::optional<std::string> FixedEndPointOf(TSupportedAPI code);
+
+// The Admin URL a finished publisher gets; nullopt leaves the box as it is.
+// `urlBox` is the blog's address, `blogId` the selected blog's id.
+std::optional<std::string> AdminURLFor(TSupportedAPI code, const std::string &urlBox,
+                                       const std::string &blogId);
+
+// --- Discovery ---------------------------------------------------------------
+
+struct DiscoveryResult
+{
+    // 0 when nothing was recognised.
+    TSupportedAPI code = 0;
+    // Host followed by path, or a full address from the RSD document.
+    std::string endPoint;
+    std::string blogId;
+    // The port the endpoint's address names (":port", or 443 for https);
+    // 0 when it names none.
+    int port = 0;
+    // A WordPress generator: the wizard goes on to Manual Setup, where the
+    // user checks the endpoint made from the blog's own address.
+    bool manualSetup = false;
+    // A hosted service's blog address names the account: the first label of
+    // the host, when the user has not typed a name yet.
+    std::optional<std::string> userName;
+};
+
+// The address as discovery uses it: trimmed, "http://" added when it has no
+// "://". Empty stays empty.
+std::string NormalizeDiscoveryAddress(const std::string &typed);
+
+// The hosted service whose blog domain occurs anywhere in the address
+// (ignoring case): its code and fixed endpoint; code 0 when none.
+DiscoveryResult HostedServiceOf(const std::string &address);
+
+// The generator rule on a home page fetched from `address`.
+DiscoveryResult GeneratorRule(const std::string &page, const std::string &address);
+
+// The href of the page's EditURI link, "" when there is none.
+std::string EditURIOf(const std::string &page);
+
+// Reads an RSD document (after the cleaning discovery applies to it). Throws
+// std::runtime_error when it is no XML document; a document without a
+// service gives code 0.
+DiscoveryResult ReadRSD(const std::string &rsd);
+
+// The port a discovered endpoint names: an explicit ":port" after its host,
+// else 443 for an https address; 0 when it names none.
+int EndPointPort(const std::string &endPoint);
+// The host without a ":port" at its end.
+std::string HostWithoutPort(const std::string &host);
+
+// A page as discovery fetches it (GET, redirects followed, no proxy): the
+// body byte for byte and the address it finally came from. Throws
+// http::HttpError on a failed connection or a status other than 2xx.
+struct FetchedPage
+{
+    std::string body;
+    std::string url;
+};
+using PageFetcher = std::function<FetchedPage(const std::string &url)>;
+FetchedPage FetchDiscoveryPage(const std::string &url);
+
+// The whole discovery of a normalized, non-empty address. `afterFetch` runs
+// after every page fetched (the wizard lets its label paint there). An error
+// while fetching or reading ends the discovery silently, keeping what was
+// found before it.
+DiscoveryResult DiscoverBlog(const std::string &address, bool userNameEmpty,
+                             const PageFetcher &fetch = FetchDiscoveryPage,
+                             const std::function<void()> &afterFetch = {});

@@ -1,0 +1,39 @@
+#pragma once
+// The resize transform of the Image Retouch dialog: resampling with one of
+// six standard filters, or without interpolation (nearest pixel), and the
+// conversion of a picture to another pixel format.
+#include "platform/ImageCodecs.h"
+
+#include <functional>
+#include <optional>
+
+// In the order the Resize dialog's Filter box lists them.
+enum class TResampleFilter : int { Triangle = 0, Hermite, Bell, BSpline, Lanczos3, Mitchell };
+
+// The filter's support radius in source pixels at scale 1.
+double filterSupport(TResampleFilter filter);
+double filterWeight(TResampleFilter filter, double t);
+
+// Progress of a long operation, 0 to 100.
+using TProgressHandler = std::function<void(int percent)>;
+
+struct TResizeTransform
+{
+    int Width = 0;
+    int Height = 0;
+    bool Interpolate = true;
+    TResampleFilter Filter = TResampleFilter::Lanczos3;
+    // Without a target the result keeps the source's pixel format.
+    std::optional<imagecodecs::PixelFormat> TargetFormat;
+    TProgressHandler OnProgress;
+
+    // Throws imagecodecs::ImageError for a size below 1 or above the
+    // largest picture accepted, or an empty source.
+    imagecodecs::Image apply(const imagecodecs::Image &source) const;
+};
+
+// The picture in another pixel format. Greys use the luminance; 16 and 256
+// colours map every pixel to the nearest entry of a fixed palette (the
+// standard 16 colours, or 8 reds x 8 greens x 4 blues) unless the picture
+// already has few enough colours: there is no colour quantization.
+imagecodecs::Image convertPixelFormat(const imagecodecs::Image &source, imagecodecs::PixelFormat target);

@@ -1,0 +1,95 @@
+#include "store_publishing/ui/ResizeImageDialog.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "store_publishing/ImageRetouch.h"
+#include "store_publishing/ui/ImageView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+Tdlg_PLR_ResizeImage::Tdlg_PLR_ResizeImage(QWidget *parent) : Tfrm_PLR_X_BaseDialog(parent)
+{
+    setObjectName(QStringLiteral("dlg_PLR_ResizeImage"));
+    setWindowTitle(QStringLiteral("Image Retouch"));
+    resize(655, 550 + pnl_Bottom->height());
+
+    auto *layout = new QVBoxLayout(ClientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnl_Header = new QWidget(ClientArea());
+    pnl_Header->setObjectName(QStringLiteral("pnl_Header"));
+    pnl_Header->setFixedHeight(57);
+    pnl_Header->setVisible(false);
+    auto *header = new QHBoxLayout(pnl_Header);
+    img_Icon = new QLabel(pnl_Header);
+    img_Icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    cxMemo_Hint = new QPlainTextEdit(pnl_Header);
+    cxMemo_Hint->setObjectName(QStringLiteral("cxMemo_Hint"));
+    cxMemo_Hint->setReadOnly(true);
+    header->addWidget(img_Icon);
+    header->addWidget(cxMemo_Hint, 1);
+    layout->addWidget(pnl_Header);
+
+    pnl_Buttons = new QWidget(ClientArea());
+    pnl_Buttons->setObjectName(QStringLiteral("pnl_Buttons"));
+    pnl_Buttons->setFixedHeight(41);
+    auto *buttons = new QHBoxLayout(pnl_Buttons);
+    act_Resize = AddDialogAction("act_Resize", "Resize", [this] { act_ResizeExecute(); });
+    btn_Resize = new QPushButton(pnl_Buttons);
+    btn_Resize->setObjectName(QStringLiteral("btn_Resize"));
+    btn_Resize->setAutoDefault(false);
+    BindButtonToAction(btn_Resize, act_Resize);
+    buttons->addWidget(btn_Resize);
+    buttons->addStretch(1);
+    layout->addWidget(pnl_Buttons);
+
+    ImageScrollBox1 = new Ttc_ImageView(ClientArea());
+    layout->addWidget(ImageScrollBox1, 1);
+
+    FormCreate();
+}
+
+Tdlg_PLR_ResizeImage::~Tdlg_PLR_ResizeImage() { FormDestroy(); }
+
+void Tdlg_PLR_ResizeImage::FormCreate()
+{
+    Tfrm_PLR_X_BaseDialog::FormCreate();
+    m_document = std::make_unique<Ttc_MultiImage>();
+    m_document->SetView(ImageScrollBox1);
+}
+
+void Tdlg_PLR_ResizeImage::FormDestroy()
+{
+    // The document still talks to the view while it clears itself.
+    m_document.reset();
+}
+
+void Tdlg_PLR_ResizeImage::act_ResizeExecute()
+{
+    m_document->Undo();
+    m_document->Resize();
+}
+
+bool ShowImageRetouch(std::string &path)
+{
+    Tdlg_PLR_ResizeImage dialog(QApplication::activeWindow());
+    dialog.pnl_Header->setVisible(true);
+    dialog.cxMemo_Hint->appendPlainText(cp1252::toUnicode(kRetouchHint));
+    Ttc_MultiImage &document = dialog.Document();
+    document.LoadFromFile(path);
+    document.SetModified(false);
+    if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk || !document.DocumentChanged)
+        return false;
+    const std::string tempName = UploadTempFileName(path);
+    if (!document.SaveToFile(tempName, false, false))
+        return false;
+    path = tempName;
+    return true;
+}

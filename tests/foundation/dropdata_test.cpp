@@ -1,0 +1,295 @@
+#include "foundation/DropData.h"
+
+#include "foundation/Rtf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr const char *kOpen = "<HTML><HEAD></HEAD><BODY>";
+constexpr const char *kClose = "</BODY></HTML>";
+
+std::string wrapped(const std::string &fragment) { return kOpen + fragment + kClose; }
+
+std::string tenDigits(size_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%010zu", v);
+    return buf;
+}
+
+// HTML clipboard data as browsers put it on the clipboard: header lines with
+// byte offsets into the whole text, then the page. The fragment is
+// html[fragStart, fragEnd). `headerLines` below 8 drops the last lines.
+std::string clipboardData(const std::string &html, size_t fragStart, size_t fragEnd,
+                          const std::string &sourceURL, int headerLines = 8)
+{
+    const char *keys[] = {"Version:", "StartHTML:", "EndHTML:", "StartFragment:", "EndFragment:",
+                          "StartSelection:", "EndSelection:", "SourceURL:"};
+    auto build = [&](size_t headerSize) {
+        const size_t values[] = {0, headerSize, headerSize + html.size(), headerSize + fragStart,
+                                 headerSize + fragEnd, headerSize + fragStart, headerSize + fragEnd};
+        std::string header;
+        for (int i = 0; i < headerLines; ++i) {
+            header += keys[i];
+            header += i == 0 ? std::string("0.9") : i == 7 ? sourceURL : tenDigits(values[i]);
+            header += "\r\n";
+        }
+        return header;
+    };
+    const std::string header = build(build(0).size());
+    return header + html;
+}
+
+// A page with a marked fragment; the offsets cover exactly the fragment.
+std::string markedPage(const std::string &fragment, const std::string &sourceURL,
+                       const char *startMarker = "<!--StartFragment-->",
+                       const char *endMarker = "<!--EndFragment-->")
+{
+    const std::string before = std::string("<html><body>\r\n") + startMarker;
+    const std::string html = before + fragment + endMarker + "\r\n</body></html>";
+    return clipboardData(html, before.size(), before.size() + fragment.size(), sourceURL);
+}
+
+DroppedFormats htmlDrop(const std::string &clipboard)
+{
+    DroppedFormats f;
+    f.ansiText = clipboard;
+    f.unicodeText = "ignored when the HTML format is there";
+    return f;
+}
+
+TEST(DropDataFragment, HtmlClipboardIsCutAndItsLinksMadeAbsolute)
+{
+    const DroppedItem item = ExtractDroppedData(
+        htmlDrop(markedPage("<P>See <a href=\"more.html\">more</a></P>", "http://www.example.com/dir/page.html")));
+    EXPECT_EQ(item.itemType, itHTML);
+    EXPECT_EQ(item.sourceURL, "http://www.example.com/dir/page.html");
+    EXPECT_EQ(item.content, wrapped("<P>See <a HREF=\"http://www.example.com/dir/more.html\">more</a></P>"));
+    EXPECT_EQ(item.title, "See more");
+    EXPECT_EQ(item.previewText, "See more");
+    EXPECT_EQ(item.itemURL, "");
+    EXPECT_EQ(item.keyWords, "");
+}
+
+TEST(DropDataFragment, MarkersAndOffsets)
+{
+    struct Case
+    {
+        const char *name;
+        std::string clipboard;
+        std::string fragment;
+        std::string sourceURL;
+    };
+    // Offsets that take in more than the selection: the markers must win.
+    const std::string blankMarkers = "<html><body><!--StartFragment --><B>kept</B><!--EndFragment --></body></html>";
+    const std::string endOnly = "<html><body><I>by offsets</I><!--EndFragment--></body></html>";
+    const std::string plainPage = "<html><body><a href=\"rel.html\">x</a></body></html>";
+    const size_t endOnlyStart = endOnly.find("<I>");
+    const Case cases[] = {
+        {"markers with blanks win over the offsets", clipboardData(blankMarkers, 0, blankMarkers.size(), "http://s/"),
+         "<B>kept</B>", "http://s/"},
+        {"an end marker alone leaves the offsets",
+         clipboardData(endOnly, endOnlyStart, endOnly.find("</I>") + 4, "http://s/"), "<I>by offsets</I>",
+         "http://s/"},
+        {"fewer than 8 header lines: no source URL, links unchanged",
+         clipboardData(plainPage, plainPage.find("<a"), plainPage.find("</body>"), "http://s/", 6),
+         "<a href=\"rel.html\">x</a>", ""},
+        {"start marker after the end marker leaves the offsets",
+         clipboardData("<!--EndFragment--><U>u</U><!--StartFragment-->", 18, 26, ""), "<U>u</U>", ""},
+    };
+    for (const Case &c : cases) {
+        std::string sourceURL = "stale";
+        EXPECT_EQ(ParseHTMLFragment(c.clipboard, sourceURL), c.fragment) << c.name;
+        EXPECT_EQ(sourceURL, c.sourceURL) << c.name;
+    }
+}
+
+TEST(DropDataFragment, Utf8OfTheClipboardBecomesWindows1252OrReferences)
+{
+    // C3 A9 and the no-break space have named entities; the euro sign is a
+    // Windows-1252 byte; a CJK character has no byte and keeps its number.
+    const std::string fragment = "caf\xC3\xA9\xC2\xA0" "5 \xE2\x82\xAC \xE4\xB8\xAD";
+    std::string sourceURL;
+    EXPECT_EQ(ParseHTMLFragment(markedPage(fragment, ""), sourceURL), "caf&eacute;&nbsp;5 \x80 &#20013;");
+    // Without the header the text is Windows-1252 already; the table still
+    // applies, as for any dropped fragment, and a lone 0xA0 is a no-break space.
+    EXPECT_EQ(HTMLFragmentOf("<b>caf\xC3\xA9\xA0</b>"), "<b>caf&eacute;&nbsp;</b>");
+    EXPECT_EQ(HTMLFragmentOf("  two\r\nlines  "), "<DIV>two</DIV>\r\n<DIV>lines</DIV>");
+}
+
+TEST(DropDataFragment, MalformedOffsetFailsWithConversionError)
+{
+    const std::string clipboard =
+        "Version:0.9\r\nStartHTML:0\r\nEndHTML:10\r\nStartFragment:abc\r\nEndFragment:20\r\n<html></html>";
+    for (const DroppedFormats &f : {htmlDrop(clipboard), [&] {
+             DroppedFormats image;
+             image.hasBitmap = true;
+             image.ansiText = "x\r\ny\r\nz\r\nStartFragment:12 \r\nEndFragment:20\r\n<img src=a.png>";
+             return image;
+         }()}) {
+        try {
+            ExtractDroppedData(f);
+            ADD_FAILURE() << "no error";
+        } catch (const EDropDataError &e) {
+            EXPECT_TRUE(std::string(e.what()) == "'abc' is not a valid integer value"
+                        || std::string(e.what()) == "'12 ' is not a valid integer value")
+                << e.what();
+        }
+    }
+}
+
+struct RuleCase
+{
+    const char *name;
+    DroppedFormats formats;
+    TItemType type;
+    std::string title;
+    std::string preview;
+    std::string itemURL;
+    std::string content;
+};
+
+DroppedFormats with(std::initializer_list<std::function<void(DroppedFormats &)>> setters)
+{
+    DroppedFormats f;
+    for (const auto &set : setters)
+        set(f);
+    return f;
+}
+auto url(std::string u, std::string t = {})
+{
+    return [u, t](DroppedFormats &f) { f.url = u; f.urlTitle = t; };
+}
+auto files(std::vector<std::string> list)
+{
+    return [list](DroppedFormats &f) { f.files = list; };
+}
+auto bitmap()
+{
+    return [](DroppedFormats &f) { f.hasBitmap = true; };
+}
+// The same text as ANSI and Unicode text, as drop sources offer it.
+auto text(std::string t)
+{
+    return [t](DroppedFormats &f) { f.ansiText = t; f.unicodeText = t; };
+}
+auto ansiOnly(std::string t)
+{
+    return [t](DroppedFormats &f) { f.ansiText = t; };
+}
+auto unicode(std::string t)
+{
+    return [t](DroppedFormats &f) { f.unicodeText = t; };
+}
+
+TEST(DropDataExtraction, RulesInOrderOfPreference)
+{
+    const std::string linkedImage = "<a href=\"http://x.example/p.html\"><img src=\"http://x.example/i.png\"></a>";
+    const RuleCase cases[] = {
+        {"nothing offered", {}, itNone, "", "", "", ""},
+        {"a link", with({url("http://x.example/doc/page.html", "A page")}), itHyperlink, "A page",
+         "http://x.example/doc/page.html", "http://x.example/doc/page.html", ""},
+        {"a link and files: the link wins", with({url("http://x.example/a.html", "T"), files({"/tmp/f.txt"})}),
+         itHyperlink, "T", "http://x.example/a.html", "http://x.example/a.html", ""},
+        {"a link without title takes its file name", with({url("http://x.example/doc/page.html")}), itHyperlink,
+         "page.html", "http://x.example/doc/page.html", "http://x.example/doc/page.html", ""},
+        {"a link without title or file name takes the URL", with({url("http://x.example/")}), itHyperlink,
+         "http://x.example/", "http://x.example/", "http://x.example/", ""},
+        {"a link title with CR LF gets a blank", with({url("http://x.example/", "Two\r\nlines")}), itHyperlink,
+         "Two lines", "http://x.example/", "http://x.example/", ""},
+        {"a link with plain text stays a link", with({url("http://x.example/", "T"), text("words")}), itHyperlink,
+         "T", "http://x.example/", "http://x.example/", ""},
+        {"files", with({files({"/home/u/a.png", "/home/u/b c.txt"})}), itEmbeddedFile, "Dropped File", "", "",
+         "/home/u/a.png\r\n/home/u/b c.txt\r\n"},
+        {"an image with ALT", with({bitmap(), text("<p><img alt=\"A cat\" src=\"http://x.example/pics/cat.png\"></p>")}),
+         itImageLink, "cat.png", "A cat", "http://x.example/pics/cat.png", ""},
+        {"an image without ALT previews its URL", with({bitmap(), text("<img src='http://x.example/cat.png'>")}),
+         itImageLink, "cat.png", "http://x.example/cat.png", "http://x.example/cat.png", ""},
+        {"an image URL ending in a slash", with({bitmap(), text("<IMG SRC=http://x.example/img/>")}), itImageLink,
+         "Dropped Image", "http://x.example/img/", "http://x.example/img/", ""},
+        {"a linked image is HTML", with({bitmap(), text(linkedImage)}), itHTML, "", "", "", wrapped(linkedImage)},
+        {"ANSI text alone gives an empty HTML item", with({ansiOnly("some words")}), itHTML, "", "", "",
+         wrapped("")},
+        {"Unicode plain text", with({unicode("Hello\nWorld")}), itHTML, "Hello   World", "Hello\r\n \r\nWorld", "",
+         wrapped("<DIV>Hello</DIV>\r\n<DIV>World</DIV>")},
+        // Titles keep entities, as titles of dropped pages do.
+        {"Unicode text keeps characters the code page lacks", with({unicode("\xCE\xA9 & \xE2\x82\xAC <3")}), itHTML,
+         "&#937; &#38; \x80 &#60;3", "&#937; &#38; \x80 &#60;3", "",
+         wrapped("<DIV>&#937; &#38; \x80 &#60;3</DIV>")},
+        {"Unicode markup", with({unicode("<html><body><b>bold</b> \xE2\x80\x94 \xCE\xA9</body></html>")}), itHTML,
+         "bold \x97 &#937;", "bold \x97 &#937;", "", wrapped("<b>bold</b> \x97 &#937;")},
+    };
+    for (const RuleCase &c : cases) {
+        const DroppedItem item = ExtractDroppedData(c.formats);
+        EXPECT_EQ(item.itemType, c.type) << c.name;
+        EXPECT_EQ(item.title, c.title) << c.name;
+        EXPECT_EQ(item.previewText, c.preview) << c.name;
+        EXPECT_EQ(item.itemURL, c.itemURL) << c.name;
+        EXPECT_EQ(item.sourceURL, "") << c.name;
+        EXPECT_EQ(item.content, c.content) << c.name;
+        EXPECT_EQ(item.title.find('\r'), std::string::npos) << c.name;
+    }
+}
+
+TEST(DropDataExtraction, HtmlHeaderComesBeforeTheBitmap)
+{
+    DroppedFormats f = htmlDrop(markedPage("<img src=\"i.png\">", "http://s.example/p/"));
+    f.hasBitmap = true;
+    const DroppedItem item = ExtractDroppedData(f);
+    EXPECT_EQ(item.itemType, itHTML);
+    EXPECT_EQ(item.content, wrapped("<img SRC=\"http://s.example/p/i.png\">"));
+    EXPECT_EQ(item.sourceURL, "http://s.example/p/");
+}
+
+TEST(DropDataExtraction, LinkWithRichTextBecomesHtmlOfTheRichText)
+{
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich \\b bold\\b0  text\\par}";
+    DroppedFormats f = with({url("http://x.example/", "T")});
+    f.richText = rtf;
+    const DroppedItem item = ExtractDroppedData(f);
+    EXPECT_EQ(item.itemType, itHTML);
+    EXPECT_EQ(item.content, wrapped(ConvertToHTML(rtf)));
+    EXPECT_NE(item.content.find("bold"), std::string::npos);
+    EXPECT_EQ(item.itemURL, "");
+}
+
+TEST(DropDataExtraction, ImageWithoutAnyUrlFails)
+{
+    struct Case
+    {
+        const char *name;
+        DroppedFormats formats;
+        UrlCacheLookup lookup;
+        std::string itemURL;  // empty: the drop must fail
+    };
+    const Case cases[] = {
+        {"a bitmap alone", with({bitmap()}), {}, ""},
+        {"a bitmap with HTML without IMG", with({bitmap(), text("<b>no image</b>")}), {}, ""},
+        {"a bitmap and its cache file, no cache here", with({bitmap(), files({"/cache/x.png"})}), {}, ""},
+        {"a bitmap and a cache file the lookup knows", with({bitmap(), files({"/cache/x.png", "/other"})}),
+         [](const std::string &file) { return file == "/cache/x.png" ? "http://img.example/x.png" : ""; },
+         "http://img.example/x.png"},
+    };
+    for (const Case &c : cases) {
+        if (c.itemURL.empty()) {
+            try {
+                ExtractDroppedData(c.formats, c.lookup);
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const EDropDataError &e) {
+                EXPECT_STREQ(e.what(), "Embedded bitmaps not currently supported.") << c.name;
+            }
+        } else {
+            const DroppedItem item = ExtractDroppedData(c.formats, c.lookup);
+            EXPECT_EQ(item.itemType, itImageLink) << c.name;
+            EXPECT_EQ(item.itemURL, c.itemURL) << c.name;
+            EXPECT_EQ(item.title, "x.png") << c.name;
+            EXPECT_EQ(item.previewText, c.itemURL) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// End to end: a post written in the real editor window is published to the
+// real WordPress blog of ../shared/peers, and an independent client (Python's
+// xmlrpc.client) reads it back from the blog.
+#include "editor_window_support.h"
+
+#include "foundation/UrlHelpers.h"
+#include "platform/CheckComboBox.h"
+#include "platform/Rtl.h"
+#include "support/Peers.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+// Deletes the published post whatever the test's outcome.
+class PostCleanup
+{
+public:
+    explicit PostCleanup(const WordPressPeer &wp) : m_wp(wp) {}
+    ~PostCleanup()
+    {
+        if (!postId.empty())
+            xmlrpcTool({QStringLiteral("delete"), m_wp.xmlrpc, m_wp.user, m_wp.password, QString::fromStdString(postId)});
+    }
+    std::string postId;
+
+private:
+    WordPressPeer m_wp;
+};
+
+TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    TestMessages messages;
+    EditorWindowFolder folder;
+    const QUrl endpoint(wp.xmlrpc);
+    TestPublisher pub;
+    pub.displayName = "Peer WordPress";
+    pub.api = SupportedApi::WordPress;
+    pub.host = endpoint.host().toStdString();
+    pub.port = endpoint.port(80);
+    pub.endPoint = endpoint.path().toStdString();
+    pub.blogId = wp.blogId.toStdString();
+    pub.user = wp.user.toStdString();
+    pub.password = wp.password.toStdString();
+    pub.url = wp.url.toStdString();
+    folder.addPublisher(pub);
+
+    auto window = makeEditorWindow();
+    Tdlg_PLRHTMLEditor &w = *window;
+    showEditorWindow(w);
+    ASSERT_EQ(w.dxBarCombo_Server->currentText().toStdString(), "Peer WordPress");
+    w.setClock([] { return QDateTime(QDate(2007, 6, 4), QTime(13, 5, 9)); });
+
+    // 中 is outside the code page: it reaches the program as its reference.
+    const std::string nonce = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::string title = "Caf\xe9 &#20013; " + nonce;
+    std::string html = "<p>Caf\xe9 &#20013; " + nonce + "</p><p>*__KelvoraKeywords__*</p><p>*__KelvoraGUID__*</p>";
+    ASSERT_TRUE(w.EditPost(title, html));
+    w.cxte_Keywords->setText(QStringLiteral("window, e2e"));
+
+    // The categories load when the box drops down.
+    CheckComboBox *box = w.cxccb_Categories;
+    ASSERT_TRUE(box->isEnabled());
+    box->showPopup();
+    box->hidePopup();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    int news = -1;
+    for (int i = 0; i < box->itemCount(); ++i) {
+        if (box->itemCaption(i) == QLatin1String("Peer News"))
+            news = i;
+    }
+    ASSERT_GE(news, 0);
+    EXPECT_GT(box->itemTag(news), 1) << "WordPress names categories by id";
+    box->setChecked(news, true);
+
+    PostCleanup cleanup(wp);
+    w.action("act_BlogPost")->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string prefix = "Content Published to PostID ";
+    ASSERT_TRUE(rtl::startsText(prefix, messages.shown[0].text)) << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    cleanup.postId = messages.shown[0].text.substr(prefix.size());
+    EXPECT_TRUE(messages.queries.empty());
+
+    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
+                                         QString::fromStdString(cleanup.postId)});
+    ASSERT_FALSE(back.contains(QStringLiteral("error"))) << back.value(QStringLiteral("error")).toString().toStdString();
+    const QString word = QStringLiteral("Caf\u00e9 \u4e2d ") + QString::fromStdString(nonce);
+    EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), word);
+    const QString body = back.value(QStringLiteral("descriptionText")).toString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<p>") + word + QStringLiteral("</p>"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<p>window%20e2e</p>"))) << body.toStdString();
+    const std::string guid = URLEncode(rtl::copy(title, 1, 30) + " (06/04/07 13:05:09)");
+    EXPECT_TRUE(body.contains(QStringLiteral("<p>") + QString::fromStdString(guid) + QStringLiteral("</p>")))
+        << guid << " in " << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("__Kelvora"), Qt::CaseInsensitive)) << body.toStdString();
+    EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// Blog discovery without widgets: the rules on pages and RSD documents as a
+// unit layer, then whole discoveries over the scripted web site (redirects,
+// missing links, broken documents, pages and documents in other encodings).
+#include "dialogs_support.h"
+
+#include "store_publishing/BlogDiscovery.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Expect
+{
+    Expect(TSupportedAPI code_ = 0, std::string endPoint_ = {}, std::string blogId_ = {}, int port_ = 0,
+           bool manualSetup_ = false)
+        : code(code_), endPoint(std::move(endPoint_)), blogId(std::move(blogId_)), port(port_),
+          manualSetup(manualSetup_) {}
+    TSupportedAPI code = 0;
+    std::string endPoint;
+    std::string blogId;
+    int port = 0;
+    bool manualSetup = false;
+};
+
+void expectResult(const DiscoveryResult &r, const Expect &e, const char *name)
+{
+    EXPECT_EQ(r.code, e.code) << name;
+    EXPECT_EQ(r.endPoint, e.endPoint) << name;
+    EXPECT_EQ(r.blogId, e.blogId) << name;
+    EXPECT_EQ(r.port, e.port) << name;
+    EXPECT_EQ(r.manualSetup, e.manualSetup) << name;
+}
+
+std::string rsd(const std::string &engine, const std::string &apis)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsd version=\"1.0\" xmlns=\"http://archipelago.phrasewise.com/rsd\">\n"
+           "\t<service>\n\t\t<engineName>" + engine + "</engineName>\n\t\t<homePageLink>http://blog.example/</homePageLink>\n"
+           + apis + "\t</service>\n</rsd>\n";
+}
+
+std::string api(const std::string &name, const std::string &link, const std::string &blogId)
+{
+    return "\t\t\t<api name=\"" + name + "\" blogID=\"" + blogId + "\" preferred=\"false\" apiLink=\"" + link + "\" />\r\n";
+}
+
+std::string apis(const std::string &inner) { return "\t\t<apis>\r\n" + inner + "\t\t</apis>\n"; }
+
+TEST(BlogDiscoveryRules, GeneratorTag)
+{
+    struct Row { const char *name; std::string page; std::string address; Expect expect; };
+    const Row rows[] = {
+        {"WordPress beside the home page",
+         "<head><meta name=\"generator\" content=\"WordPress 6.1.9\" /></head>", "http://blog.example.com/",
+         {13, "blog.example.com/xmlrpc.php", "", 0, true}},
+        {"WordPress in a folder, file and query dropped",
+         "<meta name=\"generator\" content=\"wordpress\">", "http://h.example/blog/index.php?p=1#c",
+         {13, "h.example/blog/xmlrpc.php", "", 0, true}},
+        {"WordPress on another port",
+         "<META content=\"WordPress 2.0\" name=\"generator\">", "http://127.0.0.1:8089/",
+         {13, "127.0.0.1:8089/xmlrpc.php", "", 8089, true}},
+        {"WordPress over https", "<meta name=\"generator\" content=\"WordPress\">", "https://secure.example/",
+         {13, "secure.example/xmlrpc.php", "", 443, true}},
+        {"Blogger in any case", "<meta name=\"generator\" content=\"BLOGGER\">", "http://x.example/",
+         {10, BloggerEndPoint}},
+        {"TypePad's home page", "<meta name=\"generator\" content=\"http://www.TypePad.com/\">", "http://x.example/",
+         {12, TypePadEndPoint}},
+        {"single quotes are not the generator", "<meta name='generator' content='WordPress'>", "http://x.example/", {}},
+        {"another case of the name is not", "<meta name=\"Generator\" content=\"WordPress\">", "http://x.example/", {}},
+        {"another engine", "<meta name=\"generator\" content=\"Hugo 0.1\">", "http://x.example/", {}},
+        {"empty content", "<meta name=\"generator\" content=\"\">", "http://x.example/", {}},
+        {"no tag around the text", "name=\"generator\" content=\"WordPress\"", "http://x.example/", {}},
+    };
+    for (const Row &row : rows)
+        expectResult(GeneratorRule(row.page, row.address), row.expect, row.name);
+}
+
+TEST(BlogDiscoveryRules, EditURILink)
+{
+    const std::string page = "<link rel=\"alternate\" href=\"/feed\" /><link rel=\"EditURI\" type=\"application/rsd+xml\" "
+                             "title=\"RSD\" href=\"http://h.example/xmlrpc.php?rsd\" />";
+    EXPECT_EQ(EditURIOf(page), "http://h.example/xmlrpc.php?rsd");
+    EXPECT_EQ(EditURIOf("<link rel=\"edituri\" href=\"http://h.example/rsd\">"), "");
+    EXPECT_EQ(EditURIOf("<link rel=\"EditURI\">"), "");
+}
+
+TEST(BlogDiscoveryRules, RsdDocument)
+{
+    struct Row { const char *name; std::string document; Expect expect; };
+    const Row rows[] = {
+        {"a recognised engine takes the first API whatever its name",
+         rsd("Blogger", apis(api("Atom", "http://www.blogger.com/atom/1", "42") + api("Blogger", "http://b/api", "43"))),
+         {10, "http://www.blogger.com/atom/1", "42"}},
+        {"Movable Type engine", rsd("Movable Type 3.2", apis(api("X", "http://mt.example/mt-xmlrpc.cgi", "5"))),
+         {3, "http://mt.example/mt-xmlrpc.cgi", "5"}},
+        {"\"Movable Type\" with a blank is no API name; MetaWeblog is",
+         rsd("WordPress", apis(api("WordPress", "http://wp/x.php", "1") + api("Movable Type", "http://wp/x.php", "1")
+                               + api("MetaWeblog", "http://wp/xmlrpc.php", "1"))),
+         {2, "http://wp/xmlrpc.php", "1"}},
+        {"API names ignore case", rsd("Other", apis(api("movabletype", "http://o.example:8080/rpc", "9"))),
+         {3, "http://o.example:8080/rpc", "9", 8080}},
+        {"Blogger API", rsd("Other", apis(api("blogger", "https://o.example/rpc", "b"))),
+         {1, "https://o.example/rpc", "b", 443}},
+        {"a recognised engine without apis: success with no endpoint", rsd("TypePad", ""), {12}},
+        {"nothing recognised", rsd("Other", apis(api("Atom", "http://o/atom", "1"))), {}},
+        {"no service", "<?xml version=\"1.0\"?><rsd version=\"1.0\"></rsd>", {}},
+        {"nothing but blanks", "\r\n\t", {}},
+        {"Blogger's comment before the declaration",
+         "<!--Generated By Blogger v5.0. To the Maximum Extreme!!!!!!!!-->"
+             + rsd("Blogger", apis(api("Blogger", "http://www.blogger.com/api", "77"))),
+         {10, "http://www.blogger.com/api", "77"}},
+        {"a declared single-byte encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rsd><service><engineName>Other</engineName><apis>"
+         "<api name=\"MetaWeblog\" blogID=\"caf\xe9\" apiLink=\"http://o.example/rpc\"/></apis></service></rsd>",
+         {2, "http://o.example/rpc", "caf\xe9"}},
+    };
+    for (const Row &row : rows)
+        expectResult(ReadRSD(row.document), row.expect, row.name);
+    EXPECT_THROW(ReadRSD("<rsd><service><engineName>Blogger</service>"), std::runtime_error);
+}
+
+TEST(BlogDiscoveryRules, HostedServicesAndAddresses)
+{
+    struct Row { const char *address; TSupportedAPI code; };
+    const Row rows[] = {
+        {"http://joe.blogware.com/", 11},
+        {"http://joe.BlogHarbor.com/blog", 16},
+        {"http://www.example.org/users/joe.squarespace.com", 15},
+        {"http://joe.blogspot.com", 10},
+        {"http://joe.typepad.com/weblog/", 12},
+        // The first domain in the table's order wins, wherever it stands.
+        {"http://joe.typepad.com/joe.blogware.com", 11},
+        {"http://blogspot.com/", 0},
+        {"http://blog.example/", 0},
+    };
+    for (const Row &row : rows) {
+        const DiscoveryResult r = HostedServiceOf(row.address);
+        EXPECT_EQ(r.code, row.code) << row.address;
+        EXPECT_EQ(r.endPoint, FixedEndPointOf(row.code).value_or("")) << row.address;
+    }
+    EXPECT_EQ(NormalizeDiscoveryAddress("  blog.example/x "), "http://blog.example/x");
+    EXPECT_EQ(NormalizeDiscoveryAddress("https://blog.example/"), "https://blog.example/");
+    EXPECT_EQ(NormalizeDiscoveryAddress(" \t "), "");
+    EXPECT_EQ(HostWithoutPort("127.0.0.1:8089"), "127.0.0.1");
+    EXPECT_EQ(HostWithoutPort("host:"), "host:");
+    EXPECT_EQ(HostWithoutPort("host"), "host");
+}
+
+TEST(BlogDiscoveryRules, AdminAddresses)
+{
+    struct Row { TSupportedAPI code; std::optional<std::string> admin; };
+    const std::string url = "http://blog.example/me/";
+    const Row rows[] = {
+        {10, "http://www.blogger.com/home"},
+        {11, "http://www.blogware.com/admin/index.cgi/cmd=select_blog&blog_id=B7"},
+        {12, "https://www.typepad.com/t/app/weblog/manage?blog_id=B7"},
+        {13, "http://blog.example/me/wp-login.php"},
+        {15, url},
+        {17, url},
+        {16, std::nullopt},
+        {2, std::nullopt},
+        {1, std::nullopt},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(AdminURLFor(row.code, url, "B7"), row.admin) << row.code;
+}
+
+// --- Over the scripted web site ----------------------------------------------------
+
+class SiteDiscovery : public ::testing::Test
+{
+protected:
+    void SetUp() override { site().reset(); }
+    static SitePeer &site() { return SitePeer::instance(); }
+    static QByteArray page(const std::string &head) { return QByteArray::fromStdString("<html><head>" + head + "</head><body>x</body></html>"); }
+    std::string editUri(const std::string &href) { return "<link rel=\"EditURI\" type=\"application/rsd+xml\" href=\"" + href + "\" />"; }
+};
+
+TEST_F(SiteDiscovery, OddSites)
+{
+    const std::string rpc = site().url("/rpc");
+    const QByteArray goodRsd = QByteArray::fromStdString(rsd("Other", apis(api("MetaWeblog", rpc, "b9"))));
+    struct Row { const char *name; std::vector<SitePeer::Route> routes; Expect expect; };
+    const std::vector<Row> rows = {
+        {"no EditURI and no generator", {{"/", page("<title>x</title>")}}, {}},
+        {"EditURI to the RSD document", {{"/", page(editUri(site().url("/rsd.xml")))}, {"/rsd.xml", goodRsd}},
+         {2, rpc, "b9", site().port()}},
+        {"redirected home page with a relative EditURI",
+         {{"/", "", 302, "/home/"}, {"/home/", page(editUri("rsd.xml"))}, {"/home/rsd.xml", goodRsd}},
+         {2, rpc, "b9", site().port()}},
+        {"broken RSD document", {{"/", page(editUri(site().url("/rsd.xml")))}, {"/rsd.xml", "<rsd><service>"}}, {}},
+        {"RSD document not found", {{"/", page(editUri(site().url("/missing.xml")))}}, {}},
+        {"home page with a server error", {{"/", page(editUri(site().url("/rsd.xml"))), 500}, {"/rsd.xml", goodRsd}}, {}},
+        {"Windows-1252 page with a generator",
+         {{"/", QByteArray("<html><head><title>Caf\xe9 \x80</title><meta name=\"generator\" content=\"WordPress 2.3\">"),
+           200, "", "text/html; charset=windows-1252"}},
+         {13, "127.0.0.1:" + std::to_string(site().port()) + "/xmlrpc.php", "", site().port(), true}},
+        {"UTF-16 page: no text matches, nothing found",
+         {{"/", QByteArray::fromRawData(reinterpret_cast<const char *>(u"<meta name=\"generator\" content=\"Blogger\">"), 82),
+           200, "", "text/html; charset=utf-16"}},
+         {}},
+    };
+    for (const Row &row : rows) {
+        site().reset();
+        for (const SitePeer::Route &r : row.routes)
+            site().route(r);
+        int fetched = 0;
+        const DiscoveryResult r = DiscoverBlog(site().url("/"), true, FetchDiscoveryPage, [&] { ++fetched; });
+        expectResult(r, row.expect, row.name);
+        EXPECT_FALSE(r.userName) << row.name;
+    }
+}
+
+TEST_F(SiteDiscovery, RequestsCarryTheDiscoveryHeaders)
+{
+    site().route({"/", page(editUri(site().url("/rsd.xml")))});
+    site().route({"/rsd.xml", "<rsd/>"});
+    int fetched = 0;
+    DiscoverBlog(site().url("/"), true, FetchDiscoveryPage, [&] { ++fetched; });
+    EXPECT_EQ(fetched, 2);
+    const std::string headers = "\tMozilla/3.0 (compatible; Pelora)\ttext/html, */*\ttext/html";
+    EXPECT_EQ(site().requests(), (std::vector<std::string>{"GET /" + headers, "GET /rsd.xml" + headers}));
+}
+
+TEST_F(SiteDiscovery, HostedDomainsNeedNoRequest)
+{
+    // The domain stands in the path, so a request would reach this site.
+    const DiscoveryResult r = DiscoverBlog(site().url("/joe.typepad.com/"), true);
+    EXPECT_EQ(r.code, 12);
+    EXPECT_EQ(r.endPoint, TypePadEndPoint);
+    EXPECT_EQ(r.userName, std::optional<std::string>("127"));
+    EXPECT_FALSE(DiscoverBlog(site().url("/joe.typepad.com/"), false).userName);
+    EXPECT_TRUE(site().requests().empty());
+}
+
+TEST_F(SiteDiscovery, NoServerListening)
+{
+    // Port 1 of the loopback: the connection is refused.
+    EXPECT_EQ(DiscoverBlog("http://127.0.0.1:1/", true).code, 0);
+}
+
+} // namespace

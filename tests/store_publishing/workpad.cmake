@@ -1,0 +1,8 @@
+add_executable(workpad_worker ${CMAKE_CURRENT_LIST_DIR}/workpad_worker.cpp)
+target_link_libraries(workpad_worker PRIVATE pelora_store_publishing)
+
+pelora_gtest(store_workpad_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/workpad_test.cpp
+  LIBS pelora_store_publishing)
+target_compile_definitions(store_workpad_test PRIVATE WORKPAD_WORKER="$<TARGET_FILE:workpad_worker>")
+add_dependencies(store_workpad_test workpad_worker)

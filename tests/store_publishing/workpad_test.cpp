@@ -1,0 +1,499 @@
+#include "store_publishing/WorkPad.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/ContentPackager.h"
+#include "foundation/PackageValues.h"
+#include "foundation/PlrIni.h"
+#include "foundation/Schema.h"
+#include "platform/SqliteDatabase.h"
+#include "store_publishing/DataModule.h"
+#include "store_publishing/DataRows.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const std::string kHead = "<HTML><HEAD></HEAD><BODY>\r\n";
+const std::string kSep = "<DIV>&nbsp;</DIV>";
+const std::string kTail = "\r\n<DIV>&nbsp;</DIV>" + std::string(PoweredByLine) + "\r\n</BODY></HTML>";
+
+// A program folder of its own with its data module; packages are named in
+// drop order so that drops within one clock tick keep their order too.
+class WorkPadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path().toStdString() + "/";
+        InitAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
+        CreatePlrINI();
+        m_dm = std::make_unique<Tdm_Pelora>();
+        m_dm->Packager().setGuidSource([this] {
+            char name[64];
+            std::snprintf(name, sizeof name, "{00000000-0000-0000-0000-%012d}", ++m_drops);
+            return std::string(name);
+        });
+    }
+    void TearDown() override
+    {
+        SetWorkPadUploader({});
+        m_dm.reset();
+        FreePlrINI();
+    }
+
+    SqliteDatabase &db() { return m_dm->Database(); }
+
+    std::string drop(int type, const std::string &title, const std::string &itemURL = {},
+                     const std::string &sourceURL = {}, const std::string &content = {})
+    {
+        TPLR_ContentPackager &p = m_dm->Packager();
+        return p.SavePackage(p.BuildPackage(type, title, "preview", sourceURL, itemURL, "", content));
+    }
+
+    void add(int type, const std::string &title, const std::string &itemURL = {}, const std::string &sourceURL = {},
+             const std::string &content = {}, const std::string &comments = {}, int position = -1)
+    {
+        ASSERT_TRUE(AddWorkPadItem(db(), -1, position, type, title, "", itemURL, sourceURL, QDateTime(), content,
+                                   "kw", "Fun", comments));
+    }
+
+    // The rows in RecordOrder order.
+    std::vector<DataRow> rows()
+    {
+        std::vector<DataRow> result;
+        SqliteStatement s(db(), "SELECT UniqueID FROM WorkPad ORDER BY RecordOrder, UniqueID");
+        while (s.step())
+            result.push_back(*ReadRow(db(), dbTable::WorkPad, s.columnInt64(0)));
+        return result;
+    }
+    std::string titlesWithOrder()
+    {
+        std::string out;
+        for (const DataRow &r : rows())
+            out += r.asText(dbField::Title) + r.asText(dbField::RecordOrder) + " ";
+        return out;
+    }
+    QStringList packageFiles() const
+    {
+        return QDir(QString::fromStdString(m_folder + "DropData")).entryList(QDir::Files);
+    }
+
+    // Makes the current style compose like the named seed style.
+    void useStyle(const std::string &name)
+    {
+        SqliteStatement s(db(), "UPDATE PublishStyles SET (HTMLItemSep, HTMLItemTemplate, HTMLItemTplSrcURL, "
+                                "HTMLItemTplItemURL) = (SELECT HTMLItemSep, HTMLItemTemplate, HTMLItemTplSrcURL, "
+                                "HTMLItemTplItemURL FROM PublishStyles WHERE DisplayName = ?) WHERE UniqueID = ?");
+        s.bindText(1, name);
+        s.bindInt(2, m_dm->CurrentPublishStyle());
+        s.execute();
+    }
+
+    std::pair<std::string, std::string> compose()
+    {
+        std::string title = "stale", html;
+        ComposeCollectedPost(*m_dm, title, html);
+        return {title, html};
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_folder;
+    std::unique_ptr<Tdm_Pelora> m_dm;
+    int m_drops = 0;
+};
+
+TEST_F(WorkPadTest, ImportComposeAndClearInDropOrder)
+{
+    drop(1, "Link", "http://a.example/x");
+    drop(3, "Hello", "", "http://src.example/page",
+         "<HTML><HEAD></HEAD><BODY><DIV>Hello <b>world</b></DIV></BODY></HTML>");
+    drop(4, "p.png", "http://i.example/p.png");
+    drop(-1, "nothing");
+    add(3, "Already there", "", "", "<DIV>old</DIV>");
+
+    ImportDroppedPackages(*m_dm);
+    EXPECT_TRUE(packageFiles().isEmpty());
+    EXPECT_EQ(titlesWithOrder(), "Already there1 Link2 Hello3 p.png4 nothing5 ");
+    for (const DataRow &r : rows()) {
+        EXPECT_EQ(r.asInt(dbField::LibraryID), -1);
+        EXPECT_EQ(r.asInt(dbField::IsModified), 1);
+    }
+    EXPECT_EQ(rows()[2].asText(dbField::SourceURL), "http://src.example/page");
+    EXPECT_EQ(rows()[2].asText(dbField::PreviewText), "preview");
+
+    const auto [title, html] = compose();
+    EXPECT_EQ(title, "Already there");
+    EXPECT_EQ(html, kHead + "<DIV><DIV>old</DIV></DIV>" + kSep
+                        + "<DIV><A HREF=\"http://a.example/x\" TARGET=\"_blank\">Link</A></DIV>" + kSep
+                        + "<DIV><DIV>Hello <b>world</b></DIV></DIV>" + kSep
+                        + "<DIV><IMG SRC=\"http://i.example/p.png\" ALT=\"p.png\"></DIV>" + kTail);
+
+    ClearWorkPad(*m_dm);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(compose(), std::make_pair(std::string(), BlankPostHTML()));
+}
+
+// The editor's start-up holds the lock around import, composition and clear,
+// which take it again themselves.
+TEST_F(WorkPadTest, LockNestsWithinAProcess)
+{
+    const QString lockFile = QString::fromStdString(m_dm->DataFolder() + WorkPadLock::FileName);
+    drop(3, "held");
+    {
+        WorkPadLock lock(*m_dm);
+        EXPECT_TRUE(QFile::exists(lockFile));
+        ImportDroppedPackages(*m_dm);
+        EXPECT_TRUE(QFile::exists(lockFile)) << "an inner hold does not release the outer one";
+        EXPECT_EQ(compose().first, "held");
+        ClearWorkPad(*m_dm);
+    }
+    EXPECT_FALSE(QFile::exists(lockFile));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(packageFiles().isEmpty());
+}
+
+TEST_F(WorkPadTest, SeedStylesComposeByteExact)
+{
+    const std::string body = "<DIV>Hello <b>world</b></DIV>";
+    const std::string link = "<A HREF=\"http://a.example/x\" TARGET=\"_blank\">Link</A>";
+    const std::string src = "http://src.example/page";
+    const std::string iu = "http://a.example/x";
+    add(3, "Hello", "", src, "<HTML><HEAD></HEAD><BODY>" + body + "</BODY></HTML>");
+    add(1, "Link", iu, "", "", "Nice");
+
+    const std::string detailedRow = "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>";
+    auto detailed = [&](const std::string &content, const std::string &title, const std::string &urlRows) {
+        return "<DIV>" + content + "</DIV><TABLE WIDTH=100% CELLSPACING=0>" + detailedRow + "Title : <strong>"
+               + title + "</strong></font></TD></TR>" + urlRows + detailedRow + "Keywords : kw</font></TD></TR>"
+               + detailedRow + "Categories : Fun</font></TD></TR></TABLE>";
+    };
+    struct Case
+    {
+        const char *style;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"Simple", "<DIV>" + body + "</DIV>" + kSep + "<DIV>" + link + "</DIV>"},
+        {"Source URL",
+         "<DIV>" + body + "</DIV><DIV><em><font size=-1>Source URL : <A HREF=\"" + src + "\" target=\"_blank\">" + src
+             + "</A></font></em></DIV>" + kSep + "<DIV>" + link + "</DIV>"},
+        {"Reporter",
+         "<DIV></DIV><BLOCKQUOTE><font size=-1><EM><DIV>" + body + "</DIV><DIV align=right>Source : <A HREF=\"" + src
+             + "\" target=\"_blank\">" + src + "</A></DIV></EM></font></BLOCKQUOTE>" + kSep
+             + "<DIV><DIV>Nice</DIV>\r\n</DIV><BLOCKQUOTE><font size=-1><EM><DIV>" + link
+             + "</DIV></EM></font></BLOCKQUOTE>"},
+        {"Detailed",
+         detailed(body, "Hello",
+                  detailedRow + "Source URL : <A HREF=\"" + src + "\" target=\"_blank\">" + src + "</A></font></TD></TR>")
+             + kSep
+             + detailed(link, "Link",
+                        detailedRow + "Item URL : <A HREF=\"" + iu + "\" target=\"_blank\">" + iu
+                            + "</A></font></TD></TR>")},
+        // No separator in these two: their rows stand in one table.
+        {"Blue",
+         "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc>Hello</FONT></STRONG></TD></TR>"
+         "<TR><TD bgcolor=#a4c4eb>Source URL - <A HREF=\""
+             + src + "\" target=\"_blank\">" + src + "</A></TD></TR><TR><TD>" + body + "</TD></TR>"
+             + "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc>Link</FONT></STRONG></TD></TR>"
+               "<TR><TD>"
+             + link + "</TD></TR>"},
+        {"Elegant",
+         "<TR><TD bgcolor=#777891 align=center><STRONG><FONT COLOR=#ffffff face=\"Monotype Corsiva\" size=+2>Hello"
+         "</FONT></STRONG></TD></TR><TR><TD>Source URL - <A HREF=\""
+             + src + "\" target=\"_blank\">" + src + "</A></TD></TR><TR><TD>" + body + "</TD></TR>"
+             + "<TR><TD bgcolor=#777891 align=center><STRONG><FONT COLOR=#ffffff face=\"Monotype Corsiva\" size=+2>"
+               "Link</FONT></STRONG></TD></TR><TR><TD>"
+             + link + "</TD></TR>"},
+    };
+    for (const Case &c : cases) {
+        useStyle(c.style);
+        const auto [title, html] = compose();
+        EXPECT_EQ(title, "Hello") << c.style;
+        EXPECT_EQ(html, kHead + c.body + kTail) << c.style;
+    }
+}
+
+TEST_F(WorkPadTest, EmptyAndSkippedItems)
+{
+    struct Item
+    {
+        int type;
+        std::string content;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Item> items;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"an item of no known type leaves no trace",
+         {{3, "<B>one</B>"}, {-1, "<B>skipped</B>"}, {3, "<B>three</B>"}},
+         "<DIV><B>one</B></DIV>" + kSep + "<DIV><B>three</B></DIV>"},
+        {"an image alone keeps its HTML", {{3, "<IMG SRC=\"x.png\">"}}, "<DIV><IMG SRC=\"x.png\"></DIV>"},
+        {"nothing visible gives the empty paragraph", {{3, ""}, {3, "<P> </P>"}}, "<DIV>&nbsp;</DIV>"},
+        {"only unknown types give the empty paragraph", {{0, "<B>folder</B>"}, {7, "x"}}, "<DIV>&nbsp;</DIV>"},
+    };
+    for (const Case &c : cases) {
+        ClearWorkPad(*m_dm);
+        for (const Item &item : c.items)
+            add(item.type, "t", "", "", item.content);
+        EXPECT_EQ(compose().second, kHead + c.body + kTail) << c.name;
+    }
+}
+
+TEST_F(WorkPadTest, PoweredByBlockFollowsTheSetting)
+{
+    PlrINI->IncludePoweredBy = false;
+    EXPECT_EQ(compose(), std::make_pair(std::string(), std::string(kHead + kSep + "\r\n</BODY></HTML>")));
+    add(1, "L", "http://l/");
+    EXPECT_EQ(compose().second, kHead + "<DIV><A HREF=\"http://l/\" TARGET=\"_blank\">L</A></DIV>\r\n</BODY></HTML>");
+    PlrINI->IncludePoweredBy = true;
+    ClearWorkPad(*m_dm);
+    EXPECT_EQ(compose().second, kHead + kSep + kTail);
+}
+
+TEST_F(WorkPadTest, MovesKeepPositionsDistinct)
+{
+    struct Case
+    {
+        const char *name;
+        char row;  // '?' for an id no row has
+        int position;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"B to 4", 'B', 4, "A1 C2 D3 B4 E5 "},
+        {"D to 2", 'D', 2, "A1 D2 B3 C4 E5 "},
+        {"an existing row to 0 goes last", 'B', 0, "A1 C2 D3 E4 B5 "},
+        {"an existing row past the end goes last", 'A', 9, "B1 C2 D3 E4 A5 "},
+        {"to its own place", 'C', 3, "A1 B2 C3 D4 E5 "},
+        {"a gap at 3 for a row to come", '?', 3, "A1 B2 C4 D5 E6 "},
+        {"no gap at 0", '?', 0, "A1 B2 C3 D4 E5 "},
+        {"no gap past the end", '?', 6, "A1 B2 C3 D4 E5 "},
+    };
+    for (const Case &c : cases) {
+        ClearWorkPad(*m_dm);
+        for (const char *t : {"A", "B", "C", "D", "E"})
+            add(3, t);
+        int64_t id = -1;
+        for (const DataRow &r : rows())
+            if (r.asText(dbField::Title) == std::string(1, c.row))
+                id = r.asInt(dbField::UniqueID);
+        MoveWorkPadItem(db(), id, c.position);
+        EXPECT_EQ(titlesWithOrder(), c.result) << c.name;
+        EXPECT_EQ(LastRecordOrder(db()), c.result == "A1 B2 C4 D5 E6 " ? 6 : 5) << c.name;
+    }
+    EXPECT_EQ(RecordOrderOf(db(), -1), 0);
+    EXPECT_EQ(RecordOrderOf(db(), rows()[1].asInt(dbField::UniqueID)), 2);
+
+    // A new item at a position opens the gap for itself.
+    add(3, "X", "", "", "", "", 2);
+    EXPECT_EQ(titlesWithOrder(), "A1 X2 B3 C4 D5 E6 ");
+    add(3, "Y", "", "", "", "", 99);
+    EXPECT_EQ(rows().back().asText(dbField::Title), "Y");
+    EXPECT_EQ(LastRecordOrder(db()), 7);
+}
+
+TEST_F(WorkPadTest, DroppedFilesBecomeOneRowPerUpload)
+{
+    add(3, "first");
+    add(3, "second");
+    const std::string list = "/home/u/a.png\r\n/home/u/notes.txt\r\n/home/u/c d.JPEG\r\n";
+    const std::string path = drop(2, "Dropped File", "", "", list);
+
+    // Without an uploader the files cannot go anywhere yet: the package waits.
+    ImportDroppedPackages(*m_dm);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+
+    std::vector<std::string> handed;
+    SetWorkPadUploader([&](std::vector<std::string> &lines) {
+        handed = lines;
+        lines = {"http://blog.example/up/a.png", "", "http://blog.example/up/c_d.jpeg"};  // the second cancelled
+    });
+    ImportDroppedPackages(*m_dm);
+    EXPECT_EQ(handed, (std::vector<std::string>{"/home/u/a.png", "/home/u/notes.txt", "/home/u/c d.JPEG"}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    const std::vector<DataRow> r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(titlesWithOrder(), "first1 second2 a.png3 c_d.jpeg4 ");
+    EXPECT_EQ(r[2].asInt(dbField::ItemType), 4);
+    EXPECT_EQ(r[2].asText(dbField::ItemURL), "http://blog.example/up/a.png");
+    EXPECT_EQ(r[2].asText(dbField::SourceURL), "/home/u/a.png");
+    EXPECT_EQ(r[3].asText(dbField::SourceURL), "/home/u/c d.JPEG");
+    EXPECT_EQ(r[3].asText(dbField::PreviewText), "");
+    EXPECT_TRUE(r[3].isNull(dbField::HTMLContent));
+    EXPECT_TRUE(r[3].isNull(dbField::BlobContent));
+
+    // Non-image files become links.
+    SetWorkPadUploader([](std::vector<std::string> &lines) {
+        for (std::string &line : lines)
+            line = "http://blog.example/up/" + line.substr(line.rfind('/') + 1);
+    });
+    drop(2, "Dropped File", "", "", "/tmp/readme.txt\r\n");
+    ImportDroppedPackages(*m_dm);
+    EXPECT_EQ(rows().back().asInt(dbField::ItemType), 1);
+    EXPECT_EQ(rows().back().asInt(dbField::RecordOrder), 5);
+}
+
+TEST_F(WorkPadTest, PackagesThatDoNotLoadStayInPlace)
+{
+    const QString folder = QString::fromStdString(m_folder + "DropData/");
+    writeFileBytes(folder + "{BAD}.pcp", "not a package");
+    writeFileBytes(folder + "{EMPTY}.pcp", "");
+    writeFileBytes(folder + "{BROKEN}.pxp", "<ITEM><TITLE>open");
+    writeFileBytes(folder + "{GOOD}.pxp",
+                   "<ITEM><FILE_TYPE>1</FILE_TYPE><TITLE>From XML</TITLE><ITEM_URL>http://x/</ITEM_URL></ITEM>");
+    writeFileBytes(folder + "notes.txt", "left alone");
+    const std::string good = drop(3, "Binary", "", "", "<B>b</B>");
+
+    ImportDroppedPackages(*m_dm);
+    QStringList left = packageFiles();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"notes.txt", "{BAD}.pcp", "{BROKEN}.pxp", "{EMPTY}.pcp"}));
+    std::vector<std::string> titles;
+    for (const DataRow &r : rows())
+        titles.push_back(r.asText(dbField::Title));
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Binary", "From XML"}));
+    EXPECT_EQ(m_dm->Packager().Item().ItemType, -1) << "the packager is cleared after the import";
+}
+
+TEST_F(WorkPadTest, ImportedRowsKeepThePackageDate)
+{
+    const QDateTime dropped(QDate(2021, 3, 4), QTime(5, 6, 7));
+    m_dm->Packager().setClock([&] { return dateTimeToDays(dropped); });
+    drop(3, "dated");
+    m_dm->Packager().setClock([] { return 0.0; });
+    drop(3, "undated");
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+    ImportDroppedPackages(*m_dm);
+    const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
+    const std::vector<DataRow> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(std::get<QDateTime>(r[0].get(dbField::CreationDate)), dropped);
+    const QDateTime now = std::get<QDateTime>(r[1].get(dbField::CreationDate));
+    EXPECT_TRUE(now >= before && now <= after) << now.toString().toStdString();
+}
+
+TEST_F(WorkPadTest, TemplateTags)
+{
+    DataRow style = *ReadRow(db(), dbTable::PublishStyles, m_dm->CurrentPublishStyle());
+    style.set(dbField::HTMLItemTplSrcURL, std::string("[<#sourceurl>]"));
+    style.set(dbField::HTMLItemTplItemURL, std::string("{<#ItemUrl>|<#HTMLContent>}"));
+    DataRow row = DoNewRecord(dbTable::WorkPad);
+    row.set(dbField::Title, std::string("A \"quoted\" <title> & more"));
+    row.set(dbField::ItemURL, std::string("http://x/?q=\"<a>\""));
+    row.set(dbField::HTMLContent, std::string("<HTML><BODY><B>body</B></BODY></HTML>"));
+    row.set(dbField::Comments, std::string("line1\r\nline2"));
+    row.set(dbField::CreationDate, QDateTime(QDate(2020, 1, 2), QTime(15, 4)));
+    row.set(dbField::RecordOrder, int64_t{7});
+    row.set(dbField::ItemType, std::monostate{});
+
+    struct Case
+    {
+        const char *name;
+        std::string tmpl;
+        std::string expected;
+        std::optional<int64_t> itemType = std::nullopt;
+        int64_t anchor = 0;
+    };
+    const Case cases[] = {
+        {"null item type shows Hyperlink", "<#ItemType>", "Hyperlink"},
+        {"item type 3", "<#itemtype>", "HTML", 3},
+        {"item type -1", "<#ITEMTYPE>", "", -1},
+        {"HTML item gives its body", "<#HTMLContent>", "<B>body</B>", 3},
+        {"null item type gives the body", "<#HTMLContent>", "<B>body</B>"},
+        {"link", "<#HTMLContent>", "<A HREF=\"http://x/?q=%22<a>%22\" TARGET=\"_blank\">A \"quoted\" &lt;title&gt; & more</A>", 1},
+        {"embedded file", "<#HTMLContent>", "Embedded File", 2},
+        {"image", "<#HTMLContent>", "<IMG SRC=\"http://x/?q=%22<a>%22\" ALT=\"A &quot;quoted&quot; <title> & more\">", 4},
+        {"image as anchor", "<#HTMLContent>", "<A HREF=\"http://x/?q=%22<a>%22\" TARGET=\"_blank\">A \"quoted\" &lt;title&gt; & more</A>", 4, 1},
+        {"item URL through its template, expanded without handler", "<#ItemURL>",
+         "{http://x/?q=%22%3Ca%3E%22|<HTML><BODY><B>body</B></BODY></HTML>}"},
+        {"an empty source URL stays empty", "(<#SourceURL>)", "()"},
+        {"comments as paragraphs", "<#Comments>", "<DIV>line1</DIV>\r\n<DIV>line2</DIV>\r\n"},
+        {"thumbnail", "<#ThumbNail>", "Thumbnail not yet supported."},
+        {"plain text is escaped", "<#Title>", "A &quot;quoted&quot; &lt;title&gt; & more"},
+        {"integers and dates", "<#RecordOrder> <#CreationDate>", "7 01/02/2020 3:04 PM"},
+        {"a tag with parameters has no column text", "<#Title size=2 name=\"a b\">|<#RecordOrder x=1>", "|"},
+        {"no such column", "a<#Nothing>b<#>c", "abc"},
+        {"binary columns have no text", "<#BlobContent>", ""},
+        {"an unclosed tag stays text", "x <#Title", "x <#Title"},
+        {"a quoted > inside parameters", "<#Title a=\">\">!", "!"},
+    };
+    for (const Case &c : cases) {
+        if (c.itemType)
+            row.set(dbField::ItemType, *c.itemType);
+        else
+            row.set(dbField::ItemType, std::monostate{});
+        row.set(dbField::ShowIMGAsAnchor, c.anchor);
+        EXPECT_EQ(ExpandTemplate({ProducerKind::WorkPad, row, style}, c.tmpl), c.expected) << c.name;
+    }
+
+    row.set(dbField::SourceURL, std::string("http://s/"));
+    EXPECT_EQ(ExpandTemplate({ProducerKind::WorkPad, row, style}, "<#SourceURL>"), "[http://s/]");
+    EXPECT_EQ(ExpandTemplate({ProducerKind::WorkPad2, row, style}, "<#SourceURL>|<#Comments>"),
+              "http://s/|line1\r\nline2")
+        << "the second producer has no handler";
+    style.set(dbField::HTMLPrvSourceURL, std::string("<<#SourceURL>>"));
+    EXPECT_EQ(ExpandTemplate({ProducerKind::Library, row, style}, "<#SourceURL>"), "<http://s/>");
+}
+
+TEST(WorkPadNames, ItemTypesAndFiles)
+{
+    const std::pair<int, const char *> names[] = {
+        {-1, ""}, {0, "Folder"}, {1, "Hyperlink"}, {2, "Embedded File"}, {3, "HTML"}, {4, "Image Link"}, {5, ""}};
+    for (const auto &[code, name] : names)
+        EXPECT_EQ(ItemTypeName(code), name) << code;
+    const std::pair<const char *, int> files[] = {
+        {"photo.JPEG", 4}, {"/a/b.gif", 4}, {"x.Png", 4}, {"c:\\pics\\y.jpg", 4}, {"notes.txt", 1},
+        {"noextension", 1}, {"/dir.png/file", 1}, {"a.jpeg.txt", 1}};
+    for (const auto &[file, type] : files)
+        EXPECT_EQ(ItemTypeForFile(file), type) << file;
+}
+
+// Two editor processes that start composing at once: the lock file makes
+// each package go into the WorkPad exactly once.
+TEST(WorkPadProcesses, TwoImportsTakeEachPackageOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QString worker = installProgramInto(dir.path(), QStringLiteral(WORKPAD_WORKER));
+    constexpr int kPackages = 60;
+    {
+        TPLR_ContentPackager packager(folder + "DropData/");
+        for (int i = 0; i < kPackages; ++i)
+            packager.SavePackage(packager.BuildPackage(3, "item " + std::to_string(i), "", "", "", "", "<B>x</B>"));
+    }
+    QProcess a, b;
+    a.start(worker, {});
+    b.start(worker, {});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+
+    SqliteDatabase db(QString::fromStdString(folder + "Data/PLRDB.sqlite"));
+    SqliteStatement s(db, "SELECT count(*), count(DISTINCT Title), count(DISTINCT RecordOrder), min(RecordOrder), "
+                          "max(RecordOrder) FROM WorkPad");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.columnInt(0), kPackages);
+    EXPECT_EQ(s.columnInt(1), kPackages);
+    EXPECT_EQ(s.columnInt(2), kPackages);
+    EXPECT_EQ(s.columnInt(3), 1);
+    EXPECT_EQ(s.columnInt(4), kPackages);
+    EXPECT_TRUE(QDir(QString::fromStdString(folder + "DropData")).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
