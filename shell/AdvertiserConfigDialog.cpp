@@ -161,8 +161,11 @@ void Tdlg_AdvertiserConfig::FormCreate()
         cxpc_Advertising->setCurrentWidget(cxts_Insert);
         cxte_Keywords->setFocus();
     }
-    cxrb_QuickPlacement->setChecked(ini.readBool(kKelvoraSection, "QuickPlacement", true));
-    if (!cxrb_QuickPlacement->isChecked())
+    // An exclusive radio button cannot be unchecked on its own: the other
+    // one is checked instead.
+    if (ini.readBool(kKelvoraSection, "QuickPlacement", true))
+        cxrb_QuickPlacement->setChecked(true);
+    else
         cxrb_Bannerdesigner->setChecked(true);
 }
 

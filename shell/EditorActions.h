@@ -41,7 +41,7 @@ inline constexpr EditorActionSpec kEditorActions[] = {
     {"act_FilePrint", "Print", "", "Ctrl+P"},
     {"act_FilePreview", "Preview...", "", ""},
     {"act_FileClose", "Close", "", "Ctrl+F4"},
-    {"act_FileSaveAndClose", "Save and Close", "", ""},
+    {"act_FileSaveAndClose", "Save and Close", "Save", ""},
     {"act_SpellCheck", "Spell Check", "", "Ctrl+K"},
     {"act_Thesaurus", "Thesaurus", "", ""},
     {"act_SpellSetup", "Spell Setup...", "", ""},

@@ -3,11 +3,11 @@
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/Cp1252.h"
-#include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/AdvertiserConfigDialog.h"
+#include "shell/EditorCommandBinding.h"
 #include "shell/EditorWindow.h"
 
 #include <QAction>
@@ -21,6 +21,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -254,8 +255,6 @@ void bindInsertionCommands(Tdlg_PLRHTMLEditor &w)
         {"act_Advert_Banner", act_Advert_BannerExecute},
         {"act_KelvoraBannerDesigner", act_KelvoraBannerDesignerExecute},
     };
-    for (const Binding &b : bindings) {
-        const auto handler = b.handler;
-        QObject::connect(w.action(b.action), &QAction::triggered, &w, [&w, handler] { guarded([&] { handler(w); }); });
-    }
+    for (const Binding &b : bindings)
+        bindEditorAction(w, b.action, [&w, handler = b.handler] { handler(w); });
 }

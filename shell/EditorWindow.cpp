@@ -15,6 +15,11 @@
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "shell/EditorActions.h"
+#include "shell/EditorFiles.h"
+#include "shell/EditorInsertions.h"
+#include "shell/EditorMail.h"
+#include "shell/EditorTables.h"
+#include "shell/EditorSpelling.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -437,6 +442,12 @@ void Tdlg_PLRHTMLEditor::FormCreate()
     connect(cxccb_Categories, &CheckComboBox::initPopup, this,
             [this] { guarded([this] { cxCheckComboBox1PropertiesInitPopup(); }); });
 
+    // The command sets of the other menus bind their own actions.
+    bindFileCommands(*this);
+    bindSpellingCommands(*this);
+    bindInsertionCommands(*this);
+    bindTableCommands(*this);
+    bindMailCommands(*this);
     FillActionHints(m_actionList);
     ClearDocument();
 }
@@ -617,9 +628,7 @@ void Tdlg_PLRHTMLEditor::FillAdPlaceholders(std::string &html, const std::string
     std::string k = cp1252::fromUnicode(cxte_Keywords->text());
     if (k.empty())
         k = title;
-    k = rtl::trim(rtl::replaceAll(rtl::replaceAll(k, ",", " "), "+", " "));
-    k = URLEncode(k);
-    k = rtl::replaceAll(rtl::replaceAll(k, "++", "%20"), "+", "%20");
+    k = KelvoraKeywords(k);
     html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
 
     const QDateTime now = m_clock();

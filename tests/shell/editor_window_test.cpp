@@ -64,7 +64,7 @@ const ActionRow kActionRows[] = {
     {"act_FilePrint", "Print", "Ctrl+P"},
     {"act_FilePreview", "Preview..."},
     {"act_FileClose", "Close", "Ctrl+F4"},
-    {"act_FileSaveAndClose", "Save and Close"},
+    {"act_FileSaveAndClose", "Save and Close", "", false, true, "Save"},
     {"act_SpellCheck", "Spell Check", "Ctrl+K"},
     {"act_Thesaurus", "Thesaurus"},
     {"act_SpellSetup", "Spell Setup..."},

@@ -32,6 +32,8 @@ class Recorder:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower().startswith("refused"):
             return "550 5.1.1 <%s>: Recipient address rejected" % address
+        if address.lower().startswith("stall"):
+            await asyncio.Event().wait()
         envelope.rcpt_tos.append(address)
         return "250 OK"
 

@@ -1,0 +1,264 @@
+#include "shell/EditorFiles.h"
+
+#include "shell/EditorCommandBinding.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/Rtf.h"
+#include "platform/Cp1252.h"
+#include "platform/ErrorHandling.h"
+#include "platform/MessageService.h"
+#include "platform/Rtl.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorWindow.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kHtmlFilter = QStringLiteral("HTML Files (*.htm *.html)");
+const QString kRtfFilter = QStringLiteral("RTF Files (*.rtf)");
+
+// What the window keeps for these commands besides its public members: the
+// name both file dialogs start at and the modal result. A child of the window,
+// so it lives and dies with it.
+class FileCommandState : public QObject
+{
+public:
+    using QObject::QObject;
+    std::string dialogFileName;
+    int modalResult = 0;
+};
+
+FileCommandState &state(const Tdlg_PLRHTMLEditor &w)
+{
+    auto *s = w.findChild<FileCommandState *>(QStringLiteral("FileCommandState"), Qt::FindDirectChildrenOnly);
+    if (!s) {
+        s = new FileCommandState(const_cast<Tdlg_PLRHTMLEditor *>(&w));
+        s->setObjectName(QStringLiteral("FileCommandState"));
+    }
+    return *s;
+}
+
+QString standardFileDialog(QWidget *parent, const FileDialogRequest &r)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(r.filter);
+    dialog.setDefaultSuffix(r.defaultSuffix);
+    if (!r.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool standardPrintDialog(QWidget *parent, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+FileDialogFunction &fileDialog()
+{
+    static FileDialogFunction f = standardFileDialog;
+    return f;
+}
+
+PrintDialogFunction &printDialog()
+{
+    static PrintDialogFunction f = standardPrintDialog;
+    return f;
+}
+
+PreviewFunction &previewRunner()
+{
+    static PreviewFunction f = [](QPrintPreviewDialog &d) { d.exec(); };
+    return f;
+}
+
+// The extension from the last dot of the file's name.
+std::string extensionOf(const std::string &fileName)
+{
+    const std::string name = ExtractFileName(fileName);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void fileDone(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
+{
+    w.CurrentFileName = fileName;
+    state(w).dialogFileName = fileName;
+}
+
+} // namespace
+
+void setEditorFileDialog(FileDialogFunction dialog)
+{
+    fileDialog() = dialog ? std::move(dialog) : FileDialogFunction(standardFileDialog);
+}
+
+void setEditorPrintDialog(PrintDialogFunction dialog)
+{
+    printDialog() = dialog ? std::move(dialog) : PrintDialogFunction(standardPrintDialog);
+}
+
+void setEditorPreview(PreviewFunction preview)
+{
+    previewRunner() = preview ? std::move(preview) : PreviewFunction([](QPrintPreviewDialog &d) { d.exec(); });
+}
+
+std::string EditorDialogFileName(const Tdlg_PLRHTMLEditor &w) { return state(w).dialogFileName; }
+
+int EditorModalResult(const Tdlg_PLRHTMLEditor &w) { return state(w).modalResult; }
+
+void SetAllowedViewModes(Tdlg_PLRHTMLEditor &w, unsigned char modes)
+{
+    w.AllowedViewModes = modes;
+    w.action("act_ViewSource")->setEnabled(modes & 2);
+    w.action("act_ViewEditor")->setEnabled(modes & 1);
+}
+
+void SetViewMode(Tdlg_PLRHTMLEditor &w, unsigned char mode)
+{
+    if (mode > 1 || !(w.AllowedViewModes & (1u << mode)))
+        showMessage("Unable to switch to that display mode with current document.");
+    else
+        w.ViewMode = mode;
+    w.action(w.ViewMode == 0 ? "act_ViewEditor" : "act_ViewSource")->setChecked(true);
+}
+
+bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
+{
+    const QString path = toQtPath(fileName);
+    if (!QFileInfo(path).isFile()) {
+        showMessage(kFileNotFound);
+        return false;
+    }
+    const std::string ext = extensionOf(fileName);
+    if (!rtl::sameText(ext, ".htm") && !rtl::sameText(ext, ".html")) {
+        showMessage(kOnlyHtmlDocuments);
+        return false;
+    }
+    SetAllowedViewModes(w, 3);
+    SetViewMode(w, 0);
+    try {
+        w.DHTMLEdit->loadFromFile(path);
+    } catch (...) {
+        w.ClearDocument();
+        throw;
+    }
+    fileDone(w, fileName);
+    return true;
+}
+
+bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
+{
+    if (fileName.empty()) {
+        act_FileSaveToFileExecute(w);
+        return false;
+    }
+    w.DHTMLEdit->saveToFile(toQtPath(fileName));
+    fileDone(w, fileName);
+    return true;
+}
+
+void act_FileLoadFromFileExecute(Tdlg_PLRHTMLEditor &w)
+{
+    const QString name = fileDialog()(&w, {false, kHtmlFilter, QStringLiteral("htm"),
+                                            toQtPath(state(w).dialogFileName), true});
+    if (!name.isEmpty())
+        LoadFromHTMLFile(w, fromQtPath(name));
+}
+
+void act_FileSaveToFileExecute(Tdlg_PLRHTMLEditor &w)
+{
+    const QString name = fileDialog()(&w, {true, kHtmlFilter, QStringLiteral("htm"),
+                                            toQtPath(state(w).dialogFileName), true});
+    if (!name.isEmpty())
+        SaveToHTMLFile(w, fromQtPath(name));
+}
+
+void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w)
+{
+    const QString name = fileDialog()(&w, {true, kRtfFilter, QStringLiteral("rtf"), QString(), false});
+    if (name.isEmpty())
+        return;
+    const std::string rtf = ConvertToRTF(w.DHTMLEdit->documentHtml());
+    // Written whole under a temporary name and renamed into place: a failed
+    // write leaves any earlier file of that name as it was.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf.data(), qint64(rtf.size())) != qint64(rtf.size())
+        || !file.commit())
+        throw std::runtime_error("Cannot write \"" + fromQtPath(name) + "\": " + cp1252::fromUnicode(file.errorString()));
+}
+
+void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)
+{
+    if (!w.DHTMLEdit->isReady())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printDialog()(&w, printer))
+        return;
+    // Printed to a PDF file, the engine writes the PDF itself: its text stays
+    // text, where the printer path would draw each page as a picture.
+    const bool ok = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+                        ? w.DHTMLEdit->printToPdf(printer.outputFileName())
+                        : w.DHTMLEdit->print(&printer);
+    if (!ok)
+        messageDlg(MsgKind::Error, "The document could not be printed.");
+}
+
+void act_FilePreviewExecute(Tdlg_PLRHTMLEditor &w)
+{
+    if (!w.DHTMLEdit->isReady())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, &w);
+    TProfDHTMLEdit *edit = w.DHTMLEdit;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, edit,
+                     [edit](QPrinter *p) { guarded([&] { edit->print(p); }); });
+    previewRunner()(dialog);
+}
+
+void act_FileCloseExecute(Tdlg_PLRHTMLEditor &w)
+{
+    state(w).modalResult = 2;
+    w.close();
+}
+
+void act_FileSaveAndCloseExecute(Tdlg_PLRHTMLEditor &w)
+{
+    // Ends a modal run of the window; shown as the main window it stays open.
+    state(w).modalResult = 1;
+}
+
+void bindEditorHandlers(Tdlg_PLRHTMLEditor &w, std::initializer_list<EditorHandler> handlers)
+{
+    Tdlg_PLRHTMLEditor *window = &w;
+    for (const EditorHandler &h : handlers)
+        bindEditorAction(w, h.action, [window, handler = h.handler] { handler(*window); });
+}
+
+void bindFileCommands(Tdlg_PLRHTMLEditor &w)
+{
+    bindEditorHandlers(w, {
+                              {"act_FileLoadFromFile", act_FileLoadFromFileExecute},
+                              {"act_FileSaveToFile", act_FileSaveToFileExecute},
+                              {"act_FileSaveRTF", act_FileSaveRTFExecute},
+                              {"act_FilePrint", act_FilePrintExecute},
+                              {"act_FilePreview", act_FilePreviewExecute},
+                              {"act_FileClose", act_FileCloseExecute},
+                              {"act_FileSaveAndClose", act_FileSaveAndCloseExecute},
+                          });
+}

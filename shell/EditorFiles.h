@@ -1,0 +1,74 @@
+#pragma once
+// File commands of the editor window: Load From File..., Save To File...,
+// Save as RTF..., Print, Preview..., Close and Save and Close, with the two
+// file routines behind them.
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+class Tdlg_PLRHTMLEditor;
+
+// What a file dialog is asked for.
+struct FileDialogRequest
+{
+    bool save = false;
+    QString filter;          // Qt form, e.g. "HTML Files (*.htm *.html)"
+    QString defaultSuffix;   // without the dot
+    QString fileName;        // the name the dialog starts at
+    bool confirmOverwrite = true;
+};
+
+// Shows a file dialog and answers the chosen name, empty when cancelled.
+using FileDialogFunction = std::function<QString(QWidget *parent, const FileDialogRequest &request)>;
+// Replaces the file dialogs (tests answer with a name); nullptr restores
+// the standard ones.
+void setEditorFileDialog(FileDialogFunction dialog);
+
+// Shows the print dialog for the printer; true when the user chose to print.
+using PrintDialogFunction = std::function<bool(QWidget *parent, QPrinter &printer)>;
+void setEditorPrintDialog(PrintDialogFunction dialog);
+// Runs the print preview dialog; the default shows it modally.
+using PreviewFunction = std::function<void(QPrintPreviewDialog &dialog)>;
+void setEditorPreview(PreviewFunction preview);
+
+inline constexpr const char *kFileNotFound = "File Not found.";
+inline constexpr const char *kOnlyHtmlDocuments = "Only supporting HTML documents currently.";
+
+// Loads an .htm/.html file into the editor (see the messages above); an
+// error while loading clears the document and travels on.
+bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName);
+// Saves the document as HTML; an empty name asks for one (Save To File...)
+// and answers false.
+bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName);
+
+// The name the Open and Save dialogs start at: the file last loaded or saved.
+std::string EditorDialogFileName(const Tdlg_PLRHTMLEditor &w);
+// The window's modal result as Close (2, Cancel) and Save and Close (1, OK)
+// set it; 0 before either.
+int EditorModalResult(const Tdlg_PLRHTMLEditor &w);
+
+void SetAllowedViewModes(Tdlg_PLRHTMLEditor &w, unsigned char modes);
+void SetViewMode(Tdlg_PLRHTMLEditor &w, unsigned char mode);
+
+void act_FileLoadFromFileExecute(Tdlg_PLRHTMLEditor &w);
+void act_FileSaveToFileExecute(Tdlg_PLRHTMLEditor &w);
+void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w);
+void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w);
+void act_FilePreviewExecute(Tdlg_PLRHTMLEditor &w);
+void act_FileCloseExecute(Tdlg_PLRHTMLEditor &w);
+void act_FileSaveAndCloseExecute(Tdlg_PLRHTMLEditor &w);
+void bindFileCommands(Tdlg_PLRHTMLEditor &w);
+
+// Connects each named action of the window to its handler, through the
+// error guard.
+struct EditorHandler
+{
+    const char *action;
+    void (*handler)(Tdlg_PLRHTMLEditor &);
+};
+void bindEditorHandlers(Tdlg_PLRHTMLEditor &w, std::initializer_list<EditorHandler> handlers);

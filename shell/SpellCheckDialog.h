@@ -1,0 +1,67 @@
+#pragma once
+// The spelling dialog: shows each word the check stops at, with the text
+// around it and the dictionary's suggestions, and carries the user's
+// decision back to the check.
+#include "shell/EditorSpelling.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+class QBoxLayout;
+
+// A push button of the spelling dialogs: named, never the default button,
+// added to the layout.
+QPushButton *addSpellButton(QWidget *parent, QBoxLayout *layout, const char *name, const char *caption);
+
+class TSpellCheckDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Takes the dictionary the check runs on and the user's custom
+    // dictionary file, where Add writes.
+    TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config, std::string html,
+                      QWidget *parent = nullptr);
+    ~TSpellCheckDialog() override;
+
+    // Moves to the first issue; false when there is none (the dialog then
+    // need not be shown).
+    bool start();
+    HtmlSpellCheck &check() { return *m_check; }
+
+    QTextEdit *memo_Context = nullptr;
+    QLineEdit *edt_ChangeTo = nullptr;
+    QListWidget *lb_Suggestions = nullptr;
+    QLabel *lbl_Problem = nullptr;
+    QPushButton *btn_Ignore = nullptr;
+    QPushButton *btn_IgnoreAll = nullptr;
+    QPushButton *btn_Change = nullptr;
+    QPushButton *btn_ChangeAll = nullptr;
+    QPushButton *btn_Add = nullptr;
+    QPushButton *btn_Cancel = nullptr;
+
+signals:
+    // The check ended: at the end of the text, or cancelled by the user.
+    void checkFinished(bool cancelled);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Escape cancels the check like the Cancel button.
+    void reject() override { finish(true); }
+
+private:
+    void showIssue();
+    void advance();
+    void finish(bool cancelled);
+
+    std::unique_ptr<SpellDictionary> m_dictionary;
+    SpellConfig m_config;
+    std::unique_ptr<HtmlSpellCheck> m_check;
+    bool m_finished = false;
+};

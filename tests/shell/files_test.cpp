@@ -1,0 +1,243 @@
+// The editor window's file and print commands on a real window and a real
+// editing engine, off-screen.
+#include "editor_window_support.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/ErrorHandling.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorFiles.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A window with its file commands bound, a temporary folder and recorded
+// message boxes; the file dialogs answer from `answers`.
+class EditorFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        w = makeEditorWindow();
+        ASSERT_TRUE(w);
+        w->DHTMLEdit->Timeout = 60;
+        bindFileCommands(*w);
+        setEditorFileDialog([this](QWidget *, const FileDialogRequest &r) {
+            requests.push_back(r);
+            if (answers.empty())
+                return QString();
+            const QString a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+        setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
+    }
+    void TearDown() override
+    {
+        setEditorFileDialog(nullptr);
+        setEditorPrintDialog(nullptr);
+        setEditorPreview(nullptr);
+        setCrashReporter(nullptr);
+    }
+    QString path(const char *name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
+    void setHtml(const std::string &html) { ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml(html)); }
+
+    QTemporaryDir dir;
+    TestMessages messages;
+    std::unique_ptr<Tdlg_PLRHTMLEditor> w;
+    std::vector<FileDialogRequest> requests;
+    std::vector<QString> answers;
+    std::vector<std::string> crashes;
+};
+
+const char kPost[] = "<p>Caf\xE9 <b>menu</b> &amp; prices &#8364;5 &#x263A;</p><p>Second line</p>";
+
+TEST_F(EditorFiles, SaveAndLoadRoundTrip)
+{
+    setHtml(kPost);
+    answers = {path("post.htm")};
+    w->action("act_FileSaveToFile")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_TRUE(requests[0].confirmOverwrite);
+    EXPECT_EQ(requests[0].filter, QStringLiteral("HTML Files (*.htm *.html)"));
+    EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("htm"));
+    EXPECT_EQ(w->CurrentFileName, fromQtPath(path("post.htm")));
+    const QByteArray saved = readFileBytes(path("post.htm"));
+    ASSERT_TRUE(saved.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    EXPECT_TRUE(saved.contains("Caf\xC3\xA9")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\xE2\x98\xBA") || saved.contains("&#9786;"))
+        << "the character outside the code page survives";
+
+    // Loaded into a clear document, saved again: the same bytes.
+    w->ClearDocument();
+    EXPECT_TRUE(w->CurrentFileName.empty());
+    answers = {path("post.htm")};
+    w->action("act_FileLoadFromFile")->trigger();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[1].save);
+    EXPECT_EQ(requests[1].fileName, path("post.htm")) << "the dialog starts at the file last saved";
+    EXPECT_EQ(w->CurrentFileName, fromQtPath(path("post.htm")));
+    EXPECT_EQ(w->ViewMode, 0);
+    EXPECT_EQ(w->AllowedViewModes, 3);
+    EXPECT_TRUE(w->action("act_ViewEditor")->isEnabled());
+    EXPECT_TRUE(w->action("act_ViewSource")->isEnabled());
+    EXPECT_TRUE(w->action("act_ViewEditor")->isChecked());
+    EXPECT_TRUE(SaveToHTMLFile(*w, fromQtPath(path("again.htm"))));
+    EXPECT_EQ(readFileBytes(path("again.htm")), saved);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(crashes.empty());
+}
+
+TEST_F(EditorFiles, LoadChecksTheFileFirst)
+{
+    setHtml("<p>kept</p>");
+    writeFileBytes(path("upper.HTML"), "<html><body><p>From capitals</p></body></html>");
+    writeFileBytes(path("notes.txt"), "<p>text</p>");
+    writeFileBytes(path("noext"), "<p>text</p>");
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        bool ok;
+        const char *message;
+    };
+    const Row rows[] = {
+        {"missing file", "absent.htm", false, kFileNotFound},
+        {"text file", "notes.txt", false, kOnlyHtmlDocuments},
+        {"no extension", "noext", false, kOnlyHtmlDocuments},
+        {"extension in capitals", "upper.HTML", true, nullptr},
+    };
+    for (const Row &r : rows) {
+        messages.shown.clear();
+        EXPECT_EQ(LoadFromHTMLFile(*w, fromQtPath(path(r.file))), r.ok) << r.name;
+        if (r.message) {
+            ASSERT_EQ(messages.shown.size(), 1u) << r.name;
+            EXPECT_EQ(messages.shown[0].text, r.message);
+            EXPECT_EQ(messages.shown[0].kind, MsgKind::Plain);
+            EXPECT_NE(w->DHTMLEdit->bodyHtml().find("kept"), std::string::npos) << r.name << ": unchanged";
+            EXPECT_TRUE(w->CurrentFileName.empty()) << r.name;
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << r.name;
+        }
+    }
+    EXPECT_NE(w->DHTMLEdit->bodyHtml().find("From capitals"), std::string::npos);
+    EXPECT_EQ(EditorDialogFileName(*w), fromQtPath(path("upper.HTML")));
+}
+
+TEST_F(EditorFiles, SaveWithoutANameAsksForOne)
+{
+    setHtml("<p>ask</p>");
+    answers = {path("asked.html")};
+    EXPECT_FALSE(SaveToHTMLFile(*w, ""));
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(w->CurrentFileName, fromQtPath(path("asked.html")));
+    EXPECT_TRUE(readFileBytes(path("asked.html")).contains("ask"));
+    // Cancelled: nothing written, nothing recorded.
+    w->CurrentFileName.clear();
+    EXPECT_FALSE(SaveToHTMLFile(*w, ""));
+    EXPECT_TRUE(w->CurrentFileName.empty());
+}
+
+TEST_F(EditorFiles, SaveAsRtfReplacesTheFileAndReadsBack)
+{
+    setHtml("<p>Hello <b>bold</b> caf\xE9 world</p><p>Next paragraph</p>");
+    w->CurrentFileName = "/somewhere/current.htm";
+    writeFileBytes(path("out.rtf"), QByteArray(10000, 'x'));
+    answers = {path("out.rtf")};
+    w->action("act_FileSaveRTF")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].confirmOverwrite);
+    EXPECT_EQ(requests[0].filter, QStringLiteral("RTF Files (*.rtf)"));
+    EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("rtf"));
+    EXPECT_EQ(w->CurrentFileName, "/somewhere/current.htm");
+    const QByteArray rtf = readFileBytes(path("out.rtf"));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf")) << rtf.left(40).toStdString();
+    EXPECT_FALSE(rtf.contains("xxxx")) << "the old file is replaced, not overwritten in part";
+    int status = -1;
+    const QByteArray text = runCommand(QStringLiteral("unrtf"), {QStringLiteral("--text"), path("out.rtf")}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(text.contains("Hello bold caf")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Next paragraph")) << text.toStdString();
+    EXPECT_TRUE(crashes.empty());
+
+    // Cancelled: no file.
+    w->action("act_FileSaveRTF")->trigger();
+    EXPECT_FALSE(QFile::exists(path(".rtf")));
+}
+
+TEST_F(EditorFiles, RtfWriteFailureTravelsOn)
+{
+    setHtml("<p>x</p>");
+    answers = {path("missing-folder/out.rtf")};
+    w->action("act_FileSaveRTF")->trigger();
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_NE(crashes[0].find("out.rtf"), std::string::npos);
+}
+
+TEST_F(EditorFiles, PrintToAPdfFile)
+{
+    setHtml("<h1>Printed heading</h1><p>Body text to print</p>");
+    QString chosen;
+    setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path("printed.pdf"));
+        chosen = printer.outputFileName();
+        return true;
+    });
+    w->action("act_FilePrint")->trigger();
+    ASSERT_FALSE(chosen.isEmpty());
+    const QByteArray pdf = readFileBytes(path("printed.pdf"));
+    ASSERT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(20).toStdString();
+    int status = -1;
+    const QByteArray text = runCommand(QStringLiteral("pdftotext"), {path("printed.pdf"), QStringLiteral("-")}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(text.contains("Printed heading")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Body text to print")) << text.toStdString();
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The print dialog cancelled: nothing printed.
+    setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
+        printer.setOutputFileName(path("cancelled.pdf"));
+        return false;
+    });
+    w->action("act_FilePrint")->trigger();
+    EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
+}
+
+TEST_F(EditorFiles, PreviewPaintsTheDocument)
+{
+    setHtml("<p>Preview me</p>");
+    int pages = 0;
+    setEditorPreview([&](QPrintPreviewDialog &dialog) {
+        auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+        ASSERT_TRUE(preview);
+        preview->updatePreview();
+        pages = preview->pageCount();
+    });
+    w->action("act_FilePreview")->trigger();
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(crashes.empty());
+}
+
+TEST_F(EditorFiles, CloseAndSaveAndClose)
+{
+    showEditorWindow(*w);
+    w->action("act_FileSaveAndClose")->trigger();
+    EXPECT_EQ(EditorModalResult(*w), 1);
+    EXPECT_TRUE(w->isVisible()) << "not shown modally: the window stays";
+    w->action("act_FileClose")->trigger();
+    EXPECT_EQ(EditorModalResult(*w), 2);
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace

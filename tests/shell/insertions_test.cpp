@@ -1,0 +1,384 @@
+// The editor's insertions: the exact markup of tags, ads and the product
+// banner, the advertising dialog and its "Advertisers.ini", and Insert HTML,
+// on a real editor window whose component runs off-screen.
+#include "editor_window_support.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/UrlHelpers.h"
+#include "foundation/dialogs_driver.h"
+#include "platform/ErrorHandling.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/AdvertiserConfigDialog.h"
+#include "shell/EditorInsertions.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string tagLink(const std::string &t)
+{
+    return "<a href=\"http://technorati.example/tag/" + t + "\" rel=\"tag\" target=\"_blank\">" + t + "</a>";
+}
+
+const std::string kTagsOpen = "<!-- Technorati Tags -->Technorati Tags : ";
+const std::string kTagsClose = "<!-- End Technorati Tags -->";
+
+// ---------------------------------------------------------------------------
+// The markup on its own.
+
+TEST(InsertionMarkup, SplitTags)
+{
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> tags;
+    };
+    const Row rows[] = {
+        {"single blanks", "blog news", {"blog", "news"}},
+        {"two blanks leave an empty piece, dropped", "a  b", {"a", "b"}},
+        {"trimmed", "  a b  ", {"a", "b"}},
+        {"tab does not cut", "a\tb c", {"a\tb", "c"}},
+        {"duplicates kept", "x x", {"x", "x"}},
+        {"only blanks", "   ", {}},
+        {"empty", "", {}},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> list{"stale"};
+        SplitTags(r.text, list);
+        EXPECT_EQ(list, r.tags) << r.name;
+    }
+}
+
+TEST(InsertionMarkup, TagBlock)
+{
+    struct Row
+    {
+        const char *name;
+        std::string tags;
+        std::string links;
+    };
+    const Row rows[] = {
+        {"comma list", "blog, news", tagLink("blog") + ", " + tagLink("news")},
+        {"title words", "My Trip", tagLink("My") + ", " + tagLink("Trip")},
+        {"two blanks", "a  b", tagLink("a") + ", " + tagLink("b")},
+        {"only commas", ",,,", ""},
+        {"as typed: neither URL- nor entity-encoded", "c++ <b>&", tagLink("c++") + ", " + tagLink("<b>&")},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(TechnoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
+}
+
+TEST(InsertionMarkup, KeywordsAndAd)
+{
+    struct Row
+    {
+        const char *name;
+        std::string keywords;
+        std::string encoded;
+    };
+    const Row rows[] = {
+        {"comma list", "red, blue", "red%20blue"},
+        {"plus signs are blanks", "a+b", "a%20b"},
+        {"trimmed", "  red  ", "red"},
+        {"other bytes form-encoded", "caf\xE9/x", "caf%E9%2Fx"},
+        {"empty", "", ""},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(KelvoraKeywords(r.keywords), r.encoded) << r.name;
+
+    EXPECT_EQ(KelvoraAdHtml("Acme+Co", "G", "red%20blue"),
+              "<a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&GUID=G\" target=\"_blank\">"
+              "<img src=\"http://ads.kelvora.example/ads/ads.dll/view?client=Acme+Co&GUID=G&WIDTH=300&HEIGHT=75"
+              "&keywords=red%20blue\" border=\"0\" style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\""
+              " width=\"300\" height=\"75\" ismap=\"ismap\"></a>");
+    EXPECT_NE(KelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
+        << "the key is there even without keywords";
+
+    const std::string designer = "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co";
+    EXPECT_EQ(KelvoraDesignerURL("Acme+Co", "", ""), designer);
+    EXPECT_EQ(KelvoraDesignerURL("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
+              designer + "&guid=A+long+title%2C+longer+than+thirty+characters&keywords=red%2C+blue");
+
+    EXPECT_EQ(PBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
+                             "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>");
+}
+
+// ---------------------------------------------------------------------------
+// The commands on a real window.
+
+class Insertions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The ads and the banner show pictures of outside hosts: the engine
+        // asks a dead proxy on loopback for them, so no name is ever looked
+        // up or fetched.
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
+        m_window = makeEditorWindow();
+        ASSERT_TRUE(m_window);
+        m_window->DHTMLEdit->Timeout = 60;
+        m_window->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
+        bindInsertionCommands(*m_window);
+        setShellOpener([this](const std::string &address) {
+            opened.push_back(address);
+            return true;
+        });
+        load("<p>hello</p>");
+    }
+    void TearDown() override { setShellOpener(nullptr); }
+
+    void load(const std::string &html) { ASSERT_TRUE(m_window->DHTMLEdit->setDocumentHtml(html)); }
+    std::string body() { return m_window->DHTMLEdit->bodyHtml(); }
+    void trigger(const char *action) { m_window->action(action)->trigger(); }
+    QString iniPath() const { return toQtPath(AdvertisersIniFileName()); }
+
+    // Runs the Advertising command; `drive` fills the dialog, which then
+    // closes with OK (or Cancel).
+    void advertise(std::function<void(Tdlg_AdvertiserConfig &)> drive, bool ok = true)
+    {
+        bool shown = false;
+        whenDialogShows<Tdlg_AdvertiserConfig>([&, drive, ok](Tdlg_AdvertiserConfig &d) {
+            shown = true;
+            drive(d);
+            (ok ? d.act_OK : d.act_Cancel)->trigger();
+        });
+        trigger("act_Kelvora");
+        EXPECT_TRUE(shown);
+    }
+
+    EditorWindowFolder m_folder;
+    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    TestMessages m_messages;
+    std::vector<std::string> opened;
+};
+
+TEST_F(Insertions, TagsGoInFrontOfTheSelection)
+{
+    struct Row
+    {
+        const char *name;
+        QString tags;
+        QString title;
+        std::string links;
+    };
+    const Row rows[] = {
+        {"tags box", QStringLiteral(" blog, news "), QStringLiteral("ignored"), tagLink("blog") + ", " + tagLink("news")},
+        {"title when no tags", QString(), QStringLiteral("My Trip"), tagLink("My") + ", " + tagLink("Trip")},
+        {"only commas", QStringLiteral(",,,"), QString(), ""},
+    };
+    for (const Row &r : rows) {
+        load("<p>hello</p>");
+        m_window->cxte_Keywords->setText(r.tags);
+        m_window->cxte_ItemTitle->setText(r.title);
+        ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+        trigger("act_Technorati");
+        EXPECT_EQ(body(), "<p>" + kTagsOpen + r.links + kTagsClose + "hello</p>") << r.name;
+    }
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(Insertions, TagsWithNothingToTagAsk)
+{
+    m_window->cxte_Keywords->setText(QStringLiteral("  "));
+    m_window->cxte_ItemTitle->setText(QStringLiteral(" "));
+    trigger("act_Technorati");
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text, "Please enter some Tags for this post.");
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Plain);
+    EXPECT_EQ(body(), "<p>hello</p>");
+}
+
+TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
+{
+    ASSERT_FALSE(QFile::exists(iniPath()));
+    m_window->cxte_ItemTitle->setText(QStringLiteral("Road trip"));
+    ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+    advertise([](Tdlg_AdvertiserConfig &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure Advertisers"));
+        EXPECT_EQ(d.cxpc_Advertising->currentWidget(), d.cxts_Setup) << "no account yet";
+        EXPECT_EQ(d.focusWidget(), d.cxte_KelvoraPartnerName);
+        EXPECT_TRUE(d.cxrb_QuickPlacement->isChecked());
+        EXPECT_TRUE(d.cxte_Keywords->text().isEmpty());
+        d.cxte_KelvoraPartnerName->setText(QStringLiteral("Acme Co"));
+        d.cxte_Keywords->setText(QStringLiteral("red, blue"));
+    });
+    EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=1\r\n"))
+        << "the keywords are not stored";
+
+    const std::string g = URLEncode("Road trip (03/05/24 14:07:09)");
+    EXPECT_EQ(g, "Road+trip+%2803%2F05%2F24+14%3A07%3A09%29");
+    // As the engine serialises the inserted ad.
+    EXPECT_EQ(body(), "<p><a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&amp;GUID=" + g
+                          + "\" target=\"_blank\"><img src=\"http://ads.kelvora.example/ads/ads.dll/view?client=Acme+Co"
+                            "&amp;GUID=" + g + "&amp;WIDTH=300&amp;HEIGHT=75&amp;keywords=red%20blue\" border=\"0\" "
+                          "style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\" width=\"300\" "
+                          "height=\"75\" ismap=\"ismap\"></a>hello</p>");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
+{
+    writeFileBytes(iniPath(), "; kept\r\n[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=0\r\n");
+    EXPECT_EQ(ReadKelvoraClientName(), "Acme Co");
+    struct Row
+    {
+        const char *name;
+        QString title;
+        QString keywords;
+        std::string query;
+    };
+    const Row rows[] = {
+        {"empty title: no guid", QString(), QStringLiteral("red, blue"), "&keywords=red%2C+blue"},
+        {"whole title, no time", QStringLiteral("A title that is longer than thirty"), QString(),
+         "&guid=A+title+that+is+longer+than+thirty"},
+    };
+    for (const Row &r : rows) {
+        opened.clear();
+        m_window->cxte_ItemTitle->setText(r.title);
+        advertise([&](Tdlg_AdvertiserConfig &d) {
+            EXPECT_EQ(d.cxpc_Advertising->currentWidget(), d.cxts_Insert) << r.name;
+            EXPECT_EQ(d.focusWidget(), d.cxte_Keywords) << r.name;
+            EXPECT_TRUE(d.cxrb_Bannerdesigner->isChecked()) << r.name;
+            d.cxte_Keywords->setText(r.keywords);
+        });
+        EXPECT_EQ(opened, std::vector<std::string>{
+                              "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co" + r.query})
+            << r.name;
+        EXPECT_EQ(body(), "<p>hello</p>") << r.name;
+    }
+    EXPECT_EQ(readFileBytes(iniPath()), QByteArray("; kept\r\n[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=0\r\n"));
+}
+
+TEST_F(Insertions, CancelStoresNothingAndAnEmptyNameInsertsNothing)
+{
+    advertise([](Tdlg_AdvertiserConfig &d) { d.cxte_KelvoraPartnerName->setText(QStringLiteral("Acme")); }, false);
+    EXPECT_FALSE(QFile::exists(iniPath()));
+
+    writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Old\r\n");
+    advertise([](Tdlg_AdvertiserConfig &d) {
+        d.cxte_KelvoraPartnerName->clear();
+        d.cxrb_Bannerdesigner->setChecked(true);
+    });
+    // OK stores the empty name even though the command then stops.
+    EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=\r\nQuickPlacement=0\r\n"));
+    EXPECT_EQ(body(), "<p>hello</p>");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
+{
+    // A folder where the settings file should be: every write fails.
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    std::vector<std::string> reported;
+    setCrashReporter([&](const std::string &message, const std::string &) { reported.push_back(message); });
+    bool stillOpen = false;
+    whenDialogShows<Tdlg_AdvertiserConfig>([&](Tdlg_AdvertiserConfig &d) {
+        d.cxte_KelvoraPartnerName->setText(QStringLiteral("Acme"));
+        d.act_OK->trigger();
+        stillOpen = d.isVisible();
+        d.act_Cancel->trigger();
+    });
+    trigger("act_Kelvora");
+    setCrashReporter(nullptr);
+    EXPECT_TRUE(stillOpen) << "the entry is not lost behind a silent failure";
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(body(), "<p>hello</p>");
+}
+
+TEST_F(Insertions, AccountLinksOpenTheServicePages)
+{
+    Tdlg_AdvertiserConfig d(m_window.get());
+    d.btn_CreateKelvoraAccount->click();
+    d.btn_AdministrateKelvora->click();
+    QTest::mouseClick(d.lbl_KelvoraLink, Qt::LeftButton);
+    QTest::mouseClick(d.Image2, Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "http://www.kelvora.example/ua/ua.dll/Signup?partner=Pelora",
+                          "http://www.kelvora.example/ua/ua.dll/Login",
+                          "http://www.kelvora.example/ua/ua.dll/Signup?partner=Pelora",
+                          "http://help.kelvora.example/advertising/help/addesigner.shtml#addesigner4",
+                      }));
+}
+
+TEST_F(Insertions, InsertHtmlTakesLongTextWhole)
+{
+    // Longer than the 255 characters of the standard input box.
+    const std::string markup = "<b>" + std::string(300, 'x') + "</b>";
+    bool shown = false;
+    whenDialogShows<QDialog>([&](QDialog &d) {
+        shown = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Insert HTML"));
+        EXPECT_TRUE(d.findChild<QLabel *>()->text() == QStringLiteral("Enter the HTML you want to insert."));
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("Edit"));
+        ASSERT_TRUE(edit);
+        // Typed, as the user does: a length limit would cut it here.
+        QTest::keyClicks(edit, QString::fromStdString(markup));
+        d.findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+    ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+    trigger("act_InsertHTML");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(body(), "<p>" + markup + "hello</p>");
+}
+
+TEST_F(Insertions, InsertHtmlCancelledInsertsNothing)
+{
+    whenDialogShows<QDialog>([](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QStringLiteral("<i>x</i>"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    trigger("act_InsertHTML");
+    EXPECT_EQ(body(), "<p>hello</p>");
+}
+
+TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
+{
+    std::string value = "pre";
+    whenDialogShows<QDialog>([](QDialog &d) {
+        const QSize u = AverageCharSize(QFontMetrics(d.font()));
+        EXPECT_GT(u.width(), 0);
+        EXPECT_EQ(d.width(), (180 * u.width() + 2) / 4);
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("Edit"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("pre")) << "the value comes selected";
+        auto *ok = d.findChild<QPushButton *>(QStringLiteral("OkButton"));
+        auto *cancel = d.findChild<QPushButton *>(QStringLiteral("CancelButton"));
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(ok->x(), (38 * u.width() + 2) / 4);
+        EXPECT_EQ(cancel->x(), (92 * u.width() + 2) / 4);
+        EXPECT_EQ(d.height(), cancel->geometry().bottom() + 1 + 13);
+        edit->setText(QStringLiteral("new"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(InputHTMLQuery("C", "P", value));
+    EXPECT_EQ(value, "new");
+}
+
+TEST_F(Insertions, ProductBannerAndTheDesignerCommand)
+{
+    trigger("act_KelvoraBannerDesigner");
+    EXPECT_EQ(body(), "<p>hello</p>");
+    ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+    trigger("act_Advert_Banner");
+    EXPECT_EQ(body(), "<p><a href=\"http://www.pelora.example\"><img border=\"0\" alt=\"Download Pelora\" "
+                      "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>hello</p>");
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// Spell Check, Thesaurus and Spell Setup: the check of HTML text against the
+// real en_US dictionary, and the commands on a real editor window.
+#include "editor_window_support.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/ErrorHandling.h"
+#include "platform/IniFile.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorSpelling.h"
+#include "shell/SpellCheckDialog.h"
+#include "shell/SpellSetupDialog.h"
+#include "shell/SpellThesaurusDialog.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+SpellDictionary &dictionary()
+{
+    static SpellDictionary d(findMainDictionary("/nonexistent/"));
+    return d;
+}
+
+// The words a check stops at, each ignored.
+std::vector<std::string> issuesOf(const std::string &html, SpellOptions options = {})
+{
+    HtmlSpellCheck check(dictionary(), options, html);
+    std::vector<std::string> words;
+    while (auto issue = check.next()) {
+        words.push_back((issue->kind == SpellIssue::Repeated ? "repeat:" : "") + issue->word);
+        check.ignore();
+    }
+    return words;
+}
+
+using Words = std::vector<std::string>;
+
+TEST(HtmlSpellCheck, FindsTheWordsOfTheText)
+{
+    struct Row
+    {
+        const char *name;
+        std::string html;
+        Words issues;
+        SpellOptions options = {};
+    };
+    SpellOptions upcase;
+    upcase.ignoreUpcase = true;
+    SpellOptions numbers;
+    numbers.ignoreNumbers = true;
+    SpellOptions noRepeat;
+    noRepeat.repeated = false;
+    const Row rows[] = {
+        {"plain text", "<p>This is a smal tset.</p>", {"smal", "tset"}},
+        {"tags and attributes passed over", "<p class=\"wrnog\"><a href=\"http://x/speling\">good</a></p>", {}},
+        {"head, script, style, comment passed over",
+         "<html><head><title>Titel</title><style>p{fnot:1}</style></head><body><script>varr x</script>"
+         "<!-- cmoment --><p>fine</p></body></html>",
+         {}},
+        {"entities read as characters", "<p>caf&eacute; and &lt;r&#233;sum&#xE9;&gt;</p>", {"caf\xE9", "r\xE9sum\xE9"}},
+        {"word split by inline markup is two words", "<p>spel<b>ling</b></p>", {"spel"}},
+        {"a lone < is text", "<p>a < b and wrng</p>", {"wrng"}},
+        {"repeated word", "<p>the the end</p>", {"repeat:the"}},
+        {"repeated across tags is not", "<p>end</p><p>end</p>", {}},
+        {"repeats not reported when off", "<p>the the end</p>", {}, noRepeat},
+        {"dual caps", "<p>THe end</p>", {"THe"}},
+        {"addresses passed over", "<p>see www.exmaple.com or jdoe@exmaple.com or http://exmaple.com/pth</p>", {}},
+        {"abbreviation with its dot", "<p>apples, pears, etc. and more</p>", {}},
+        {"capitals checked by default", "<p>XYZQ</p>", {"XYZQ"}},
+        {"capitals ignored on request", "<p>XYZQ</p>", {}, upcase},
+        {"numbers", "<p>B2Bx 2024</p>", {"B2Bx"}},
+        {"words with digits ignored on request", "<p>B2Bx 2024</p>", {}, numbers},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(issuesOf(r.html, r.options), r.issues) << r.name;
+}
+
+TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
+{
+    HtmlSpellCheck check(dictionary(), {}, "<p>Teh cat saw teh <i>dgo</i> &amp; the the bird. Teh end.</p>");
+    auto issue = check.next();
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->word, "Teh");
+    EXPECT_EQ(issue->context.substr(issue->contextPos, 3), "Teh");
+    EXPECT_TRUE(std::find(issue->suggestions.begin(), issue->suggestions.end(), "The") != issue->suggestions.end());
+    check.changeAll("The");
+    issue = check.next();
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->word, "teh") << "Change All maps the word as written";
+    check.change("the");
+    issue = check.next();
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->word, "dgo");
+    check.change("dog <&>");
+    issue = check.next();
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->kind, SpellIssue::Repeated);
+    check.change("");
+    // The last "Teh" is replaced without stopping.
+    EXPECT_FALSE(check.next());
+    EXPECT_EQ(check.html(), "<p>The cat saw the <i>dog &lt;&amp;&gt;</i> &amp; the bird. The end.</p>");
+    EXPECT_EQ(check.changes(), 5);
+}
+
+TEST(HtmlSpellCheck, IgnoreAllAndAdd)
+{
+    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>");
+    ASSERT_EQ(check.next()->word, "zorp");
+    check.ignoreAll();
+    ASSERT_EQ(check.next()->word, "blix");
+    check.add();
+    EXPECT_FALSE(check.next());
+    EXPECT_FALSE(check.changed());
+}
+
+// --- The commands on a window ---------------------------------------------
+
+class EditorSpelling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const std::string exe = dir.path().toStdString() + "/Pelora";
+        InitAppPathsFrom(exe, {exe});
+        qputenv("USER", "tester");
+        w = makeEditorWindow();
+        ASSERT_TRUE(w);
+        w->DHTMLEdit->Timeout = 60;
+        bindSpellingCommands(*w);
+        setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
+    }
+    void TearDown() override { setCrashReporter(nullptr); }
+
+    TSpellCheckDialog *dialog() { return w->findChild<TSpellCheckDialog *>(); }
+
+    QTemporaryDir dir;
+    TestMessages messages;
+    std::unique_ptr<Tdlg_PLRHTMLEditor> w;
+    std::vector<std::string> crashes;
+};
+
+TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
+{
+    const QByteArray document = "<html><head><title>Mispeled title</title></head><body>"
+                                "<h1>A shrot story</h1><p>Once upon a tiem there was a <b>prinsess</b> "
+                                "who lived in a castel &amp; a Pelorabot.</p></body></html>";
+    writeFileBytes(dir.path() + "/story.htm", document);
+    w->DHTMLEdit->loadFromFile(dir.path() + "/story.htm");
+    w->action("act_SpellCheck")->trigger();
+    TSpellCheckDialog *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isVisible());
+
+    std::vector<std::string> seen;
+    auto word = [&] { return d->check().current()->word; };
+    seen.push_back(word());
+    EXPECT_EQ(word(), "shrot");
+    EXPECT_EQ(d->edt_ChangeTo->text(), QStringLiteral("short")) << "the first suggestion is offered";
+    d->btn_Change->click();
+    EXPECT_EQ(word(), "tiem");
+    d->edt_ChangeTo->setText(QStringLiteral("time"));
+    d->btn_Change->click();
+    EXPECT_EQ(word(), "prinsess");
+    d->edt_ChangeTo->setText(QStringLiteral("princess"));
+    d->btn_Change->click();
+    EXPECT_EQ(word(), "castel");
+    d->edt_ChangeTo->setText(QStringLiteral("castle"));
+    d->btn_Change->click();
+    EXPECT_EQ(word(), "Pelorabot");
+    d->btn_Add->click();
+
+    // The check ended: the document has the changes, the end message is shown.
+    EXPECT_FALSE(dialog() && dialog()->isVisible());
+    const std::string body = w->DHTMLEdit->bodyHtml();
+    EXPECT_NE(body.find("A short story"), std::string::npos) << body;
+    EXPECT_NE(body.find("Once upon a time"), std::string::npos) << body;
+    EXPECT_NE(body.find("<b>princess</b>"), std::string::npos) << body;
+    EXPECT_NE(body.find("castle &amp; a Pelorabot"), std::string::npos) << body;
+    EXPECT_NE(w->DHTMLEdit->documentHtml().find("Mispeled title"), std::string::npos) << "the head is left alone";
+    EXPECT_TRUE(w->DHTMLEdit->isModified());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    // Add wrote the user's dictionary, named after the configuration id.
+    EXPECT_EQ(readFileBytes(dir.path() + "/tester.adu"), QByteArray("Pelorabot\r\n"));
+    EXPECT_TRUE(crashes.empty());
+
+    // The next check knows the added word: nothing to stop at.
+    messages.shown.clear();
+    w->action("act_SpellCheck")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog() && dialog()->isVisible());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+}
+
+TEST_F(EditorSpelling, CancelKeepsChangesAndShowsNoEndMessage)
+{
+    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>wrnog one and wrnog two and thrid</p>"));
+    w->action("act_SpellCheck")->trigger();
+    TSpellCheckDialog *d = dialog();
+    ASSERT_TRUE(d);
+    d->edt_ChangeTo->setText(QStringLiteral("wrong"));
+    d->btn_ChangeAll->click();
+    EXPECT_EQ(d->check().current()->word, "thrid");
+    d->btn_Cancel->click();
+    const std::string body = w->DHTMLEdit->bodyHtml();
+    EXPECT_NE(body.find("wrong one and wrong two and thrid"), std::string::npos) << body;
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(EditorSpelling, ThesaurusShowsMeanings)
+{
+    w->action("act_Thesaurus")->trigger();
+    auto *d = w->findChild<TThesaurusDialog *>();
+    ASSERT_TRUE(d);
+    d->edt_LookedUp->setText(QStringLiteral("happy"));
+    d->btn_LookUp->click();
+    ASSERT_EQ(d->lb_Meanings->count(), 4);
+    EXPECT_EQ(d->lb_Meanings->item(1)->text(), QStringLiteral("(adj) felicitous"));
+    EXPECT_EQ(d->edt_ReplaceWith->text(), QStringLiteral("blessed")) << "the first synonym, without its note";
+    ASSERT_GT(d->lb_Synonyms->count(), 0);
+    EXPECT_FALSE(d->lb_Synonyms->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly).isEmpty());
+    // A double click looks the synonym up.
+    QListWidgetItem *glad = d->lb_Synonyms->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(glad);
+    emit d->lb_Synonyms->itemDoubleClicked(glad);
+    EXPECT_EQ(d->edt_LookedUp->text(), QStringLiteral("cheerful")) << "the note in brackets is no part of the word";
+    EXPECT_GT(d->lb_Meanings->count(), 0);
+    d->edt_LookedUp->setText(QStringLiteral("qwzxv"));
+    d->btn_LookUp->click();
+    EXPECT_EQ(d->lb_Meanings->count(), 0);
+    EXPECT_FALSE(d->lbl_Status->text().isEmpty());
+    d->btn_Close->click();
+}
+
+TEST_F(EditorSpelling, SetupStoresOptionsAndWords)
+{
+    TSpellSetupDialog d(LoadSpellConfig(), w.get());
+    EXPECT_FALSE(d.cb_Upcase->isChecked());
+    EXPECT_TRUE(d.cb_Repeated->isChecked());
+    EXPECT_TRUE(d.cb_DualCaps->isChecked());
+    d.cb_Upcase->setChecked(true);
+    d.cb_Repeated->setChecked(false);
+    d.edt_Word->setText(QStringLiteral("Zorblat"));
+    d.btn_AddWord->click();
+    SaveSpellConfig(d.result());
+    WriteCustomWords(d.result().userDictionary, d.customWords());
+
+    const SpellConfig c = LoadSpellConfig();
+    EXPECT_TRUE(c.options.ignoreUpcase);
+    EXPECT_FALSE(c.options.repeated);
+    EXPECT_TRUE(c.options.ignoreInternet) << "not offered: stays at its default";
+    EXPECT_EQ(IniFile(toQtPath(AppPath + "Spell.cfg")).readString("tester", "soUpcase", ""), "1");
+    EXPECT_EQ(ReadCustomWords(AppPath + "tester.adu"), std::vector<std::string>{"Zorblat"});
+
+    // The check uses them: the custom word is known, capitals are not checked.
+    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>Zorblat XYZQ the the</p>"));
+    w->action("act_SpellCheck")->trigger();
+    EXPECT_FALSE(dialog() && dialog()->isVisible());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+}
+
+} // namespace
