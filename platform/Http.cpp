@@ -2,7 +2,7 @@
 
 #include "platform/Rtl.h"
 
-#include <curl/curl.h>
+#include "platform/CurlEasy.h"
 
 #include <memory>
 #include <mutex>
@@ -11,22 +11,9 @@ namespace http {
 
 namespace {
 
-struct CurlDeleter
-{
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
-};
-struct SlistDeleter
-{
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using CurlHandle = curl::EasyHandle;
+using HeaderList = curl::StringList;
+using curl::globalInit;
 
 struct Transfer
 {

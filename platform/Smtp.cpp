@@ -1,6 +1,6 @@
 #include "platform/Smtp.h"
 
-#include <curl/curl.h>
+#include "platform/CurlEasy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,22 +11,9 @@ namespace smtp {
 
 namespace {
 
-struct CurlDeleter
-{
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
-};
-struct SlistDeleter
-{
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-using StringList = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using CurlHandle = curl::EasyHandle;
+using StringList = curl::StringList;
+using curl::globalInit;
 
 template <typename T>
 void set(CURL *h, CURLoption option, T value)

@@ -417,7 +417,6 @@ void Tdlg_PLRHTMLEditor::FormCreate()
             [this] { guarded([this] { ProfEditorNewDocument(); }); });
     DHTMLEdit->Timeout = 5;
 
-    m_fontUpdate = false;
     action("act_RefreshPosts")->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     sb_RefreshPosts->setToolButtonStyle(Qt::ToolButtonIconOnly);
     cxPageControl1->setCurrentIndex(0);

@@ -136,5 +136,4 @@ private:
     std::string m_currentPostID;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_shown = false;
-    bool m_fontUpdate = false;
 };

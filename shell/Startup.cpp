@@ -5,6 +5,7 @@
 #include "shell/EditorWindow.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
+#include "store_publishing/ui/PublishersDialog.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
@@ -70,20 +71,24 @@ int runEditor(int startMode)
     std::unique_ptr<Tdm_Pelora> dataModule = CreateDataModule();
     if (!dataModule)
         return 1;
+    RegisterPublishingDialogs(dataModule->Database());
     auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
     std::string title, html;
     if (startMode == kStartBlank)
         html = BlankPostHTML();
-    else if (startMode == kStartCompose) {
-        WorkPadLock lock(*dataModule);
-        ImportDroppedPackages(*dataModule);
-        ComposeCollectedPost(*dataModule, title, html);
-        ClearWorkPad(*dataModule);
-    }
+    else if (startMode == kStartCompose)
+        // A failure here is reported like any other; the window still opens.
+        guarded([&] {
+            WorkPadLock lock(*dataModule);
+            ImportDroppedPackages(*dataModule);
+            ComposeCollectedPost(*dataModule, title, html);
+            ClearWorkPad(*dataModule);
+        });
     window->EditPost(title, html);
     window->show();
     const int status = QApplication::exec();
     window.reset();
+    UnregisterPublishingDialogs();
     return status;
 }
 
