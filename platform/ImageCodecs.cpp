@@ -392,12 +392,10 @@ Image readTiffDirectory(TIFF *tif, TiffStream &stream)
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     checkSize(w, h);
     uint16_t bps = 1;
-    uint16_t spp = 1;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t extraCount = 0;
     uint16_t *extraTypes = nullptr;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     char message[1024] = "";
@@ -440,7 +438,6 @@ Image readTiffDirectory(TIFF *tif, TiffStream &stream)
         if (image.channels == 4)
             *out++ = static_cast<uint8_t>(TIFFGetA(px));
     }
-    (void)spp;
     return image;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/PlrIni.h"
 #include "shell/EditorWindow.h"
+#include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
@@ -79,6 +80,7 @@ int runEditor(int startMode)
     else if (startMode == kStartCompose)
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
+            SetWorkPadUploader([](std::vector<std::string> &lines) { PLRBlogManager->UploadFiles(lines); });
             WorkPadLock lock(*dataModule);
             ImportDroppedPackages(*dataModule);
             ComposeCollectedPost(*dataModule, title, html);

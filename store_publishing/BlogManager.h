@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
 
@@ -201,6 +202,14 @@ public:
     // Items: DisplayName with the UniqueID as item data.
     void FillPublisherCombo(QComboBox *combo);
     bool ConfigurePublishers();
+    // Uploads through the Upload File dialog, one dialog per file, after the
+    // image check (a wide JPEG or PNG may be resized into a temporary copy,
+    // uploaded under the original's name and deleted after). `address` is
+    // the uploaded file's address, "" when nothing was uploaded.
+    void UploadFile(const std::string &localFileName, std::string &address);
+    // Each line (trimmed) is uploaded in turn and replaced by its address; an
+    // empty line, or a file whose upload raised, gives "".
+    void UploadFiles(std::vector<std::string> &fileNames);
     // Shows the Proxy Server dialog; on OK stores its values.
     void ConfigureProxy();
     // The storing step of ConfigureProxy: takes the dialog's values (server

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 
-void UploadFile(TPLRBlogManager &manager, const std::string &localFileName, std::string &address)
+void TPLRBlogManager::UploadFile(const std::string &localFileName, std::string &address)
 {
     address.clear();
     std::string fileToSend = localFileName;
@@ -29,7 +29,7 @@ void UploadFile(TPLRBlogManager &manager, const std::string &localFileName, std:
         }
     } temp{retouched ? fileToSend : std::string()};
 
-    Tfrm_PLR_UploadFile dialog(&manager, QApplication::activeWindow());
+    Tfrm_PLR_UploadFile dialog(this, QApplication::activeWindow());
     dialog.cxbe_LocalFile->setText(cp1252::toUnicode(fileToSend));
     if (retouched)
         dialog.cxte_RemoteFile->setText(cp1252::toUnicode(UploadNameOf(localFileName)));
@@ -37,14 +37,14 @@ void UploadFile(TPLRBlogManager &manager, const std::string &localFileName, std:
         address = cp1252::fromUnicode(dialog.cxbe_URL->text());
 }
 
-void UploadFiles(TPLRBlogManager &manager, std::vector<std::string> &fileNames)
+void TPLRBlogManager::UploadFiles(std::vector<std::string> &fileNames)
 {
     for (std::string &line : fileNames) {
         const std::string fileName = rtl::trim(line);
         std::string address;
         if (!fileName.empty()) {
             try {
-                UploadFile(manager, fileName, address);
+                UploadFile(fileName, address);
             } catch (...) {
                 address.clear();
                 messageDlg(MsgKind::Error,

@@ -1,0 +1,334 @@
+// The picture codecs: files made by ImageMagick and libtiff-tools are read
+// with their sizes, pixel formats and colours; what we write is read back by
+// identify and tiffinfo; damaged and oversized files are refused with an
+// ImageError, never a crash or a huge allocation.
+#include "platform/ImageCodecs.h"
+
+#include "platform/image_tools.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace imagecodecs;
+using imagetools::identify;
+using imagetools::magick;
+using imagetools::tool;
+
+namespace {
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb pixelAt(const Image &image, int x, int y)
+{
+    const uint8_t *p = image.row(y) + static_cast<size_t>(x) * static_cast<size_t>(image.channels);
+    if (image.channels == 1)
+        return {p[0], p[0], p[0]};
+    return {p[0], p[1], p[2]};
+}
+
+void expectNear(const Rgb &got, const Rgb &want, int tolerance, const std::string &what)
+{
+    EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " red " << got.r << " want " << want.r;
+    EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " green " << got.g << " want " << want.g;
+    EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " blue " << got.b << " want " << want.b;
+}
+
+class ImageCodecsTest : public ::testing::Test
+{
+protected:
+    QString dir() const { return m_dir.path(); }
+    QTemporaryDir m_dir;
+};
+
+struct ReadCase
+{
+    const char *name;
+    const char *file;
+    QStringList convertArgs;
+    int width;
+    int height;
+    PixelFormat format;
+    int channels;
+    // Two probes: left half and right half of the picture.
+    Rgb left;
+    Rgb right;
+    int tolerance;
+};
+
+TEST_F(ImageCodecsTest, ReadsFilesMadeByImageMagick)
+{
+    // Left half one colour, right half another.
+    const auto halves = [](int w, int h, const char *a, const char *b) {
+        return QStringList{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h),
+                           QStringLiteral("xc:%1").arg(QLatin1String(a)), QStringLiteral("-fill"),
+                           QLatin1String(b), QStringLiteral("-draw"),
+                           QStringLiteral("rectangle %1,0 %2,%3").arg(w / 2).arg(w - 1).arg(h - 1)};
+    };
+    const std::vector<ReadCase> cases = {
+        {"jpeg colour", "photo.jpg", halves(800, 600, "#ff0000", "#0000ff"), 800, 600, PixelFormat::TrueColor, 3,
+         {255, 0, 0}, {0, 0, 255}, 12},
+        {"jpeg grey", "grey.jpeg", halves(700, 40, "gray20", "gray80") << QStringLiteral("-type") << QStringLiteral("Grayscale"),
+         700, 40, PixelFormat::Gray256, 1, {51, 51, 51}, {204, 204, 204}, 6},
+        {"png true colour", "wide.png", halves(1000, 30, "#10c020", "#f0e0d0") << QStringLiteral("-define")
+                                                                                << QStringLiteral("png:color-type=2"),
+         1000, 30, PixelFormat::TrueColor, 3, {16, 192, 32}, {240, 224, 208}, 0},
+        {"png alpha", "alpha.png", halves(650, 10, "rgba(0,255,0,0.5)", "rgba(0,0,255,1)"), 650, 10,
+         PixelFormat::TrueColor, 4, {0, 255, 0}, {0, 0, 255}, 0},
+        {"png 16 colours", "pal16.png", halves(641, 8, "#ff0000", "#00ff00") << QStringLiteral("-define")
+                                                                            << QStringLiteral("png:bit-depth=4")
+                                                                            << QStringLiteral("-define")
+                                                                            << QStringLiteral("png:color-type=3"),
+         641, 8, PixelFormat::Color16, 3, {255, 0, 0}, {0, 255, 0}, 0},
+        {"png 256 colours", "pal256.png", halves(64, 8, "#123456", "#654321") << QStringLiteral("-define")
+                                                                             << QStringLiteral("png:color-type=3")
+                                                                             << QStringLiteral("-define")
+                                                                             << QStringLiteral("png:bit-depth=8"),
+         64, 8, PixelFormat::Color256, 3, {0x12, 0x34, 0x56}, {0x65, 0x43, 0x21}, 0},
+        {"png black and white", "bw.png", halves(40, 40, "black", "white") << QStringLiteral("-monochrome")
+                                                                          << QStringLiteral("-define")
+                                                                          << QStringLiteral("png:bit-depth=1"),
+         40, 40, PixelFormat::BlackWhite, 1, {0, 0, 0}, {255, 255, 255}, 0},
+        {"tiff colour", "one.tif", halves(120, 20, "#808000", "#008080") << QStringLiteral("-alpha") << QStringLiteral("off"), 120, 20, PixelFormat::TrueColor, 3,
+         {128, 128, 0}, {0, 128, 128}, 0},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = magick(dir(), QString::fromLatin1(c.file), c.convertArgs);
+        const Image image = readImageFile(path);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.format, c.format);
+        EXPECT_EQ(image.channels, c.channels);
+        ASSERT_EQ(image.pixels.size(), static_cast<size_t>(c.width) * c.height * c.channels);
+        expectNear(pixelAt(image, c.width / 4, c.height / 2), c.left, c.tolerance, "left");
+        expectNear(pixelAt(image, c.width * 3 / 4, c.height / 2), c.right, c.tolerance, "right");
+        if (c.channels == 4) {
+            EXPECT_NEAR(image.row(0)[3], 128, 1);  // half transparent stays so
+        }
+    }
+}
+
+TEST_F(ImageCodecsTest, ReadsEveryPageOfAMultiPageTiff)
+{
+    const QString a = magick(dir(), QStringLiteral("a.tif"), {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#ff8000")});
+    const QString b = magick(dir(), QStringLiteral("b.tif"),
+                             {QStringLiteral("-size"), QStringLiteral("100x50"), QStringLiteral("xc:gray40"),
+                              QStringLiteral("-type"), QStringLiteral("Grayscale"), QStringLiteral("-compress"), QStringLiteral("LZW")});
+    const QString c = magick(dir(), QStringLiteral("c.tif"),
+                             {QStringLiteral("-size"), QStringLiteral("64x64"), QStringLiteral("pattern:checkerboard"),
+                              QStringLiteral("-monochrome"), QStringLiteral("-compress"), QStringLiteral("Group4")});
+    const QString multi = QDir(dir()).filePath(QStringLiteral("multi.tif"));
+    tool(QStringLiteral("tiffcp"), {a, b, c, multi});
+    const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(multi);
+
+    EXPECT_EQ(tiffPageCount(bytes.data(), bytes.size()), 3);
+    const std::vector<Image> pages = decodeTiffPages(bytes.data(), bytes.size());
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].width, 300);
+    EXPECT_EQ(pages[0].format, PixelFormat::TrueColor);
+    expectNear(pixelAt(pages[0], 10, 10), {255, 128, 0}, 0, "page 1");
+    EXPECT_EQ(pages[1].width, 100);
+    EXPECT_EQ(pages[1].format, PixelFormat::Gray256);
+    expectNear(pixelAt(pages[1], 5, 5), {102, 102, 102}, 1, "page 2");
+    EXPECT_EQ(pages[2].height, 64);
+    EXPECT_EQ(pages[2].format, PixelFormat::BlackWhite);
+    const Image third = decodeTiff(bytes.data(), bytes.size(), 2);
+    EXPECT_EQ(third.pixels, pages[2].pixels);
+    EXPECT_THROW(decodeTiff(bytes.data(), bytes.size(), 3), ImageError);
+}
+
+Image gradient(int w, int h, int channels, PixelFormat format)
+{
+    Image image = Image::blank(w, h, channels, format);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t *p = image.row(y) + static_cast<size_t>(x) * channels;
+            for (int c = 0; c < channels; ++c)
+                p[c] = static_cast<uint8_t>(c == 0 ? x * 255 / (w - 1) : c == 1 ? y * 255 / (h - 1) : 128);
+        }
+    }
+    return image;
+}
+
+struct WriteCase
+{
+    const char *name;
+    const char *file;
+    Image image;
+    QString identifiedFormat;
+    QStringList acceptedTypes;
+    bool lossless;
+};
+
+TEST_F(ImageCodecsTest, WritesFilesThatTheToolsRead)
+{
+    Image palette = Image::blank(33, 9, 3, PixelFormat::Color16);
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 33; ++x)
+            palette.row(y)[x * 3] = static_cast<uint8_t>((x % 5) * 60);
+    }
+    Image bw = Image::blank(50, 20, 1, PixelFormat::BlackWhite);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 50; ++x)
+            bw.row(y)[x] = (x + y) % 2 ? 255 : 0;
+    }
+    const std::vector<WriteCase> cases = {
+        {"jpeg colour", "out.jpg", gradient(700, 50, 3, PixelFormat::TrueColor), "JPEG", {"TrueColor"}, false},
+        {"jpeg grey", "outgrey.jpeg", gradient(64, 64, 1, PixelFormat::Gray256), "JPEG", {"Grayscale"}, false},
+        {"png colour", "out.png", gradient(641, 7, 3, PixelFormat::TrueColor), "PNG", {"TrueColor"}, true},
+        {"png alpha", "outa.png", gradient(20, 20, 4, PixelFormat::TrueColor), "PNG", {"TrueColorAlpha"}, true},
+        {"png palette", "outp.png", palette, "PNG", {"Palette", "Grayscale", "TrueColor"}, true},
+        {"png black and white", "outbw.png", bw, "PNG", {"Bilevel"}, true},
+        {"tiff colour", "out.tif", gradient(90, 30, 3, PixelFormat::TrueColor), "TIFF", {"TrueColor"}, true},
+        {"tiff black and white", "outbw.tif", bw, "TIFF", {"Bilevel"}, true},
+        {"tiff palette", "outp.tiff", palette, "TIFF", {"Palette"}, true},
+    };
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(dir()).filePath(QString::fromLatin1(c.file));
+        writeImageFile(path, c.image);
+        const auto frames = identify(path);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].width, c.image.width);
+        EXPECT_EQ(frames[0].height, c.image.height);
+        EXPECT_EQ(frames[0].format, c.identifiedFormat);
+        EXPECT_TRUE(c.acceptedTypes.contains(frames[0].type)) << frames[0].type.toStdString();
+        const Image back = readImageFile(path);
+        ASSERT_EQ(back.width, c.image.width);
+        EXPECT_EQ(back.channels, c.image.channels);
+        const Rgb want = pixelAt(c.image, c.image.width - 2, c.image.height / 2);
+        expectNear(pixelAt(back, c.image.width - 2, c.image.height / 2), want, c.lossless ? 0 : 12, "ours");
+        const QStringList rgb = imagetools::pixelOf(path, c.image.width - 2, c.image.height / 2).split(QLatin1Char(','));
+        ASSERT_EQ(rgb.size(), 3);
+        expectNear({rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()}, want, c.lossless ? 1 : 12, "ImageMagick");
+        if (c.lossless) {
+            EXPECT_EQ(back.pixels, c.image.pixels);
+        }
+    }
+}
+
+TEST_F(ImageCodecsTest, WritesMultiPageTiffWithTheCompressionOfEachFormat)
+{
+    const Image colour = gradient(80, 60, 3, PixelFormat::TrueColor);
+    const Image grey = gradient(40, 30, 1, PixelFormat::Gray256);
+    Image bw = Image::blank(32, 16, 1, PixelFormat::BlackWhite);
+    std::fill(bw.pixels.begin(), bw.pixels.begin() + 32 * 8, uint8_t{255});
+    TiffCompression compression;
+    compression.trueColor = 7;  // JPEG, at the quality of the settings
+    const QString path = QDir(dir()).filePath(QStringLiteral("pages.tif"));
+    writeFileBytes(path, encodeTiff({&colour, &grey, &bw}, compression));
+
+    const auto frames = identify(path);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].width, 80);
+    EXPECT_EQ(frames[1].type, QStringLiteral("Grayscale"));
+    EXPECT_EQ(frames[2].type, QStringLiteral("Bilevel"));
+    const QString info = QString::fromLatin1(tool(QStringLiteral("tiffinfo"), {path}));
+    EXPECT_EQ(info.count(QStringLiteral("TIFF Directory")), 3);
+    EXPECT_TRUE(info.contains(QStringLiteral("Compression Scheme: JPEG"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Compression Scheme: LZW")));
+    EXPECT_TRUE(info.contains(QStringLiteral("Compression Scheme: CCITT Group 4")));
+    // Our reader gets the same pages back.
+    const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(path);
+    const auto pages = decodeTiffPages(bytes.data(), bytes.size());
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1].pixels, grey.pixels);
+    EXPECT_EQ(pages[2].pixels, bw.pixels);
+    EXPECT_EQ(pages[2].format, PixelFormat::BlackWhite);
+}
+
+struct DamagedCase
+{
+    const char *name;
+    QByteArray bytes;
+    FileKind kind;
+};
+
+Image decode(const QByteArray &b, FileKind kind)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(b.constData());
+    const auto size = static_cast<size_t>(b.size());
+    switch (kind) {
+    case FileKind::Jpeg:
+        return decodeJpeg(data, size);
+    case FileKind::Png:
+        return decodePng(data, size);
+    default:
+        return decodeTiff(data, size, 0);
+    }
+}
+
+TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
+{
+    const QByteArray jpeg = ::readFileBytes(magick(dir(), QStringLiteral("s.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    const QByteArray png = ::readFileBytes(magick(dir(), QStringLiteral("s.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    const QByteArray tiff = ::readFileBytes(magick(dir(), QStringLiteral("s.tif"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    // A JPEG whose frame header claims 60000 x 60000 pixels: refused before
+    // anything that size is reserved.
+    QByteArray hugeJpeg = jpeg;
+    const qsizetype sof = hugeJpeg.indexOf(QByteArray("\xff\xc0", 2));
+    ASSERT_GT(sof, 0);
+    hugeJpeg[sof + 5] = '\xea';
+    hugeJpeg[sof + 6] = '\x60';
+    hugeJpeg[sof + 7] = '\xea';
+    hugeJpeg[sof + 8] = '\x60';
+
+    const std::vector<DamagedCase> cases = {
+        {"empty jpeg", QByteArray(), FileKind::Jpeg},
+        {"text as jpeg", QByteArray("hello, world"), FileKind::Jpeg},
+        {"jpeg cut in its header", jpeg.left(20), FileKind::Jpeg},
+        {"huge jpeg", hugeJpeg, FileKind::Jpeg},
+        {"empty png", QByteArray(), FileKind::Png},
+        {"jpeg as png", jpeg, FileKind::Png},
+        {"png cut after its header", png.left(40), FileKind::Png},
+        {"png with a damaged header checksum", png.left(29) + "\0\0\0\0" + png.mid(33), FileKind::Png},
+        {"empty tiff", QByteArray(), FileKind::Tiff},
+        {"png as tiff", png, FileKind::Tiff},
+        {"tiff cut after its header", tiff.left(12), FileKind::Tiff},
+    };
+    for (const DamagedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decode(c.bytes, c.kind);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError &e) {
+            EXPECT_STRNE(e.what(), "");
+        }
+    }
+
+    // The same limit for every reader.
+    const size_t before = maxImagePixels();
+    setMaxImagePixels(255);
+    for (FileKind kind : {FileKind::Jpeg, FileKind::Png, FileKind::Tiff}) {
+        const QByteArray &bytes = kind == FileKind::Jpeg ? jpeg : kind == FileKind::Png ? png : tiff;
+        EXPECT_THROW(decode(bytes, kind), ImageError);
+    }
+    setMaxImagePixels(256);
+    EXPECT_EQ(decode(png, FileKind::Png).width, 16);
+    setMaxImagePixels(before);
+    EXPECT_THROW(Image::blank(70000, 70000, 3, PixelFormat::TrueColor), ImageError);
+}
+
+TEST_F(ImageCodecsTest, FileErrorsNameTheFile)
+{
+    const QString missing = QDir(dir()).filePath(QStringLiteral("missing.png"));
+    try {
+        readImageFile(missing);
+        ADD_FAILURE() << "no error";
+    } catch (const ImageError &e) {
+        EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(readImageFile(QDir(dir()).filePath(QStringLiteral("x.bmp"))), ImageError);
+    // A failed write leaves no half file behind.
+    const QString target = QDir(dir()).filePath(QStringLiteral("nofolder/out.png"));
+    EXPECT_THROW(writeImageFile(target, gradient(4, 4, 3, PixelFormat::TrueColor)), ImageError);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+} // namespace

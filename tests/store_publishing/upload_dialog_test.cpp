@@ -1,0 +1,394 @@
+// The Upload File dialog and the blog manager's UploadFile and UploadFiles,
+// against the scripted XML-RPC peer (answers and faults on demand, the
+// request bytes captured), with publishers in a real database.
+#include "blog_support.h"
+#include "upload_support.h"
+
+#include "store_publishing/BlogUpload.h"
+#include "store_publishing/ui/ImgResizeDialog.h"
+#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/UploadFileDialog.h"
+
+#include "foundation/ui/UiHelpers.h"
+#include "platform/ErrorHandling.h"
+#include "platform/image_tools.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string urlStruct(const std::string &url)
+{
+    return "<value><struct><member><name>file</name>" + str("x") + "</member><member><name>url</name>" + str(url)
+           + "</member></struct></value>";
+}
+
+// The "name" member and the decoded "bits" of a newMediaObject request.
+std::string sentName(const std::string &body)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<name>name</name>\\s*<value><string>([^<]*)</string>"))
+                                          .match(QString::fromStdString(body));
+    return m.hasMatch() ? m.captured(1).toStdString() : std::string("(none)");
+}
+
+QByteArray sentBytes(const std::string &body)
+{
+    const size_t from = body.find("<base64>");
+    const size_t to = body.find("</base64>");
+    if (from == std::string::npos || to == std::string::npos)
+        return {};
+    // The encoder breaks lines; the decoder passes over the breaks.
+    return QByteArray::fromBase64(QByteArray::fromStdString(body.substr(from + 8, to - from - 8)));
+}
+
+class UploadDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_peer.reset();
+        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
+    }
+
+    int32_t addPublisher(TSupportedAPI api, const std::string &name = "Blog")
+    {
+        TestPublisher pub;
+        pub.displayName = name;
+        pub.port = m_peer.port();
+        pub.api = api;
+        return m_folder.addPublisher(pub);
+    }
+
+    QString smallPng(const QString &name)
+    {
+        return imagetools::magick(m_folder.path(QString()), name,
+                                  {QStringLiteral("-size"), QStringLiteral("10x10"), QStringLiteral("xc:red")});
+    }
+
+    BlogTestFolder m_folder;
+    BlogPeer &m_peer = BlogPeer::instance();
+    std::unique_ptr<TPLRBlogManager> m_manager;
+    TestMessages m_messages;
+};
+
+TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
+{
+    struct ApiCase
+    {
+        TSupportedAPI api;
+        bool canUpload;
+    };
+    const std::vector<ApiCase> cases = {{0, false},  {1, false}, {2, true},  {3, true},  {4, false},
+                                        {5, false},  {10, false}, {11, true}, {12, true}, {13, true},
+                                        {14, false}, {15, true},  {16, true}, {17, true}};
+    for (const ApiCase &c : cases) {
+        SCOPED_TRACE("API " + std::to_string(c.api));
+        BlogTestFolder folder;
+        TestPublisher first;
+        first.api = c.api;
+        first.displayName = "First";
+        const int32_t firstId = folder.addPublisher(first);
+        TestPublisher second;
+        second.displayName = "Second";
+        const int32_t secondId = folder.addPublisher(second);
+        TPLRBlogManager manager(&folder.store());
+        ASSERT_TRUE(manager.SelectPublisher(secondId));
+        m_messages.shown.clear();
+
+        Tfrm_PLR_UploadFile dialog(&manager);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Upload File"));
+        EXPECT_EQ(dialog.bb_Ok->text(), QStringLiteral("&Close"));
+        EXPECT_EQ(dialog.dxBarCombo_Publishers->count(), 2);
+        EXPECT_EQ(dialog.dxBarCombo_Publishers->currentText(), QStringLiteral("First"));
+        EXPECT_EQ(manager.UniqueID, firstId);
+        EXPECT_EQ(dialog.act_UploadFile->isEnabled(), c.canUpload);
+        EXPECT_EQ(dialog.cxButton1->isEnabled(), c.canUpload);
+        EXPECT_EQ(m_messages.texts(),
+                  c.canUpload ? std::vector<std::string>{}
+                              : std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
+        // Picking the MetaWeblog publisher enables the upload again.
+        dialog.dxBarCombo_Publishers->setCurrentIndex(1);
+        EXPECT_EQ(manager.UniqueID, secondId);
+        EXPECT_TRUE(dialog.act_UploadFile->isEnabled());
+    }
+}
+
+struct UploadCase
+{
+    const char *name;
+    TSupportedAPI api;
+    std::string answer;  // the value XML, or a fault when it starts with "fault:"
+    std::string url;     // in the URL box
+    std::vector<std::string> boxes;
+};
+
+TEST_F(UploadDialogTest, UploadShowsTheAddressTheServerGave)
+{
+    const QString png = smallPng(QStringLiteral("shot.png"));
+    const std::vector<UploadCase> cases = {
+        {"struct answer", SupportedApi::MetaWebLog, urlStruct("http://blog.test/up/shot.png"),
+         "http://blog.test/up/shot.png", {"File uploaded to \"http://blog.test/up/shot.png\"."}},
+        {"string answer", SupportedApi::WordPress, str("http://blog.test/s.png"), "http://blog.test/s.png",
+         {"File uploaded to \"http://blog.test/s.png\"."}},
+        {"Drupal answers a path below its host", SupportedApi::Drupal, str("files/shot.png"),
+         "127.0.0.1/files/shot.png", {"File uploaded to \"127.0.0.1/files/shot.png\"."}},
+        {"no address", SupportedApi::MetaWebLog, str(""), "", {"File Not uploaded."}},
+    };
+    for (const UploadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_peer.reset();
+        m_messages.shown.clear();
+        addPublisher(c.api, c.name);
+        Tfrm_PLR_UploadFile dialog(m_manager.get());
+        dialog.dxBarCombo_Publishers->setCurrentIndex(dialog.dxBarCombo_Publishers->count() - 1);
+        dialog.cxbe_LocalFile->setText(png);
+        dialog.cxte_RemoteFile->setText(QStringLiteral("renamed.png"));
+        dialog.cxbe_URL->setText(QStringLiteral("old"));
+        m_peer.answer("metaWeblog.newMediaObject", rpcResponse(c.answer));
+        QTest::mouseClick(dialog.cxButton1, Qt::LeftButton);
+        EXPECT_EQ(dialog.cxbe_URL->text().toStdString(), c.url);
+        EXPECT_EQ(m_messages.texts(), c.boxes);
+        ASSERT_EQ(m_peer.requestCount(), 1);
+        const std::string body = m_peer.body(1).toStdString();
+        EXPECT_EQ(sentName(body), "renamed.png");
+        EXPECT_EQ(sentBytes(body), readFileBytes(png));
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_TRUE(dialog.act_OK->isEnabled());
+        EXPECT_EQ(WaitNesting(), 0);
+    }
+}
+
+TEST_F(UploadDialogTest, AFaultGoesToTheHandlerAfterTheDialogIsEnabledAgain)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    dialog.cxbe_LocalFile->setText(smallPng(QStringLiteral("f.png")));
+    m_peer.answer("metaWeblog.newMediaObject", rpcFault(500, "Could not write file"));
+    std::string caught;
+    bool enabledWhenCaught = false;
+    setExceptionHook([&](std::exception_ptr e) {
+        caught = exceptionMessage(e);
+        enabledWhenCaught = dialog.isEnabled() && dialog.act_OK->isEnabled() && dialog.act_Cancel->isEnabled()
+                            && WaitNesting() == 0;
+        return true;
+    });
+    dialog.act_UploadFile->trigger();
+    setExceptionHook(nullptr);
+    EXPECT_EQ(caught, "Could not write file");
+    EXPECT_TRUE(enabledWhenCaught);
+    EXPECT_TRUE(dialog.cxbe_URL->text().isEmpty());
+}
+
+TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
+{
+    // No publisher loaded: the upload is refused whatever the boxes say.
+    {
+        Tfrm_PLR_UploadFile dialog(m_manager.get());
+        EXPECT_EQ(dialog.dxBarCombo_Publishers->count(), 0);
+        dialog.act_UploadFile->trigger();
+        EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"File Upload Not Supported."});
+    }
+    m_messages.shown.clear();
+    addPublisher(SupportedApi::MetaWebLog);
+    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    const QString missing = m_folder.path(QStringLiteral("gone.png"));
+    QTest::keyClicks(dialog.cxbe_LocalFile, missing);
+    EXPECT_EQ(dialog.cxte_RemoteFile->text(), QStringLiteral("gone.png"));
+    dialog.act_UploadFile->trigger();
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to locate local file.\r\n\r\n" + fromQtPath(missing)});
+    EXPECT_EQ(m_peer.requestCount(), 0);
+}
+
+TEST_F(UploadDialogTest, WithoutPublishersTheManagersCurrentOneIsUsed)
+{
+    m_manager->SetBlogHost("127.0.0.1");
+    m_manager->BlogPort = m_peer.port();
+    m_manager->SetBlogEndPoint("/RPC2");
+    m_manager->SetUserName("joe");
+    m_manager->SetPassword("pw");
+    m_manager->BlogID = "7";
+    m_manager->SupportedAPI = SupportedApi::MovableType;
+    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    EXPECT_EQ(dialog.dxBarCombo_Publishers->currentIndex(), -1);
+    EXPECT_EQ(m_manager->SupportedAPI, SupportedApi::MovableType);  // no selection ran
+    dialog.cxbe_LocalFile->setText(smallPng(QStringLiteral("m.png")));
+    m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/m.png")));
+    dialog.act_UploadFile->trigger();
+    EXPECT_EQ(dialog.cxbe_URL->text(), QStringLiteral("http://b/m.png"));
+}
+
+TEST_F(UploadDialogTest, BoxesAndButtons)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    dialog.show();
+
+    // The remote name follows every change of the local one.
+    struct NameCase
+    {
+        const char *typed;
+        const char *remote;
+    };
+    for (const NameCase &c : {NameCase{"/home/joe/pics/a b.png", "a b.png"}, NameCase{"C:\\pics\\win.gif", "win.gif"},
+                              NameCase{"D:drive.jpg", "drive.jpg"}, NameCase{"plain.pdf", "plain.pdf"}}) {
+        dialog.cxbe_LocalFile->clear();
+        QTest::keyClicks(dialog.cxbe_LocalFile, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.cxte_RemoteFile->text().toStdString(), c.remote);
+    }
+
+    // Copy works on an empty URL box too.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(dialog.cxbe_URLButton, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"\r\nHas been Copied to the clipboard."});
+
+    // The ellipsis button picks a file.
+    const QString chosen = smallPng(QStringLiteral("chosen.png"));
+    onNextModal([chosen](QWidget *w) {
+        auto *files = asDialog<QFileDialog>(w);
+        if (!files)
+            return;
+        files->selectFile(chosen);
+        static_cast<QDialog *>(files)->accept();
+    });
+    QTest::mouseClick(dialog.cxbe_LocalFileButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.cxbe_LocalFile->text(), chosen);
+    EXPECT_EQ(dialog.cxte_RemoteFile->text(), QStringLiteral("chosen.png"));
+}
+
+TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
+{
+    const int32_t blogger = addPublisher(SupportedApi::Blogger, "Old");
+    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    EXPECT_EQ(m_messages.shown.size(), 1u);
+    BlogDialogs dialogs;
+    dialogs.showPublishers = [&](PublisherStore *) {
+        addPublisher(SupportedApi::MetaWebLog, "New");
+        return true;
+    };
+    setBlogDialogs(dialogs);
+    m_messages.shown.clear();
+    dialog.act_ConfigurePublishers->trigger();
+    setBlogDialogs({});
+    EXPECT_EQ(dialog.dxBarCombo_Publishers->count(), 2);
+    EXPECT_EQ(m_manager->UniqueID, blogger);  // still the selected one
+    // The selection ran once: one box, not two.
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
+}
+
+// Clicks Upload File, then Close (or Cancel when `close` is false).
+void playUpload(bool upload, bool close, QString *local = nullptr, QString *remote = nullptr)
+{
+    onNextModal([=](QWidget *w) {
+        auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+        if (!d)
+            return;
+        if (local)
+            *local = d->cxbe_LocalFile->text();
+        if (remote)
+            *remote = d->cxte_RemoteFile->text();
+        if (upload)
+            QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+        if (close)
+            QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+        else
+            d->reject();
+    });
+}
+
+TEST_F(UploadDialogTest, UploadFileReturnsTheAddressOnClose)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    const QString png = smallPng(QStringLiteral("small.png"));
+    struct FlowCase
+    {
+        const char *name;
+        bool upload;
+        bool close;
+        std::string address;
+    };
+    for (const FlowCase &c : {FlowCase{"upload and close", true, true, "http://b/small.png"},
+                              FlowCase{"upload, then the window's close", true, false, ""},
+                              FlowCase{"close without upload", false, true, ""}}) {
+        SCOPED_TRACE(c.name);
+        m_peer.reset();
+        m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/small.png")));
+        QString local;
+        playUpload(c.upload, c.close, &local);
+        std::string address = "stale";
+        m_manager->UploadFile(fromQtPath(png), address);
+        EXPECT_EQ(address, c.address);
+        EXPECT_EQ(local, png);
+    }
+}
+
+TEST_F(UploadDialogTest, RetouchedPictureIsSentUnderItsOwnNameAndItsCopyDeleted)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    const QString wide = imagetools::magick(m_folder.path(QString()), QStringLiteral("wide.png"),
+                                            {QStringLiteral("-size"), QStringLiteral("900x300"), QStringLiteral("xc:blue")});
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed" : "cancelled");
+        m_peer.reset();
+        m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/wide.png")));
+        auto sentCopy = std::make_shared<QString>();
+        retouchOnce(QStringLiteral("300"), [close, sentCopy] { playUpload(true, close, sentCopy.get(), nullptr); });
+        std::string address;
+        m_manager->UploadFile(fromQtPath(wide), address);
+        EXPECT_EQ(address, close ? "http://b/wide.png" : "");
+        ASSERT_EQ(m_peer.requestCount(), 1);
+        const std::string body = m_peer.body(1).toStdString();
+        EXPECT_EQ(sentName(body), "wide.png");
+        // What was sent is the 300 x 100 copy, and the copy is gone.
+        const QString sentFile = m_folder.path(QStringLiteral("sent.png"));
+        writeFileBytes(sentFile, sentBytes(body));
+        const auto frames = imagetools::identify(sentFile);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].width, 300);
+        EXPECT_EQ(frames[0].height, 100);
+        EXPECT_TRUE(QFileInfo(*sentCopy).fileName().startsWith(QLatin1String("plr"))) << sentCopy->toStdString();
+        EXPECT_FALSE(QFile::exists(*sentCopy));
+    }
+}
+
+TEST_F(UploadDialogTest, UploadFilesReplacesEachLineByItsAddress)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    const QString a = smallPng(QStringLiteral("a.png"));
+    const QString b = smallPng(QStringLiteral("b.png"));
+    m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/a.png")));
+    m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/b.png")));
+    QString firstLocal;
+    QString secondLocal;
+    onNextModal([&](QWidget *w) {
+        auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+        if (!d)
+            return;
+        firstLocal = d->cxbe_LocalFile->text();
+        QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+        playUpload(true, true, &secondLocal);
+        QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+    });
+    std::vector<std::string> lines = {"  " + fromQtPath(a) + " ", "", fromQtPath(b)};
+    m_manager->UploadFiles(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"http://b/a.png", "", "http://b/b.png"}));
+    EXPECT_EQ(firstLocal, a);
+    EXPECT_EQ(secondLocal, b);
+    EXPECT_EQ(m_peer.requestCount(), 2);
+}
+
+} // namespace

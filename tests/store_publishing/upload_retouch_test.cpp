@@ -1,0 +1,468 @@
+// The image check before an upload, the Image Retouch and Resize dialogs
+// and the document behind them, on pictures made by ImageMagick and
+// libtiff-tools; what we write is read back with identify and tiffinfo.
+#include "store_publishing/ImageResize.h"
+#include "store_publishing/ImageRetouch.h"
+#include "store_publishing/ui/ImageView.h"
+#include "store_publishing/ui/ImgResizeDialog.h"
+#include "store_publishing/ui/ResizeImageDialog.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/image_tools.h"
+#include "support/TestMessages.h"
+#include "upload_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using imagecodecs::Image;
+using imagecodecs::PixelFormat;
+using imagetools::identify;
+using imagetools::magick;
+
+namespace {
+
+QStringList solid(int w, int h, const char *color = "#3060c0")
+{
+    return {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("xc:%1").arg(QLatin1String(color))};
+}
+
+Image uniform(int w, int h, int channels, PixelFormat format, uint8_t value)
+{
+    Image image = Image::blank(w, h, channels, format);
+    std::fill(image.pixels.begin(), image.pixels.end(), value);
+    return image;
+}
+
+std::set<uint32_t> colorsOf(const Image &image)
+{
+    std::set<uint32_t> colors;
+    for (size_t i = 0; i + 2 < image.pixels.size(); i += static_cast<size_t>(image.channels))
+        colors.insert((uint32_t{image.pixels[i]} << 16) | (uint32_t{image.pixels[i + 1]} << 8) | image.pixels[i + 2]);
+    return colors;
+}
+
+// Types into an editable box as a user does.
+void typeInto(QComboBox *box, const QString &text)
+{
+    box->lineEdit()->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    else
+        QTest::keyClicks(box->lineEdit(), text);
+}
+
+class RetouchTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QTemporaryDir m_dir;
+    TestMessages m_messages;
+};
+
+// --- The resize transform ------------------------------------------------------
+
+TEST(ResizeTransformTest, EveryFilterKeepsAFlatPictureFlatAtTheNewSize)
+{
+    const Image flat = uniform(100, 80, 3, PixelFormat::TrueColor, 77);
+    for (int f = 0; f < 6; ++f) {
+        for (const auto &[w, h] : {std::pair{37, 29}, std::pair{250, 200}, std::pair{1, 1}}) {
+            SCOPED_TRACE("filter " + std::to_string(f) + " to " + std::to_string(w) + "x" + std::to_string(h));
+            TResizeTransform t;
+            t.Width = w;
+            t.Height = h;
+            t.Filter = static_cast<TResampleFilter>(f);
+            const Image out = t.apply(flat);
+            EXPECT_EQ(out.width, w);
+            EXPECT_EQ(out.height, h);
+            EXPECT_EQ(out.format, PixelFormat::TrueColor);
+            EXPECT_EQ(colorsOf(out), std::set<uint32_t>{0x4d4d4d});
+        }
+    }
+}
+
+TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
+{
+    // Left half black, right half white, 16-colour format.
+    Image halves = uniform(64, 4, 3, PixelFormat::Color16, 0);
+    for (int y = 0; y < 4; ++y)
+        std::fill(halves.row(y) + 32 * 3, halves.row(y) + 64 * 3, uint8_t{255});
+
+    TResizeTransform t;
+    t.Width = 200;
+    t.Height = 4;
+    t.Filter = TResampleFilter::Triangle;
+    const Image smooth = t.apply(halves);
+    EXPECT_EQ(smooth.format, PixelFormat::Color16);
+    EXPECT_LE(colorsOf(smooth).size(), 16u);
+    EXPECT_GT(colorsOf(smooth).size(), 2u);  // the edge blends through greys
+
+    t.Interpolate = false;
+    const Image blocky = t.apply(halves);
+    EXPECT_EQ(blocky.format, PixelFormat::Color16);
+    EXPECT_EQ(colorsOf(blocky), (std::set<uint32_t>{0, 0xffffff}));
+
+    t.Interpolate = true;
+    t.TargetFormat = PixelFormat::Gray256;
+    const Image grey = t.apply(halves);
+    EXPECT_EQ(grey.channels, 1);
+    EXPECT_EQ(grey.format, PixelFormat::Gray256);
+
+    for (const auto &[w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 100000}}) {
+        t.Width = w;
+        t.Height = h;
+        EXPECT_THROW(t.apply(halves), imagecodecs::ImageError) << w << "x" << h;
+    }
+}
+
+// --- The Resize dialog -----------------------------------------------------------
+
+struct AspectCase
+{
+    const char *name;
+    int width;
+    int height;
+    bool widthBox;  // typed into the Width box, else into Height
+    const char *typed;
+    const char *expectWidth;
+    const char *expectHeight;
+    bool locked = true;
+};
+
+TEST(ImgResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
+{
+    const std::vector<AspectCase> cases = {
+        {"width 640 of 1280x960", 1280, 960, true, "640", "640", "480"},
+        {"height 240 of 1280x960", 1280, 960, false, "240", "320", "240"},
+        {"empty width counts as 100", 1280, 960, true, "", "", "75"},
+        {"height 1 of 3x2: 1.5 goes to 2", 3, 2, false, "1", "2", "1"},
+        {"height 3 of 3x2: 4.5 goes to 4", 3, 2, false, "3", "4", "3"},
+        {"no lock", 1280, 960, true, "640", "640", "960", false},
+        {"height 0 leaves no ratio", 1280, 0, true, "640", "640", "0"},
+    };
+    for (const AspectCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfrm_ImgResize dialog;
+        dialog.cb_Width->setEditText(QString::number(c.width));
+        dialog.cb_Height->setEditText(QString::number(c.height));
+        dialog.cb_Aspect->setChecked(c.locked);
+        dialog.show();
+        typeInto(c.widthBox ? dialog.cb_Width : dialog.cb_Height, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.cb_Width->currentText().toStdString(), c.expectWidth);
+        EXPECT_EQ(dialog.cb_Height->currentText().toStdString(), c.expectHeight);
+    }
+}
+
+TEST(ImgResizeDialogTest, InterpolatedEnablesFilterAndFormat)
+{
+    Tfrm_ImgResize dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Resize"));
+    EXPECT_EQ(dialog.FilterCB->currentText(), QStringLiteral("Lanczos3"));
+    EXPECT_EQ(dialog.cb_Width->currentText(), QStringLiteral("100"));
+    EXPECT_EQ(dialog.cb_Width->count(), 12);
+    EXPECT_EQ(dialog.DestFormatCB->itemText(5), QStringLiteral("True Color"));
+    EXPECT_TRUE(dialog.FilterCB->isEnabled());
+    dialog.show();
+    const QPoint box(4, dialog.InterpolatedCB->height() / 2);
+    QTest::mouseClick(dialog.InterpolatedCB, Qt::LeftButton, {}, box);
+    EXPECT_FALSE(dialog.FilterCB->isEnabled());
+    EXPECT_FALSE(dialog.DestFormatCB->isEnabled());
+    EXPECT_FALSE(dialog.lbl_Format->isEnabled());
+    QTest::mouseClick(dialog.InterpolatedCB, Qt::LeftButton, {}, box);
+    EXPECT_TRUE(dialog.DestFormatCB->isEnabled());
+}
+
+// --- The document ------------------------------------------------------------------
+
+TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
+{
+    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"), solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"), solid(120, 60, "gray50") << QStringLiteral("-type") << QStringLiteral("Grayscale"));
+    const QString c = magick(m_dir.path(), QStringLiteral("c.tif"),
+                             {QStringLiteral("-size"), QStringLiteral("64x32"), QStringLiteral("pattern:checkerboard"),
+                              QStringLiteral("-monochrome"), QStringLiteral("-compress"), QStringLiteral("Group4")});
+    const QString multi = file(QStringLiteral("multi.tif"));
+    imagetools::tool(QStringLiteral("tiffcp"), {a, b, c, multi});
+
+    Ttc_MultiImage doc;
+    doc.LoadFromFile(fromQtPath(multi));
+    EXPECT_TRUE(doc.IsMultiPage);
+    ASSERT_EQ(doc.Count(), 3);
+    EXPECT_EQ(doc.CurrentPage, 1);
+    EXPECT_EQ(doc.View()->Picture().width, 300);
+    EXPECT_FALSE(doc.DocumentChanged);
+    EXPECT_EQ(doc.BusyCount, 0);
+
+    // Out-of-range numbers wrap: 0 is the last page, count + 1 the first,
+    // and -1 the one before the last instead of a read past the list.
+    const std::vector<std::pair<int, int>> gotos = {{0, 3}, {4, 1}, {2, 2}, {-1, 2}, {7, 1}};
+    for (const auto &[n, page] : gotos) {
+        doc.GotoPage(n);
+        EXPECT_EQ(doc.CurrentPage, page) << "GotoPage(" << n << ")";
+    }
+
+    // Resize page 2 to 60 x 30 without interpolation; leaving the page with
+    // our own hidden view stores it without asking.
+    doc.GotoPage(2);
+    Tfrm_ImgResize dialog;
+    dialog.cb_Width->setEditText(QStringLiteral("60"));
+    dialog.cb_Height->setEditText(QStringLiteral("30"));
+    dialog.InterpolatedCB->setChecked(false);
+    doc.ApplyResize(dialog);
+    EXPECT_TRUE(doc.PageChanged);
+    EXPECT_EQ(doc.UndoPicture.width, 120);
+    doc.GotoPage(3);
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_EQ(doc.GetPage(1)->Picture.width, 60);
+    EXPECT_TRUE(doc.DocumentChanged);
+
+    const QString saved = file(QStringLiteral("saved.tif"));
+    ASSERT_TRUE(doc.SaveToFile(fromQtPath(saved), false, true));
+    EXPECT_FALSE(doc.DocumentChanged);
+    const auto frames = identify(saved);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].width, 300);
+    EXPECT_EQ(frames[1].width, 60);
+    EXPECT_EQ(frames[1].height, 30);
+    EXPECT_EQ(frames[1].type, QStringLiteral("Grayscale"));
+    EXPECT_EQ(frames[2].type, QStringLiteral("Bilevel"));
+    EXPECT_EQ(QString::fromLatin1(imagetools::tool(QStringLiteral("tiffinfo"), {saved})).count(QStringLiteral("TIFF Directory")), 3);
+
+    // The silent stops of a save.
+    struct SaveCase
+    {
+        const char *name;
+        QString path;
+        bool currentOnly;
+        std::vector<MsgResult> answers;
+        std::string message;
+        bool saved;
+    };
+    const std::vector<SaveCase> saves = {
+        {"all pages need TIF", file(QStringLiteral("pages.png")), false, {},
+         "Multi part images must be saved as TIF files.", false},
+        {"no extension", file(QStringLiteral("noext")), true, {},
+         "An extension must be specifed to indicate\r the file format.", false},
+        {"existing file kept on No", saved, false, {MsgResult::No},
+         "File " + fromQtPath(saved) + " exists.\r Overwrite ?", false},
+        {"existing file replaced on Yes", saved, false, {MsgResult::Yes},
+         "File " + fromQtPath(saved) + " exists.\r Overwrite ?", true},
+    };
+    for (const SaveCase &s : saves) {
+        SCOPED_TRACE(s.name);
+        m_messages.shown.clear();
+        m_messages.answers.assign(s.answers.begin(), s.answers.end());
+        EXPECT_EQ(doc.SaveToFile(fromQtPath(s.path), s.currentOnly, false), s.saved);
+        EXPECT_EQ(m_messages.texts(), std::vector<std::string>{s.message});
+    }
+}
+
+TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
+{
+    const QString path = magick(m_dir.path(), QStringLiteral("pic.png"), solid(800, 100));
+    Ttc_MultiImage doc;
+    doc.LoadFromFile(fromQtPath(path));
+    EXPECT_FALSE(doc.IsMultiPage);
+    Tfrm_ImgResize dialog;
+    dialog.cb_Width->setEditText(QStringLiteral("abc"));
+    dialog.cb_Height->setEditText(QStringLiteral("100"));
+    dialog.DestFormatCB->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
+    try {
+        doc.ApplyResize(dialog);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError &e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"When converting to 16 or 256 colors it is\r"
+                                                           "recommended to use the Format Conversion operation\r"
+                                                           "as the Resize operation will not perform color\r"
+                                                           "quantization."});
+    dialog.cb_Width->setEditText(QStringLiteral("0"));
+    EXPECT_THROW(doc.ApplyResize(dialog), imagecodecs::ImageError);
+    EXPECT_EQ(doc.View()->Picture().width, 800);
+    EXPECT_FALSE(doc.DocumentChanged);
+
+    // With the conversion the warning asked about, the colours are mapped.
+    dialog.cb_Width->setEditText(QStringLiteral("400"));
+    dialog.cb_Height->setEditText(QStringLiteral("50"));
+    doc.ApplyResize(dialog);
+    EXPECT_EQ(doc.View()->Picture().format, PixelFormat::Color256);
+    EXPECT_TRUE(doc.DocumentChanged);
+    doc.Undo();
+    EXPECT_EQ(doc.View()->Picture().width, 800);
+    EXPECT_TRUE(doc.UndoPicture.empty());
+    EXPECT_TRUE(doc.DocumentChanged);  // the flags stay
+}
+
+// --- The check before an upload ---------------------------------------------
+
+struct CheckCase
+{
+    const char *name;
+    const char *file;
+    QStringList convertArgs;  // empty: the file holds text
+    bool retouchShown;
+    bool errorBox;
+};
+
+TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
+{
+    const std::vector<CheckCase> cases = {
+        {"gif of any width", "wide.gif", solid(1000, 10), false, false},
+        {"bmp of any width", "wide.bmp", solid(1000, 10), false, false},
+        {"jpeg 640 wide, however tall", "edge.jpg", solid(640, 2000), false, false},
+        {"png 640 wide", "edge.png", solid(640, 10), false, false},
+        {"jpeg 641 wide", "wide.jpg", solid(641, 10), true, false},
+        {"png 641 wide", "wide.png", solid(641, 10), true, false},
+        {".JPEG in capitals", "WIDE.JPEG", solid(700, 10), true, false},
+        {"jpeg without extension", "photo", solid(700, 10), false, false},
+        {"tiff is not checked", "wide.tif", solid(1000, 10), false, false},
+        {"text named .jpg", "text.jpg", {}, false, true},
+        {"png data named .jpg", "png.jpg", solid(700, 10), false, true},
+    };
+    for (const CheckCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path = file(QString::fromLatin1(c.file));
+        if (c.convertArgs.isEmpty()) {
+            writeFileBytes(path, "not a picture");
+        } else if (QString::fromLatin1(c.name).startsWith(QLatin1String("png data"))) {
+            magick(m_dir.path(), QStringLiteral("tmp.png"), c.convertArgs);
+            QFile::rename(file(QStringLiteral("tmp.png")), path);
+        } else if (!QFileInfo(path).suffix().isEmpty()) {
+            magick(m_dir.path(), QString::fromLatin1(c.file), c.convertArgs);
+        } else {
+            magick(m_dir.path(), QStringLiteral("tmp.jpg"), c.convertArgs);
+            QFile::rename(file(QStringLiteral("tmp.jpg")), path);
+        }
+        m_messages.shown.clear();
+        bool shown = false;
+        if (c.retouchShown) {
+            onNextModal([&shown](QWidget *w) {
+                auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+                shown = d != nullptr;
+                if (d)
+                    d->act_Cancel->trigger();
+            });
+        }
+        std::string p = fromQtPath(path);
+        EXPECT_FALSE(CheckUploadImage(p));
+        EXPECT_EQ(p, fromQtPath(path));
+        EXPECT_EQ(shown, c.retouchShown);
+        EXPECT_EQ(m_messages.texts(), c.errorBox ? std::vector<std::string>{"Error opening image."} : std::vector<std::string>{});
+    }
+}
+
+// What the user does in the Image Retouch dialog.
+struct RetouchScript
+{
+    // Each entry: the width to type into the Resize dialog, or "" to cancel it.
+    std::vector<QString> resizes;
+    bool ok = true;
+    // Seen on the way.
+    QString hint;
+    bool headerShown = false;
+    std::vector<QString> offeredWidths;
+    std::vector<QString> lockedHeights;
+};
+
+void playRetouch(RetouchScript &script)
+{
+    onNextModal([&script](QWidget *w) {
+        auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+        if (!d)
+            return;
+        script.hint = d->cxMemo_Hint->toPlainText();
+        script.headerShown = d->pnl_Header->isVisible();
+        for (const QString &width : script.resizes) {
+            onNextModal([&script, width](QWidget *r) {
+                auto *resize = asDialog<Tfrm_ImgResize>(r);
+                if (!resize)
+                    return;
+                script.offeredWidths.push_back(resize->cb_Width->currentText());
+                if (width.isEmpty()) {
+                    QTest::mouseClick(resize->CancelBtn, Qt::LeftButton);
+                    return;
+                }
+                typeInto(resize->cb_Width, width);
+                script.lockedHeights.push_back(resize->cb_Height->currentText());
+                QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+            });
+            QTest::mouseClick(d->btn_Resize, Qt::LeftButton);
+        }
+        (script.ok ? d->act_OK : d->act_Cancel)->trigger();
+    });
+}
+
+TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
+{
+    const QString big = magick(m_dir.path(), QStringLiteral("Big.JPG"), solid(1280, 960));
+    struct FlowCase
+    {
+        const char *name;
+        std::vector<QString> resizes;
+        bool ok;
+        bool retouched;
+        int width;
+        int height;
+    };
+    const std::vector<FlowCase> flows = {
+        {"OK without a resize", {}, true, false, 0, 0},
+        {"resize, then Cancel", {QStringLiteral("640")}, false, false, 0, 0},
+        {"resize to 640 with the lock", {QStringLiteral("640")}, true, true, 640, 480},
+        {"second resize starts from the loaded picture", {QStringLiteral("320"), QStringLiteral("800")}, true, true, 800, 600},
+        {"resize, then a cancelled resize: back as loaded, still changed",
+         {QStringLiteral("320"), QString()}, true, true, 1280, 960},
+    };
+    for (const FlowCase &f : flows) {
+        SCOPED_TRACE(f.name);
+        RetouchScript script;
+        script.resizes = f.resizes;
+        script.ok = f.ok;
+        playRetouch(script);
+        std::string path = fromQtPath(big);
+        EXPECT_EQ(CheckUploadImage(path), f.retouched);
+        EXPECT_TRUE(m_messages.shown.empty());
+        EXPECT_EQ(script.hint.toStdString(), kRetouchHint);
+        EXPECT_TRUE(script.headerShown);
+        for (const QString &offered : script.offeredWidths)
+            EXPECT_EQ(offered, QStringLiteral("1280"));
+        if (!f.retouched) {
+            EXPECT_EQ(path, fromQtPath(big));
+            continue;
+        }
+        const QFileInfo temp(toQtPath(path));
+        EXPECT_EQ(temp.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        EXPECT_TRUE(temp.fileName().startsWith(QLatin1String("plr"))) << path;
+        EXPECT_EQ(temp.suffix(), QStringLiteral("JPG"));
+        const auto frames = identify(temp.filePath());
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].format, QStringLiteral("JPEG"));
+        EXPECT_EQ(frames[0].width, f.width);
+        EXPECT_EQ(frames[0].height, f.height);
+        QFile::remove(temp.filePath());
+    }
+}
+
+TEST(UploadTempFileNameTest, FreeNameInTheTemporaryFolderWithTheExtensionAsWritten)
+{
+    const std::string first = UploadTempFileName("/some/where/Picture.JpEg");
+    const QFileInfo info(toQtPath(first));
+    EXPECT_EQ(info.suffix(), QStringLiteral("JpEg"));
+    EXPECT_TRUE(info.fileName().startsWith(QLatin1String("plr")));
+    EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_FALSE(info.exists());  // the placeholder is gone
+}
+
+} // namespace
