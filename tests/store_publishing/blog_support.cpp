@@ -56,28 +56,8 @@ BlogPeer &BlogPeer::instance()
 }
 
 BlogPeer::BlogPeer()
+    : m_peer(QStringLiteral("store_publishing/peers/blog_peer.py"), {m_records.path()}), m_port(m_peer.port())
 {
-    m_process.setProgram(QStringLiteral("python3"));
-    m_process.setArguments({QStringLiteral(PELORA_TESTS_DIR "/store_publishing/peers/blog_peer.py"),
-                            m_records.path()});
-    m_process.start();
-    // The peer prints its port once it listens.
-    QByteArray line;
-    while (!line.contains('\n') && m_process.waitForReadyRead(20000))
-        line += m_process.readAllStandardOutput();
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT=(\\d+)")).match(QString::fromLatin1(line));
-    if (!m.hasMatch())
-        ADD_FAILURE() << "blog peer did not start: " << m_process.readAllStandardError().toStdString();
-    m_port = m.captured(1).toInt();
-}
-
-BlogPeer::~BlogPeer()
-{
-    // The peer ends when its standard input closes.
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
 }
 
 void BlogPeer::control(const char *path, const QByteArray &body, const http::Headers &headers)

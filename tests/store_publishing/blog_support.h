@@ -13,6 +13,8 @@
 #include "support/TempDir.h"
 
 #include <QByteArray>
+#include "support/ScriptPeer.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -60,7 +62,7 @@ class BlogPeer
 {
 public:
     static BlogPeer &instance();
-    ~BlogPeer();
+    ~BlogPeer() = default;
 
     int port() const { return m_port; }
     void reset();
@@ -78,7 +80,7 @@ private:
     void control(const char *path, const QByteArray &body, const http::Headers &headers = {});
 
     QTemporaryDir m_records;
-    QProcess m_process;
+    ScriptPeer m_peer;
     int m_port = 0;
 };
 

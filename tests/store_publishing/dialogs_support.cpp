@@ -56,28 +56,7 @@ SitePeer &SitePeer::instance()
     return peer;
 }
 
-SitePeer::SitePeer()
-{
-    m_process.setProgram(QStringLiteral("python3"));
-    m_process.setArguments({QStringLiteral(PELORA_TESTS_DIR "/store_publishing/peers/dialogs_site.py")});
-    m_process.start();
-    QByteArray line;
-    while (!line.contains('\n') && m_process.waitForReadyRead(20000))
-        line += m_process.readAllStandardOutput();
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT=(\\d+)")).match(QString::fromLatin1(line));
-    if (!m.hasMatch())
-        ADD_FAILURE() << "site peer did not start: " << m_process.readAllStandardError().toStdString();
-    m_port = m.captured(1).toInt();
-}
-
-SitePeer::~SitePeer()
-{
-    // The peer ends when its standard input closes.
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
-}
+SitePeer::SitePeer() : m_peer(QStringLiteral("store_publishing/peers/dialogs_site.py")), m_port(m_peer.port()) {}
 
 std::string SitePeer::url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 

@@ -13,6 +13,8 @@
 #include "foundation/dialogs_driver.h"
 
 #include <QByteArray>
+#include "support/ScriptPeer.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -46,7 +48,7 @@ class SitePeer
 {
 public:
     static SitePeer &instance();
-    ~SitePeer();
+    ~SitePeer() = default;
 
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>" + path.
@@ -71,7 +73,7 @@ public:
 
 private:
     SitePeer();
-    QProcess m_process;
+    ScriptPeer m_peer;
     int m_port = 0;
 };
 
