@@ -97,7 +97,18 @@ bool chooseColour(QWidget *parent, QColor &colour)
     return true;
 }
 
-bool hasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+std::function<bool()> &printerCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+bool hasPrinter()
+{
+    if (printerCheck())
+        return printerCheck()();
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
 
 // The alignment each alignment action stands for.
 struct AlignAction
@@ -228,6 +239,8 @@ void restoreCheck(QAction *a, bool checkedNow)
 } // namespace
 
 void setEditingDialogs(EditingDialogs d) { dialogs() = std::move(d); }
+
+void setPrinterCheck(std::function<bool()> check) { printerCheck() = std::move(check); }
 
 bool isFontUpdating(const Tdlg_PLRHTMLEditor &w) { return state(w).fontUpdate; }
 

@@ -42,6 +42,10 @@ struct EditingDialogs
 };
 void setEditingDialogs(EditingDialogs dialogs);
 
+// Whether the system has a printer, which Print and Preview... follow. Tests
+// replace the question (a build machine has none); empty asks the system.
+void setPrinterCheck(std::function<bool()> check);
+
 // --- Action handlers -----------------------------------------------------
 void act_EditUndoExecute(Tdlg_PLRHTMLEditor &w);
 void act_EditRedoExecute(Tdlg_PLRHTMLEditor &w);

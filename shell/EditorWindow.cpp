@@ -15,9 +15,11 @@
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "shell/EditorActions.h"
+#include "shell/EditorEditing.h"
 #include "shell/EditorFiles.h"
 #include "shell/EditorInsertions.h"
 #include "shell/EditorMail.h"
+#include "shell/EditorServerCommands.h"
 #include "shell/EditorTables.h"
 #include "shell/EditorSpelling.h"
 
@@ -442,11 +444,13 @@ void Tdlg_PLRHTMLEditor::FormCreate()
             [this] { guarded([this] { cxCheckComboBox1PropertiesInitPopup(); }); });
 
     // The command sets of the other menus bind their own actions.
+    bindEditingCommands(*this);
     bindFileCommands(*this);
     bindSpellingCommands(*this);
     bindInsertionCommands(*this);
     bindTableCommands(*this);
     bindMailCommands(*this);
+    bindServerCommands(*this);
     FillActionHints(m_actionList);
     ClearDocument();
 }

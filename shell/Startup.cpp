@@ -3,6 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/PlrIni.h"
 #include "shell/EditorWindow.h"
+#include "shell/GrabboxWindow.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
@@ -16,7 +17,6 @@
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/CmdlineSw.h"
 
-#include <QMainWindow>
 
 #include <memory>
 
@@ -58,11 +58,7 @@ int runGrabbox()
     if (!AcquireSessionLock("Grabbox"))
         return 0;
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Grabbox"));
-    // The drop window takes this place once it exists.
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Pelora Grabbox"));
-    window->show();
-    return QApplication::exec();
+    return RunGrabboxWindow();
 }
 
 int runEditor(int startMode)

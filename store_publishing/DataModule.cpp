@@ -54,8 +54,12 @@ void Tdm_Pelora::OpenDatabase()
     DBISAMAutoNum->SetDatabaseName("PLRDB");
     DBISAMAutoNum->SetDatabase(m_db.get());
     CreateOrUpgradeSchema(*DBISAMAutoNum);
-    if (RowCount(*m_db, dbTable::Library) == 0)
-        AddLibraryFolder(-1, "New Folder");
+    // Checked and added under the write lock: two processes opening a new
+    // Data folder at once must not both add the first folder.
+    withTransaction(*m_db, [this] {
+        if (RowCount(*m_db, dbTable::Library) == 0)
+            AddLibraryFolder(-1, "New Folder");
+    });
 }
 
 void Tdm_Pelora::AddLibraryFolder(int parentId, const std::string &title)

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,17 +59,7 @@ protected:
         edit().setModified(false);
     }
 
-    // Waits, with a time-out, until a pushed state makes pred true.
-    bool waitFor(const std::function<bool()> &pred, int ms = 30000)
-    {
-        QSignalSpy spy(&edit(), &TProfDHTMLEdit::displayChanged);
-        QDeadlineTimer deadline(ms);
-        while (!pred()) {
-            if (deadline.hasExpired() || !spy.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
-                return pred();
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()> &pred) { return waitForDisplay(w(), pred); }
 
     // The window's actions show the component's last pushed state. States
     // reach the component during its waits, the window only from the event

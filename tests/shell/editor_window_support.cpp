@@ -4,13 +4,17 @@
 #include "foundation/PlrIni.h"
 #include "foundation/Schema.h"
 #include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorEditing.h"
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,26 @@ void showEditorWindow(Tdlg_PLRHTMLEditor &window)
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
+
+bool waitForDisplay(Tdlg_PLRHTMLEditor &window, const std::function<bool()> &pred, int ms)
+{
+    // The window's own connection was made first, so it has handled an
+    // update before the spy's wait returns.
+    QSignalSpy spy(window.DHTMLEdit, &TProfDHTMLEdit::displayChanged);
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired() || !spy.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return pred();
+    }
+    return true;
+}
+
+FakePrinters::FakePrinters(bool present)
+{
+    setPrinterCheck([present] { return present; });
+}
+
+FakePrinters::~FakePrinters() { setPrinterCheck(nullptr); }
 
 bool pickServer(Tdlg_PLRHTMLEditor &window, const std::string &displayName)
 {

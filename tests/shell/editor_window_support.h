@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,23 @@ std::unique_ptr<Tdlg_PLRHTMLEditor> makeEditorWindow();
 
 // Shows the window as the message loop does and waits until it is exposed.
 void showEditorWindow(Tdlg_PLRHTMLEditor &window);
+
+// The window's commands follow the states its component pushes from the event
+// loop (displayChanged). Waits, with a time-out, until pred holds, checking it
+// again after each update the window has handled; answers pred at the end.
+bool waitForDisplay(Tdlg_PLRHTMLEditor &window, const std::function<bool()> &pred, int ms = 30000);
+
+// While it lives, the window's Print and Preview... see a system with (or
+// without) a printer; the build machines have none. Takes effect at the next
+// state update.
+class FakePrinters
+{
+public:
+    explicit FakePrinters(bool present = true);
+    ~FakePrinters();
+    FakePrinters(const FakePrinters &) = delete;
+    FakePrinters &operator=(const FakePrinters &) = delete;
+};
 
 // Picks an entry of the Server box as the user does; false when there is no
 // entry with that text.

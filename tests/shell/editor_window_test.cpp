@@ -5,11 +5,14 @@
 
 #include "platform/CheckComboBox.h"
 #include "platform/Cp1252.h"
+#include "platform/editing/ProfDHTMLEdit.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,9 +122,15 @@ protected:
     std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
 };
 
+// The window as its creation leaves it, before its component has reported
+// its first document (that comes from the event loop, after the window's
+// creation has returned): the states the window is designed with.
 TEST_F(EditorWindowTest, ActionTableAfterCreation)
 {
-    const QList<QAction *> &list = window().ActionList_Editor();
+    m_window.reset();
+    Tdlg_PLRHTMLEditor w;
+    QSignalSpy created(w.DHTMLEdit, &TProfDHTMLEdit::created);
+    const QList<QAction *> &list = w.ActionList_Editor();
     ASSERT_EQ(list.size(), static_cast<qsizetype>(std::size(kActionRows)));
     QList<QKeySequence> seen;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -129,7 +138,7 @@ TEST_F(EditorWindowTest, ActionTableAfterCreation)
         SCOPED_TRACE(row.name);
         QAction *a = list[i];
         ASSERT_EQ(a->objectName().toStdString(), row.name) << "order of the action list";
-        EXPECT_EQ(window().action(row.name), a);
+        EXPECT_EQ(w.action(row.name), a);
         EXPECT_EQ(a->text().toStdString(), row.caption);
         const std::string hint = row.hint ? row.hint : row.caption;
         EXPECT_EQ(a->toolTip().toStdString(), hint);
@@ -146,19 +155,97 @@ TEST_F(EditorWindowTest, ActionTableAfterCreation)
         }
     }
     // Ctrl with the keypad's Enter posts as well.
-    EXPECT_TRUE(window().action("act_BlogPost")->shortcuts().contains(keys("Ctrl+Enter")));
+    EXPECT_TRUE(w.action("act_BlogPost")->shortcuts().contains(keys("Ctrl+Enter")));
     // The two view modes exclude each other.
-    QActionGroup *views = window().action("act_ViewEditor")->actionGroup();
+    QActionGroup *views = w.action("act_ViewEditor")->actionGroup();
     ASSERT_NE(views, nullptr);
     EXPECT_TRUE(views->isExclusive());
-    EXPECT_EQ(window().action("act_ViewSource")->actionGroup(), views);
+    EXPECT_EQ(w.action("act_ViewSource")->actionGroup(), views);
 
-    // Loading a post hides Save and Close and names the window.
-    EXPECT_EQ(window().windowTitle().toStdString(), "HTML Editor");
+    // Loading a post hides Save and Close and names the window; it needs the
+    // component's first document.
+    ASSERT_TRUE(created.wait(60000)) << "the editing component never created its document";
+    EXPECT_EQ(w.windowTitle().toStdString(), "HTML Editor");
     std::string title = "T", html = "<p>x</p>";
-    EXPECT_TRUE(window().EditPost(title, html));
-    EXPECT_FALSE(window().action("act_FileSaveAndClose")->isVisible());
-    EXPECT_EQ(window().windowTitle().toStdString(), "Pelora Editor");
+    EXPECT_TRUE(w.EditPost(title, html));
+    EXPECT_FALSE(w.action("act_FileSaveAndClose")->isVisible());
+    EXPECT_EQ(w.windowTitle().toStdString(), "Pelora Editor");
+}
+
+// From the first state update on, the commands follow the document: with the
+// caret in an empty one, those that need a selection, a history, a table or a
+// printer are off, and the lists and alignments show "none".
+TEST_F(EditorWindowTest, StatesFollowTheEmptyDocument)
+{
+    struct StateRow
+    {
+        const char *name;
+        bool enabled;
+        bool checked = false;
+    };
+    const StateRow rows[] = {
+        {"act_Cut", false},
+        {"act_Copy", false},
+        {"act_Paste", false},
+        {"act_EditUndo", false},
+        {"act_EditRedo", false},
+        {"act_Find", true},
+        {"act_Bold", true},
+        {"act_Italic", true},
+        {"act_Underline", true},
+        {"act_FontSelect", true},
+        {"act_HTMLAddHyperlink", true},
+        {"act_HTMLAddImage", true},
+        {"act_HTMLAddHR", true},
+        {"act_Table_Insert_Table", true},
+        {"act_Table_Insert_Column", false},
+        {"act_Table_Insert_Row", false},
+        {"act_Table_Insert_Cell", false},
+        {"act_Table_Delete_Column", false},
+        {"act_Table_Delete_Row", false},
+        {"act_Table_Delete_Cells", false},
+        {"act_Table_MergeCells", false},
+        {"act_Table_SplitCells", false},
+        {"act_Table_Properties", false},
+        {"act_Table_ShowGridlines", true},
+        {"act_Paragraph_Bullets_None", true, true},
+        {"act_Paragraph_Bullets_Bullets", true},
+        {"act_Paragraph_Bullets_Numbers", true},
+        {"act_Paragraph_Align_None", true, true},
+        {"act_Paragraph_Align_Left", true},
+        {"act_Paragraph_Align_Right", true},
+        {"act_Paragraph_Align_Center", true},
+        {"act_Paragraph_Align_Justify", true},
+        {"act_InsertHTML", true},
+        {"act_Technorati", true},
+        {"act_Advert_Banner", true},
+        {"act_Kelvora", true},
+        {"act_ViewEditor", false},
+        {"act_ViewSource", false},
+    };
+    QGuiApplication::clipboard()->clear();
+    for (const bool printer : {false, true}) {
+        SCOPED_TRACE(printer ? "a printer" : "no printer");
+        const FakePrinters printers(printer);
+        window().ClearDocument();
+        window().DHTMLEdit->placeCaret(CaretPlace::DocumentStart);
+        auto shown = [&] {
+            for (const StateRow &r : rows) {
+                const QAction *a = window().action(r.name);
+                if (a->isEnabled() != r.enabled || a->isChecked() != r.checked)
+                    return false;
+            }
+            return window().action("act_FilePrint")->isEnabled() == printer
+                && window().action("act_FilePreview")->isEnabled() == printer;
+        };
+        EXPECT_TRUE(waitForDisplay(window(), shown));
+        for (const StateRow &r : rows) {
+            EXPECT_EQ(window().action(r.name)->isEnabled(), r.enabled) << r.name;
+            EXPECT_EQ(window().action(r.name)->isChecked(), r.checked) << r.name;
+        }
+        EXPECT_EQ(window().action("act_FilePrint")->isEnabled(), printer);
+        EXPECT_EQ(window().action("act_FilePreview")->isEnabled(), printer);
+    }
 }
 
 TEST_F(EditorWindowTest, BarButtonsKeepTheirOwnLook)

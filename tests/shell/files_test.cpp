@@ -186,7 +186,9 @@ TEST_F(EditorFiles, RtfWriteFailureTravelsOn)
 
 TEST_F(EditorFiles, PrintToAPdfFile)
 {
+    const FakePrinters printers;
     setHtml("<h1>Printed heading</h1><p>Body text to print</p>");
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("act_FilePrint")->isEnabled(); }));
     QString chosen;
     setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -216,7 +218,9 @@ TEST_F(EditorFiles, PrintToAPdfFile)
 
 TEST_F(EditorFiles, PreviewPaintsTheDocument)
 {
+    const FakePrinters printers;
     setHtml("<p>Preview me</p>");
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("act_FilePreview")->isEnabled(); }));
     int pages = 0;
     setEditorPreview([&](QPrintPreviewDialog &dialog) {
         auto *preview = dialog.findChild<QPrintPreviewWidget *>();

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,22 +140,23 @@ protected:
 
     TProfDHTMLEdit &edit() { return *m_window->DHTMLEdit; }
     void trigger(const char *action) { m_window->action(action)->trigger(); }
-
-    bool waitForDisplay(const std::function<bool()> &pred)
+    // The window enables a command from the component's states, which reach
+    // it from the event loop: a press before that finds it still off.
+    bool enabledByWindow(const char *action)
     {
-        QSignalSpy spy(&edit(), &TProfDHTMLEdit::displayChanged);
-        QDeadlineTimer deadline(30000);
-        while (!pred()) {
-            if (deadline.hasExpired() || !spy.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
-                return pred();
-        }
-        return true;
+        return waitForDisplay([&] { return m_window->action(action)->isEnabled(); });
     }
+
+    bool waitForDisplay(const std::function<bool()> &pred) { return ::waitForDisplay(*m_window, pred); }
 
     // Runs a table command; `drive` fills the dialog, which closes with OK
     // (or Cancel). Answers whether the dialog was shown.
     bool runDialog(const char *action, std::function<void(Tdlg_HTMLTable &)> drive, bool ok = true)
     {
+        if (!enabledByWindow(action)) {
+            ADD_FAILURE() << action << " is not enabled";
+            return false;
+        }
         bool shown = false;
         whenDialogShows<Tdlg_HTMLTable>([&, drive, ok](Tdlg_HTMLTable &d) {
             shown = true;
@@ -200,6 +200,7 @@ TEST_F(Tables, InsertTableWithTheDefaults)
 
 TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
 {
+    ASSERT_TRUE(edit().findText("before"));
     EXPECT_TRUE(runDialog("act_Table_Insert_Table", [](Tdlg_HTMLTable &d) { d.EditRows->setText("9"); }, false));
     EXPECT_EQ(edit().bodyHtml(), "<p>before</p>");
 
@@ -330,6 +331,7 @@ TEST_F(Tables, RowsColumnsAndCells)
         edit().placeCaret(CaretPlace::DocumentEnd);
         ASSERT_TRUE(edit().findText(s.caretIn, false, true)) << s.action;
         ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); })) << s.action;
+        ASSERT_TRUE(enabledByWindow(s.action)) << s.action;
         trigger(s.action);
         int rows = 0, columns = 0;
         std::string caption;
@@ -338,10 +340,17 @@ TEST_F(Tables, RowsColumnsAndCells)
         EXPECT_EQ(columns, s.columns) << s.action;
     }
 
-    // Outside any table the commands are not enabled and do nothing.
+    // Outside any table the window shows the commands off, and run anyway
+    // (a key pressed before the window caught up) they do nothing.
     ASSERT_TRUE(edit().setDocumentHtml("<p>plain</p>"));
-    trigger("act_Table_Insert_Row");
-    trigger("act_Table_MergeCells");
+    ASSERT_TRUE(edit().findText("plain"));
+    EXPECT_TRUE(waitForDisplay([&] {
+        return m_window->action("act_Table_Insert_Table")->isEnabled()
+            && !m_window->action("act_Table_Insert_Row")->isEnabled()
+            && !m_window->action("act_Table_MergeCells")->isEnabled();
+    }));
+    TableModify(*m_window, m_window->action("act_Table_Insert_Row"));
+    TableModify(*m_window, m_window->action("act_Table_MergeCells"));
     EXPECT_EQ(edit().bodyHtml(), "<p>plain</p>");
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// What a drag-and-drop delivered, in the shape the dropped-data extraction
+// reads (DroppedFormats): the drop window's bridge from Qt's MIME data to the
+// clipboard formats the extraction was written for.
+//
+// - HTML ("text/html") becomes the HTML clipboard format, with the page's
+//   address from the browsers' private source-URL formats, as the ANSI text.
+// - Plain text gives the Unicode text (UTF-8) and, when there is no HTML, the
+//   ANSI text; rich text ("text/rtf" and its aliases) the rich text.
+// - The URI list splits into local files (the file format) and the first
+//   other address (the URL format, titled from the browsers' link formats).
+// - A plain text with "://" after its first character, or a dropped Internet
+//   shortcut (".url"), also fills the URL format.
+// - Any image format marks the bitmap format.
+#include "foundation/DropData.h"
+
+#include <string>
+
+class QMimeData;
+
+DroppedFormats DroppedFormatsFromMime(const QMimeData &mime);
+
+// The HTML clipboard format around a fragment: the eight header lines
+// ("Version:" to "SourceURL:") with byte offsets, then the fragment between
+// "<!--StartFragment-->" and "<!--EndFragment-->" markers. Both texts are
+// UTF-8; the result is UTF-8 bytes.
+std::string HtmlClipboardData(const std::string &fragmentUtf8, const std::string &sourceURLUtf8);

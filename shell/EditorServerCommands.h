@@ -1,0 +1,41 @@
+#pragma once
+// The editor window's commands on posts already on the blog server of the
+// selected publisher: Refresh Posts lists the recent posts, Get Post fetches
+// one into the editor (also on a double click of its line), Delete Post
+// removes one; beside them Upload File... and Publisher Administration....
+//
+// Every command first selects the Server box's publisher into the blog
+// manager: the Upload File dialog may have left the manager on another one,
+// and a post id listed from one blog must never be fetched from, updated on
+// or deleted from another.
+#include <QString>
+
+#include <string>
+
+class Tdlg_PLRHTMLEditor;
+
+// Each line of the posts list keeps its TPostRef under this role.
+inline constexpr int kPostRefRole = Qt::UserRole;
+
+// The title of a listed post whose server title is empty.
+inline constexpr const char *kUnknownPostTitle = "<unknown>";
+inline constexpr const char *kPostDeleted = "Post Deleted";
+
+// Server text (Windows-1252) for a plain box: the references "&#N;" that
+// stand for characters the code page lacks show as those characters. Typed
+// back through cp1252::fromUnicodeHtml it gives the same bytes again.
+QString ServerTextToBox(const std::string &text);
+
+// Checks the first item of the categories box whose tag is id, or, for id
+// -1, whose caption equals name ignoring case. Never unchecks.
+void CheckCategory(Tdlg_PLRHTMLEditor &w, int id, const std::string &name);
+
+void act_RefreshPostsExecute(Tdlg_PLRHTMLEditor &w);
+void act_GetPostExecute(Tdlg_PLRHTMLEditor &w);
+void act_DeletePostExecute(Tdlg_PLRHTMLEditor &w);
+void act_UploadFileExecute(Tdlg_PLRHTMLEditor &w);
+void act_AdminBlogExecute(Tdlg_PLRHTMLEditor &w);
+
+// Connects the five actions and the double click of the posts list to the
+// handlers above (once, however often it is called).
+void bindServerCommands(Tdlg_PLRHTMLEditor &w);

@@ -1,0 +1,12 @@
+# The drop window: drops through the window system's events into package
+# files, its section "Main", fading, moving, and the commands of its menu.
+pelora_gtest(shell_grabbox_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grabbox_support.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/grabbox_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/grabbox_mime_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/grabbox_drop_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/grabbox_window_test.cpp
+  LIBS pelora_shell)
+# The stand-in program that records its command line (tests/store_publishing).
+target_compile_definitions(shell_grabbox_test PRIVATE ARGS_RECORDER="$<TARGET_FILE:args_recorder>")
+add_dependencies(shell_grabbox_test args_recorder)

@@ -1,0 +1,276 @@
+// Drops on the drop window: each accepted drop is one package file in the
+// DropData folder; what cannot become one is refused with a box.
+#include "grabbox_support.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/DropData.h"
+#include "foundation/Schema.h"
+#include "foundation/uconst_PLR.h"
+#include "platform/SqliteDatabase.h"
+#include "store_publishing/DataModule.h"
+#include "store_publishing/DataRows.h"
+#include "store_publishing/WorkPad.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QWindow>
+#include <QImage>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+// The main window of another program that listens for drops; in this
+// process it is found by its class.
+class Tfrm_PeloraMain : public QWidget
+{
+    Q_OBJECT
+public:
+    int drops = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == static_cast<QEvent::Type>(WM_PLR_GrabboxDrop))
+            ++drops;
+        return QWidget::event(e);
+    }
+};
+
+QImage smallImage()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    return image;
+}
+
+struct DropRow
+{
+    const char *name;
+    std::function<void(QMimeData &, const QString &folder)> fill;
+    int itemType;
+    std::string title;
+    std::string previewText;
+    std::string sourceURL;
+    std::string itemURL;
+    // Checked when not empty; "{folder}" stands for the program folder.
+    std::string content;
+};
+
+std::string expand(std::string text, const std::string &folder)
+{
+    for (size_t p; (p = text.find("{folder}")) != std::string::npos;)
+        text.replace(p, 8, folder);
+    return text;
+}
+
+TEST_F(GrabboxTest, EveryKindOfDropBecomesOnePackage)
+{
+    const DropRow rows[] = {
+        {"plain text",
+         [](QMimeData &m, const QString &) { m.setText(QStringLiteral("Hello\nWorld")); },
+         itHTML, "Hello   World", "Hello\r\n \r\nWorld", "", "",
+         "<HTML><HEAD></HEAD><BODY><DIV>Hello</DIV>\r\n<DIV>World</DIV></BODY></HTML>"},
+        {"HTML from a page: links made absolute, characters as entities",
+         [](QMimeData &m, const QString &) {
+             m.setText(QStringLiteral("Caf\u00e9 more"));
+             m.setHtml(QStringLiteral("<b>Caf\u00e9</b> <a href=\"page.htm\">more</a>"));
+             m.setData(QStringLiteral("chromium/x-source-url"), "http://host/dir/index.htm");
+         },
+         itHTML, "Caf&eacute; more", "Caf&eacute; more", "http://host/dir/index.htm", "",
+         "<HTML><HEAD></HEAD><BODY><b>Caf&eacute;</b> <a HREF=\"http://host/dir/page.htm\">more</a>"
+         "</BODY></HTML>"},
+        {"URL list with its title",
+         [](QMimeData &m, const QString &) {
+             m.setUrls({QUrl(QStringLiteral("http://example.com/a/page.html"))});
+             m.setData(QStringLiteral("_NETSCAPE_URL"), "http://example.com/a/page.html\nExample page");
+         },
+         itHyperlink, "Example page", "http://example.com/a/page.html", "", "http://example.com/a/page.html", ""},
+        {"URL list without a title: the file name of the address",
+         [](QMimeData &m, const QString &) { m.setUrls({QUrl(QStringLiteral("http://example.com/a/page.html"))}); },
+         itHyperlink, "page.html", "http://example.com/a/page.html", "", "http://example.com/a/page.html", ""},
+        {"files",
+         [](QMimeData &m, const QString &d) {
+             m.setUrls({QUrl::fromLocalFile(d + QStringLiteral("/one.txt")),
+                        QUrl::fromLocalFile(d + QStringLiteral("/two words.png"))});
+         },
+         itEmbeddedFile, "Dropped File", "", "", "", "{folder}/one.txt\r\n{folder}/two words.png\r\n"},
+        {"an image with its address in an IMG tag",
+         [](QMimeData &m, const QString &) {
+             m.setImageData(smallImage());
+             m.setText(QStringLiteral("<img src=\"http://host/pics/cat.png\" alt=\"A cat\">"));
+         },
+         itImageLink, "cat.png", "A cat", "", "http://host/pics/cat.png", ""},
+        {"an image inside a link on a page is the link's HTML",
+         [](QMimeData &m, const QString &) {
+             m.setImageData(smallImage());
+             m.setHtml(QStringLiteral("<a href=\"http://host/\"><img src=\"http://host/cat.png\"></a>"));
+         },
+         itHTML, "", "", "", "",
+         "<HTML><HEAD></HEAD><BODY><a href=\"http://host/\"><img src=\"http://host/cat.png\"></a></BODY></HTML>"},
+        {"nothing known: an empty package",
+         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); },
+         itNone, "", "", "", "", ""},
+    };
+    open();
+    const std::string folder = m_folder.toStdString();
+    for (const DropRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        QMimeData mime;
+        row.fill(mime, m_folder);
+        ASSERT_TRUE(drop(mime));
+        const std::vector<PackageItem> items = packages();
+        ASSERT_EQ(items.size(), 1u);
+        const PackageItem &p = items.front();
+        EXPECT_EQ(p.ItemType, row.itemType);
+        EXPECT_EQ(p.Title, row.title);
+        EXPECT_EQ(p.PreviewText, row.previewText);
+        EXPECT_EQ(p.SourceURL, row.sourceURL);
+        EXPECT_EQ(p.ItemURL, row.itemURL);
+        EXPECT_EQ(p.KeyWords, "");
+        if (!row.content.empty() || row.itemType == itNone) {
+            EXPECT_EQ(p.Content, expand(row.content, folder));
+        }
+        EXPECT_EQ(p.SecondBlob, "");
+        EXPECT_NE(p.CreationDate, 0);
+        removePackages();
+    }
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(GrabboxTest, AnImageWithoutAnyAddressIsRefusedWithABox)
+{
+    open();
+    QMimeData mime;
+    mime.setImageData(smallImage());
+    EXPECT_TRUE(drop(mime));
+    // The animation runs for the refused drop as for any other.
+    EXPECT_TRUE(window().showsDropPicture());
+    EXPECT_TRUE(packages().empty());
+    // The box comes once the drop is over.
+    EXPECT_TRUE(m_messages.shown.empty());
+    ASSERT_TRUE(waitFor([&] { return !m_messages.shown.empty(); }));
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text, "Embedded bitmaps not currently supported.");
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
+    EXPECT_FALSE(window().Timer_Animation->isActive());
+}
+
+// A package that cannot be written is reported as the drop's failure.
+TEST_F(GrabboxTest, APackageThatCannotBeWrittenIsReported)
+{
+    open();
+    // A file where the DropData folder was: no package can go there.
+    const QString dropData = m_folder + QStringLiteral("/DropData");
+    ASSERT_TRUE(QDir(dropData).removeRecursively());
+    writeFileBytes(dropData, "not a folder");
+    QMimeData mime;
+    mime.setText(QStringLiteral("text"));
+    drop(mime);
+    ASSERT_TRUE(waitFor([&] { return !m_messages.shown.empty(); }));
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_NE(m_messages.shown[0].text.find("DropData"), std::string::npos) << m_messages.shown[0].text;
+    EXPECT_EQ(readFileBytes(dropData), "not a folder");
+}
+
+// Only copy and link drops are taken: a move would have the source delete
+// what it gave away.
+TEST_F(GrabboxTest, OnlyCopyAndLinkDropsAreTaken)
+{
+    open();
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    EXPECT_FALSE(drop(mime, Qt::MoveAction));
+    EXPECT_TRUE(packages().empty());
+    EXPECT_TRUE(drop(mime, Qt::MoveAction | Qt::LinkAction));
+    EXPECT_EQ(packages().size(), 1u);
+}
+
+TEST_F(GrabboxTest, DropAnimationBeepsAndRunsOnTheFirstDropsTimer)
+{
+    open();
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    ASSERT_TRUE(drop(mime));
+    EXPECT_EQ(m_beeps, 1);
+    EXPECT_TRUE(window().showsDropPicture());
+    ASSERT_TRUE(window().Timer_Animation->isActive());
+    EXPECT_EQ(window().Timer_Animation->interval(), 250);
+    const int firstTimer = window().Timer_Animation->timerId();
+    ASSERT_TRUE(drop(mime));
+    EXPECT_EQ(window().Timer_Animation->timerId(), firstTimer) << "a second drop must not restart the timer";
+    EXPECT_EQ(m_beeps, 2);
+    EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
+    EXPECT_FALSE(window().Timer_Animation->isActive());
+
+    window().action("act_BeepOnDrop")->trigger();
+    ASSERT_TRUE(drop(mime));
+    EXPECT_EQ(m_beeps, 2) << "Beep On Drop unchecked";
+}
+
+TEST_F(GrabboxTest, EachDropIsAnnouncedToAListeningMainWindow)
+{
+    open();
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    ASSERT_TRUE(drop(mime));  // nobody listens: nothing to post to
+    Tfrm_PeloraMain listener;
+    ASSERT_TRUE(drop(mime));
+    ASSERT_TRUE(drop(mime));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener.drops, 2);
+    EXPECT_EQ(std::string(GrabboxDropMessageName), "WM_PLR_GrabboxDrop ");
+}
+
+TEST_F(GrabboxTest, DraggingOverTheWindowActivatesIt)
+{
+    open();
+    window().AppDeactivate();
+    window().Timer_FadeOutTimer();
+    window().Timer_FadeOut->setInterval(55);
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window().windowHandle(), &enter);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window().windowHandle(), &leave);
+    EXPECT_EQ(window().AlphaBlendValue(), 255);
+    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+}
+
+// Clear Collected Items imports the packages into this process's WorkPad
+// (uploading the files of dropped files) and empties it.
+TEST_F(GrabboxTest, ClearCollectedItemsUsesUpEveryPackage)
+{
+    open();
+    std::vector<std::string> uploaded;
+    SetWorkPadUploader([&](std::vector<std::string> &lines) {
+        for (std::string &line : lines) {
+            uploaded.push_back(line);
+            line = "http://host/uploads/" + ExtractFileName(line);
+        }
+    });
+    QMimeData text, files;
+    text.setText(QStringLiteral("first"));
+    files.setUrls({QUrl::fromLocalFile(m_folder + QStringLiteral("/a.txt"))});
+    ASSERT_TRUE(drop(text));
+    ASSERT_TRUE(drop(files));
+    ASSERT_EQ(packages().size(), 2u);
+
+    window().action("act_ClearCollected")->trigger();
+    EXPECT_TRUE(packages().empty());
+    EXPECT_EQ(RowCount(window().dataModule().Database(), dbTable::WorkPad), 0);
+    EXPECT_EQ(uploaded, std::vector<std::string>{m_folder.toStdString() + "/a.txt"});
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+} // namespace
+
+#include "grabbox_drop_test.moc"

@@ -1,0 +1,574 @@
+// The drop window itself: its place and switches in section "Main", showing
+// and hiding through the tray icon, closing and exiting, fading, moving to
+// the screen edges, and the commands of its popup menu.
+#include "grabbox_support.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/PlrIni.h"
+#include "foundation/ui/ConfigureDialog.h"
+#include "store_publishing/ui/ProxyDialog.h"
+#include "store_publishing/ui/PublishersDialog.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QSize screenSize() { return QGuiApplication::primaryScreen()->size(); }
+
+std::string num(int v) { return std::to_string(v); }
+
+class GrabboxWindowTest : public GrabboxTest
+{
+protected:
+    void writeIni(const std::string &text) { writeFileBytes(iniPath(), QByteArray::fromStdString(text)); }
+    std::string ini() const { return toStd(readFileBytes(iniPath())); }
+    QRect place() { return QRect(window().x(), window().y(), window().width(), window().height()); }
+};
+
+TEST_F(GrabboxWindowTest, WithoutSectionMainItOpensShownAboveTheBottomLeftCorner)
+{
+    open();
+    const QSize s = screenSize();
+    EXPECT_EQ(place(), QRect(0, s.height() - 64 - 50, 160, 64));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(window().trayActive());
+    EXPECT_TRUE(window().JvTrayIcon1->isVisible());
+    EXPECT_TRUE(window().action("act_BeepOnDrop")->isChecked());
+    EXPECT_TRUE(window().action("act_FadeWhenNotUsed")->isChecked());
+    EXPECT_FALSE(window().action("act_HideGrabbox")->isChecked());
+    EXPECT_EQ(window().AlphaBlendValue(), 255);
+    EXPECT_FALSE(window().img_NavButton->isVisible());
+    EXPECT_FALSE(window().showsDropPicture());
+    EXPECT_EQ(window().img_Logo->geometry(), window().rect());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Content Here"));
+    EXPECT_EQ(window().windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(window().windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Nothing is written by opening.
+    EXPECT_FALSE(QFile::exists(iniPath()) && ini().find("[Main]") != std::string::npos);
+}
+
+TEST_F(GrabboxWindowTest, SavedPlacesOutsideTheScreenAreClamped)
+{
+    const int w = screenSize().width(), h = screenSize().height();
+    const int defaultTop = h - 64 - 50;
+    struct Row
+    {
+        const char *name;
+        std::string main;
+        QRect expected;
+    };
+    const Row rows[] = {
+        {"all four kept", "Left=30\r\nTop=40\r\nWidth=200\r\nHeight=90\r\n", QRect(30, 40, 200, 90)},
+        {"left past the screen", "Left=" + num(w + 1) + "\r\nTop=10\r\n", QRect(0, 10, 160, 64)},
+        {"left at the screen's width stays", "Left=" + num(w) + "\r\nTop=10\r\n", QRect(w, 10, 160, 64)},
+        {"top past the screen", "Top=" + num(h + 1) + "\r\n", QRect(0, defaultTop, 160, 64)},
+        {"top at the screen's height stays", "Top=" + num(h) + "\r\n", QRect(0, h, 160, 64)},
+        {"negative positions", "Left=-5\r\nTop=-7\r\n", QRect(0, 0, 160, 64)},
+        {"sizes below 20 take the logo's", "Width=19\r\nHeight=19\r\n", QRect(0, defaultTop, 160, 64)},
+        {"sizes of 20 stay", "Width=20\r\nHeight=20\r\n", QRect(0, defaultTop, 20, 20)},
+        {"values that are no numbers", "Left=abc\r\nTop=\r\nWidth=x1\r\nHeight=1x\r\n", QRect(0, defaultTop, 160, 64)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        writeIni("[Main]\r\n" + row.main);
+        open();
+        EXPECT_EQ(place(), row.expected);
+        closeWindow();
+    }
+}
+
+TEST_F(GrabboxWindowTest, SwitchesAreReadAsIntegers)
+{
+    writeIni("[Main]\r\nBeepOnDrop=0\r\nFadeGrabbox=7\r\n");
+    open();
+    EXPECT_FALSE(window().action("act_BeepOnDrop")->isChecked());
+    EXPECT_TRUE(window().action("act_FadeWhenNotUsed")->isChecked());
+}
+
+TEST_F(GrabboxWindowTest, HiddenAtStartTheTrayIconBringsItBack)
+{
+    writeIni("[Main]\r\nGrabboxVisible=0\r\n");
+    open();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_TRUE(window().trayActive());
+    EXPECT_TRUE(window().action("act_HideGrabbox")->isChecked());
+
+    window().JvTrayIcon1Click(Qt::MiddleButton);
+    window().JvTrayIcon1Click(Qt::RightButton);
+    EXPECT_FALSE(window().isVisible()) << "only the left button toggles";
+
+    emit window().JvTrayIcon1->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_FALSE(window().action("act_HideGrabbox")->isChecked());
+    EXPECT_EQ(window().AlphaBlendValue(), 255);
+    emit window().JvTrayIcon1->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(GrabboxWindowTest, TheCloseButtonOnlyHidesWhileTheTrayIconShows)
+{
+    const std::string before = "; kept\r\n[Main]\r\nLeft=30\r\nTop=40\r\n";
+    writeIni(before);
+    open();
+    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
+    window().AppDeactivate();
+    EXPECT_FALSE(window().close());
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_TRUE(window().action("act_HideGrabbox")->isChecked());
+    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(ini(), before);
+}
+
+TEST_F(GrabboxWindowTest, ExitWritesSectionMainAndEndsTheProgram)
+{
+    const std::string before = "[Other]\r\nKey=1\r\n";
+    writeIni(before);
+    m_taskbar = TaskbarRect{0, screenSize().height() - 40, screenSize().width(), screenSize().height()};
+    open();
+    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
+    window().action("act_Move_Right")->trigger();
+    window().action("act_Move_Bottom")->trigger();
+    window().action("act_BeepOnDrop")->trigger();
+    const int left = screenSize().width() - 1 - window().frameGeometry().width();
+    const int top = screenSize().height() - 1 - 40 - window().frameGeometry().height();
+    EXPECT_EQ(place(), QRect(left, top, 160, 64));
+
+    window().action("act_Exit")->trigger();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(window().trayActive());
+    EXPECT_FALSE(window().JvTrayIcon1->isVisible());
+    EXPECT_EQ(ini(), before + "[Main]\r\nTop=" + num(top) + "\r\nLeft=" + num(left)
+                         + "\r\nWidth=160\r\nHeight=64\r\nBeepOnDrop=0\r\nGrabboxVisible=1\r\nFadeGrabbox=1\r\n");
+
+    // The next start opens where this one ended.
+    closeWindow();
+    open();
+    EXPECT_EQ(place(), QRect(left, top, 160, 64));
+    EXPECT_FALSE(window().action("act_BeepOnDrop")->isChecked());
+}
+
+TEST_F(GrabboxWindowTest, ExitWhileHiddenKeepsItHiddenNextTime)
+{
+    open();
+    window().action("act_HideGrabbox")->trigger();
+    ASSERT_FALSE(window().isVisible());
+    window().action("act_FadeWhenNotUsed")->trigger();
+    window().action("act_Exit")->trigger();
+    EXPECT_NE(ini().find("GrabboxVisible=0\r\nFadeGrabbox=0\r\n"), std::string::npos) << ini();
+    closeWindow();
+    open();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_TRUE(window().action("act_HideGrabbox")->isChecked());
+}
+
+// The end of the session closes the window for good, whatever happens after.
+TEST_F(GrabboxWindowTest, TheSessionsEndSavesAndEnds)
+{
+    open();
+    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
+    window().WMQueryEndSession();
+    EXPECT_FALSE(window().trayActive());
+    EXPECT_EQ(finished.count(), 0);
+    window().WMEndSession();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_NE(ini().find("[Main]\r\nTop="), std::string::npos);
+}
+
+// A desktop without a notification area could never show a hidden window
+// again: the window stays shown and its close button ends the program.
+TEST_F(GrabboxWindowTest, WithoutANotificationAreaTheWindowStaysReachable)
+{
+    m_tray = false;
+    writeIni("[Main]\r\nGrabboxVisible=0\r\n");
+    open();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_FALSE(window().trayActive());
+    EXPECT_FALSE(window().action("act_HideGrabbox")->isEnabled());
+    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
+    EXPECT_TRUE(window().close());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_NE(ini().find("GrabboxVisible=1\r\n"), std::string::npos) << ini();
+}
+
+TEST_F(GrabboxWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
+{
+    open();
+    ASSERT_TRUE(QDir().mkpath(iniPath()));  // a folder where the file belongs
+    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
+    window().action("act_Exit")->trigger();
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+}
+
+// --- Fading --------------------------------------------------------------
+
+TEST_F(GrabboxWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
+{
+    open();
+    QTimer *timer = window().Timer_FadeOut;
+    window().AppDeactivate();
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 10000);
+    EXPECT_EQ(window().AlphaBlendValue(), 255);
+
+    std::vector<int> seen;
+    while (timer->isActive() && seen.size() < 100) {
+        window().Timer_FadeOutTimer();
+        seen.push_back(window().AlphaBlendValue());
+        EXPECT_EQ(timer->interval(), 55);
+    }
+    std::vector<int> expected;
+    for (int v = 250; v >= 75; v -= 5)
+        expected.push_back(v);
+    expected.push_back(75);  // the tick after 75 only stops the timer
+    EXPECT_EQ(expected.size(), 37u);
+    EXPECT_EQ(seen, expected);
+
+    window().FormActivate();
+    EXPECT_EQ(window().AlphaBlendValue(), 255);
+    EXPECT_FALSE(timer->isActive());
+    // A new deactivation waits the full time again.
+    window().AppDeactivate();
+    EXPECT_EQ(timer->interval(), 10000);
+}
+
+TEST_F(GrabboxWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(Tfrm_GrabboxMain &, bool &appActive)> arrange;
+        int alpha;
+        bool timerRuns;
+    };
+    const Row rows[] = {
+        {"idle: one step", [](Tfrm_GrabboxMain &, bool &) {}, 245, true},
+        {"the application has the focus: it waits",
+         [](Tfrm_GrabboxMain &, bool &active) { active = true; }, 250, true},
+        {"fading switched off: full opacity, timer off",
+         [](Tfrm_GrabboxMain &w, bool &) { w.action("act_FadeWhenNotUsed")->setChecked(false); }, 255, false},
+        {"hidden: full opacity, timer off", [](Tfrm_GrabboxMain &w, bool &) { w.hide(); }, 255, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_appActive = false;
+        open();
+        window().AppDeactivate();
+        window().Timer_FadeOutTimer();
+        ASSERT_EQ(window().AlphaBlendValue(), 250);
+        row.arrange(window(), m_appActive);
+        window().Timer_FadeOutTimer();
+        EXPECT_EQ(window().AlphaBlendValue(), row.alpha);
+        EXPECT_EQ(window().Timer_FadeOut->isActive(), row.timerRuns);
+        closeWindow();
+    }
+}
+
+TEST_F(GrabboxWindowTest, NoFadeStartsForAHiddenWindowOrWithFadingOff)
+{
+    open();
+    window().action("act_FadeWhenNotUsed")->trigger();
+    window().AppDeactivate();
+    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+    window().action("act_FadeWhenNotUsed")->trigger();
+    window().action("act_HideGrabbox")->trigger();
+    window().AppDeactivate();
+    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+}
+
+TEST_F(GrabboxWindowTest, EveryActivationReturnsFullOpacity)
+{
+    open();
+    const std::pair<const char *, std::function<void()>> activations[] = {
+        {"the application becomes active", [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
+        {"a click on the logo", [this] { QTest::mouseClick(window().img_Logo, Qt::LeftButton); }},
+        {"toggling Fade when idle",
+         [this] {
+             window().action("act_FadeWhenNotUsed")->trigger();
+             window().action("act_FadeWhenNotUsed")->trigger();
+         }},
+        {"showing the window",
+         [this] {
+             window().action("act_HideGrabbox")->trigger();
+             window().AppDeactivate();
+             window().action("act_HideGrabbox")->trigger();
+         }},
+    };
+    for (const auto &[name, activate] : activations) {
+        SCOPED_TRACE(name);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        ASSERT_TRUE(window().Timer_FadeOut->isActive());
+        window().Timer_FadeOutTimer();
+        ASSERT_EQ(window().AlphaBlendValue(), 250);
+        activate();
+        EXPECT_EQ(window().AlphaBlendValue(), 255);
+        EXPECT_FALSE(window().Timer_FadeOut->isActive());
+    }
+}
+
+// --- Moving ----------------------------------------------------------------
+
+TEST(GrabboxMoveLimits, TheTaskbarTakesItsEdgeUnlessItHides)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<TaskbarRect> taskbar;
+        MoveLimits expected;
+    };
+    const Row rows[] = {
+        {"auto-hidden or unknown", std::nullopt, {0, 0, 1023, 767}},
+        {"bottom", TaskbarRect{0, 728, 1024, 768}, {0, 0, 1023, 727}},
+        {"top", TaskbarRect{0, 0, 1024, 30}, {0, 30, 1023, 767}},
+        {"left", TaskbarRect{0, 0, 60, 768}, {60, 0, 1023, 767}},
+        {"right", TaskbarRect{964, 0, 1024, 768}, {0, 0, 963, 767}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const MoveLimits m = ComputeMoveLimits(1024, 768, row.taskbar);
+        EXPECT_EQ(m.left, row.expected.left);
+        EXPECT_EQ(m.top, row.expected.top);
+        EXPECT_EQ(m.right, row.expected.right);
+        EXPECT_EQ(m.bottom, row.expected.bottom);
+    }
+}
+
+// Right and bottom place the window's frame against the edge.
+TEST_F(GrabboxWindowTest, MoveCommandsChangeOneCoordinate)
+{
+    open();
+    const int w = screenSize().width(), h = screenSize().height();
+    const int fw = window().frameGeometry().width(), fh = window().frameGeometry().height();
+    struct Row
+    {
+        const char *name;
+        std::optional<TaskbarRect> taskbar;
+        const char *action;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"left", std::nullopt, "act_Move_Left", {0, 100}},
+        {"left beside a left taskbar", TaskbarRect{0, 0, 48, h}, "act_Move_Left", {48, 100}},
+        {"right", std::nullopt, "act_Move_Right", {w - 1 - fw, 100}},
+        {"top", std::nullopt, "act_Move_Top", {100, 0}},
+        {"top below a top taskbar", TaskbarRect{0, 0, w, 30}, "act_Move_Top", {100, 30}},
+        {"bottom with the taskbar hiding itself", std::nullopt, "act_Move_Bottom", {100, h - 1 - fh}},
+        {"bottom above the taskbar", TaskbarRect{0, h - 40, w, h}, "act_Move_Bottom", {100, h - 1 - 40 - fh}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_taskbar = row.taskbar;
+        window().move(100, 100);
+        window().action(row.action)->trigger();
+        EXPECT_EQ(window().pos(), row.expected);
+    }
+}
+
+TEST_F(GrabboxWindowTest, TheNavStripMovesByWhereItIsReleased)
+{
+    open();
+    const int right = screenSize().width() - 1 - window().frameGeometry().width();
+    const int bottom = screenSize().height() - 1 - window().frameGeometry().height();
+    struct Row
+    {
+        int x;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {0, {0, 100}},       {10, {0, 100}},      {11, {100, 0}},     {20, {100, 0}},
+        {21, {100, bottom}}, {30, {100, bottom}}, {31, {right, 100}}, {40, {right, 100}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.x);
+        window().move(100, 100);
+        window().img_NavButtonMouseUp(row.x);
+        EXPECT_EQ(window().pos(), row.expected);
+    }
+
+    // Shown through its switch, the strip takes a real click.
+    window().action("act_ShowNavButtons")->trigger();
+    EXPECT_FALSE(window().img_NavButton->isVisible());
+    window().action("act_ShowNavButtons")->trigger();
+    ASSERT_TRUE(window().img_NavButton->isVisible());
+    EXPECT_EQ(window().img_NavButton->geometry(), QRect(160 - 41 - 1, 1, 41, 11));
+    window().move(100, 100);
+    QTest::mouseClick(window().img_NavButton, Qt::LeftButton, {}, QPoint(35, 5));
+    EXPECT_EQ(window().pos(), QPoint(right, 100));
+}
+
+TEST_F(GrabboxWindowTest, ArrowKeysMoveTheWindow)
+{
+    open();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    window().move(100, 100);
+    QTest::keyClick(&window(), Qt::Key_Left);
+    EXPECT_EQ(window().pos(), QPoint(0, 100));
+    QTest::keyClick(&window(), Qt::Key_Up);
+    EXPECT_EQ(window().pos(), QPoint(0, 0));
+}
+
+// --- Menu and commands -------------------------------------------------------
+
+QStringList entries(const QMenu *menu)
+{
+    QStringList list;
+    for (const QAction *a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
+        if (a->isSeparator())
+            list << QStringLiteral("-");
+        else if (a->menu())
+            list << a->text() + QStringLiteral(" >");
+        else
+            list << a->text() + (a->isChecked() ? QStringLiteral(" [x]") : a->isCheckable() ? QStringLiteral(" [ ]") : QString());
+    }
+    return list;
+}
+
+TEST_F(GrabboxWindowTest, ThePopupMenu)
+{
+    open();
+    const QMenu *menu = window().PopupMenu1;
+    EXPECT_EQ(entries(menu),
+              (QStringList{"New Post...", "Post Collected Items...", "Clear Collected Items", "-", "Move >", "-",
+                           "Configure >", "-", "Pelora Website", "-", "Hide Grab box [ ]", "Exit Pelora"}));
+    const QList<QAction *> items = menu->actions();
+    EXPECT_EQ(entries(items[4]->menu()), (QStringList{"Left", "Right", "Top", "Bottom"}));
+    EXPECT_EQ(entries(items[6]->menu()), (QStringList{"Beep On Drop [x]", "Fade when idle [x]", "Pelora...",
+                                                      "Publishers...", "Proxy Server..."}));
+    EXPECT_EQ(window().JvTrayIcon1->contextMenu(), menu);
+    EXPECT_EQ(window().action("act_Move_Left")->shortcut(), QKeySequence(Qt::Key_Left));
+    EXPECT_EQ(window().action("act_Move_Bottom")->shortcut(), QKeySequence(Qt::Key_Down));
+}
+
+TEST_F(GrabboxWindowTest, EditorCommandsStartTheProgramWithExactArguments)
+{
+    open();
+    const QString recorder = installProgramInto(m_folder, QStringLiteral(ARGS_RECORDER));
+    InitAppPathsFrom(recorder.toStdString(), {recorder.toStdString()});
+    struct Row
+    {
+        const char *name;
+        std::function<void()> run;
+        QByteArray mode;
+    };
+    const Row rows[] = {
+        {"New Post...", [this] { window().action("act_NewPost")->trigger(); }, "-p=\"-2\""},
+        {"Post Collected Items...", [this] { window().action("act_PostCollected")->trigger(); }, "-p=\"-1\""},
+        {"double click on the logo", [this] { QTest::mouseDClick(window().img_Logo, Qt::LeftButton); }, "-p=\"-1\""},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString out = m_folder + QStringLiteral("/cmdline%1").arg(++n);
+        qputenv("PELORA_ARGS_OUT", QFile::encodeName(out));
+        row.run();
+        qunsetenv("PELORA_ARGS_OUT");
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(out); }));
+        const QList<QByteArray> args = readFileBytes(out).split('\0');
+        ASSERT_GE(args.size(), 3);
+        EXPECT_EQ(args[1], "-a=Editor");
+        EXPECT_EQ(args[2], row.mode);
+        EXPECT_EQ(args.size(), 4) << "no -tc_debug outside debug mode";
+    }
+}
+
+// Runs the command and closes the dialog it opens once seen; any other
+// dialog on the way (the wizard a list without publishers starts with) is
+// cancelled.
+template <typename Dialog>
+bool opensDialog(QAction *action, std::function<void(Dialog &)> look = {})
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<Dialog *>(w)) {
+            seen = true;
+            if (look)
+                look(*d);
+            d->reject();
+        } else if (auto *other = qobject_cast<QDialog *>(w)) {
+            other->reject();
+        }
+    });
+    poll.start();
+    action->trigger();
+    poll.stop();
+    return seen;
+}
+
+TEST_F(GrabboxWindowTest, SettingsCommandsOpenTheirDialogs)
+{
+    open();
+    int page = -1;
+    EXPECT_TRUE(opensDialog<Tfrm_PLRConfigure>(window().action("act_ConfigurePelora"),
+                                               [&](Tfrm_PLRConfigure &d) { page = d.cxPageControl1->currentIndex(); }));
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(opensDialog<Tfrm_PublishDestinations>(window().action("act_EditPublishers")));
+    EXPECT_TRUE(opensDialog<Tdlg_ProxyServer>(window().action("act_EditProxyServer")));
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+// --- The Grabbox role's run ------------------------------------------------
+
+Tfrm_GrabboxMain *runningWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *g = qobject_cast<Tfrm_GrabboxMain *>(w))
+            return g;
+    return nullptr;
+}
+
+// Closing (hiding) the window or a dialog does not end the role; Exit does.
+TEST_F(GrabboxWindowTest, TheRoleRunsUntilExit)
+{
+    QTimer::singleShot(0, [] {
+        Tfrm_GrabboxMain *w = runningWindow();
+        ASSERT_NE(w, nullptr);
+        w->close();
+        QTimer::singleShot(50, [] {
+            Tfrm_GrabboxMain *w = runningWindow();
+            ASSERT_NE(w, nullptr);
+            w->action("act_Exit")->trigger();
+        });
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    safety.start(30000);
+    EXPECT_EQ(RunGrabboxWindow(), 0);
+    EXPECT_EQ(runningWindow(), nullptr);
+    EXPECT_NE(ini().find("GrabboxVisible=0"), std::string::npos) << ini();
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST_F(GrabboxWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
+{
+    writeFileBytes(m_folder + QStringLiteral("/Data"), "not a folder");
+    EXPECT_EQ(RunGrabboxWindow(), 1);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(runningWindow(), nullptr);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+} // namespace

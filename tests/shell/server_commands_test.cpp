@@ -1,0 +1,648 @@
+// The editor window's server post commands (Refresh Posts, Get Post, Delete
+// Post, Upload File..., Publisher Administration...) on the real window,
+// against the scripted blog server of tests/store_publishing/peers, which
+// plays each API family and the faults a real blog cannot be made to give.
+#include "editor_window_support.h"
+
+#include "foundation/ui/UiHelpers.h"
+#include "platform/CheckComboBox.h"
+#include "platform/Cp1252.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorInsertions.h"
+#include "shell/EditorServerCommands.h"
+#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog_support.h"
+#include "store_publishing/ui/UploadFileDialog.h"
+#include "store_publishing/upload_support.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string member(const std::string &name, const std::string &value)
+{
+    return "<member><name>" + name + "</name>" + value + "</member>";
+}
+std::string structOf(const std::string &members) { return "<value><struct>" + members + "</struct></value>"; }
+std::string arrayOf(const std::string &values) { return "<value><array><data>" + values + "</data></array></value>"; }
+const std::string kTrue = "<value><boolean>1</boolean></value>";
+const std::string kFalse = "<value><boolean>0</boolean></value>";
+
+// "Café 中" as a server sends it (UTF-8) and as the program holds it.
+const std::string kCafeUtf8 = "Caf\xc3\xa9 \xe4\xb8\xad";
+const std::string kCafe1252 = "Caf\xe9 &#20013;";
+const QString kCafeBox = QStringLiteral("Caf\u00e9 \u4e2d");
+
+// Records every box, and runs a check at the moment a box is shown.
+class WatchingMessages : public TestMessages
+{
+public:
+    MsgResult show(const MessageRequest &request) override
+    {
+        if (onShow)
+            onShow(request);
+        return TestMessages::show(request);
+    }
+    std::function<void(const MessageRequest &)> onShow;
+};
+
+class ServerCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_peer.reset();
+        m_window = makeEditorWindow();
+        // Twice, as a second binding must not run a command twice.
+        bindServerCommands(*m_window);
+        bindServerCommands(*m_window);
+        setShellOpener([this](const std::string &address) {
+            m_opened.push_back(address);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        setShellOpener({});
+        m_window.reset();
+    }
+
+    Tdlg_PLRHTMLEditor &window() { return *m_window; }
+
+    // A publisher on the scripted server, picked in the Server box.
+    int32_t usePublisher(TSupportedAPI api, const std::string &adminUrl = {}, const std::string &name = "Scripted")
+    {
+        TestPublisher pub;
+        pub.displayName = name;
+        pub.api = api;
+        pub.port = m_peer.port();
+        pub.adminUrl = adminUrl;
+        const int32_t id = m_folder.addPublisher(pub);
+        if (!window().isVisible())
+            showEditorWindow(window());
+        window().RefreshServerCombo();
+        EXPECT_TRUE(pickServer(window(), name));
+        return id;
+    }
+
+    void trigger(const char *action) { window().action(action)->trigger(); }
+    void answer(const std::string &method, const std::string &valueXml)
+    {
+        m_peer.answer(method, rpcResponse(valueXml));
+    }
+
+    // Lines as Refresh Posts makes them, for the families whose listing is
+    // not under test.
+    void addLines(std::initializer_list<TPostRef> refs)
+    {
+        for (const TPostRef &ref : refs) {
+            auto *item = new QListWidgetItem(cp1252::toUnicode(ref.title));
+            item->setData(kPostRefRole, QVariant::fromValue(ref));
+            window().cxlb_Posts->addItem(item);
+        }
+    }
+    void select(int row) { window().cxlb_Posts->setCurrentRow(row); }
+
+    std::vector<std::string> listTexts()
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < window().cxlb_Posts->count(); ++i)
+            texts.push_back(window().cxlb_Posts->item(i)->text().toStdString());
+        return texts;
+    }
+    TPostRef lineRef(int row) { return window().cxlb_Posts->item(row)->data(kPostRefRole).value<TPostRef>(); }
+
+    QJsonArray params(int n)
+    {
+        return xmlrpcTool({QStringLiteral("decode")}, m_peer.body(n)).value(QStringLiteral("params")).toArray();
+    }
+
+    std::vector<std::string> checkedCaptions()
+    {
+        std::vector<std::string> out;
+        CheckComboBox *box = window().cxccb_Categories;
+        for (int i = 0; i < box->itemCount(); ++i)
+            if (box->isChecked(i))
+                out.push_back(box->itemCaption(i).toStdString());
+        return out;
+    }
+
+    // The window's post as it stands: title box, tags box, current id, body.
+    struct Shown
+    {
+        QString title;
+        QString tags;
+        std::string id;
+        std::string body;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shown()
+    {
+        return {window().cxte_ItemTitle->text(), window().cxte_Keywords->text(), window().CurrentPostID(),
+                window().DHTMLEdit->bodyHtml()};
+    }
+    void load(std::string title, std::string html) { ASSERT_TRUE(window().EditPost(title, html)); }
+
+    WatchingMessages m_messages;
+    EditorWindowFolder m_folder;
+    BlogPeer &m_peer = BlogPeer::instance();
+    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::vector<std::string> m_opened;
+};
+
+std::string recentPost(const std::string &id, const std::string &title)
+{
+    return structOf(member("postid", str(id)) + member("title", str(title)) + member("description", str("<p>x</p>")));
+}
+
+// --- Refresh Posts ----------------------------------------------------------------
+
+TEST_F(ServerCommandsTest, RefreshListsTheTitlesInTheServersOrder)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    addLines({{"1", "left from before"}});
+    answer("metaWeblog.getRecentPosts",
+           arrayOf(recentPost("12", "First") + recentPost("11", "") + recentPost("10", kCafeUtf8)));
+    trigger("act_RefreshPosts");
+
+    EXPECT_EQ(listTexts(), (std::vector<std::string>{"First", "<unknown>", kCafeBox.toStdString()}));
+    EXPECT_EQ(lineRef(1).postid, "11");
+    EXPECT_EQ(lineRef(1).title, "<unknown>");
+    EXPECT_EQ(lineRef(2).title, kCafe1252) << "the line keeps the title as the program holds it";
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_EQ(WaitNesting(), 0);
+    ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getRecentPosts"});
+    const QJsonArray p = params(1);
+    EXPECT_EQ(p.at(0).toString().toStdString(), "7") << "the publisher's blog id";
+    EXPECT_EQ(p.at(3).toInt(), 10);
+}
+
+struct CountRow
+{
+    const char *name;
+    const char *box;
+    int asked;
+};
+
+TEST_F(ServerCommandsTest, CountBoxGivesHowManyPostsAreAskedFor)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    const CountRow rows[] = {
+        {"a number", "3", 3},
+        {"letters", "abc", 10},
+        {"empty", "", 10},
+        {"a number with letters after it", "5x", 10},
+    };
+    for (const CountRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_peer.reset();
+        answer("metaWeblog.getRecentPosts", arrayOf(recentPost("1", "One")));
+        window().cxte_PostCount->setText(QString::fromLatin1(row.box));
+        trigger("act_RefreshPosts");
+        ASSERT_EQ(m_peer.requestCount(), 1);
+        EXPECT_EQ(params(1).at(3).toInt(), row.asked);
+        EXPECT_EQ(listTexts(), std::vector<std::string>{"One"});
+    }
+}
+
+TEST_F(ServerCommandsTest, RefreshFailureLeavesTheListEmpty)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    // A fault: the blog manager shows it.
+    addLines({{"1", "old"}});
+    m_peer.answer("metaWeblog.getRecentPosts", rpcFault(4, "Too many"));
+    trigger("act_RefreshPosts");
+    EXPECT_EQ(window().cxlb_Posts->count(), 0);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_NE(m_messages.shown[0].text.find("Too many"), std::string::npos) << m_messages.shown[0].text;
+    EXPECT_EQ(WaitNesting(), 0);
+
+    // An answer of another shape is a plain failure: no box.
+    m_messages.shown.clear();
+    addLines({{"1", "old"}});
+    answer("metaWeblog.getRecentPosts", str("no list"));
+    trigger("act_RefreshPosts");
+    EXPECT_EQ(window().cxlb_Posts->count(), 0);
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+}
+
+// --- Get Post ---------------------------------------------------------------------
+
+std::string category(const std::string &name)
+{
+    return structOf(member("description", str(name)) + member("htmlUrl", str("http://127.0.0.1/c"))
+                    + member("rssUrl", str("http://127.0.0.1/c/feed")));
+}
+
+TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    answer("metaWeblog.getRecentPosts", arrayOf(recentPost("12", "Other") + recentPost("11", kCafeUtf8)));
+    trigger("act_RefreshPosts");
+    select(1);
+    const auto getPost = [&] {
+        answer("metaWeblog.getPost",
+               structOf(member("postid", str("11")) + member("title", str(kCafeUtf8))
+                        + member("description", str("&lt;p&gt;" + kCafeUtf8 + " body&lt;/p&gt;"))
+                        + member("categories", arrayOf(str("news") + str("MISC") + str("Not on the blog")))
+                        + member("mt_keywords", str("one, " + kCafeUtf8))));
+    };
+    getPost();
+    answer("metaWeblog.getCategories", arrayOf(category("News") + category("Misc") + category("Other")));
+    trigger("act_GetPost");
+
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.getRecentPosts", "metaWeblog.getPost",
+                                                          "metaWeblog.getCategories"}));
+    EXPECT_EQ(params(2).at(0).toString().toStdString(), "11");
+    EXPECT_EQ(window().cxte_ItemTitle->text(), kCafeBox);
+    EXPECT_EQ(window().cxte_Keywords->text(), QStringLiteral("one, ") + kCafeBox);
+    EXPECT_EQ(checkedCaptions(), (std::vector<std::string>{"Misc", "News"}));
+    EXPECT_EQ(window().CurrentPostID(), "11");
+    EXPECT_EQ(window().action("act_BlogPost")->text().toStdString(), "Edit Post");
+    EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>" + kCafe1252 + " body</p>");
+    // Nothing else moves.
+    EXPECT_EQ(window().cxlb_Posts->currentRow(), 1);
+    EXPECT_EQ(window().cxlb_Posts->count(), 2);
+    EXPECT_EQ(window().dxBarCombo_Server->currentText().toStdString(), "Scripted");
+    EXPECT_EQ(WaitNesting(), 0);
+
+    // Fetched again after the user changed the marks: every mark is cleared
+    // first, and the categories are not loaded again.
+    window().cxccb_Categories->setChecked(2, true);
+    window().cxccb_Categories->setChecked(0, false);
+    getPost();
+    trigger("act_GetPost");
+    EXPECT_EQ(m_peer.requestCount(), 4);
+    EXPECT_EQ(checkedCaptions(), (std::vector<std::string>{"Misc", "News"}));
+
+    // Post updates the fetched post, title and categories as fetched.
+    answer("metaWeblog.editPost", kTrue);
+    trigger("act_BlogPost");
+    ASSERT_EQ(m_peer.requestCount(), 5);
+    const QJsonArray edit = params(5);
+    EXPECT_EQ(edit.at(0).toString().toStdString(), "11");
+    const QJsonObject sent = edit.at(3).toObject();
+    // The blog manager sends every character past ASCII as its reference.
+    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Caf&#233; &#20013;"));
+    EXPECT_EQ(sent.value(QStringLiteral("description")).toString(), QStringLiteral("<p>Caf&#233; &#20013; body</p>"));
+    EXPECT_EQ(sent.value(QStringLiteral("categories")).toArray(),
+              (QJsonArray{QStringLiteral("Misc"), QStringLiteral("News")}));
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content updated on server."});
+}
+
+TEST_F(ServerCommandsTest, MovableTypeCategoryMatchesByItsId)
+{
+    usePublisher(SupportedApi::MovableType);
+    addLines({{"5", "Five"}});
+    select(0);
+    answer("metaWeblog.getPost", structOf(member("postid", str("5")) + member("title", str("Five"))
+                                          + member("description", str("b"))));
+    const auto mtCategory = [](const char *id, const char *name) {
+        return structOf(member("categoryId", str(id)) + member("categoryName", str(name)));
+    };
+    // The post names its category otherwise than the blog's list does.
+    answer("mt.getPostCategories", arrayOf(mtCategory("7", "Renamed") + mtCategory("99", "Gone")));
+    answer("mt.getCategoryList", arrayOf(mtCategory("3", "Renamed") + mtCategory("7", "Seven")));
+    trigger("act_GetPost");
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    EXPECT_EQ(m_peer.methods(),
+              (std::vector<std::string>{"metaWeblog.getPost", "mt.getPostCategories", "mt.getCategoryList"}));
+    EXPECT_EQ(checkedCaptions(), std::vector<std::string>{"Seven"});
+    EXPECT_EQ(window().CurrentPostID(), "5");
+}
+
+struct BloggerRow
+{
+    const char *name;
+    TSupportedAPI api;
+    const char *method;
+    std::string answer;
+    const char *postId;     // the line's post id
+    const char *postKey;    // the member of params[1] that carries it; empty: params[1] is the id
+    std::string currentId;
+};
+
+TEST_F(ServerCommandsTest, BloggerFamiliesFetchTitleAndContent)
+{
+    const BloggerRow rows[] = {
+        {"Blogger 1: the title leads the content", SupportedApi::Blogger, "blogger.getPost",
+         structOf(member("postid", str("21")) + member("content", str("&lt;title&gt;T " + kCafeUtf8
+                                                                        + "&lt;/title&gt;&lt;p&gt;B1&lt;/p&gt;"))),
+         "21", "", "21"},
+        {"Blogger 2: its own title member", SupportedApi::Blogger2, "blogger2.getPost",
+         structOf(member("postid", str("22")) + member("title", str("T " + kCafeUtf8))
+                  + member("body", str("&lt;p&gt;B1&lt;/p&gt;"))),
+         "22", "postID", "22"},
+        // Without a post id in the answer, the id asked for is the current
+        // one: a later Post updates the post rather than publishing a copy.
+        {"an answer without its id", SupportedApi::Blogger, "blogger.getPost",
+         structOf(member("content", str("&lt;title&gt;T " + kCafeUtf8 + "&lt;/title&gt;&lt;p&gt;B1&lt;/p&gt;"))),
+         "23", "", "23"},
+    };
+    for (const BloggerRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_peer.reset();
+        usePublisher(row.api, {}, row.name);
+        load("Before", "<p>before</p>");
+        window().cxte_Keywords->setText(QStringLiteral("old tags"));
+        addLines({{row.postId, "line"}});
+        select(0);
+        answer(row.method, row.answer);
+        trigger("act_GetPost");
+        EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+        ASSERT_EQ(m_peer.methods(), std::vector<std::string>{row.method});
+        const QJsonValue sent = params(1).at(1);
+        if (*row.postKey) {
+            EXPECT_EQ(sent.toObject().value(QLatin1String(row.postKey)).toString().toStdString(), row.postId);
+            EXPECT_EQ(sent.toObject().value(QStringLiteral("blogID")).toString().toStdString(), "7");
+        } else {
+            EXPECT_EQ(sent.toString().toStdString(), row.postId);
+        }
+        EXPECT_EQ(window().cxte_ItemTitle->text(), QStringLiteral("T ") + kCafeBox);
+        EXPECT_EQ(window().cxte_Keywords->text(), QString());
+        EXPECT_EQ(window().CurrentPostID(), row.currentId);
+        EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>B1</p>");
+    }
+}
+
+struct NoFetchRow
+{
+    const char *name;
+    TSupportedAPI api;
+    std::optional<TPostRef> line;  // nullopt: no line at all
+    bool selectLine;
+};
+
+TEST_F(ServerCommandsTest, GetPostWithoutAPostOrAFamilyDoesNothing)
+{
+    const NoFetchRow rows[] = {
+        {"no line", SupportedApi::MetaWebLog, std::nullopt, false},
+        {"a line, none selected", SupportedApi::MetaWebLog, TPostRef{"3", "Three"}, false},
+        {"a line without post id", SupportedApi::MetaWebLog, TPostRef{"", "No id"}, true},
+        {"a publisher without a fetching family", SupportedApi::DairyLand, TPostRef{"3", "Three"}, true},
+        {"the family without calls", 4, TPostRef{"3", "Three"}, true},
+    };
+    for (const NoFetchRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_peer.reset();
+        usePublisher(row.api, {}, row.name);
+        load("Kept", "<p>kept</p>");
+        if (row.line)
+            addLines({*row.line});
+        if (row.selectLine)
+            select(0);
+        const Shown before = shown();
+        trigger("act_GetPost");
+        EXPECT_EQ(m_peer.requestCount(), 0);
+        EXPECT_TRUE(m_messages.shown.empty());
+        EXPECT_TRUE(shown() == before);
+    }
+}
+
+TEST_F(ServerCommandsTest, FaultWhileFetchingReachesTheHookAndChangesNothing)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    load("Kept title", "<p>kept body</p>");
+    window().SetCurrentPostID("4");
+    addLines({{"9", "Nine"}});
+    select(0);
+    const Shown before = shown();
+    m_peer.answer("metaWeblog.getPost", rpcFault(42, "No such post"));
+    trigger("act_GetPost");
+
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(m_messages.shown[0].text, "Blog Server returned error #42 :\r\n\r\nNo such post");
+    EXPECT_TRUE(shown() == before);
+    EXPECT_EQ(WaitNesting(), 0) << "the wait cursor goes with the error";
+}
+
+TEST_F(ServerCommandsTest, DoubleClickOnALineFetchesIt)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    addLines({{"8", "Eight"}, {"9", "Nine"}});
+    answer("metaWeblog.getPost", structOf(member("postid", str("9")) + member("title", str("Nine"))
+                                          + member("description", str("&lt;p&gt;nine&lt;/p&gt;"))));
+    QListWidget *list = window().cxlb_Posts;
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getPost"});
+    EXPECT_EQ(window().cxte_ItemTitle->text().toStdString(), "Nine");
+    EXPECT_EQ(window().CurrentPostID(), "9");
+}
+
+// --- Delete Post ------------------------------------------------------------------
+
+struct DeleteRow
+{
+    const char *name;
+    MsgResult answer;
+    bool sent;
+};
+
+TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    load("Being edited", "<p>edited</p>");
+    window().SetCurrentPostID("31");
+    const DeleteRow rows[] = {
+        {"No", MsgResult::No, false},
+        {"Cancel", MsgResult::Cancel, false},
+        {"Yes", MsgResult::Yes, true},
+    };
+    for (const DeleteRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_peer.reset();
+        m_messages.shown.clear();
+        window().ClearPostsList();
+        addLines({{"30", "Thirty"}, {"31", kCafe1252}, {"32", "Thirty-two"}});
+        select(1);
+        m_messages.answers = {row.answer};
+        answer("blogger.deletePost", kTrue);
+        std::vector<std::string> linesWhenDone;
+        m_messages.onShow = [&](const MessageRequest &r) {
+            if (r.text == "Post Deleted")
+                linesWhenDone = listTexts();
+        };
+        trigger("act_DeletePost");
+        m_messages.onShow = {};
+
+        ASSERT_FALSE(m_messages.shown.empty());
+        const MessageRequest &ask = m_messages.shown[0];
+        EXPECT_EQ(ask.kind, MsgKind::Confirmation);
+        EXPECT_EQ(ask.buttons, MbYes | MbNo | MbCancel);
+        EXPECT_EQ(ask.text, "Confirm permanent deletion of \r\n\r\n" + kCafe1252 + "\r\n\r\nfrom Server?");
+        if (!row.sent) {
+            EXPECT_EQ(m_peer.requestCount(), 0);
+            EXPECT_EQ(m_messages.shown.size(), 1u);
+            EXPECT_EQ(window().cxlb_Posts->count(), 3);
+            continue;
+        }
+        ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"blogger.deletePost"});
+        EXPECT_EQ(params(1).at(1).toString().toStdString(), "31");
+        ASSERT_EQ(m_messages.shown.size(), 2u);
+        EXPECT_EQ(m_messages.shown[1].kind, MsgKind::Plain);
+        EXPECT_EQ(m_messages.shown[1].text, "Post Deleted");
+        const std::vector<std::string> rest{"Thirty", "Thirty-two"};
+        EXPECT_EQ(linesWhenDone, rest) << "the line goes before the message";
+        EXPECT_EQ(listTexts(), rest);
+        // The document and the post being edited stay.
+        EXPECT_EQ(window().CurrentPostID(), "31");
+        EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>edited</p>");
+        EXPECT_EQ(WaitNesting(), 0);
+    }
+}
+
+TEST_F(ServerCommandsTest, DeleteRefusedKeepsTheLine)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    struct Row
+    {
+        const char *name;
+        QByteArray answer;
+        bool box;
+    };
+    const Row rows[] = {
+        {"answered false", rpcResponse(kFalse), false},
+        {"a fault", rpcFault(5, "Not allowed"), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_peer.reset();
+        m_messages.shown.clear();
+        window().ClearPostsList();
+        addLines({{"40", "Forty"}});
+        select(0);
+        m_messages.answers = {MsgResult::Yes};
+        m_peer.answer("blogger.deletePost", row.answer);
+        trigger("act_DeletePost");
+        EXPECT_EQ(m_peer.requestCount(), 1);
+        EXPECT_EQ(listTexts(), std::vector<std::string>{"Forty"});
+        EXPECT_EQ(m_messages.shown.size(), row.box ? 2u : 1u);
+        for (const MessageRequest &r : m_messages.shown)
+            EXPECT_NE(r.text, "Post Deleted");
+    }
+}
+
+// --- The Server box's publisher -----------------------------------------------------
+
+// The Upload File dialog moves the blog manager to the publisher picked
+// there; the post commands still work on the one the Server box shows.
+TEST_F(ServerCommandsTest, CommandsUseTheServerBoxPublisherAfterTheManagerMoved)
+{
+    TestPublisher other;
+    other.displayName = "Other";
+    other.port = m_peer.port();
+    other.blogId = "99";
+    other.user = "someone-else";
+    other.adminUrl = "http://other.example/admin";
+    const int32_t otherId = m_folder.addPublisher(other);
+    usePublisher(SupportedApi::MetaWebLog, "http://scripted.example/wp-admin/");
+
+    ASSERT_TRUE(PLRBlogManager->SelectPublisher(otherId));
+    answer("metaWeblog.getRecentPosts", arrayOf(recentPost("3", "Three")));
+    trigger("act_RefreshPosts");
+    ASSERT_EQ(m_peer.requestCount(), 1);
+    EXPECT_EQ(params(1).at(0).toString().toStdString(), "7");
+    EXPECT_EQ(params(1).at(1).toString().toStdString(), "joe");
+
+    ASSERT_TRUE(PLRBlogManager->SelectPublisher(otherId));
+    select(0);
+    answer("metaWeblog.getPost", structOf(member("postid", str("3")) + member("title", str("Three"))));
+    trigger("act_GetPost");
+    ASSERT_EQ(m_peer.requestCount(), 2);
+    EXPECT_EQ(params(2).at(1).toString().toStdString(), "joe");
+    EXPECT_EQ(window().cxte_ItemTitle->text().toStdString(), "Three");
+
+    ASSERT_TRUE(PLRBlogManager->SelectPublisher(otherId));
+    trigger("act_AdminBlog");
+    EXPECT_EQ(m_opened, std::vector<std::string>{"http://scripted.example/wp-admin/"});
+}
+
+// --- Publisher Administration and Upload File -----------------------------------------
+
+TEST_F(ServerCommandsTest, AdministrationOpensTheAdminAddressOnlyWhenThereIsOne)
+{
+    usePublisher(SupportedApi::MetaWebLog, "", "No admin");
+    EXPECT_FALSE(window().action("act_AdminBlog")->isEnabled());
+    act_AdminBlogExecute(window());
+    EXPECT_TRUE(m_opened.empty());
+
+    usePublisher(SupportedApi::MetaWebLog, "http://127.0.0.1:1/wp-admin/?a=1&b=2", "Admin");
+    ASSERT_TRUE(window().action("act_AdminBlog")->isEnabled());
+    trigger("act_AdminBlog");
+    EXPECT_EQ(m_opened, std::vector<std::string>{"http://127.0.0.1:1/wp-admin/?a=1&b=2"});
+    EXPECT_EQ(m_peer.requestCount(), 0);
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(ServerCommandsTest, UploadFileOpensTheDialogWithoutALocalFileAndInsertsNothing)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    load("Doc", "<p>unchanged</p>");
+    bool opened = false;
+    onNextModal([&](QWidget *w) {
+        auto *dialog = asDialog<Tfrm_PLR_UploadFile>(w);
+        if (!dialog)
+            return;
+        opened = true;
+        EXPECT_EQ(dialog->cxbe_LocalFile->text(), QString());
+        EXPECT_EQ(dialog->dxBarCombo_Publishers->currentText().toStdString(), "Scripted");
+        dialog->reject();
+    });
+    trigger("act_UploadFile");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(m_peer.requestCount(), 0);
+    EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>unchanged</p>");
+}
+
+// --- The text of server titles in boxes ------------------------------------------------
+
+struct BoxTextRow
+{
+    const char *name;
+    std::string held;
+    QString box;
+};
+
+TEST(ServerTextToBox, ShowsOnlyTheCodecsReferencesAsCharactersAndRoundTrips)
+{
+    const BoxTextRow rows[] = {
+        {"plain", "Caf\xe9 \x80", QStringLiteral("Caf\u00e9 \u20ac")},
+        {"a character the code page lacks", kCafe1252, kCafeBox},
+        {"beyond the basic plane", "a&#128512;b", QStringLiteral("a\U0001F600b")},
+        {"two in a row", "&#20013;&#25991;", QStringLiteral("\u4e2d\u6587")},
+        // These the codec never writes: they stay as typed.
+        {"a character the code page has", "&#233;", QStringLiteral("&#233;")},
+        {"hexadecimal", "&#x4e2d;", QStringLiteral("&#x4e2d;")},
+        {"a leading zero", "&#020013;", QStringLiteral("&#020013;")},
+        {"no semicolon", "&#20013 x", QStringLiteral("&#20013 x")},
+        {"a surrogate", "&#55357;", QStringLiteral("&#55357;")},
+        {"too large", "&#1114112;", QStringLiteral("&#1114112;")},
+        {"far too large", "&#99999999999999999999;", QStringLiteral("&#99999999999999999999;")},
+        {"no digits", "&#;&#", QStringLiteral("&#;&#")},
+        {"a named entity", "&amp;", QStringLiteral("&amp;")},
+    };
+    for (const BoxTextRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString box = ServerTextToBox(row.held);
+        EXPECT_EQ(box, row.box);
+        EXPECT_EQ(cp1252::fromUnicodeHtml(box), row.held) << "typed back, the same bytes";
+    }
+}
+
+} // namespace

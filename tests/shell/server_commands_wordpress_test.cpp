@@ -1,0 +1,197 @@
+// End to end: the editor window's server post commands against the real
+// WordPress blog of ../shared/peers. The posts are written and checked by an
+// independent client (Python's xmlrpc.client, server_commands_wp.py).
+#include "editor_window_support.h"
+
+#include "platform/CheckComboBox.h"
+#include "platform/Rtl.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorInsertions.h"
+#include "shell/EditorServerCommands.h"
+#include "support/Peers.h"
+#include "support/TempDir.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+class BlogClient
+{
+public:
+    explicit BlogClient(const WordPressPeer &wp) : m_wp(wp) {}
+    ~BlogClient()
+    {
+        if (!m_made.isEmpty())
+            run(QStringList{QStringLiteral("purge")} + credentials() + m_made);
+    }
+
+    std::string newPost(const QString &title, const QString &description, const QString &category = {},
+                        const QString &keywords = {})
+    {
+        const QString id = run(QStringList{QStringLiteral("new")} + credentials()
+                               + QStringList{title, description, category, keywords})
+                               .value(QStringLiteral("postid"))
+                               .toString();
+        m_made << id;
+        return id.toStdString();
+    }
+    QJsonObject status(const std::string &id)
+    {
+        return run(QStringList{QStringLiteral("status")} + credentials() + QStringList{QString::fromStdString(id)});
+    }
+    void purge(const std::string &id)
+    {
+        run(QStringList{QStringLiteral("purge")} + credentials() + QStringList{QString::fromStdString(id)});
+    }
+
+private:
+    QStringList credentials() const { return {m_wp.xmlrpc, m_wp.user, m_wp.password}; }
+    QJsonObject run(const QStringList &args)
+    {
+        int status = -1;
+        const QByteArray out = runCommand(
+            QStringLiteral("python3"), QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/server_commands_wp.py")} + args,
+            &status, 60000);
+        EXPECT_EQ(status, 0) << out.toStdString();
+        return QJsonDocument::fromJson(out).object();
+    }
+
+    WordPressPeer m_wp;
+    QStringList m_made;
+};
+
+// The row of the posts list holding that post, or -1.
+int rowOf(const Tdlg_PLRHTMLEditor &w, const std::string &postid)
+{
+    for (int i = 0; i < w.cxlb_Posts->count(); ++i)
+        if (w.cxlb_Posts->item(i)->data(kPostRefRole).value<TPostRef>().postid == postid)
+            return i;
+    return -1;
+}
+
+std::vector<std::string> checkedCaptions(const CheckComboBox &box)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < box.itemCount(); ++i)
+        if (box.isChecked(i))
+            out.push_back(box.itemCaption(i).toStdString());
+    return out;
+}
+
+TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    TestMessages messages;
+    EditorWindowFolder folder;
+    const QUrl endpoint(wp.xmlrpc);
+    TestPublisher pub;
+    pub.displayName = "Peer WordPress";
+    pub.api = SupportedApi::WordPress;
+    pub.host = endpoint.host().toStdString();
+    pub.port = endpoint.port(80);
+    pub.endPoint = endpoint.path().toStdString();
+    pub.blogId = wp.blogId.toStdString();
+    pub.user = wp.user.toStdString();
+    pub.password = wp.password.toStdString();
+    pub.url = wp.url.toStdString();
+    pub.adminUrl = wp.url.toStdString() + "wp-admin/";
+    folder.addPublisher(pub);
+
+    BlogClient blog(wp);
+    const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
+    const QString title = QStringLiteral("Caf\u00e9 \u4e2d ") + nonce;
+    const std::string titled = blog.newPost(title, QStringLiteral("<p>") + title + QStringLiteral(" body</p>"),
+                                            QStringLiteral("Peer News"), QStringLiteral("e2e, \u4e2d\u6587"));
+    const std::string untitled = blog.newPost({}, QStringLiteral("<p>untitled ") + nonce + QStringLiteral("</p>"));
+    const std::string vanishing = blog.newPost(QStringLiteral("Vanishing ") + nonce, QStringLiteral("<p>v</p>"));
+
+    auto window = makeEditorWindow();
+    Tdlg_PLRHTMLEditor &w = *window;
+    bindServerCommands(w);
+    std::vector<std::string> opened;
+    setShellOpener([&](const std::string &address) {
+        opened.push_back(address);
+        return true;
+    });
+    showEditorWindow(w);
+    ASSERT_EQ(w.dxBarCombo_Server->currentText().toStdString(), "Peer WordPress");
+
+    // Refresh: other tests may publish meanwhile, so ask for a few more.
+    w.cxte_PostCount->setText(QStringLiteral("20"));
+    w.action("act_RefreshPosts")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    const int titledRow = rowOf(w, titled);
+    const int untitledRow = rowOf(w, untitled);
+    ASSERT_GE(titledRow, 0);
+    ASSERT_GE(untitledRow, 0);
+    ASSERT_GE(rowOf(w, vanishing), 0);
+    EXPECT_EQ(w.cxlb_Posts->item(titledRow)->text(), title);
+    EXPECT_EQ(w.cxlb_Posts->item(untitledRow)->text().toStdString(), "<unknown>");
+
+    // Get Post fills the window, categories checked by their ids.
+    w.cxlb_Posts->setCurrentRow(titledRow);
+    w.action("act_GetPost")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(w.cxte_ItemTitle->text(), title);
+    EXPECT_EQ(w.cxte_Keywords->text(), QStringLiteral("e2e, \u4e2d\u6587"));
+    EXPECT_EQ(checkedCaptions(*w.cxccb_Categories), std::vector<std::string>{"Peer News"});
+    EXPECT_EQ(w.CurrentPostID(), titled);
+    const std::string body = w.DHTMLEdit->bodyHtml();
+    EXPECT_NE(body.find("<p>Caf\xe9 &#20013; " + nonce.toStdString() + " body</p>"), std::string::npos) << body;
+
+    // The following Post updates that post.
+    w.cxte_ItemTitle->setText(title + QStringLiteral(" edited"));
+    w.action("act_BlogPost")->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
+    messages.shown.clear();
+    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
+                                         QString::fromStdString(titled)});
+    EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), title + QStringLiteral(" edited"));
+    EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
+
+    // The post without a title comes with an empty title box.
+    w.cxlb_Posts->setCurrentRow(untitledRow);
+    w.action("act_GetPost")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(w.cxte_ItemTitle->text(), QString());
+    EXPECT_EQ(w.CurrentPostID(), untitled);
+
+    // A post gone from the blog since the list was made: the blog's fault
+    // reaches the process-wide handler's box, and the window stays.
+    blog.purge(vanishing);
+    w.cxlb_Posts->setCurrentRow(rowOf(w, vanishing));
+    w.action("act_GetPost")->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(rtl::startsText("Blog Server returned error #404 :\r\n\r\n", messages.shown[0].text))
+        << messages.shown[0].text;
+    EXPECT_EQ(w.CurrentPostID(), untitled);
+    messages.shown.clear();
+
+    // Delete: gone from the list, and in the blog's trash.
+    w.cxlb_Posts->setCurrentRow(rowOf(w, titled));
+    messages.answers = {MsgResult::Yes};
+    w.action("act_DeletePost")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Post Deleted");
+    EXPECT_EQ(rowOf(w, titled), -1);
+    EXPECT_GE(rowOf(w, untitled), 0);
+    EXPECT_EQ(blog.status(titled).value(QStringLiteral("status")).toString().toStdString(), "trash");
+
+    w.action("act_AdminBlog")->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{wp.url.toStdString() + "wp-admin/"});
+    setShellOpener({});
+}
+
+} // namespace
