@@ -22,14 +22,8 @@ namespace {
 template <typename F>
 void withWaitCursor(F &&f)
 {
-    BeginWait();
-    try {
-        f();
-    } catch (...) {
-        EndWait();
-        throw;
-    }
-    EndWait();
+    const WaitCursor wait;
+    f();
 }
 
 int serverPublisher(const Tdlg_PLRHTMLEditor &w)

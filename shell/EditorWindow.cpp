@@ -48,20 +48,6 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-
-// The wait cursor for one server call, reset on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { BeginWait(); }
-    ~WaitCursor() { EndWait(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
-
 Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("dlg_PLRHTMLEditor"));

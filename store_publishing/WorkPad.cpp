@@ -46,14 +46,6 @@ std::map<std::string, HeldLock> &heldLocks()
 
 // --- Rows --------------------------------------------------------------------
 
-struct WaitCursor
-{
-    WaitCursor() { BeginWait(); }
-    ~WaitCursor() { EndWait(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // The UniqueIDs of the WorkPad rows in RecordOrder order.
 std::vector<int64_t> workPadIds(SqliteDatabase &db)
 {

@@ -14,6 +14,16 @@ void EndWait();
 void ResetWait();
 int WaitNesting();
 
+// One wait section for the life of a scope: EndWait runs however it ends.
+class WaitCursor
+{
+public:
+    WaitCursor() { BeginWait(); }
+    ~WaitCursor() { EndWait(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 // Waits ms milliseconds in an event loop, without spinning the processor.
 void Delay(uint32_t ms);
 

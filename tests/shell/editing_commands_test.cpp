@@ -39,7 +39,6 @@ protected:
         ASSERT_TRUE(m_window);
         // Tests run side by side, each with an engine: loads get more time.
         edit().Timeout = 60;
-        bindEditingCommands(w());
         showEditorWindow(w());
         QGuiApplication::clipboard()->clear();
     }
@@ -543,9 +542,13 @@ TEST_F(EditingCommands, ViewModes)
 
 TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
 {
+    // With a printer, so that Print going off is the page's doing.
+    const FakePrinters printers;
     load("<ul><li>item \xE9 \x80</li></ul>");
     select("item");
-    ASSERT_TRUE(waitFor([&] { return act("act_Paragraph_Bullets_Bullets")->isChecked(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return act("act_Paragraph_Bullets_Bullets")->isChecked() && act("act_FilePrint")->isEnabled();
+    }));
 
     ShowEditorPage(w(), w().cxts_SourceCode);
     EXPECT_EQ(w().cxPageControl1->currentWidget(), w().cxts_SourceCode);
@@ -575,12 +578,15 @@ TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
     EXPECT_FALSE(act("act_Paragraph_Bullets_None")->isChecked());
     EXPECT_TRUE(act("act_Copy")->isEnabled());
     EXPECT_TRUE(act("act_InsertHTML")->isEnabled());
+    EXPECT_TRUE(act("act_FilePrint")->isEnabled());
+    EXPECT_TRUE(act("act_FilePreview")->isEnabled());
     EXPECT_TRUE(w().fontSizeBox->isEnabled());
     EXPECT_EQ(edit().bodyHtml(), "<ul><li>item \xE9 \x80</li></ul>");
 }
 
 TEST_F(EditingCommands, BindingTwiceRunsCommandsOnce)
 {
+    // The window bound them at its creation.
     bindEditingCommands(w());
     load("<p>one two three</p>");
     select("two");
