@@ -16,6 +16,7 @@ pelora_gtest(shell_editor_window_test
 pelora_gtest(shell_editor_window_wordpress_test
   SOURCES ${editor_window_support}
           ${CMAKE_CURRENT_LIST_DIR}/editor_window_wordpress_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../store_publishing/blog_support.cpp
   LIBS pelora_shell
   FIXTURES wordpress
   TIMEOUT 300)

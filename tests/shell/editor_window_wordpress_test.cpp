@@ -42,17 +42,7 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
     TestMessages messages;
     EditorWindowFolder folder;
-    const QUrl endpoint(wp.xmlrpc);
-    TestPublisher pub;
-    pub.displayName = "Peer WordPress";
-    pub.api = SupportedApi::WordPress;
-    pub.host = endpoint.host().toStdString();
-    pub.port = endpoint.port(80);
-    pub.endPoint = endpoint.path().toStdString();
-    pub.blogId = wp.blogId.toStdString();
-    pub.user = wp.user.toStdString();
-    pub.password = wp.password.toStdString();
-    pub.url = wp.url.toStdString();
+    TestPublisher pub = wordPressPublisher(wp);
     folder.addPublisher(pub);
 
     auto window = makeEditorWindow();

@@ -95,17 +95,7 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
     TestMessages messages;
     EditorWindowFolder folder;
-    const QUrl endpoint(wp.xmlrpc);
-    TestPublisher pub;
-    pub.displayName = "Peer WordPress";
-    pub.api = SupportedApi::WordPress;
-    pub.host = endpoint.host().toStdString();
-    pub.port = endpoint.port(80);
-    pub.endPoint = endpoint.path().toStdString();
-    pub.blogId = wp.blogId.toStdString();
-    pub.user = wp.user.toStdString();
-    pub.password = wp.password.toStdString();
-    pub.url = wp.url.toStdString();
+    TestPublisher pub = wordPressPublisher(wp);
     pub.adminUrl = wp.url.toStdString() + "wp-admin/";
     folder.addPublisher(pub);
 

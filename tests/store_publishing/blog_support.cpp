@@ -3,10 +3,12 @@
 #include "foundation/AppPaths.h"
 #include "foundation/Schema.h"
 #include "platform/Http.h"
+#include "support/Peers.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,22 @@ int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
     s.bindText(11, pub.adminUrl);
     s.execute();
     return id;
+}
+
+TestPublisher wordPressPublisher(const WordPressPeer &wp, TSupportedAPI api)
+{
+    const QUrl endpoint(wp.xmlrpc);
+    TestPublisher pub;
+    pub.displayName = "Peer WordPress";
+    pub.api = api;
+    pub.host = endpoint.host().toStdString();
+    pub.port = endpoint.port(80);
+    pub.endPoint = endpoint.path().toStdString();
+    pub.blogId = wp.blogId.toStdString();
+    pub.user = wp.user.toStdString();
+    pub.password = wp.password.toStdString();
+    pub.url = wp.url.toStdString();
+    return pub;
 }
 
 BlogPeer &BlogPeer::instance()

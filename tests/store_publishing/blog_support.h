@@ -36,6 +36,10 @@ struct TestPublisher
     std::string adminUrl;
 };
 
+struct WordPressPeer;
+// A publisher row for the real WordPress blog of the tests, with the given API code.
+TestPublisher wordPressPublisher(const WordPressPeer &wp, TSupportedAPI api = SupportedApi::WordPress);
+
 class BlogTestFolder
 {
 public:

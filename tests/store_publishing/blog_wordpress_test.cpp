@@ -33,17 +33,8 @@ protected:
     {
         m_wp = wordPressPeer();
         ASSERT_TRUE(m_wp.ok) << "the WordPress peer did not start";
-        const QUrl endpoint(m_wp.xmlrpc);
-        TestPublisher pub;
+        TestPublisher pub = wordPressPublisher(m_wp, GetParam());
         pub.displayName = "Peer " + TPLRBlogManager::APIToName(GetParam());
-        pub.host = endpoint.host().toStdString();
-        pub.port = endpoint.port(80);
-        pub.endPoint = endpoint.path().toStdString();
-        pub.blogId = m_wp.blogId.toStdString();
-        pub.user = m_wp.user.toStdString();
-        pub.password = m_wp.password.toStdString();
-        pub.api = GetParam();
-        pub.url = m_wp.url.toStdString();
         m_id = m_folder.addPublisher(pub);
         m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
     }

@@ -34,17 +34,7 @@ protected:
     {
         m_wp = wordPressPeer();
         ASSERT_TRUE(m_wp.ok) << "the WordPress peer did not start";
-        const QUrl endpoint(m_wp.xmlrpc);
-        TestPublisher pub;
-        pub.displayName = "Peer WordPress";
-        pub.host = endpoint.host().toStdString();
-        pub.port = endpoint.port(80);
-        pub.endPoint = endpoint.path().toStdString();
-        pub.blogId = m_wp.blogId.toStdString();
-        pub.user = m_wp.user.toStdString();
-        pub.password = m_wp.password.toStdString();
-        pub.api = SupportedApi::WordPress;
-        pub.url = m_wp.url.toStdString();
+        TestPublisher pub = wordPressPublisher(m_wp);
         m_folder.addPublisher(pub);
         m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
         m_nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
