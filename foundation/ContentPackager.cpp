@@ -362,7 +362,7 @@ bool TPLR_ContentPackager::ReadXMLPackageData(std::string_view data)
     for (size_t i = 0; i < kXmlFields.size(); ++i) {
         if (!package->texts[i])
             continue;
-        std::string text = cp1252::fromUnicodeHtml(*package->texts[i]);
+        std::string text = cp1252::fromUnicode(*package->texts[i]);
         switch (kXmlFields[i].field) {
         case XmlField::CreateDate: break;
         case XmlField::FileType: item.ItemType = rtl::strToIntDef(text, -1); break;

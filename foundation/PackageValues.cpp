@@ -125,7 +125,7 @@ std::string PackageValueReader::readString()
         const char *p = take(uint64_t(units) * 2);
         QString text(qsizetype(units), Qt::Uninitialized);
         std::memcpy(text.data(), p, size_t(units) * 2);
-        return cp1252::fromUnicodeHtml(text);
+        return cp1252::fromUnicode(text);
     }
     default: throw PackageReadError("package value is not a text");
     }

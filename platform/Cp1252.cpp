@@ -57,7 +57,26 @@ int fromCodePoint(char32_t cp)
     return -1;
 }
 
-QString toUnicode(std::string_view bytes)
+size_t carriedReferenceAt(std::string_view s, size_t p, char32_t &cp)
+{
+    // Only the form this codec writes: decimal without a leading zero.
+    if (p + 3 >= s.size() || s[p] != '&' || s[p + 1] != '#' || s[p + 2] == '0')
+        return 0;
+    size_t q = p + 2;
+    char32_t value = 0;
+    while (q < s.size() && s[q] >= '0' && s[q] <= '9' && q - p < 10) {
+        value = value * 10 + static_cast<char32_t>(s[q] - '0');
+        ++q;
+    }
+    if (q == p + 2 || q >= s.size() || s[q] != ';')
+        return 0;
+    if (value < 0x100 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) || fromCodePoint(value) >= 0)
+        return 0;
+    cp = value;
+    return q + 1 - p;
+}
+
+QString toUnicodeRaw(std::string_view bytes)
 {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar *d = out.data();
@@ -66,32 +85,67 @@ QString toUnicode(std::string_view bytes)
     return out;
 }
 
-std::string fromUnicode(QStringView text)
+QString toUnicode(std::string_view bytes)
 {
-    return encode(text, [](std::string &out, char32_t) { out += '?'; });
+    if (bytes.find("&#") == std::string_view::npos)
+        return toUnicodeRaw(bytes);
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        if (const size_t n = carriedReferenceAt(bytes, i, cp)) {
+            out += QString::fromUcs4(&cp, 1);
+            i += n;
+        } else {
+            out += QChar(static_cast<char16_t>(toCodePoint(static_cast<unsigned char>(bytes[i]))));
+            ++i;
+        }
+    }
+    return out;
 }
 
-std::string fromUnicodeHtml(QStringView text)
+std::string fromUnicode(QStringView text)
 {
     return encode(text, appendReference);
 }
+
+namespace {
+void appendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
 
 std::string toUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char b : bytes) {
-        const char32_t cp = toCodePoint(b);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        char32_t cp = 0;
+        if (b == '&') {
+            if (const size_t n = carriedReferenceAt(bytes, i, cp)) {
+                appendUtf8(out, cp);
+                i += n;
+                continue;
+            }
         }
+        appendUtf8(out, toCodePoint(b));
+        ++i;
     }
     return out;
 }

@@ -15,15 +15,26 @@ char32_t toCodePoint(unsigned char byte);
 // The byte for a code point, or -1 when the code page lacks the character.
 int fromCodePoint(char32_t cp);
 
-QString toUnicode(std::string_view bytes);
+// Inside the program a character that the code page lacks is carried as the
+// decimal reference "&#N;". Where text leaves the program (widgets, file
+// names, the network) such a reference turns back into the character.
+// References to characters the code page holds, and "&#128;" to "&#159;"
+// (which browsers read as Windows-1252 characters), stay as written, so
+// markup never changes meaning.
 
-// For text the user typed into a plain box: a missing character becomes "?".
+// The code point a carried reference at position p of s stands for, with the
+// reference's length; 0 when there is no carried reference there.
+size_t carriedReferenceAt(std::string_view s, size_t p, char32_t &cp);
+
+// Windows-1252 text to Unicode, carried references turned into characters.
+QString toUnicode(std::string_view bytes);
+// Byte for byte: every byte its character, references left as written.
+QString toUnicodeRaw(std::string_view bytes);
+
+// Unicode into the program: a character the code page lacks becomes "&#N;".
 std::string fromUnicode(QStringView text);
 
-// For text from outside (documents, server answers, pasted HTML): a missing
-// character becomes the numeric character reference "&#N;", so it survives.
-std::string fromUnicodeHtml(QStringView text);
-
+// Windows-1252 text to UTF-8, carried references turned into characters.
 std::string toUtf8(std::string_view bytes);
 // UTF-8 to Windows-1252 with "&#N;" for missing characters. Invalid UTF-8
 // sequences are taken as one Windows-1252 byte each.

@@ -63,7 +63,7 @@ std::string linkTitleOf(const QMimeData &mime, const QString &address)
         const QStringList lines = foreignLines(mime, format);
         for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
             if (QUrl(lines[i].trimmed()) == QUrl(address))
-                return cp1252::fromUnicodeHtml(lines[i + 1].trimmed());
+                return cp1252::fromUnicode(lines[i + 1].trimmed());
     }
     return {};
 }
@@ -143,7 +143,7 @@ DroppedFormats DroppedFormatsFromMime(const QMimeData &mime)
     const bool plain = mime.hasFormat(QStringLiteral("text/plain"))
                        || mime.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
     const QString text = plain ? mime.text() : QString();
-    const std::string ansiPlain = cp1252::fromUnicodeHtml(text);
+    const std::string ansiPlain = cp1252::fromUnicode(text);
     if (plain)
         f.unicodeText = toStd(text.toUtf8());
     // The HTML clipboard format takes the place of the plain ANSI text, as it

@@ -42,7 +42,7 @@ std::string titleText(const Tdlg_PLRHTMLEditor &w)
 {
     // Title and tags become part of the post: a character the code page
     // lacks goes in as its reference.
-    return cp1252::fromUnicodeHtml(w.cxte_ItemTitle->text());
+    return cp1252::fromUnicode(w.cxte_ItemTitle->text());
 }
 
 void insertAtCaret(Tdlg_PLRHTMLEditor &w, const std::string &html) { w.DHTMLEdit->insertHtmlAtCaret(html); }
@@ -206,13 +206,13 @@ bool InputHTMLQuery(const std::string &caption, const std::string &prompt, std::
     if (form->exec() != QDialog::Accepted)
         return false;
     // The user's markup: characters outside the code page stay as references.
-    value = cp1252::fromUnicodeHtml(edit->text());
+    value = cp1252::fromUnicode(edit->text());
     return true;
 }
 
 void act_TechnoratiExecute(Tdlg_PLRHTMLEditor &w)
 {
-    std::string s = rtl::trim(cp1252::fromUnicodeHtml(w.cxte_Keywords->text()));
+    std::string s = rtl::trim(cp1252::fromUnicode(w.cxte_Keywords->text()));
     if (s.empty())
         s = rtl::trim(titleText(w));
     if (s.empty()) {

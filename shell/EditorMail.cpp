@@ -33,7 +33,7 @@ void act_PostToEmailExecute(Tdlg_PLRHTMLEditor &w)
     std::string h = w.DHTMLEdit->bodyHtml();
 
     // As Post does: a character the code page lacks stays as its reference.
-    std::string t = cp1252::fromUnicodeHtml(w.cxte_ItemTitle->text());
+    std::string t = cp1252::fromUnicode(w.cxte_ItemTitle->text());
     if (t.empty() || rtl::sameText(t, DefaultItemTitle)) {
         if (!inputQuery("Post Title", "Please provide a title for this post :", t))
             return;

@@ -91,37 +91,14 @@ void fetchMetaWeblogPost(Tdlg_PLRHTMLEditor &w, const std::string &id)
 
 QString ServerTextToBox(const std::string &text)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
-    size_t done = 0;  // bytes before this are in out
-    size_t p = 0;
-    while ((p = text.find("&#", p)) != std::string::npos) {
-        // Only the form the codec writes: decimal digits without a leading
-        // zero, for a character the code page lacks. Anything else stays as
-        // it is, so the box gives back exactly the bytes it was given.
-        size_t q = p + 2;
-        char32_t cp = 0;
-        while (q < text.size() && text[q] >= '0' && text[q] <= '9' && cp <= 0x10FFFF)
-            cp = cp * 10 + static_cast<char32_t>(text[q++] - '0');
-        const bool digits = q > p + 2 && text[p + 2] != '0';
-        const bool character = cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp1252::fromCodePoint(cp) < 0;
-        if (digits && character && q < text.size() && text[q] == ';') {
-            out += cp1252::toUnicode(std::string_view(text).substr(done, p - done));
-            out += QString::fromUcs4(&cp, 1);
-            done = p = q + 1;
-        } else {
-            p += 2;
-        }
-    }
-    out += cp1252::toUnicode(std::string_view(text).substr(done));
-    return out;
+    return cp1252::toUnicode(text);
 }
 
 void CheckCategory(Tdlg_PLRHTMLEditor &w, int id, const std::string &name)
 {
     CheckComboBox *box = w.cxccb_Categories;
     for (int i = 0; i < box->itemCount(); ++i) {
-        const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicodeHtml(box->itemCaption(i)), name)
+        const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicode(box->itemCaption(i)), name)
                                     : box->itemTag(i) == id;
         if (match) {
             box->setChecked(i, true);

@@ -23,7 +23,7 @@ inline constexpr const char *kPostDeleted = "Post Deleted";
 
 // Server text (Windows-1252) for a plain box: the references "&#N;" that
 // stand for characters the code page lacks show as those characters. Typed
-// back through cp1252::fromUnicodeHtml it gives the same bytes again.
+// back through cp1252::fromUnicode it gives the same bytes again.
 QString ServerTextToBox(const std::string &text);
 
 // Checks the first item of the categories box whose tag is id, or, for id

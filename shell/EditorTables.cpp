@@ -128,7 +128,7 @@ void act_Table_Insert_TableExecute(Tdlg_PLRHTMLEditor &w)
     TProfDHTMLEdit &edit = *w.DHTMLEdit;
     ApplyTableDialog(edit, *dialog, true);
     edit.insertTable(numberOf(dialog->EditRows), numberOf(dialog->EditCols),
-                     cp1252::fromUnicodeHtml(dialog->EditCaption->text()));
+                     cp1252::fromUnicode(dialog->EditCaption->text()));
 }
 
 void act_Table_PropertiesExecute(Tdlg_PLRHTMLEditor &w)
@@ -142,7 +142,7 @@ void act_Table_PropertiesExecute(Tdlg_PLRHTMLEditor &w)
     if (dialog->exec() != Tfrm_PLR_X_BaseDialog::mrOk)
         return;
     edit.setTableInfo(numberOf(dialog->EditRows), numberOf(dialog->EditCols),
-                      cp1252::fromUnicodeHtml(dialog->EditCaption->text()));
+                      cp1252::fromUnicode(dialog->EditCaption->text()));
     ApplyTableDialog(edit, *dialog, false);
 }
 

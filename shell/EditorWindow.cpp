@@ -582,7 +582,7 @@ void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
     }
     // The title is part of the post: a character the code page lacks goes
     // out as its reference, like those of the body.
-    std::string t = cp1252::fromUnicodeHtml(cxte_ItemTitle->text());
+    std::string t = cp1252::fromUnicode(cxte_ItemTitle->text());
     if (t.empty() || rtl::sameText(t, DefaultItemTitle)) {
         if (!inputQuery("Post Title", "Please provide a title for this post :", t))
             return;

@@ -74,8 +74,8 @@ TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary
     };
     decide(btn_Ignore, [this] { m_check->ignore(); });
     decide(btn_IgnoreAll, [this] { m_check->ignoreAll(); });
-    decide(btn_Change, [this] { m_check->change(cp1252::fromUnicodeHtml(edt_ChangeTo->text())); });
-    decide(btn_ChangeAll, [this] { m_check->changeAll(cp1252::fromUnicodeHtml(edt_ChangeTo->text())); });
+    decide(btn_Change, [this] { m_check->change(cp1252::fromUnicode(edt_ChangeTo->text())); });
+    decide(btn_ChangeAll, [this] { m_check->changeAll(cp1252::fromUnicode(edt_ChangeTo->text())); });
     decide(btn_Add, [this] {
         // The user's own dictionary keeps the word for the next checks.
         std::vector<std::string> words = ReadCustomWords(m_config.userDictionary);

@@ -71,7 +71,7 @@ TThesaurusDialog::TThesaurusDialog(std::unique_ptr<Thesaurus> thesaurus, QWidget
     connect(btn_Replace, &QPushButton::clicked, this, [this] {
         guarded([this] {
             if (m_replace)
-                m_replace(cp1252::fromUnicodeHtml(edt_ReplaceWith->text()));
+                m_replace(cp1252::fromUnicode(edt_ReplaceWith->text()));
             accept();
         });
     });

@@ -266,7 +266,7 @@ QColor colourOf(const QVariant &v)
     return text.isEmpty() ? QColor() : QColor(text);
 }
 
-std::string fromEngine(const QString &text) { return cp1252::fromUnicodeHtml(text); }
+std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
 
 // The page's end of the web channel. Its slots only hand the messages on.
 class EditorBridge : public QObject

@@ -154,13 +154,13 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
     });
     ASSERT_TRUE(settings().Configure(1));
     EXPECT_EQ(settings().SMTPServer, " smtp.example.com ");
-    EXPECT_EQ(settings().FromName, "Ren\xE9 ?");
+    EXPECT_EQ(settings().FromName, "Ren\xE9 &#8594;");
     EXPECT_EQ(settings().ImgDropResponse, 1);
     EXPECT_FALSE(settings().IncludePoweredBy);
     // The INI file trims values when they are read; what is written is the
     // text as typed.
     EXPECT_EQ(iniBytes(), kOtherSections +
-                              "[EMail]\r\nini_From_Name=Ren\xE9 ?\r\nKeep=me\r\n"
+                              "[EMail]\r\nini_From_Name=Ren\xE9 &#8594;\r\nKeep=me\r\n"
                               "ini_SMTP_Server= smtp.example.com \r\nini_From_Email=rene@example.com\r\n"
                               "[Editor]\r\nini_IncludePoweredBy=0\r\n"
                               "[DragDrop]\r\nini_DD_ImgDropResponse=1\r\n");

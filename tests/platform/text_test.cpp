@@ -13,7 +13,6 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
     const QString u = cp1252::toUnicode(all);
     ASSERT_EQ(u.size(), 256);
     EXPECT_EQ(cp1252::fromUnicode(u), all);
-    EXPECT_EQ(cp1252::fromUnicodeHtml(u), all);
     EXPECT_EQ(cp1252::fromUtf8Html(cp1252::toUtf8(all)), all);
     EXPECT_TRUE(cp1252::isValidUtf8(cp1252::toUtf8(all)));
 }
@@ -37,8 +36,7 @@ TEST(Cp1252, TableEdges)
 TEST(Cp1252, MissingCharacters)
 {
     const QString text = QStringLiteral("Caf\u00e9 \u20ac \u4e2d \U0001F600");
-    EXPECT_EQ(cp1252::fromUnicode(text), "Caf\xe9 \x80 ? ?");
-    EXPECT_EQ(cp1252::fromUnicodeHtml(text), "Caf\xe9 \x80 &#20013; &#128512;");
+    EXPECT_EQ(cp1252::fromUnicode(text), "Caf\xe9 \x80 &#20013; &#128512;");
     EXPECT_EQ(cp1252::fromUtf8Html("Caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80"),
               "Caf\xe9 \x80 &#20013; &#128512;");
     // A broken sequence is kept as bytes rather than lost.
@@ -46,6 +44,30 @@ TEST(Cp1252, MissingCharacters)
     EXPECT_FALSE(cp1252::isValidUtf8("a\xc3(b"));
     EXPECT_FALSE(cp1252::isValidUtf8("\xed\xa0\x80"));  // a lone surrogate
     EXPECT_FALSE(cp1252::isValidUtf8("\xc0\xaf"));      // an over-long "/"
+}
+
+TEST(Cp1252, CarriedReferencesLeaveAsCharacters)
+{
+    // Only references to characters the code page lacks turn back into the
+    // character; held characters, the 128-159 range browsers read as
+    // Windows-1252, malformed and out-of-range references stay as written.
+    struct Row { const char *in; const char *utf8; };
+    const Row rows[] = {
+        {"Caf\xe9 &#20013;&#25991; &#128512;", "Caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80"},
+        {"&#322;", "\xc5\x82"},
+        {"&#60;&#233;&#8364;&#133;&#255;", "&#60;&#233;&#8364;&#133;&#255;"},
+        {"&#20013 &#x4E2D; &#020013; &#; &#55296; &#1114112; &#99999999999;", "&#20013 &#x4E2D; &#020013; &#; &#55296; &#1114112; &#99999999999;"},
+        {"&amp;#20013;", "&amp;#20013;"},
+        {"a&#", "a&#"},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(cp1252::toUtf8(r.in), r.utf8) << r.in;
+        EXPECT_EQ(cp1252::toUnicode(r.in), QString::fromUtf8(r.utf8)) << r.in;
+        // Back in, the text is what it was (references are the canonical form).
+        EXPECT_EQ(cp1252::fromUtf8Html(cp1252::toUtf8(r.in)), r.in) << r.in;
+        EXPECT_EQ(cp1252::fromUnicode(cp1252::toUnicode(r.in)), r.in) << r.in;
+    }
+    EXPECT_EQ(cp1252::toUnicodeRaw("&#20013;"), QStringLiteral("&#20013;"));
 }
 
 TEST(Rtl, CopyAndPosClampLikeTheRunTimeLibrary)

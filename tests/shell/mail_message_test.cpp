@@ -60,7 +60,7 @@ TEST(MailMessage, MultipartBytesAndWhatAReaderShows)
         "Content-Transfer-Encoding: quoted-printable\r\n"
         "\r\n"
         "<html><head><title>T</title></head>\r\n"
-        "<body><p>Caf=C3=A9 =E2=82=AC &#20013;</p></body></html>\r\n"
+        "<body><p>Caf=C3=A9 =E2=82=AC =E4=B8=AD</p></body></html>\r\n"
         "--=_Pelora_0123abcd--\r\n";
     EXPECT_EQ(bytes, expected);
 
@@ -83,7 +83,7 @@ TEST(MailMessage, MultipartBytesAndWhatAReaderShows)
     EXPECT_EQ(qs(parts.at(1).toObject(), "type"), QStringLiteral("text/html"));
     EXPECT_EQ(qs(parts.at(1).toObject(), "charset"), QStringLiteral("utf-8"));
     EXPECT_EQ(partBytes(mail, 1), QByteArray("<html><head><title>T</title></head>\r\n"
-                                             "<body><p>Caf\xC3\xA9 \xE2\x82\xAC &#20013;</p></body></html>"));
+                                             "<body><p>Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD</p></body></html>"));
 }
 
 TEST(MailMessage, PlainMessageWithoutHtmlLines)

@@ -70,7 +70,7 @@ TEST_F(MailSendTest, ServerReceivesTheMessageAsBuilt)
     const QJsonObject mail = readMail(m_peer.message(1));
     EXPECT_EQ(mail.value(QStringLiteral("subject")).toString(), QStringLiteral(u"Café € 中"));
     EXPECT_EQ(partBytes(mail, 1), QByteArray("<html><head><title>Caf\xC3\xA9</title></head>\r\n"
-                                             "<body><p>Caf\xC3\xA9 \xE2\x82\xAC &#20013;</p>\r\n.\r\n..dots\r\n"
+                                             "<body><p>Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD</p>\r\n.\r\n..dots\r\n"
                                              "</body></html>"));
 }
 

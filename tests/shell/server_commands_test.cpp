@@ -641,7 +641,7 @@ TEST(ServerTextToBox, ShowsOnlyTheCodecsReferencesAsCharactersAndRoundTrips)
         SCOPED_TRACE(row.name);
         const QString box = ServerTextToBox(row.held);
         EXPECT_EQ(box, row.box);
-        EXPECT_EQ(cp1252::fromUnicodeHtml(box), row.held) << "typed back, the same bytes";
+        EXPECT_EQ(cp1252::fromUnicode(box), row.held) << "typed back, the same bytes";
     }
 }
 
