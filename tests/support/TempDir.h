@@ -12,7 +12,11 @@ inline std::string toStd(const QByteArray &b) { return std::string(b.constData()
 
 // Copies (hard-links when possible) the built program into `folder` and
 // returns the new path, so the program runs with that folder as its own.
+#ifdef PELORA_BINARY
 QString installProgramInto(const QString &folder, const QString &program = QStringLiteral(PELORA_BINARY));
+#else
+QString installProgramInto(const QString &folder, const QString &program);
+#endif
 
 // Runs a command and returns its standard output; fails the test on a
 // non-zero status when `mustSucceed`.
