@@ -2,6 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "foundation/PlrIni.h"
+#include "foundation/uconst_PLR.h"
 #include "shell/EditorWindow.h"
 #include "shell/GrabboxWindow.h"
 #include "store_publishing/BlogManager.h"
@@ -21,6 +22,17 @@
 #include <memory>
 
 bool RegisterDHTMLEditControl() { return EditingEngineAvailable(); }
+
+StartRequest ParseStartRequest(const std::vector<std::string> &args)
+{
+    // Only the arguments after the program count: the program's own path
+    // (a folder may be named with blanks, quotes or "-") never reaches the
+    // switch parser, which is given a plain program word in its place.
+    std::vector<std::string> words{ExeFileName};
+    if (args.size() > 1)
+        words.insert(words.end(), args.begin() + 1, args.end());
+    return ParseStartRequest(BuildCommandLine(words));
+}
 
 StartRequest ParseStartRequest(const std::string &cmdLine)
 {
@@ -105,6 +117,6 @@ int RunPelora(int argc, char **argv)
         messageDlg(MsgKind::Error, kEngineErrorText);
         return 1;
     }
-    const StartRequest request = ParseStartRequest(BuildCommandLine(argumentsOf(argc, argv)));
+    const StartRequest request = ParseStartRequest(argumentsOf(argc, argv));
     return request.grabbox ? runGrabbox() : runEditor(request.startMode);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 class Tdm_Pelora;
 
@@ -29,6 +30,8 @@ struct StartRequest
 // What a command line asks for: the role from switch `a`, and in the editor
 // role the start mode from switch `p`.
 StartRequest ParseStartRequest(const std::string &cmdLine);
+// The same from the process's arguments; argument 0 (the program) is not read.
+StartRequest ParseStartRequest(const std::vector<std::string> &args);
 
 // The data module of the process, or nullptr after an error box that says
 // why it could not be created.

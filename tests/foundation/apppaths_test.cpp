@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -55,13 +56,19 @@ TEST(AppPaths, TheRealProcessFindsItsOwnFolder)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString probe = installProgramInto(dir.path(), QStringLiteral(APPPATHS_PROBE));
-    int status = -1;
-    const QByteArray out = runCommand(probe, {QStringLiteral("-tc_debug")}, &status);
-    ASSERT_EQ(status, 0);
-    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/');
-    const QString base = QFileInfo(probe).completeBaseName();
-    EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("%1%2\n%1\n%2\n%1%2.ini\n1\n").arg(folder, base));
+    // Folder names outside the code page, with blanks, quotes and switch
+    // characters, reach the file calls as they are.
+    for (const QString &name : {QString(), QStringLiteral("\u4e2d\u6587 my\"dir"), QStringLiteral("-a=x \u0142 \U0001F600")}) {
+        const QString where = name.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(where));
+        const QString probe = installProgramInto(where, QStringLiteral(APPPATHS_PROBE));
+        int status = -1;
+        const QByteArray out = runCommand(probe, {QStringLiteral("-tc_debug")}, &status);
+        ASSERT_EQ(status, 0);
+        const QString folder = QFileInfo(where).canonicalFilePath() + QLatin1Char('/');
+        const QString base = QFileInfo(probe).completeBaseName();
+        EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("%1%2\n%1\n%2\n%1%2.ini\n1\n").arg(folder, base));
+    }
 }
 
 TEST(WaitCursor, SectionsNest)

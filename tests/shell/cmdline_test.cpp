@@ -118,9 +118,17 @@ TEST(StartRequest, CommandLineRebuiltFromArguments)
 {
     EXPECT_EQ(BuildCommandLine({"/tmp/a p/Pelora", "-a=Editor", "-p=\"-1\""}),
               "\"/tmp/a p/Pelora\" -a=Editor -p=\"-1\"");
-    const StartRequest req = ParseStartRequest(BuildCommandLine({"/tmp/a-p/Pelora", "-a=Editor", "-p=\"-1\""}));
-    EXPECT_FALSE(req.grabbox);
-    EXPECT_EQ(req.startMode, -1);
+    // The program's folder never reaches the switch parser, whatever its name.
+    for (const char *program : {"/tmp/a-p/Pelora", "/tmp/&#20013;&#25991; my\"dir/Pelora", "/tmp/-a=Grabbox/Pelora",
+                                "/tmp/x \"-p=\"7\"/Pelora"}) {
+        const StartRequest editor = ParseStartRequest(std::vector<std::string>{program, "-a=Editor", "-p=\"-1\""});
+        EXPECT_FALSE(editor.grabbox) << program;
+        EXPECT_EQ(editor.startMode, -1) << program;
+        EXPECT_TRUE(ParseStartRequest(std::vector<std::string>{program, "-a=Grabbox"}).grabbox) << program;
+        const StartRequest none = ParseStartRequest(std::vector<std::string>{program});
+        EXPECT_FALSE(none.grabbox) << program;
+        EXPECT_EQ(none.startMode, -2) << program;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,26 @@ TEST_F(ProgramFolder, EditorRoleRunsBesideTheDropWindow)
     EXPECT_FALSE(a->waitForFinished(1500));
     EXPECT_EQ(a->state(), QProcess::Running);
     EXPECT_EQ(b->state(), QProcess::Running);
+}
+
+TEST_F(ProgramFolder, BothRolesKeepToAFolderNamedOutsideTheCodePage)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/\u4e2d\u6587 my\"dir");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    m_program = installProgramInto(folder);
+
+    start({QStringLiteral("-a=Grabbox")});
+    ASSERT_TRUE(waitForLock(true)) << "-a=Grabbox opens the drop window";
+    QProcess *editor = start({QStringLiteral("-a=Editor")});
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(folder + QStringLiteral("/Data/PLRDB.sqlite")) && !deadline.hasExpired())
+        QTest::qWait(50);
+    EXPECT_EQ(editor->state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Data/PLRDB.sqlite")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/DropData")).isDir());
+    // Nothing was made beside the folder under a mangled name.
+    const QStringList beside = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(beside, QStringList({QStringLiteral("Pelora"), QStringLiteral("runtime"), QStringLiteral("\u4e2d\u6587 my\"dir")}));
 }
 
 } // namespace
