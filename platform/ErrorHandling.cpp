@@ -1,6 +1,8 @@
 #include "platform/ErrorHandling.h"
 
 #include "platform/Cp1252.h"
+#include "platform/MessageService.h"
+#include "platform/SqliteDatabase.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,6 +16,12 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <filesystem>
+#include <ios>
+#include <memory>
+#include <sqlite3.h>
 #include <typeinfo>
 
 namespace {
@@ -50,18 +58,49 @@ void showCrashDialog(const std::string &message, const std::string &type)
     dlg.exec();
 }
 
-std::string typeName(std::exception_ptr e)
+std::string demangled(const char *name)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
+}
+
+} // namespace
+
+std::string exceptionTypeName(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception &x) {
-        return typeid(x).name();
+        return demangled(typeid(x).name());
     } catch (...) {
-        return "unknown exception";
+        const std::type_info *t = abi::__cxa_current_exception_type();
+        return t ? demangled(t->name()) : std::string("unknown exception");
     }
 }
 
-} // namespace
+bool isOrdinaryFailure(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const OrdinaryError &) {
+        return true;
+    } catch (const SqliteError &x) {
+        switch (x.code() & 0xFF) {
+        case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_READONLY: case SQLITE_IOERR: case SQLITE_FULL:
+        case SQLITE_CANTOPEN: case SQLITE_PERM: case SQLITE_CORRUPT: case SQLITE_NOTADB: case SQLITE_AUTH:
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::filesystem::filesystem_error &) {
+        return true;
+    } catch (const std::ios_base::failure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 void setExceptionHook(ExceptionHook hook) { g_hook = std::move(hook); }
 
@@ -84,7 +123,11 @@ void handleException(std::exception_ptr e) noexcept
         if (g_hook && g_hook(e))
             return;
         const std::string message = exceptionMessage(e);
-        const std::string type = typeName(e);
+        if (isOrdinaryFailure(e)) {
+            messageDlg(MsgKind::Error, message);
+            return;
+        }
+        const std::string type = exceptionTypeName(e);
         if (g_reporter)
             g_reporter(message, type);
         else if (qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -4,13 +4,34 @@
 // and PeloraApplication::notify is the backstop.
 //
 // An escaped exception first goes to the application hook (the data module
-// installs one that shows blog errors in their boxes); what the hook does not
-// take goes to the crash reporter, which offers to mail a bug report.
+// installs one that shows blog errors in their boxes). An ordinary failure
+// (see isOrdinaryFailure) is shown in an error box that names what failed and
+// why. Only what is left, a fault of the program itself, goes to the crash
+// reporter, which offers to mail a bug report.
 #include <QApplication>
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
+
+// A failure the user has to be told about, not a fault of the program: a file
+// that cannot be read or written, a server that cannot be reached, a lock that
+// is held, a value typed out of range. The message (Windows-1252) names what
+// failed and why.
+class OrdinaryError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True for OrdinaryError, for database errors that come from the database's
+// surroundings (busy, locked, read-only, full disk, no access, damaged file)
+// and for the standard library's file system and stream failures.
+bool isOrdinaryFailure(std::exception_ptr e);
+
+// A readable name of the exception's type ("std::logic_error").
+std::string exceptionTypeName(std::exception_ptr e);
 
 // Returns true when it handled the exception.
 using ExceptionHook = std::function<bool(std::exception_ptr)>;
