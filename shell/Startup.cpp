@@ -3,21 +3,18 @@
 #include "foundation/AppPaths.h"
 #include "foundation/PlrIni.h"
 #include "foundation/uconst_PLR.h"
-#include "shell/EditorWindow.h"
 #include "shell/GrabboxWindow.h"
-#include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
-#include "store_publishing/WorkPad.h"
-#include "store_publishing/ui/PublishersDialog.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/SessionLock.h"
-#include "platform/editing/EngineCheck.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/EngineCheck.h"
 #include "shell/CmdlineSw.h"
 
+#include <QLibrary>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,8 +52,6 @@ std::unique_ptr<Tdm_Pelora> CreateDataModule()
     }
 }
 
-namespace {
-
 std::vector<std::string> argumentsOf(int argc, char **argv)
 {
     std::vector<std::string> args;
@@ -64,6 +59,10 @@ std::vector<std::string> argumentsOf(int argc, char **argv)
         args.push_back(cp1252::fromUnicode(QString::fromLocal8Bit(argv[i])));
     return args;
 }
+
+namespace {
+
+using EditorRoleEntry = int (*)(int, char **);
 
 int runGrabbox()
 {
@@ -73,50 +72,49 @@ int runGrabbox()
     return RunGrabboxWindow();
 }
 
-int runEditor(int startMode)
+// The editor role lives in a library of its own, with the web engine and
+// every window built on it, so that the drop window (always running) never
+// maps the engine. It is looked for beside the executable, then where it was
+// built.
+int runEditorLibrary(int argc, char **argv)
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
-    // The windows never run without their data module.
-    std::unique_ptr<Tdm_Pelora> dataModule = CreateDataModule();
-    if (!dataModule)
-        return 1;
-    RegisterPublishingDialogs(dataModule->Database());
-    auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
-    std::string title, html;
-    if (startMode == kStartBlank)
-        html = BlankPostHTML();
-    else if (startMode == kStartCompose)
-        // A failure here is reported like any other; the window still opens.
-        guarded([&] {
-            SetWorkPadUploader([](std::vector<std::string> &lines) { PLRBlogManager->UploadFiles(lines); });
-            WorkPadLock lock(*dataModule);
-            ImportDroppedPackages(*dataModule);
-            ComposeCollectedPost(*dataModule, title, html);
-            ClearWorkPad(*dataModule);
-        });
-    window->EditPost(title, html);
-    window->show();
-    const int status = QApplication::exec();
-    window.reset();
-    UnregisterPublishingDialogs();
-    return status;
+    QStringList tried;
+    for (const QString &folder : {toQtPath(AppPath), QStringLiteral(PELORA_EDITOR_LIBRARY_DIR "/")}) {
+        QLibrary library(folder + QStringLiteral(PELORA_EDITOR_LIBRARY_NAME));
+        if (!library.load()) {
+            tried << library.errorString();
+            continue;
+        }
+        if (auto entry = reinterpret_cast<EditorRoleEntry>(library.resolve("PeloraEditorMain")))
+            return entry(argc, argv);
+        tried << library.errorString();
+    }
+    PeloraApplication app(argc, argv);
+    messageDlg(MsgKind::Error, "Unable to load the editor: " + cp1252::fromUnicode(tried.join(QStringLiteral("; "))));
+    return 1;
 }
 
 } // namespace
 
-int RunPelora(int argc, char **argv)
+int StartApplication()
 {
-    InitAppPaths();
-    registerEditingScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    PeloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelora"));
     CreatePlrINI();
-
     if (!RegisterDHTMLEditControl()) {
         messageDlg(MsgKind::Error, kEngineErrorText);
         return 1;
     }
+    return 0;
+}
+
+int RunPelora(int argc, char **argv)
+{
+    InitAppPaths();
     const StartRequest request = ParseStartRequest(argumentsOf(argc, argv));
-    return request.grabbox ? runGrabbox() : runEditor(request.startMode);
+    if (!request.grabbox)
+        return runEditorLibrary(argc, argv);
+    PeloraApplication app(argc, argv);
+    if (const int status = StartApplication())
+        return status;
+    return runGrabbox();
 }

@@ -5,8 +5,16 @@
 
 class Tdm_Pelora;
 
-// The program's entry: engine check, role dispatch and the message loop.
+// The program's entry: role dispatch, then the role's start-up and message
+// loop. The editor role is loaded from the editor library.
 int RunPelora(int argc, char **argv);
+
+// With the application object made: its name, the settings and the engine
+// check (an error box and a non-zero status when the engine is missing).
+int StartApplication();
+
+// The process's arguments in the program's text (argument 0 included).
+std::vector<std::string> argumentsOf(int argc, char **argv);
 
 // The editing engine is usable. Nothing can be registered on this system, so
 // this only tests that the engine can be instantiated.

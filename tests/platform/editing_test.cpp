@@ -1,5 +1,5 @@
 // The editing component against the real web engine, off-screen.
-#include "platform/editing/EngineCheck.h"
+#include "platform/EngineCheck.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "platform/ErrorHandling.h"
 #include "platform/SqliteDatabase.h"
 #include "support/TestMessages.h"
-#include "platform/editing/EngineCheck.h"
+#include "platform/EngineCheck.h"
 
 #include <QTimer>
 

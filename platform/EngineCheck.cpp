@@ -1,4 +1,4 @@
-#include "platform/editing/EngineCheck.h"
+#include "platform/EngineCheck.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
