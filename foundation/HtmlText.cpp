@@ -2,7 +2,9 @@
 
 #include "platform/Rtl.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -112,7 +114,50 @@ std::string escapeAttribute(const std::string &s, const char *quote)
     return rtl::replaceAll(s, "\"", quote);
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The elements of HTML, old and current, in ASCII order.
+constexpr std::string_view htmlElements[] = {
+    "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b", "base",
+    "basefont", "bdi", "bdo", "bgsound", "big", "blink", "blockquote", "body", "br", "button", "canvas",
+    "caption", "center", "cite", "code", "col", "colgroup", "data", "datalist", "dd", "del", "details",
+    "dfn", "dialog", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font",
+    "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup",
+    "hr", "html", "i", "iframe", "img", "input", "ins", "isindex", "kbd", "keygen", "label", "legend",
+    "li", "link", "listing", "main", "map", "mark", "marquee", "math", "menu", "meta", "meter", "nav",
+    "nobr", "noembed", "noframes", "noscript", "object", "ol", "optgroup", "option", "output", "p",
+    "param", "picture", "plaintext", "pre", "progress", "q", "rb", "rp", "rt", "rtc", "ruby", "s",
+    "samp", "script", "search", "section", "select", "slot", "small", "source", "spacer", "span",
+    "strike", "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template",
+    "textarea", "tfoot", "th", "thead", "time", "title", "tr", "track", "tt", "u", "ul", "var", "video",
+    "wbr", "xmp"};
+
 } // namespace
+
+size_t htmlElementNameEnd(const std::string &text, size_t lt)
+{
+    size_t i = lt + 1;
+    if (i < text.size() && text[i] == '/')
+        ++i;
+    const size_t nameStart = i;
+    char name[12];
+    size_t length = 0;
+    while (i < text.size() && (isAsciiLetter(text[i]) || (text[i] >= '0' && text[i] <= '9'))) {
+        if (length == sizeof name)
+            return std::string::npos;
+        name[length++] = static_cast<char>(text[i] | 0x20);
+        ++i;
+    }
+    if (i == nameStart || !isAsciiLetter(text[nameStart]) || i >= text.size())
+        return std::string::npos;
+    const char next = text[i];
+    if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n'
+        && next != '\f')
+        return std::string::npos;
+    if (!std::binary_search(std::begin(htmlElements), std::end(htmlElements), std::string_view(name, length)))
+        return std::string::npos;
+    return i;
+}
 
 const std::vector<MSIEchar> &MSIECharTable()
 {
@@ -148,9 +193,19 @@ std::string StripLineBreaks(const std::string &text, bool lfToBlank)
 
 bool HasHTMLTag(const std::string &text)
 {
-    const size_t lt = text.find('<');
-    const size_t gt = text.find('>');
-    return lt != std::string::npos && gt != std::string::npos && lt < gt;
+    // Only the first ">" after a "<" matters for telling a tag, so it is
+    // looked up once per stretch and not once per "<".
+    size_t gt = 0;
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
+        if (gt != std::string::npos && gt <= lt)
+            gt = text.find('>', lt);
+        if (gt == std::string::npos)
+            return false;
+        const size_t nameEnd = htmlElementNameEnd(text, lt);
+        if (nameEnd != std::string::npos && nameEnd <= gt)
+            return true;
+    }
+    return false;
 }
 
 std::string NumericEntity(int code) { return "&#" + std::to_string(code) + ";"; }
@@ -253,7 +308,10 @@ std::string BodyOf(const std::string &html)
 std::string HtmlToText(const std::string &html)
 {
     std::string text = html;
-    if (HasHTMLTag(text)) {
+    // Angle brackets of a text without any HTML tag are words of the text
+    // ("<john@example.com>"), not tags to remove.
+    const bool markup = HasHTMLTag(text);
+    if (markup) {
         text = StripLineBreaks(text, false);
         static const std::string paragraph = "\r\n \r\n";
         static const std::string line = "\r\n";
@@ -269,7 +327,7 @@ std::string HtmlToText(const std::string &html)
     std::string stripped;
     stripped.reserve(text.size());
     size_t from = 0;
-    while (true) {
+    while (markup) {
         const size_t lt = text.find('<', from);
         const size_t gt = lt == std::string::npos ? std::string::npos : text.find('>', from);
         if (lt == std::string::npos || gt == std::string::npos || lt > gt)
@@ -292,8 +350,13 @@ std::string TextToHTML(const std::string &text)
         return EncodeEntities(text);
     std::string encoded;
     encoded.reserve(text.size());
-    for (const char c : text)
-        encoded += CharToEntity(c);
+    // "&lt;" and "&gt;" rather than numeric references, so that the text read
+    // back (HtmlToText, previews) shows the brackets again.
+    for (const char c : text) {
+        if (c == '<') encoded += "&lt;";
+        else if (c == '>') encoded += "&gt;";
+        else encoded += CharToEntity(c);
+    }
     std::string out;
     for (const std::string &raw : rtl::splitLines(encoded)) {
         const std::string line = rtl::trim(raw);

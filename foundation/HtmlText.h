@@ -10,8 +10,14 @@
 // Removes every CR; every LF becomes a blank when `lfToBlank`, else it goes.
 std::string StripLineBreaks(const std::string &text, bool lfToBlank);
 
-// True when the text has a "<" and its first "<" stands before its first ">".
+// True when the text holds a tag of an HTML element: "<p>", "<a href=x>",
+// "</div>", "<br/>". Other angle brackets ("<john@example.com>",
+// "vector<int>", "a < b > c") are text.
 bool HasHTMLTag(const std::string &text);
+// When text[lt] opens a start or end tag of an HTML element ("<" or "</",
+// the element's name ignoring case, then white space, "/" or ">"): the
+// position just after the name; npos otherwise.
+size_t htmlElementNameEnd(const std::string &text, size_t lt);
 
 // "&#" + the decimal code + ";".
 std::string NumericEntity(int code);
@@ -50,8 +56,10 @@ void MakePreview(const std::string &html, std::string &title, std::string &previ
 // The text between "<BODY>" and "</BODY>"; the whole text without "<BODY>".
 std::string BodyOf(const std::string &html);
 // Plain text of markup: paragraph and line tags become line breaks, tags go,
-// and the four entities &gt; &lt; &nbsp; &quot; are decoded.
+// and the four entities &gt; &lt; &nbsp; &quot; are decoded. A text without
+// an HTML tag keeps its line breaks and angle brackets.
 std::string HtmlToText(const std::string &html);
-// Markup of a text: a text with tags only gets its entities encoded; plain
-// text becomes one DIV per line.
+// Markup of a text: a text with HTML tags only gets its entities encoded;
+// plain text becomes one DIV per line, its "<" and ">" escaped as "&lt;" and
+// "&gt;".
 std::string TextToHTML(const std::string &text);

@@ -1,5 +1,6 @@
 #include "foundation/Rtf.h"
 
+#include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
 #include "platform/Rtl.h"
 
@@ -71,15 +72,7 @@ TextKind DetectTextKind(const std::string &text)
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text.compare(first, 5, "{\\rtf") == 0)
         return TextKind::Rtf;
-    const size_t lastGt = text.rfind('>');
-    if (lastGt == std::string::npos)
-        return TextKind::Plain;
-    for (size_t lt = text.find('<'); lt != std::string::npos && lt < lastGt; lt = text.find('<', lt + 1)) {
-        const char next = text[lt + 1];
-        if (isLetter(next) || next == '!' || (next == '/' && lt + 2 < text.size() && isLetter(text[lt + 2])))
-            return TextKind::Html;
-    }
-    return TextKind::Plain;
+    return HasHTMLTag(text) ? TextKind::Html : TextKind::Plain;
 }
 
 std::string ConvertToRTF(const std::string &text)

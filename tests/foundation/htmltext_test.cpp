@@ -57,7 +57,7 @@ TEST(HtmlText, TextToHtml)
         {"lone CR and LF, lines trimmed", "  a \rb\n", "<DIV>a</DIV>\r\n<DIV>b</DIV>\r\n"},
         {"markup only gets entities", "<p>caf\xe9</p>\r\n<p>x</p>", "<p>caf&#233;</p>\r\n<p>x</p>"},
         {"empty", "", ""},
-        {"angle brackets of plain text", "5 > 3 < 4", "<DIV>5 &#62; 3 &#60; 4</DIV>\r\n"},
+        {"angle brackets of plain text", "5 > 3 < 4", "<DIV>5 &gt; 3 &lt; 4</DIV>\r\n"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(TextToHTML(r.in), r.out) << r.name;
@@ -167,10 +167,56 @@ TEST(HtmlText, BodyAndLineBreaks)
     EXPECT_EQ(StripLineBreaks("a\r\nb", false), "ab");
     EXPECT_EQ(StripLineBreaks("a\rb\n\nc", true), "ab  c");
 
-    EXPECT_TRUE(HasHTMLTag("a<b>"));
-    EXPECT_FALSE(HasHTMLTag("a<b"));
-    EXPECT_FALSE(HasHTMLTag("a>b<c>"));
-    EXPECT_FALSE(HasHTMLTag(""));
+}
+
+// Only a tag of an HTML element makes a text HTML; other angle brackets are
+// words of the text and must stay visible.
+TEST(HtmlText, HtmlTagsOfKnownElementsOnly)
+{
+    struct Row
+    {
+        const char *text;
+        bool html;
+    };
+    const Row rows[] = {
+        {"a<b>", true},
+        {"<p>x", true},
+        {"x</div>", true},
+        {"<br/>", true},
+        {"<BR />", true},
+        {"<a href=\"x\">y", true},
+        {"<img\tsrc=x>", true},
+        {"<h2\r\nclass=x>", true},
+        {"see <TABLE>", true},
+        {"a>b<i>", true},
+        {"a>b<c>", false},
+        {"a<b", false},
+        {"", false},
+        {"Contact: John Smith <john@example.com>", false},
+        {"std::vector<int> v;", false},
+        {"a < b and c > d", false},
+        {"<3 love>", false},
+        {"<>", false},
+        {"</>", false},
+        {"<pp>", false},
+        {"<bogus attr=1>", false},
+        {"<!-- comment -->", false},
+        {"<a", false},
+        {"if x<br then y", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(HasHTMLTag(r.text), r.html) << r.text;
+
+    // The conversions built on it keep the words of such plain text.
+    const std::string mail = "Contact: John Smith <john@example.com>";
+    EXPECT_EQ(TextToHTML(mail), "<DIV>Contact: John Smith &lt;john@example.com&gt;</DIV>\r\n");
+    EXPECT_EQ(HtmlToText(mail), mail);
+    EXPECT_EQ(HtmlToText(TextToHTML("std::vector<int> v;\r\nnext")), "std::vector<int> v;\r\n \r\nnext");
+    std::string title, preview;
+    MakePreview(TextToHTML(mail), title, preview);
+    EXPECT_EQ(preview, mail);
+    // HTML pasted as text is still HTML.
+    EXPECT_EQ(TextToHTML("<p>caf\xe9</p>"), "<p>caf&#233;</p>");
 }
 
 TEST(HtmlText, Utf8Replacement)

@@ -47,9 +47,11 @@ TEST(Rtf, DetectsTheKindOfText)
     const Row rows[] = {
         {"{\\rtf1 x}", TextKind::Rtf},     {" \r\n{\\rtf1\\ansi x}", TextKind::Rtf},
         {"<p>x</p>", TextKind::Html},      {"x</b>", TextKind::Html},
-        {"<!-- c -->", TextKind::Html},    {"a < b and c > d", TextKind::Plain},
+        {"<!-- c -->", TextKind::Plain},   {"a < b and c > d", TextKind::Plain},
         {"I <3 it >.<", TextKind::Plain},  {"x <b", TextKind::Plain},
         {"", TextKind::Plain},             {"{\\rt", TextKind::Plain},
+        {"vector<int>", TextKind::Plain},  {"<me@example.com>", TextKind::Plain},
+        {"<br/>", TextKind::Html},
     };
     for (const auto &r : rows)
         EXPECT_EQ(DetectTextKind(r.text), r.kind) << r.text;
