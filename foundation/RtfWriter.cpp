@@ -374,6 +374,8 @@ private:
             if (cp == 0)
                 cp = cp1252::toCodePoint(static_cast<unsigned char>(href[i++]));
             const int b = cp1252::fromCodePoint(cp);
+            if (cp < 0x20)
+                continue;  // browsers drop TABs and line breaks from URLs
             if (cp == '"')
                 m_out += "%22";
             else if (b >= 0)
