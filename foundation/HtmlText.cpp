@@ -191,6 +191,149 @@ std::string StripLineBreaks(const std::string &text, bool lfToBlank)
     return out;
 }
 
+namespace {
+
+bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The lower-case element name of the tag at text[lt] ("<pre", "</PRE"),
+// empty when there is none.
+std::string tagNameAt(const std::string &text, size_t lt)
+{
+    size_t i = lt + 1;
+    if (i < text.size() && text[i] == '/')
+        ++i;
+    std::string name;
+    while (i < text.size() && name.size() < 16
+           && (isAsciiLetter(text[i]) || (!name.empty() && text[i] >= '0' && text[i] <= '9')))
+        name += static_cast<char>(text[i++] | 0x20);
+    return name;
+}
+
+// Elements whose line breaks are part of their content: preformatted text,
+// the text of a form box, and scripts and style sheets (where a line ends a
+// "//" comment).
+bool keepsLineBreaks(const std::string &name)
+{
+    return name == "pre" || name == "textarea" || name == "script" || name == "style" || name == "listing"
+           || name == "xmp";
+}
+
+// Elements whose content holds no tags.
+bool isRawTextElement(const std::string &name)
+{
+    return name == "textarea" || name == "script" || name == "style" || name == "xmp";
+}
+
+} // namespace
+
+std::string StripBodyLineBreaks(const std::string &html)
+{
+    std::string out;
+    out.reserve(html.size());
+    const size_t n = html.size();
+    int keep = 0;               // open elements that keep their line breaks
+    bool afterMarkup = false;   // the last thing written was a tag or comment
+    size_t i = 0;
+
+    // A run of line breaks outside kept content: one blank where it parts
+    // two characters, nothing between two tags, at either end of the text,
+    // or beside white space that already parts the words.
+    auto lineBreaks = [&](bool nextIsMarkup) {
+        const size_t from = i;
+        while (i < n && (html[i] == '\r' || html[i] == '\n'))
+            ++i;
+        if (keep > 0) {
+            out.append(html, from, i - from);
+            return;
+        }
+        if (out.empty() || i >= n || isHtmlSpace(out.back()) || isHtmlSpace(html[i]))
+            return;
+        if (afterMarkup && nextIsMarkup)
+            return;
+        out += ' ';
+    };
+    auto opensMarkup = [&](size_t at) {
+        if (at + 1 >= n || html[at] != '<')
+            return false;
+        const char next = html[at + 1];
+        return isAsciiLetter(next) || next == '/' || next == '!' || next == '?';
+    };
+
+    while (i < n) {
+        const char c = html[i];
+        if (c == '\r' || c == '\n') {
+            size_t j = i;
+            while (j < n && (html[j] == '\r' || html[j] == '\n'))
+                ++j;
+            lineBreaks(opensMarkup(j));
+            continue;
+        }
+        if (!opensMarkup(i)) {
+            out += c;
+            afterMarkup = false;
+            ++i;
+            continue;
+        }
+        // Markup: a comment, or a tag read as browsers read it (a quoted
+        // value may hold ">" and line breaks). Line breaks inside it part
+        // attributes, so they follow the same rule as in text.
+        const bool comment = html.compare(i, 4, "<!--") == 0;
+        const std::string name = comment ? std::string() : tagNameAt(html, i);
+        const bool closing = html[i + 1] == '/';
+        out += html[i++];
+        afterMarkup = false;
+        char quote = 0;
+        while (i < n) {
+            const char m = html[i];
+            if (m == '\r' || m == '\n') {
+                lineBreaks(false);
+                continue;
+            }
+            out += m;
+            ++i;
+            if (comment) {
+                if (m == '>' && out.size() >= 3 && out.compare(out.size() - 3, 3, "-->") == 0)
+                    break;
+            } else if (quote) {
+                if (m == quote)
+                    quote = 0;
+            } else if (m == '"' || m == '\'') {
+                size_t k = out.size() - 1;
+                while (k > 0 && isHtmlSpace(out[k - 1]))
+                    --k;
+                if (k > 0 && out[k - 1] == '=')
+                    quote = m;
+            } else if (m == '>') {
+                break;
+            }
+        }
+        afterMarkup = true;
+        if (name.empty() || !keepsLineBreaks(name))
+            continue;
+        if (closing) {
+            if (!isRawTextElement(name))
+                keep = std::max(0, keep - 1);
+            continue;
+        }
+        if (out.size() >= 2 && out[out.size() - 2] == '/')
+            continue;  // "<pre/>" opens nothing
+        if (isRawTextElement(name)) {
+            // Its content runs to its end tag and is copied as it stands.
+            size_t end = i;
+            while ((end = html.find("</", end)) != std::string::npos && tagNameAt(html, end) != name)
+                end += 2;
+            if (end == std::string::npos)
+                end = n;
+            out.append(html, i, end - i);
+            afterMarkup = false;
+            i = end;
+        } else {
+            ++keep;
+        }
+    }
+    return out;
+}
+
 bool HasHTMLTag(const std::string &text)
 {
     // Only the first ">" after a "<" matters for telling a tag, so it is

@@ -9,6 +9,11 @@
 
 // Removes every CR; every LF becomes a blank when `lfToBlank`, else it goes.
 std::string StripLineBreaks(const std::string &text, bool lfToBlank);
+// The line breaks of a post body, for servers that turn each one into a
+// paragraph or line break of their own: a line break that parts two
+// characters of text becomes one blank, one between two tags goes, and
+// inside <pre>, <textarea>, <script> and <style> every line break stays.
+std::string StripBodyLineBreaks(const std::string &html);
 
 // True when the text holds a tag of an HTML element: "<p>", "<a href=x>",
 // "</div>", "<br/>". Other angle brackets ("<john@example.com>",

@@ -169,6 +169,36 @@ TEST(HtmlText, BodyAndLineBreaks)
 
 }
 
+// Bodies lose their line breaks before they go to a server, which would turn
+// each into a paragraph of its own; the words must stay apart and
+// preformatted text must keep its lines.
+TEST(HtmlText, BodyLineBreaks)
+{
+    const TextCase rows[] = {
+        {"between two words", "a line\nbreak", "a line break"},
+        {"CR LF and lone CR", "one\r\ntwo\rthree\r\n\r\nfour", "one two three four"},
+        {"between tags", "<p>one</p>\r\n<p>two</p>\n<ul>\n<li>x</li>\n</ul>", "<p>one</p><p>two</p><ul><li>x</li></ul>"},
+        {"between a word and a tag", "word\n<b>bold</b>\nafter", "word <b>bold</b> after"},
+        {"beside white space", "end \nnext\n\tindented", "end next\tindented"},
+        {"at either end", "\r\nstart and end\r\n", "start and end"},
+        {"in <pre>", "<pre>line1\nline2</pre>", "<pre>line1\nline2</pre>"},
+        {"in <pre> with attributes and tags", "<PRE class=x>a\r\n<b>b</b>\r\n</PRE>\nafter",
+         "<PRE class=x>a\r\n<b>b</b>\r\n</PRE> after"},
+        {"in <textarea>, tags there are text", "<textarea>x\n</pre>\ny</textarea>\nz",
+         "<textarea>x\n</pre>\ny</textarea> z"},
+        {"in <script>", "<script>// note\nrun()</script>\n<p>x</p>", "<script>// note\nrun()</script><p>x</p>"},
+        {"<pre> left open", "<pre>a\nb", "<pre>a\nb"},
+        {"inside a tag", "<a\nhref=x\ntitle=\"two\r\nlines\">t</a>", "<a href=x title=\"two lines\">t</a>"},
+        {"a quoted > in a tag", "<a title=\">\n\">x\ny</a>", "<a title=\"> \">x y</a>"},
+        {"in a comment", "<!-- a\nb -->\n<p>x</p>", "<!-- a b --><p>x</p>"},
+        {"a < that opens no tag", "a < b\nc", "a < b c"},
+        {"a stray </pre>", "</pre>a\nb", "</pre>a b"},
+        {"empty", "", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(StripBodyLineBreaks(r.in), r.out) << r.name;
+}
+
 // Only a tag of an HTML element makes a text HTML; other angle brackets are
 // words of the text and must stay visible.
 TEST(HtmlText, HtmlTagsOfKnownElementsOnly)
