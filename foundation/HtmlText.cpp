@@ -334,6 +334,85 @@ std::string StripBodyLineBreaks(const std::string &html)
     return out;
 }
 
+namespace {
+
+bool startsWithText(const std::string &text, size_t at, std::string_view word)
+{
+    if (at + word.size() > text.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if ((text[at + k] | 0x20) != word[k])
+            return false;
+    return true;
+}
+
+// Replaces, inside text[from, to), the value that follows each `key` (and
+// optional blanks, "=", optional blanks and an optional quote) by `value`;
+// `to` moves with the text. Returns the new end.
+size_t replaceKeyValues(std::string &text, size_t from, size_t to, std::string_view key, std::string_view value)
+{
+    for (size_t k = from; k + key.size() <= to; ++k) {
+        if (!startsWithText(text, k, key))
+            continue;
+        size_t v = k + key.size();
+        while (v < to && isHtmlSpace(text[v]))
+            ++v;
+        if (v >= to || text[v] != '=')
+            continue;
+        ++v;
+        while (v < to && isHtmlSpace(text[v]))
+            ++v;
+        if (v < to && (text[v] == '"' || text[v] == '\''))
+            ++v;
+        size_t end = v;
+        while (end < to && !isHtmlSpace(text[end]) && text[end] != '"' && text[end] != '\'' && text[end] != ';'
+               && text[end] != '>' && text[end] != '?')
+            ++end;
+        text.replace(v, end - v, value);
+        to = to - (end - v) + value.size();
+        k = v + value.size() - 1;
+    }
+    return to;
+}
+
+} // namespace
+
+std::string DeclareUtf8Charset(const std::string &html)
+{
+    std::string out = html;
+    // An XML declaration opening the document names its encoding.
+    size_t start = out.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < out.size() && isHtmlSpace(out[start]))
+        ++start;
+    if (out.compare(start, 5, "<?xml") == 0) {
+        const size_t end = out.find("?>", start);
+        if (end != std::string::npos)
+            replaceKeyValues(out, start, end, "encoding", "utf-8");
+    }
+    // Every META tag: charset="..." and content="text/html; charset=...".
+    for (size_t lt = out.find('<'); lt != std::string::npos; lt = out.find('<', lt + 1)) {
+        if (!startsWithText(out, lt + 1, "meta") || lt + 5 >= out.size()
+            || !(isHtmlSpace(out[lt + 5]) || out[lt + 5] == '/' || out[lt + 5] == '>'))
+            continue;
+        // The tag ends at the first ">" outside a quoted value.
+        size_t end = lt + 5;
+        char quote = 0;
+        for (; end < out.size(); ++end) {
+            const char c = out[end];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        lt = replaceKeyValues(out, lt + 5, end, "charset", "utf-8");
+    }
+    return out;
+}
+
 bool HasHTMLTag(const std::string &text)
 {
     // Only the first ">" after a "<" matters for telling a tag, so it is

@@ -58,6 +58,10 @@ std::string ImageHTML(const std::string &title, const std::string &url, bool asL
 // 46 characters of the preview) of an HTML item.
 void MakePreview(const std::string &html, std::string &title, std::string &preview);
 
+// The document with every charset it declares (META tags, an XML
+// declaration) rewritten to "utf-8", for a file written in UTF-8.
+std::string DeclareUtf8Charset(const std::string &html);
+
 // The text between "<BODY>" and "</BODY>"; the whole text without "<BODY>".
 std::string BodyOf(const std::string &html);
 // Plain text of markup: paragraph and line tags become line breaks, tags go,

@@ -199,6 +199,28 @@ TEST(HtmlText, BodyLineBreaks)
         EXPECT_EQ(StripBodyLineBreaks(r.in), r.out) << r.name;
 }
 
+// A document saved as UTF-8 must not declare another charset: other programs
+// read it by its declaration.
+TEST(HtmlText, DeclareUtf8Charset)
+{
+    const TextCase rows[] = {
+        {"meta charset", "<head><meta charset=\"iso-8859-1\"></head>", "<head><meta charset=\"utf-8\"></head>"},
+        {"unquoted, capitals, blanks", "<META  CHARSET = windows-1252 >", "<META  CHARSET = utf-8 >"},
+        {"content type", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"},
+        {"single quotes, empty element", "<meta charset='latin1'/>", "<meta charset='utf-8'/>"},
+        {"xml declaration", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><html>"},
+        {"two declarations", "<meta charset=a><meta content='text/html;charset=b'>",
+         "<meta charset=utf-8><meta content='text/html;charset=utf-8'>"},
+        {"text and other tags untouched", "<p>charset=latin1</p><metal charset=x>", "<p>charset=latin1</p><metal charset=x>"},
+        {"a quoted > in the tag", "<meta title=\"a>b\" charset=x>", "<meta title=\"a>b\" charset=utf-8>"},
+        {"no declaration", "<p>caf\xe9</p>", "<p>caf\xe9</p>"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(DeclareUtf8Charset(r.in), r.out) << r.name;
+}
+
 // Only a tag of an HTML element makes a text HTML; other angle brackets are
 // words of the text and must stay visible.
 TEST(HtmlText, HtmlTagsOfKnownElementsOnly)
