@@ -86,13 +86,21 @@ public:
         return std::move(m_out);
     }
 
-    // Plain text: every line a paragraph.
+    // Plain text: every line a paragraph. A carried reference is the
+    // character it stands for.
     void plain(const std::string &text)
     {
         for (const std::string &line : rtl::splitLines(text)) {
             startParagraph();
-            for (const char c : line)
-                writeByte(static_cast<unsigned char>(c));
+            for (size_t i = 0; i < line.size();) {
+                char32_t cp = 0;
+                if (const size_t length = cp1252::carriedReferenceAt(line, i, cp)) {
+                    writeCodePoint(cp);
+                    i += length;
+                } else {
+                    writeByte(static_cast<unsigned char>(line[i++]));
+                }
+            }
             endParagraph();
         }
     }

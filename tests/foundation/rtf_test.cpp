@@ -89,6 +89,10 @@ TEST(Rtf, Writer)
     EXPECT_EQ(groupBalance(plain), 0);
     EXPECT_TRUE(contains(plain, "\\pard line one\\par\r\n\\pard \\par\r\n\\pard \\{two\\} \\'e9\\par"));
     EXPECT_EQ(ConvertToRTF("{\\rtf1 as is}"), "{\\rtf1 as is}");
+    // Plain text carries characters outside the code page as references too;
+    // a reference to a character the code page holds is text as typed.
+    EXPECT_TRUE(contains(PlainToRtf("x &#20013;&#128512; &#233; &#0; &#x4E2D;"),
+                         "x \\u20013?\\u-10179?\\u-8704? &#233; &#0; &#x4E2D;"));
 }
 
 TEST(Rtf, Reader)
