@@ -224,6 +224,34 @@ bool isRawTextElement(const std::string &name)
     return name == "textarea" || name == "script" || name == "style" || name == "xmp";
 }
 
+// The characters a scan stops at, as a table.
+class StopSet
+{
+public:
+    explicit constexpr StopSet(std::string_view chars) : m_stop{}
+    {
+        for (const char c : chars)
+            m_stop[static_cast<unsigned char>(c)] = true;
+    }
+
+    // The position of the first stop at or after `from`; the size when none.
+    size_t find(const std::string &s, size_t from) const
+    {
+        while (from < s.size() && !m_stop[static_cast<unsigned char>(s[from])])
+            ++from;
+        return from;
+    }
+
+private:
+    bool m_stop[256];
+};
+
+constexpr StopSet textStops("<\r\n");
+constexpr StopSet commentStops(">\r\n");
+constexpr StopSet doubleQuotedStops("\"\r\n");
+constexpr StopSet singleQuotedStops("'\r\n");
+constexpr StopSet tagStops("\"'>\r\n");
+
 } // namespace
 
 std::string StripBodyLineBreaks(const std::string &html)
@@ -269,9 +297,11 @@ std::string StripBodyLineBreaks(const std::string &html)
             continue;
         }
         if (!opensMarkup(i)) {
-            out += c;
+            // Text runs to the next "<" or line break.
+            const size_t end = textStops.find(html, i + 1);
+            out.append(html, i, end - i);
             afterMarkup = false;
-            ++i;
+            i = end;
             continue;
         }
         // Markup: a comment, or a tag read as browsers read it (a quoted
@@ -284,6 +314,15 @@ std::string StripBodyLineBreaks(const std::string &html)
         afterMarkup = false;
         char quote = 0;
         while (i < n) {
+            // Copy up to the next character that matters here.
+            const StopSet &stops = comment ? commentStops : quote == '"' ? doubleQuotedStops
+                                                       : quote           ? singleQuotedStops
+                                                                         : tagStops;
+            const size_t stop = stops.find(html, i);
+            out.append(html, i, stop - i);
+            i = stop;
+            if (i >= n)
+                break;
             const char m = html[i];
             if (m == '\r' || m == '\n') {
                 lineBreaks(false);
