@@ -64,7 +64,10 @@ void TTSPHTMLTagParser::Execute()
     // cutByNext: the tag ran into the "<" of the next one and the token ends
     // with that "<". A replacement never swallows it, so the next tag keeps
     // its opening bracket.
-    auto reportTag = [&](size_t from, size_t last, bool cutByNext) {
+    // unterminated: a quoted value that never closed ran to the end of the
+    // document. Its attribute list lacks that value and all text after it,
+    // so the tag is never rebuilt from the list.
+    auto reportTag = [&](size_t from, size_t last, bool cutByNext, bool unterminated = false) {
         if (!onTag)
             return;
         std::string raw = t.substr(from, last - from + 1);
@@ -72,6 +75,8 @@ void TTSPHTMLTagParser::Execute()
         const std::string type = SplitTag(raw, params);
         TModifyType modified = mtNone;
         onTag(*this, type, params, raw, w.documentPos(from), last - from + 1, modified);
+        if (modified == mtParams && unterminated)
+            return;
         if (modified == mtParams)
             raw = BuildTag(params);
         if (modified == mtNone)
@@ -172,7 +177,7 @@ void TTSPHTMLTagParser::Execute()
 
     switch (state) {
     case ScanState::Tag:
-        reportTag(start, t.size() - 1, false);
+        reportTag(start, t.size() - 1, false, quote != 0);
         break;
     case ScanState::Comment:
         reportComment(start, t.size() - 1);

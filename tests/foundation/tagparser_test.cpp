@@ -28,6 +28,10 @@ TEST(FixRelativeUrls, Table)
         {"stray quote in a tag", "<p title=x'y>it's</p>", "<p title=x?y>it's</p>\r\n"},
         {"line break inside a quoted value", "<a href=\"x.htm\r\nmore\">t</a>",
          "<a HREF=\"http://host/dir/x.htm\r\nmore\">t</a>\r\n"},
+        // A quoted value that never closes takes the rest of the page, as in
+        // browsers; the tag is not rebuilt without it.
+        {"quoted value left open", "<img src=a.png alt=\"x>\r\nrest <b>of</b> the page</p>",
+         "<img src=a.png alt=\"x>\r\nrest <b>of</b> the page</p>\r\n"},
         {"TAB between attributes", "<a\thref=\"p.htm\"\ttitle=t>", "<a HREF=\"http://host/dir/p.htm\" title=t>\r\n"},
         {"empty element", "<img src=\"pic.png\"/>", "<img SRC=\"http://host/dir/pic.png\" />\r\n"},
         {"empty element after a blank", "<img src='pic.png' />", "<img SRC='http://host/dir/pic.png' />\r\n"},
