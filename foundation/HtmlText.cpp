@@ -132,8 +132,9 @@ constexpr std::string_view htmlElements[] = {
     "textarea", "tfoot", "th", "thead", "time", "title", "tr", "track", "tt", "u", "ul", "var", "video",
     "wbr", "xmp"};
 
-} // namespace
-
+// When text[lt] opens a start or end tag of an HTML element ("<" or "</",
+// the element's name ignoring case, then white space, "/" or ">"): the
+// position just after the name; npos otherwise.
 size_t htmlElementNameEnd(const std::string &text, size_t lt)
 {
     size_t i = lt + 1;
@@ -158,6 +159,8 @@ size_t htmlElementNameEnd(const std::string &text, size_t lt)
         return std::string::npos;
     return i;
 }
+
+} // namespace
 
 const std::vector<MSIEchar> &MSIECharTable()
 {

@@ -19,10 +19,6 @@ std::string StripBodyLineBreaks(const std::string &html);
 // "</div>", "<br/>". Other angle brackets ("<john@example.com>",
 // "vector<int>", "a < b > c") are text.
 bool HasHTMLTag(const std::string &text);
-// When text[lt] opens a start or end tag of an HTML element ("<" or "</",
-// the element's name ignoring case, then white space, "/" or ">"): the
-// position just after the name; npos otherwise.
-size_t htmlElementNameEnd(const std::string &text, size_t lt);
 
 // "&#" + the decimal code + ";".
 std::string NumericEntity(int code);
