@@ -51,8 +51,28 @@ void BM_HtmlToRtfAndBack(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
+// A post body made ready for the server, against the plain removal of its
+// line breaks over the same bytes (the reference of the same run).
+void BM_StripBodyLineBreaks(benchmark::State &state)
+{
+    const std::string html = fragment(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StripBodyLineBreaks(html));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
+}
+
+void BM_StripLineBreaks(benchmark::State &state)
+{
+    const std::string html = fragment(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StripLineBreaks(html, false));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_StripBodyLineBreaks)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripLineBreaks)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixRelativeURLs)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlToText)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlToRtfAndBack)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);

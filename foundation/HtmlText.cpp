@@ -2,7 +2,9 @@
 
 #include "platform/Rtl.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -112,6 +114,52 @@ std::string escapeAttribute(const std::string &s, const char *quote)
     return rtl::replaceAll(s, "\"", quote);
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The elements of HTML, old and current, in ASCII order.
+constexpr std::string_view htmlElements[] = {
+    "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b", "base",
+    "basefont", "bdi", "bdo", "bgsound", "big", "blink", "blockquote", "body", "br", "button", "canvas",
+    "caption", "center", "cite", "code", "col", "colgroup", "data", "datalist", "dd", "del", "details",
+    "dfn", "dialog", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font",
+    "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup",
+    "hr", "html", "i", "iframe", "img", "input", "ins", "isindex", "kbd", "keygen", "label", "legend",
+    "li", "link", "listing", "main", "map", "mark", "marquee", "math", "menu", "meta", "meter", "nav",
+    "nobr", "noembed", "noframes", "noscript", "object", "ol", "optgroup", "option", "output", "p",
+    "param", "picture", "plaintext", "pre", "progress", "q", "rb", "rp", "rt", "rtc", "ruby", "s",
+    "samp", "script", "search", "section", "select", "slot", "small", "source", "spacer", "span",
+    "strike", "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template",
+    "textarea", "tfoot", "th", "thead", "time", "title", "tr", "track", "tt", "u", "ul", "var", "video",
+    "wbr", "xmp"};
+
+// When text[lt] opens a start or end tag of an HTML element ("<" or "</",
+// the element's name ignoring case, then white space, "/" or ">"): the
+// position just after the name; npos otherwise.
+size_t htmlElementNameEnd(const std::string &text, size_t lt)
+{
+    size_t i = lt + 1;
+    if (i < text.size() && text[i] == '/')
+        ++i;
+    const size_t nameStart = i;
+    char name[12];
+    size_t length = 0;
+    while (i < text.size() && (isAsciiLetter(text[i]) || (text[i] >= '0' && text[i] <= '9'))) {
+        if (length == sizeof name)
+            return std::string::npos;
+        name[length++] = static_cast<char>(text[i] | 0x20);
+        ++i;
+    }
+    if (i == nameStart || !isAsciiLetter(text[nameStart]) || i >= text.size())
+        return std::string::npos;
+    const char next = text[i];
+    if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n'
+        && next != '\f')
+        return std::string::npos;
+    if (!std::binary_search(std::begin(htmlElements), std::end(htmlElements), std::string_view(name, length)))
+        return std::string::npos;
+    return i;
+}
+
 } // namespace
 
 const std::vector<MSIEchar> &MSIECharTable()
@@ -146,11 +194,282 @@ std::string StripLineBreaks(const std::string &text, bool lfToBlank)
     return out;
 }
 
+namespace {
+
+bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The lower-case element name of the tag at text[lt] ("<pre", "</PRE"),
+// empty when there is none.
+std::string tagNameAt(const std::string &text, size_t lt)
+{
+    size_t i = lt + 1;
+    if (i < text.size() && text[i] == '/')
+        ++i;
+    std::string name;
+    while (i < text.size() && name.size() < 16
+           && (isAsciiLetter(text[i]) || (!name.empty() && text[i] >= '0' && text[i] <= '9')))
+        name += static_cast<char>(text[i++] | 0x20);
+    return name;
+}
+
+// Elements whose line breaks are part of their content: preformatted text,
+// the text of a form box, and scripts and style sheets (where a line ends a
+// "//" comment).
+bool keepsLineBreaks(const std::string &name)
+{
+    return name == "pre" || name == "textarea" || name == "script" || name == "style" || name == "listing"
+           || name == "xmp";
+}
+
+// Elements whose content holds no tags.
+bool isRawTextElement(const std::string &name)
+{
+    return name == "textarea" || name == "script" || name == "style" || name == "xmp";
+}
+
+// The characters a scan stops at, as a table.
+class StopSet
+{
+public:
+    explicit constexpr StopSet(std::string_view chars) : m_stop{}
+    {
+        for (const char c : chars)
+            m_stop[static_cast<unsigned char>(c)] = true;
+    }
+
+    // The position of the first stop at or after `from`; the size when none.
+    size_t find(const std::string &s, size_t from) const
+    {
+        while (from < s.size() && !m_stop[static_cast<unsigned char>(s[from])])
+            ++from;
+        return from;
+    }
+
+private:
+    bool m_stop[256];
+};
+
+constexpr StopSet textStops("<\r\n");
+constexpr StopSet commentStops(">\r\n");
+constexpr StopSet doubleQuotedStops("\"\r\n");
+constexpr StopSet singleQuotedStops("'\r\n");
+constexpr StopSet tagStops("\"'>\r\n");
+
+} // namespace
+
+std::string StripBodyLineBreaks(const std::string &html)
+{
+    std::string out;
+    out.reserve(html.size());
+    const size_t n = html.size();
+    int keep = 0;               // open elements that keep their line breaks
+    bool afterMarkup = false;   // the last thing written was a tag or comment
+    size_t i = 0;
+
+    // A run of line breaks outside kept content: one blank where it parts
+    // two characters, nothing between two tags, at either end of the text,
+    // or beside white space that already parts the words.
+    auto lineBreaks = [&](bool nextIsMarkup) {
+        const size_t from = i;
+        while (i < n && (html[i] == '\r' || html[i] == '\n'))
+            ++i;
+        if (keep > 0) {
+            out.append(html, from, i - from);
+            return;
+        }
+        if (out.empty() || i >= n || isHtmlSpace(out.back()) || isHtmlSpace(html[i]))
+            return;
+        if (afterMarkup && nextIsMarkup)
+            return;
+        out += ' ';
+    };
+    auto opensMarkup = [&](size_t at) {
+        if (at + 1 >= n || html[at] != '<')
+            return false;
+        const char next = html[at + 1];
+        return isAsciiLetter(next) || next == '/' || next == '!' || next == '?';
+    };
+
+    while (i < n) {
+        const char c = html[i];
+        if (c == '\r' || c == '\n') {
+            size_t j = i;
+            while (j < n && (html[j] == '\r' || html[j] == '\n'))
+                ++j;
+            lineBreaks(opensMarkup(j));
+            continue;
+        }
+        if (!opensMarkup(i)) {
+            // Text runs to the next "<" or line break.
+            const size_t end = textStops.find(html, i + 1);
+            out.append(html, i, end - i);
+            afterMarkup = false;
+            i = end;
+            continue;
+        }
+        // Markup: a comment, or a tag read as browsers read it (a quoted
+        // value may hold ">" and line breaks). Line breaks inside it part
+        // attributes, so they follow the same rule as in text.
+        const bool comment = html.compare(i, 4, "<!--") == 0;
+        const std::string name = comment ? std::string() : tagNameAt(html, i);
+        const bool closing = html[i + 1] == '/';
+        out += html[i++];
+        afterMarkup = false;
+        char quote = 0;
+        while (i < n) {
+            // Copy up to the next character that matters here.
+            const StopSet &stops = comment ? commentStops : quote == '"' ? doubleQuotedStops
+                                                       : quote           ? singleQuotedStops
+                                                                         : tagStops;
+            const size_t stop = stops.find(html, i);
+            out.append(html, i, stop - i);
+            i = stop;
+            if (i >= n)
+                break;
+            const char m = html[i];
+            if (m == '\r' || m == '\n') {
+                lineBreaks(false);
+                continue;
+            }
+            out += m;
+            ++i;
+            if (comment) {
+                if (m == '>' && out.size() >= 3 && out.compare(out.size() - 3, 3, "-->") == 0)
+                    break;
+            } else if (quote) {
+                if (m == quote)
+                    quote = 0;
+            } else if (m == '"' || m == '\'') {
+                size_t k = out.size() - 1;
+                while (k > 0 && isHtmlSpace(out[k - 1]))
+                    --k;
+                if (k > 0 && out[k - 1] == '=')
+                    quote = m;
+            } else if (m == '>') {
+                break;
+            }
+        }
+        afterMarkup = true;
+        if (name.empty() || !keepsLineBreaks(name))
+            continue;
+        if (closing) {
+            if (!isRawTextElement(name))
+                keep = std::max(0, keep - 1);
+            continue;
+        }
+        if (out.size() >= 2 && out[out.size() - 2] == '/')
+            continue;  // "<pre/>" opens nothing
+        if (isRawTextElement(name)) {
+            // Its content runs to its end tag and is copied as it stands.
+            size_t end = i;
+            while ((end = html.find("</", end)) != std::string::npos && tagNameAt(html, end) != name)
+                end += 2;
+            if (end == std::string::npos)
+                end = n;
+            out.append(html, i, end - i);
+            afterMarkup = false;
+            i = end;
+        } else {
+            ++keep;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool startsWithText(const std::string &text, size_t at, std::string_view word)
+{
+    if (at + word.size() > text.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if ((text[at + k] | 0x20) != word[k])
+            return false;
+    return true;
+}
+
+// Replaces, inside text[from, to), the value that follows each `key` (and
+// optional blanks, "=", optional blanks and an optional quote) by `value`;
+// `to` moves with the text. Returns the new end.
+size_t replaceKeyValues(std::string &text, size_t from, size_t to, std::string_view key, std::string_view value)
+{
+    for (size_t k = from; k + key.size() <= to; ++k) {
+        if (!startsWithText(text, k, key))
+            continue;
+        size_t v = k + key.size();
+        while (v < to && isHtmlSpace(text[v]))
+            ++v;
+        if (v >= to || text[v] != '=')
+            continue;
+        ++v;
+        while (v < to && isHtmlSpace(text[v]))
+            ++v;
+        if (v < to && (text[v] == '"' || text[v] == '\''))
+            ++v;
+        size_t end = v;
+        while (end < to && !isHtmlSpace(text[end]) && text[end] != '"' && text[end] != '\'' && text[end] != ';'
+               && text[end] != '>' && text[end] != '?')
+            ++end;
+        text.replace(v, end - v, value);
+        to = to - (end - v) + value.size();
+        k = v + value.size() - 1;
+    }
+    return to;
+}
+
+} // namespace
+
+std::string DeclareUtf8Charset(const std::string &html)
+{
+    std::string out = html;
+    // An XML declaration opening the document names its encoding.
+    size_t start = out.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < out.size() && isHtmlSpace(out[start]))
+        ++start;
+    if (out.compare(start, 5, "<?xml") == 0) {
+        const size_t end = out.find("?>", start);
+        if (end != std::string::npos)
+            replaceKeyValues(out, start, end, "encoding", "utf-8");
+    }
+    // Every META tag: charset="..." and content="text/html; charset=...".
+    for (size_t lt = out.find('<'); lt != std::string::npos; lt = out.find('<', lt + 1)) {
+        if (!startsWithText(out, lt + 1, "meta") || lt + 5 >= out.size()
+            || !(isHtmlSpace(out[lt + 5]) || out[lt + 5] == '/' || out[lt + 5] == '>'))
+            continue;
+        // The tag ends at the first ">" outside a quoted value.
+        size_t end = lt + 5;
+        char quote = 0;
+        for (; end < out.size(); ++end) {
+            const char c = out[end];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        lt = replaceKeyValues(out, lt + 5, end, "charset", "utf-8");
+    }
+    return out;
+}
+
 bool HasHTMLTag(const std::string &text)
 {
-    const size_t lt = text.find('<');
-    const size_t gt = text.find('>');
-    return lt != std::string::npos && gt != std::string::npos && lt < gt;
+    // Only the first ">" after a "<" matters for telling a tag, so it is
+    // looked up once per stretch and not once per "<".
+    size_t gt = 0;
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
+        if (gt != std::string::npos && gt <= lt)
+            gt = text.find('>', lt);
+        if (gt == std::string::npos)
+            return false;
+        const size_t nameEnd = htmlElementNameEnd(text, lt);
+        if (nameEnd != std::string::npos && nameEnd <= gt)
+            return true;
+    }
+    return false;
 }
 
 std::string NumericEntity(int code) { return "&#" + std::to_string(code) + ";"; }
@@ -253,7 +572,10 @@ std::string BodyOf(const std::string &html)
 std::string HtmlToText(const std::string &html)
 {
     std::string text = html;
-    if (HasHTMLTag(text)) {
+    // Angle brackets of a text without any HTML tag are words of the text
+    // ("<john@example.com>"), not tags to remove.
+    const bool markup = HasHTMLTag(text);
+    if (markup) {
         text = StripLineBreaks(text, false);
         static const std::string paragraph = "\r\n \r\n";
         static const std::string line = "\r\n";
@@ -269,7 +591,7 @@ std::string HtmlToText(const std::string &html)
     std::string stripped;
     stripped.reserve(text.size());
     size_t from = 0;
-    while (true) {
+    while (markup) {
         const size_t lt = text.find('<', from);
         const size_t gt = lt == std::string::npos ? std::string::npos : text.find('>', from);
         if (lt == std::string::npos || gt == std::string::npos || lt > gt)
@@ -292,8 +614,13 @@ std::string TextToHTML(const std::string &text)
         return EncodeEntities(text);
     std::string encoded;
     encoded.reserve(text.size());
-    for (const char c : text)
-        encoded += CharToEntity(c);
+    // "&lt;" and "&gt;" rather than numeric references, so that the text read
+    // back (HtmlToText, previews) shows the brackets again.
+    for (const char c : text) {
+        if (c == '<') encoded += "&lt;";
+        else if (c == '>') encoded += "&gt;";
+        else encoded += CharToEntity(c);
+    }
     std::string out;
     for (const std::string &raw : rtl::splitLines(encoded)) {
         const std::string line = rtl::trim(raw);

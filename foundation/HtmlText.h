@@ -9,8 +9,15 @@
 
 // Removes every CR; every LF becomes a blank when `lfToBlank`, else it goes.
 std::string StripLineBreaks(const std::string &text, bool lfToBlank);
+// The line breaks of a post body, for servers that turn each one into a
+// paragraph or line break of their own: a line break that parts two
+// characters of text becomes one blank, one between two tags goes, and
+// inside <pre>, <textarea>, <script> and <style> every line break stays.
+std::string StripBodyLineBreaks(const std::string &html);
 
-// True when the text has a "<" and its first "<" stands before its first ">".
+// True when the text holds a tag of an HTML element: "<p>", "<a href=x>",
+// "</div>", "<br/>". Other angle brackets ("<john@example.com>",
+// "vector<int>", "a < b > c") are text.
 bool HasHTMLTag(const std::string &text);
 
 // "&#" + the decimal code + ";".
@@ -47,11 +54,17 @@ std::string ImageHTML(const std::string &title, const std::string &url, bool asL
 // 46 characters of the preview) of an HTML item.
 void MakePreview(const std::string &html, std::string &title, std::string &preview);
 
+// The document with every charset it declares (META tags, an XML
+// declaration) rewritten to "utf-8", for a file written in UTF-8.
+std::string DeclareUtf8Charset(const std::string &html);
+
 // The text between "<BODY>" and "</BODY>"; the whole text without "<BODY>".
 std::string BodyOf(const std::string &html);
 // Plain text of markup: paragraph and line tags become line breaks, tags go,
-// and the four entities &gt; &lt; &nbsp; &quot; are decoded.
+// and the four entities &gt; &lt; &nbsp; &quot; are decoded. A text without
+// an HTML tag keeps its line breaks and angle brackets.
 std::string HtmlToText(const std::string &html);
-// Markup of a text: a text with tags only gets its entities encoded; plain
-// text becomes one DIV per line.
+// Markup of a text: a text with HTML tags only gets its entities encoded;
+// plain text becomes one DIV per line, its "<" and ">" escaped as "&lt;" and
+// "&gt;".
 std::string TextToHTML(const std::string &text);

@@ -10,8 +10,8 @@ std::string ConvertToRTF(const std::string &text);
 std::string ConvertToHTML(const std::string &text);
 
 enum class TextKind { Plain, Html, Rtf };
-// RTF when the text opens with "{\rtf" (after blanks); HTML when it has a
-// tag: a "<" followed by a letter, "/" or "!" and a ">" somewhere after it.
+// RTF when the text opens with "{\rtf" (after blanks); HTML when it holds a
+// tag of an HTML element (HasHTMLTag).
 TextKind DetectTextKind(const std::string &text);
 
 // The writer: paragraphs, line breaks, bold, italic, underline, headings as

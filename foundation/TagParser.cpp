@@ -8,6 +8,16 @@ namespace {
 enum class ScanState { None, Tag, Comment, Body };
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// An attribute item "name=value" whose value is written without quotes; a
+// "/" there belongs to the value ("<a href=http://h/>").
+bool isUnquotedValue(std::string_view item)
+{
+    const size_t eq = item.find('=');
+    return eq != std::string_view::npos && (eq + 1 >= item.size() || !isQuote(item[eq + 1]));
+}
 
 // The working document of one Execute. Handlers may replace tokens; instead
 // of splicing every replacement into one growing text (quadratic on pages with
@@ -54,7 +64,10 @@ void TTSPHTMLTagParser::Execute()
     // cutByNext: the tag ran into the "<" of the next one and the token ends
     // with that "<". A replacement never swallows it, so the next tag keeps
     // its opening bracket.
-    auto reportTag = [&](size_t from, size_t last, bool cutByNext) {
+    // unterminated: a quoted value that never closed ran to the end of the
+    // document. Its attribute list lacks that value and all text after it,
+    // so the tag is never rebuilt from the list.
+    auto reportTag = [&](size_t from, size_t last, bool cutByNext, bool unterminated = false) {
         if (!onTag)
             return;
         std::string raw = t.substr(from, last - from + 1);
@@ -62,6 +75,8 @@ void TTSPHTMLTagParser::Execute()
         const std::string type = SplitTag(raw, params);
         TModifyType modified = mtNone;
         onTag(*this, type, params, raw, w.documentPos(from), last - from + 1, modified);
+        if (modified == mtParams && unterminated)
+            return;
         if (modified == mtParams)
             raw = BuildTag(params);
         if (modified == mtNone)
@@ -101,12 +116,8 @@ void TTSPHTMLTagParser::Execute()
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         if (c == '\r' || c == '\n') {
-            // An unclosed quoted value must not swallow the rest of the page.
-            if (state == ScanState::Tag && quote) {
-                quote = 0;
-                reportTag(start, i, false);
-                state = ScanState::None;
-            }
+            // Line breaks neither start nor end anything; a quoted value may
+            // hold them, as browsers read it.
         } else if (isQuote(c)) {
             if (state != ScanState::Tag)
                 continue;
@@ -115,7 +126,7 @@ void TTSPHTMLTagParser::Execute()
                 // script-escaped markup); any other is a stray that would
                 // otherwise swallow the rest of the tag.
                 size_t j = i;
-                while (j > start && (t[j - 1] == ' ' || t[j - 1] == '\t' || t[j - 1] == '\r' || t[j - 1] == '\n'))
+                while (j > start && isHtmlSpace(t[j - 1]))
                     --j;
                 const char before = j > 0 ? t[j - 1] : '\0';
                 if (before == '=' || before == '\\')
@@ -133,6 +144,16 @@ void TTSPHTMLTagParser::Execute()
             if (state == ScanState::Tag) {
                 reportTag(start, i, true);
                 start = i;
+                continue;
+            }
+            // Between tags, "<" opens markup only before a letter, "/", "!"
+            // or "?"; otherwise ("a < b") it is text.
+            const char next = i + 1 < t.size() ? t[i + 1] : '\0';
+            if (!isAsciiLetter(next) && next != '/' && next != '!' && next != '?') {
+                if (state == ScanState::None) {
+                    state = ScanState::Body;
+                    start = i;
+                }
                 continue;
             }
             if (state == ScanState::Body)
@@ -156,7 +177,7 @@ void TTSPHTMLTagParser::Execute()
 
     switch (state) {
     case ScanState::Tag:
-        reportTag(start, t.size() - 1, false);
+        reportTag(start, t.size() - 1, false, quote != 0);
         break;
     case ScanState::Comment:
         reportComment(start, t.size() - 1);
@@ -186,26 +207,26 @@ std::string TTSPHTMLTagParser::SplitTag(const std::string &rawTag, std::vector<s
     };
     for (size_t i = 1; i < tag.size(); ++i) {
         const char c = tag[i];
-        if (c == '<' || c == '>') {
-            if (!quote && wordOpen) {
-                addWord(i);
-                break;
-            }
-        } else if (c == ' ') {
-            if (!quote && wordOpen)
-                addWord(i);
-        } else if (c == '\t') {
-            // neither starts nor ends a word
-        } else if (isQuote(c)) {
-            if (!quote) {
-                quote = c;
-            } else if (quote == c) {
+        if (quote) {
+            // Inside a quoted value everything is value: blanks, TABs, line
+            // breaks, "<", ">" and the other quote.
+            if (c == quote) {
                 // A doubled quote stands for one quote character.
                 if (i + 1 < tag.size() && tag[i + 1] == c)
                     ++i;
                 else
                     quote = 0;
             }
+        } else if (c == '<' || c == '>') {
+            if (wordOpen) {
+                addWord(i);
+                break;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\f') {
+            if (wordOpen)
+                addWord(i);
+        } else if (isQuote(c)) {
+            quote = c;
         } else if (c == '\r') {
             if (wordOpen)
                 addWord(i);
@@ -219,6 +240,13 @@ std::string TTSPHTMLTagParser::SplitTag(const std::string &rawTag, std::vector<s
             if (wordOpen)
                 addWord(i);
             list.emplace_back(MarkLF);
+        } else if (c == '/' && i > 1 && i + 1 < tag.size() && tag[i + 1] == '>'
+                   && !(wordOpen && isUnquotedValue(std::string_view(tag).substr(wordStart, i - wordStart)))) {
+            // "/>" closes an empty element ("<br/>", "<img src='a'/>"); the
+            // item "/" keeps it when the tag is rebuilt.
+            if (wordOpen)
+                addWord(i);
+            list.emplace_back("/");
         } else if (!wordOpen) {
             wordOpen = true;
             wordStart = i;
@@ -270,37 +298,93 @@ std::string TTSPHTMLTagParser::Quote(const std::string &value, char quoteChar, b
     return value;
 }
 
+namespace {
+
+// A resolved URL goes back between the quotes its value had, or between
+// double quotes; that quote inside it is percent-encoded, so that nothing in
+// the URL (a quote in the base URL, say) can end the value and add
+// attributes of its own.
+std::string quotedURL(const std::string &url, char quoteChar)
+{
+    if (quoteChar == '\'')
+        return TTSPHTMLTagParser::Quote(rtl::replaceAll(url, "'", "%27"), quoteChar, true);
+    return TTSPHTMLTagParser::Quote(rtl::replaceAll(url, "\"", "%22"), '"', true);
+}
+
+// Each image candidate of a srcset ("a.png 1x, b.png 2x") resolved; the
+// descriptors and separators stay as written. Candidates are read the way
+// browsers read them: a URL runs to the next white space, and commas ending
+// it are separators.
+std::string resolveSrcset(const std::string &baseURL, const std::string &srcset)
+{
+    std::string out;
+    size_t i = 0;
+    const size_t n = srcset.size();
+    while (i < n) {
+        const size_t from = i;
+        while (i < n && (isHtmlSpace(srcset[i]) || srcset[i] == ','))
+            ++i;
+        out.append(srcset, from, i - from);
+        if (i >= n)
+            break;
+        const size_t urlStart = i;
+        while (i < n && !isHtmlSpace(srcset[i]))
+            ++i;
+        size_t urlEnd = i;
+        while (urlEnd > urlStart && srcset[urlEnd - 1] == ',')
+            --urlEnd;
+        if (urlEnd > urlStart)
+            out += ResolveURL(baseURL, srcset.substr(urlStart, urlEnd - urlStart));
+        out.append(srcset, urlEnd, i - urlEnd);
+        if (urlEnd < i)
+            continue;  // the URL ended with commas: no descriptors
+        // Descriptors run to the next comma outside parentheses.
+        const size_t descriptors = i;
+        int depth = 0;
+        while (i < n && !(srcset[i] == ',' && depth == 0)) {
+            if (srcset[i] == '(') ++depth;
+            else if (srcset[i] == ')' && depth > 0) --depth;
+            ++i;
+        }
+        out.append(srcset, descriptors, i - descriptors);
+    }
+    return out;
+}
+
+} // namespace
+
 void TFixRelativeURLEventHandler::HandleTag(TTSPHTMLTagParser &, const std::string &TagType,
                                             std::vector<std::string> &Params, std::string &,
                                             size_t, size_t, TModifyType &Modified)
 {
-    std::string attribute;
-    if (rtl::sameText(TagType, "A"))
-        attribute = "HREF";
-    else if (rtl::sameText(TagType, "IMG"))
-        attribute = "SRC";
-    else
-        return;
-    for (std::string &item : Params) {
-        const size_t eq = item.find('=');
-        if (eq == std::string::npos || !rtl::sameText(std::string_view(item).substr(0, eq), attribute))
+    struct UrlAttribute
+    {
+        const char *tag;
+        const char *attribute;
+        bool srcset;
+    };
+    static const UrlAttribute urlAttributes[] = {
+        {"A", "HREF", false}, {"IMG", "SRC", false}, {"IMG", "SRCSET", true}, {"SOURCE", "SRCSET", true}};
+    for (const UrlAttribute &u : urlAttributes) {
+        if (!rtl::sameText(TagType, u.tag))
             continue;
-        const std::string value = item.substr(eq + 1);
-        if (value.empty())
-            return;
-        char quoteChar = ' ';
-        const std::string inner = TTSPHTMLTagParser::Unquote(value, quoteChar);
-        std::string resolved = ResolveURL(BaseURL, inner);
-        if (rtl::sameText(resolved, inner))
-            return;
-        // An unquoted value gets double quotes; a double quote inside it
-        // would end the new attribute early and let the rest of the value
-        // become attributes of its own, so it is percent-encoded.
-        if (quoteChar == ' ')
-            resolved = rtl::replaceAll(resolved, "\"", "%22");
-        item = attribute + "=" + TTSPHTMLTagParser::Quote(resolved, quoteChar, true);
-        Modified = mtParams;
-        return;
+        // The first item of that name counts, as in browsers.
+        for (std::string &item : Params) {
+            const size_t eq = item.find('=');
+            if (eq == std::string::npos || !rtl::sameText(std::string_view(item).substr(0, eq), u.attribute))
+                continue;
+            const std::string value = item.substr(eq + 1);
+            if (value.empty())
+                break;
+            char quoteChar = ' ';
+            const std::string inner = TTSPHTMLTagParser::Unquote(value, quoteChar);
+            const std::string resolved = u.srcset ? resolveSrcset(BaseURL, inner) : ResolveURL(BaseURL, inner);
+            if (rtl::sameText(resolved, inner))
+                break;
+            item = std::string(u.attribute) + "=" + quotedURL(resolved, quoteChar);
+            Modified = mtParams;
+            break;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A tolerant one-pass HTML scanner. It cuts a document into tags, comments
 // and body text and hands each token to a handler, which may keep it, rebuild
-// a tag from its edited attribute list, or replace it. Broken markup from the
-// clipboard is expected: a stray quote inside a tag is neutralised, and a line
-// break inside an open quoted value ends the tag.
+// a tag from its edited attribute list, or replace it. Tags are read as
+// browsers read them: a quoted value may hold line breaks, "<", ">" and the
+// other quote, any white space separates attributes, and "/>" ends an empty
+// element. Broken markup from the clipboard is expected: a stray quote inside
+// a tag is neutralised.
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,8 +36,9 @@ public:
     void Execute();
 
     // The tag type in upper case ("A", "/A", "IMG"); fills `list` with the tag
-    // name, each attribute as written, and a marker per line break. A text
-    // that is not "<...>" gives an empty type and leaves `list` alone.
+    // name, each attribute as written, a marker per line break between
+    // attributes, and "/" for the "/>" of an empty element. A text that is
+    // not "<...>" gives an empty type and leaves `list` alone.
     static std::string SplitTag(const std::string &rawTag, std::vector<std::string> &list);
     static std::string BuildTag(const std::vector<std::string> &list);
     // The value without enclosing quotes; `quoteChar` gets the quote, or a
@@ -50,8 +53,8 @@ public:
     TBodyTextEvent onComment;
 };
 
-// Makes the A HREF and IMG SRC targets of an HTML fragment absolute against
-// the URL of the page it came from.
+// Makes the A HREF, IMG SRC and the IMG and SOURCE SRCSET targets of an HTML
+// fragment absolute against the URL of the page it came from.
 class TFixRelativeURLEventHandler
 {
 public:

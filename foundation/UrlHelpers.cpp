@@ -311,8 +311,9 @@ std::string AttributeValue(const std::string &text, const std::string &startMark
         const size_t close = rest.find(rest[0], 1);
         return close == std::string::npos ? std::string() : rest.substr(1, close - 1);
     }
-    const size_t end = SmallerPos(rtl::pos(" ", rest), rtl::pos(">", rest));
-    return end == 0 ? std::string() : rest.substr(0, end - 1);
+    // An unquoted value ends at any white space, as browsers read it.
+    const size_t end = rest.find_first_of(" \t\r\n\f>");
+    return end == std::string::npos ? std::string() : rest.substr(0, end);
 }
 
 std::string FindTagAround(const std::string &text, const std::string &startMark,

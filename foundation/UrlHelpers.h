@@ -62,7 +62,7 @@ size_t StrPosCI(const std::string &text, const std::string &searched);
 std::string TextBetween(const std::string &text, const std::string &startMark,
                         const std::string &endMark);
 // The value of `name` (given with its "=", e.g. "SRC=") inside the first
-// marked span: quoted, or up to the next blank or ">".
+// marked span: quoted, or up to the next white space or ">".
 std::string AttributeValue(const std::string &text, const std::string &startMark,
                            const std::string &endMark, const std::string &name);
 // The marked span that contains the 0-based `offset`, with its 0-based start

@@ -1,6 +1,7 @@
 // The tag parser over arbitrary bytes: once with handlers that keep every
 // token, where the document must come back unchanged apart from neutralised
-// stray quotes, and once with handlers that replace tokens.
+// stray quotes, and once with handlers that replace tokens. The text
+// functions built on reading tags run over the same bytes.
 #include "foundation/HtmlText.h"
 #include "foundation/TagParser.h"
 #include "platform/Rtl.h"
@@ -63,5 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     change.Execute();
 
     HtmlToText(input);
+    HasHTMLTag(input);
+    DeclareUtf8Charset(input);
+    // Removing line breaks only ever removes or replaces them.
+    const std::string joined = StripBodyLineBreaks(input);
+    if (joined.size() > input.size())
+        abort();
+    if (input.find_first_of("\r\n") == std::string::npos && joined != input)
+        abort();
     return 0;
 }

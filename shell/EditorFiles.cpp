@@ -3,6 +3,7 @@
 #include "shell/EditorCommandBinding.h"
 
 #include "foundation/AppPaths.h"
+#include "foundation/HtmlText.h"
 #include "foundation/Rtf.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
@@ -36,6 +37,15 @@ public:
     std::string dialogFileName;
     int modalResult = 0;
 };
+
+// Written whole under a temporary name and renamed into place: a failed
+// write leaves any earlier file of that name as it was.
+void writeWholeFile(const QString &name, const QByteArray &bytes)
+{
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("Cannot write \"" + fromQtPath(name) + "\": " + cp1252::fromUnicode(file.errorString()));
+}
 
 FileCommandState &state(const Tdlg_PLRHTMLEditor &w)
 {
@@ -168,7 +178,10 @@ bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
         act_FileSaveToFileExecute(w);
         return false;
     }
-    w.DHTMLEdit->saveToFile(toQtPath(fileName));
+    // The file is UTF-8 with a byte-order mark, so the charset the document
+    // declares is made to say so: other programs read by the declaration.
+    const std::string html = DeclareUtf8Charset(w.DHTMLEdit->documentHtml());
+    writeWholeFile(toQtPath(fileName), QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(cp1252::toUtf8(html)));
     fileDone(w, fileName);
     return true;
 }
@@ -194,13 +207,7 @@ void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w)
     const QString name = fileDialog()(&w, {true, kRtfFilter, QStringLiteral("rtf"), QString(), false});
     if (name.isEmpty())
         return;
-    const std::string rtf = ConvertToRTF(w.DHTMLEdit->documentHtml());
-    // Written whole under a temporary name and renamed into place: a failed
-    // write leaves any earlier file of that name as it was.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf.data(), qint64(rtf.size())) != qint64(rtf.size())
-        || !file.commit())
-        throw std::runtime_error("Cannot write \"" + fromQtPath(name) + "\": " + cp1252::fromUnicode(file.errorString()));
+    writeWholeFile(name, QByteArray::fromStdString(ConvertToRTF(w.DHTMLEdit->documentHtml())));
 }
 
 void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)

@@ -113,7 +113,7 @@ bool readNewPostId(const TRpcResult &result, std::string &newPostId)
 
 std::string wireBody(std::string_view text)
 {
-    return StripLineBreaks(EncodeEntities(std::string(text)), false);
+    return StripBodyLineBreaks(EncodeEntities(std::string(text)));
 }
 
 std::string wireTitle(std::string_view text)

@@ -34,7 +34,7 @@ bool readNewPostId(const TRpcResult &result, std::string &newPostId);
 
 // A body and a title as they go to the server: special characters as
 // numeric character references, line breaks removed (a title's line feeds
-// become blanks).
+// become blanks; a body keeps its words apart and its <pre> lines).
 std::string wireBody(std::string_view text);
 std::string wireTitle(std::string_view text);
 

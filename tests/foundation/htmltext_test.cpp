@@ -57,7 +57,7 @@ TEST(HtmlText, TextToHtml)
         {"lone CR and LF, lines trimmed", "  a \rb\n", "<DIV>a</DIV>\r\n<DIV>b</DIV>\r\n"},
         {"markup only gets entities", "<p>caf\xe9</p>\r\n<p>x</p>", "<p>caf&#233;</p>\r\n<p>x</p>"},
         {"empty", "", ""},
-        {"angle brackets of plain text", "5 > 3 < 4", "<DIV>5 &#62; 3 &#60; 4</DIV>\r\n"},
+        {"angle brackets of plain text", "5 > 3 < 4", "<DIV>5 &gt; 3 &lt; 4</DIV>\r\n"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(TextToHTML(r.in), r.out) << r.name;
@@ -167,10 +167,108 @@ TEST(HtmlText, BodyAndLineBreaks)
     EXPECT_EQ(StripLineBreaks("a\r\nb", false), "ab");
     EXPECT_EQ(StripLineBreaks("a\rb\n\nc", true), "ab  c");
 
-    EXPECT_TRUE(HasHTMLTag("a<b>"));
-    EXPECT_FALSE(HasHTMLTag("a<b"));
-    EXPECT_FALSE(HasHTMLTag("a>b<c>"));
-    EXPECT_FALSE(HasHTMLTag(""));
+}
+
+// Bodies lose their line breaks before they go to a server, which would turn
+// each into a paragraph of its own; the words must stay apart and
+// preformatted text must keep its lines.
+TEST(HtmlText, BodyLineBreaks)
+{
+    const TextCase rows[] = {
+        {"between two words", "a line\nbreak", "a line break"},
+        {"CR LF and lone CR", "one\r\ntwo\rthree\r\n\r\nfour", "one two three four"},
+        {"between tags", "<p>one</p>\r\n<p>two</p>\n<ul>\n<li>x</li>\n</ul>", "<p>one</p><p>two</p><ul><li>x</li></ul>"},
+        {"between a word and a tag", "word\n<b>bold</b>\nafter", "word <b>bold</b> after"},
+        {"beside white space", "end \nnext\n\tindented", "end next\tindented"},
+        {"at either end", "\r\nstart and end\r\n", "start and end"},
+        {"in <pre>", "<pre>line1\nline2</pre>", "<pre>line1\nline2</pre>"},
+        {"in <pre> with attributes and tags", "<PRE class=x>a\r\n<b>b</b>\r\n</PRE>\nafter",
+         "<PRE class=x>a\r\n<b>b</b>\r\n</PRE> after"},
+        {"in <textarea>, tags there are text", "<textarea>x\n</pre>\ny</textarea>\nz",
+         "<textarea>x\n</pre>\ny</textarea> z"},
+        {"in <script>", "<script>// note\nrun()</script>\n<p>x</p>", "<script>// note\nrun()</script><p>x</p>"},
+        {"<pre> left open", "<pre>a\nb", "<pre>a\nb"},
+        {"inside a tag", "<a\nhref=x\ntitle=\"two\r\nlines\">t</a>", "<a href=x title=\"two lines\">t</a>"},
+        {"a quoted > in a tag", "<a title=\">\n\">x\ny</a>", "<a title=\"> \">x y</a>"},
+        {"in a comment", "<!-- a\nb -->\n<p>x</p>", "<!-- a b --><p>x</p>"},
+        {"a < that opens no tag", "a < b\nc", "a < b c"},
+        {"a stray </pre>", "</pre>a\nb", "</pre>a b"},
+        {"empty", "", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(StripBodyLineBreaks(r.in), r.out) << r.name;
+}
+
+// A document saved as UTF-8 must not declare another charset: other programs
+// read it by its declaration.
+TEST(HtmlText, DeclareUtf8Charset)
+{
+    const TextCase rows[] = {
+        {"meta charset", "<head><meta charset=\"iso-8859-1\"></head>", "<head><meta charset=\"utf-8\"></head>"},
+        {"unquoted, capitals, blanks", "<META  CHARSET = windows-1252 >", "<META  CHARSET = utf-8 >"},
+        {"content type", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"},
+        {"single quotes, empty element", "<meta charset='latin1'/>", "<meta charset='utf-8'/>"},
+        {"xml declaration", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><html>"},
+        {"two declarations", "<meta charset=a><meta content='text/html;charset=b'>",
+         "<meta charset=utf-8><meta content='text/html;charset=utf-8'>"},
+        {"text and other tags untouched", "<p>charset=latin1</p><metal charset=x>", "<p>charset=latin1</p><metal charset=x>"},
+        {"a quoted > in the tag", "<meta title=\"a>b\" charset=x>", "<meta title=\"a>b\" charset=utf-8>"},
+        {"no declaration", "<p>caf\xe9</p>", "<p>caf\xe9</p>"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(DeclareUtf8Charset(r.in), r.out) << r.name;
+}
+
+// Only a tag of an HTML element makes a text HTML; other angle brackets are
+// words of the text and must stay visible.
+TEST(HtmlText, HtmlTagsOfKnownElementsOnly)
+{
+    struct Row
+    {
+        const char *text;
+        bool html;
+    };
+    const Row rows[] = {
+        {"a<b>", true},
+        {"<p>x", true},
+        {"x</div>", true},
+        {"<br/>", true},
+        {"<BR />", true},
+        {"<a href=\"x\">y", true},
+        {"<img\tsrc=x>", true},
+        {"<h2\r\nclass=x>", true},
+        {"see <TABLE>", true},
+        {"a>b<i>", true},
+        {"a>b<c>", false},
+        {"a<b", false},
+        {"", false},
+        {"Contact: John Smith <john@example.com>", false},
+        {"std::vector<int> v;", false},
+        {"a < b and c > d", false},
+        {"<3 love>", false},
+        {"<>", false},
+        {"</>", false},
+        {"<pp>", false},
+        {"<bogus attr=1>", false},
+        {"<!-- comment -->", false},
+        {"<a", false},
+        {"if x<br then y", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(HasHTMLTag(r.text), r.html) << r.text;
+
+    // The conversions built on it keep the words of such plain text.
+    const std::string mail = "Contact: John Smith <john@example.com>";
+    EXPECT_EQ(TextToHTML(mail), "<DIV>Contact: John Smith &lt;john@example.com&gt;</DIV>\r\n");
+    EXPECT_EQ(HtmlToText(mail), mail);
+    EXPECT_EQ(HtmlToText(TextToHTML("std::vector<int> v;\r\nnext")), "std::vector<int> v;\r\n \r\nnext");
+    std::string title, preview;
+    MakePreview(TextToHTML(mail), title, preview);
+    EXPECT_EQ(preview, mail);
+    // HTML pasted as text is still HTML.
+    EXPECT_EQ(TextToHTML("<p>caf\xe9</p>"), "<p>caf&#233;</p>");
 }
 
 TEST(HtmlText, Utf8Replacement)

@@ -47,9 +47,11 @@ TEST(Rtf, DetectsTheKindOfText)
     const Row rows[] = {
         {"{\\rtf1 x}", TextKind::Rtf},     {" \r\n{\\rtf1\\ansi x}", TextKind::Rtf},
         {"<p>x</p>", TextKind::Html},      {"x</b>", TextKind::Html},
-        {"<!-- c -->", TextKind::Html},    {"a < b and c > d", TextKind::Plain},
+        {"<!-- c -->", TextKind::Plain},   {"a < b and c > d", TextKind::Plain},
         {"I <3 it >.<", TextKind::Plain},  {"x <b", TextKind::Plain},
         {"", TextKind::Plain},             {"{\\rt", TextKind::Plain},
+        {"vector<int>", TextKind::Plain},  {"<me@example.com>", TextKind::Plain},
+        {"<br/>", TextKind::Html},
     };
     for (const auto &r : rows)
         EXPECT_EQ(DetectTextKind(r.text), r.kind) << r.text;
@@ -87,6 +89,10 @@ TEST(Rtf, Writer)
     EXPECT_EQ(groupBalance(plain), 0);
     EXPECT_TRUE(contains(plain, "\\pard line one\\par\r\n\\pard \\par\r\n\\pard \\{two\\} \\'e9\\par"));
     EXPECT_EQ(ConvertToRTF("{\\rtf1 as is}"), "{\\rtf1 as is}");
+    // Plain text carries characters outside the code page as references too;
+    // a reference to a character the code page holds is text as typed.
+    EXPECT_TRUE(contains(PlainToRtf("x &#20013;&#128512; &#233; &#0; &#x4E2D;"),
+                         "x \\u20013?\\u-10179?\\u-8704? &#233; &#0; &#x4E2D;"));
 }
 
 TEST(Rtf, Reader)

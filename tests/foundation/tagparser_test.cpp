@@ -26,7 +26,22 @@ TEST(FixRelativeUrls, Table)
         {"line breaks become CR LF", "<a href=a.htm>\nx\ry", "<a HREF=\"http://host/dir/a.htm\">\r\nx\r\ny\r\n"},
         {"tag over two lines", "<a\r\nhref=\"p.htm\">x</a>", "<a\r\n HREF=\"http://host/dir/p.htm\">x</a>\r\n"},
         {"stray quote in a tag", "<p title=x'y>it's</p>", "<p title=x?y>it's</p>\r\n"},
-        {"quoted value cut by a line break", "<a href=\"x.htm\r\nmore\">t</a>", "<a href=\"x.htm\r\nmore\">t</a>\r\n"},
+        {"line break inside a quoted value", "<a href=\"x.htm\r\nmore\">t</a>",
+         "<a HREF=\"http://host/dir/x.htm\r\nmore\">t</a>\r\n"},
+        // A quoted value that never closes takes the rest of the page, as in
+        // browsers; the tag is not rebuilt without it.
+        {"quoted value left open", "<img src=a.png alt=\"x>\r\nrest <b>of</b> the page</p>",
+         "<img src=a.png alt=\"x>\r\nrest <b>of</b> the page</p>\r\n"},
+        {"TAB between attributes", "<a\thref=\"p.htm\"\ttitle=t>", "<a HREF=\"http://host/dir/p.htm\" title=t>\r\n"},
+        {"empty element", "<img src=\"pic.png\"/>", "<img SRC=\"http://host/dir/pic.png\" />\r\n"},
+        {"empty element after a blank", "<img src='pic.png' />", "<img SRC='http://host/dir/pic.png' />\r\n"},
+        {"slash of an unquoted value", "<a href=sub/>x</a>", "<a HREF=\"http://host/dir/sub/\">x</a>\r\n"},
+        {"srcset candidates", "<img srcset=\"a.png 1x,\tb.png 2x\" src=a.png>",
+         "<img SRCSET=\"http://host/dir/a.png 1x,\thttp://host/dir/b.png 2x\" SRC=\"http://host/dir/a.png\">\r\n"},
+        {"srcset in a picture", "<source srcset='w.webp'>", "<source SRCSET='http://host/dir/w.webp'>\r\n"},
+        // A candidate's URL runs to white space; commas ending it separate.
+        {"srcset with commas", "<img srcset=\"x,y.png 1x,z.png,, w.png\">",
+         "<img SRCSET=\"http://host/dir/x,y.png 1x,http://host/dir/z.png,, http://host/dir/w.png\">\r\n"},
         {"comment left alone", "<!-- <a href=\"x.htm\"> --><a href=y.htm>",
          "<!-- <a href=\"x.htm\"> --><a HREF=\"http://host/dir/y.htm\">\r\n"},
         // A quote that the scanner opened after "\" makes the unquoted value
@@ -36,6 +51,23 @@ TEST(FixRelativeUrls, Table)
     };
     for (const auto &r : rows)
         EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(Base, r.html), r.out) << r.name;
+
+    // A quote in the base URL never ends the value it is written into.
+    struct QuoteRow
+    {
+        const char *name;
+        std::string base, html, out;
+    };
+    const QuoteRow quoteRows[] = {
+        {"double quote", "http://host/d\"onmouseover=alert(1)//x/", "<a href=\"p.htm\">",
+         "<a HREF=\"http://host/d%22onmouseover=alert(1)//x/p.htm\">\r\n"},
+        {"double quote, unquoted value", "http://host/d\"x/", "<img src=p.png>", "<img SRC=\"http://host/d%22x/p.png\">\r\n"},
+        {"single quote", "http://host/d'onmouseover=alert(1)//x/", "<a href='p.htm'>",
+         "<a HREF='http://host/d%27onmouseover=alert(1)//x/p.htm'>\r\n"},
+        {"the other quote stays", "http://host/it's/", "<a href=\"p.htm\">", "<a HREF=\"http://host/it's/p.htm\">\r\n"},
+    };
+    for (const auto &r : quoteRows)
+        EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(r.base, r.html), r.out) << r.name;
 
     const std::string raw = "<a href=x.htm>\n\rb\r";
     EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs("", raw), raw) << "byte for byte";
@@ -87,8 +119,13 @@ TEST(TagParser, Events)
           {"text", "x", 21, 1}, {"tag /B", "</b>", 22, 4}, {"tag /P", "</p>", 26, 4}}},
         {"comment ends at the first ->", "<!-- a -> b -->",
          {{"comment", "<!-- a ->", 1, 9}, {"text", "b -->", 10, 7}}},
-        {"quoted value cut by a line break", "<a href=\"x\r\nmore\">t",
-         {{"tag ", "<a href=\"x\r", 1, 11}, {"text", "more\">t", 13, 8}}},
+        {"line break inside a quoted value", "<a href=\"x\r\nmore\">t",
+         {{"tag A", "<a href=\"x\r\nmore\">", 1, 18}, {"text", "t", 19, 2}}},
+        {"markup characters inside quoted values", "<a t='<b>' u=\"x>y\">z",
+         {{"tag A", "<a t='<b>' u=\"x>y\">", 1, 19}, {"text", "z", 20, 2}}},
+        {"a < that opens no tag is text", "a < b <i>c</i> 1<2",
+         {{"text", "a < b", 1, 6}, {"tag I", "<i>", 7, 3}, {"text", "c", 10, 1}, {"tag /I", "</i>", 11, 4},
+          {"text", "1<2", 15, 5}}},
         {"a tag cut by the next one", "<a <b>",
          {{"tag ", "<a <", 1, 4}, {"tag B", "<b>", 4, 3}}},
         {"blank text raises nothing", "<i> \t </i>", {{"tag I", "<i>", 1, 3}, {"tag /I", "</i>", 7, 4}}},
@@ -161,6 +198,13 @@ TEST(TagParser, SplitAndBuild)
         {"word open at the end inside a quote is lost", "<a t=\"x>", "A", {"a"}},
         {"blanks around", "  <br>  ", "BR", {"br"}},
         {"marker first", "<\r\nbr>", "BR", {"\xAB\xBB", "br"}},
+        {"TAB and form feed separate", "<a\thref=x\fid=y>", "A", {"a", "href=x", "id=y"}},
+        {"quoted value holds white space and markup", "<a t=\"1\t2\r\n<3>\" u='\"'>", "A",
+         {"a", "t=\"1\t2\r\n<3>\"", "u='\"'"}},
+        {"empty element", "<br/>", "BR", {"br", "/"}},
+        {"empty element with a quoted value", "<img src=\"a.png\"/>", "IMG", {"img", "src=\"a.png\"", "/"}},
+        {"slash of an unquoted value", "<a href=http://h/>", "A", {"a", "href=http://h/"}},
+        {"slash before a name", "<a b/>", "A", {"a", "b", "/"}},
     };
     for (const auto &r : rows) {
         std::vector<std::string> items = {"old"};

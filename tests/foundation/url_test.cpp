@@ -207,6 +207,8 @@ TEST(HtmlSearch, MarkersAndAttributes)
         {"single quotes", "<IMG SRC='x.gif' ALT=pic>", "SRC=", "x.gif"},
         {"double quotes, any case", "<img src=\"a b.gif\">", "SRC=", "a b.gif"},
         {"unquoted, up to a blank", "<img src=a.gif width=3>", "src=", "a.gif"},
+        {"unquoted, up to a TAB or line break", "<img src=a.gif\twidth=3 alt=b\r\nx>", "src=", "a.gif"},
+        {"unquoted, up to a line break", "<img alt=b\nsrc=a>", "alt=", "b"},
         {"missing closing quote", "<img src=\"a.gif>", "src=", ""},
         {"absent", "<img src=a>", "ALT=", ""},
         {"any occurrence counts", "<img data-src=a src=b>", "src=", "a"},

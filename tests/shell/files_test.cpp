@@ -98,6 +98,33 @@ TEST_F(EditorFiles, SaveAndLoadRoundTrip)
     EXPECT_TRUE(crashes.empty());
 }
 
+// A file that declares another charset is saved in UTF-8 and says so, so a
+// program that reads it by its declaration reads the same characters.
+TEST_F(EditorFiles, SavedFileDeclaresWhatItIsWrittenIn)
+{
+    writeFileBytes(path("latin.htm"), "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                      "charset=iso-8859-1\"><meta charset=\"iso-8859-1\"></head>"
+                                      "<body><p>caf\xE9 &#20013;</p></body></html>");
+    ASSERT_TRUE(LoadFromHTMLFile(*w, fromQtPath(path("latin.htm"))));
+    ASSERT_TRUE(SaveToHTMLFile(*w, fromQtPath(path("saved.htm"))));
+    const QByteArray saved = readFileBytes(path("saved.htm"));
+    EXPECT_FALSE(saved.toLower().contains("iso-8859-1")) << saved.toStdString();
+    int status = -1;
+    const QByteArray text = runCommand(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import re, sys\n"
+                        "data = open(sys.argv[1], 'rb').read()\n"
+                        "names = set(n.lower() for n in re.findall(rb'charset=[\"\\']?([-\\w]+)', data))\n"
+                        "assert len(names) == 1, names\n"
+                        "sys.stdout.buffer.write(data.decode(names.pop().decode()).encode('utf-8'))\n"),
+         path("saved.htm")},
+        &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("caf\u00e9 \u4e2d"))) << text.toStdString();
+    EXPECT_TRUE(crashes.empty());
+}
+
 TEST_F(EditorFiles, LoadChecksTheFileFirst)
 {
     setHtml("<p>kept</p>");
