@@ -9,3 +9,10 @@ target_include_directories(editing_startup_bare PRIVATE ${CMAKE_SOURCE_DIR})
 
 add_executable(editing_bench ${CMAKE_CURRENT_LIST_DIR}/editing_bench.cpp)
 target_link_libraries(editing_bench PRIVATE pelora_editing benchmark::benchmark)
+
+# The real editor role, blank and with the 40 KB post collected, against the
+# bare view (bench/editing_startup.py --role).
+add_executable(editor_role_startup ${CMAKE_CURRENT_LIST_DIR}/editor_role_startup.cpp)
+target_link_libraries(editor_role_startup PRIVATE pelora_foundation Qt6::WebEngineWidgets)
+target_compile_definitions(editor_role_startup PRIVATE PELORA_EDITOR_LIBRARY="$<TARGET_FILE:pelora_editor>")
+add_dependencies(editor_role_startup pelora_editor)

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Start-up of the editing component against a bare QWebEngineView.
+"""Start-up to an editable document against a bare QWebEngineView.
 
-Runs editing_startup_component and editing_startup_bare (from the build
-folder given) N times each, interleaved, and reports the time from process
-start to an editable document: median, mean and minimum in milliseconds, and
-the ratio of the medians (target: at most 1.3).
+Runs each case (from the build folder given) N times, interleaved, and
+reports the time from process start to an editable document: median, mean
+and minimum in milliseconds, and the ratio of the medians to the bare view
+with the same document.
+- The real editor role (data module, window, post; bench/editor_role_startup
+  calls the editor library's entry), blank (target: at most 1.3) and with the
+  40 KB post collected (target: at most 1.5). Each run starts from a folder
+  of its own whose database already exists, as a user's does.
+- The editing component alone with the 40 KB post.
 
-    bench/editing_startup.py build-editing [N]
+    bench/editing_startup.py build [N]
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -32,22 +39,33 @@ def run(program, args):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    cases = {
-        "bare QWebEngineView": (os.path.join(build, "bench", "editing_startup_bare"), []),
-        "component": (os.path.join(build, "bench", "editing_startup_component"), []),
-        "component, cleared first": (os.path.join(build, "bench", "editing_startup_component"), ["--clear-first"]),
-    }
-    times = {name: [] for name in cases}
-    for name, (program, args) in cases.items():
-        run(program, args)  # warm the file cache
-    for _ in range(n):
-        for name, (program, args) in cases.items():
-            times[name].append(run(program, args))
-    bare = statistics.median(times["bare QWebEngineView"])
-    print(f"{'program':28} {'median':>8} {'mean':>8} {'min':>8} {'ratio':>6}   (ms, {n} runs)")
-    for name, values in times.items():
-        median = statistics.median(values)
-        print(f"{name:28} {median:8.1f} {statistics.mean(values):8.1f} {min(values):8.1f} {median / bare:6.2f}")
+    bench = os.path.join(build, "bench")
+    folder = tempfile.mkdtemp(prefix="pelora-role-")
+    role = os.path.join(folder, "editor_role_startup")
+    os.link(os.path.join(bench, "editor_role_startup"), role)
+    # (name, program, arguments, the bare case it is compared with)
+    cases = [
+        ("bare view, blank", os.path.join(bench, "editing_startup_bare"), ["--blank"], None),
+        ("bare view, 40 KB", os.path.join(bench, "editing_startup_bare"), [], None),
+        ("editor role, blank", role, ["blank"], "bare view, blank"),
+        ("editor role, 40 KB", role, ["compose"], "bare view, 40 KB"),
+        ("component, 40 KB", os.path.join(bench, "editing_startup_component"), [], "bare view, 40 KB"),
+    ]
+    try:
+        times = {name: [] for name, *_ in cases}
+        for name, program, args, _ in cases:
+            run(program, args)  # warm the file cache; the role's first run makes its database
+        for _ in range(n):
+            for name, program, args, _ in cases:
+                times[name].append(run(program, args))
+        print(f"{'program':22} {'median':>8} {'mean':>8} {'min':>8} {'ratio':>6}   (ms, {n} runs)")
+        for name, _, _, reference in cases:
+            values = times[name]
+            median = statistics.median(values)
+            ratio = median / statistics.median(times[reference]) if reference else 1.0
+            print(f"{name:22} {median:8.1f} {statistics.mean(values):8.1f} {min(values):8.1f} {ratio:6.2f}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

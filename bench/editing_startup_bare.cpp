@@ -19,6 +19,10 @@ int main(int argc, char **argv)
         view.page()->runJavaScript(QStringLiteral("document.designMode = 'on'"),
                                    [](const QVariant &) { reportEditableAndExit(); });
     });
-    view.setHtml(QString::fromUtf8(editingStartupDocument()), QUrl(QStringLiteral("http://localhost/")));
+    // --blank: an empty post, the yardstick for the editor's blank start.
+    const bool blank = argc > 1 && QByteArray(argv[1]) == "--blank";
+    const QByteArray document = blank ? QByteArray("<html><head><title></title></head><body></body></html>")
+                                      : editingStartupDocument();
+    view.setHtml(QString::fromUtf8(document), QUrl(QStringLiteral("http://localhost/")));
     return app.exec();
 }
