@@ -46,18 +46,30 @@ TRpcClientParser::Tag TRpcClientParser::classify(std::string_view name)
 {
     struct Known { std::string_view name; Tag tag; };
     static constexpr Known known[] = {
-        {"VALUE", Tag::Value}, {"STRING", Tag::String}, {"INT", Tag::Int}, {"I4", Tag::Int},
-        {"DOUBLE", Tag::Double}, {"DATETIME.ISO8601", Tag::DateTime}, {"BASE64", Tag::Base64},
+        {"VALUE", Tag::Value}, {"STRING", Tag::String}, {"INT", Tag::Int}, {"I4", Tag::Int}, {"I8", Tag::I8},
+        {"NIL", Tag::Nil}, {"DOUBLE", Tag::Double}, {"DATETIME.ISO8601", Tag::DateTime}, {"BASE64", Tag::Base64},
         {"BOOLEAN", Tag::Boolean}, {"STRUCT", Tag::Struct}, {"ARRAY", Tag::Array}, {"MEMBER", Tag::Member},
-        {"NAME", Tag::Name}, {"PARAMS", Tag::Params}};
-    for (const Known &k : known) {
-        if (k.name.size() != name.size())
-            continue;
-        size_t i = 0;
-        while (i < name.size() && rtl::upCase(name[i]) == k.name[i])
-            ++i;
-        if (i == name.size())
-            return k.tag;
+        {"NAME", Tag::Name}, {"PARAMS", Tag::Params}, {"METHODRESPONSE", Tag::MethodResponse}};
+    auto match = [](std::string_view n) {
+        for (const Known &k : known) {
+            if (k.name.size() != n.size())
+                continue;
+            size_t i = 0;
+            while (i < n.size() && rtl::upCase(n[i]) == k.name[i])
+                ++i;
+            if (i == n.size())
+                return k.tag;
+        }
+        return Tag::Other;
+    };
+    const Tag tag = match(name);
+    if (tag != Tag::Other)
+        return tag;
+    // Java servers write the extension types with a prefix: <ex:nil/>, <ex:i8>.
+    if (const size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+        const Tag local = match(name.substr(colon + 1));
+        if (local == Tag::Nil || local == Tag::I8)
+            return local;
     }
     return Tag::Other;
 }
@@ -72,6 +84,7 @@ void TRpcClientParser::resetState()
     m_openText.clear();
     m_openTaken = false;
     m_stop = false;
+    m_complete = false;
 }
 
 void TRpcClientParser::Parse(std::string_view text)
@@ -102,25 +115,37 @@ void TRpcClientParser::Parse(std::string_view text)
 
     xmlscan::XmlScanner scanner(text);
     using Part = xmlscan::XmlScanner::Part;
-    while (!m_stop) {
-        switch (scanner.next()) {
-        case Part::StartTag:
-            startTag(classify(scanner.name()));
-            break;
-        case Part::EndTag:
-            endTag(classify(scanner.name()));
-            break;
-        case Part::Content:
-            content(scanner);
-            break;
-        case Part::Refused:
-            // A server has no business declaring entities in an answer.
-            m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
-            return;
-        case Part::End:
-            return;
+    try {
+        while (!m_stop) {
+            const Part part = scanner.next();
+            if (part == Part::StartTag) {
+                startTag(classify(scanner.name()));
+            } else if (part == Part::EndTag) {
+                endTag(classify(scanner.name()));
+            } else if (part == Part::Content) {
+                content(scanner);
+            } else {
+                // The end of the text, or a document that declares entities:
+                // a server has no business doing that in an answer.
+                break;
+            }
         }
+    } catch (const std::exception &e) {
+        // A value cut off by the end of the answer ("2026-12" of a date) is
+        // the cut's doing, not the server's: the answer is incomplete.
+        if (!dynamic_cast<const RpcConvertError *>(&e) && !dynamic_cast<const std::out_of_range *>(&e)
+            && !dynamic_cast<const EXmlRpcError *>(&e))
+            throw;
+        for (Part part = scanner.next(); part != Part::End && part != Part::Refused; part = scanner.next()) {
+            if (part == Part::EndTag && classify(scanner.name()) == Tag::MethodResponse)
+                throw;
+        }
+        m_complete = false;
     }
+    // An answer cut short parses as far as it goes ("<int>1" of "<int>17"),
+    // so what it held is no result.
+    if (!m_complete)
+        m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
 }
 
 void TRpcClientParser::startTag(Tag tag)
@@ -202,6 +227,11 @@ void TRpcClientParser::takeValue(Tag tag, const std::string &text)
     case Tag::DateTime: type = TRpcDataType::DateTime; break;
     case Tag::Base64: type = TRpcDataType::Base64; break;
     case Tag::Boolean: type = TRpcDataType::Boolean; break;
+    case Tag::I8:
+        // A 64-bit integer does not fit the value model: it is read as its
+        // decimal text, like the ids that servers send as <int>.
+        takeString(int64Text(text));
+        return;
     default: return; // other tags take nothing
     }
     if (!m_containers.empty()) {
@@ -268,6 +298,8 @@ void TRpcClientParser::endTag(Tag tag)
         m_openTaken = true;
         if (tag == Tag::String || tag == Tag::Value)
             takeString(std::move(m_openText));
+        else if (tag == Tag::Nil) // an empty value, which keeps its place
+            takeString({});
         else if (tag == Tag::Name)
             m_names.push_back(std::move(m_openText));
         m_openText.clear();
@@ -275,6 +307,10 @@ void TRpcClientParser::endTag(Tag tag)
     m_openTag = Tag::None;
 
     switch (tag) {
+    case Tag::MethodResponse:
+        m_complete = true;
+        m_stop = true;
+        break;
     case Tag::Member:
         // Names of this member that found no value go with it.
         if (!m_memberMarks.empty()) {

@@ -35,9 +35,11 @@ public:
     TRpcClientParser &operator=(const TRpcClientParser &) = delete;
 
     // Turns a methodResponse (the bytes as received) into a new result.
-    // A typed value that does not convert raises RpcConvertError, and a
-    // member value without a name or a closing tag with no container open
-    // raises std::out_of_range; the result keeps what it had so far.
+    // Only a complete methodResponse is a result: an answer that ends before
+    // its closing tag is error 601, whatever it held so far. In a complete
+    // answer, a typed value that does not convert raises RpcConvertError,
+    // and a member value without a name or a closing tag with no container
+    // open raises std::out_of_range; the result keeps what it had so far.
     void Parse(std::string_view text);
     const IRpcResult &result() const { return m_result; }
 
@@ -48,7 +50,8 @@ public:
 private:
     // The tags the parser acts on, matched ignoring case.
     enum class Tag : uint8_t {
-        None, Other, Value, String, Int, Double, DateTime, Base64, Boolean, Struct, Array, Member, Name, Params
+        None, Other, Value, String, Int, I8, Nil, Double, DateTime, Base64, Boolean, Struct, Array, Member, Name,
+        Params, MethodResponse
     };
     struct Container
     {
@@ -79,6 +82,7 @@ private:
     std::string m_openText;
     bool m_openTaken = false;
     bool m_stop = false;
+    bool m_complete = false; // the closing methodResponse tag was read
 };
 
 class TRpcCaller : public TRpcClientParser

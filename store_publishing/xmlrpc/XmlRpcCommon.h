@@ -71,6 +71,11 @@ void TextToStream(std::string_view text, std::ostream &stream);
 std::string floatToText(double value);
 // Throw RpcConvertError for a text that does not convert.
 double textToFloat(std::string_view text);
+// Integers are decimal (an optional sign and digits, blanks around them); a
+// number out of the 32-bit range is an error, never wrapped.
 int32_t textToInteger(std::string_view text);
+// An "i8" value: its decimal text, checked to be a 64-bit integer and written
+// without sign "+" or leading zeros.
+std::string int64Text(std::string_view text);
 // A number (0 is false, anything else true) or "true"/"false" in any case.
 bool textToBoolean(std::string_view text);

@@ -2,6 +2,7 @@
 #include "RpcDump.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,12 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
         {"blank string", answer("<value><string>  </string></value>"), "string \"  \""},
         {"empty-element forms", answer("<value><array><data><value/><value><string/></value><value><nil/></value>"
                                        "</data></array></value>"),
-         "[string \"\", string \"\"]"},
+         "[string \"\", string \"\", string \"\"]"},
+        {"nil keeps its place", answer("<value><array><data><value><i4>1</i4></value><value><nil/></value>"
+                                       "<value><ex:nil/></value><value><nil></nil></value><value><i4>3</i4></value>"
+                                       "</data></array></value>"),
+         "[int 1, string \"\", string \"\", string \"\", int 3]"},
+        {"nil as the result", answer("<value><nil/></value>"), "string \"\""},
         {"empty member", answer("<value><struct>" + member("a", "<string></string>") + member("b", "<i4>2</i4>")
                                 + "</struct></value>"),
          "{a: string \"\", b: int 2}"},
@@ -109,9 +115,9 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
          "{post: {title: string \"\", body: string \"\"}, after: int 1}"},
         {"a member whose value is not read loses only itself",
          answer("<value><struct>" + member("outer", "<struct>" + member("nil", "<nil/>") + member("x", "<i4></i4>")
-                                                       + "</struct>")
+                                                       + member("y", "<i4>2</i4>") + "</struct>")
                 + "</struct></value>"),
-         "{outer: {}}"},
+         "{outer: {nil: string \"\", y: int 2}}"},
         {"empty name", answer("<value><struct><member><name></name><value>v</value></member></struct></value>"),
          "{: string \"v\"}"},
         {"layout blanks are no values",
@@ -128,6 +134,62 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
                             + "</struct></value>"),
                      true),
               "{a: string \"\", b: string \"\"}");
+}
+
+// Integers are decimal and never wrap; a 64-bit integer is read as its
+// decimal text, since the value model holds 32 bits.
+TEST(RpcParser, Integers)
+{
+    const Row rows[] = {
+        {"int at the top of its range", answer("<value><int>2147483647</int></value>"), "int 2147483647"},
+        {"i8 as its text", answer("<value><i8>9223372036854775807</i8></value>"),
+         "string \"9223372036854775807\""},
+        {"i8 with a prefix, sign and zeros", answer("<value><ex:i8> +0042 </ex:i8></value>"), "string \"42\""},
+        {"i8 in a struct and an array",
+         answer("<value><struct>" + member("id", "<i8>-9223372036854775808</i8>")
+                + member("ids", "<array><data><value><i8>5</i8></value><value><int>6</int></value></data></array>")
+                + "</struct></value>"),
+         "{id: string \"-9223372036854775808\", ids: [string \"5\", int 6]}"},
+    };
+    expectParsed(rows);
+
+    for (const char *bad : {"<int>18446744073709551617</int>", "<int>2147483648</int>", "<i4>0x11</i4>",
+                            "<i8>9223372036854775808</i8>", "<i8>1.5</i8>"}) {
+        for (const std::string &value : {std::string("<value>") + bad + "</value>",
+                                         "<value><struct>" + member("n", bad) + "</struct></value>"}) {
+            TRpcClientParser parser;
+            EXPECT_THROW(parser.Parse(answer(value)), RpcConvertError) << value;
+        }
+    }
+}
+
+// Real WordPress answers cut at every byte: an answer that ends before its
+// closing methodResponse tag is never a value, and a cut inside a value that
+// then does not convert is no exception either.
+TEST(RpcParser, OnlyACompleteAnswerIsAResult)
+{
+    for (const char *name : {"wp_recent_posts.xml", "wp_categories.xml", "wp_fault_403.xml"}) {
+        const std::string full = toStd(readFileBytes(
+            QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/") + QString::fromLatin1(name)));
+        ASSERT_GT(full.size(), 300u) << name;
+        const std::string whole = parsed(full);
+        ASSERT_EQ(whole.find("601"), std::string::npos) << name << ": " << whole;
+        const size_t end = full.find("</methodResponse>") + std::string_view("</methodResponse>").size();
+        EXPECT_EQ(parsed(full.substr(0, 0)), "fault 600 \"The xml-rpc server returned a empty response\"");
+        for (size_t cut = 1; cut < full.size(); ++cut) {
+            std::string got;
+            try {
+                got = parsed(full.substr(0, cut));
+            } catch (const std::exception &e) {
+                got = std::string("exception ") + e.what();
+            }
+            const std::string want = cut >= end ? whole : "fault 601 \"Invalid payload received from xml-rpc server\"";
+            ASSERT_EQ(got, want) << name << " cut after " << cut << " bytes";
+        }
+    }
+    // The shape of the report that started it: "<int>17</int>" cut after "1".
+    EXPECT_EQ(parsed(answer("<value><int>17</int></value>").substr(0, 98)),
+              "fault 601 \"Invalid payload received from xml-rpc server\"");
 }
 
 TEST(RpcParser, TextEncodings)
