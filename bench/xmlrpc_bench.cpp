@@ -160,7 +160,7 @@ void BM_BuildRequest1MB_Pelora(benchmark::State &state)
         call->AddString("peer-secret-1");
         call->AddStruct(post);
         call->AddBoolean(true);
-        const std::string wire = rpcRequestBytes(call->BuildRequest());
+        const std::string wire = call->BuildRequest();
         bytes = wire.size();
         benchmark::DoNotOptimize(wire.data());
     }

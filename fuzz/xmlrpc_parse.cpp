@@ -28,10 +28,9 @@ size_t retained(const TRpcCustomItem &item, int depth)
         std::abort(); // the parser's nesting limit failed
     switch (item.GetDataType()) {
     case TRpcDataType::String:
-        (void)item.GetString();
-        return item.storedText().size();
+        return item.GetStoredString().size() + item.GetString().size();
     case TRpcDataType::Base64:
-        return item.storedText().size() + item.GetBinary().size() / 4;
+        return item.GetBase64Text().size() + item.GetBinary().size() / 4;
     case TRpcDataType::Struct:
         return retainedStruct(*item.GetStruct(), depth);
     case TRpcDataType::Array: {
@@ -86,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // keeps what it had so far.
         }
         const IRpcResult &r = parser.result();
-        if (r && !r->IsError() && retained(*r, 0) > 16 * size + 4096)
+        if (r && !r->IsError() && retained(*r, 0) > 32 * size + 4096)
             std::abort();
     }
     return 0;

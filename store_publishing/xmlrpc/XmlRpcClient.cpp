@@ -348,60 +348,6 @@ void TRpcClientParser::endTag(Tag tag)
 
 // ---- TRpcCaller ----
 
-std::string rpcRequestBytes(std::string_view text)
-{
-    // The UTF-8 form of each byte from 0x80 up, made once from the code page.
-    struct Utf8 { char bytes[3]; uint8_t size; };
-    static const std::array<Utf8, 128> high = [] {
-        std::array<Utf8, 128> t{};
-        for (int b = 0x80; b < 0x100; ++b) {
-            const std::string u = cp1252::toUtf8(std::string(1, static_cast<char>(b)));
-            Utf8 &e = t[static_cast<size_t>(b - 0x80)];
-            e.size = static_cast<uint8_t>(u.size());
-            std::copy(u.begin(), u.end(), e.bytes);
-        }
-        return t;
-    }();
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    const size_t n = text.size();
-    // Most of a post is ASCII: eight bytes at a time while no high bit is set.
-    auto asciiRun = [p, n](size_t i) {
-        constexpr uint64_t highBits = 0x8080808080808080ull;
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (word & highBits)
-                break;
-            i += 8;
-        }
-        while (i < n && p[i] < 0x80)
-            ++i;
-        return i;
-    };
-    size_t size = 0;
-    for (size_t i = 0; i < n;) {
-        const size_t j = asciiRun(i);
-        size += j - i;
-        if (j < n)
-            size += high[p[j] - 0x80].size;
-        i = j + 1;
-    }
-    std::string out(size, '\0');
-    char *w = out.data();
-    for (size_t i = 0; i < n;) {
-        const size_t j = asciiRun(i);
-        std::memcpy(w, p + i, j - i);
-        w += j - i;
-        if (j < n) {
-            const Utf8 &e = high[p[j] - 0x80];
-            std::memcpy(w, e.bytes, e.size);
-            w += e.size;
-        }
-        i = j + 1;
-    }
-    return out;
-}
-
 IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
 {
     IRpcResult r = ExecuteText(call->BuildRequest());
@@ -435,7 +381,7 @@ std::string TRpcCaller::PostRequest(const std::string &text)
     // been spoken to.
     request.version = http::Request::Version::Http10;
     request.url = cp1252::toUtf8(url());
-    request.body = rpcRequestBytes(text);
+    request.body = text; // the writer makes UTF-8
     request.headers = {
         {"Accept", "*/*"},
         {"Content-Type", "text/xml"},

@@ -22,10 +22,6 @@ inline constexpr int32_t RpcInvalidPayloadCode = 601;
 inline constexpr const char *RpcEmptyResponseMessage = "The xml-rpc server returned a empty response";
 inline constexpr const char *RpcInvalidPayloadMessage = "Invalid payload received from xml-rpc server";
 
-// The bytes a request text goes out as: UTF-8. Servers read a request whose
-// declaration names no encoding as UTF-8 and reject other bytes.
-std::string rpcRequestBytes(std::string_view text);
-
 class TRpcClientParser
 {
 public:
@@ -90,7 +86,8 @@ class TRpcCaller : public TRpcClientParser
 public:
     IRpcResult Execute(const IRpcFunction &call);
     IRpcResult ExecuteText(const std::string &text);
-    // One HTTP exchange: the request text goes out as UTF-8; returns the body.
+    // One HTTP exchange: the request text (UTF-8, as the writer makes it)
+    // goes out unchanged; returns the body.
     std::string PostRequest(const std::string &text);
 
     std::string Host;
@@ -106,7 +103,7 @@ public:
     std::string EndPoint;   // the path, beginning with "/"
     bool ProxyBasicAuth = false;
     std::string LastResponse; // the answer's bytes as received
-    std::string LastRequest;  // the request text (Windows-1252)
+    std::string LastRequest;  // the request's bytes as sent (UTF-8)
     std::string UserAgent = "XML-RPC Impl";
 
     // Bounds of one exchange, so a dead server never holds the window.

@@ -31,7 +31,7 @@ std::string TRpcCustomItem::GetStoredString() const
 {
     if (m_type != TRpcDataType::String)
         notA("string");
-    return m_text;
+    return m_textIsStored ? m_text : XmlEncode(m_text);
 }
 
 void TRpcCustomItem::SetStoredString(std::string text)
@@ -39,18 +39,23 @@ void TRpcCustomItem::SetStoredString(std::string text)
     Clear();
     m_type = TRpcDataType::String;
     m_text = std::move(text);
+    m_textIsStored = true;
 }
 
 std::string TRpcCustomItem::GetString() const
 {
     if (m_type != TRpcDataType::String)
         notA("string");
-    return XmlDecode(m_text);
+    return m_textIsStored ? XmlDecode(m_text) : m_text;
 }
 
 void TRpcCustomItem::SetString(std::string_view text)
 {
-    SetStoredString(XmlEncode(text));
+    // Held as the characters: the stored form is XmlEncode of them, which
+    // the writer makes on the way out and GetStoredString on demand.
+    Clear();
+    m_type = TRpcDataType::String;
+    m_text = text;
 }
 
 int32_t TRpcCustomItem::GetInteger() const
@@ -167,6 +172,7 @@ void TRpcCustomItem::Clear()
 {
     m_type = TRpcDataType::None;
     m_text.clear();
+    m_textIsStored = false;
     m_struct.reset();
     m_array.reset();
 }

@@ -5,13 +5,267 @@
 // gives the empty lines. A nested struct or array always starts at the left
 // margin. Strings go out in their stored (entity-encoded) form; method and
 // member names go out unchanged.
+//
+// Every text is written as UTF-8, the bytes that go on the wire, in one pass
+// over each string: entity encoding, the code page's characters and the
+// characters that the program carries as "&#N;" all become UTF-8 as the
+// string is copied. Control characters that XML 1.0 forbids are dropped
+// there, since a server refuses the whole request for one of them (a form
+// feed pasted from a PDF). References to characters the code page holds stay
+// as written.
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
+#include "platform/Cp1252.h"
+
+#include <array>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::string_view kCRLF = "\r\n";
+
+// How a text is copied into the UTF-8 output.
+enum class Mode {
+    Characters, // a string's characters: entity-encode & < > " '
+    Stored,     // a string's stored form: already encoded
+    Plain,      // names and other texts written unchanged
+};
+
+// The UTF-8 form of each byte from 0x80 up, from the code page.
+struct HighByte
+{
+    char bytes[3];
+    uint8_t size;
+};
+
+const std::array<HighByte, 128> &highBytes()
+{
+    static const std::array<HighByte, 128> table = [] {
+        std::array<HighByte, 128> t{};
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char32_t cp = cp1252::toCodePoint(static_cast<unsigned char>(b));
+            HighByte &e = t[static_cast<size_t>(b - 0x80)];
+            if (cp < 0x800) {
+                e.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+                e.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+                e.size = 2;
+            } else {
+                e.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+                e.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                e.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                e.size = 3;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Bytes that are copied as they are: printable ASCII, minus "&" where a
+// carried reference may start, minus the five special characters where the
+// characters are encoded. Everything below 0x20 and from 0x80 up needs a look.
+template <Mode M>
+constexpr std::array<bool, 256> plainBytes()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[static_cast<size_t>(c)] = true;
+    if (M != Mode::Plain)
+        t['&'] = false;
+    if (M == Mode::Characters)
+        t['<'] = t['>'] = t['"'] = t['\''] = false;
+    return t;
+}
+
+// The end of the run of plain bytes that starts at i.
+template <Mode M>
+size_t plainRun(const unsigned char *p, size_t i, size_t n)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a signed compare with 0x20 catches both the
+    // controls and every byte from 0x80 up.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i quot = _mm_set1_epi8('"');
+    const __m128i apos = _mm_set1_epi8('\'');
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i look = _mm_cmplt_epi8(x, space);
+        if constexpr (M != Mode::Plain)
+            look = _mm_or_si128(look, _mm_cmpeq_epi8(x, amp));
+        if constexpr (M == Mode::Characters) {
+            look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt)));
+            look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, quot), _mm_cmpeq_epi8(x, apos)));
+        }
+        if (const int mask = _mm_movemask_epi8(look))
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    static constexpr std::array<bool, 256> plain = plainBytes<M>();
+    while (i < n && plain[p[i]])
+        ++i;
+    return i;
+}
+
+// XML 1.0 allows TAB, LF and CR of the controls, and no U+FFFE or U+FFFF.
+bool isXmlChar(char32_t cp)
+{
+    if (cp < 0x20)
+        return cp == '\t' || cp == '\n' || cp == '\r';
+    return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+// The length of the carried reference at i ("&#N;", or "&amp;#N;" in a
+// stored form), 0 when there is none.
+template <Mode M>
+size_t carriedAt(std::string_view text, size_t i, char32_t &cp)
+{
+    if constexpr (M == Mode::Stored) {
+        if (text.compare(i, 6, "&amp;#") != 0)
+            return 0;
+        // "&#" and at most ten more characters, so that the codec reads it.
+        char ref[12] = {'&'};
+        const std::string_view rest = text.substr(i + 5, 11);
+        std::memcpy(ref + 1, rest.data(), rest.size());
+        const size_t len = cp1252::carriedReferenceAt(std::string_view(ref, rest.size() + 1), 0, cp);
+        return len ? len + 4 : 0;
+    } else {
+        return cp1252::carriedReferenceAt(text, i, cp);
+    }
+}
+
+// Writes into the string's own buffer through a pointer; the string is
+// sized ahead and cut to what was written at the end.
+class Utf8Sink
+{
+public:
+    Utf8Sink(std::string &out, size_t expected) : m_out(out), m_used(out.size())
+    {
+        m_out.resize(m_used + expected + 16);
+        m_w = m_out.data() + m_used;
+        m_end = m_out.data() + m_out.size();
+    }
+    ~Utf8Sink() { m_out.resize(static_cast<size_t>(m_w - m_out.data())); }
+    Utf8Sink(const Utf8Sink &) = delete;
+    Utf8Sink &operator=(const Utf8Sink &) = delete;
+
+    char *room(size_t n)
+    {
+        if (static_cast<size_t>(m_end - m_w) < n) {
+            const size_t used = static_cast<size_t>(m_w - m_out.data());
+            m_out.resize(std::max(m_out.size() * 2, used + n + 64));
+            m_w = m_out.data() + used;
+            m_end = m_out.data() + m_out.size();
+        }
+        return m_w;
+    }
+    void put(const char *s, size_t n)
+    {
+        std::memcpy(room(n), s, n);
+        m_w += n;
+    }
+    void codePoint(char32_t cp)
+    {
+        char *w = room(4);
+        if (cp < 0x80) {
+            *w++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *w++ = static_cast<char>(0xC0 | (cp >> 6));
+            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *w++ = static_cast<char>(0xE0 | (cp >> 12));
+            *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *w++ = static_cast<char>(0xF0 | (cp >> 18));
+            *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        m_w = w;
+    }
+
+private:
+    std::string &m_out;
+    size_t m_used;
+    char *m_w;
+    char *m_end;
+};
+
+template <Mode M>
+void appendText(std::string &out, std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    const std::array<HighByte, 128> &high = highBytes();
+    Utf8Sink sink(out, n + n / 8);
+    size_t i = 0;
+    for (;;) {
+        const size_t j = plainRun<M>(p, i, n);
+        sink.put(text.data() + i, j - i);
+        if (j >= n)
+            break;
+        i = j;
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            const HighByte &h = high[c - 0x80];
+            sink.put(h.bytes, h.size);
+            ++i;
+            continue;
+        }
+        if (c < 0x20) {
+            if (isXmlChar(c))
+                sink.put(text.data() + i, 1);
+            ++i;
+            continue;
+        }
+        if (c == '&') {
+            // A character the code page lacks, carried as "&#N;": in the
+            // stored form its "&" is itself encoded.
+            char32_t cp = 0;
+            if (const size_t len = carriedAt<M>(text, i, cp)) {
+                if (isXmlChar(cp))
+                    sink.codePoint(cp);
+                i += len;
+                continue;
+            }
+            if (M == Mode::Characters)
+                sink.put("&amp;", 5);
+            else
+                sink.put("&", 1);
+            ++i;
+            continue;
+        }
+        switch (c) {
+        case '<': sink.put("&lt;", 4); break;
+        case '>': sink.put("&gt;", 4); break;
+        case '"': sink.put("&quot;", 6); break;
+        default: sink.put("&apos;", 6); break;
+        }
+        ++i;
+    }
+}
+
+void plain(std::string &out, std::string_view text)
+{
+    appendText<Mode::Plain>(out, text);
+}
+
+void stringValue(std::string &out, const TRpcCustomItem &item)
+{
+    if (item.heldTextIsStored())
+        appendText<Mode::Stored>(out, item.heldText());
+    else
+        appendText<Mode::Characters>(out, item.heldText());
+}
 
 void line(std::string &out, std::string_view text)
 {
@@ -20,14 +274,15 @@ void line(std::string &out, std::string_view text)
 }
 
 // "<tag>text</tag></value>" after the given opening of the value.
-void typedValue(std::string &out, std::string_view open, std::string_view tag, std::string_view text,
+template <typename Text>
+void typedValue(std::string &out, std::string_view open, std::string_view tag, Text text,
                 std::string_view closeIndent = {})
 {
     out.append(open);
     out += '<';
     out.append(tag);
     out += '>';
-    out.append(text);
+    text();
     out.append(closeIndent);
     out.append("</");
     out.append(tag);
@@ -44,22 +299,22 @@ bool appendValue(std::string &out, const TRpcCustomItem &item, std::string_view 
     open += "<value>";
     switch (item.GetDataType()) {
     case TRpcDataType::Integer:
-        typedValue(out, open, "int", std::to_string(item.GetInteger()));
+        typedValue(out, open, "int", [&] { out.append(std::to_string(item.GetInteger())); });
         return true;
     case TRpcDataType::Float:
-        typedValue(out, open, "double", floatToText(item.GetFloat()));
+        typedValue(out, open, "double", [&] { out.append(floatToText(item.GetFloat())); });
         return true;
     case TRpcDataType::String:
-        typedValue(out, open, "string", item.storedText());
+        typedValue(out, open, "string", [&] { stringValue(out, item); });
         return true;
     case TRpcDataType::Boolean:
-        typedValue(out, open, "boolean", item.GetBoolean() ? "1" : "0");
+        typedValue(out, open, "boolean", [&] { out += item.GetBoolean() ? '1' : '0'; });
         return true;
     case TRpcDataType::DateTime:
-        typedValue(out, open, "dateTime.iso8601", DateTimeToISO8601(item.GetDateTime()));
+        typedValue(out, open, "dateTime.iso8601", [&] { out.append(DateTimeToISO8601(item.GetDateTime())); });
         return true;
     case TRpcDataType::Base64:
-        typedValue(out, open, "base64", item.storedText(), base64CloseIndent);
+        typedValue(out, open, "base64", [&] { plain(out, item.heldText()); }, base64CloseIndent);
         return true;
     case TRpcDataType::Struct:
         item.GetStruct()->appendXml(out);
@@ -102,7 +357,7 @@ void TRpcStruct::appendXml(std::string &out) const
         line(out, "    <member>");
         if (item.GetDataType() != TRpcDataType::Error && item.GetDataType() != TRpcDataType::None) {
             out.append("      <name>");
-            out.append(m_names[i]);
+            plain(out, m_names[i]);
             line(out, "</name>");
             item.appendValueLine(out, false);
         }
@@ -156,7 +411,7 @@ std::string TRpcFunction::BuildRequest() const
     out.append("<?xml version=\"1.0\"?>\r\n\r\n");
     out.append("<methodCall>\r\n\r\n");
     out.append("   <methodName>");
-    out.append(m_methodName);
+    plain(out, m_methodName);
     out.append("</methodName>\r\n\r\n");
     appendParams(out);
     out.append("</methodCall>\r\n\r\n");
@@ -193,7 +448,9 @@ std::string TRpcFunction::BuildFaultResponse() const
     twice("               </member>");
     twice("            <member>");
     twice("               <name>faultString</name>");
-    twice("               <value><string>" + m_faultText + "</string></value>");
+    out.append("               <value><string>");
+    plain(out, m_faultText);
+    twice("</string></value>");
     twice("               </member>");
     twice("            </struct>");
     twice("         </value>");

@@ -15,7 +15,14 @@ namespace {
 const QString kPeers = QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/peers");
 const char *kIxrDir = "/usr/share/wordpress/wp-includes/IXR";
 
-// What a caller posts: the request text as UTF-8.
+// The writer's text as it is posted: its bytes, UTF-8.
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Program text (Windows-1252, other characters carried as "&#N;") as the
+// UTF-8 a reference prints.
 QByteArray wire(const std::string &text)
 {
     const std::string utf8 = cp1252::toUtf8(text);
@@ -32,6 +39,9 @@ QByteArray expectedLines(std::initializer_list<std::string> lines)
 }
 
 const std::string kCafe = "Caf\xe9 \x80 \x8c";
+// Characters outside the code page travel as references and leave as the
+// characters; a reference to a character the code page holds stays as text.
+const std::string kWorld = "Caf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; &#128512; &#233;";
 
 // Requests with every kind of value, with non-ASCII text and every character
 // the writer has to escape.
@@ -84,6 +94,22 @@ std::vector<std::pair<IRpcFunction, QByteArray>> requests()
     out.emplace_back(upload, expectedLines({"methodCall", "metaWeblog.newMediaObject",
                                             "{name: string \"" + kCafe + ".txt\", bits: string \"" + text + "\"}",
                                             "[string \"" + text + "\"]", "int -5"}));
+    // Controls that XML 1.0 forbids are dropped on the way out.
+    auto world = std::make_shared<TRpcFunction>();
+    world->SetMethodName("pelora.world");
+    world->AddString(kWorld);
+    world->AddString("form\x0c" "feed\x01 and\x1f end");
+    auto titled = std::make_shared<TRpcStruct>();
+    titled->AddString("title", kWorld + " <&>");
+    world->AddStruct(titled);
+    auto tags = std::make_shared<TRpcArray>();
+    tags->AddString("&#20013;&#25991;");
+    tags->AddString("\x0c");
+    world->AddArray(tags);
+    out.emplace_back(world, expectedLines({"methodCall", "pelora.world", "string \"" + kWorld + "\"",
+                                           "string \"formfeed and end\"",
+                                           "{title: string \"" + kWorld + " <&>\"}",
+                                           "[string \"&#20013;&#25991;\", string \"\"]"}));
     return out;
 }
 
@@ -99,7 +125,7 @@ TEST(RpcReference, WordPressParserAcceptsEveryRequest)
 {
     ASSERT_TRUE(QDir(QString::fromUtf8(kIxrDir)).exists()) << "Debian's wordpress package is missing";
     for (const auto &[call, expected] : requests()) {
-        const QByteArray message = wire(call->BuildRequest());
+        const QByteArray message = bytes(call->BuildRequest());
         QByteArray output;
         EXPECT_EQ(runIxr(message, output), 0) << call->GetMethodName();
         EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->GetMethodName();
@@ -109,16 +135,22 @@ TEST(RpcReference, WordPressParserAcceptsEveryRequest)
     auto response = std::make_shared<TRpcFunction>();
     response->AddString(kCafe);
     QByteArray output;
-    EXPECT_EQ(runIxr(wire(response->BuildResponse()), output), 0);
+    EXPECT_EQ(runIxr(bytes(response->BuildResponse()), output), 0);
     EXPECT_EQ(output, expectedLines({"methodResponse", "string \"" + kCafe + "\""}));
     response->SetFault(7, kCafe);
-    EXPECT_EQ(runIxr(wire(response->BuildResponse()), output), 0);
+    EXPECT_EQ(runIxr(bytes(response->BuildResponse()), output), 0);
     EXPECT_EQ(output, expectedLines({"fault", "fault 7 \"" + kCafe + "\"", "{faultCode: int 7, faultString: string \""
                                                                                + kCafe + "\"}"}));
 
-    // The check has teeth: the unconverted Windows-1252 text is refused.
-    const std::string raw = requests().front().first->BuildRequest();
-    EXPECT_EQ(runIxr(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())), output), 2);
+    // The check has teeth: Windows-1252 bytes, or a form feed, are refused.
+    const std::string utf8 = requests().front().first->BuildRequest();
+    const std::string cafe = cp1252::toUtf8(kCafe);
+    ASSERT_NE(utf8.find(cafe), std::string::npos);
+    for (const std::string &bad : {kCafe, std::string("\x0c")}) {
+        std::string broken = utf8;
+        broken.replace(broken.find(cafe), cafe.size(), bad);
+        EXPECT_EQ(runIxr(bytes(broken), output), 2) << bad;
+    }
 }
 
 TEST(RpcReference, PythonLoadsEveryRequest)
@@ -133,7 +165,7 @@ TEST(RpcReference, PythonLoadsEveryRequest)
         int status = -1;
         const QByteArray output = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
                                                                          QStringLiteral("load")},
-                                             &status, 60000, wire(call->BuildRequest()));
+                                             &status, 60000, bytes(call->BuildRequest()));
         EXPECT_EQ(status, 0) << call->GetMethodName();
         QByteArray expected = ixrExpected.mid(ixrExpected.indexOf('\n') + 1); // no message type line
         if (call->GetMethodName() == "metaWeblog.newMediaObject")
