@@ -99,7 +99,7 @@ void TRpcClientParser::Parse(std::string_view text)
         m_result->SetError(RpcEmptyResponseCode, RpcEmptyResponseMessage);
         return;
     }
-    if (text.find("xml") == std::string_view::npos) {
+    if (text.find("xml") == std::string_view::npos && !xmlscan::isUtf16(text)) {
         m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
         return;
     }

@@ -3,6 +3,10 @@
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+
 #include <array>
 #include <cstring>
 
@@ -258,8 +262,32 @@ std::string declaredEncoding(std::string_view doc)
     return rtl::lowerCase(trimmed(decl.substr(i + 1, close - i - 1)));
 }
 
+bool isUtf16(std::string_view raw)
+{
+    return startsWith(raw, 0, "\xFF\xFE") || startsWith(raw, 0, "\xFE\xFF")
+           || startsWith(raw, 0, std::string_view("<\0?\0", 4)) || startsWith(raw, 0, std::string_view("\0<\0?", 4));
+}
+
+namespace {
+
+std::string decodedAsUtf8(std::string_view raw, QStringDecoder &decoder)
+{
+    const QString text = decoder.decode(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())));
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+} // namespace
+
 XmlScanner::XmlScanner(std::string_view raw)
 {
+    if (isUtf16(raw)) {
+        // Without a byte-order mark the first bytes tell the order.
+        const bool bigEndian = raw[0] == '\xFE' || raw[0] == '\0';
+        QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+        m_converted = decodedAsUtf8(raw, decoder);
+        raw = m_converted;
+    }
     bool bom = false;
     if (startsWith(raw, 0, "\xEF\xBB\xBF")) {
         raw.remove_prefix(3);
@@ -269,13 +297,30 @@ XmlScanner::XmlScanner(std::string_view raw)
     if (decl != std::string_view::npos)
         raw.remove_prefix(decl);
     m_doc = raw;
-    const std::string encoding = declaredEncoding(raw);
-    if (encoding == "utf-8" || encoding == "utf8")
+    if (!m_converted.empty()) {
         m_utf8 = true;
-    else if (isSingleByteWindows1252(encoding))
+        return;
+    }
+    const std::string encoding = declaredEncoding(raw);
+    if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
+        // UTF-8 as XML says, unless it is not.
+        m_utf8 = bom || !encoding.empty() || cp1252::isValidUtf8(raw);
+        return;
+    }
+    if (isSingleByteWindows1252(encoding)) {
         m_utf8 = false;
-    else // none named, or one we do not know: UTF-8 as XML says, unless it is not
-        m_utf8 = bom || cp1252::isValidUtf8(raw);
+        return;
+    }
+    QStringDecoder decoder(encoding.c_str());
+    if (decoder.isValid() && encoding.find("16") == std::string::npos && encoding.find("32") == std::string::npos) {
+        m_converted = decodedAsUtf8(raw, decoder);
+        m_doc = m_converted;
+        m_utf8 = true;
+        return;
+    }
+    // An encoding nobody knows, or UTF-16 named over bytes that are not:
+    // UTF-8 if the bytes are that.
+    m_utf8 = bom || cp1252::isValidUtf8(raw);
 }
 
 bool XmlScanner::contentIsBlank() const

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,71 @@ TEST(RpcReference, WeReadWhatPythonWrites)
                                         &status);
     parser.Parse(toStd(fault));
     EXPECT_EQ(dumpResult(*parser.result()), "fault 4 \"Caf\xe9 & co\"");
+}
+
+// Answers in the encoding they declare, read by us and by Python's reader
+// from the same bytes: the same values, with the characters the code page
+// lacks carried as references on our side.
+TEST(RpcReference, AnswersInTheirDeclaredEncodingReadAsPythonReadsThem)
+{
+    struct Row
+    {
+        const char *name;
+        QString declared;
+        QStringConverter::Encoding utf16 = QStringConverter::System; // System: encode by the declared name
+        bool bom = false;
+        QString text;
+        QString memberName;
+    };
+    const Row rows[] = {
+        {"windows-1251", QStringLiteral("windows-1251"), QStringConverter::System, false,
+         QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440 \u2014 \u00ab\u0446\u0438\u0442\u0430\u0442\u0430\u00bb \u2116 5 \u20ac \u0451"),
+         QStringLiteral("\u0438\u043c\u044f")},
+        {"ISO-8859-2", QStringLiteral("ISO-8859-2"), QStringConverter::System, false,
+         QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144 \u0141\u0104\u015a \u0151\u0171"),
+         QStringLiteral("p\u00f3\u0142")},
+        {"KOI8-R", QStringLiteral("KOI8-R"), QStringConverter::System, false,
+         QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0401"), QStringLiteral("\u0438\u043c\u044f")},
+        {"UTF-16LE with a byte-order mark", QStringLiteral("UTF-16"), QStringConverter::Utf16LE, true,
+         QStringLiteral("Caf\u00e9 \u4e2d\u6587 \U0001F600 \u0416 \u0142"), QStringLiteral("\u540d")},
+        {"UTF-16BE with a byte-order mark", QStringLiteral("UTF-16"), QStringConverter::Utf16BE, true,
+         QStringLiteral("Caf\u00e9 \u4e2d\u6587 \U0001F600 \u0416 \u0142"), QStringLiteral("\u540d")},
+        {"UTF-16LE by its declaration", QStringLiteral("UTF-16"), QStringConverter::Utf16LE, false,
+         QStringLiteral("\u20ac \u0152 \u00ff \u4e2d"), QStringLiteral("n")},
+    };
+    for (const Row &r : rows) {
+        const QString doc =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<methodResponse><params><param><value><struct>\n"
+                           "<member><name>title</name><value><string>%2 &amp; &lt;b&gt; &#20013;</string></value></member>\n"
+                           "<member><name>%3</name><value>%2</value></member>\n"
+                           "<member><name>id</name><value><int>17</int></value></member>\n"
+                           "<member><name>tags</name><value><array><data><value><string>%2</string></value>"
+                           "<value><boolean>1</boolean></value></data></array></value></member>\n"
+                           "<member><name>when</name><value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601>"
+                           "</value></member>\n</struct></value></param></params></methodResponse>\n")
+                .arg(r.declared, r.text, r.memberName);
+        QByteArray answer;
+        if (r.utf16 == QStringConverter::System) {
+            QStringEncoder encoder(r.declared.toLatin1().constData());
+            ASSERT_TRUE(encoder.isValid()) << r.name;
+            answer = encoder.encode(doc);
+            ASSERT_FALSE(encoder.hasError()) << r.name;
+        } else {
+            QStringEncoder encoder(r.utf16, r.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            answer = encoder.encode(doc);
+        }
+
+        int status = -1;
+        const QByteArray python = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
+                                                                         QStringLiteral("read")},
+                                             &status, 60000, answer);
+        ASSERT_EQ(status, 0) << r.name;
+        ASSERT_TRUE(python.contains(r.text.toUtf8())) << r.name << ": " << python.toStdString();
+
+        TRpcClientParser parser;
+        parser.Parse(toStd(answer));
+        EXPECT_EQ(cp1252::toUtf8(dumpResult(*parser.result())) + "\n", python.toStdString()) << r.name;
+    }
 }
 
 } // namespace

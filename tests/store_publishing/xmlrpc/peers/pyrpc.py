@@ -2,6 +2,8 @@
 
   pyrpc.py load    reads a request (bytes) on stdin, prints the method name
                    and then each parameter in the tests' dump form
+  pyrpc.py read    reads a methodResponse (bytes, in whatever encoding it
+                   declares) on stdin and prints its value in the dump form
   pyrpc.py dumps   writes a methodResponse made by xmlrpc.client.dumps for
                    the reference values below
 """
@@ -48,6 +50,9 @@ def main():
         params, method = xmlrpc.client.loads(sys.stdin.buffer.read())
         lines = [method] + [dump(p) for p in params]
         out.write(("\n".join(lines) + "\n").encode("utf-8"))
+    elif sys.argv[1] == "read":
+        params, _ = xmlrpc.client.loads(sys.stdin.buffer.read())
+        out.write((dump(params[-1]) + "\n").encode("utf-8"))
     elif sys.argv[1] == "dumps":
         out.write(xmlrpc.client.dumps((REFERENCE,), methodresponse=True).encode("utf-8"))
     elif sys.argv[1] == "fault":
