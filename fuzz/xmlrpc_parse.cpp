@@ -45,9 +45,9 @@ size_t retained(const TRpcCustomItem &item, int depth)
     }
 }
 
-// The scanner makes a stored string in one pass; it must equal the decoded
-// text entity-encoded.
-void checkContentForms(std::string_view text)
+// Whether content is blank is decided without decoding it; it must agree
+// with the decoded text.
+void checkContent(std::string_view text)
 {
     xmlscan::XmlScanner scanner(text);
     for (int parts = 0; parts < 100000; ++parts) {
@@ -56,11 +56,8 @@ void checkContentForms(std::string_view text)
             return;
         if (part != xmlscan::XmlScanner::Part::Content)
             continue;
-        std::string decoded, stored;
+        std::string decoded;
         scanner.appendContent(decoded);
-        scanner.appendStoredContent(stored);
-        if (stored != XmlEncode(decoded))
-            std::abort();
         bool blank = true;
         for (char c : decoded)
             blank = blank && static_cast<unsigned char>(c) <= ' ';
@@ -74,7 +71,7 @@ void checkContentForms(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
-    checkContentForms(text);
+    checkContent(text);
     for (bool fix : {false, true}) {
         TRpcClientParser parser;
         parser.FixEmptyString = fix;

@@ -192,11 +192,11 @@ void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
     }
     if (m_lastTag == Tag::Value || m_lastTag == Tag::String) {
         // A value without a type element is a string.
-        std::string stored;
-        scanner.appendStoredContent(stored);
-        if (FixEmptyString && stored == "[NULL]")
-            stored.clear();
-        takeString(std::move(stored));
+        std::string text;
+        scanner.appendContent(text);
+        if (FixEmptyString && text == "[NULL]")
+            text.clear();
+        takeString(std::move(text));
         return;
     }
     std::string text;
@@ -204,16 +204,16 @@ void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
     takeValue(m_lastTag, text);
 }
 
-void TRpcClientParser::takeString(std::string stored)
+void TRpcClientParser::takeString(std::string characters)
 {
     m_lastTag = Tag::None;
     if (m_containers.empty()) {
         // A value outside any container is the result; a later one replaces it.
-        m_result->SetStoredString(std::move(stored));
+        m_result->setCharacters(std::move(characters));
     } else if (Container &top = m_containers.back(); top.structValue) {
-        top.structValue->addStoredString(popName(), std::move(stored));
+        top.structValue->addCharacters(popName(), std::move(characters));
     } else {
-        top.arrayValue->addStoredString(std::move(stored));
+        top.arrayValue->addCharacters(std::move(characters));
     }
 }
 

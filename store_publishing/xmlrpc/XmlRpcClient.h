@@ -59,7 +59,7 @@ private:
     void startTag(Tag tag);
     void endTag(Tag tag);
     void content(const xmlscan::XmlScanner &scanner);
-    void takeString(std::string stored);
+    void takeString(std::string characters);
     void takeValue(Tag tag, const std::string &text);
     std::string popName();
     void closeContainer();

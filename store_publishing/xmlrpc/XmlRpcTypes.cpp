@@ -51,11 +51,16 @@ std::string TRpcCustomItem::GetString() const
 
 void TRpcCustomItem::SetString(std::string_view text)
 {
+    setCharacters(std::string(text));
+}
+
+void TRpcCustomItem::setCharacters(std::string text)
+{
     // Held as the characters: the stored form is XmlEncode of them, which
     // the writer makes on the way out and GetStoredString on demand.
     Clear();
     m_type = TRpcDataType::String;
-    m_text = text;
+    m_text = std::move(text);
 }
 
 int32_t TRpcCustomItem::GetInteger() const
@@ -358,9 +363,9 @@ void TRpcArray::AddFromText(TRpcDataType type, std::string_view text)
     addFromText(type, text, [this]() -> TRpcCustomItem & { return addItem(); });
 }
 
-void TRpcArray::addStoredString(std::string stored)
+void TRpcArray::addCharacters(std::string characters)
 {
-    addItem().SetStoredString(std::move(stored));
+    addItem().setCharacters(std::move(characters));
 }
 
 // ---- TRpcStruct ----
@@ -463,9 +468,9 @@ void TRpcStruct::AddFromText(TRpcDataType type, std::string name, std::string_vi
     addFromText(type, text, [&]() -> TRpcCustomItem & { return AddItem(std::move(name)); });
 }
 
-void TRpcStruct::addStoredString(std::string name, std::string stored)
+void TRpcStruct::addCharacters(std::string name, std::string characters)
 {
-    AddItem(std::move(name)).SetStoredString(std::move(stored));
+    AddItem(std::move(name)).setCharacters(std::move(characters));
 }
 
 // ---- TRpcFunction ----

@@ -62,6 +62,8 @@ public:
     void SetStoredString(std::string text);
     std::string GetString() const;
     void SetString(std::string_view text);
+    // SetString without a copy.
+    void setCharacters(std::string text);
     int32_t GetInteger() const;
     void SetInteger(int32_t value);
     double GetFloat() const;
@@ -199,8 +201,8 @@ public:
     // Converts the wire text to the type and adds it; codes 6 to 9 add nothing.
     // Throws RpcConvertError (adding nothing) when the text does not convert.
     void AddFromText(TRpcDataType type, std::string_view text);
-    // The parser's path for strings: the text is already in stored form.
-    void addStoredString(std::string stored);
+    // The parser's path for strings: the characters, moved in.
+    void addCharacters(std::string characters);
 
     void appendXml(std::string &out) const;
 };
@@ -245,7 +247,7 @@ public:
 
     std::string GetXML() const;
     void AddFromText(TRpcDataType type, std::string name, std::string_view text);
-    void addStoredString(std::string name, std::string stored);
+    void addCharacters(std::string name, std::string characters);
 
     void appendXml(std::string &out) const;
 

@@ -43,6 +43,27 @@ struct HighByte
     uint8_t size;
 };
 
+// Writes the UTF-8 form of a code point; room for four bytes is the caller's.
+char *writeUtf8(char *w, char32_t cp)
+{
+    if (cp < 0x80) {
+        *w++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *w++ = static_cast<char>(0xC0 | (cp >> 6));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *w++ = static_cast<char>(0xE0 | (cp >> 12));
+        *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xF0 | (cp >> 18));
+        *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return w;
+}
+
 const std::array<HighByte, 128> &highBytes()
 {
     static const std::array<HighByte, 128> table = [] {
@@ -82,39 +103,6 @@ constexpr std::array<bool, 256> plainBytes()
     return t;
 }
 
-// The end of the run of plain bytes that starts at i.
-template <Mode M>
-size_t plainRun(const unsigned char *p, size_t i, size_t n)
-{
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: a signed compare with 0x20 catches both the
-    // controls and every byte from 0x80 up.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i quot = _mm_set1_epi8('"');
-    const __m128i apos = _mm_set1_epi8('\'');
-    while (i + 16 <= n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        __m128i look = _mm_cmplt_epi8(x, space);
-        if constexpr (M != Mode::Plain)
-            look = _mm_or_si128(look, _mm_cmpeq_epi8(x, amp));
-        if constexpr (M == Mode::Characters) {
-            look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt)));
-            look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, quot), _mm_cmpeq_epi8(x, apos)));
-        }
-        if (const int mask = _mm_movemask_epi8(look))
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
-    }
-#endif
-    static constexpr std::array<bool, 256> plain = plainBytes<M>();
-    while (i < n && plain[p[i]])
-        ++i;
-    return i;
-}
-
 // XML 1.0 allows TAB, LF and CR of the controls, and no U+FFFE or U+FFFF.
 bool isXmlChar(char32_t cp)
 {
@@ -129,7 +117,8 @@ template <Mode M>
 size_t carriedAt(std::string_view text, size_t i, char32_t &cp)
 {
     if constexpr (M == Mode::Stored) {
-        if (text.compare(i, 6, "&amp;#") != 0)
+        const char *t = text.data() + i;
+        if (text.size() - i < 7 || t[1] != 'a' || t[2] != 'm' || t[3] != 'p' || t[4] != ';' || t[5] != '#')
             return 0;
         // "&#" and at most ten more characters, so that the codec reads it.
         char ref[12] = {'&'};
@@ -138,92 +127,92 @@ size_t carriedAt(std::string_view text, size_t i, char32_t &cp)
         const size_t len = cp1252::carriedReferenceAt(std::string_view(ref, rest.size() + 1), 0, cp);
         return len ? len + 4 : 0;
     } else {
+        if (text.size() - i < 4 || text[i + 1] != '#')
+            return 0;
         return cp1252::carriedReferenceAt(text, i, cp);
     }
 }
 
-// Writes into the string's own buffer through a pointer; the string is
-// sized ahead and cut to what was written at the end.
-class Utf8Sink
-{
-public:
-    Utf8Sink(std::string &out, size_t expected) : m_out(out), m_used(out.size())
-    {
-        m_out.resize(m_used + expected + 16);
-        m_w = m_out.data() + m_used;
-        m_end = m_out.data() + m_out.size();
-    }
-    ~Utf8Sink() { m_out.resize(static_cast<size_t>(m_w - m_out.data())); }
-    Utf8Sink(const Utf8Sink &) = delete;
-    Utf8Sink &operator=(const Utf8Sink &) = delete;
-
-    char *room(size_t n)
-    {
-        if (static_cast<size_t>(m_end - m_w) < n) {
-            const size_t used = static_cast<size_t>(m_w - m_out.data());
-            m_out.resize(std::max(m_out.size() * 2, used + n + 64));
-            m_w = m_out.data() + used;
-            m_end = m_out.data() + m_out.size();
-        }
-        return m_w;
-    }
-    void put(const char *s, size_t n)
-    {
-        std::memcpy(room(n), s, n);
-        m_w += n;
-    }
-    void codePoint(char32_t cp)
-    {
-        char *w = room(4);
-        if (cp < 0x80) {
-            *w++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            *w++ = static_cast<char>(0xC0 | (cp >> 6));
-            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *w++ = static_cast<char>(0xE0 | (cp >> 12));
-            *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *w++ = static_cast<char>(0xF0 | (cp >> 18));
-            *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        m_w = w;
-    }
-
-private:
-    std::string &m_out;
-    size_t m_used;
-    char *m_w;
-    char *m_end;
-};
-
+// Writes a text into the end of `out` in one pass. The string is sized
+// ahead, written through a pointer and cut to what was written.
 template <Mode M>
 void appendText(std::string &out, std::string_view text)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     const std::array<HighByte, 128> &high = highBytes();
-    Utf8Sink sink(out, n + n / 8);
+    static constexpr std::array<bool, 256> plain = plainBytes<M>();
+
+    size_t used = out.size();
+    out.resize(used + n + n / 8 + 64);
+    char *w = out.data() + used;
+    char *end = out.data() + out.size();
+    // Room for k more bytes, and for a whole sixteen-byte block besides.
+    auto room = [&](size_t k) {
+        if (static_cast<size_t>(end - w) < k + 16) {
+            used = static_cast<size_t>(w - out.data());
+            out.resize(std::max(out.size() * 2, used + k + 64));
+            w = out.data() + used;
+            end = out.data() + out.size();
+        }
+    };
+    auto put = [&](const char *s, size_t k) {
+        std::memcpy(w, s, k);
+        w += k;
+    };
+
     size_t i = 0;
-    for (;;) {
-        const size_t j = plainRun<M>(p, i, n);
-        sink.put(text.data() + i, j - i);
-        if (j >= n)
-            break;
-        i = j;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time, stored whole and then counted only up to
+        // the first byte that needs a look: a signed compare with 0x20
+        // catches both the controls and every byte from 0x80 up.
+        const __m128i space = _mm_set1_epi8(0x20);
+        bool stopped = false;
+        while (i + 16 <= n) {
+            room(16);
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w), x);
+            __m128i look = _mm_cmplt_epi8(x, space);
+            if constexpr (M != Mode::Plain)
+                look = _mm_or_si128(look, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
+            if constexpr (M == Mode::Characters) {
+                look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))));
+                look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))));
+            }
+            if (const int mask = _mm_movemask_epi8(look)) {
+                const auto k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                w += k;
+                i += k;
+                stopped = true;
+                break;
+            }
+            w += 16;
+            i += 16;
+        }
+        if (!stopped)
+#endif
+        {
+            room(n - i);
+            while (i < n && plain[p[i]])
+                *w++ = static_cast<char>(p[i++]);
+            if (i >= n)
+                break;
+        }
+        room(8);
         const unsigned char c = p[i];
         if (c >= 0x80) {
             const HighByte &h = high[c - 0x80];
-            sink.put(h.bytes, h.size);
+            std::memcpy(w, h.bytes, 3); // the unused byte is overwritten next
+            w += h.size;
             ++i;
             continue;
         }
         if (c < 0x20) {
             if (isXmlChar(c))
-                sink.put(text.data() + i, 1);
+                *w++ = static_cast<char>(c);
             ++i;
             continue;
         }
@@ -233,25 +222,26 @@ void appendText(std::string &out, std::string_view text)
             char32_t cp = 0;
             if (const size_t len = carriedAt<M>(text, i, cp)) {
                 if (isXmlChar(cp))
-                    sink.codePoint(cp);
+                    w = writeUtf8(w, cp);
                 i += len;
-                continue;
+            } else {
+                if (M == Mode::Characters)
+                    put("&amp;", 5);
+                else
+                    *w++ = '&';
+                ++i;
             }
-            if (M == Mode::Characters)
-                sink.put("&amp;", 5);
-            else
-                sink.put("&", 1);
-            ++i;
             continue;
         }
         switch (c) {
-        case '<': sink.put("&lt;", 4); break;
-        case '>': sink.put("&gt;", 4); break;
-        case '"': sink.put("&quot;", 6); break;
-        default: sink.put("&apos;", 6); break;
+        case '<': put("&lt;", 4); break;
+        case '>': put("&gt;", 4); break;
+        case '"': put("&quot;", 6); break;
+        default: put("&apos;", 6); break;
         }
         ++i;
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 void plain(std::string &out, std::string_view text)

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringDecoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace xmlscan {
@@ -118,83 +123,70 @@ Reference readReference(std::string_view rest)
     return {i + 1, cp};
 }
 
-std::string_view storedEntity(char c)
-{
-    switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\'': return "&apos;";
-    default: return {};
-    }
-}
-
-template <bool Stored>
-void appendChar(std::string &out, char c)
-{
-    if (const std::string_view e = Stored ? storedEntity(c) : std::string_view(); !e.empty())
-        out.append(e);
-    else
-        out += c;
-}
-
-// A character of the content: its Windows-1252 byte, or "&#N;" as text (which
-// a stored string holds as "&amp;#N;").
-template <bool Stored>
+// A character of the content: its Windows-1252 byte, or "&#N;" as text.
 void appendCodePoint(std::string &out, char32_t cp)
 {
-    if (cp >= 0xA0 && cp <= 0xFF) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
         out += static_cast<char>(cp);
         return;
     }
     const int b = cp1252::fromCodePoint(cp);
     if (b >= 0) {
-        appendChar<Stored>(out, static_cast<char>(b));
+        out += static_cast<char>(b);
         return;
     }
-    out.append(Stored ? "&amp;#" : "&#");
-    out.append(std::to_string(static_cast<unsigned long>(cp)));
-    out += ';';
+    char ref[16] = {'&', '#'};
+    char *end = std::to_chars(ref + 2, ref + sizeof ref - 1, static_cast<uint32_t>(cp)).ptr;
+    *end++ = ';';
+    out.append(ref, static_cast<size_t>(end - ref));
 }
 
 // Bytes that the conversion copies as they are, for each way of reading.
-template <bool Stored, bool Utf8, bool Literal>
+template <bool Utf8, bool Literal>
 constexpr std::array<bool, 256> plainBytes()
 {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        bool plain = true;
-        if (Utf8 && c >= 0x80) plain = false;
-        if (!Literal && c == '&') plain = false;
-        if (Stored && (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')) plain = false;
-        t[static_cast<size_t>(c)] = plain;
-    }
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = !(Utf8 && c >= 0x80) && !(!Literal && c == '&');
     return t;
 }
 
-template <bool Stored, bool Utf8, bool Literal>
+// The end of the run of bytes from i that are copied as they are.
+template <bool Utf8, bool Literal>
+size_t plainRun(const unsigned char *p, size_t i, size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi8('&');
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        int mask = 0;
+        if constexpr (Utf8)
+            mask = _mm_movemask_epi8(x); // every byte from 0x80 up
+        if constexpr (!Literal)
+            mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(x, amp));
+        if (mask)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    static constexpr std::array<bool, 256> plain = plainBytes<Utf8, Literal>();
+    while (i < n && plain[p[i]])
+        ++i;
+    return i;
+}
+
+template <bool Utf8, bool Literal>
 void convert(std::string &out, std::string_view text)
 {
-    static constexpr std::array<bool, 256> plain = plainBytes<Stored, Utf8, Literal>();
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
+    if constexpr (!Utf8 && Literal) {
+        out.append(text);
+        return;
+    }
     size_t i = 0;
     while (i < n) {
-        size_t j = i;
-        for (;;) {
-            while (j < n && plain[p[j]])
-                ++j;
-            // A named entity is already in stored form: it stays in the run.
-            if (Stored && !Literal && j < n && p[j] == '&') {
-                const Reference ref = readReference(text.substr(j + 1));
-                if (ref.named) {
-                    j += 1 + ref.length;
-                    continue;
-                }
-            }
-            break;
-        }
+        const size_t j = plainRun<Utf8, Literal>(p, i, n);
         out.append(text.data() + i, j - i);
         if (j >= n)
             break;
@@ -203,37 +195,37 @@ void convert(std::string &out, std::string_view text)
         if (c == '&' && !Literal) {
             const Reference ref = readReference(text.substr(i + 1));
             if (ref.length > 0) {
-                appendCodePoint<Stored>(out, ref.cp);
+                appendCodePoint(out, ref.cp);
                 i += 1 + ref.length;
             } else {
-                appendChar<Stored>(out, '&');
+                out += '&';
                 ++i;
             }
-        } else if (Utf8 && c >= 0x80) {
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            // Two bytes, the most common sequence in European text.
+            appendCodePoint(out, (char32_t(c & 0x1F) << 6) | char32_t(p[i + 1] & 0x3F));
+            i += 2;
+        } else {
             char32_t cp = 0;
             const size_t len = cp1252::utf8SequenceAt(text, i, cp);
             if (len > 0) {
-                appendCodePoint<Stored>(out, cp);
+                appendCodePoint(out, cp);
                 i += len;
             } else {
                 // A byte that starts no sequence stays, as a Windows-1252 byte.
                 out += static_cast<char>(c);
                 ++i;
             }
-        } else {
-            appendChar<Stored>(out, static_cast<char>(c));
-            ++i;
         }
     }
 }
 
-template <bool Stored>
 void convertPiece(std::string &out, std::string_view text, bool utf8, bool literal)
 {
     if (utf8)
-        literal ? convert<Stored, true, true>(out, text) : convert<Stored, true, false>(out, text);
+        literal ? convert<true, true>(out, text) : convert<true, false>(out, text);
     else
-        literal ? convert<Stored, false, true>(out, text) : convert<Stored, false, false>(out, text);
+        literal ? convert<false, true>(out, text) : convert<false, false>(out, text);
 }
 
 } // namespace
@@ -348,14 +340,12 @@ bool XmlScanner::contentIsBlank() const
 
 void XmlScanner::appendContent(std::string &out) const
 {
+    size_t size = out.size();
     for (const Piece &piece : m_pieces)
-        convertPiece<false>(out, piece.text, m_utf8, piece.literal);
-}
-
-void XmlScanner::appendStoredContent(std::string &out) const
-{
+        size += piece.text.size();
+    out.reserve(size);
     for (const Piece &piece : m_pieces)
-        convertPiece<true>(out, piece.text, m_utf8, piece.literal);
+        convertPiece(out, piece.text, m_utf8, piece.literal);
 }
 
 // At a "<": reads one piece of markup. Returns true when it is a tag (stored in

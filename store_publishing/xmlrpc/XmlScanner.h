@@ -52,9 +52,6 @@ public:
     bool contentIsBlank() const;
     // The content's characters in Windows-1252.
     void appendContent(std::string &out) const;
-    // The same, entity-encoded as a stored string value (& < > " ' as
-    // their named entities), made in the same pass.
-    void appendStoredContent(std::string &out) const;
 
 private:
     struct Piece

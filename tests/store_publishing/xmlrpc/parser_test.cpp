@@ -1,5 +1,6 @@
 // The response parser over answers as servers send them, well-formed or not.
 #include "RpcDump.h"
+#include "platform/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 #include "support/TempDir.h"
@@ -291,27 +292,27 @@ TEST(RpcParser, BrokenValuesRaise)
     }
 }
 
-// The scanner writes a stored string in the same pass that decodes the text;
-// both forms must agree for every kind of character, in both encodings.
-TEST(RpcScanner, StoredContentIsTheEncodedText)
+// The scanner reads runs sixteen bytes at a time and two-byte sequences on a
+// short path; its content must be what the codec makes of the same UTF-8.
+TEST(RpcScanner, ContentIsTheCodecsReading)
 {
-    const char *snippets[] = {
-        "plain", "&lt;p&gt; &amp;amp; &quot;&apos;", "&#60;&#x3E;&#38;&#34;&#39;", "& &; &#; &#x; &#12 &unknown;",
-        "a > b \" ' c", "<![CDATA[<b> & &amp; ]]>", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xe9\x80\xff",
-        "\xc3(", "&#20013;&#x1F600;&#128;&#159;&#160;", "x<![CDATA[]]>y", "\t\r\n &#32;",
-    };
-    for (const char *encoding : {"UTF-8", "windows-1252"}) {
-        for (const char *snippet : snippets) {
-            const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><v>" + snippet
-                                    + "</v>";
-            xmlscan::XmlScanner scanner(doc);
-            ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::StartTag);
-            ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::Content) << snippet;
-            std::string decoded, stored;
-            scanner.appendContent(decoded);
-            scanner.appendStoredContent(stored);
-            EXPECT_EQ(stored, XmlEncode(decoded)) << encoding << ": " << snippet;
+    const char *pieces[] = {"abcdefghijklmnopqrstuvwxyz", "caf\xc3\xa9", "\xe2\x82\xac", "\xc5\x92\xc5\x82",
+                            "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80", "\xc3(", "\xe9", "\xc2\x80\xc2\x9f",
+                            " \t\r\n", "0123456789012345", "\xed\xa0\x80", "\xc0\xaf", ">\"'"};
+    uint32_t seed = 99;
+    for (int t = 0; t < 400; ++t) {
+        std::string text;
+        for (int k = 0; k < 1 + t % 30; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
         }
+        const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><v>" + text + "</v>";
+        xmlscan::XmlScanner scanner(doc);
+        ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::StartTag);
+        ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::Content) << text;
+        std::string content;
+        scanner.appendContent(content);
+        ASSERT_EQ(content, cp1252::fromUtf8Html(text)) << text;
     }
 }
 
