@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -123,23 +124,60 @@ Reference readReference(std::string_view rest)
     return {i + 1, cp};
 }
 
-// A character of the content: its Windows-1252 byte, or "&#N;" as text.
-void appendCodePoint(std::string &out, char32_t cp)
+// Writes a piece of content through a pointer into a string sized ahead;
+// `room` makes space for what comes next.
+class ContentSink
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-        out += static_cast<char>(cp);
-        return;
+public:
+    ContentSink(std::string &out, size_t expected) : m_out(out)
+    {
+        const size_t used = out.size();
+        out.resize(used + expected + 32);
+        m_w = out.data() + used;
+        m_end = out.data() + out.size();
     }
-    const int b = cp1252::fromCodePoint(cp);
-    if (b >= 0) {
-        out += static_cast<char>(b);
-        return;
+    ~ContentSink() { m_out.resize(static_cast<size_t>(m_w - m_out.data())); }
+    ContentSink(const ContentSink &) = delete;
+    ContentSink &operator=(const ContentSink &) = delete;
+
+    // Space for k more bytes and a sixteen-byte block besides.
+    char *room(size_t k)
+    {
+        if (static_cast<size_t>(m_end - m_w) < k + 16) {
+            const size_t used = static_cast<size_t>(m_w - m_out.data());
+            m_out.resize(std::max(m_out.size() * 2, used + k + 64));
+            m_w = m_out.data() + used;
+            m_end = m_out.data() + m_out.size();
+        }
+        return m_w;
     }
-    char ref[16] = {'&', '#'};
-    char *end = std::to_chars(ref + 2, ref + sizeof ref - 1, static_cast<uint32_t>(cp)).ptr;
-    *end++ = ';';
-    out.append(ref, static_cast<size_t>(end - ref));
-}
+    void advance(size_t k) { m_w += k; }
+    void put(char c) { *m_w++ = c; }
+
+    // A character of the content: its Windows-1252 byte, or "&#N;" as text.
+    void codePoint(char32_t cp)
+    {
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            *m_w++ = static_cast<char>(cp);
+            return;
+        }
+        // The code page's characters above 0xFF all lie below U+2123.
+        const int b = cp <= 0x2122 ? cp1252::fromCodePoint(cp) : -1;
+        if (b >= 0) {
+            *m_w++ = static_cast<char>(b);
+            return;
+        }
+        *m_w++ = '&';
+        *m_w++ = '#';
+        m_w = std::to_chars(m_w, m_w + 10, static_cast<uint32_t>(cp)).ptr;
+        *m_w++ = ';';
+    }
+
+private:
+    std::string &m_out;
+    char *m_w;
+    char *m_end;
+};
 
 // Bytes that the conversion copies as they are, for each way of reading.
 template <bool Utf8, bool Literal>
@@ -151,69 +189,78 @@ constexpr std::array<bool, 256> plainBytes()
     return t;
 }
 
-// The end of the run of bytes from i that are copied as they are.
+// Copies the run of bytes from i that stay as they are; returns its end.
 template <bool Utf8, bool Literal>
-size_t plainRun(const unsigned char *p, size_t i, size_t n)
+size_t copyRun(ContentSink &sink, const unsigned char *p, size_t i, size_t n)
 {
 #if defined(__SSE2__)
+    // Sixteen bytes at a time, stored whole and counted up to the first byte
+    // that needs a look.
     const __m128i amp = _mm_set1_epi8('&');
     while (i + 16 <= n) {
+        char *w = sink.room(16);
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), x);
         int mask = 0;
         if constexpr (Utf8)
             mask = _mm_movemask_epi8(x); // every byte from 0x80 up
         if constexpr (!Literal)
             mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(x, amp));
-        if (mask)
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask) {
+            const auto k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            sink.advance(k);
+            return i + k;
+        }
+        sink.advance(16);
         i += 16;
     }
 #endif
     static constexpr std::array<bool, 256> plain = plainBytes<Utf8, Literal>();
+    sink.room(n - i);
     while (i < n && plain[p[i]])
-        ++i;
+        sink.put(static_cast<char>(p[i++]));
     return i;
 }
 
 template <bool Utf8, bool Literal>
 void convert(std::string &out, std::string_view text)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    const size_t n = text.size();
     if constexpr (!Utf8 && Literal) {
         out.append(text);
         return;
     }
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    ContentSink sink(out, n);
     size_t i = 0;
     while (i < n) {
-        const size_t j = plainRun<Utf8, Literal>(p, i, n);
-        out.append(text.data() + i, j - i);
-        if (j >= n)
+        i = copyRun<Utf8, Literal>(sink, p, i, n);
+        if (i >= n)
             break;
-        i = j;
+        sink.room(16);
         const unsigned char c = p[i];
         if (c == '&' && !Literal) {
             const Reference ref = readReference(text.substr(i + 1));
             if (ref.length > 0) {
-                appendCodePoint(out, ref.cp);
+                sink.codePoint(ref.cp);
                 i += 1 + ref.length;
             } else {
-                out += '&';
+                sink.put('&');
                 ++i;
             }
         } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
             // Two bytes, the most common sequence in European text.
-            appendCodePoint(out, (char32_t(c & 0x1F) << 6) | char32_t(p[i + 1] & 0x3F));
+            sink.codePoint((char32_t(c & 0x1F) << 6) | char32_t(p[i + 1] & 0x3F));
             i += 2;
         } else {
             char32_t cp = 0;
             const size_t len = cp1252::utf8SequenceAt(text, i, cp);
             if (len > 0) {
-                appendCodePoint(out, cp);
+                sink.codePoint(cp);
                 i += len;
             } else {
                 // A byte that starts no sequence stays, as a Windows-1252 byte.
-                out += static_cast<char>(c);
+                sink.put(static_cast<char>(c));
                 ++i;
             }
         }
@@ -340,10 +387,6 @@ bool XmlScanner::contentIsBlank() const
 
 void XmlScanner::appendContent(std::string &out) const
 {
-    size_t size = out.size();
-    for (const Piece &piece : m_pieces)
-        size += piece.text.size();
-    out.reserve(size);
     for (const Piece &piece : m_pieces)
         convertPiece(out, piece.text, m_utf8, piece.literal);
 }
