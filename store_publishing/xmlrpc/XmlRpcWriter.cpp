@@ -36,13 +36,6 @@ enum class Mode {
     Plain,      // names and other texts written unchanged
 };
 
-// The UTF-8 form of each byte from 0x80 up, from the code page.
-struct HighByte
-{
-    char bytes[3];
-    uint8_t size;
-};
-
 // Writes the UTF-8 form of a code point; room for four bytes is the caller's.
 char *writeUtf8(char *w, char32_t cp)
 {
@@ -64,27 +57,50 @@ char *writeUtf8(char *w, char32_t cp)
     return w;
 }
 
-const std::array<HighByte, 128> &highBytes()
+// What each byte becomes when it is not copied as it is: its entity, its
+// UTF-8 form (from the code page), nothing (a control that XML 1.0
+// forbids), or itself. Every entry is written as eight bytes and counted to
+// its length, so that no branch depends on which byte it was. "&" is looked
+// at separately, for carried references.
+struct ByteForms
 {
-    static const std::array<HighByte, 128> table = [] {
-        std::array<HighByte, 128> t{};
+    std::array<std::array<char, 8>, 256> bytes{};
+    std::array<uint8_t, 256> size{};
+};
+
+template <Mode M>
+const ByteForms &byteForms()
+{
+    static const ByteForms forms = [] {
+        ByteForms f;
+        auto set = [&f](int b, std::string_view text) {
+            std::copy(text.begin(), text.end(), f.bytes[static_cast<size_t>(b)].begin());
+            f.size[static_cast<size_t>(b)] = static_cast<uint8_t>(text.size());
+        };
+        for (int b = 0; b < 0x80; ++b)
+            if (b >= 0x20 || b == '\t' || b == '\n' || b == '\r')
+                set(b, std::string(1, static_cast<char>(b)));
         for (int b = 0x80; b < 0x100; ++b) {
             const char32_t cp = cp1252::toCodePoint(static_cast<unsigned char>(b));
-            HighByte &e = t[static_cast<size_t>(b - 0x80)];
+            std::string utf8;
             if (cp < 0x800) {
-                e.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-                e.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-                e.size = 2;
+                utf8 += static_cast<char>(0xC0 | (cp >> 6));
             } else {
-                e.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-                e.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                e.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-                e.size = 3;
+                utf8 += static_cast<char>(0xE0 | (cp >> 12));
+                utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             }
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+            set(b, utf8);
         }
-        return t;
+        if (M == Mode::Characters) {
+            set('<', "&lt;");
+            set('>', "&gt;");
+            set('"', "&quot;");
+            set('\'', "&apos;");
+        }
+        return f;
     }();
-    return table;
+    return forms;
 }
 
 // Bytes that are copied as they are: printable ASCII, minus "&" where a
@@ -140,7 +156,7 @@ void appendText(std::string &out, std::string_view text)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
-    const std::array<HighByte, 128> &high = highBytes();
+    const ByteForms &forms = byteForms<M>();
     static constexpr std::array<bool, 256> plain = plainBytes<M>();
 
     size_t used = out.size();
@@ -161,85 +177,81 @@ void appendText(std::string &out, std::string_view text)
         w += k;
     };
 
-    size_t i = 0;
-    while (i < n) {
-#if defined(__SSE2__)
-        // Sixteen bytes at a time, stored whole and then counted only up to
-        // the first byte that needs a look: a signed compare with 0x20
-        // catches both the controls and every byte from 0x80 up.
-        const __m128i space = _mm_set1_epi8(0x20);
-        bool stopped = false;
-        while (i + 16 <= n) {
-            room(16);
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w), x);
-            __m128i look = _mm_cmplt_epi8(x, space);
-            if constexpr (M != Mode::Plain)
-                look = _mm_or_si128(look, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
-            if constexpr (M == Mode::Characters) {
-                look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
-                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))));
-                look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
-                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))));
-            }
-            if (const int mask = _mm_movemask_epi8(look)) {
-                const auto k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-                w += k;
-                i += k;
-                stopped = true;
-                break;
-            }
-            w += 16;
-            i += 16;
-        }
-        if (!stopped)
-#endif
-        {
-            room(n - i);
-            while (i < n && plain[p[i]])
-                *w++ = static_cast<char>(p[i++]);
-            if (i >= n)
-                break;
-        }
-        room(8);
-        const unsigned char c = p[i];
-        if (c >= 0x80) {
-            const HighByte &h = high[c - 0x80];
-            std::memcpy(w, h.bytes, 3); // the unused byte is overwritten next
-            w += h.size;
-            ++i;
-            continue;
-        }
-        if (c < 0x20) {
-            if (isXmlChar(c))
-                *w++ = static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        if (c == '&') {
+    // Writes what the byte at `at` becomes; returns how many bytes it took.
+    auto special = [&](size_t at) -> size_t {
+        const unsigned char c = p[at];
+        if (c == '&' && M != Mode::Plain) {
             // A character the code page lacks, carried as "&#N;": in the
             // stored form its "&" is itself encoded.
             char32_t cp = 0;
-            if (const size_t len = carriedAt<M>(text, i, cp)) {
+            if (const size_t len = carriedAt<M>(text, at, cp)) {
                 if (isXmlChar(cp))
                     w = writeUtf8(w, cp);
-                i += len;
-            } else {
-                if (M == Mode::Characters)
-                    put("&amp;", 5);
-                else
-                    *w++ = '&';
-                ++i;
+                return len;
             }
+            if (M == Mode::Characters)
+                put("&amp;", 5);
+            else
+                *w++ = '&';
+            return 1;
+        }
+        std::memcpy(w, forms.bytes[c].data(), 8);
+        w += forms.size[c];
+        return 1;
+    };
+
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time. A signed compare with 0x20 finds both the
+    // controls and every byte from 0x80 up. The plain bytes between two that
+    // need a look are stored as a whole block and counted to their length.
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (i + 32 <= n) {
+        room(6 * 16 + 16); // an entity is at most six bytes for one
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i look = _mm_cmplt_epi8(x, space);
+        if constexpr (M != Mode::Plain)
+            look = _mm_or_si128(look, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
+        if constexpr (M == Mode::Characters) {
+            look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
+                                                   _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))));
+            look = _mm_or_si128(look, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
+                                                   _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))));
+        }
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(look));
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w), x);
+            w += 16;
+            i += 16;
             continue;
         }
-        switch (c) {
-        case '<': put("&lt;", 4); break;
-        case '>': put("&gt;", 4); break;
-        case '"': put("&quot;", 6); break;
-        default: put("&apos;", 6); break;
+        size_t start = 0; // the block's next byte not yet written
+        for (;;) {
+            const auto k = static_cast<size_t>(__builtin_ctz(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + start)));
+            w += k - start;
+            start = k + special(i + k); // a carried reference may reach past the block
+            if (start >= 16)
+                break;
+            mask &= ~0u << start;
+            if (mask == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + start)));
+                w += 16 - start;
+                start = 16;
+                break;
+            }
         }
-        ++i;
+        i += start;
+    }
+#endif
+    while (i < n) {
+        room(16);
+        if (plain[p[i]])
+            *w++ = static_cast<char>(p[i++]);
+        else
+            i += special(i);
     }
     out.resize(static_cast<size_t>(w - out.data()));
 }
