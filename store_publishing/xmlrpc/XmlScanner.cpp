@@ -124,6 +124,27 @@ Reference readReference(std::string_view rest)
     return {i + 1, cp};
 }
 
+// The code page's byte for a character, or -1: the codec's answer, kept in
+// a table for every character up to U+2122, the last one it holds.
+int codePageByte(char32_t cp)
+{
+    constexpr char32_t last = 0x2122;
+    static const std::array<uint8_t, last + 1> bytes = [] {
+        std::array<uint8_t, last + 1> t{};
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char32_t c = cp1252::toCodePoint(static_cast<unsigned char>(b));
+            if (c <= last)
+                t[c] = static_cast<uint8_t>(b);
+        }
+        return t;
+    }();
+    if (cp > last)
+        return -1;
+    if (cp < 0x80)
+        return static_cast<int>(cp);
+    return bytes[cp] ? bytes[cp] : -1;
+}
+
 // Writes a piece of content through a pointer into a string sized ahead;
 // `room` makes space for what comes next.
 class ContentSink
@@ -143,14 +164,11 @@ public:
     // Space for k more bytes and a sixteen-byte block besides.
     char *room(size_t k)
     {
-        if (static_cast<size_t>(m_end - m_w) < k + 16) {
-            const size_t used = static_cast<size_t>(m_w - m_out.data());
-            m_out.resize(std::max(m_out.size() * 2, used + k + 64));
-            m_w = m_out.data() + used;
-            m_end = m_out.data() + m_out.size();
-        }
+        if (static_cast<size_t>(m_end - m_w) < k + 16) [[unlikely]]
+            grow(k);
         return m_w;
     }
+    char *at() const { return m_w; }
     void advance(size_t k) { m_w += k; }
     void put(char c) { *m_w++ = c; }
 
@@ -161,8 +179,7 @@ public:
             *m_w++ = static_cast<char>(cp);
             return;
         }
-        // The code page's characters above 0xFF all lie below U+2123.
-        const int b = cp <= 0x2122 ? cp1252::fromCodePoint(cp) : -1;
+        const int b = codePageByte(cp);
         if (b >= 0) {
             *m_w++ = static_cast<char>(b);
             return;
@@ -174,10 +191,27 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void grow(size_t k)
+    {
+        const size_t used = static_cast<size_t>(m_w - m_out.data());
+        m_out.resize(std::max(m_out.size() * 2, used + k + 64));
+        m_w = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+
     std::string &m_out;
     char *m_w;
     char *m_end;
 };
+
+// Up to four characters as one word, the first in the lowest byte.
+constexpr uint32_t asWord(std::string_view s)
+{
+    uint32_t w = 0;
+    for (size_t i = s.size(); i-- > 0;)
+        w = (w << 8) | static_cast<unsigned char>(s[i]);
+    return w;
+}
 
 // Bytes that the conversion copies as they are, for each way of reading.
 template <bool Utf8, bool Literal>
@@ -187,39 +221,6 @@ constexpr std::array<bool, 256> plainBytes()
     for (int c = 0; c < 256; ++c)
         t[static_cast<size_t>(c)] = !(Utf8 && c >= 0x80) && !(!Literal && c == '&');
     return t;
-}
-
-// Copies the run of bytes from i that stay as they are; returns its end.
-template <bool Utf8, bool Literal>
-size_t copyRun(ContentSink &sink, const unsigned char *p, size_t i, size_t n)
-{
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, stored whole and counted up to the first byte
-    // that needs a look.
-    const __m128i amp = _mm_set1_epi8('&');
-    while (i + 16 <= n) {
-        char *w = sink.room(16);
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), x);
-        int mask = 0;
-        if constexpr (Utf8)
-            mask = _mm_movemask_epi8(x); // every byte from 0x80 up
-        if constexpr (!Literal)
-            mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(x, amp));
-        if (mask) {
-            const auto k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            sink.advance(k);
-            return i + k;
-        }
-        sink.advance(16);
-        i += 16;
-    }
-#endif
-    static constexpr std::array<bool, 256> plain = plainBytes<Utf8, Literal>();
-    sink.room(n - i);
-    while (i < n && plain[p[i]])
-        sink.put(static_cast<char>(p[i++]));
-    return i;
 }
 
 template <bool Utf8, bool Literal>
@@ -232,38 +233,101 @@ void convert(std::string &out, std::string_view text)
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     ContentSink sink(out, n);
-    size_t i = 0;
-    while (i < n) {
-        i = copyRun<Utf8, Literal>(sink, p, i, n);
-        if (i >= n)
-            break;
-        sink.room(16);
-        const unsigned char c = p[i];
+
+    // Writes what the text at `at` stands for; returns how many bytes it took.
+    auto special = [&](size_t at) -> size_t {
+        const unsigned char c = p[at];
         if (c == '&' && !Literal) {
-            const Reference ref = readReference(text.substr(i + 1));
-            if (ref.length > 0) {
-                sink.codePoint(ref.cp);
-                i += 1 + ref.length;
-            } else {
-                sink.put('&');
-                ++i;
+            if (at + 5 <= n) {
+                // The entities of escaped markup, four bytes at a time.
+                const uint32_t word = uint32_t(p[at + 1]) | uint32_t(p[at + 2]) << 8 | uint32_t(p[at + 3]) << 16
+                                      | uint32_t(p[at + 4]) << 24;
+                const uint32_t three = word & 0xFFFFFFu;
+                if (three == asWord("lt;")) {
+                    sink.put('<');
+                    return 4;
+                }
+                if (three == asWord("gt;")) {
+                    sink.put('>');
+                    return 4;
+                }
+                if (word == asWord("amp;")) {
+                    sink.put('&');
+                    return 5;
+                }
             }
-        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            const Reference ref = readReference(text.substr(at + 1));
+            if (ref.length == 0) {
+                sink.put('&');
+                return 1;
+            }
+            sink.codePoint(ref.cp);
+            return 1 + ref.length;
+        }
+        if (c >= 0xC2 && c <= 0xDF && at + 1 < n && (p[at + 1] & 0xC0) == 0x80) {
             // Two bytes, the most common sequence in European text.
-            sink.codePoint((char32_t(c & 0x1F) << 6) | char32_t(p[i + 1] & 0x3F));
-            i += 2;
-        } else {
-            char32_t cp = 0;
-            const size_t len = cp1252::utf8SequenceAt(text, i, cp);
-            if (len > 0) {
-                sink.codePoint(cp);
-                i += len;
-            } else {
-                // A byte that starts no sequence stays, as a Windows-1252 byte.
-                sink.put(static_cast<char>(c));
-                ++i;
+            sink.codePoint((char32_t(c & 0x1F) << 6) | char32_t(p[at + 1] & 0x3F));
+            return 2;
+        }
+        char32_t cp = 0;
+        if (const size_t len = cp1252::utf8SequenceAt(text, at, cp)) {
+            sink.codePoint(cp);
+            return len;
+        }
+        // A byte that starts no sequence stays, as a Windows-1252 byte.
+        sink.put(static_cast<char>(c));
+        return 1;
+    };
+
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; the bytes between two that need a look are
+    // stored as a whole block and counted to their length.
+    const __m128i amp = _mm_set1_epi8('&');
+    while (i + 32 <= n) {
+        // A reference or a sequence gives at most as many bytes as it took,
+        // plus a few for "&#N;": twelve for each byte is ample.
+        sink.room(12 * 16 + 16);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        unsigned mask = 0;
+        if constexpr (Utf8)
+            mask = static_cast<unsigned>(_mm_movemask_epi8(x)); // every byte from 0x80 up
+        if constexpr (!Literal)
+            mask |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, amp)));
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sink.at()), x);
+            sink.advance(16);
+            i += 16;
+            continue;
+        }
+        size_t start = 0; // the block's next byte not yet written
+        for (;;) {
+            const auto k = static_cast<size_t>(__builtin_ctz(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sink.at()),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + start)));
+            sink.advance(k - start);
+            start = k + special(i + k); // a reference may reach past the block
+            if (start >= 16)
+                break;
+            mask &= ~0u << start;
+            if (mask == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(sink.at()),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + start)));
+                sink.advance(16 - start);
+                start = 16;
+                break;
             }
         }
+        i += start;
+    }
+#endif
+    static constexpr std::array<bool, 256> plain = plainBytes<Utf8, Literal>();
+    while (i < n) {
+        sink.room(16);
+        if (plain[p[i]])
+            sink.put(static_cast<char>(p[i++]));
+        else
+            i += special(i);
     }
 }
 
