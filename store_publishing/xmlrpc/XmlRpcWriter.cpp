@@ -178,7 +178,7 @@ void appendText(std::string &out, std::string_view text)
     };
 
     // Writes what the byte at `at` becomes; returns how many bytes it took.
-    auto special = [&](size_t at) -> size_t {
+    auto special = [&](size_t at) __attribute__((always_inline)) -> size_t {
         const unsigned char c = p[at];
         if (c == '&' && M != Mode::Plain) {
             // A character the code page lacks, carried as "&#N;": in the

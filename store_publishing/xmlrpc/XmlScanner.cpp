@@ -235,7 +235,7 @@ void convert(std::string &out, std::string_view text)
     ContentSink sink(out, n);
 
     // Writes what the text at `at` stands for; returns how many bytes it took.
-    auto special = [&](size_t at) -> size_t {
+    auto special = [&](size_t at) __attribute__((always_inline)) -> size_t {
         const unsigned char c = p[at];
         if (c == '&' && !Literal) {
             if (at + 5 <= n) {
