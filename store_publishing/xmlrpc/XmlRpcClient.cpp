@@ -55,7 +55,8 @@ TRpcClientParser::Tag TRpcClientParser::classify(std::string_view name)
             if (k.name.size() != n.size())
                 continue;
             size_t i = 0;
-            while (i < n.size() && rtl::upCase(n[i]) == k.name[i])
+            // ASCII letters only: "i" is "I" in every locale here.
+            while (i < n.size() && (n[i] >= 'a' && n[i] <= 'z' ? n[i] - 32 : n[i]) == k.name[i])
                 ++i;
             if (i == n.size())
                 return k.tag;

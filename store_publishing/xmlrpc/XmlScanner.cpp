@@ -466,6 +466,10 @@ bool XmlScanner::scanMarkup()
         const size_t end = d.find(terminator, from);
         m_pos = end == std::string_view::npos ? d.size() : end + terminator.size();
     };
+    // Tags first: they are nearly all the markup of an answer.
+    const char next = p + 1 < d.size() ? d[p + 1] : '\0';
+    if (next != '!' && next != '?')
+        return scanTag();
     if (startsWith(d, p, "<!--")) {
         skipTo("-->", p + 4);
         return false;
@@ -481,32 +485,38 @@ bool XmlScanner::scanMarkup()
         skipTo("?>", p + 2);
         return false;
     }
-    if (startsWith(d, p, "<!")) {
-        // A document type declaration may hold an internal subset in brackets,
-        // whose declarations contain ">" themselves.
-        int depth = 0;
-        size_t i = p + 2;
-        for (; i < d.size(); ++i) {
-            const char c = d[i];
-            if (c == '"' || c == '\'') {
-                i = closingQuote(d, i);
-                if (i == d.size())
-                    break;
-            } else if (c == '[') {
-                ++depth;
-            } else if (c == ']') {
-                if (depth > 0)
-                    --depth;
-            } else if (c == '>' && depth == 0) {
+    // "<!": a document type declaration, which may hold an internal subset
+    // in brackets, whose declarations contain ">" themselves.
+    int depth = 0;
+    size_t i = p + 2;
+    for (; i < d.size(); ++i) {
+        const char c = d[i];
+        if (c == '"' || c == '\'') {
+            i = closingQuote(d, i);
+            if (i == d.size())
                 break;
-            }
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            if (depth > 0)
+                --depth;
+        } else if (c == '>' && depth == 0) {
+            break;
         }
-        if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
-            m_refused = true;
-        m_pos = i < d.size() ? i + 1 : d.size();
-        return false;
     }
-    if (startsWith(d, p, "</")) {
+    if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
+        m_refused = true;
+    m_pos = i < d.size() ? i + 1 : d.size();
+    return false;
+}
+
+// At a "<" that is not followed by "!" or "?": an end tag, a start tag, or a
+// "<" that starts no markup (some servers leave it unescaped in text).
+bool XmlScanner::scanTag()
+{
+    const std::string_view d = m_doc;
+    const size_t p = m_pos;
+    if (p + 1 < d.size() && d[p + 1] == '/') {
         const size_t end = d.find('>', p + 2);
         if (end == std::string_view::npos) {
             m_pos = d.size();

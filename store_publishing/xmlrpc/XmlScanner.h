@@ -61,6 +61,7 @@ private:
     };
 
     bool scanMarkup();
+    bool scanTag();
 
     std::string_view m_doc;
     std::string m_converted; // the document as UTF-8, when it came in another encoding
