@@ -255,6 +255,10 @@ void convert(std::string &out, std::string_view text)
                     sink.put('&');
                     return 5;
                 }
+                if (word == asWord("quot") && at + 6 <= n && p[at + 5] == ';') {
+                    sink.put('"');
+                    return 6;
+                }
             }
             const Reference ref = readReference(text.substr(at + 1));
             if (ref.length == 0) {
@@ -268,6 +272,12 @@ void convert(std::string &out, std::string_view text)
             // Two bytes, the most common sequence in European text.
             sink.codePoint((char32_t(c & 0x1F) << 6) | char32_t(p[at + 1] & 0x3F));
             return 2;
+        }
+        if (c >= 0xE0 && c <= 0xEF && at + 2 < n && (p[at + 1] & 0xC0) == 0x80 && (p[at + 2] & 0xC0) == 0x80
+            && (c != 0xE0 || p[at + 1] >= 0xA0) && (c != 0xED || p[at + 1] < 0xA0)) {
+            // Three bytes, not over-long and no surrogate: CJK, dashes, the euro.
+            sink.codePoint((char32_t(c & 0x0F) << 12) | (char32_t(p[at + 1] & 0x3F) << 6) | char32_t(p[at + 2] & 0x3F));
+            return 3;
         }
         char32_t cp = 0;
         if (const size_t len = cp1252::utf8SequenceAt(text, at, cp)) {

@@ -298,7 +298,8 @@ TEST(RpcScanner, ContentIsTheCodecsReading)
 {
     const char *pieces[] = {"abcdefghijklmnopqrstuvwxyz", "caf\xc3\xa9", "\xe2\x82\xac", "\xc5\x92\xc5\x82",
                             "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80", "\xc3(", "\xe9", "\xc2\x80\xc2\x9f",
-                            " \t\r\n", "0123456789012345", "\xed\xa0\x80", "\xc0\xaf", ">\"'"};
+                            " \t\r\n", "0123456789012345", "\xed\xa0\x80", "\xc0\xaf", ">\"'", "\xe0\x80\x80",
+                            "\xe0\xa0\x80\xef\xbf\xbd"};
     uint32_t seed = 99;
     for (int t = 0; t < 400; ++t) {
         std::string text;
