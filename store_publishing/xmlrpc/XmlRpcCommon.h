@@ -1,7 +1,9 @@
 #pragma once
 // Text conversions shared by the XML-RPC values, the request writer and the
-// response parser. Every text is a Windows-1252 byte string; conversion to and
-// from UTF-8 happens only at the HTTP edge (XmlRpcClient).
+// response parser. Every text is a Windows-1252 byte string, characters the
+// code page lacks carried as "&#N;". The wire is met at two edges only: the
+// writer makes UTF-8 (XmlRpcWriter.cpp) and the scanner reads the encoding an
+// answer declares (XmlScanner).
 #include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
