@@ -17,6 +17,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
