@@ -28,10 +28,9 @@ size_t retained(const TRpcCustomItem &item, int depth)
         std::abort(); // the parser's nesting limit failed
     switch (item.GetDataType()) {
     case TRpcDataType::String:
-        (void)item.GetString();
-        return item.storedText().size();
+        return item.GetStoredString().size() + item.GetString().size();
     case TRpcDataType::Base64:
-        return item.storedText().size() + item.GetBinary().size() / 4;
+        return item.GetBase64Text().size() + item.GetBinary().size() / 4;
     case TRpcDataType::Struct:
         return retainedStruct(*item.GetStruct(), depth);
     case TRpcDataType::Array: {
@@ -46,9 +45,9 @@ size_t retained(const TRpcCustomItem &item, int depth)
     }
 }
 
-// The scanner makes a stored string in one pass; it must equal the decoded
-// text entity-encoded.
-void checkContentForms(std::string_view text)
+// Whether content is blank is decided without decoding it; it must agree
+// with the decoded text.
+void checkContent(std::string_view text)
 {
     xmlscan::XmlScanner scanner(text);
     for (int parts = 0; parts < 100000; ++parts) {
@@ -57,11 +56,8 @@ void checkContentForms(std::string_view text)
             return;
         if (part != xmlscan::XmlScanner::Part::Content)
             continue;
-        std::string decoded, stored;
+        std::string decoded;
         scanner.appendContent(decoded);
-        scanner.appendStoredContent(stored);
-        if (stored != XmlEncode(decoded))
-            std::abort();
         bool blank = true;
         for (char c : decoded)
             blank = blank && static_cast<unsigned char>(c) <= ' ';
@@ -75,7 +71,7 @@ void checkContentForms(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
-    checkContentForms(text);
+    checkContent(text);
     for (bool fix : {false, true}) {
         TRpcClientParser parser;
         parser.FixEmptyString = fix;
@@ -86,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // keeps what it had so far.
         }
         const IRpcResult &r = parser.result();
-        if (r && !r->IsError() && retained(*r, 0) > 16 * size + 4096)
+        if (r && !r->IsError() && retained(*r, 0) > 32 * size + 4096)
             std::abort();
     }
     return 0;

@@ -46,18 +46,31 @@ TRpcClientParser::Tag TRpcClientParser::classify(std::string_view name)
 {
     struct Known { std::string_view name; Tag tag; };
     static constexpr Known known[] = {
-        {"VALUE", Tag::Value}, {"STRING", Tag::String}, {"INT", Tag::Int}, {"I4", Tag::Int},
-        {"DOUBLE", Tag::Double}, {"DATETIME.ISO8601", Tag::DateTime}, {"BASE64", Tag::Base64},
+        {"VALUE", Tag::Value}, {"STRING", Tag::String}, {"INT", Tag::Int}, {"I4", Tag::Int}, {"I8", Tag::I8},
+        {"NIL", Tag::Nil}, {"DOUBLE", Tag::Double}, {"DATETIME.ISO8601", Tag::DateTime}, {"BASE64", Tag::Base64},
         {"BOOLEAN", Tag::Boolean}, {"STRUCT", Tag::Struct}, {"ARRAY", Tag::Array}, {"MEMBER", Tag::Member},
-        {"NAME", Tag::Name}, {"PARAMS", Tag::Params}};
-    for (const Known &k : known) {
-        if (k.name.size() != name.size())
-            continue;
-        size_t i = 0;
-        while (i < name.size() && rtl::upCase(name[i]) == k.name[i])
-            ++i;
-        if (i == name.size())
-            return k.tag;
+        {"NAME", Tag::Name}, {"PARAMS", Tag::Params}, {"METHODRESPONSE", Tag::MethodResponse}};
+    auto match = [](std::string_view n) {
+        for (const Known &k : known) {
+            if (k.name.size() != n.size())
+                continue;
+            size_t i = 0;
+            // ASCII letters only: "i" is "I" in every locale here.
+            while (i < n.size() && (n[i] >= 'a' && n[i] <= 'z' ? n[i] - 32 : n[i]) == k.name[i])
+                ++i;
+            if (i == n.size())
+                return k.tag;
+        }
+        return Tag::Other;
+    };
+    const Tag tag = match(name);
+    if (tag != Tag::Other)
+        return tag;
+    // Java servers write the extension types with a prefix: <ex:nil/>, <ex:i8>.
+    if (const size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+        const Tag local = match(name.substr(colon + 1));
+        if (local == Tag::Nil || local == Tag::I8)
+            return local;
     }
     return Tag::Other;
 }
@@ -72,6 +85,7 @@ void TRpcClientParser::resetState()
     m_openText.clear();
     m_openTaken = false;
     m_stop = false;
+    m_complete = false;
 }
 
 void TRpcClientParser::Parse(std::string_view text)
@@ -86,7 +100,7 @@ void TRpcClientParser::Parse(std::string_view text)
         m_result->SetError(RpcEmptyResponseCode, RpcEmptyResponseMessage);
         return;
     }
-    if (text.find("xml") == std::string_view::npos) {
+    if (text.find("xml") == std::string_view::npos && !xmlscan::isUtf16(text)) {
         m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
         return;
     }
@@ -102,25 +116,37 @@ void TRpcClientParser::Parse(std::string_view text)
 
     xmlscan::XmlScanner scanner(text);
     using Part = xmlscan::XmlScanner::Part;
-    while (!m_stop) {
-        switch (scanner.next()) {
-        case Part::StartTag:
-            startTag(classify(scanner.name()));
-            break;
-        case Part::EndTag:
-            endTag(classify(scanner.name()));
-            break;
-        case Part::Content:
-            content(scanner);
-            break;
-        case Part::Refused:
-            // A server has no business declaring entities in an answer.
-            m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
-            return;
-        case Part::End:
-            return;
+    try {
+        while (!m_stop) {
+            const Part part = scanner.next();
+            if (part == Part::StartTag) {
+                startTag(classify(scanner.name()));
+            } else if (part == Part::EndTag) {
+                endTag(classify(scanner.name()));
+            } else if (part == Part::Content) {
+                content(scanner);
+            } else {
+                // The end of the text, or a document that declares entities:
+                // a server has no business doing that in an answer.
+                break;
+            }
         }
+    } catch (const std::exception &e) {
+        // A value cut off by the end of the answer ("2026-12" of a date) is
+        // the cut's doing, not the server's: the answer is incomplete.
+        if (!dynamic_cast<const RpcConvertError *>(&e) && !dynamic_cast<const std::out_of_range *>(&e)
+            && !dynamic_cast<const EXmlRpcError *>(&e))
+            throw;
+        for (Part part = scanner.next(); part != Part::End && part != Part::Refused; part = scanner.next()) {
+            if (part == Part::EndTag && classify(scanner.name()) == Tag::MethodResponse)
+                throw;
+        }
+        m_complete = false;
     }
+    // An answer cut short parses as far as it goes ("<int>1" of "<int>17"),
+    // so what it held is no result.
+    if (!m_complete)
+        m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
 }
 
 void TRpcClientParser::startTag(Tag tag)
@@ -167,11 +193,11 @@ void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
     }
     if (m_lastTag == Tag::Value || m_lastTag == Tag::String) {
         // A value without a type element is a string.
-        std::string stored;
-        scanner.appendStoredContent(stored);
-        if (FixEmptyString && stored == "[NULL]")
-            stored.clear();
-        takeString(std::move(stored));
+        std::string text;
+        scanner.appendContent(text);
+        if (FixEmptyString && text == "[NULL]")
+            text.clear();
+        takeString(std::move(text));
         return;
     }
     std::string text;
@@ -179,16 +205,16 @@ void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
     takeValue(m_lastTag, text);
 }
 
-void TRpcClientParser::takeString(std::string stored)
+void TRpcClientParser::takeString(std::string characters)
 {
     m_lastTag = Tag::None;
     if (m_containers.empty()) {
         // A value outside any container is the result; a later one replaces it.
-        m_result->SetStoredString(std::move(stored));
+        m_result->setCharacters(std::move(characters));
     } else if (Container &top = m_containers.back(); top.structValue) {
-        top.structValue->addStoredString(popName(), std::move(stored));
+        top.structValue->addCharacters(popName(), std::move(characters));
     } else {
-        top.arrayValue->addStoredString(std::move(stored));
+        top.arrayValue->addCharacters(std::move(characters));
     }
 }
 
@@ -202,6 +228,11 @@ void TRpcClientParser::takeValue(Tag tag, const std::string &text)
     case Tag::DateTime: type = TRpcDataType::DateTime; break;
     case Tag::Base64: type = TRpcDataType::Base64; break;
     case Tag::Boolean: type = TRpcDataType::Boolean; break;
+    case Tag::I8:
+        // A 64-bit integer does not fit the value model: it is read as its
+        // decimal text, like the ids that servers send as <int>.
+        takeString(int64Text(text));
+        return;
     default: return; // other tags take nothing
     }
     if (!m_containers.empty()) {
@@ -268,6 +299,8 @@ void TRpcClientParser::endTag(Tag tag)
         m_openTaken = true;
         if (tag == Tag::String || tag == Tag::Value)
             takeString(std::move(m_openText));
+        else if (tag == Tag::Nil) // an empty value, which keeps its place
+            takeString({});
         else if (tag == Tag::Name)
             m_names.push_back(std::move(m_openText));
         m_openText.clear();
@@ -275,6 +308,10 @@ void TRpcClientParser::endTag(Tag tag)
     m_openTag = Tag::None;
 
     switch (tag) {
+    case Tag::MethodResponse:
+        m_complete = true;
+        m_stop = true;
+        break;
     case Tag::Member:
         // Names of this member that found no value go with it.
         if (!m_memberMarks.empty()) {
@@ -312,60 +349,6 @@ void TRpcClientParser::endTag(Tag tag)
 
 // ---- TRpcCaller ----
 
-std::string rpcRequestBytes(std::string_view text)
-{
-    // The UTF-8 form of each byte from 0x80 up, made once from the code page.
-    struct Utf8 { char bytes[3]; uint8_t size; };
-    static const std::array<Utf8, 128> high = [] {
-        std::array<Utf8, 128> t{};
-        for (int b = 0x80; b < 0x100; ++b) {
-            const std::string u = cp1252::toUtf8(std::string(1, static_cast<char>(b)));
-            Utf8 &e = t[static_cast<size_t>(b - 0x80)];
-            e.size = static_cast<uint8_t>(u.size());
-            std::copy(u.begin(), u.end(), e.bytes);
-        }
-        return t;
-    }();
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    const size_t n = text.size();
-    // Most of a post is ASCII: eight bytes at a time while no high bit is set.
-    auto asciiRun = [p, n](size_t i) {
-        constexpr uint64_t highBits = 0x8080808080808080ull;
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (word & highBits)
-                break;
-            i += 8;
-        }
-        while (i < n && p[i] < 0x80)
-            ++i;
-        return i;
-    };
-    size_t size = 0;
-    for (size_t i = 0; i < n;) {
-        const size_t j = asciiRun(i);
-        size += j - i;
-        if (j < n)
-            size += high[p[j] - 0x80].size;
-        i = j + 1;
-    }
-    std::string out(size, '\0');
-    char *w = out.data();
-    for (size_t i = 0; i < n;) {
-        const size_t j = asciiRun(i);
-        std::memcpy(w, p + i, j - i);
-        w += j - i;
-        if (j < n) {
-            const Utf8 &e = high[p[j] - 0x80];
-            std::memcpy(w, e.bytes, e.size);
-            w += e.size;
-        }
-        i = j + 1;
-    }
-    return out;
-}
-
 IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
 {
     IRpcResult r = ExecuteText(call->BuildRequest());
@@ -399,7 +382,7 @@ std::string TRpcCaller::PostRequest(const std::string &text)
     // been spoken to.
     request.version = http::Request::Version::Http10;
     request.url = cp1252::toUtf8(url());
-    request.body = rpcRequestBytes(text);
+    request.body = text; // the writer makes UTF-8
     request.headers = {
         {"Accept", "*/*"},
         {"Content-Type", "text/xml"},

@@ -22,10 +22,6 @@ inline constexpr int32_t RpcInvalidPayloadCode = 601;
 inline constexpr const char *RpcEmptyResponseMessage = "The xml-rpc server returned a empty response";
 inline constexpr const char *RpcInvalidPayloadMessage = "Invalid payload received from xml-rpc server";
 
-// The bytes a request text goes out as: UTF-8. Servers read a request whose
-// declaration names no encoding as UTF-8 and reject other bytes.
-std::string rpcRequestBytes(std::string_view text);
-
 class TRpcClientParser
 {
 public:
@@ -35,9 +31,11 @@ public:
     TRpcClientParser &operator=(const TRpcClientParser &) = delete;
 
     // Turns a methodResponse (the bytes as received) into a new result.
-    // A typed value that does not convert raises RpcConvertError, and a
-    // member value without a name or a closing tag with no container open
-    // raises std::out_of_range; the result keeps what it had so far.
+    // Only a complete methodResponse is a result: an answer that ends before
+    // its closing tag is error 601, whatever it held so far. In a complete
+    // answer, a typed value that does not convert raises RpcConvertError,
+    // and a member value without a name or a closing tag with no container
+    // open raises std::out_of_range; the result keeps what it had so far.
     void Parse(std::string_view text);
     const IRpcResult &result() const { return m_result; }
 
@@ -48,7 +46,8 @@ public:
 private:
     // The tags the parser acts on, matched ignoring case.
     enum class Tag : uint8_t {
-        None, Other, Value, String, Int, Double, DateTime, Base64, Boolean, Struct, Array, Member, Name, Params
+        None, Other, Value, String, Int, I8, Nil, Double, DateTime, Base64, Boolean, Struct, Array, Member, Name,
+        Params, MethodResponse
     };
     struct Container
     {
@@ -60,7 +59,7 @@ private:
     void startTag(Tag tag);
     void endTag(Tag tag);
     void content(const xmlscan::XmlScanner &scanner);
-    void takeString(std::string stored);
+    void takeString(std::string characters);
     void takeValue(Tag tag, const std::string &text);
     std::string popName();
     void closeContainer();
@@ -79,6 +78,7 @@ private:
     std::string m_openText;
     bool m_openTaken = false;
     bool m_stop = false;
+    bool m_complete = false; // the closing methodResponse tag was read
 };
 
 class TRpcCaller : public TRpcClientParser
@@ -86,7 +86,8 @@ class TRpcCaller : public TRpcClientParser
 public:
     IRpcResult Execute(const IRpcFunction &call);
     IRpcResult ExecuteText(const std::string &text);
-    // One HTTP exchange: the request text goes out as UTF-8; returns the body.
+    // One HTTP exchange: the request text (UTF-8, as the writer makes it)
+    // goes out unchanged; returns the body.
     std::string PostRequest(const std::string &text);
 
     std::string Host;
@@ -102,7 +103,7 @@ public:
     std::string EndPoint;   // the path, beginning with "/"
     bool ProxyBasicAuth = false;
     std::string LastResponse; // the answer's bytes as received
-    std::string LastRequest;  // the request text (Windows-1252)
+    std::string LastRequest;  // the request's bytes as sent (UTF-8)
     std::string UserAgent = "XML-RPC Impl";
 
     // Bounds of one exchange, so a dead server never holds the window.

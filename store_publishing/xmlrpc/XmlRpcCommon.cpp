@@ -12,6 +12,8 @@
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <ostream>
 
 bool RpcDateTime::isValid() const
@@ -297,12 +299,55 @@ double textToFloat(std::string_view text)
     return out;
 }
 
+namespace {
+
+// Decimal only: an optional sign and digits, blanks around them allowed. A
+// number outside the range is no number: it never wraps.
+std::optional<int64_t> decimalInteger(std::string_view text, int64_t max)
+{
+    std::string_view v = text;
+    while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ')
+        v.remove_prefix(1);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ')
+        v.remove_suffix(1);
+    bool negative = false;
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.size() > 40)
+        return std::nullopt;
+    uint64_t magnitude = 0;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), magnitude, 10);
+    if (res.ec != std::errc() || res.ptr != v.data() + v.size())
+        return std::nullopt;
+    if (negative) {
+        // |min| is max + 1 for both widths used here.
+        if (magnitude > static_cast<uint64_t>(max) + 1)
+            return std::nullopt;
+        return magnitude == 0 ? 0 : -static_cast<int64_t>(magnitude - 1) - 1;
+    }
+    if (magnitude > static_cast<uint64_t>(max))
+        return std::nullopt;
+    return static_cast<int64_t>(magnitude);
+}
+
+} // namespace
+
 int32_t textToInteger(std::string_view text)
 {
-    const auto v = rtl::tryStrToInt(rtl::trim(text));
+    const auto v = decimalInteger(text, std::numeric_limits<int32_t>::max());
     if (!v)
         throw RpcConvertError("'" + std::string(text) + "' is not a valid integer value");
-    return *v;
+    return static_cast<int32_t>(*v);
+}
+
+std::string int64Text(std::string_view text)
+{
+    const auto v = decimalInteger(text, std::numeric_limits<int64_t>::max());
+    if (!v)
+        throw RpcConvertError("'" + std::string(text) + "' is not a valid 64-bit integer value");
+    return std::to_string(*v);
 }
 
 bool textToBoolean(std::string_view text)

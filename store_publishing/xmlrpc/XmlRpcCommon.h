@@ -1,7 +1,9 @@
 #pragma once
 // Text conversions shared by the XML-RPC values, the request writer and the
-// response parser. Every text is a Windows-1252 byte string; conversion to and
-// from UTF-8 happens only at the HTTP edge (XmlRpcClient).
+// response parser. Every text is a Windows-1252 byte string, characters the
+// code page lacks carried as "&#N;". The wire is met at two edges only: the
+// writer makes UTF-8 (XmlRpcWriter.cpp) and the scanner reads the encoding an
+// answer declares (XmlScanner).
 #include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
@@ -71,6 +73,11 @@ void TextToStream(std::string_view text, std::ostream &stream);
 std::string floatToText(double value);
 // Throw RpcConvertError for a text that does not convert.
 double textToFloat(std::string_view text);
+// Integers are decimal (an optional sign and digits, blanks around them); a
+// number out of the 32-bit range is an error, never wrapped.
 int32_t textToInteger(std::string_view text);
+// An "i8" value: its decimal text, checked to be a 64-bit integer and written
+// without sign "+" or leading zeros.
+std::string int64Text(std::string_view text);
 // A number (0 is false, anything else true) or "true"/"false" in any case.
 bool textToBoolean(std::string_view text);

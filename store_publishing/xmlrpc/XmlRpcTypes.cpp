@@ -31,7 +31,7 @@ std::string TRpcCustomItem::GetStoredString() const
 {
     if (m_type != TRpcDataType::String)
         notA("string");
-    return m_text;
+    return m_textIsStored ? m_text : XmlEncode(m_text);
 }
 
 void TRpcCustomItem::SetStoredString(std::string text)
@@ -39,18 +39,28 @@ void TRpcCustomItem::SetStoredString(std::string text)
     Clear();
     m_type = TRpcDataType::String;
     m_text = std::move(text);
+    m_textIsStored = true;
 }
 
 std::string TRpcCustomItem::GetString() const
 {
     if (m_type != TRpcDataType::String)
         notA("string");
-    return XmlDecode(m_text);
+    return m_textIsStored ? XmlDecode(m_text) : m_text;
 }
 
 void TRpcCustomItem::SetString(std::string_view text)
 {
-    SetStoredString(XmlEncode(text));
+    setCharacters(std::string(text));
+}
+
+void TRpcCustomItem::setCharacters(std::string text)
+{
+    // Held as the characters: the stored form is XmlEncode of them, which
+    // the writer makes on the way out and GetStoredString on demand.
+    Clear();
+    m_type = TRpcDataType::String;
+    m_text = std::move(text);
 }
 
 int32_t TRpcCustomItem::GetInteger() const
@@ -167,6 +177,7 @@ void TRpcCustomItem::Clear()
 {
     m_type = TRpcDataType::None;
     m_text.clear();
+    m_textIsStored = false;
     m_struct.reset();
     m_array.reset();
 }
@@ -352,9 +363,9 @@ void TRpcArray::AddFromText(TRpcDataType type, std::string_view text)
     addFromText(type, text, [this]() -> TRpcCustomItem & { return addItem(); });
 }
 
-void TRpcArray::addStoredString(std::string stored)
+void TRpcArray::addCharacters(std::string characters)
 {
-    addItem().SetStoredString(std::move(stored));
+    addItem().setCharacters(std::move(characters));
 }
 
 // ---- TRpcStruct ----
@@ -457,9 +468,9 @@ void TRpcStruct::AddFromText(TRpcDataType type, std::string name, std::string_vi
     addFromText(type, text, [&]() -> TRpcCustomItem & { return AddItem(std::move(name)); });
 }
 
-void TRpcStruct::addStoredString(std::string name, std::string stored)
+void TRpcStruct::addCharacters(std::string name, std::string characters)
 {
-    AddItem(std::move(name)).SetStoredString(std::move(stored));
+    AddItem(std::move(name)).setCharacters(std::move(characters));
 }
 
 // ---- TRpcFunction ----

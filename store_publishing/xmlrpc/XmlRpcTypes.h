@@ -4,9 +4,11 @@
 // as long as someone holds them (the I... aliases); the items inside an array
 // or a struct belong to it and are handed out as plain references.
 //
-// Strings are Windows-1252 and held in their entity-encoded "stored" form:
-// SetString encodes, GetString decodes, the Stored variants pass the text
-// unchanged. Every getter raises EXmlRpcError when the item holds another type.
+// Strings are Windows-1252. Their "stored" form is entity-encoded: GetString
+// gives the characters that SetString took, GetStoredString and
+// SetStoredString the stored form. An item holds whichever form it was given
+// and makes the other on demand. Every getter raises EXmlRpcError when the
+// item holds another type.
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
 
 #include <cstdint>
@@ -60,6 +62,8 @@ public:
     void SetStoredString(std::string text);
     std::string GetString() const;
     void SetString(std::string_view text);
+    // SetString without a copy.
+    void setCharacters(std::string text);
     int32_t GetInteger() const;
     void SetInteger(int32_t value);
     double GetFloat() const;
@@ -100,12 +104,15 @@ public:
     virtual void LoadFromFile(const std::string &fileName);
     virtual void SaveToFile(const std::string &fileName) const;
 
-    // The wire text of this value inside a struct or an array, and as a
-    // parameter. The writer's layout lives in XmlRpcWriter.cpp.
+    // The wire text (UTF-8) of this value inside a struct or an array, and
+    // as a parameter. The writer's layout lives in XmlRpcWriter.cpp.
     void appendValueLine(std::string &out, bool inArray) const;
     void appendParamLine(std::string &out) const;
-    // The stored string or the Base64 text without a copy; empty for other types.
-    std::string_view storedText() const { return m_text; }
+    // The string (in the form it was given) or the Base64 text without a
+    // copy; empty for other types.
+    std::string_view heldText() const { return m_text; }
+    // True when heldText() of a string is its stored form.
+    bool heldTextIsStored() const { return m_textIsStored; }
 
 protected:
     void setType(TRpcDataType type) { m_type = type; }
@@ -117,7 +124,8 @@ private:
     int32_t m_integer = 0;
     double m_float = 0;
     RpcDateTime m_dateTime;
-    std::string m_text;  // the stored string, or the Base64 text
+    std::string m_text;  // the string in the form it was given, or the Base64 text
+    bool m_textIsStored = false;
     IRpcStruct m_struct;
     IRpcArray m_array;
 };
@@ -193,8 +201,8 @@ public:
     // Converts the wire text to the type and adds it; codes 6 to 9 add nothing.
     // Throws RpcConvertError (adding nothing) when the text does not convert.
     void AddFromText(TRpcDataType type, std::string_view text);
-    // The parser's path for strings: the text is already in stored form.
-    void addStoredString(std::string stored);
+    // The parser's path for strings: the characters, moved in.
+    void addCharacters(std::string characters);
 
     void appendXml(std::string &out) const;
 };
@@ -239,7 +247,7 @@ public:
 
     std::string GetXML() const;
     void AddFromText(TRpcDataType type, std::string name, std::string_view text);
-    void addStoredString(std::string name, std::string stored);
+    void addCharacters(std::string name, std::string characters);
 
     void appendXml(std::string &out) const;
 
@@ -255,6 +263,7 @@ private:
 class TRpcFunction : public TRpcCustomArray
 {
 public:
+    // The texts are UTF-8, as they go on the wire (see XmlRpcWriter.cpp).
     std::string BuildRequest() const;
     std::string BuildResponse() const;
     std::string BuildFaultResponse() const;

@@ -3,7 +3,17 @@
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace xmlscan {
@@ -114,122 +124,229 @@ Reference readReference(std::string_view rest)
     return {i + 1, cp};
 }
 
-std::string_view storedEntity(char c)
+// The code page's byte for a character, or -1: the codec's answer, kept in
+// a table for every character up to U+2122, the last one it holds.
+int codePageByte(char32_t cp)
 {
-    switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\'': return "&apos;";
-    default: return {};
-    }
+    constexpr char32_t last = 0x2122;
+    static const std::array<uint8_t, last + 1> bytes = [] {
+        std::array<uint8_t, last + 1> t{};
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char32_t c = cp1252::toCodePoint(static_cast<unsigned char>(b));
+            if (c <= last)
+                t[c] = static_cast<uint8_t>(b);
+        }
+        return t;
+    }();
+    if (cp > last)
+        return -1;
+    if (cp < 0x80)
+        return static_cast<int>(cp);
+    return bytes[cp] ? bytes[cp] : -1;
 }
 
-template <bool Stored>
-void appendChar(std::string &out, char c)
+// Writes a piece of content through a pointer into a string sized ahead;
+// `room` makes space for what comes next.
+class ContentSink
 {
-    if (const std::string_view e = Stored ? storedEntity(c) : std::string_view(); !e.empty())
-        out.append(e);
-    else
-        out += c;
-}
+public:
+    ContentSink(std::string &out, size_t expected) : m_out(out)
+    {
+        const size_t used = out.size();
+        out.resize(used + expected + 32);
+        m_w = out.data() + used;
+        m_end = out.data() + out.size();
+    }
+    ~ContentSink() { m_out.resize(static_cast<size_t>(m_w - m_out.data())); }
+    ContentSink(const ContentSink &) = delete;
+    ContentSink &operator=(const ContentSink &) = delete;
 
-// A character of the content: its Windows-1252 byte, or "&#N;" as text (which
-// a stored string holds as "&amp;#N;").
-template <bool Stored>
-void appendCodePoint(std::string &out, char32_t cp)
+    // Space for k more bytes and a sixteen-byte block besides.
+    char *room(size_t k)
+    {
+        if (static_cast<size_t>(m_end - m_w) < k + 16) [[unlikely]]
+            grow(k);
+        return m_w;
+    }
+    char *at() const { return m_w; }
+    void advance(size_t k) { m_w += k; }
+    void put(char c) { *m_w++ = c; }
+
+    // A character of the content: its Windows-1252 byte, or "&#N;" as text.
+    void codePoint(char32_t cp)
+    {
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            *m_w++ = static_cast<char>(cp);
+            return;
+        }
+        const int b = codePageByte(cp);
+        if (b >= 0) {
+            *m_w++ = static_cast<char>(b);
+            return;
+        }
+        *m_w++ = '&';
+        *m_w++ = '#';
+        m_w = std::to_chars(m_w, m_w + 10, static_cast<uint32_t>(cp)).ptr;
+        *m_w++ = ';';
+    }
+
+private:
+    [[gnu::noinline]] void grow(size_t k)
+    {
+        const size_t used = static_cast<size_t>(m_w - m_out.data());
+        m_out.resize(std::max(m_out.size() * 2, used + k + 64));
+        m_w = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+
+    std::string &m_out;
+    char *m_w;
+    char *m_end;
+};
+
+// Up to four characters as one word, the first in the lowest byte.
+constexpr uint32_t asWord(std::string_view s)
 {
-    if (cp >= 0xA0 && cp <= 0xFF) {
-        out += static_cast<char>(cp);
-        return;
-    }
-    const int b = cp1252::fromCodePoint(cp);
-    if (b >= 0) {
-        appendChar<Stored>(out, static_cast<char>(b));
-        return;
-    }
-    out.append(Stored ? "&amp;#" : "&#");
-    out.append(std::to_string(static_cast<unsigned long>(cp)));
-    out += ';';
+    uint32_t w = 0;
+    for (size_t i = s.size(); i-- > 0;)
+        w = (w << 8) | static_cast<unsigned char>(s[i]);
+    return w;
 }
 
 // Bytes that the conversion copies as they are, for each way of reading.
-template <bool Stored, bool Utf8, bool Literal>
+template <bool Utf8, bool Literal>
 constexpr std::array<bool, 256> plainBytes()
 {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        bool plain = true;
-        if (Utf8 && c >= 0x80) plain = false;
-        if (!Literal && c == '&') plain = false;
-        if (Stored && (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')) plain = false;
-        t[static_cast<size_t>(c)] = plain;
-    }
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = !(Utf8 && c >= 0x80) && !(!Literal && c == '&');
     return t;
 }
 
-template <bool Stored, bool Utf8, bool Literal>
+template <bool Utf8, bool Literal>
 void convert(std::string &out, std::string_view text)
 {
-    static constexpr std::array<bool, 256> plain = plainBytes<Stored, Utf8, Literal>();
+    if constexpr (!Utf8 && Literal) {
+        out.append(text);
+        return;
+    }
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        size_t j = i;
-        for (;;) {
-            while (j < n && plain[p[j]])
-                ++j;
-            // A named entity is already in stored form: it stays in the run.
-            if (Stored && !Literal && j < n && p[j] == '&') {
-                const Reference ref = readReference(text.substr(j + 1));
-                if (ref.named) {
-                    j += 1 + ref.length;
-                    continue;
+    ContentSink sink(out, n);
+
+    // Writes what the text at `at` stands for; returns how many bytes it took.
+    auto special = [&](size_t at) __attribute__((always_inline)) -> size_t {
+        const unsigned char c = p[at];
+        if (c == '&' && !Literal) {
+            if (at + 5 <= n) {
+                // The entities of escaped markup, four bytes at a time.
+                const uint32_t word = uint32_t(p[at + 1]) | uint32_t(p[at + 2]) << 8 | uint32_t(p[at + 3]) << 16
+                                      | uint32_t(p[at + 4]) << 24;
+                const uint32_t three = word & 0xFFFFFFu;
+                if (three == asWord("lt;")) {
+                    sink.put('<');
+                    return 4;
+                }
+                if (three == asWord("gt;")) {
+                    sink.put('>');
+                    return 4;
+                }
+                if (word == asWord("amp;")) {
+                    sink.put('&');
+                    return 5;
+                }
+                if (word == asWord("quot") && at + 6 <= n && p[at + 5] == ';') {
+                    sink.put('"');
+                    return 6;
                 }
             }
-            break;
-        }
-        out.append(text.data() + i, j - i);
-        if (j >= n)
-            break;
-        i = j;
-        const unsigned char c = p[i];
-        if (c == '&' && !Literal) {
-            const Reference ref = readReference(text.substr(i + 1));
-            if (ref.length > 0) {
-                appendCodePoint<Stored>(out, ref.cp);
-                i += 1 + ref.length;
-            } else {
-                appendChar<Stored>(out, '&');
-                ++i;
+            const Reference ref = readReference(text.substr(at + 1));
+            if (ref.length == 0) {
+                sink.put('&');
+                return 1;
             }
-        } else if (Utf8 && c >= 0x80) {
-            char32_t cp = 0;
-            const size_t len = cp1252::utf8SequenceAt(text, i, cp);
-            if (len > 0) {
-                appendCodePoint<Stored>(out, cp);
-                i += len;
-            } else {
-                // A byte that starts no sequence stays, as a Windows-1252 byte.
-                out += static_cast<char>(c);
-                ++i;
-            }
-        } else {
-            appendChar<Stored>(out, static_cast<char>(c));
-            ++i;
+            sink.codePoint(ref.cp);
+            return 1 + ref.length;
         }
+        if (c >= 0xC2 && c <= 0xDF && at + 1 < n && (p[at + 1] & 0xC0) == 0x80) {
+            // Two bytes, the most common sequence in European text.
+            sink.codePoint((char32_t(c & 0x1F) << 6) | char32_t(p[at + 1] & 0x3F));
+            return 2;
+        }
+        if (c >= 0xE0 && c <= 0xEF && at + 2 < n && (p[at + 1] & 0xC0) == 0x80 && (p[at + 2] & 0xC0) == 0x80
+            && (c != 0xE0 || p[at + 1] >= 0xA0) && (c != 0xED || p[at + 1] < 0xA0)) {
+            // Three bytes, not over-long and no surrogate: CJK, dashes, the euro.
+            sink.codePoint((char32_t(c & 0x0F) << 12) | (char32_t(p[at + 1] & 0x3F) << 6) | char32_t(p[at + 2] & 0x3F));
+            return 3;
+        }
+        char32_t cp = 0;
+        if (const size_t len = cp1252::utf8SequenceAt(text, at, cp)) {
+            sink.codePoint(cp);
+            return len;
+        }
+        // A byte that starts no sequence stays, as a Windows-1252 byte.
+        sink.put(static_cast<char>(c));
+        return 1;
+    };
+
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; the bytes between two that need a look are
+    // stored as a whole block and counted to their length.
+    const __m128i amp = _mm_set1_epi8('&');
+    while (i + 32 <= n) {
+        // A reference or a sequence gives at most as many bytes as it took,
+        // plus a few for "&#N;": twelve for each byte is ample.
+        sink.room(12 * 16 + 16);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        unsigned mask = 0;
+        if constexpr (Utf8)
+            mask = static_cast<unsigned>(_mm_movemask_epi8(x)); // every byte from 0x80 up
+        if constexpr (!Literal)
+            mask |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, amp)));
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sink.at()), x);
+            sink.advance(16);
+            i += 16;
+            continue;
+        }
+        size_t start = 0; // the block's next byte not yet written
+        for (;;) {
+            const auto k = static_cast<size_t>(__builtin_ctz(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sink.at()),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + start)));
+            sink.advance(k - start);
+            start = k + special(i + k); // a reference may reach past the block
+            if (start >= 16)
+                break;
+            mask &= ~0u << start;
+            if (mask == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(sink.at()),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + start)));
+                sink.advance(16 - start);
+                start = 16;
+                break;
+            }
+        }
+        i += start;
+    }
+#endif
+    static constexpr std::array<bool, 256> plain = plainBytes<Utf8, Literal>();
+    while (i < n) {
+        sink.room(16);
+        if (plain[p[i]])
+            sink.put(static_cast<char>(p[i++]));
+        else
+            i += special(i);
     }
 }
 
-template <bool Stored>
 void convertPiece(std::string &out, std::string_view text, bool utf8, bool literal)
 {
     if (utf8)
-        literal ? convert<Stored, true, true>(out, text) : convert<Stored, true, false>(out, text);
+        literal ? convert<true, true>(out, text) : convert<true, false>(out, text);
     else
-        literal ? convert<Stored, false, true>(out, text) : convert<Stored, false, false>(out, text);
+        literal ? convert<false, true>(out, text) : convert<false, false>(out, text);
 }
 
 } // namespace
@@ -258,8 +375,32 @@ std::string declaredEncoding(std::string_view doc)
     return rtl::lowerCase(trimmed(decl.substr(i + 1, close - i - 1)));
 }
 
+bool isUtf16(std::string_view raw)
+{
+    return startsWith(raw, 0, "\xFF\xFE") || startsWith(raw, 0, "\xFE\xFF")
+           || startsWith(raw, 0, std::string_view("<\0?\0", 4)) || startsWith(raw, 0, std::string_view("\0<\0?", 4));
+}
+
+namespace {
+
+std::string decodedAsUtf8(std::string_view raw, QStringDecoder &decoder)
+{
+    const QString text = decoder.decode(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())));
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+} // namespace
+
 XmlScanner::XmlScanner(std::string_view raw)
 {
+    if (isUtf16(raw)) {
+        // Without a byte-order mark the first bytes tell the order.
+        const bool bigEndian = raw[0] == '\xFE' || raw[0] == '\0';
+        QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+        m_converted = decodedAsUtf8(raw, decoder);
+        raw = m_converted;
+    }
     bool bom = false;
     if (startsWith(raw, 0, "\xEF\xBB\xBF")) {
         raw.remove_prefix(3);
@@ -269,13 +410,30 @@ XmlScanner::XmlScanner(std::string_view raw)
     if (decl != std::string_view::npos)
         raw.remove_prefix(decl);
     m_doc = raw;
-    const std::string encoding = declaredEncoding(raw);
-    if (encoding == "utf-8" || encoding == "utf8")
+    if (!m_converted.empty()) {
         m_utf8 = true;
-    else if (isSingleByteWindows1252(encoding))
+        return;
+    }
+    const std::string encoding = declaredEncoding(raw);
+    if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
+        // UTF-8 as XML says, unless it is not.
+        m_utf8 = bom || !encoding.empty() || cp1252::isValidUtf8(raw);
+        return;
+    }
+    if (isSingleByteWindows1252(encoding)) {
         m_utf8 = false;
-    else // none named, or one we do not know: UTF-8 as XML says, unless it is not
-        m_utf8 = bom || cp1252::isValidUtf8(raw);
+        return;
+    }
+    QStringDecoder decoder(encoding.c_str());
+    if (decoder.isValid() && encoding.find("16") == std::string::npos && encoding.find("32") == std::string::npos) {
+        m_converted = decodedAsUtf8(raw, decoder);
+        m_doc = m_converted;
+        m_utf8 = true;
+        return;
+    }
+    // An encoding nobody knows, or UTF-16 named over bytes that are not:
+    // UTF-8 if the bytes are that.
+    m_utf8 = bom || cp1252::isValidUtf8(raw);
 }
 
 bool XmlScanner::contentIsBlank() const
@@ -304,13 +462,7 @@ bool XmlScanner::contentIsBlank() const
 void XmlScanner::appendContent(std::string &out) const
 {
     for (const Piece &piece : m_pieces)
-        convertPiece<false>(out, piece.text, m_utf8, piece.literal);
-}
-
-void XmlScanner::appendStoredContent(std::string &out) const
-{
-    for (const Piece &piece : m_pieces)
-        convertPiece<true>(out, piece.text, m_utf8, piece.literal);
+        convertPiece(out, piece.text, m_utf8, piece.literal);
 }
 
 // At a "<": reads one piece of markup. Returns true when it is a tag (stored in
@@ -324,6 +476,10 @@ bool XmlScanner::scanMarkup()
         const size_t end = d.find(terminator, from);
         m_pos = end == std::string_view::npos ? d.size() : end + terminator.size();
     };
+    // Tags first: they are nearly all the markup of an answer.
+    const char next = p + 1 < d.size() ? d[p + 1] : '\0';
+    if (next != '!' && next != '?')
+        return scanTag();
     if (startsWith(d, p, "<!--")) {
         skipTo("-->", p + 4);
         return false;
@@ -339,32 +495,38 @@ bool XmlScanner::scanMarkup()
         skipTo("?>", p + 2);
         return false;
     }
-    if (startsWith(d, p, "<!")) {
-        // A document type declaration may hold an internal subset in brackets,
-        // whose declarations contain ">" themselves.
-        int depth = 0;
-        size_t i = p + 2;
-        for (; i < d.size(); ++i) {
-            const char c = d[i];
-            if (c == '"' || c == '\'') {
-                i = closingQuote(d, i);
-                if (i == d.size())
-                    break;
-            } else if (c == '[') {
-                ++depth;
-            } else if (c == ']') {
-                if (depth > 0)
-                    --depth;
-            } else if (c == '>' && depth == 0) {
+    // "<!": a document type declaration, which may hold an internal subset
+    // in brackets, whose declarations contain ">" themselves.
+    int depth = 0;
+    size_t i = p + 2;
+    for (; i < d.size(); ++i) {
+        const char c = d[i];
+        if (c == '"' || c == '\'') {
+            i = closingQuote(d, i);
+            if (i == d.size())
                 break;
-            }
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            if (depth > 0)
+                --depth;
+        } else if (c == '>' && depth == 0) {
+            break;
         }
-        if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
-            m_refused = true;
-        m_pos = i < d.size() ? i + 1 : d.size();
-        return false;
     }
-    if (startsWith(d, p, "</")) {
+    if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
+        m_refused = true;
+    m_pos = i < d.size() ? i + 1 : d.size();
+    return false;
+}
+
+// At a "<" that is not followed by "!" or "?": an end tag, a start tag, or a
+// "<" that starts no markup (some servers leave it unescaped in text).
+bool XmlScanner::scanTag()
+{
+    const std::string_view d = m_doc;
+    const size_t p = m_pos;
+    if (p + 1 < d.size() && d[p + 1] == '/') {
         const size_t end = d.find('>', p + 2);
         if (end == std::string_view::npos) {
             m_pos = d.size();

@@ -7,10 +7,14 @@
 //
 // - Text before the XML declaration, comments, processing instructions and
 //   the declaration itself are passed over.
-// - The document is read in the encoding its declaration names: UTF-8 when
-//   it names none and is valid UTF-8, else byte for byte as Windows-1252.
-//   Content comes out as Windows-1252; a character the code page lacks
-//   becomes the text "&#N;".
+// - The document is read in the encoding it declares: UTF-16 (by its
+//   byte-order mark, or by the bytes of "<?" when it has none), any
+//   encoding that the declaration names and Qt knows (the ISO-8859 family,
+//   the Windows code pages, KOI8 and so on), else UTF-8. ISO-8859-1 and
+//   US-ASCII are read as Windows-1252, as browsers read them, since servers
+//   that declare them mostly send that. A document that declares nothing
+//   and is not valid UTF-8 is read as Windows-1252. Content comes out as
+//   Windows-1252; a character the code page lacks becomes the text "&#N;".
 // - CDATA sections are content, taken literally.
 // - The five named entities and character references are replaced; an
 //   unknown entity stays as written. Nothing is expanded from a document type
@@ -26,6 +30,9 @@ namespace xmlscan {
 // case, or "".
 std::string declaredEncoding(std::string_view doc);
 
+// True when the bytes are UTF-16: a byte-order mark, or "<?" as UTF-16.
+bool isUtf16(std::string_view raw);
+
 class XmlScanner
 {
 public:
@@ -33,6 +40,8 @@ public:
 
     // `raw` is the answer as received; it must outlive the scanner.
     explicit XmlScanner(std::string_view raw);
+    XmlScanner(const XmlScanner &) = delete;
+    XmlScanner &operator=(const XmlScanner &) = delete;
 
     Part next();
     // The tag's name as written, without blanks around it.
@@ -43,9 +52,6 @@ public:
     bool contentIsBlank() const;
     // The content's characters in Windows-1252.
     void appendContent(std::string &out) const;
-    // The same, entity-encoded as a stored string value (& < > " ' as
-    // their named entities), made in the same pass.
-    void appendStoredContent(std::string &out) const;
 
 private:
     struct Piece
@@ -55,8 +61,10 @@ private:
     };
 
     bool scanMarkup();
+    bool scanTag();
 
     std::string_view m_doc;
+    std::string m_converted; // the document as UTF-8, when it came in another encoding
     bool m_utf8 = true;
     size_t m_pos = 0;
     std::string_view m_name;

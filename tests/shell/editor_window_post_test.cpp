@@ -163,15 +163,16 @@ TEST_F(EditorPostTest, SendsTheBodyAsTheEngineHasItWithPlaceholdersFilled)
 
     ASSERT_EQ(m_peer.requestCount(), 1);
     const QJsonObject sent = postStruct(request(1));
-    EXPECT_EQ(sent.value(QStringLiteral("title")).toString().toStdString(), "Doc &#20013;");
+    // A character the code page lacks leaves as itself.
+    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Doc \u4e2d"));
     EXPECT_EQ(window().cxte_ItemTitle->text(), QStringLiteral("Doc \u4e2d")) << "the title box keeps what was typed";
     const std::string description = sent.value(QStringLiteral("description")).toString().toStdString();
     // Only the body's content: neither the head nor the body tag.
     EXPECT_EQ(description.find("Head text"), std::string::npos) << description;
     EXPECT_EQ(description.find("<body"), std::string::npos) << description;
-    // é and 中 as references; 中 would be "?" had the engine's text been cut
-    // to the code page.
-    EXPECT_NE(description.find("<p>Caf&#233; &#20013; <!-- note --></p>"), std::string::npos) << description;
+    // é as its reference and 中 as itself; 中 would be "?" had the engine's
+    // text been cut to the code page.
+    EXPECT_NE(description.find("<p>Caf&#233; \xe4\xb8\xad <!-- note --></p>"), std::string::npos) << description;
     EXPECT_NE(description.find("<p>one%20two|Doc+%26%2320013%3B+%2806%2F04%2F07+13%3A05%3A09%29</p>"), std::string::npos)
         << description;
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content Published to PostID 78"});

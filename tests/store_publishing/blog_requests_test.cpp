@@ -149,9 +149,8 @@ TEST_F(BlogRequestTest, EveryCallSendsItsExactRequest)
             const QString name = QString::fromLatin1(c.name) + (i > 1 ? QStringLiteral(".%1").arg(i) : QString());
             EXPECT_EQ(m_peer.body(i).toStdString(), expectedRequest(name).toStdString()) << name.toStdString();
         }
-        // What the manager keeps of the exchange is the request before the
-        // conversion to UTF-8.
-        EXPECT_EQ(cp1252::toUtf8(manager->LastRequestXML), m_peer.body(c.requests).toStdString());
+        // What the manager keeps of the exchange is the request as sent.
+        EXPECT_EQ(manager->LastRequestXML, m_peer.body(c.requests).toStdString());
         EXPECT_EQ(manager->LastResponseXML, c.answer.toStdString());
     }
 }

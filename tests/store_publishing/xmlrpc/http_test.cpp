@@ -131,13 +131,13 @@ TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
     const IRpcFunction call = echoCall();
     const std::string request = call->BuildRequest();
     const Captured got = capture(*caller, call);
-    const std::string utf8 = cp1252::toUtf8(request);
+    const std::string utf8 = request; // the writer's text is already UTF-8
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
     EXPECT_EQ(got.headers, "Host: 127.0.0.1:" + std::to_string(peer.port) + "\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
                            "Connection: Keep-Alive\r\nContent-Length: " + std::to_string(utf8.size())
                            + "\r\nUser-Agent: XML-RPC Impl\r\n");
     EXPECT_EQ(got.body, utf8);
-    EXPECT_NE(utf8.size(), request.size()) << "the non-ASCII text really was converted";
+    EXPECT_NE(request.find("Caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << "the non-ASCII text is UTF-8";
     EXPECT_EQ(caller->LastRequest, request);
     EXPECT_NE(caller->LastResponse.find("<name>requestline</name>"), std::string::npos);
     EXPECT_EQ(call->Count(), 0) << "a call that succeeds is cleared";
@@ -204,7 +204,7 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     caller->ProxyPort = peer.port;
     caller->ProxyUser = "user";
     caller->ProxyPassword = "pass\xe9";
-    const std::string length = std::to_string(rpcRequestBytes(echoCall()->BuildRequest()).size());
+    const std::string length = std::to_string(echoCall()->BuildRequest().size());
     const std::string headers = "Accept: */*\r\nContent-Type: text/xml\r\nConnection: Keep-Alive\r\n"
                                 "Content-Length: " + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
 
@@ -342,7 +342,7 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
     };
     const Captured proxied = capture(*viaProxy(true, "proxy-secret"), echoCall());
     EXPECT_NE(proxied.headers.find("tinyproxy"), std::string::npos) << proxied.headers;
-    EXPECT_EQ(proxied.body, cp1252::toUtf8(echoCall()->BuildRequest()));
+    EXPECT_EQ(proxied.body, echoCall()->BuildRequest());
 
     // Without the switch the credentials stay home, and the proxy asks for
     // them; wrong ones it refuses (tinyproxy answers those with 401).
@@ -391,7 +391,7 @@ TEST(RpcCaller, HttpsVerifiesTheCertificate)
     caller->SSLRootCertFile = cert.toStdString();
     const Captured got = capture(*caller, echoCall());
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
-    EXPECT_EQ(got.body, cp1252::toUtf8(echoCall()->BuildRequest()));
+    EXPECT_EQ(got.body, echoCall()->BuildRequest());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The response parser over answers as servers send them, well-formed or not.
 #include "RpcDump.h"
+#include "platform/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,12 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
         {"blank string", answer("<value><string>  </string></value>"), "string \"  \""},
         {"empty-element forms", answer("<value><array><data><value/><value><string/></value><value><nil/></value>"
                                        "</data></array></value>"),
-         "[string \"\", string \"\"]"},
+         "[string \"\", string \"\", string \"\"]"},
+        {"nil keeps its place", answer("<value><array><data><value><i4>1</i4></value><value><nil/></value>"
+                                       "<value><ex:nil/></value><value><nil></nil></value><value><i4>3</i4></value>"
+                                       "</data></array></value>"),
+         "[int 1, string \"\", string \"\", string \"\", int 3]"},
+        {"nil as the result", answer("<value><nil/></value>"), "string \"\""},
         {"empty member", answer("<value><struct>" + member("a", "<string></string>") + member("b", "<i4>2</i4>")
                                 + "</struct></value>"),
          "{a: string \"\", b: int 2}"},
@@ -109,9 +116,9 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
          "{post: {title: string \"\", body: string \"\"}, after: int 1}"},
         {"a member whose value is not read loses only itself",
          answer("<value><struct>" + member("outer", "<struct>" + member("nil", "<nil/>") + member("x", "<i4></i4>")
-                                                       + "</struct>")
+                                                       + member("y", "<i4>2</i4>") + "</struct>")
                 + "</struct></value>"),
-         "{outer: {}}"},
+         "{outer: {nil: string \"\", y: int 2}}"},
         {"empty name", answer("<value><struct><member><name></name><value>v</value></member></struct></value>"),
          "{: string \"v\"}"},
         {"layout blanks are no values",
@@ -128,6 +135,62 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
                             + "</struct></value>"),
                      true),
               "{a: string \"\", b: string \"\"}");
+}
+
+// Integers are decimal and never wrap; a 64-bit integer is read as its
+// decimal text, since the value model holds 32 bits.
+TEST(RpcParser, Integers)
+{
+    const Row rows[] = {
+        {"int at the top of its range", answer("<value><int>2147483647</int></value>"), "int 2147483647"},
+        {"i8 as its text", answer("<value><i8>9223372036854775807</i8></value>"),
+         "string \"9223372036854775807\""},
+        {"i8 with a prefix, sign and zeros", answer("<value><ex:i8> +0042 </ex:i8></value>"), "string \"42\""},
+        {"i8 in a struct and an array",
+         answer("<value><struct>" + member("id", "<i8>-9223372036854775808</i8>")
+                + member("ids", "<array><data><value><i8>5</i8></value><value><int>6</int></value></data></array>")
+                + "</struct></value>"),
+         "{id: string \"-9223372036854775808\", ids: [string \"5\", int 6]}"},
+    };
+    expectParsed(rows);
+
+    for (const char *bad : {"<int>18446744073709551617</int>", "<int>2147483648</int>", "<i4>0x11</i4>",
+                            "<i8>9223372036854775808</i8>", "<i8>1.5</i8>"}) {
+        for (const std::string &value : {std::string("<value>") + bad + "</value>",
+                                         "<value><struct>" + member("n", bad) + "</struct></value>"}) {
+            TRpcClientParser parser;
+            EXPECT_THROW(parser.Parse(answer(value)), RpcConvertError) << value;
+        }
+    }
+}
+
+// Real WordPress answers cut at every byte: an answer that ends before its
+// closing methodResponse tag is never a value, and a cut inside a value that
+// then does not convert is no exception either.
+TEST(RpcParser, OnlyACompleteAnswerIsAResult)
+{
+    for (const char *name : {"wp_recent_posts.xml", "wp_categories.xml", "wp_fault_403.xml"}) {
+        const std::string full = toStd(readFileBytes(
+            QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/") + QString::fromLatin1(name)));
+        ASSERT_GT(full.size(), 300u) << name;
+        const std::string whole = parsed(full);
+        ASSERT_EQ(whole.find("601"), std::string::npos) << name << ": " << whole;
+        const size_t end = full.find("</methodResponse>") + std::string_view("</methodResponse>").size();
+        EXPECT_EQ(parsed(full.substr(0, 0)), "fault 600 \"The xml-rpc server returned a empty response\"");
+        for (size_t cut = 1; cut < full.size(); ++cut) {
+            std::string got;
+            try {
+                got = parsed(full.substr(0, cut));
+            } catch (const std::exception &e) {
+                got = std::string("exception ") + e.what();
+            }
+            const std::string want = cut >= end ? whole : "fault 601 \"Invalid payload received from xml-rpc server\"";
+            ASSERT_EQ(got, want) << name << " cut after " << cut << " bytes";
+        }
+    }
+    // The shape of the report that started it: "<int>17</int>" cut after "1".
+    EXPECT_EQ(parsed(answer("<value><int>17</int></value>").substr(0, 98)),
+              "fault 601 \"Invalid payload received from xml-rpc server\"");
 }
 
 TEST(RpcParser, TextEncodings)
@@ -229,27 +292,28 @@ TEST(RpcParser, BrokenValuesRaise)
     }
 }
 
-// The scanner writes a stored string in the same pass that decodes the text;
-// both forms must agree for every kind of character, in both encodings.
-TEST(RpcScanner, StoredContentIsTheEncodedText)
+// The scanner reads runs sixteen bytes at a time and two-byte sequences on a
+// short path; its content must be what the codec makes of the same UTF-8.
+TEST(RpcScanner, ContentIsTheCodecsReading)
 {
-    const char *snippets[] = {
-        "plain", "&lt;p&gt; &amp;amp; &quot;&apos;", "&#60;&#x3E;&#38;&#34;&#39;", "& &; &#; &#x; &#12 &unknown;",
-        "a > b \" ' c", "<![CDATA[<b> & &amp; ]]>", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xe9\x80\xff",
-        "\xc3(", "&#20013;&#x1F600;&#128;&#159;&#160;", "x<![CDATA[]]>y", "\t\r\n &#32;",
-    };
-    for (const char *encoding : {"UTF-8", "windows-1252"}) {
-        for (const char *snippet : snippets) {
-            const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><v>" + snippet
-                                    + "</v>";
-            xmlscan::XmlScanner scanner(doc);
-            ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::StartTag);
-            ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::Content) << snippet;
-            std::string decoded, stored;
-            scanner.appendContent(decoded);
-            scanner.appendStoredContent(stored);
-            EXPECT_EQ(stored, XmlEncode(decoded)) << encoding << ": " << snippet;
+    const char *pieces[] = {"abcdefghijklmnopqrstuvwxyz", "caf\xc3\xa9", "\xe2\x82\xac", "\xc5\x92\xc5\x82",
+                            "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80", "\xc3(", "\xe9", "\xc2\x80\xc2\x9f",
+                            " \t\r\n", "0123456789012345", "\xed\xa0\x80", "\xc0\xaf", ">\"'", "\xe0\x80\x80",
+                            "\xe0\xa0\x80\xef\xbf\xbd"};
+    uint32_t seed = 99;
+    for (int t = 0; t < 400; ++t) {
+        std::string text;
+        for (int k = 0; k < 1 + t % 30; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
         }
+        const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><v>" + text + "</v>";
+        xmlscan::XmlScanner scanner(doc);
+        ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::StartTag);
+        ASSERT_EQ(scanner.next(), xmlscan::XmlScanner::Part::Content) << text;
+        std::string content;
+        scanner.appendContent(content);
+        ASSERT_EQ(content, cp1252::fromUtf8Html(text)) << text;
     }
 }
 

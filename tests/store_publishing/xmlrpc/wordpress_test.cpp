@@ -3,9 +3,13 @@
 // ends when the connection closes) and sends ids as <int> from some methods
 // and as <string> from others.
 #include "RpcDump.h"
+#include "platform/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "support/Peers.h"
+#include "support/TempDir.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -78,12 +82,29 @@ TEST_F(RpcWordPress, WrongPasswordIsFault403)
     EXPECT_EQ(r->GetErrorMessage(), "Incorrect username or password.");
 }
 
+// Python's xmlrpc.client calling the blog: an independent look at what
+// WordPress holds. Prints the result in the dump form, UTF-8.
+std::string pythonCall(const WordPressPeer &peer, const char *method, const QJsonArray &params)
+{
+    int status = -1;
+    const QByteArray out = runCommand(
+        QStringLiteral("python3"),
+        {QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/peers/pyrpc.py"), QStringLiteral("call"), peer.xmlrpc,
+         QString::fromLatin1(method), QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))},
+        &status, 60000);
+    EXPECT_EQ(status, 0) << out.toStdString();
+    return toStd(out);
+}
+
 // A draft with text outside ASCII, and outside Windows-1252, goes to the blog
-// and comes back unchanged.
+// as the real characters and comes back as the program carries them. A form
+// feed (pasted from a PDF) would make WordPress refuse the whole request; it
+// is dropped on the way out.
 TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
 {
-    const std::string title = "Caf\xe9 \x80 \x8c &#20013; <pelora round trip>";
-    const std::string body = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a'</p>";
+    const std::string title = "Caf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; &#128512; <pelora round trip>";
+    const std::string body = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a'\x0c &#233;</p>";
+    const std::string bodyAsSent = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a' &#233;</p>";
     auto post = std::make_shared<TRpcStruct>();
     post->AddString("title", title);
     post->AddString("description", body);
@@ -97,7 +118,14 @@ TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
 
     auto get = loginCall("metaWeblog.getPost", peer, peer.password.toStdString());
     get->GetItem(0).SetString(postId);
-    const IRpcResult got = blogCaller(peer)->Execute(get);
+    auto getter = blogCaller(peer);
+    const IRpcResult got = getter->Execute(get);
+    const std::string answer = getter->LastResponse;
+
+    // What WordPress holds, read by another client: the characters, no
+    // references where none was typed.
+    const std::string held = pythonCall(peer, "metaWeblog.getPost",
+                                        {QString::fromStdString(postId), peer.user, peer.password});
 
     // blogger.deletePost takes (appkey, postid, user, password, publish).
     auto remove = std::make_shared<TRpcFunction>();
@@ -112,10 +140,24 @@ TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
     ASSERT_TRUE(got->IsStruct()) << dumpResult(*got);
     const IRpcStruct s = got->GetStruct();
     EXPECT_EQ(s->GetItemByName("title").GetString(), title);
-    EXPECT_EQ(s->GetItemByName("description").GetString(), body);
+    EXPECT_EQ(s->GetItemByName("description").GetString(), bodyAsSent);
     // WordPress sends this id as an <int>, where newPost sent a <string>.
     EXPECT_EQ(dumpItem(s->GetItemByName("postid")), "int " + postId);
     EXPECT_TRUE(deleted->IsBoolean() && deleted->GetBoolean()) << dumpResult(*deleted);
+
+    EXPECT_NE(held.find("title: string \"" + cp1252::toUtf8(title) + "\""), std::string::npos) << held;
+    EXPECT_NE(held.find("description: string \"" + cp1252::toUtf8(bodyAsSent) + "\""), std::string::npos) << held;
+    EXPECT_NE(held.find("\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80"), std::string::npos) << held;
+
+    // The same answer cut at every byte is never a value.
+    const size_t end = answer.find("</methodResponse>");
+    ASSERT_NE(end, std::string::npos);
+    for (size_t cut = 1; cut < end; ++cut) {
+        TRpcClientParser parser;
+        ASSERT_NO_THROW(parser.Parse(std::string_view(answer).substr(0, cut))) << cut;
+        ASSERT_EQ(dumpResult(*parser.result()), "fault 601 \"Invalid payload received from xml-rpc server\"")
+            << "cut after " << cut << " bytes";
+    }
 }
 
 } // namespace

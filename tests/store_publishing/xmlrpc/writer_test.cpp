@@ -47,17 +47,120 @@ TEST(RpcWriter, SampleRequestIsByteExact)
     ASSERT_EQ(fixture.size(), 677);
     const std::string text = sampleCall()->BuildRequest();
     EXPECT_EQ(text, toStd(fixture));
-    EXPECT_EQ(rpcRequestBytes(text), text) << "an ASCII request goes out unchanged";
 }
 
-TEST(RpcWriter, RequestsGoOutAsUtf8)
+// What the old two passes gave (entity encoding, then every byte to UTF-8),
+// with carried references turned into their characters and the controls
+// XML 1.0 forbids dropped.
+std::string expectedWire(const std::string &text)
 {
+    std::string utf8 = cp1252::toUtf8(text);
+    for (const char *nonCharacter : {"\xef\xbf\xbe", "\xef\xbf\xbf"}) // U+FFFE, U+FFFF
+        for (size_t at = utf8.find(nonCharacter); at != std::string::npos; at = utf8.find(nonCharacter))
+            utf8.erase(at, 3);
+    std::string out;
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The string's wire text in each place a string can stand, given as
+// characters and given in stored form: all six must be the same bytes.
+std::vector<std::string> wireForms(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (bool stored : {false, true}) {
+        auto set = [&](TRpcCustomItem &item) {
+            stored ? item.SetStoredString(XmlEncode(text)) : item.SetString(text);
+        };
+        auto call = std::make_shared<TRpcFunction>();
+        call->SetMethodName("m");
+        call->AddString("");
+        set(call->GetItem(0));
+        auto s = std::make_shared<TRpcStruct>();
+        set(s->AddItem("n"));
+        auto a = std::make_shared<TRpcArray>();
+        a->AddString("");
+        set(a->GetItem(0));
+        const std::string texts[] = {call->BuildRequest(), s->GetXML(), a->GetXML()};
+        for (const std::string &t : texts) {
+            const size_t open = t.find("<string>") + 8;
+            out.push_back(t.substr(open, t.find("</string>") - open));
+        }
+    }
+    return out;
+}
+
+TEST(RpcWriter, StringsLeaveAsUtf8WithTheirCharacters)
+{
+    struct Row { const char *name; std::string text; std::string wire; };
+    const Row rows[] = {
+        {"code page", "Caf\xe9 \x80 \x8c \x9f \x81", "Caf\xc3\xa9 \xe2\x82\xac \xc5\x92 \xc5\xb8 \xc2\x81"},
+        {"carried characters", "&#322;&#1046; &#20013;&#25991; &#128512;",
+         "\xc5\x82\xd0\x96 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80"},
+        {"references the code page holds stay", "&#233; &#60; &#128; &#159; &#38;",
+         "&amp;#233; &amp;#60; &amp;#128; &amp;#159; &amp;#38;"},
+        {"other references stay", "&#x4E2D; &#020013; &#20013 &#55357; &amp;#20013;",
+         "&amp;#x4E2D; &amp;#020013; &amp;#20013 &amp;#55357; &amp;amp;#20013;"},
+        {"special characters", "<a href=\"x\">Tom & Jerry's</a>",
+         "&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&apos;s&lt;/a&gt;"},
+        {"forbidden controls are dropped", std::string("a\0b\x01\x08\x0b\x0c\x1f\tc\r\nd\x7f", 14),
+         "ab\tc\r\nd\x7f"},
+        {"forbidden characters are dropped", "x&#65534;&#65535;y", "xy"},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(expectedWire(r.text), r.wire) << r.name << ": the reference itself";
+        for (const std::string &got : wireForms(r.text))
+            EXPECT_EQ(got, r.wire) << r.name;
+    }
+
+    // Every byte value, and mixes of the pieces above long enough for the
+    // sixteen-byte runs, against the reference.
     std::string all;
-    for (int round = 0; round < 3; ++round)
-        for (int b = 0; b < 256; ++b)
-            all += static_cast<char>(b);
-    EXPECT_EQ(rpcRequestBytes(all), cp1252::toUtf8(all));
-    EXPECT_EQ(rpcRequestBytes("Caf\xe9 \x80"), "Caf\xc3\xa9 \xe2\x82\xac");
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const char *pieces[] = {"&#20013;", "&#233;", "&", "<", "\x80", "\xe9", "abcdefghijklmnopq", "\x0c", "\n",
+                            "&#1114111;", "&amp;", "'", "\"", "&#65535;", ">", "0123456789"};
+    std::vector<std::string> texts = {all, all + all + all};
+    uint32_t seed = 12345;
+    for (int t = 0; t < 300; ++t) {
+        std::string text;
+        for (int k = 0; k < 1 + t % 40; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts)
+        for (const std::string &got : wireForms(text))
+            ASSERT_EQ(got, expectedWire(text)) << text;
+}
+
+TEST(RpcWriter, NamesAndOtherTextsLeaveAsUtf8)
+{
+    auto call = std::make_shared<TRpcFunction>();
+    call->SetMethodName("caf\xe9.m");
+    auto s = std::make_shared<TRpcStruct>();
+    s->AddInteger("n\xe9&#20013;", 1);
+    call->AddStruct(s);
+    const std::string text = call->BuildRequest();
+    EXPECT_NE(text.find("<methodName>caf\xc3\xa9.m</methodName>"), std::string::npos) << text;
+    // A name is written unchanged: its reference is one in the XML too.
+    EXPECT_NE(text.find("<name>n\xc3\xa9&#20013;</name>"), std::string::npos) << text;
+
+    call->SetFault(3, "no \x80");
+    EXPECT_NE(call->BuildFaultResponse().find("<value><string>no \xe2\x82\xac</string></value>"), std::string::npos);
 }
 
 TEST(RpcWriter, ParamLinesOfEachType)

@@ -20,3 +20,9 @@ pelora_gtest(xmlrpc_wordpress_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wordpress_test.cpp
   LIBS pelora_xmlrpc
   FIXTURES wordpress)
+
+# Answers cut short and numbers out of range, through the caller, from a
+# scripted server that closes the connection early.
+pelora_gtest(xmlrpc_cut_answers_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cut_answers_test.cpp
+  LIBS pelora_xmlrpc)

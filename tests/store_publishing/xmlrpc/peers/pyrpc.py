@@ -2,10 +2,17 @@
 
   pyrpc.py load    reads a request (bytes) on stdin, prints the method name
                    and then each parameter in the tests' dump form
+  pyrpc.py read    reads a methodResponse (bytes, in whatever encoding it
+                   declares) on stdin and prints its value in the dump form
+  pyrpc.py call URL METHOD JSON
+                   calls METHOD with the parameters of the JSON array on the
+                   server at URL (loopback only) and prints the result in the
+                   dump form
   pyrpc.py dumps   writes a methodResponse made by xmlrpc.client.dumps for
                    the reference values below
 """
 import base64
+import json
 import sys
 import xmlrpc.client
 
@@ -48,6 +55,13 @@ def main():
         params, method = xmlrpc.client.loads(sys.stdin.buffer.read())
         lines = [method] + [dump(p) for p in params]
         out.write(("\n".join(lines) + "\n").encode("utf-8"))
+    elif sys.argv[1] == "read":
+        params, _ = xmlrpc.client.loads(sys.stdin.buffer.read())
+        out.write((dump(params[-1]) + "\n").encode("utf-8"))
+    elif sys.argv[1] == "call":
+        server = xmlrpc.client.ServerProxy(sys.argv[2])
+        result = getattr(server, sys.argv[3])(*json.loads(sys.argv[4]))
+        out.write((dump(result) + "\n").encode("utf-8"))
     elif sys.argv[1] == "dumps":
         out.write(xmlrpc.client.dumps((REFERENCE,), methodresponse=True).encode("utf-8"))
     elif sys.argv[1] == "fault":
