@@ -1,6 +1,7 @@
 #include "platform/ErrorHandling.h"
 
 #include "platform/Cp1252.h"
+#include "platform/MessageService.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -83,6 +84,13 @@ void handleException(std::exception_ptr e) noexcept
     try {
         if (g_hook && g_hook(e))
             return;
+        try {
+            std::rethrow_exception(e);
+        } catch (const OrdinaryError &x) {
+            messageDlg(MsgKind::Error, x.what());
+            return;
+        } catch (...) {
+        }
         const std::string message = exceptionMessage(e);
         const std::string type = typeName(e);
         if (g_reporter)

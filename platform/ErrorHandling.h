@@ -10,7 +10,18 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
+
+// A failure a user meets in ordinary use, not a fault of the program: a server
+// that cannot be reached or answers with an error, a call that was cancelled.
+// What escapes a command is shown in an error box with this message, which
+// names what failed and why; it never reaches the crash reporter.
+class OrdinaryError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Returns true when it handled the exception.
 using ExceptionHook = std::function<bool(std::exception_ptr)>;

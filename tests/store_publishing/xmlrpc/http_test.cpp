@@ -166,15 +166,18 @@ TEST(RpcCaller, AnswersOfTheScriptedPeer)
     }
 }
 
-TEST(RpcCaller, FailedStatusRaisesWithTheStatusLine)
+// The message names the status, the address that gave it, and for a
+// redirect (never followed for a POST) where the endpoint moved to.
+TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
 {
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
-    struct Row { const char *path; const char *statusLine; };
+    const std::string base = "http://127.0.0.1:" + std::to_string(peer.port);
+    struct Row { const char *path; std::string message; int status; };
     const Row rows[] = {
-        {"/moved", "HTTP/1.0 301 Moved Permanently"}, // not followed
-        {"/error", "HTTP/1.0 500 Internal Server Error"},
-        {"/nothing", "HTTP/1.0 404 Not Found"},
+        {"/moved", "HTTP/1.0 301 Moved Permanently from " + base + "/moved: moved to " + base + "/capture", 301},
+        {"/error", "HTTP/1.0 500 Internal Server Error from " + base + "/error", 500},
+        {"/nothing", "HTTP/1.0 404 Not Found from " + base + "/nothing", 404},
     };
     for (const Row &r : rows) {
         auto caller = callerFor(peer.port, r.path);
@@ -184,7 +187,8 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLine)
             caller->Execute(call);
             ADD_FAILURE() << r.path << ": no exception";
         } catch (const http::HttpError &e) {
-            EXPECT_STREQ(e.what(), r.statusLine);
+            EXPECT_EQ(e.what(), r.message);
+            EXPECT_EQ(e.statusCode(), r.status);
         }
         EXPECT_EQ(call->GetMethodName(), "test.echo") << "a failed call keeps its name and parameters";
         EXPECT_EQ(call->Count(), 2);
@@ -356,7 +360,7 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
             viaProxy(r.basicAuth, r.password)->Execute(echoCall());
             ADD_FAILURE() << "the proxy let us through";
         } catch (const http::HttpError &e) {
-            EXPECT_STREQ(e.what(), r.statusLine);
+            EXPECT_EQ(std::string(e.what()).rfind(r.statusLine, 0), 0u) << e.what();
         }
     }
 }
