@@ -80,6 +80,16 @@ private:
 
 } // namespace
 
+std::string durationText(long ms)
+{
+    if (ms >= 120000 && ms % 60000 == 0)
+        return std::to_string(ms / 60000) + " minutes";
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+    const long tenths = (ms + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
+}
+
 void run(const std::string &operation, const std::function<void()> &transfer,
          const std::function<void()> &cancel)
 {

@@ -23,6 +23,9 @@ inline constexpr const char *kCancelName = "CallProgressCancel";
 // Runs `transfer` to its end and rethrows what it threw. `operation` is the
 // box's text (Windows-1252). Cancel (the button, Escape or closing the box)
 // calls `cancel` on this thread; it must make `transfer` end at once.
+// A duration for messages: "3 minutes", "90 seconds", "1.5 seconds".
+std::string durationText(long ms);
+
 void run(const std::string &operation, const std::function<void()> &transfer,
          const std::function<void()> &cancel);
 

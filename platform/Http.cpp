@@ -271,8 +271,8 @@ Response perform(const Request &request)
         curl_off_t elapsedUs = 0;
         curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (elapsedUs / 1000 >= deadlineMs - 50)
-            throw HttpError("The call to " + where + " did not end within " + std::to_string(deadlineMs / 1000)
-                                + " seconds and was stopped.",
+            throw HttpError("The call to " + where + " did not end within "
+                                + callprogress::durationText(deadlineMs) + " and was stopped.",
                             0, HttpError::Cause::Deadline);
     }
     // A proxy or server that refuses a request often closes the connection

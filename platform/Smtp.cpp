@@ -153,7 +153,7 @@ void send(const Request &request)
         curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (rc == CURLE_OPERATION_TIMEDOUT && elapsedUs / 1000 >= deadlineMs - 50)
             throw SmtpError("The SMTP server " + request.host + " did not take the message within "
-                                + std::to_string(deadlineMs / 1000) + " seconds (timed out).",
+                                + callprogress::durationText(deadlineMs) + " (timed out).",
                             reply);
         throw SmtpError("Sending the message through " + request.host + " failed: "
                             + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)),
