@@ -251,9 +251,6 @@ Response perform(const Request &request)
     curl::Transfer run(h);
     if (!run.valid())
         throw HttpError("HTTP client setup failed");
-    set(h, CURLOPT_NOPROGRESS, 0L);
-    set(h, CURLOPT_XFERINFOFUNCTION, &curl::Transfer::onProgress);
-    set(h, CURLOPT_XFERINFODATA, &run);
 
     const std::string where = whereOf(request.url);
     CURLcode rc = CURLE_OK;

@@ -136,9 +136,6 @@ void send(const Request &request)
     curl::Transfer run(h);
     if (!run.valid())
         throw SmtpError("SMTP client setup failed");
-    set(h, CURLOPT_NOPROGRESS, 0L);
-    set(h, CURLOPT_XFERINFOFUNCTION, &curl::Transfer::onProgress);
-    set(h, CURLOPT_XFERINFODATA, &run);
 
     CURLcode rc = CURLE_OK;
     callprogress::run(request.operation.empty() ? "Sending the message through " + request.host + "..."

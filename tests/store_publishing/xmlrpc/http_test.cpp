@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -194,6 +196,43 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
         EXPECT_EQ(call->Count(), 2);
         EXPECT_EQ(caller->LastResponse, "previous");
         EXPECT_EQ(caller->LastRequest, echoCall()->BuildRequest());
+    }
+}
+
+// A file streamed as Base64 goes out byte for byte as the same call with
+// the bytes in memory would, at the sizes where lines and pieces meet.
+TEST(RpcCaller, AStreamedFileSendsTheSameBytesAsTheWholeText)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    QTemporaryDir dir;
+    constexpr size_t piece = 57 * 1150; // what the caller encodes at a time
+    for (const size_t size : {size_t(0), size_t(1), size_t(56), size_t(57), size_t(58), piece - 1, piece,
+                              piece + 1, 2 * piece + 5}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + 7) % 256);
+        const QString path = dir.path() + QStringLiteral("/f") + QString::number(size);
+        writeFileBytes(path, QByteArray::fromStdString(bytes));
+
+        auto callWith = [](const std::function<void(TRpcStruct &)> &addBits) {
+            auto call = std::make_shared<TRpcFunction>();
+            call->SetMethodName("metaWeblog.newMediaObject");
+            call->AddString("Caf\xe9");
+            auto media = std::make_shared<TRpcStruct>();
+            media->AddString("name", "f.bin");
+            addBits(*media);
+            media->AddString("type", "application/octet-stream");
+            call->AddStruct(media);
+            return call;
+        };
+        const std::string whole = callWith([&](TRpcStruct &m) { m.AddBinary("bits", bytes); })->BuildRequest();
+        auto caller = callerFor(peer.port, "/capture");
+        const std::string marker = caller->StreamFileAsBase64(cp1252::fromUnicode(path));
+        const Captured got = capture(*caller, callWith([&](TRpcStruct &m) { m.AddBase64Text("bits", marker); }));
+        EXPECT_EQ(got.body, rpcRequestBytes(whole)) << size;
+        EXPECT_NE(got.headers.find("Content-Length: " + std::to_string(got.body.size()) + "\r\n"), std::string::npos)
+            << size;
     }
 }
 
