@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -30,7 +29,7 @@ namespace {
 class InputBlocker : public QObject
 {
 public:
-    explicit InputBlocker(QWidget *box) : m_box(box) { qApp->installEventFilter(this); }
+    InputBlocker() { qApp->installEventFilter(this); }
     ~InputBlocker() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject *receiver, QEvent *event) override
@@ -64,18 +63,21 @@ public:
     }
 
 private:
-    bool inBox(QObject *receiver) const
+    // Any progress box: a timer may start a call while another one waits,
+    // and the newer box must take its Cancel.
+    static bool inBox(QObject *receiver)
     {
-        if (!m_box)
-            return false;
-        if (auto *w = qobject_cast<QWidget *>(receiver))
-            return w == m_box || m_box->isAncestorOf(w);
-        if (auto *window = qobject_cast<QWindow *>(receiver))
-            return window == m_box->windowHandle();
+        QWidget *w = qobject_cast<QWidget *>(receiver);
+        if (auto *window = qobject_cast<QWindow *>(receiver)) {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    w = top;
+        }
+        for (; w; w = w->parentWidget())
+            if (w->objectName() == QLatin1String(kBoxName))
+                return true;
         return false;
     }
-
-    QPointer<QWidget> m_box;
 };
 
 } // namespace
@@ -133,12 +135,19 @@ void run(const std::string &operation, const std::function<void()> &transfer,
     QEventLoop loop;
     std::atomic<bool> done{false};
     std::exception_ptr error;
-    const InputBlocker blocker(&box);
+    const InputBlocker blocker;
     QTimer showTimer;
     showTimer.setSingleShot(true);
+    // The caller's wait cursor would hide that the box takes clicks.
+    bool arrowPushed = false;
     QObject::connect(&showTimer, &QTimer::timeout, &box, [&] {
-        if (!done.load() && !cancelled)
-            box.show();
+        if (done.load() || cancelled)
+            return;
+        if (QApplication::overrideCursor()) {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            arrowPushed = true;
+        }
+        box.show();
     });
     showTimer.start(kShowDelayMs);
 
@@ -162,6 +171,8 @@ void run(const std::string &operation, const std::function<void()> &transfer,
     QCoreApplication::removePostedEvents(&loop);
     showTimer.stop();
     box.hide();
+    if (arrowPushed)
+        QApplication::restoreOverrideCursor();
     if (error)
         std::rethrow_exception(error);
 }

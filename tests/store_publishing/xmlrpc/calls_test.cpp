@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -97,6 +100,35 @@ TEST(CallLimits, TheDeadlineEndsADripFeedWithoutCancel)
     EXPECT_EQ(probe.otherCommands, 0);
     // Bytes kept coming the whole time, so the low-speed limit never fired.
     EXPECT_GE(probe.endedAt, 2400);
+}
+
+// Off the GUI thread (a worker of the program's own) a call simply runs
+// there: no box, and the limits still hold.
+TEST(CallLimits, OffTheGuiThreadACallRunsWithoutABox)
+{
+    ScriptPeer peer(kPeer);
+    ASSERT_NE(peer.port(), 0);
+    std::atomic<bool> done{false};
+    std::optional<http::HttpError::Cause> cause;
+    std::thread worker([&] {
+        auto caller = callerFor(peer.port(), "/drip");
+        caller->deadlineMs = 1500;
+        try {
+            caller->Execute(newPostCall());
+        } catch (const http::HttpError &e) {
+            cause = e.cause();
+        }
+        done = true;
+    });
+    bool sawBox = false;
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        sawBox = sawBox || CallProbe::visibleBox() != nullptr;
+    }
+    worker.join();
+    EXPECT_FALSE(sawBox);
+    ASSERT_TRUE(cause.has_value()) << "the call ended without an error";
+    EXPECT_EQ(*cause, http::HttpError::Cause::Deadline);
 }
 
 TEST(CallLimits, DeadlinesAndCaps)
