@@ -9,7 +9,8 @@ POST paths:
   /endless   an answer that never ends, as fast as the socket takes it
   /fault500  status 500 whose body is an XML-RPC fault (code 4, "Too many posts")
   /upload    reads the body as it comes, decodes the first <base64> element
-             piece by piece and answers {size, sha256} of the decoded bytes
+             piece by piece and answers {size, sha256, complete, url} of the
+             decoded bytes (url: "http://uploads.invalid/<size>/<sha256>")
 """
 import base64
 import hashlib
@@ -97,6 +98,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if end >= 0:
                     state = "after"
         value = {"size": size, "sha256": digest.hexdigest(), "complete": state == "after" and not carry}
+        value["url"] = "http://uploads.invalid/%d/%s" % (size, value["sha256"])
         self.head()
         self.wfile.write(xmlrpc.client.dumps((value,), methodresponse=True).encode())
 
