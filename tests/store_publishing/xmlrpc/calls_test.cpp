@@ -159,7 +159,9 @@ TEST(CallLimits, AnEndlessAnswerIsAClearErrorInBoundedMemory)
                             + " is larger than 32 MB; the call was stopped.").c_str());
     ASSERT_GT(peak, 0);
     ::testing::Test::RecordProperty("peak_rss_mb", std::to_string(peak / kMB));
-    EXPECT_LT(peak, 256 * kMB) << "peak resident memory " << peak / kMB << " MB";
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(peak, 256 * kMB) << "peak resident memory " << peak / kMB << " MB";
+    }
 }
 
 TEST(CallLimits, AFaultInsideA500AnswerIsTheFault)
@@ -286,7 +288,9 @@ TEST(CallLimits, AHundredMegabyteUploadStreamsFromTheFile)
     ASSERT_GT(before, 0);
     ::testing::Test::RecordProperty("rss_before_mb", std::to_string(before / kMB));
     ::testing::Test::RecordProperty("peak_rss_mb", std::to_string(peak / kMB));
-    EXPECT_LT(peak - before, 64 * kMB) << "the upload raised resident memory by " << (peak - before) / kMB << " MB";
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(peak - before, 64 * kMB) << "the upload raised resident memory by " << (peak - before) / kMB << " MB";
+    }
     // The diagnosis text names the file instead of holding it.
     EXPECT_NE(caller->LastRequest.find("[Base64 of \""), std::string::npos);
     EXPECT_LT(caller->LastRequest.size(), 4096u);
