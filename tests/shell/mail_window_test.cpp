@@ -204,14 +204,17 @@ struct FailureRow
     const char *name;
     const char *server;
     const char *recipients;
+    const char *reason; // what the box names after "Unable to send message."
 };
 
 TEST_F(MailWindowTest, FailedSendIsReported)
 {
     const FailureRow rows[] = {
-        {"a recipient the server refuses", "127.0.0.1", "ann@example.com, refused@example.com"},
-        {"blanks instead of recipients", "127.0.0.1", "  "},
-        {"a server name that is no host name", "127.0.0.1/x", "ann@example.com"},
+        {"a recipient the server refuses", "127.0.0.1", "ann@example.com, refused@example.com",
+         "Sending the message through 127.0.0.1 failed: RCPT failed: 550"},
+        {"blanks instead of recipients", "127.0.0.1", "  ", "No recipients"},
+        {"a server name that is no host name", "127.0.0.1/x", "ann@example.com",
+         "Invalid SMTP server name \"127.0.0.1/x\""},
     };
     load("T", "<p>x</p>");
     for (const FailureRow &row : rows) {
@@ -219,7 +222,8 @@ TEST_F(MailWindowTest, FailedSendIsReported)
         m_messages.shown.clear();
         m_messages.inputs = {std::string(row.recipients)};
         postEmail();
-        ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to send message."}) << row.name;
+        ASSERT_EQ(m_messages.shown.size(), 1u) << row.name;
+        EXPECT_EQ(m_messages.shown[0].text, "Unable to send message.\r\n\r\n" + std::string(row.reason)) << row.name;
         EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error) << row.name;
     }
     EXPECT_EQ(m_peer.count(), 0);
