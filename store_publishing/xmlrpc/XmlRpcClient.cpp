@@ -573,6 +573,12 @@ std::string TRpcCaller::StreamFileAsBase64(const std::string &fileName)
 
 IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
 {
+    // The progress box names the method of this call only.
+    struct MethodName
+    {
+        std::string &name;
+        ~MethodName() { name.clear(); }
+    } method{m_method};
     m_method = call->GetMethodName();
     IRpcResult r = ExecuteText(call->BuildRequest());
     call->Clear();

@@ -144,23 +144,28 @@ TEST(CallLimits, DeadlinesAndCaps)
     EXPECT_LT(http::kMaxPageBytes, http::kMaxAnswerBytes);
 }
 
-TEST(CallLimits, AnEndlessAnswerIsAClearErrorInBoundedMemory)
+// An answer over the cap ends the call with a clear error: one that never
+// ends (no length, as WordPress under PHP answers) and one that declares more.
+TEST(CallLimits, AnAnswerOverTheCapIsAClearErrorInBoundedMemory)
 {
     ScriptPeer peer(kPeer);
     ASSERT_NE(peer.port(), 0);
-    ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
-    auto caller = callerFor(peer.port(), "/endless");
-    CallProbe probe;
-    const http::HttpError e = failureOf(*caller, probe);
-    const long long peak = procStatusBytes("VmHWM");
+    for (const char *path : {"/endless", "/huge"}) {
+        ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
+        auto caller = callerFor(peer.port(), path);
+        CallProbe probe;
+        const http::HttpError e = failureOf(*caller, probe);
+        const long long peak = procStatusBytes("VmHWM");
 
-    EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << e.what();
-    EXPECT_STREQ(e.what(), ("The answer of 127.0.0.1:" + std::to_string(peer.port())
-                            + " is larger than 32 MB; the call was stopped.").c_str());
-    ASSERT_GT(peak, 0);
-    ::testing::Test::RecordProperty("peak_rss_mb", std::to_string(peak / kMB));
-    if (kMemoryIsMeasurable) {
-        EXPECT_LT(peak, 256 * kMB) << "peak resident memory " << peak / kMB << " MB";
+        EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << path << ": " << e.what();
+        EXPECT_STREQ(e.what(), ("The answer of 127.0.0.1:" + std::to_string(peer.port())
+                                + " is larger than 32 MB; the call was stopped.").c_str())
+            << path;
+        ASSERT_GT(peak, 0);
+        ::testing::Test::RecordProperty(std::string("peak_rss_mb") + path, std::to_string(peak / kMB));
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(peak, 256 * kMB) << path << ": peak resident memory " << peak / kMB << " MB";
+        }
     }
 }
 

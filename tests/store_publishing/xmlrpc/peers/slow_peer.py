@@ -7,6 +7,7 @@ Prints "PORT=<n>" once it listens and ends when its standard input closes.
 POST paths:
   /drip      a valid answer, one byte every 0.2 s (about a minute in all)
   /endless   an answer that never ends, as fast as the socket takes it
+  /huge      an answer that declares 1 GB (Content-Length) and sends 1 MB
   /fault500  status 500 whose body is an XML-RPC fault (code 4, "Too many posts")
   /upload    reads the body as it comes, decodes the first <base64> element
              piece by piece and answers {size, sha256, complete, url} of the
@@ -58,6 +59,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 piece = b"x" * (1 << 20)
                 while True:
                     self.wfile.write(piece)
+            elif self.path == "/huge":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/xml")
+                self.send_header("Content-Length", str(1 << 30))
+                self.end_headers()
+                self.wfile.write(b"<" * (1 << 20))
+                self.wfile.flush()
+                time.sleep(5)
             elif self.path == "/fault500":
                 self.head(500)
                 self.wfile.write(FAULT)
