@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +73,7 @@ public:
     qint64 cancelledAt = -1; // when Cancel was pressed
     qint64 endedAt = -1;
     bool clickedOther = false;
+    std::string boxText; // what the box said when it showed (UTF-8)
 
 private:
     void drive()
@@ -83,8 +85,11 @@ private:
             QTest::mouseClick(&button, Qt::LeftButton);
         }
         QWidget *box = visibleBox();
-        if (box && shownAt < 0)
+        if (box && shownAt < 0) {
             shownAt = m_clock.elapsed();
+            if (auto *label = box->findChild<QLabel *>())
+                boxText = label->text().toStdString();
+        }
         if (box && m_cancelAfter >= 0 && cancelledAt < 0 && m_clock.elapsed() >= shownAt + m_cancelAfter) {
             auto *cancel = box->findChild<QPushButton *>(QLatin1String(callprogress::kCancelName));
             if (cancel) {

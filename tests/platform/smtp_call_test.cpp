@@ -49,6 +49,7 @@ TEST(SmtpCall, CancelEndsASessionStalledAfterData)
 
     EXPECT_STREQ(e.what(), "Sending the message through 127.0.0.1 was cancelled.");
     ASSERT_GE(probe.cancelledAt, 0) << "the progress box never showed";
+    EXPECT_EQ(probe.boxText, "Sending the message through 127.0.0.1...");
     // Without Cancel the server's silence would last the response time-out
     // (60 s) or the deadline (3 minutes).
     EXPECT_LT(probe.endedAt - probe.cancelledAt, 5000);

@@ -75,6 +75,7 @@ TEST(CallLimits, CancelEndsADripFeedAtOnceWhileTheWindowPaints)
     // The box waits about half a second, so that quick calls show none.
     EXPECT_GE(probe.shownAt, callprogress::kShowDelayMs - 100);
     ASSERT_GE(probe.cancelledAt, 0) << "the progress box never showed";
+    EXPECT_EQ(probe.boxText, "Publishing the post (127.0.0.1)...");
     // The drip lasts about a minute; Cancel ends it long before.
     EXPECT_LT(probe.endedAt - probe.cancelledAt, 5000);
     EXPECT_GT(probe.paintsDuringCall(), 5) << "the window did not paint while the call ran";
