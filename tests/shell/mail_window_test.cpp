@@ -10,6 +10,8 @@
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorMail.h"
 #include "shell/MailSender.h"
+#include "platform/call_probe.h"
+#include "support/ScriptPeer.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -227,6 +229,30 @@ TEST_F(MailWindowTest, FailedSendIsReported)
         EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error) << row.name;
     }
     EXPECT_EQ(m_peer.count(), 0);
+}
+
+// A server that takes the message and never confirms it: the editor keeps
+// painting, Cancel ends the send at once, and the box says so.
+TEST_F(MailWindowTest, AServerSilentAfterDataDoesNotFreezeTheEditor)
+{
+    ScriptPeer stall(QStringLiteral("platform/peers/smtp_stall.py"));
+    ASSERT_NE(stall.port(), 0);
+    MailTransport t = mailTransport();
+    t.port = stall.port();
+    setMailTransport(t);
+    load("T", "<p>x</p>");
+    m_messages.inputs = {std::string("ann@example.com")};
+    CallProbe probe(/*cancelAfterShownMs=*/300);
+    probe.start();
+    postEmail();
+    probe.stop();
+    ASSERT_GE(probe.cancelledAt, 0) << "the progress box never showed";
+    EXPECT_LT(probe.endedAt - probe.cancelledAt, 5000);
+    EXPECT_GT(probe.paintsDuringCall(), 5);
+    EXPECT_EQ(probe.otherCommands, 0);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text,
+              "Unable to send message.\r\n\r\nSending the message through 127.0.0.1 was cancelled.");
 }
 
 } // namespace
