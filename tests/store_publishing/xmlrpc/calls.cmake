@@ -5,9 +5,11 @@ pelora_gtest(xmlrpc_call_limits_test
   LIBS pelora_xmlrpc
   TIMEOUT 300)
 
-# The upload path of the blog manager, streamed: memory while 100 MB go up.
-pelora_gtest(store_publishing_upload_memory_test
+# The blog manager's calls over the same limits: the upload path streamed
+# (memory while 100 MB go up), the discovery's smaller answer cap.
+pelora_gtest(store_publishing_call_limits_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/upload_memory_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/discovery_cap_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/../blog_support.cpp
   LIBS pelora_store_publishing
   TIMEOUT 300)

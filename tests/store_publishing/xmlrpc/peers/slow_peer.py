@@ -4,7 +4,7 @@ purpose, and an upload sink that checks what arrived without holding it.
   slow_peer.py
 
 Prints "PORT=<n>" once it listens and ends when its standard input closes.
-POST paths:
+POST paths (GET serves /drip and /endless too):
   /drip      a valid answer, one byte every 0.2 s (about a minute in all)
   /endless   an answer that never ends, as fast as the socket takes it
   /huge      an answer that declares 1 GB (Content-Length) and sends 1 MB
@@ -46,6 +46,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.upload(length)
             return
         self.rfile.read(length)
+        self.serve()
+
+    def do_GET(self):
+        self.serve()
+
+    def serve(self):
         try:
             if self.path == "/drip":
                 self.head()
