@@ -10,6 +10,7 @@
 // behind the progress box with Cancel of platform/CallProgress.h.
 #include "platform/ErrorHandling.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -411,8 +411,16 @@ public:
     // Whole lines of Base64 per piece, so that pieces join with CR LF.
     static constexpr size_t kPieceBytes = 57 * 1150;
 
-    Base64FileBody(std::string head, const TRpcCaller::StreamedFileView &file, std::string tail)
-        : m_head(std::move(head)), m_tail(std::move(tail)), m_file(file)
+    // The open file, its size and its name (for messages).
+    struct File
+    {
+        int fd;
+        uint64_t size;
+        std::string fileName;
+    };
+
+    Base64FileBody(std::string head, File file, std::string tail)
+        : m_head(std::move(head)), m_tail(std::move(tail)), m_file(std::move(file))
     {
     }
 
@@ -476,7 +484,7 @@ private:
 
     std::string m_head;
     std::string m_tail;
-    TRpcCaller::StreamedFileView m_file;
+    File m_file;
     Phase m_phase = Phase::Head;
     uint64_t m_read = 0;
     std::string m_bytes;
@@ -625,7 +633,7 @@ std::string TRpcCaller::PostRequest(const std::string &text)
     const size_t at = file ? text.find(file->marker) : std::string::npos;
     if (at != std::string::npos) {
         streamed = std::make_unique<Base64FileBody>(rpcRequestBytes(std::string_view(text).substr(0, at)),
-                                                    StreamedFileView{file->fd, file->size, file->fileName},
+                                                    Base64FileBody::File{file->fd, file->size, file->fileName},
                                                     rpcRequestBytes(std::string_view(text).substr(at + file->marker.size())));
         request.bodySource.size = streamed->size();
         request.bodySource.read = [body = streamed.get()](char *buffer, size_t capacity) {

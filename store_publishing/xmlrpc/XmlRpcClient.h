@@ -5,7 +5,8 @@
 // LastRequest/LastResponse. Execute returns a result that is a value, a server
 // fault, or one of the library's own errors (600: empty answer, 601: not an
 // XML-RPC answer); connection failures and non-2xx statuses raise
-// http::HttpError, the latter with the status line as its message. A non-2xx
+// http::HttpError, the latter with the status line and address (and for a
+// redirect, its target) as its message. A non-2xx
 // answer that carries an XML-RPC fault (servers send faults with status 500)
 // is read as that fault.
 //
@@ -129,14 +130,6 @@ public:
     std::string Operation;
 
     std::string url() const;
-
-    // The open file a streamed request reads from.
-    struct StreamedFileView
-    {
-        int fd;
-        uint64_t size;
-        std::string fileName;
-    };
 
 private:
     struct StreamedFile;
