@@ -1,11 +1,15 @@
 #include "platform/Http.h"
 
+#include "platform/CallProgress.h"
+#include "platform/CurlEasy.h"
+#include "platform/CurlTransfer.h"
 #include "platform/Rtl.h"
 
-#include "platform/CurlEasy.h"
+#include <QUrl>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
-#include <mutex>
 
 namespace http {
 
@@ -15,23 +19,39 @@ using CurlHandle = curl::EasyHandle;
 using HeaderList = curl::StringList;
 using curl::globalInit;
 
+// What the callbacks share with perform(). No exception crosses libcurl's C
+// code: a callback that fails records why and makes curl abort.
 struct Transfer
 {
     Response response;
     bool headersComplete = false;
+    size_t maxAnswerBytes = kMaxAnswerBytes;
+    bool tooLarge = false;
+    const BodySource *source = nullptr;
+    uint64_t sent = 0;
+    std::exception_ptr error;
 };
 
-size_t onBody(char *data, size_t size, size_t count, void *user)
+size_t onBody(char *data, size_t size, size_t count, void *user) noexcept
 {
     auto *t = static_cast<Transfer *>(user);
-    t->response.body.append(data, size * count);
-    return size * count;
+    const size_t n = size * count;
+    if (n > t->maxAnswerBytes - std::min(t->maxAnswerBytes, t->response.body.size())) {
+        t->tooLarge = true;
+        return 0;
+    }
+    try {
+        t->response.body.append(data, n);
+    } catch (...) {
+        t->error = std::current_exception();
+        return 0;
+    }
+    return n;
 }
 
-size_t onHeader(char *data, size_t size, size_t count, void *user)
+void takeHeader(Transfer *t, const char *data, size_t n)
 {
-    auto *t = static_cast<Transfer *>(user);
-    std::string line(data, size * count);
+    std::string line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
@@ -50,7 +70,54 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
         t->response.headers.emplace_back(line.substr(0, colon), rtl::trim(line.substr(colon + 1)));
     }
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user) noexcept
+{
+    auto *t = static_cast<Transfer *>(user);
+    try {
+        takeHeader(t, data, size * count);
+    } catch (...) {
+        t->error = std::current_exception();
+        return 0;
+    }
     return size * count;
+}
+
+size_t onRead(char *buffer, size_t size, size_t count, void *user) noexcept
+{
+    auto *t = static_cast<Transfer *>(user);
+    try {
+        const uint64_t left = t->source->size - t->sent;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(size * count, left));
+        if (want == 0)
+            return 0;
+        const size_t n = t->source->read(buffer, want);
+        if (n == 0 || n > want)
+            throw HttpError("The data to send ended " + std::to_string(left) + " bytes early.");
+        t->sent += n;
+        return n;
+    } catch (...) {
+        t->error = std::current_exception();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+// "host" or "host:port" of a URL, for messages.
+std::string whereOf(const std::string &url)
+{
+    const QUrl u(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
+    if (u.host().isEmpty())
+        return url;
+    QString where = u.host();
+    if (u.port() != -1)
+        where += QLatin1Char(':') + QString::number(u.port());
+    return where.toStdString();
+}
+
+std::string megabytes(size_t bytes)
+{
+    return std::to_string(bytes / (1024 * 1024)) + " MB";
 }
 
 bool hasHeader(const Headers &headers, std::string_view name)
@@ -79,6 +146,13 @@ std::string Response::header(const std::string &name) const
     return {};
 }
 
+long deadlineFor(uint64_t bodyBytes)
+{
+    const uint64_t extra = bodyBytes / kSlowUploadBytesPerSecond * 1000;
+    constexpr uint64_t most = 24ull * 3600 * 1000;
+    return static_cast<long>(std::min<uint64_t>(kCallDeadlineMs + extra, most));
+}
+
 Response perform(const Request &request)
 {
     globalInit();
@@ -87,7 +161,11 @@ Response perform(const Request &request)
         throw HttpError("HTTP client setup failed");
     CURL *h = handle.get();
     Transfer transfer;
+    transfer.maxAnswerBytes = request.maxAnswerBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    const bool streamed = static_cast<bool>(request.bodySource.read);
+    const uint64_t bodyBytes = streamed ? request.bodySource.size : request.body.size();
+    const long deadlineMs = request.deadlineMs > 0 ? request.deadlineMs : deadlineFor(bodyBytes);
 
     set(h, CURLOPT_ERRORBUFFER, errorBuffer);
     set(h, CURLOPT_NOSIGNAL, 1L);
@@ -101,6 +179,8 @@ Response perform(const Request &request)
     set(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     set(h, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
     set(h, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
+    set(h, CURLOPT_TIMEOUT_MS, deadlineMs);
+    set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
     set(h, CURLOPT_WRITEFUNCTION, &onBody);
     set(h, CURLOPT_WRITEDATA, &transfer);
     set(h, CURLOPT_HEADERFUNCTION, &onHeader);
@@ -108,8 +188,14 @@ Response perform(const Request &request)
 
     if (request.method == Request::Method::Post) {
         set(h, CURLOPT_POST, 1L);
-        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        set(h, CURLOPT_POSTFIELDS, request.body.data());
+        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyBytes));
+        if (streamed) {
+            transfer.source = &request.bodySource;
+            set(h, CURLOPT_READFUNCTION, &onRead);
+            set(h, CURLOPT_READDATA, &transfer);
+        } else {
+            set(h, CURLOPT_POSTFIELDS, request.body.data());
+        }
     } else {
         set(h, CURLOPT_HTTPGET, 1L);
     }
@@ -162,15 +248,38 @@ Response perform(const Request &request)
     if (!request.clientKeyFile.empty())
         set(h, CURLOPT_SSLKEY, request.clientKeyFile.c_str());
 
-    const CURLcode rc = curl_easy_perform(h);
+    curl::Transfer run(h);
+    if (!run.valid())
+        throw HttpError("HTTP client setup failed");
+
+    const std::string where = whereOf(request.url);
+    CURLcode rc = CURLE_OK;
+    callprogress::run(request.operation.empty() ? "Contacting " + where + "..." : request.operation,
+                      [&] { rc = run.perform(); }, [&] { run.cancel(); });
+    if (transfer.error)
+        std::rethrow_exception(transfer.error);
+    if (run.cancelled())
+        throw HttpError("The call to " + where + " was cancelled.", 0, HttpError::Cause::Cancelled);
+    if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        throw HttpError("The answer of " + where + " is larger than " + megabytes(request.maxAnswerBytes)
+                            + "; the call was stopped.",
+                        0, HttpError::Cause::TooLarge);
+    if (rc == CURLE_OPERATION_TIMEDOUT) {
+        curl_off_t elapsedUs = 0;
+        curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+        if (elapsedUs / 1000 >= deadlineMs - 50)
+            throw HttpError("The call to " + where + " did not end within "
+                                + callprogress::durationText(deadlineMs) + " and was stopped.",
+                            0, HttpError::Cause::Deadline);
+    }
     // A proxy or server that refuses a request often closes the connection
     // without reading the rest of it (tinyproxy's 407 does); the reset that
     // follows must not hide the refusal it has already sent.
     const bool refusedThenReset = transfer.headersComplete && !transfer.response.isSuccess()
                                   && (rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_PARTIAL_FILE);
     if (rc != CURLE_OK && !refusedThenReset) {
-        std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-        throw HttpError(message);
+        const std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        throw HttpError("The call to " + where + " failed: " + message);
     }
     char *effective = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
@@ -178,15 +287,27 @@ Response perform(const Request &request)
     long code = 0;
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0)
         transfer.response.statusCode = static_cast<int>(code);
+    char *redirect = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+        transfer.response.redirectUrl = redirect;
     return std::move(transfer.response);
 }
 
 void raiseForStatus(const Response &response)
 {
-    if (!response.isSuccess())
-        throw HttpError(response.statusLine.empty() ? "HTTP " + std::to_string(response.statusCode)
-                                                     : response.statusLine,
-                        response.statusCode);
+    if (response.isSuccess())
+        return;
+    std::string message = response.statusLine.empty() ? "HTTP " + std::to_string(response.statusCode)
+                                                       : response.statusLine;
+    if (!response.effectiveUrl.empty())
+        message += " from " + response.effectiveUrl;
+    // A moved endpoint is fixed by the address the server names.
+    if (response.statusCode >= 300 && response.statusCode < 400) {
+        const std::string target = response.redirectUrl.empty() ? response.header("Location") : response.redirectUrl;
+        if (!target.empty())
+            message += ": moved to " + target;
+    }
+    throw HttpError(message, response.statusCode);
 }
 
 } // namespace http

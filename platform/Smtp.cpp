@@ -1,11 +1,12 @@
 #include "platform/Smtp.h"
 
+#include "platform/CallProgress.h"
 #include "platform/CurlEasy.h"
+#include "platform/CurlTransfer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace smtp {
 
@@ -29,7 +30,7 @@ struct Upload
     size_t offset = 0;
 };
 
-size_t onRead(char *buffer, size_t size, size_t count, void *user)
+size_t onRead(char *buffer, size_t size, size_t count, void *user) noexcept
 {
     auto *u = static_cast<Upload *>(user);
     const size_t n = std::min(size * count, u->data->size() - u->offset);
@@ -58,6 +59,11 @@ bool isSafeHeloName(const std::string &name)
 }
 
 } // namespace
+
+long deadlineFor(size_t messageBytes)
+{
+    return kSessionDeadlineMs + static_cast<long>(messageBytes / kSlowUploadBytesPerSecond * 1000);
+}
 
 bool isSafeAddress(const std::string &address)
 {
@@ -125,11 +131,30 @@ void send(const Request &request)
     set(h, CURLOPT_READFUNCTION, &onRead);
     set(h, CURLOPT_READDATA, &upload);
 
-    const CURLcode rc = curl_easy_perform(h);
+    const long deadlineMs = request.deadlineMs > 0 ? request.deadlineMs : deadlineFor(request.message.size());
+    set(h, CURLOPT_TIMEOUT_MS, deadlineMs);
+    curl::Transfer run(h);
+    if (!run.valid())
+        throw SmtpError("SMTP client setup failed");
+
+    CURLcode rc = CURLE_OK;
+    callprogress::run(request.operation.empty() ? "Sending the message through " + request.host + "..."
+                                                : request.operation,
+                      [&] { rc = run.perform(); }, [&] { run.cancel(); });
+    if (run.cancelled())
+        throw SmtpError("Sending the message through " + request.host + " was cancelled.");
     if (rc != CURLE_OK) {
         long reply = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
-        throw SmtpError(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc), reply);
+        curl_off_t elapsedUs = 0;
+        curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+        if (rc == CURLE_OPERATION_TIMEDOUT && elapsedUs / 1000 >= deadlineMs - 50)
+            throw SmtpError("The SMTP server " + request.host + " did not take the message within "
+                                + callprogress::durationText(deadlineMs) + " (timed out).",
+                            reply);
+        throw SmtpError("Sending the message through " + request.host + " failed: "
+                            + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)),
+                        reply);
     }
 }
 

@@ -4,13 +4,23 @@
 // The message goes out exactly as given: libcurl adds no header of its own to
 // an SMTP upload, only the dot-stuffing and the final "." line of the DATA
 // phase. No proxy from the environment is used, and no session waits forever:
-// the connect time-out also bounds the wait for the server's greeting, and
-// every later reply of the server must come within the response time-out.
-#include <stdexcept>
+// the connect time-out also bounds the wait for the server's greeting, every
+// later reply of the server must come within the response time-out, and an
+// overall deadline bounds the whole session. Like every network call, it runs
+// behind the progress box with Cancel of platform/CallProgress.h.
+#include "platform/ErrorHandling.h"
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace smtp {
+
+// The whole session, for a message of ordinary size; a large one gets its
+// sending time on top at a pessimistic rate.
+inline constexpr long kSessionDeadlineMs = 3 * 60 * 1000;
+inline constexpr long kSlowUploadBytesPerSecond = 64 * 1024;
+long deadlineFor(size_t messageBytes);
 
 struct Request
 {
@@ -26,15 +36,20 @@ struct Request
     // while the message is uploaded.
     long lowSpeedSeconds = 60;
     long lowSpeedBytes = 1;
+    long deadlineMs = 0;                 // 0: deadlineFor(the message's size)
+    // What the progress box says (Windows-1252); empty: "Sending the message
+    // through <host>...".
+    std::string operation;
 };
 
-// Why a message was not sent: a connection failure, a time-out, or a sender,
-// recipient or message the server refused (with its reply code).
-class SmtpError : public std::runtime_error
+// Why a message was not sent: a connection failure, a time-out, the user's
+// Cancel, or a sender, recipient or message the server refused (with its
+// reply code).
+class SmtpError : public OrdinaryError
 {
 public:
     explicit SmtpError(const std::string &message, long replyCode = 0)
-        : std::runtime_error(message), m_replyCode(replyCode) {}
+        : OrdinaryError(message), m_replyCode(replyCode) {}
     // The server's last reply code, 0 when it gave none.
     long replyCode() const { return m_replyCode; }
 

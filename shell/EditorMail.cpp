@@ -42,12 +42,13 @@ void act_PostToEmailExecute(Tdlg_PLRHTMLEditor &w)
 
     w.FillAdPlaceholders(h, t);
 
+    std::string reason;
     const bool ok = SendMail(PlrINI->SMTPServer, PlrINI->FromName, PlrINI->FromEmail, recipients,
-                             t, std::string(), h);
+                             t, std::string(), h, &reason);
     if (ok)
         messageDlg(MsgKind::Information, "Message Sent");
     else
-        messageDlg(MsgKind::Error, "Unable to send message.");
+        messageDlg(MsgKind::Error, std::string("Unable to send message.") + rtl::CRLF + rtl::CRLF + reason);
 }
 
 void bindMailCommands(Tdlg_PLRHTMLEditor &w)

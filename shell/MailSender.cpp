@@ -403,6 +403,7 @@ bool SendMailLists(const std::string &host, const std::string &name, const std::
         r.connectTimeoutMs = t.connectTimeoutMs;
         r.responseTimeoutSeconds = t.responseTimeoutSeconds;
         r.lowSpeedSeconds = t.lowSpeedSeconds;
+        r.deadlineMs = t.deadlineMs;
         smtp::send(r);
         return true;
     } catch (const std::exception &e) {

@@ -61,6 +61,7 @@ struct MailTransport
     long connectTimeoutMs = 30000;
     long responseTimeoutSeconds = 60;
     long lowSpeedSeconds = 60;
+    long deadlineMs = 0;                    // 0: smtp::deadlineFor(the message's size)
     std::function<QDateTime()> clock;       // empty: the system clock
     std::function<std::string()> token;     // empty: random hex digits
 };

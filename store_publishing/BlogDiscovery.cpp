@@ -214,6 +214,8 @@ FetchedPage FetchDiscoveryPage(const std::string &url)
     request.headers = {{"Accept", "text/html, */*"},
                        {"Content-Type", "text/html"},
                        {"User-Agent", "Mozilla/3.0 (compatible; Pelora)"}};
+    request.maxAnswerBytes = http::kMaxPageBytes;
+    request.operation = "Reading " + url + "...";
     const http::Response response = http::perform(request);
     http::raiseForStatus(response);
     return {response.body, response.effectiveUrl.empty() ? url : cp1252::fromUtf8Html(response.effectiveUrl)};

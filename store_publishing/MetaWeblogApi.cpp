@@ -345,18 +345,24 @@ bool TPLRBlogManager::metaWeblog_NewMediaObject(const std::string &blogId, const
 bool TPLRBlogManager::UploadLocalFile(const std::string &blogId, const std::string &remoteName,
                                       const std::string &localFileName, std::string &address)
 {
-    QFile file(cp1252::toUnicode(localFileName));
-    if (!file.exists())
+    if (!QFile::exists(cp1252::toUnicode(localFileName)))
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw RpcFileError("Cannot open file \"" + localFileName + "\". "
-                           + cp1252::fromUnicode(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw RpcFileError("Cannot read file \"" + localFileName + "\". "
-                           + cp1252::fromUnicode(file.errorString()));
-    file.close();
-    std::istringstream stream(bytes.toStdString());
+    address.clear();
+    auto caller = CreateCaller();
+    // The file goes out as it is read, never held in memory whole: the
+    // request carries a marker where its Base64 text belongs.
+    const std::string bits = caller->StreamFileAsBase64(localFileName);
     const std::string name = remoteName.empty() ? ExtractFileName(localFileName) : remoteName;
-    return metaWeblog_NewMediaObject(blogId, name, stream, address);
+    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blogId);
+    auto media = std::make_shared<TRpcStruct>();
+    media->AddString("name", name);
+    media->AddString("type", blogwire::mediaTypeOf(name));
+    media->AddBase64Text("bits", bits);
+    call->AddStruct(media);
+    const IRpcResult result = execute(*caller, call);
+    if (result->IsString())
+        address = result->GetString();
+    else if (result->IsStruct())
+        address = GetStructString(*result->GetStruct(), "url");
+    return !address.empty();
 }

@@ -5,9 +5,17 @@
 #include "platform/Rtl.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -349,8 +357,220 @@ void TRpcClientParser::endTag(Tag tag)
 
 // ---- TRpcCaller ----
 
+// ---- Streamed uploads ----
+
+struct TRpcCaller::StreamedFile
+{
+    std::string marker;
+    std::string fileName; // Windows-1252, for messages
+    int fd = -1;
+    uint64_t size = 0;
+
+    StreamedFile() = default;
+    StreamedFile(const StreamedFile &) = delete;
+    StreamedFile &operator=(const StreamedFile &) = delete;
+    ~StreamedFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+// The Base64 text's length for n bytes, laid out as encodeBase64 lays it out:
+// lines of 76 characters (57 bytes) joined by CR LF.
+uint64_t base64Length(uint64_t n)
+{
+    const uint64_t lines = (n + 56) / 57;
+    return (n + 2) / 3 * 4 + (lines > 0 ? (lines - 1) * 2 : 0);
+}
+
+// A request body of head, the file's Base64 text and tail, made piece by
+// piece as curl asks for it. Runs on the transfer's thread.
+class Base64FileBody
+{
+public:
+    // Whole lines of Base64 per piece, so that pieces join with CR LF.
+    static constexpr size_t kPieceBytes = 57 * 1150;
+
+    // The open file, its size and its name (for messages).
+    struct File
+    {
+        int fd;
+        uint64_t size;
+        std::string fileName;
+    };
+
+    Base64FileBody(std::string head, File file, std::string tail)
+        : m_head(std::move(head)), m_tail(std::move(tail)), m_file(std::move(file))
+    {
+    }
+
+    uint64_t size() const { return m_head.size() + base64Length(m_file.size) + m_tail.size(); }
+
+    size_t read(char *buffer, size_t capacity)
+    {
+        while (m_at == m_pending.size()) {
+            if (!refill())
+                return 0;
+        }
+        const size_t n = std::min(capacity, m_pending.size() - m_at);
+        std::memcpy(buffer, m_pending.data() + m_at, n);
+        m_at += n;
+        return n;
+    }
+
+private:
+    enum class Phase { Head, Bits, Tail, Done };
+
+    bool refill()
+    {
+        m_at = 0;
+        m_pending.clear();
+        switch (m_phase) {
+        case Phase::Head:
+            m_pending.swap(m_head);
+            m_phase = m_file.size > 0 ? Phase::Bits : Phase::Tail;
+            return true;
+        case Phase::Bits: {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, m_file.size - m_read));
+            m_bytes.resize(want);
+            size_t got = 0;
+            while (got < want) {
+                const ssize_t r = ::read(m_file.fd, m_bytes.data() + got, want - got);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0)
+                    throw RpcFileError("Cannot read file \"" + m_file.fileName + "\". " + std::strerror(errno));
+                if (r == 0)
+                    throw RpcFileError("The file \"" + m_file.fileName + "\" became shorter while it was sent.");
+                got += static_cast<size_t>(r);
+            }
+            if (m_read > 0)
+                m_pending = "\r\n";
+            m_pending += encodeBase64(m_bytes);
+            m_read += want;
+            if (m_read == m_file.size)
+                m_phase = Phase::Tail;
+            return true;
+        }
+        case Phase::Tail:
+            m_pending.swap(m_tail);
+            m_phase = Phase::Done;
+            return true;
+        case Phase::Done:
+            break;
+        }
+        return false;
+    }
+
+    std::string m_head;
+    std::string m_tail;
+    File m_file;
+    Phase m_phase = Phase::Head;
+    uint64_t m_read = 0;
+    std::string m_bytes;
+    std::string m_pending;
+    size_t m_at = 0;
+};
+
+std::string randomMarker()
+{
+    std::random_device device;
+    std::string marker = "PeloraFileBits";
+    static constexpr char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+        const unsigned v = device();
+        for (int shift = 0; shift < 32; shift += 4)
+            marker += hex[(v >> shift) & 15];
+    }
+    return marker;
+}
+
+// Servers answer a fault with status 500 (and proxies pass it on): such an
+// answer is the server's word, not a transport failure.
+bool carriesFault(const std::string &body)
+{
+    if (rtl::lowerCase(body).find("fault") == std::string::npos)
+        return false;
+    try {
+        TRpcClientParser parser;
+        parser.Parse(body);
+        const IRpcResult &r = parser.result();
+        if (!r->IsError())
+            return false;
+        const int32_t code = r->GetErrorCode();
+        return !((code == RpcEmptyResponseCode && r->GetErrorMessage() == RpcEmptyResponseMessage)
+                 || (code == RpcInvalidPayloadCode && r->GetErrorMessage() == RpcInvalidPayloadMessage));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+struct OperationName
+{
+    std::string_view method; // the part after the last "."
+    std::string_view text;
+};
+constexpr OperationName kOperations[] = {
+    {"getUsersBlogs", "Reading the list of your blogs"},
+    {"getUserInfo", "Logging in"},
+    {"getRecentPosts", "Reading recent posts"},
+    {"getRecentPostTitles", "Reading recent posts"},
+    {"getPost", "Fetching the post"},
+    {"newPost", "Publishing the post"},
+    {"editPost", "Updating the post"},
+    {"deletePost", "Deleting the post"},
+    {"getCategories", "Reading the categories"},
+    {"getCategoryList", "Reading the categories"},
+    {"getPostCategories", "Reading the post's categories"},
+    {"setPostCategories", "Setting the post's categories"},
+    {"newMediaObject", "Uploading the file"},
+};
+
+} // namespace
+
+std::string rpcOperationText(std::string_view method, std::string_view host)
+{
+    const size_t dot = method.rfind('.');
+    const std::string_view name = dot == std::string_view::npos ? method : method.substr(dot + 1);
+    std::string text = "Calling " + std::string(method);
+    for (const OperationName &o : kOperations) {
+        if (o.method == name) {
+            text = std::string(o.text);
+            break;
+        }
+    }
+    return text + " (" + std::string(host) + ")...";
+}
+
+std::string TRpcCaller::StreamFileAsBase64(const std::string &fileName)
+{
+    auto file = std::make_shared<StreamedFile>();
+    file->fileName = fileName;
+    const QByteArray path = QFile::encodeName(cp1252::toUnicode(fileName));
+    file->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (file->fd < 0 || ::fstat(file->fd, &st) != 0)
+        throw RpcFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw RpcFileError("Cannot open file \"" + fileName + "\". It is not a file.");
+    file->size = static_cast<uint64_t>(st.st_size);
+    file->marker = randomMarker();
+    m_file = std::move(file);
+    return m_file->marker;
+}
+
 IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
 {
+    // The progress box names the method of this call only.
+    struct MethodName
+    {
+        std::string &name;
+        ~MethodName() { name.clear(); }
+    } method{m_method};
+    m_method = call->GetMethodName();
     IRpcResult r = ExecuteText(call->BuildRequest());
     call->Clear();
     return r;
@@ -359,6 +579,12 @@ IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
 IRpcResult TRpcCaller::ExecuteText(const std::string &text)
 {
     LastRequest = text;
+    if (m_file) {
+        // The diagnosis text names the file instead of holding its bytes.
+        if (const size_t at = text.find(m_file->marker); at != std::string::npos)
+            LastRequest = text.substr(0, at) + "[Base64 of \"" + m_file->fileName + "\", "
+                          + std::to_string(m_file->size) + " bytes]" + text.substr(at + m_file->marker.size());
+    }
     std::string response = PostRequest(text);
     LastResponse = std::move(response);
     Parse(LastResponse);
@@ -376,18 +602,35 @@ std::string TRpcCaller::url() const
 
 std::string TRpcCaller::PostRequest(const std::string &text)
 {
+    // A streamed file serves one request.
+    const std::shared_ptr<StreamedFile> file = std::move(m_file);
+    m_file.reset();
+
     http::Request request;
     request.method = http::Request::Method::Post;
     // A plain HTTP/1.0 POST, as the blog servers of this program have always
     // been spoken to.
     request.version = http::Request::Version::Http10;
     request.url = cp1252::toUtf8(url());
-    request.body = text; // the writer makes UTF-8
+    std::unique_ptr<Base64FileBody> streamed;
+    const size_t at = file ? text.find(file->marker) : std::string::npos;
+    if (at != std::string::npos) {
+        streamed = std::make_unique<Base64FileBody>(text.substr(0, at),
+                                                    Base64FileBody::File{file->fd, file->size, file->fileName},
+                                                    text.substr(at + file->marker.size()));
+        request.bodySource.size = streamed->size();
+        request.bodySource.read = [body = streamed.get()](char *buffer, size_t capacity) {
+            return body->read(buffer, capacity);
+        };
+    } else {
+        request.body = text; // the writer makes UTF-8
+    }
+    const uint64_t length = streamed ? request.bodySource.size : request.body.size();
     request.headers = {
         {"Accept", "*/*"},
         {"Content-Type", "text/xml"},
         {"Connection", "Keep-Alive"},
-        {"Content-Length", std::to_string(request.body.size())},
+        {"Content-Length", std::to_string(length)},
         {"User-Agent", UserAgent},
     };
     if (!ProxyHost.empty()) {
@@ -404,8 +647,13 @@ std::string TRpcCaller::PostRequest(const std::string &text)
     }
     request.connectTimeoutMs = connectTimeoutMs;
     request.lowSpeedSeconds = lowSpeedSeconds;
+    request.deadlineMs = deadlineMs;
+    request.maxAnswerBytes = maxAnswerBytes;
+    request.operation = !Operation.empty() ? Operation : rpcOperationText(m_method.empty() ? "call" : m_method, Host);
 
     http::Response response = http::perform(request);
+    if (!response.isSuccess() && carriesFault(response.body))
+        return std::move(response.body);
     http::raiseForStatus(response);
     return std::move(response.body);
 }

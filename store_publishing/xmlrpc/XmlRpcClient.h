@@ -5,10 +5,18 @@
 // LastRequest/LastResponse. Execute returns a result that is a value, a server
 // fault, or one of the library's own errors (600: empty answer, 601: not an
 // XML-RPC answer); connection failures and non-2xx statuses raise
-// http::HttpError, the latter with the status line as its message.
+// http::HttpError, the latter with the status line and address (and for a
+// redirect, its target) as its message. A non-2xx
+// answer that carries an XML-RPC fault (servers send faults with status 500)
+// is read as that fault.
+//
+// The exchange runs behind the progress box of platform/CallProgress.h, with
+// the limits of platform/Http.h.
+#include "platform/Http.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +98,13 @@ public:
     // goes out unchanged; returns the body.
     std::string PostRequest(const std::string &text);
 
+    // Uploads without holding the file in memory: the next request sends the
+    // file's bytes as Base64, read in pieces while it goes out, in the place
+    // of the returned marker. Put the marker where the Base64 text belongs
+    // (AddBase64Text); LastRequest then names the file in its place. Throws
+    // RpcFileError when the file cannot be opened.
+    std::string StreamFileAsBase64(const std::string &fileName);
+
     std::string Host;
     int32_t Port = 80;
     std::string ProxyHost;
@@ -107,8 +122,21 @@ public:
     std::string UserAgent = "XML-RPC Impl";
 
     // Bounds of one exchange, so a dead server never holds the window.
-    long connectTimeoutMs = 30000;
-    long lowSpeedSeconds = 60;
+    long connectTimeoutMs = http::kConnectTimeoutMs;
+    long lowSpeedSeconds = http::kLowSpeedSeconds;
+    long deadlineMs = 0; // 0: http::deadlineFor(the request's size)
+    size_t maxAnswerBytes = http::kMaxAnswerBytes;
+    // The progress box's text; empty: named after the method that Execute
+    // sends, and the host.
+    std::string Operation;
 
     std::string url() const;
+
+private:
+    struct StreamedFile;
+    std::shared_ptr<StreamedFile> m_file;
+    std::string m_method;
 };
+
+// What the progress box says for a call of `method` to `host`.
+std::string rpcOperationText(std::string_view method, std::string_view host);

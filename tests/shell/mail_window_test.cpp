@@ -10,6 +10,8 @@
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorMail.h"
 #include "shell/MailSender.h"
+#include "platform/call_probe.h"
+#include "support/ScriptPeer.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -204,14 +206,17 @@ struct FailureRow
     const char *name;
     const char *server;
     const char *recipients;
+    const char *reason; // what the box names after "Unable to send message."
 };
 
 TEST_F(MailWindowTest, FailedSendIsReported)
 {
     const FailureRow rows[] = {
-        {"a recipient the server refuses", "127.0.0.1", "ann@example.com, refused@example.com"},
-        {"blanks instead of recipients", "127.0.0.1", "  "},
-        {"a server name that is no host name", "127.0.0.1/x", "ann@example.com"},
+        {"a recipient the server refuses", "127.0.0.1", "ann@example.com, refused@example.com",
+         "Sending the message through 127.0.0.1 failed: RCPT failed: 550"},
+        {"blanks instead of recipients", "127.0.0.1", "  ", "No recipients"},
+        {"a server name that is no host name", "127.0.0.1/x", "ann@example.com",
+         "Invalid SMTP server name \"127.0.0.1/x\""},
     };
     load("T", "<p>x</p>");
     for (const FailureRow &row : rows) {
@@ -219,10 +224,35 @@ TEST_F(MailWindowTest, FailedSendIsReported)
         m_messages.shown.clear();
         m_messages.inputs = {std::string(row.recipients)};
         postEmail();
-        ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to send message."}) << row.name;
+        ASSERT_EQ(m_messages.shown.size(), 1u) << row.name;
+        EXPECT_EQ(m_messages.shown[0].text, "Unable to send message.\r\n\r\n" + std::string(row.reason)) << row.name;
         EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error) << row.name;
     }
     EXPECT_EQ(m_peer.count(), 0);
+}
+
+// A server that takes the message and never confirms it: the editor keeps
+// painting, Cancel ends the send at once, and the box says so.
+TEST_F(MailWindowTest, AServerSilentAfterDataDoesNotFreezeTheEditor)
+{
+    ScriptPeer stall(QStringLiteral("platform/peers/smtp_stall.py"));
+    ASSERT_NE(stall.port(), 0);
+    MailTransport t = mailTransport();
+    t.port = stall.port();
+    setMailTransport(t);
+    load("T", "<p>x</p>");
+    m_messages.inputs = {std::string("ann@example.com")};
+    CallProbe probe(/*cancelAfterShownMs=*/300);
+    probe.start();
+    postEmail();
+    probe.stop();
+    ASSERT_GE(probe.cancelledAt, 0) << "the progress box never showed";
+    EXPECT_LT(probe.endedAt - probe.cancelledAt, 5000);
+    EXPECT_GT(probe.paintsDuringCall(), 5);
+    EXPECT_EQ(probe.otherCommands, 0);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text,
+              "Unable to send message.\r\n\r\nSending the message through 127.0.0.1 was cancelled.");
 }
 
 } // namespace

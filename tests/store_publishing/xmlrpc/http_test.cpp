@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -166,15 +168,18 @@ TEST(RpcCaller, AnswersOfTheScriptedPeer)
     }
 }
 
-TEST(RpcCaller, FailedStatusRaisesWithTheStatusLine)
+// The message names the status, the address that gave it, and for a
+// redirect (never followed for a POST) where the endpoint moved to.
+TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
 {
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
-    struct Row { const char *path; const char *statusLine; };
+    const std::string base = "http://127.0.0.1:" + std::to_string(peer.port);
+    struct Row { const char *path; std::string message; int status; };
     const Row rows[] = {
-        {"/moved", "HTTP/1.0 301 Moved Permanently"}, // not followed
-        {"/error", "HTTP/1.0 500 Internal Server Error"},
-        {"/nothing", "HTTP/1.0 404 Not Found"},
+        {"/moved", "HTTP/1.0 301 Moved Permanently from " + base + "/moved: moved to " + base + "/capture", 301},
+        {"/error", "HTTP/1.0 500 Internal Server Error from " + base + "/error", 500},
+        {"/nothing", "HTTP/1.0 404 Not Found from " + base + "/nothing", 404},
     };
     for (const Row &r : rows) {
         auto caller = callerFor(peer.port, r.path);
@@ -184,12 +189,50 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLine)
             caller->Execute(call);
             ADD_FAILURE() << r.path << ": no exception";
         } catch (const http::HttpError &e) {
-            EXPECT_STREQ(e.what(), r.statusLine);
+            EXPECT_EQ(e.what(), r.message);
+            EXPECT_EQ(e.statusCode(), r.status);
         }
         EXPECT_EQ(call->GetMethodName(), "test.echo") << "a failed call keeps its name and parameters";
         EXPECT_EQ(call->Count(), 2);
         EXPECT_EQ(caller->LastResponse, "previous");
         EXPECT_EQ(caller->LastRequest, echoCall()->BuildRequest());
+    }
+}
+
+// A file streamed as Base64 goes out byte for byte as the same call with
+// the bytes in memory would, at the sizes where lines and pieces meet.
+TEST(RpcCaller, AStreamedFileSendsTheSameBytesAsTheWholeText)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    QTemporaryDir dir;
+    constexpr size_t piece = 57 * 1150; // what the caller encodes at a time
+    for (const size_t size : {size_t(0), size_t(1), size_t(56), size_t(57), size_t(58), piece - 1, piece,
+                              piece + 1, 2 * piece + 5}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + 7) % 256);
+        const QString path = dir.path() + QStringLiteral("/f") + QString::number(size);
+        writeFileBytes(path, QByteArray::fromStdString(bytes));
+
+        auto callWith = [](const std::function<void(TRpcStruct &)> &addBits) {
+            auto call = std::make_shared<TRpcFunction>();
+            call->SetMethodName("metaWeblog.newMediaObject");
+            call->AddString("Caf\xe9");
+            auto media = std::make_shared<TRpcStruct>();
+            media->AddString("name", "f.bin");
+            addBits(*media);
+            media->AddString("type", "application/octet-stream");
+            call->AddStruct(media);
+            return call;
+        };
+        const std::string whole = callWith([&](TRpcStruct &m) { m.AddBinary("bits", bytes); })->BuildRequest();
+        auto caller = callerFor(peer.port, "/capture");
+        const std::string marker = caller->StreamFileAsBase64(cp1252::fromUnicode(path));
+        const Captured got = capture(*caller, callWith([&](TRpcStruct &m) { m.AddBase64Text("bits", marker); }));
+        EXPECT_EQ(got.body, whole) << size;
+        EXPECT_NE(got.headers.find("Content-Length: " + std::to_string(got.body.size()) + "\r\n"), std::string::npos)
+            << size;
     }
 }
 
@@ -356,7 +399,7 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
             viaProxy(r.basicAuth, r.password)->Execute(echoCall());
             ADD_FAILURE() << "the proxy let us through";
         } catch (const http::HttpError &e) {
-            EXPECT_STREQ(e.what(), r.statusLine);
+            EXPECT_EQ(std::string(e.what()).rfind(r.statusLine, 0), 0u) << e.what();
         }
     }
 }
