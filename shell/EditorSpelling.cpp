@@ -15,6 +15,7 @@
 #include "shell/SpellThesaurusDialog.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -61,6 +62,8 @@ SpellConfig LoadSpellConfig()
     c.customDictionaries = {AppPath + kAutoCorrectDictionary};
     c.userDictionary = AppPath + c.configId + ".adu";
     c.customDictionaries.push_back(c.userDictionary);
+    c.autoCorrectList = AppPath + kAutoCorrectDictionary;
+    c.learningDictionary = AppPath + c.configId + "_sp.adl";
     return c;
 }
 
@@ -79,11 +82,41 @@ std::vector<std::string> ReadCustomWords(const std::string &fileName)
     std::vector<std::string> words;
     for (const std::string &line : rtl::splitLines(file.readAll().toStdString())) {
         const std::string w = rtl::trim(line);
-        // Comment lines and the headers some dictionary editors write.
-        if (!w.empty() && w[0] != ';' && w[0] != '#')
+        // Comment lines and the headers some dictionary editors write; a
+        // replacement line is no word.
+        if (!w.empty() && w[0] != ';' && w[0] != '#' && w.find('\t') == std::string::npos)
             words.push_back(w);
     }
     return words;
+}
+
+Replacements ReadReplacements(const std::string &fileName)
+{
+    QFile file(toQtPath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Replacements pairs;
+    for (const std::string &line : rtl::splitLines(file.readAll().toStdString())) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        std::string from = rtl::trim(line.substr(0, tab)), to = rtl::trim(line.substr(tab + 1));
+        if (!from.empty() && !to.empty())
+            pairs.emplace_back(std::move(from), std::move(to));
+    }
+    return pairs;
+}
+
+void LearnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement)
+{
+    Replacements pairs = ReadReplacements(fileName);
+    const std::pair<std::string, std::string> pair(misspelling, replacement);
+    pairs.erase(std::remove(pairs.begin(), pairs.end(), pair), pairs.end());
+    pairs.push_back(pair);
+    std::vector<std::string> lines;
+    for (const auto &[from, to] : pairs)
+        lines.push_back(from + '\t' + to);
+    WriteCustomWords(fileName, lines);
 }
 
 void WriteCustomWords(const std::string &fileName, const std::vector<std::string> &words)
@@ -291,6 +324,7 @@ bool HtmlSpellCheck::accepted(const std::string &word, const std::string &run, s
 std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
 {
     size_t i = 0;
+    int runIndex = -1;
     while (i < m_html.size()) {
         if (isTagStart(m_html, i)) {
             if (m_html.compare(i, 4, "<!--") == 0) {
@@ -316,6 +350,7 @@ std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
         size_t end = i + 1;
         while (end < m_html.size() && !isTagStart(m_html, end))
             ++end;
+        ++runIndex;
         if (end <= pos) {
             i = end;
             continue;
@@ -338,6 +373,12 @@ std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
                 f.issue.contextPos = tw.start - cs;
                 f.rawStart = from;
                 f.rawEnd = rawEnd;
+                const size_t textStart = kind == SpellIssue::Repeated ? words[k - 1].start + words[k - 1].length
+                                                                       : tw.start;
+                f.where.run = runIndex;
+                f.where.start = int(textStart);
+                f.where.length = int(tw.start + tw.length - textStart);
+                f.where.expected = run.text.substr(textStart, tw.start + tw.length - textStart);
                 return f;
             };
             if (m_options.repeated && k > 0) {
@@ -354,9 +395,14 @@ std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
             if (accepted(word, run.text, tw.start, tw.length))
                 continue;
             Found f = found(SpellIssue::Misspelt, rawStart);
+            const auto learned = m_learned.find(word);
+            if (learned != m_learned.end())
+                f.issue.suggestions = learned->second;
             if (m_options.dualCaps && isDualCaps(word)) {
                 const std::string fixed = word.substr(0, 1) + lowerWord(word.substr(1));
-                if (m_dictionary.check(fixed))
+                if (m_dictionary.check(fixed)
+                    && std::find(f.issue.suggestions.begin(), f.issue.suggestions.end(), fixed)
+                           == f.issue.suggestions.end())
                     f.issue.suggestions.push_back(fixed);
             }
             for (std::string &s : m_dictionary.suggest(word))
@@ -380,6 +426,7 @@ std::optional<SpellIssue> HtmlSpellCheck::next()
         m_current = f->issue;
         m_rawStart = f->rawStart;
         m_rawEnd = f->rawEnd;
+        m_where = f->where;
         const auto mapped = m_changeAll.find(f->issue.word);
         if (f->issue.kind != SpellIssue::Misspelt || mapped == m_changeAll.end())
             return m_current;
@@ -395,6 +442,29 @@ void HtmlSpellCheck::replaceCurrent(const std::string &replacement)
     m_html.replace(m_rawStart, m_rawEnd - m_rawStart, text);
     m_changed = true;
     ++m_changes;
+    if (m_onChange) {
+        SpellTextChange change = m_where;
+        change.replacement = replacement;
+        m_onChange(change);
+    }
+}
+
+void HtmlSpellCheck::setAutoReplacements(const Replacements &replacements)
+{
+    for (const auto &[from, to] : replacements)
+        if (from != to)
+            m_changeAll[from] = to;
+}
+
+void HtmlSpellCheck::setLearnedReplacements(const Replacements &replacements)
+{
+    m_learned.clear();
+    // The file lists the newest last; the suggestions show it first.
+    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
+        std::vector<std::string> &list = m_learned[it->first];
+        if (std::find(list.begin(), list.end(), it->second) == list.end())
+            list.push_back(it->second);
+    }
 }
 
 void HtmlSpellCheck::ignore()
@@ -456,21 +526,22 @@ void act_SpellCheckExecute(Tdlg_PLRHTMLEditor &w)
     }
     const SpellConfig config = LoadSpellConfig();
     auto *dialog = new TSpellCheckDialog(std::make_unique<SpellDictionary>(findMainDictionary(AppPath)), config,
-                                         w.DHTMLEdit->documentHtml(), &w);
+                                         w.DHTMLEdit->bodyHtml(), &w);
     Tdlg_PLRHTMLEditor *window = &w;
-    // The dialog blocks input to the window while it runs: its changes are
-    // made on the document as it was when the check began.
+    // The dialog blocks input to the window while it runs, so the document
+    // holds the text the check reads. Each change goes into the document in
+    // place, as one step of its undo history; a reload would lose that
+    // history.
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &TSpellCheckDialog::checkFinished, window, [window, dialog](bool cancelled) {
-        guarded([&] {
-            // Changes made before a cancel are kept.
-            if (dialog->check().changed()) {
-                window->DHTMLEdit->setDocumentHtml(dialog->check().html());
-                window->DHTMLEdit->setModified(true);
-            }
-            if (!cancelled)
-                showMessage(kSpellCheckComplete);
-        });
+    QPointer<TProfDHTMLEdit> edit(w.DHTMLEdit);
+    dialog->check().setChangeHandler([edit](const SpellTextChange &c) {
+        if (edit)
+            edit->replaceText(c.run, c.start, c.length, c.expected, c.replacement);
+    });
+    QObject::connect(dialog, &TSpellCheckDialog::checkFinished, window, [dialog](bool cancelled) {
+        // Changes made before a cancel are kept.
+        if (!cancelled)
+            guarded([] { showMessage(kSpellCheckComplete); });
         dialog->deleteLater();
     });
     if (!dialog->start()) {
@@ -483,9 +554,20 @@ void act_SpellCheckExecute(Tdlg_PLRHTMLEditor &w)
 
 void act_ThesaurusExecute(Tdlg_PLRHTMLEditor &w)
 {
-    auto *dialog = new TThesaurusDialog(std::make_unique<Thesaurus>(findThesaurus(AppPath)), &w);
+    auto dialog = std::make_unique<TThesaurusDialog>(std::make_unique<Thesaurus>(findThesaurus(AppPath)), &w);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    // The dialog opens on the word at the caret, which stays selected while
+    // the dialog (window-modal) is open, so Replace puts the synonym there.
+    const std::string word = w.DHTMLEdit->isReady() ? w.DHTMLEdit->selectWordAtCaret() : std::string();
+    if (!word.empty()) {
+        dialog->lookUp(word);
+        QPointer<TProfDHTMLEdit> edit(w.DHTMLEdit);
+        dialog->setReplaceHandler([edit](const std::string &replacement) {
+            if (edit && !replacement.empty())
+                edit->replaceSelection(replacement);
+        });
+    }
+    dialog.release()->open();
 }
 
 void act_SpellSetupExecute(Tdlg_PLRHTMLEditor &w) { RunSpellSetup(&w); }

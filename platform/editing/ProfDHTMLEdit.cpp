@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
@@ -749,6 +751,23 @@ void TProfDHTMLEdit::insertHtmlAtCaret(const std::string &html)
 
 void TProfDHTMLEdit::insertTextAtCaret(const std::string &text) { insertHtmlAtCaret(htmlEscapeText(text)); }
 
+void TProfDHTMLEdit::replaceText(int run, int start, int length, const std::string &expected,
+                                 const std::string &replacement)
+{
+    d->write({QStringLiteral("replaceText"), run, start, length, cp1252::toUnicode(expected),
+              cp1252::toUnicode(replacement)});
+}
+
+std::string TProfDHTMLEdit::selectWordAtCaret()
+{
+    return fromEngine(d->read({QStringLiteral("selectWordAtCaret")}, "the word at the caret").toString());
+}
+
+void TProfDHTMLEdit::replaceSelection(const std::string &text)
+{
+    d->write({QStringLiteral("replaceSelection"), cp1252::toUnicode(text)});
+}
+
 void TProfDHTMLEdit::placeCaret(CaretPlace where)
 {
     d->write({QStringLiteral("placeCaret"),
@@ -974,7 +993,17 @@ bool TProfDHTMLEdit::getTableInfo(int &rows, int &columns, std::string &caption)
 
 void TProfDHTMLEdit::setTableInfo(int rows, int columns, const std::string &caption)
 {
-    d->write({QStringLiteral("setTableInfo"), std::max(0, rows), std::max(0, columns), cp1252::toUnicode(caption)});
+    if (!tableSizeAllowed(rows, columns))
+        return;
+    d->write({QStringLiteral("setTableInfo"), rows, columns, cp1252::toUnicode(caption)});
+}
+
+void TProfDHTMLEdit::setTableProperties(int rows, int columns, const std::string &caption, bool withCell)
+{
+    if (!tableSizeAllowed(rows, columns))
+        return;
+    d->write({QStringLiteral("tableProperties"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(TableAttrs),
+              withCell ? QJsonValue(cellAttrsJson(TableCellAttrs)) : QJsonValue()});
 }
 
 void TProfDHTMLEdit::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(TableAttrs)}); }
@@ -997,7 +1026,9 @@ void TProfDHTMLEdit::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs
 
 void TProfDHTMLEdit::insertTable(int rows, int columns, const std::string &caption)
 {
-    d->write({QStringLiteral("insertTable"), std::max(0, rows), std::max(0, columns), cp1252::toUnicode(caption),
+    if (!tableSizeAllowed(rows, columns))
+        return;
+    d->write({QStringLiteral("insertTable"), rows, columns, cp1252::toUnicode(caption),
               tableAttrsJson(TableAttrs), cellAttrsJson(TableCellAttrs)});
 }
 
@@ -1014,6 +1045,11 @@ void TProfDHTMLEdit::setShowBorders(bool on)
 
 bool TProfDHTMLEdit::printToPdf(const QString &path)
 {
+    return printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+}
+
+bool TProfDHTMLEdit::printToPdf(const QString &path, const QPageLayout &layout)
+{
     if (!d->waitReady("the document to print"))
         return false;
     auto result = std::make_shared<std::optional<bool>>();
@@ -1024,7 +1060,7 @@ bool TProfDHTMLEdit::printToPdf(const QString &path)
                                         if (self)
                                             self->d->wake();
                                     });
-    d->page->printToPdf(path);
+    d->page->printToPdf(path, layout);
     // Printing lays out every page, which takes longer than a read.
     const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, Timeout * 6);
     disconnect(connection);

@@ -212,7 +212,7 @@ TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
         d.EditWidth->setText("300");
         d.CheckBoxPercent->setChecked(false);
         d.EditCaption->setText(QStringLiteral("Prices & <taxes>"));
-        d.cxme_BorderWidth->setText("300"); // one byte: 300 keeps 44
+        d.cxme_BorderWidth->setText("300"); // clamped to the field's range, never wrapped
         d.cxrg_TableAlignment->setItemIndex(3);
         d.cxColor_TableBackground->setColorValue(QColor(Qt::yellow));
         d.cxrg_CellAlignment->setItemIndex(2);
@@ -222,7 +222,7 @@ TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
         d.cxbe_CellBackground->setText(QStringLiteral("pics/bg.gif"));
     }));
     EXPECT_EQ(edit().bodyHtml(),
-              "<table width=\"300\" align=\"center\" border=\"44\" bgcolor=\"#ffff00\" cellspacing=\"1\" cellpadding=\"1\">"
+              "<table width=\"300\" align=\"center\" border=\"255\" bgcolor=\"#ffff00\" cellspacing=\"1\" cellpadding=\"1\">"
               "<caption>Prices &amp; &lt;taxes&gt;</caption><tbody><tr><td align=\"right\" valign=\"top\" "
               "nowrap=\"nowrap\" bgcolor=\"#123456\" background=\"pics/bg.gif\"><br></td></tr></tbody></table>"
               "<p>before</p>");
@@ -305,9 +305,9 @@ TEST_F(Tables, PropertiesOutsideACellLeaveTheCellsAlone)
         d.cxrg_CellAlignment->setItemIndex(3);
     }));
     EXPECT_EQ(edit().TableCellAttrs.Align, 2) << "cell attributes as they were";
-    // The table's own values went back, the missing width and spacing as
-    // the 0 the component reads for them.
-    EXPECT_EQ(edit().bodyHtml(), "<table border=\"1\" cellspacing=\"0\" cellpadding=\"7\"><caption>Cap</caption>"
+    // Only what the table had or the user changed is written: no width or
+    // cellspacing="0" appears for the values the table never had.
+    EXPECT_EQ(edit().bodyHtml(), "<table border=\"1\" cellpadding=\"7\"><caption>Cap</caption>"
                                  "<tbody><tr><td bgcolor=\"#00ff00\">a1</td></tr></tbody></table>");
 }
 
