@@ -657,11 +657,14 @@
     // The engine's insertion drops comments (and moves empty elements out of
     // their paragraph), so each comment travels as an empty picture that the
     // serialisation turns back into the comment.
-    function commentsToPlaceholders(root) {
+    function commentsToPlaceholders(root, only) {
         const walker = document.createTreeWalker(root, NodeFilter.SHOW_COMMENT);
         const comments = [];
-        while (walker.nextNode())
-            comments.push(walker.currentNode);
+        if (only)
+            comments.push(only);
+        else
+            while (walker.nextNode())
+                comments.push(walker.currentNode);
         for (const c of comments) {
             const img = document.createElement('img');
             img.setAttribute(commentAttribute, c.data);
@@ -722,6 +725,17 @@
         const caretAt = change(copy, map);
         if (caretAt && copy.contains(caretAt))
             caretAt.setAttribute(caretAttribute, '');
+        // The engine cleans comments away from around what it replaces: the
+        // ones beside the table become placeholders first.
+        for (const side of ['previousSibling', 'nextSibling']) {
+            for (let n = table[side]; n && (n.nodeType === Node.COMMENT_NODE
+                 || (n.nodeType === Node.TEXT_NODE && !n.data.trim()));) {
+                const next = n[side];
+                if (n.nodeType === Node.COMMENT_NODE)
+                    commentsToPlaceholders(n.parentNode, n);
+                n = next;
+            }
+        }
         selectNode(table);
         if (copy.rows.length === 0)
             document.execCommand('delete', false, null);
