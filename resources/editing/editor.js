@@ -362,22 +362,20 @@
         const at = currentRange();
         const spaceBefore = at.startContainer.nodeType === Node.TEXT_NODE && at.startOffset > 0
             && at.startContainer.data[at.startOffset - 1] === ' ';
+        protectCommentsAround(at);
         document.execCommand('insertHTML', false, '<img ' + markerAttribute + '="' + id + '">');
         const marker = document.querySelector(selector);
         if (!marker)
             return;
-        // The engine keeps a blank in front of an inserted element as a
-        // no-break space; what the user wrote was a blank.
-        const before = marker.previousSibling;
-        if (spaceBefore && before && before.nodeType === Node.TEXT_NODE && before.data.endsWith('\u00a0'))
-            before.data = before.data.slice(0, -1) + ' ';
+        if (spaceBefore)
+            restoreBlankBefore(marker);
         const r = document.createRange();
         r.setStartBefore(marker);
         r.collapse(true);
         const fragment = r.createContextualFragment(html);
         const nodes = Array.from(fragment.childNodes);
         marker.before(fragment);
-        insertions.set(marker, nodes);
+        insertions.set(marker, { nodes: nodes, spaceBefore: spaceBefore });
         // The caret goes after the marker: the engine would take a comment
         // that ends the HTML for a node to clean away.
         const after = document.createRange();
@@ -386,6 +384,40 @@
         selection().removeAllRanges();
         selection().addRange(after);
         changed();
+    }
+
+    // The engine keeps a blank in front of an inserted element as a no-break
+    // space; what the user wrote was a blank.
+    function restoreBlankBefore(marker) {
+        const first = (insertions.get(marker) || { nodes: [] }).nodes.find((n) => n.isConnected) || marker;
+        const before = first.previousSibling;
+        if (before && before.nodeType === Node.TEXT_NODE && before.data.endsWith('\u00a0'))
+            before.data = before.data.slice(0, -1) + ' ';
+    }
+
+    // The engine cleans comments, and the blanks that do not show, away
+    // from where it inserts: those next to the caret become placeholders
+    // first (see commentsToPlaceholders), which show nothing either.
+    function protectCommentsAround(r) {
+        const quiet = (n) => n && (n.nodeType === Node.COMMENT_NODE
+            || (n.nodeType === Node.TEXT_NODE && !n.data.trim()));
+        let before = null, after = null;
+        const c = r.startContainer;
+        if (c.nodeType === Node.TEXT_NODE) {
+            if (!c.data.slice(0, r.startOffset).trim())
+                before = c.previousSibling;
+            if (!c.data.slice(r.startOffset).trim())
+                after = c.nextSibling;
+        } else {
+            before = c.childNodes[r.startOffset - 1] || null;
+            after = c.childNodes[r.startOffset] || null;
+        }
+        for (let n = before; quiet(n); n = n.previousSibling)
+            if (n.nodeType === Node.COMMENT_NODE)
+                n = commentsToPlaceholders(n.parentNode, n);
+        for (let n = after; quiet(n); n = n.nextSibling)
+            if (n.nodeType === Node.COMMENT_NODE)
+                n = commentsToPlaceholders(n.parentNode, n);
     }
 
     function markersIn(node) {
@@ -401,14 +433,19 @@
             for (const node of record.removedNodes)
                 for (const marker of markersIn(node))
                     if (!marker.isConnected)
-                        for (const n of insertions.get(marker) || [])
+                        for (const n of (insertions.get(marker) || { nodes: [] }).nodes)
                             if (n.isConnected)
                                 n.remove();
             for (const node of record.addedNodes)
                 for (const marker of markersIn(node)) {
-                    const nodes = (insertions.get(marker) || []).filter((n) => !n.isConnected);
-                    if (marker.isConnected && nodes.length)
+                    const insertion = insertions.get(marker);
+                    if (!insertion || !marker.isConnected)
+                        continue;
+                    const nodes = insertion.nodes.filter((n) => !n.isConnected);
+                    if (nodes.length)
                         marker.before(...nodes);
+                    if (insertion.spaceBefore)
+                        restoreBlankBefore(marker);
                 }
         }
     }
@@ -665,11 +702,13 @@
         else
             while (walker.nextNode())
                 comments.push(walker.currentNode);
+        let img = null;
         for (const c of comments) {
-            const img = document.createElement('img');
+            img = document.createElement('img');
             img.setAttribute(commentAttribute, c.data);
             c.replaceWith(img);
         }
+        return img;
     }
 
     const ownMarks = 'img[' + commentAttribute + '], img[' + markerAttribute + ']';

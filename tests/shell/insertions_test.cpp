@@ -394,3 +394,59 @@ TEST_F(Insertions, ProductBannerAndTheDesignerCommand)
 }
 
 } // namespace
+
+namespace {
+
+// Each insertion is one step of the editor's undo history; the HTML it put
+// in comes back whole with Redo, scripts, comments and line breaks included.
+TEST_F(Insertions, EveryInsertionIsOneUndoStep)
+{
+    writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Acme\r\nQuickPlacement=1\r\n");
+    m_window->cxte_Keywords->setText(QStringLiteral("blog, news"));
+    const std::string rawHtml = "<script>var a = 1;</script><!-- raw -->one<br>two<b onclick=\"x()\">b</b>";
+    struct Row
+    {
+        const char *name;
+        std::function<void()> run;
+        const char *expectedPart; // a piece of the HTML that the insertion put in
+    };
+    const Row rows[] = {
+        {"tags", [&] { trigger("act_Technorati"); }, "<!-- End Technorati Tags -->"},
+        {"product banner", [&] { trigger("act_Advert_Banner"); }, "/banners/Embedded.gif"},
+        {"advertising", [&] { advertise([](Tdlg_AdvertiserConfig &) {}); }, "ads.dll/click?client=Acme"},
+        {"insert HTML",
+         [&] {
+             whenDialogShows<QDialog>([&](QDialog &d) {
+                 d.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QString::fromStdString(rawHtml));
+                 QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+             });
+             trigger("act_InsertHTML");
+         },
+         "<script>var a = 1;</script><!-- raw -->one<br>two<b onclick=\"x()\">b</b>"},
+    };
+    load("<p>first <!-- kept --> hello</p><p>second</p>");
+    QAction *undo = m_window->action("act_EditUndo");
+    QAction *redo = m_window->action("act_EditRedo");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+        const std::string before = body();
+        r.run();
+        const std::string after = body();
+        ASSERT_NE(after.find(r.expectedPart), std::string::npos) << after;
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return undo->isEnabled(); }));
+        undo->trigger();
+        EXPECT_EQ(body(), before);
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return redo->isEnabled(); }));
+        redo->trigger();
+        EXPECT_EQ(body(), after);
+    }
+    // And all the way back, one step each.
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return undo->isEnabled(); }));
+        undo->trigger();
+    }
+    EXPECT_EQ(body(), "<p>first <!-- kept --> hello</p><p>second</p>");
+}
+
+} // namespace
