@@ -985,12 +985,29 @@
                 return '';
             if (!r.collapsed)
                 return r.toString().trim();
-            const node = r.startContainer;
-            if (node.nodeType !== Node.TEXT_NODE)
-                return '';
+            let node = r.startContainer, offset = r.startOffset;
+            // A caret between elements: the text that ends right before it,
+            // else the text that starts right after it.
+            if (node.nodeType !== Node.TEXT_NODE) {
+                let before = node.childNodes[offset - 1] || null;
+                while (before && before.nodeType === Node.ELEMENT_NODE)
+                    before = before.lastChild;
+                let after = node.childNodes[offset] || null;
+                while (after && after.nodeType === Node.ELEMENT_NODE)
+                    after = after.firstChild;
+                if (before && before.nodeType === Node.TEXT_NODE) {
+                    node = before;
+                    offset = before.data.length;
+                } else if (after && after.nodeType === Node.TEXT_NODE) {
+                    node = after;
+                    offset = 0;
+                } else {
+                    return '';
+                }
+            }
             const isWordChar = (ch) => /[\p{L}\p{N}'\u2019-]/u.test(ch);
             const text = node.data;
-            let start = r.startOffset, end = r.startOffset;
+            let start = offset, end = offset;
             while (start > 0 && isWordChar(text[start - 1]))
                 --start;
             while (end < text.length && isWordChar(text[end]))
