@@ -1,5 +1,7 @@
 #include "shell/SpellCheckDialog.h"
 
+#include "foundation/HtmlText.h"
+
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 
@@ -29,7 +31,7 @@ TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary
 {
     setObjectName(QStringLiteral("SpellCheckDialog"));
     setWindowTitle(QStringLiteral("Spell Check"));
-    m_check = std::make_unique<HtmlSpellCheck>(*m_dictionary, m_config.options, std::move(html));
+    m_check = std::make_unique<HtmlSpellCheck>(*m_dictionary, m_config.options, std::move(html), HtmlEntityCodePoint);
     if (!m_config.options.primaryOnly)
         for (const std::string &file : m_config.customDictionaries)
             for (const std::string &w : ReadCustomWords(file))

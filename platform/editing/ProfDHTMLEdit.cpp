@@ -1084,30 +1084,6 @@ bool TProfDHTMLEdit::print(QPrinter *printer)
     return done && **result;
 }
 
-std::string htmlEscapeText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += "<br>";
-            break;
-        case '\n': out += "<br>"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
 // The seven HTML font sizes in points, as the font size box lists them.
 constexpr int kFontPoints[] = {8, 10, 12, 14, 18, 24, 36};

@@ -13,6 +13,8 @@
 // EditingError when the answer does not come. Command states never wait: they
 // are pushed by the page whenever the selection or the content changes, and
 // displayChanged() tells about it.
+#include "platform/HtmlEscape.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -40,8 +42,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The plain text as HTML: markup characters escaped, line breaks as <br>.
-std::string htmlEscapeText(std::string_view text);
 
 // Font sizes in points that the engine's seven HTML font sizes stand for.
 int fontSizeToPoints(int htmlSize);

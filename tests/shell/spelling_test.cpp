@@ -3,6 +3,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/AppPaths.h"
+#include "foundation/HtmlText.h"
 #include "platform/ErrorHandling.h"
 #include "platform/IniFile.h"
 #include "platform/editing/ProfDHTMLEdit.h"
@@ -37,7 +38,7 @@ SpellDictionary &dictionary()
 // The words a check stops at, each ignored.
 std::vector<std::string> issuesOf(const std::string &html, SpellOptions options = {})
 {
-    HtmlSpellCheck check(dictionary(), options, html);
+    HtmlSpellCheck check(dictionary(), options, html, HtmlEntityCodePoint);
     std::vector<std::string> words;
     while (auto issue = check.next()) {
         words.push_back((issue->kind == SpellIssue::Repeated ? "repeat:" : "") + issue->word);
@@ -90,7 +91,8 @@ TEST(HtmlSpellCheck, FindsTheWordsOfTheText)
 
 TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
 {
-    HtmlSpellCheck check(dictionary(), {}, "<p>Teh cat saw teh <i>dgo</i> &amp; the the bird. Teh end.</p>");
+    HtmlSpellCheck check(dictionary(), {}, "<p>Teh cat saw teh <i>dgo</i> &amp; the the bird. Teh end.</p>",
+                         HtmlEntityCodePoint);
     auto issue = check.next();
     ASSERT_TRUE(issue);
     EXPECT_EQ(issue->word, "Teh");
@@ -117,7 +119,7 @@ TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
 
 TEST(HtmlSpellCheck, IgnoreAllAndAdd)
 {
-    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>");
+    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>", HtmlEntityCodePoint);
     ASSERT_EQ(check.next()->word, "zorp");
     check.ignoreAll();
     ASSERT_EQ(check.next()->word, "blix");
