@@ -587,6 +587,24 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
     EXPECT_EQ(edit().bodyHtml(), before) << "size, caption, table and cell: one step";
 }
 
+// OK in Table Properties without a change leaves a table as it was: no
+// border, spacing, padding or width appears that the table never had.
+TEST_F(Tables, PropertiesWithoutChangesChangeNothing)
+{
+    const char *tables[] = {
+        "<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>",
+        "<table border=\"0\" cellspacing=\"0\"><tbody><tr><td rowspan=\"2\">a</td><td>b</td></tr>"
+        "<tr><td>c</td></tr></tbody></table>",
+    };
+    for (const char *html : tables) {
+        ASSERT_TRUE(edit().setDocumentHtml(html));
+        ASSERT_TRUE(edit().findText("a"));
+        ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
+        ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &) {}));
+        EXPECT_EQ(edit().bodyHtml(), html);
+    }
+}
+
 TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
 {
     ASSERT_TRUE(edit().findText("before"));
