@@ -352,12 +352,15 @@
     // document's HTML.
     const insertions = new Map();
     let nextInsertion = 1;
+    // Markers copied and pasted elsewhere in the document keep their ids:
+    // the ids of this document's markers carry a token of their own.
+    const insertionToken = Math.random().toString(36).slice(2);
 
     function insertHtml(html) {
         if (!document.body)
             return;
         collapseToStart();
-        const id = String(nextInsertion++);
+        const id = insertionToken + '-' + nextInsertion++;
         const selector = 'img[' + markerAttribute + '="' + id + '"]';
         const at = currentRange();
         const spaceBefore = at.startContainer.nodeType === Node.TEXT_NODE && at.startOffset > 0
