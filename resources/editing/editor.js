@@ -360,6 +360,9 @@
         if (!document.body)
             return;
         collapseToStart();
+        // Nothing to insert: no step in the undo history either.
+        if (!html)
+            return;
         const id = insertionToken + '-' + nextInsertion++;
         const selector = 'img[' + markerAttribute + '="' + id + '"]';
         const at = currentRange();
