@@ -516,9 +516,15 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         if (c.keys) {
             // Shift+arrows from the caret's cell, as a user selects cells.
             m_window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
             edit().setFocus();
+            // The keys go where the focus is: the engine's view inside the
+            // component, once the window has handed it over.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const QWidget *f = QApplication::focusWidget();
+                return f && (f == &edit() || edit().isAncestorOf(f));
+            }));
             QWidget *view = QApplication::focusWidget();
-            ASSERT_TRUE(view);
             for (const char *k = c.keys; *k; ++k)
                 QTest::keyClick(view, *k == 'D' ? Qt::Key_Down : Qt::Key_Right, Qt::ShiftModifier);
             ASSERT_TRUE(waitForDisplay([&] { return m_window->action(c.action)->isEnabled(); }));
