@@ -4,6 +4,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/dialogs_driver.h"
+#include "platform/Rtl.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorTables.h"
 #include "shell/HTMLTableDialog.h"
@@ -547,7 +548,10 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
         {"act_Table_Delete_Column", "b2"}, {"act_Table_Delete_Row", "b2"},    {"act_Table_Delete_Cells", "b1"},
         {"act_Table_SplitCells", "A"},
     };
-    ASSERT_TRUE(edit().setDocumentHtml(std::string("<p>first</p>") + kRowSpan + "<!-- note --><p>last</p>"));
+    // Markup inside the cells that the engine's own insertion might clean
+    // away: a script, a handler, a comment, a line break.
+    const std::string table = rtl::replaceAll(kRowSpan, ">A<", "><b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y<");
+    ASSERT_TRUE(edit().setDocumentHtml("<p>first</p>" + table + "<!-- note --><p>last</p>"));
     for (const Step &s : steps) {
         SCOPED_TRACE(s.action);
         const std::string before = edit().bodyHtml();
@@ -557,6 +561,8 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
         const std::string after = edit().bodyHtml();
         ASSERT_NE(after, before);
         EXPECT_NE(after.find("</table><!-- note --><p>last</p>"), std::string::npos) << "the comment beside it stays";
+        EXPECT_NE(after.find("<b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y"), std::string::npos)
+            << after;
         ASSERT_TRUE(enabledByWindow("act_EditUndo"));
         trigger("act_EditUndo");
         EXPECT_EQ(edit().bodyHtml(), before);
