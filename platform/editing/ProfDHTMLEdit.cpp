@@ -235,6 +235,7 @@ struct PushedState
     int tableRows = 0;
     int tableColumns = 0;
     int inputs = 0; // input events the document has seen
+    bool focused = false;
 };
 
 PushedState parseState(const QJsonObject &o)
@@ -257,6 +258,7 @@ PushedState parseState(const QJsonObject &o)
     s.tableRows = o.value(QLatin1String("tableRows")).toInt();
     s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
     s.inputs = o.value(QLatin1String("inputs")).toInt();
+    s.focused = o.value(QLatin1String("focused")).toBool();
     return s;
 }
 
@@ -917,6 +919,7 @@ bool TProfDHTMLEdit::canFontDialog() const { return canSetFontName(); }
 std::string TProfDHTMLEdit::blockFormat() const { return d->ready ? fromEngine(d->state.blockFormat) : std::string(); }
 
 bool TProfDHTMLEdit::isInTableCell() const { return d->ready && d->state.inCell; }
+bool TProfDHTMLEdit::documentHasFocus() const { return d->ready && d->state.focused; }
 bool TProfDHTMLEdit::canInsertTable() const { return status(EditCommand::InsertTable) == CommandStatus::Enabled; }
 bool TProfDHTMLEdit::canInsertRow() const { return status(EditCommand::InsertRow) == CommandStatus::Enabled; }
 bool TProfDHTMLEdit::canInsertColumn() const { return status(EditCommand::InsertColumn) == CommandStatus::Enabled; }

@@ -215,6 +215,9 @@ public:
     bool canSetForeColor() const;
     bool canFontDialog() const;
     std::string blockFormat() const;
+    // The document itself has the keyboard focus (the page has taken it, not
+    // only the widget).
+    bool documentHasFocus() const;
 
     // --- Tables ----------------------------------------------------------
     bool isInTableCell() const;

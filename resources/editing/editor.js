@@ -292,7 +292,8 @@
             tableColumns: table ? columnCount(table) : 0,
             showBorders: document.adoptedStyleSheets.includes(gridlines),
             dirty: dirty,
-            inputs: inputs
+            inputs: inputs,
+            focused: document.hasFocus()
         };
     }
 
@@ -1214,6 +1215,8 @@
     // Bold and the like write <b>, <i> and <u>, as blog servers expect.
     document.execCommand('styleWithCSS', false, false);
     document.addEventListener('selectionchange', scheduleState);
+    window.addEventListener('focus', scheduleState);
+    window.addEventListener('blur', scheduleState);
     markerWatch.observe(document.documentElement, { childList: true, subtree: true });
     document.addEventListener('input', (e) => {
         const records = markerWatch.takeRecords();

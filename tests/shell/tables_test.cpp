@@ -456,6 +456,12 @@ struct SpanCase
 class TableGrid : public Tables
 {
 protected:
+    bool hasFocus()
+    {
+        const QWidget *f = QApplication::focusWidget();
+        return f && (f == &edit() || edit().isAncestorOf(f));
+    }
+
     void putCaret(const char *text)
     {
         edit().placeCaret(CaretPlace::DocumentStart);
@@ -510,21 +516,20 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
          {"Ax1x2|Ax1x2|Ax1x2", "y|z|x3"}},
     };
     showEditorWindow(*m_window);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     for (const SpanCase &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(edit().setDocumentHtml(c.html));
+        // The keys go where the focus is: the engine's view inside the
+        // component (a new one with each document). It gets the focus
+        // before the selection is made, so that its arrival never moves it.
+        edit().setFocus();
+        ASSERT_TRUE(waitForDisplay([&] { return hasFocus() && edit().documentHasFocus(); }));
         putCaret(c.caretIn);
         if (c.keys) {
             // Shift+arrows from the caret's cell, as a user selects cells.
-            m_window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-            edit().setFocus();
-            // The keys go where the focus is: the engine's view inside the
-            // component, once the window has handed it over.
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                const QWidget *f = QApplication::focusWidget();
-                return f && (f == &edit() || edit().isAncestorOf(f));
-            }));
+            ASSERT_TRUE(hasFocus());
             QWidget *view = QApplication::focusWidget();
             for (const char *k = c.keys; *k; ++k)
                 QTest::keyClick(view, *k == 'D' ? Qt::Key_Down : Qt::Key_Right, Qt::ShiftModifier);
