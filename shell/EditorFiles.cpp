@@ -220,7 +220,7 @@ void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)
     // Printed to a PDF file, the engine writes the PDF itself: its text stays
     // text, where the printer path would draw each page as a picture.
     const bool ok = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-                        ? w.DHTMLEdit->printToPdf(printer.outputFileName())
+                        ? w.DHTMLEdit->printToPdf(printer.outputFileName(), printer.pageLayout())
                         : w.DHTMLEdit->print(&printer);
     if (!ok)
         messageDlg(MsgKind::Error, "The document could not be printed.");

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -46,6 +47,47 @@ std::string titleText(const Tdlg_PLRHTMLEditor &w)
 }
 
 void insertAtCaret(Tdlg_PLRHTMLEditor &w, const std::string &html) { w.DHTMLEdit->insertHtmlAtCaret(html); }
+
+// A carried reference "&#N;" at `at`: its length, else 0.
+size_t referenceAt(const std::string &s, size_t at)
+{
+    if (s.compare(at, 2, "&#") != 0)
+        return 0;
+    size_t i = at + 2;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    return i > at + 2 && i < s.size() && s[i] == ';' ? i + 1 - at : 0;
+}
+
+// A word as HTML text: markup characters become entities; a character
+// carried as a reference stays the reference, which is already HTML.
+std::string htmlText(const std::string &word)
+{
+    std::string out;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (const size_t n = referenceAt(word, i)) {
+            out += word.substr(i, n);
+            i += n - 1;
+            continue;
+        }
+        switch (word[i]) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += word[i];
+        }
+    }
+    return out;
+}
+
+// A word as one segment of an address: its UTF-8 bytes, percent-encoded
+// except the unreserved characters.
+std::string addressSegment(const std::string &word)
+{
+    return QUrl::toPercentEncoding(QString::fromUtf8(cp1252::toUtf8(word))).toStdString();
+}
 
 } // namespace
 
@@ -81,9 +123,10 @@ std::string TechnoratiTagsHtml(const std::string &s)
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i > 0)
             html += ", ";
-        // The tag goes in as typed: the service matches its own spelling.
-        html += std::string("<a href=\"") + kTagServiceURL + "/tag/" + tags[i] + "\" rel=\"tag\" target=\"_blank\">"
-                + tags[i] + "</a>";
+        // Encoded for where it goes, so that quotes and brackets in a tag
+        // stay part of the tag and never become markup.
+        html += std::string("<a href=\"") + kTagServiceURL + "/tag/" + addressSegment(tags[i])
+                + "\" rel=\"tag\" target=\"_blank\">" + htmlText(tags[i]) + "</a>";
     }
     return html + "<!-- End Technorati Tags -->";
 }

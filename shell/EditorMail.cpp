@@ -10,7 +10,7 @@
 #include "platform/Rtl.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorWindow.h"
-#include "shell/MailSender.h"
+#include "platform/MailSender.h"
 
 #include <QAction>
 #include <QLineEdit>

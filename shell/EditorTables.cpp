@@ -1,6 +1,7 @@
 #include "shell/EditorTables.h"
 
 #include "platform/Cp1252.h"
+#include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorCommandBinding.h"
@@ -11,12 +12,21 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
 
 int numberOf(const QLineEdit *edit) { return rtl::strToIntDef(cp1252::fromUnicode(edit->text()), 0); }
+
+// A number of the dialog in the range of its field: too large a border,
+// spacing or padding becomes the largest the field holds.
+template <typename Field> Field clampedNumber(const QLineEdit *edit)
+{
+    return static_cast<Field>(std::clamp<long long>(numberOf(edit), 0, std::numeric_limits<Field>::max()));
+}
 
 QString numberText(int n) { return QString::number(n); }
 
@@ -54,34 +64,39 @@ const ModifyCommand kModifyCommands[] = {
 
 } // namespace
 
-void ApplyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool isInsert)
+bool CopyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool withCell)
 {
     HtmlTableAttrs &t = edit.TableAttrs;
-    // Kept at the widths of the component's fields: a number beyond them
-    // keeps its low bits, as the fields always did.
-    t.Width = static_cast<uint16_t>(numberOf(dialog.EditWidth));
+    // Clamped to the ranges of the component's fields, never wrapped.
+    t.Width = clampedNumber<uint16_t>(dialog.EditWidth);
     t.WidthInPercent = dialog.CheckBoxPercent->isChecked();
     t.Align = dialog.cxrg_TableAlignment->ItemIndex();
-    t.BorderSize = static_cast<uint8_t>(numberOf(dialog.cxme_BorderWidth));
+    t.BorderSize = clampedNumber<uint8_t>(dialog.cxme_BorderWidth);
     t.BorderColor = dialog.cxColor_TableBorder->ColorValue();
     t.BgColor = dialog.cxColor_TableBackground->ColorValue();
     t.Background = cp1252::fromUnicode(dialog.cxbe_TableBackground->text());
-    t.CellSpacing = static_cast<uint8_t>(numberOf(dialog.EditCellSpacing));
-    t.CellPadding = static_cast<uint8_t>(numberOf(dialog.EditCellPadding));
-    if (!isInsert)
-        edit.applyTableAttrs();
+    t.CellSpacing = clampedNumber<uint8_t>(dialog.EditCellSpacing);
+    t.CellPadding = clampedNumber<uint8_t>(dialog.EditCellPadding);
+    if (!withCell)
+        return false;
+    HtmlTableCellAttrs &c = edit.TableCellAttrs;
+    c.Align = dialog.cxrg_CellAlignment->ItemIndex();
+    c.VAlign = dialog.cxrg_CellVertAlign->ItemIndex();
+    c.NoWrap = dialog.cxcb_CellNoWrap->isChecked();
+    c.BorderColor = dialog.cxColor_CellBorder->ColorValue();
+    c.BgColor = dialog.cxColor_CellBG->ColorValue();
+    c.Background = cp1252::fromUnicode(dialog.cxbe_CellBackground->text());
+    return true;
+}
 
-    if (isInsert || edit.isInTableCell()) {
-        HtmlTableCellAttrs &c = edit.TableCellAttrs;
-        c.Align = dialog.cxrg_CellAlignment->ItemIndex();
-        c.VAlign = dialog.cxrg_CellVertAlign->ItemIndex();
-        c.NoWrap = dialog.cxcb_CellNoWrap->isChecked();
-        c.BorderColor = dialog.cxColor_CellBorder->ColorValue();
-        c.BgColor = dialog.cxColor_CellBG->ColorValue();
-        c.Background = cp1252::fromUnicode(dialog.cxbe_CellBackground->text());
-        if (!isInsert)
-            edit.applyCellAttrs();
-    }
+void ApplyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool isInsert)
+{
+    const bool withCell = CopyTableDialog(edit, dialog, isInsert || edit.isInTableCell());
+    if (isInsert)
+        return;
+    edit.applyTableAttrs();
+    if (withCell)
+        edit.applyCellAttrs();
 }
 
 bool FillTableDialog(TProfDHTMLEdit &edit, Tdlg_HTMLTable &dialog)
@@ -126,9 +141,14 @@ void act_Table_Insert_TableExecute(Tdlg_PLRHTMLEditor &w)
     if (dialog->exec() != Tfrm_PLR_X_BaseDialog::mrOk)
         return;
     TProfDHTMLEdit &edit = *w.DHTMLEdit;
+    const int rows = numberOf(dialog->EditRows), columns = numberOf(dialog->EditCols);
+    // The dialog refuses such sizes itself; the command does not rely on it.
+    if (const char *problem = Tdlg_HTMLTable::sizeProblem(rows, columns)) {
+        messageDlg(MsgKind::Warning, problem);
+        return;
+    }
     ApplyTableDialog(edit, *dialog, true);
-    edit.insertTable(numberOf(dialog->EditRows), numberOf(dialog->EditCols),
-                     cp1252::fromUnicode(dialog->EditCaption->text()));
+    edit.insertTable(rows, columns, cp1252::fromUnicode(dialog->EditCaption->text()));
 }
 
 void act_Table_PropertiesExecute(Tdlg_PLRHTMLEditor &w)
@@ -141,9 +161,14 @@ void act_Table_PropertiesExecute(Tdlg_PLRHTMLEditor &w)
         return;
     if (dialog->exec() != Tfrm_PLR_X_BaseDialog::mrOk)
         return;
-    edit.setTableInfo(numberOf(dialog->EditRows), numberOf(dialog->EditCols),
-                      cp1252::fromUnicode(dialog->EditCaption->text()));
-    ApplyTableDialog(edit, *dialog, false);
+    const int rows = numberOf(dialog->EditRows), columns = numberOf(dialog->EditCols);
+    if (const char *problem = Tdlg_HTMLTable::sizeProblem(rows, columns)) {
+        messageDlg(MsgKind::Warning, problem);
+        return;
+    }
+    // Size, caption, table and cell in one change: one Undo takes it back.
+    const bool withCell = CopyTableDialog(edit, *dialog, edit.isInTableCell());
+    edit.setTableProperties(rows, columns, cp1252::fromUnicode(dialog->EditCaption->text()), withCell);
 }
 
 void TableModify(Tdlg_PLRHTMLEditor &w, QAction *sender)

@@ -7,6 +7,9 @@ class Tdlg_HTMLTable;
 class Tdlg_PLRHTMLEditor;
 class TProfDHTMLEdit;
 
+// Copies the dialog into the component's table attributes, and into its cell
+// attributes when withCell; answers withCell.
+bool CopyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool withCell);
 // Copies the dialog into the component's table and cell attributes; applies
 // them to the table (and cell) at the caret unless a table is being inserted.
 void ApplyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool isInsert);

@@ -1,5 +1,10 @@
 #include "shell/HTMLTableDialog.h"
 
+#include "platform/Cp1252.h"
+#include "platform/MessageService.h"
+#include "platform/Rtl.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -361,4 +366,24 @@ void Tdlg_HTMLTable::cxColor_TableBorderPropertiesEditValueChanged(TColorComboBo
     // A cleared box would otherwise read as black.
     if (combo->isNull())
         combo->setColorValue(QColor());
+}
+
+const char *Tdlg_HTMLTable::sizeProblem(int rows, int columns)
+{
+    if (rows < 1 || columns < 1)
+        return kNoRowsOrColumns;
+    return tableSizeAllowed(rows, columns) ? nullptr : kTooManyCells;
+}
+
+void Tdlg_HTMLTable::done(int result)
+{
+    if (result == mrOk) {
+        const auto number = [](const QLineEdit *e) { return rtl::strToIntDef(cp1252::fromUnicode(e->text()), 0); };
+        if (const char *problem = sizeProblem(number(EditRows), number(EditCols))) {
+            messageDlg(MsgKind::Warning, problem);
+            (number(EditRows) < 1 ? EditRows : EditCols)->setFocus();
+            return;
+        }
+    }
+    Tfrm_PLR_X_BaseDialog::done(result);
 }

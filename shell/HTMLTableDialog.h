@@ -91,6 +91,20 @@ public:
 
     void EnableCellGroup(bool enabled);
 
+    // The messages of an OK that the dialog refuses.
+    static constexpr const char *kNoRowsOrColumns = "A table needs at least one row and one column.";
+    static constexpr const char *kTooManyCells = "A table can have at most 10,000 cells.";
+    // The size in the dialog is one a table can have; otherwise the message
+    // why not.
+    static const char *sizeProblem(int rows, int columns);
+
+protected:
+    // OK with a size the editor cannot hold shows why and keeps the dialog
+    // open.
+    void done(int result) override;
+
+public:
+
     // Runs the picture dialog for one of the two picture edits.
     void cxbe_CellBackgroundPropertiesButtonClick(QLineEdit *edit);
     void cxColor_TableBorderPropertiesEditValueChanged(TColorComboBox *combo);

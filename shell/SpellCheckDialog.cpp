@@ -1,5 +1,7 @@
 #include "shell/SpellCheckDialog.h"
 
+#include "foundation/HtmlText.h"
+
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 
@@ -29,11 +31,15 @@ TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary
 {
     setObjectName(QStringLiteral("SpellCheckDialog"));
     setWindowTitle(QStringLiteral("Spell Check"));
-    m_check = std::make_unique<HtmlSpellCheck>(*m_dictionary, m_config.options, std::move(html));
+    m_check = std::make_unique<HtmlSpellCheck>(*m_dictionary, m_config.options, std::move(html), HtmlEntityCodePoint);
     if (!m_config.options.primaryOnly)
         for (const std::string &file : m_config.customDictionaries)
             for (const std::string &w : ReadCustomWords(file))
                 m_dictionary->addWord(w);
+    if (m_config.mappingAutoReplace)
+        m_check->setAutoReplacements(ReadReplacements(m_config.autoCorrectList));
+    if (m_config.suggestionsLearning)
+        m_check->setLearnedReplacements(ReadReplacements(m_config.learningDictionary));
 
     auto *grid = new QGridLayout(this);
     lbl_Problem = new QLabel(QStringLiteral("Not in Dictionary:"), this);
@@ -74,8 +80,16 @@ TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary
     };
     decide(btn_Ignore, [this] { m_check->ignore(); });
     decide(btn_IgnoreAll, [this] { m_check->ignoreAll(); });
-    decide(btn_Change, [this] { m_check->change(cp1252::fromUnicode(edt_ChangeTo->text())); });
-    decide(btn_ChangeAll, [this] { m_check->changeAll(cp1252::fromUnicode(edt_ChangeTo->text())); });
+    decide(btn_Change, [this] {
+        const std::string to = cp1252::fromUnicode(edt_ChangeTo->text());
+        learn(to);
+        m_check->change(to);
+    });
+    decide(btn_ChangeAll, [this] {
+        const std::string to = cp1252::fromUnicode(edt_ChangeTo->text());
+        learn(to);
+        m_check->changeAll(to);
+    });
     decide(btn_Add, [this] {
         // The user's own dictionary keeps the word for the next checks.
         std::vector<std::string> words = ReadCustomWords(m_config.userDictionary);
@@ -90,6 +104,15 @@ TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary
 }
 
 TSpellCheckDialog::~TSpellCheckDialog() = default;
+
+void TSpellCheckDialog::learn(const std::string &replacement)
+{
+    const std::optional<SpellIssue> &issue = m_check->current();
+    if (!m_config.suggestionsLearning || !issue || issue->kind != SpellIssue::Misspelt || replacement.empty()
+        || replacement == issue->word)
+        return;
+    LearnReplacement(m_config.learningDictionary, issue->word, replacement);
+}
 
 bool TSpellCheckDialog::start()
 {

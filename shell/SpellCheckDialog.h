@@ -57,6 +57,8 @@ protected:
 
 private:
     void showIssue();
+    // The learning dictionary remembers the replacement of the current word.
+    void learn(const std::string &replacement);
     void advance();
     void finish(bool cancelled);
 

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
@@ -233,6 +235,7 @@ struct PushedState
     int tableRows = 0;
     int tableColumns = 0;
     int inputs = 0; // input events the document has seen
+    bool focused = false;
 };
 
 PushedState parseState(const QJsonObject &o)
@@ -255,6 +258,7 @@ PushedState parseState(const QJsonObject &o)
     s.tableRows = o.value(QLatin1String("tableRows")).toInt();
     s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
     s.inputs = o.value(QLatin1String("inputs")).toInt();
+    s.focused = o.value(QLatin1String("focused")).toBool();
     return s;
 }
 
@@ -749,6 +753,23 @@ void TProfDHTMLEdit::insertHtmlAtCaret(const std::string &html)
 
 void TProfDHTMLEdit::insertTextAtCaret(const std::string &text) { insertHtmlAtCaret(htmlEscapeText(text)); }
 
+void TProfDHTMLEdit::replaceText(int run, int start, int length, const std::string &expected,
+                                 const std::string &replacement)
+{
+    d->write({QStringLiteral("replaceText"), run, start, length, cp1252::toUnicode(expected),
+              cp1252::toUnicode(replacement)});
+}
+
+std::string TProfDHTMLEdit::selectWordAtCaret()
+{
+    return fromEngine(d->read({QStringLiteral("selectWordAtCaret")}, "the word at the caret").toString());
+}
+
+void TProfDHTMLEdit::replaceSelection(const std::string &text)
+{
+    d->write({QStringLiteral("replaceSelection"), cp1252::toUnicode(text)});
+}
+
 void TProfDHTMLEdit::placeCaret(CaretPlace where)
 {
     d->write({QStringLiteral("placeCaret"),
@@ -898,6 +919,7 @@ bool TProfDHTMLEdit::canFontDialog() const { return canSetFontName(); }
 std::string TProfDHTMLEdit::blockFormat() const { return d->ready ? fromEngine(d->state.blockFormat) : std::string(); }
 
 bool TProfDHTMLEdit::isInTableCell() const { return d->ready && d->state.inCell; }
+bool TProfDHTMLEdit::documentHasFocus() const { return d->ready && d->state.focused; }
 bool TProfDHTMLEdit::canInsertTable() const { return status(EditCommand::InsertTable) == CommandStatus::Enabled; }
 bool TProfDHTMLEdit::canInsertRow() const { return status(EditCommand::InsertRow) == CommandStatus::Enabled; }
 bool TProfDHTMLEdit::canInsertColumn() const { return status(EditCommand::InsertColumn) == CommandStatus::Enabled; }
@@ -974,7 +996,17 @@ bool TProfDHTMLEdit::getTableInfo(int &rows, int &columns, std::string &caption)
 
 void TProfDHTMLEdit::setTableInfo(int rows, int columns, const std::string &caption)
 {
-    d->write({QStringLiteral("setTableInfo"), std::max(0, rows), std::max(0, columns), cp1252::toUnicode(caption)});
+    if (!tableSizeAllowed(rows, columns))
+        return;
+    d->write({QStringLiteral("setTableInfo"), rows, columns, cp1252::toUnicode(caption)});
+}
+
+void TProfDHTMLEdit::setTableProperties(int rows, int columns, const std::string &caption, bool withCell)
+{
+    if (!tableSizeAllowed(rows, columns))
+        return;
+    d->write({QStringLiteral("tableProperties"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(TableAttrs),
+              withCell ? QJsonValue(cellAttrsJson(TableCellAttrs)) : QJsonValue()});
 }
 
 void TProfDHTMLEdit::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(TableAttrs)}); }
@@ -997,7 +1029,9 @@ void TProfDHTMLEdit::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs
 
 void TProfDHTMLEdit::insertTable(int rows, int columns, const std::string &caption)
 {
-    d->write({QStringLiteral("insertTable"), std::max(0, rows), std::max(0, columns), cp1252::toUnicode(caption),
+    if (!tableSizeAllowed(rows, columns))
+        return;
+    d->write({QStringLiteral("insertTable"), rows, columns, cp1252::toUnicode(caption),
               tableAttrsJson(TableAttrs), cellAttrsJson(TableCellAttrs)});
 }
 
@@ -1014,6 +1048,11 @@ void TProfDHTMLEdit::setShowBorders(bool on)
 
 bool TProfDHTMLEdit::printToPdf(const QString &path)
 {
+    return printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+}
+
+bool TProfDHTMLEdit::printToPdf(const QString &path, const QPageLayout &layout)
+{
     if (!d->waitReady("the document to print"))
         return false;
     auto result = std::make_shared<std::optional<bool>>();
@@ -1024,7 +1063,7 @@ bool TProfDHTMLEdit::printToPdf(const QString &path)
                                         if (self)
                                             self->d->wake();
                                     });
-    d->page->printToPdf(path);
+    d->page->printToPdf(path, layout);
     // Printing lays out every page, which takes longer than a read.
     const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, Timeout * 6);
     disconnect(connection);
@@ -1046,30 +1085,6 @@ bool TProfDHTMLEdit::print(QPrinter *printer)
     const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, Timeout * 6);
     disconnect(connection);
     return done && **result;
-}
-
-std::string htmlEscapeText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += "<br>";
-            break;
-        case '\n': out += "<br>"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 namespace {

@@ -13,6 +13,8 @@
 // EditingError when the answer does not come. Command states never wait: they
 // are pushed by the page whenever the selection or the content changes, and
 // displayChanged() tells about it.
+#include "platform/HtmlEscape.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -23,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+class QPageLayout;
 class QPrinter;
 
 // Registers the URL scheme the component hands its documents through. Call it
@@ -39,8 +42,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The plain text as HTML: markup characters escaped, line breaks as <br>.
-std::string htmlEscapeText(std::string_view text);
 
 // Font sizes in points that the engine's seven HTML font sizes stand for.
 int fontSizeToPoints(int htmlSize);
@@ -90,6 +91,14 @@ struct HtmlTableCellAttrs
 };
 
 enum class CaretPlace { DocumentStart, DocumentEnd };
+
+// The most cells a table may have; the commands refuse more, and a table of
+// no rows or no columns.
+inline constexpr int kMaxTableCells = 10000;
+inline bool tableSizeAllowed(long long rows, long long columns)
+{
+    return rows >= 1 && columns >= 1 && rows * columns <= kMaxTableCells;
+}
 
 class TProfDHTMLEdit : public QWidget
 {
@@ -150,6 +159,19 @@ public:
     void insertHtmlAtCaret(const std::string &html);
     void insertTextAtCaret(const std::string &text);
     void placeCaret(CaretPlace where);
+    // Selects the word at the caret and answers it (a read); with a
+    // selection, the selected text. Empty when the caret is in no word.
+    std::string selectWordAtCaret();
+    // Replaces the selection with plain text, as one step of the undo
+    // history.
+    void replaceSelection(const std::string &text);
+    // Replaces characters of the body's text, as one step of the undo
+    // history: `run` counts the stretches of text between two tags of
+    // bodyHtml() (the content of scripts, styles, titles and text areas
+    // excluded), `start` and `length` count characters of that stretch with
+    // its entities read. Nothing happens unless they still hold `expected`;
+    // an empty replacement deletes them.
+    void replaceText(int run, int start, int length, const std::string &expected, const std::string &replacement);
     // Selects the next occurrence of text; false when there is none.
     bool findText(const std::string &text, bool caseSensitive = false, bool backward = false);
 
@@ -193,6 +215,9 @@ public:
     bool canSetForeColor() const;
     bool canFontDialog() const;
     std::string blockFormat() const;
+    // The document itself has the keyboard focus (the page has taken it, not
+    // only the widget).
+    bool documentHasFocus() const;
 
     // --- Tables ----------------------------------------------------------
     bool isInTableCell() const;
@@ -209,7 +234,13 @@ public:
     // The table at the caret: counts and caption, its attributes into
     // TableAttrs. False when the caret is in no table.
     bool getTableInfo(int &rows, int &columns, std::string &caption);
+    // Each change of a table below is one step of the undo history. A size
+    // that tableSizeAllowed() refuses changes nothing.
     void setTableInfo(int rows, int columns, const std::string &caption);
+    // Size, caption, TableAttrs and (when withCell) TableCellAttrs on the
+    // cell at the caret, all in one step. Attributes are written only where
+    // the table had them or their value is not the empty one.
+    void setTableProperties(int rows, int columns, const std::string &caption, bool withCell);
     void applyTableAttrs();
     // The cell at the caret into TableCellAttrs; false outside a cell.
     bool getCellAttrs();
@@ -225,6 +256,7 @@ public:
     // `Timeout`); false when it failed or took longer. Gridlines are not
     // printed unless shown.
     bool printToPdf(const QString &path);
+    bool printToPdf(const QString &path, const QPageLayout &layout);
     bool print(QPrinter *printer);
 
 signals:

@@ -22,6 +22,18 @@
     const gridlines = new CSSStyleSheet();
     gridlines.replaceSync('table, td, th { outline: 1px dotted #808080; outline-offset: -1px; }');
 
+    // Marks of our own inside the document: a comment that an insertion
+    // carries (see commentsToPlaceholders), and the cell that takes the caret
+    // after a table command.
+    const commentAttribute = 'data-pelora-comment';
+    const markerAttribute = 'data-pelora-insertion';
+    const caretAttribute = 'data-pelora-caret';
+    const placeholders = new CSSStyleSheet();
+    placeholders.replaceSync('img[' + commentAttribute + '], img[' + markerAttribute + '] { width: 0; height: 0; }');
+
+    // The largest table the commands build: beyond it the engine stalls.
+    const maxCells = 10000;
+
     const justifyCommands = ['', 'justifyLeft', 'justifyCenter', 'justifyRight', 'justifyFull'];
     const alignNames = ['', 'left', 'right', 'center'];
     const valignNames = ['', 'top', 'middle', 'bottom', 'baseline'];
@@ -80,7 +92,9 @@
         return r ? closestIn(r.startContainer, 'table') : null;
     }
 
-    // The cells a selection covers within one table; one cell for a caret.
+    // The cells a selection covers within one table: the smallest rectangle
+    // of the grid that holds the cells at both ends and cuts no cell; one
+    // cell for a caret.
     function selectedCells() {
         const r = currentRange();
         if (!r)
@@ -91,39 +105,102 @@
             return [];
         if (!last || first === last || first.closest('table') !== last.closest('table'))
             return [first];
-        return Array.from(first.closest('table').querySelectorAll('td,th'))
-            .filter((c) => c.closest('table') === first.closest('table') && r.intersectsNode(c));
+        const grid = tableGrid(first.closest('table'));
+        const a = spanOf(grid, first), b = spanOf(grid, last);
+        const box = { top: Math.min(a.top, b.top), left: Math.min(a.left, b.left),
+                      bottom: Math.max(a.bottom, b.bottom), right: Math.max(a.right, b.right) };
+        for (let grown = true; grown;) {
+            grown = false;
+            for (let i = box.top; i <= box.bottom; ++i) {
+                for (let j = box.left; j <= box.right; ++j) {
+                    const cell = grid.slots[i][j];
+                    if (!cell)
+                        continue;
+                    const s = spanOf(grid, cell);
+                    if (s.top < box.top || s.left < box.left || s.bottom > box.bottom || s.right > box.right) {
+                        box.top = Math.min(box.top, s.top);
+                        box.left = Math.min(box.left, s.left);
+                        box.bottom = Math.max(box.bottom, s.bottom);
+                        box.right = Math.max(box.right, s.right);
+                        grown = true;
+                    }
+                }
+            }
+        }
+        const cells = [];
+        for (let i = box.top; i <= box.bottom; ++i)
+            for (let j = box.left; j <= box.right; ++j) {
+                const cell = grid.slots[i][j];
+                if (cell && !cells.includes(cell))
+                    cells.push(cell);
+            }
+        return cells;
     }
 
-    function columnCount(table) {
-        let n = 0;
-        for (const row of table.rows) {
+    // The visual grid of a table: slot [r][c] holds the cell that covers it,
+    // rowspan and colspan honoured as browsers lay them out (a rowspan of 0
+    // runs to the end of its row group, here of the table). `at` maps a cell
+    // to its top-left slot.
+    function tableGrid(table) {
+        const rows = Array.from(table.rows);
+        const slots = rows.map(() => []);
+        const at = new Map();
+        rows.forEach((row, r) => {
             let c = 0;
-            for (const cell of row.cells)
-                c += cell.colSpan;
-            n = Math.max(n, c);
-        }
-        return n;
+            for (const cell of row.cells) {
+                while (slots[r][c])
+                    ++c;
+                const rs = cell.rowSpan > 0 ? cell.rowSpan : rows.length - r;
+                const cs = Math.max(1, cell.colSpan);
+                at.set(cell, { row: r, col: c });
+                for (let i = r; i < Math.min(rows.length, r + rs); ++i)
+                    for (let j = c; j < c + cs; ++j)
+                        slots[i][j] = cell;
+                c += cs;
+            }
+        });
+        const width = slots.reduce((n, s) => Math.max(n, s.length), 0);
+        return { rows: rows, slots: slots, at: at, width: width };
     }
 
-    function columnIndex(cell) {
-        let c = 0;
-        for (const x of cell.parentElement.cells) {
-            if (x === cell)
-                return c;
-            c += x.colSpan;
-        }
-        return c;
+    function columnCount(table) { return tableGrid(table).width; }
+
+    function spanOf(grid, cell) {
+        const o = grid.at.get(cell);
+        const rs = cell.rowSpan > 0 ? cell.rowSpan : grid.rows.length - o.row;
+        return { top: o.row, left: o.col, bottom: Math.min(grid.rows.length, o.row + rs) - 1,
+                 right: o.col + Math.max(1, cell.colSpan) - 1 };
     }
 
-    function cellAtColumn(row, col) {
-        let c = 0;
-        for (const x of row.cells) {
-            if (col < c + x.colSpan)
-                return x;
-            c += x.colSpan;
+    // Puts a cell into row r of the grid so that it stands in front of every
+    // cell of that row that starts at column col or later.
+    function placeInRow(grid, r, col, cell) {
+        const row = grid.rows[r];
+        const before = Array.from(row.cells).find((x) => grid.at.get(x).col >= col);
+        row.insertBefore(cell, before || null);
+    }
+
+    // Rows left without a cell of their own: removed, and the cells that
+    // reached into them from above span one row less, so the grid keeps its
+    // shape. A table without rows goes.
+    function normalizeTable(table) {
+        for (;;) {
+            const grid = tableGrid(table);
+            const r = grid.rows.findIndex((row) => row.cells.length === 0);
+            if (r < 0)
+                break;
+            const reaching = new Set(grid.slots[r].filter((c) => c));
+            reaching.forEach((c) => {
+                if (c.rowSpan > 1)
+                    c.rowSpan -= 1;
+            });
+            grid.rows[r].remove();
         }
-        return null;
+        for (const row of Array.from(table.rows))
+            if (row.cells.length === 0)
+                row.remove();
+        if (table.rows.length === 0)
+            table.remove();
     }
 
     function newCell(like) {
@@ -191,13 +268,12 @@
         const cell = caretCell();
         const table = caretTable();
         const cells = selectedCells();
-        const sameRow = cells.length > 1 && cells.every((c) => c.parentElement === cells[0].parentElement);
         const inCell = editable && !!cell;
         const tableStatus = (on) => (editable && on ? 3 : 1);
         st.insertTable = tableStatus(true);
         st.insertRow = st.insertColumn = st.insertCell = st.splitCell = tableStatus(inCell);
         st.deleteRows = st.deleteColumns = st.deleteCells = tableStatus(inCell);
-        st.mergeCells = tableStatus(sameRow);
+        st.mergeCells = tableStatus(cells.length > 1);
         const parent = r ? elementOf(r.commonAncestorContainer) : null;
         return {
             status: st,
@@ -216,7 +292,8 @@
             tableColumns: table ? columnCount(table) : 0,
             showBorders: document.adoptedStyleSheets.includes(gridlines),
             dirty: dirty,
-            inputs: inputs
+            inputs: inputs,
+            focused: document.hasFocus()
         };
     }
 
@@ -268,26 +345,121 @@
             sel.collapseToStart();
     }
 
-    // execCommand('insertHTML') drops comments or moves them out of place
-    // (and splits paragraphs around them), yet tag blocks mark their ends
-    // with comments; so the fragment goes in through a range.
+    // An insertion keeps its HTML exactly (comments, scripts, line breaks),
+    // which the engine's own insertion would not. So the engine inserts only
+    // an empty marker, as one step of its undo history, and the HTML goes in
+    // right in front of it. When Undo takes the marker out, the HTML follows it;
+    // when Redo brings it back, so does the HTML. Markers never reach the
+    // document's HTML.
+    const insertions = new Map();
+    let nextInsertion = 1;
+    // Markers copied and pasted elsewhere in the document keep their ids:
+    // the ids of this document's markers carry a token of their own.
+    const insertionToken = Math.random().toString(36).slice(2);
+
     function insertHtml(html) {
         if (!document.body)
             return;
         collapseToStart();
-        const r = selection().getRangeAt(0);
+        // Nothing to insert: no step in the undo history either.
+        if (!html)
+            return;
+        const id = insertionToken + '-' + nextInsertion++;
+        const selector = 'img[' + markerAttribute + '="' + id + '"]';
+        const at = currentRange();
+        const spaceBefore = at.startContainer.nodeType === Node.TEXT_NODE && at.startOffset > 0
+            && at.startContainer.data[at.startOffset - 1] === ' ';
+        protectCommentsAround(at);
+        document.execCommand('insertHTML', false, '<img ' + markerAttribute + '="' + id + '">');
+        const marker = document.querySelector(selector);
+        if (!marker)
+            return;
+        if (spaceBefore)
+            restoreBlankBefore(marker);
+        const r = document.createRange();
+        r.setStartBefore(marker);
+        r.collapse(true);
         const fragment = r.createContextualFragment(html);
-        const last = fragment.lastChild;
-        r.insertNode(fragment);
-        if (last) {
-            const after = document.createRange();
-            after.setStartAfter(last);
-            after.collapse(true);
-            selection().removeAllRanges();
-            selection().addRange(after);
-        }
+        const nodes = Array.from(fragment.childNodes);
+        marker.before(fragment);
+        insertions.set(marker, { nodes: nodes, spaceBefore: spaceBefore });
+        // The caret goes after the marker: the engine would take a comment
+        // that ends the HTML for a node to clean away.
+        const after = document.createRange();
+        after.setStartAfter(marker);
+        after.collapse(true);
+        selection().removeAllRanges();
+        selection().addRange(after);
         changed();
     }
+
+    // The engine keeps a blank in front of an inserted element as a no-break
+    // space; what the user wrote was a blank.
+    function restoreBlankBefore(marker) {
+        const first = (insertions.get(marker) || { nodes: [] }).nodes.find((n) => n.isConnected) || marker;
+        const before = first.previousSibling;
+        if (before && before.nodeType === Node.TEXT_NODE && before.data.endsWith('\u00a0'))
+            before.data = before.data.slice(0, -1) + ' ';
+    }
+
+    // The engine cleans comments, and the blanks that do not show, away
+    // from where it inserts: those next to the caret become placeholders
+    // first (see commentsToPlaceholders), which show nothing either.
+    function protectCommentsAround(r) {
+        const quiet = (n) => n && (n.nodeType === Node.COMMENT_NODE
+            || (n.nodeType === Node.TEXT_NODE && !n.data.trim()));
+        let before = null, after = null;
+        const c = r.startContainer;
+        if (c.nodeType === Node.TEXT_NODE) {
+            if (!c.data.slice(0, r.startOffset).trim())
+                before = c.previousSibling;
+            if (!c.data.slice(r.startOffset).trim())
+                after = c.nextSibling;
+        } else {
+            before = c.childNodes[r.startOffset - 1] || null;
+            after = c.childNodes[r.startOffset] || null;
+        }
+        for (let n = before; quiet(n); n = n.previousSibling)
+            if (n.nodeType === Node.COMMENT_NODE)
+                n = commentsToPlaceholders(n.parentNode, n);
+        for (let n = after; quiet(n); n = n.nextSibling)
+            if (n.nodeType === Node.COMMENT_NODE)
+                n = commentsToPlaceholders(n.parentNode, n);
+    }
+
+    function markersIn(node) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+            return [];
+        const found = Array.from(node.querySelectorAll('img[' + markerAttribute + ']'));
+        return node.matches('img[' + markerAttribute + ']') ? [node].concat(found) : found;
+    }
+
+    // Undo or Redo of the engine moved markers: their HTML follows.
+    function followMarkers(records) {
+        for (const record of records) {
+            for (const node of record.removedNodes)
+                for (const marker of markersIn(node))
+                    if (!marker.isConnected)
+                        for (const n of (insertions.get(marker) || { nodes: [] }).nodes)
+                            if (n.isConnected)
+                                n.remove();
+            for (const node of record.addedNodes)
+                for (const marker of markersIn(node)) {
+                    const insertion = insertions.get(marker);
+                    if (!insertion || !marker.isConnected)
+                        continue;
+                    const nodes = insertion.nodes.filter((n) => !n.isConnected);
+                    if (nodes.length)
+                        marker.before(...nodes);
+                    if (insertion.spaceBefore)
+                        restoreBlankBefore(marker);
+                }
+        }
+    }
+
+    // Only the engine's Undo and Redo move the HTML with its marker; a
+    // marker deleted by the user leaves the HTML where it is.
+    const markerWatch = new MutationObserver(() => {});
 
     function decodeReferences(text) {
         return String(text || '').replace(/&#(\d+);/g, (m, n) => String.fromCodePoint(Number(n)));
@@ -305,16 +477,44 @@
         return Number.isNaN(v) ? 0 : v;
     }
 
-    function applyTableAttrs(t, a) {
+    // A new table gets every number; a table that is there keeps a number
+    // it never had and that stays 0, so no cellspacing="0" or border="0"
+    // appears where the page's own defaults held.
+    function applyTableAttrs(t, a, fresh) {
+        const number = (name, value) => {
+            if (fresh || t.hasAttribute(name) || value !== 0)
+                t.setAttribute(name, String(value));
+        };
         setOrRemove(t, 'width', a.Width ? a.Width + (a.WidthInPercent ? '%' : '') : '');
         setOrRemove(t, 'align', alignNames[a.Align] || '');
-        setOrRemove(t, 'border', String(a.BorderSize));
+        number('border', a.BorderSize);
         setOrRemove(t, 'bordercolor', a.BorderColor);
         setOrRemove(t, 'bgcolor', a.BgColor);
         setOrRemove(t, 'background', decodeReferences(a.Background));
-        setOrRemove(t, 'cellspacing', String(a.CellSpacing));
-        setOrRemove(t, 'cellpadding', String(a.CellPadding));
+        number('cellspacing', a.CellSpacing);
+        number('cellpadding', a.CellPadding);
     }
+
+    // Sets the table's size on its grid: rows and columns go or come at the
+    // end.
+    function resizeTable(t, rows, columns) {
+        const like = t.querySelector('td,th');
+        let grid = tableGrid(t);
+        if (rows < grid.rows.length)
+            removeRows(t, range(rows, grid.rows.length - 1));
+        while (tableGrid(t).rows.length < rows)
+            addRow(t, tableGrid(t).rows.length, like);
+        grid = tableGrid(t);
+        if (columns < grid.width)
+            removeColumns(t, range(columns, grid.width - 1));
+        grid = tableGrid(t);
+        grid.rows.forEach((row, r) => {
+            for (let n = grid.slots[r].length; n < columns; ++n)
+                row.appendChild(newCell(like));
+        });
+    }
+
+    function sizeAllowed(rows, columns) { return rows >= 1 && columns >= 1 && rows * columns <= maxCells; }
 
     function tableAttrsOf(t) {
         const width = t.getAttribute('width') || '';
@@ -357,14 +557,6 @@
         };
     }
 
-    function removeEmpty(table) {
-        for (const row of Array.from(table.rows))
-            if (row.cells.length === 0)
-                row.remove();
-        if (table.rows.length === 0)
-            table.remove();
-    }
-
     function setCaption(table, caption) {
         const text = decodeReferences(caption);
         if (text)
@@ -373,72 +565,391 @@
             table.deleteCaption();
     }
 
+    // Removes whole rows of the grid. A cell that starts in a removed row
+    // but reaches below it moves down to the first row it keeps; cells that
+    // reach across removed rows span fewer.
+    function removeRows(table, doomed) {
+        const grid = tableGrid(table);
+        const seen = new Set();
+        for (const slots of grid.slots) {
+            for (const cell of slots) {
+                if (!cell || seen.has(cell))
+                    continue;
+                seen.add(cell);
+                const s = spanOf(grid, cell);
+                let overlap = 0, firstKept = -1;
+                for (let i = s.top; i <= s.bottom; ++i) {
+                    if (doomed.has(i))
+                        ++overlap;
+                    else if (firstKept < 0)
+                        firstKept = i;
+                }
+                if (overlap === 0)
+                    continue;
+                if (firstKept < 0) {
+                    cell.remove();
+                    continue;
+                }
+                if (cell.rowSpan > 0)
+                    cell.rowSpan -= overlap;
+                if (doomed.has(s.top))
+                    placeInRow(grid, firstKept, s.left, cell);
+            }
+        }
+        grid.rows.forEach((row, i) => {
+            if (doomed.has(i))
+                row.remove();
+        });
+        normalizeTable(table);
+    }
+
+    // Removes whole columns of the grid; a cell that reaches across a
+    // removed column spans fewer.
+    function removeColumns(table, doomed) {
+        const grid = tableGrid(table);
+        const seen = new Set();
+        for (const slots of grid.slots) {
+            for (const cell of slots) {
+                if (!cell || seen.has(cell))
+                    continue;
+                seen.add(cell);
+                const s = spanOf(grid, cell);
+                let overlap = 0;
+                for (let j = s.left; j <= s.right; ++j)
+                    if (doomed.has(j))
+                        ++overlap;
+                if (overlap === 0)
+                    continue;
+                if (overlap >= s.right - s.left + 1)
+                    cell.remove();
+                else
+                    cell.colSpan -= overlap;
+            }
+        }
+        normalizeTable(table);
+    }
+
+    // Adds a row in front of row r (at the end for r = row count): a cell
+    // for every column, except where a cell from above reaches across.
+    function addRow(table, r, like) {
+        const grid = tableGrid(table);
+        const tr = document.createElement('tr');
+        const next = grid.rows[r];
+        if (next)
+            next.parentElement.insertBefore(tr, next);
+        else
+            (table.tBodies.length ? table.tBodies[table.tBodies.length - 1] : table.createTBody()).appendChild(tr);
+        const widened = new Set();
+        for (let c = 0; c < Math.max(1, grid.width); ++c) {
+            const x = next ? grid.slots[r][c] : undefined;
+            if (x && grid.at.get(x).row < r) {
+                if (!widened.has(x) && x.rowSpan > 0)
+                    x.rowSpan += 1;
+                widened.add(x);
+                continue;
+            }
+            tr.appendChild(newCell(x || like));
+        }
+        return tr;
+    }
+
+    // Adds a column in front of column c (at the end for c = the width): a
+    // cell in every row, except where a cell from the left reaches across.
+    function addColumn(table, c, like) {
+        const grid = tableGrid(table);
+        const widened = new Set();
+        let first = null;
+        grid.rows.forEach((row, r) => {
+            const x = grid.slots[r][c];
+            if (x && grid.at.get(x).col < c) {
+                if (!widened.has(x))
+                    x.colSpan += 1;
+                widened.add(x);
+                return;
+            }
+            // A short row has nothing in that column to stand beside.
+            if (!x && grid.slots[r].length < c)
+                return;
+            const added = newCell(x || like);
+            placeInRow(grid, r, c, added);
+            if (!first)
+                first = added;
+        });
+        return first;
+    }
+
+    function range(from, to) {
+        const set = new Set();
+        for (let i = from; i <= to; ++i)
+            set.add(i);
+        return set;
+    }
+
+    // The cell nearest to a slot of the grid, for the caret after a change.
+    function cellNear(table, row, col) {
+        const grid = tableGrid(table);
+        if (!grid.rows.length)
+            return null;
+        const slots = grid.slots[Math.min(row, grid.rows.length - 1)];
+        return slots[Math.min(col, slots.length - 1)] || table.querySelector('td,th');
+    }
+
+    function ownCells(table) {
+        return Array.from(table.rows).flatMap((row) => Array.from(row.cells));
+    }
+
+    // The engine's insertion drops comments (and moves empty elements out of
+    // their paragraph), so each comment travels as an empty picture that the
+    // serialisation turns back into the comment.
+    function commentsToPlaceholders(root, only) {
+        const walker = document.createTreeWalker(root, NodeFilter.SHOW_COMMENT);
+        const comments = [];
+        if (only)
+            comments.push(only);
+        else
+            while (walker.nextNode())
+                comments.push(walker.currentNode);
+        let img = null;
+        for (const c of comments) {
+            img = document.createElement('img');
+            img.setAttribute(commentAttribute, c.data);
+            c.replaceWith(img);
+        }
+        return img;
+    }
+
+    const ownMarks = 'img[' + commentAttribute + '], img[' + markerAttribute + ']';
+
+    function withComments(root) {
+        for (const img of root.querySelectorAll(ownMarks)) {
+            if (img.hasAttribute(commentAttribute))
+                img.replaceWith(document.createComment(img.getAttribute(commentAttribute)));
+            else
+                img.remove();
+        }
+        return root;
+    }
+
+    // An element's HTML with its comments back in place and without the
+    // insertion markers.
+    function serialised(element, outer) {
+        const e = element.querySelector(ownMarks) ? withComments(element.cloneNode(true)) : element;
+        return outer ? e.outerHTML : e.innerHTML;
+    }
+
+    function markupFor(fragmentOrElement) {
+        commentsToPlaceholders(fragmentOrElement);
+        if (fragmentOrElement.nodeType === Node.ELEMENT_NODE)
+            return fragmentOrElement.outerHTML;
+        const holder = document.createElement('div');
+        holder.appendChild(fragmentOrElement);
+        return holder.innerHTML;
+    }
+
+    function selectNode(node) {
+        const r = document.createRange();
+        r.selectNode(node);
+        selection().removeAllRanges();
+        selection().addRange(r);
+    }
+
+    // Changes of the document go through the engine's own editing, so that
+    // each is one step of the engine's undo history.
+    function insertThroughEngine(html) {
+        if (html)
+            document.execCommand('insertHTML', false, html);
+    }
+
+    // A table command edits a copy of the table; the copy then takes the
+    // table's place in one step of the engine. `change` gets the copy and the
+    // copy's cell for each cell of the table, and answers the cell (of the
+    // copy) that takes the caret.
+    function editTable(table, change) {
+        const copy = table.cloneNode(true);
+        const originals = ownCells(table), copies = ownCells(copy);
+        const map = new Map(originals.map((c, i) => [c, copies[i]]));
+        const caretAt = change(copy, map);
+        if (caretAt && copy.contains(caretAt))
+            caretAt.setAttribute(caretAttribute, '');
+        // The engine cleans comments away from around what it replaces: the
+        // ones beside the table become placeholders first.
+        for (const side of ['previousSibling', 'nextSibling']) {
+            for (let n = table[side]; n && (n.nodeType === Node.COMMENT_NODE
+                 || (n.nodeType === Node.TEXT_NODE && !n.data.trim()));) {
+                const next = n[side];
+                if (n.nodeType === Node.COMMENT_NODE)
+                    commentsToPlaceholders(n.parentNode, n);
+                n = next;
+            }
+        }
+        selectNode(table);
+        if (copy.rows.length === 0)
+            document.execCommand('delete', false, null);
+        else
+            insertThroughEngine(markupFor(copy));
+        const marked = document.querySelector('[' + caretAttribute + ']');
+        if (marked) {
+            marked.removeAttribute(caretAttribute);
+            placeCaretIn(marked);
+        }
+    }
+
     // Table commands: rows, columns and cells go in front of the caret's.
     const tableCommands = {
         insertRow() {
             const cell = caretCell();
-            const row = cell.parentElement;
-            const n = Math.max(1, columnCount(row.closest('table')));
-            const added = row.parentElement.insertBefore(document.createElement('tr'), row);
-            for (let i = 0; i < n; ++i)
-                added.appendChild(newCell(cell));
-            placeCaretIn(added.cells[0]);
+            editTable(cell.closest('table'), (t, map) => {
+                const row = addRow(t, tableGrid(t).at.get(map.get(cell)).row, map.get(cell));
+                return row.cells[0] || map.get(cell);
+            });
         },
         insertColumn() {
             const cell = caretCell();
-            const col = columnIndex(cell);
-            for (const row of cell.closest('table').rows) {
-                const at = cellAtColumn(row, col);
-                row.insertBefore(newCell(at), at);
-            }
+            editTable(cell.closest('table'), (t, map) =>
+                addColumn(t, tableGrid(t).at.get(map.get(cell)).col, map.get(cell)) || map.get(cell));
         },
         insertCell() {
             const cell = caretCell();
-            cell.parentElement.insertBefore(newCell(cell), cell);
+            editTable(cell.closest('table'), (t, map) => {
+                const x = map.get(cell);
+                const added = newCell(x);
+                x.parentElement.insertBefore(added, x);
+                return added;
+            });
         },
         deleteRows() {
             const cells = selectedCells();
-            const table = cells[0].closest('table');
-            const rows = new Set(cells.map((c) => c.parentElement));
-            rows.forEach((row) => row.remove());
-            removeEmpty(table);
+            editTable(cells[0].closest('table'), (t, map) => {
+                const grid = tableGrid(t);
+                const doomed = new Set();
+                let first = Infinity, col = 0;
+                for (const c of cells) {
+                    const s = spanOf(grid, map.get(c));
+                    range(s.top, s.bottom).forEach((i) => doomed.add(i));
+                    if (s.top < first) {
+                        first = s.top;
+                        col = s.left;
+                    }
+                }
+                removeRows(t, doomed);
+                return cellNear(t, first, col);
+            });
         },
         deleteColumns() {
             const cells = selectedCells();
-            const table = cells[0].closest('table');
-            const cols = new Set(cells.map(columnIndex));
-            for (const row of Array.from(table.rows)) {
-                const doomed = Array.from(cols).map((c) => cellAtColumn(row, c)).filter((c) => c);
-                new Set(doomed).forEach((c) => c.remove());
-            }
-            removeEmpty(table);
+            editTable(cells[0].closest('table'), (t, map) => {
+                const grid = tableGrid(t);
+                const doomed = new Set();
+                let first = Infinity, row = 0;
+                for (const c of cells) {
+                    const s = spanOf(grid, map.get(c));
+                    range(s.left, s.right).forEach((j) => doomed.add(j));
+                    if (s.left < first) {
+                        first = s.left;
+                        row = s.top;
+                    }
+                }
+                removeColumns(t, doomed);
+                return cellNear(t, row, first);
+            });
         },
         deleteCells() {
             const cells = selectedCells();
-            const table = cells[0].closest('table');
-            cells.forEach((c) => c.remove());
-            removeEmpty(table);
+            editTable(cells[0].closest('table'), (t, map) => {
+                const o = tableGrid(t).at.get(map.get(cells[0]));
+                cells.forEach((c) => map.get(c).remove());
+                normalizeTable(t);
+                return cellNear(t, o.row, o.col);
+            });
         },
+        // The cells of the selected rectangle become its top-left cell.
         mergeCells() {
             const cells = selectedCells();
-            const first = cells[0];
-            for (const c of cells.slice(1)) {
-                first.colSpan += c.colSpan;
-                const placeholder = c.childNodes.length === 1 && c.firstChild.nodeName === 'BR';
-                if (!placeholder)
-                    while (c.firstChild)
-                        first.appendChild(c.firstChild);
-                c.remove();
-            }
-            placeCaretIn(first);
+            editTable(cells[0].closest('table'), (t, map) => {
+                const grid = tableGrid(t);
+                const spans = cells.map((c) => spanOf(grid, map.get(c)));
+                const top = Math.min(...spans.map((s) => s.top)), left = Math.min(...spans.map((s) => s.left));
+                const bottom = Math.max(...spans.map((s) => s.bottom)), right = Math.max(...spans.map((s) => s.right));
+                const first = grid.slots[top][left];
+                for (const c of cells.map((x) => map.get(x))) {
+                    if (c === first)
+                        continue;
+                    const placeholder = c.childNodes.length === 1 && c.firstChild.nodeName === 'BR';
+                    if (!placeholder)
+                        while (c.firstChild)
+                            first.appendChild(c.firstChild);
+                    c.remove();
+                }
+                first.colSpan = right - left + 1;
+                first.rowSpan = bottom - top + 1;
+                normalizeTable(t);
+                return first;
+            });
         },
+        // A cell spanning columns gives up its last column, else one spanning
+        // rows its last row; a plain cell becomes two side by side, and the
+        // cells above and below it widen so the grid keeps its shape.
         splitCell() {
             const cell = caretCell();
-            if (cell.colSpan > 1)
-                cell.colSpan -= 1;
-            cell.parentElement.insertBefore(newCell(cell), cell.nextSibling);
+            editTable(cell.closest('table'), (t, map) => {
+                const x = map.get(cell);
+                const grid = tableGrid(t);
+                const s = spanOf(grid, x);
+                const added = newCell(x);
+                if (x.colSpan > 1) {
+                    x.colSpan -= 1;
+                    added.rowSpan = x.rowSpan;
+                    x.parentElement.insertBefore(added, x.nextSibling);
+                } else if (s.bottom > s.top) {
+                    x.rowSpan = s.bottom - s.top;
+                    placeInRow(grid, s.bottom, s.left, added);
+                } else {
+                    const widened = new Set([x]);
+                    grid.slots.forEach((slots) => {
+                        const y = slots[s.left];
+                        if (y && !widened.has(y)) {
+                            y.colSpan += 1;
+                            widened.add(y);
+                        }
+                    });
+                    x.parentElement.insertBefore(added, x.nextSibling);
+                }
+                return x;
+            });
         }
     };
+
+    // The body's text as stretches between two tags, each a list of
+    // adjacent text nodes; elements and comments end a stretch, and the
+    // content of elements that hold no document text is passed over.
+    function textRuns() {
+        const runs = [];
+        let current = null;
+        const skipped = new Set(['SCRIPT', 'STYLE', 'TITLE', 'TEXTAREA', 'HEAD']);
+        const walk = (parent) => {
+            for (let n = parent.firstChild; n; n = n.nextSibling) {
+                if (n.nodeType === Node.TEXT_NODE) {
+                    if (!current) {
+                        current = [];
+                        runs.push(current);
+                    }
+                    current.push(n);
+                    continue;
+                }
+                // Markers are not part of the HTML, so they end no stretch.
+                if (n.nodeType === Node.ELEMENT_NODE && n.hasAttribute(markerAttribute))
+                    continue;
+                current = null;
+                if (n.nodeType === Node.ELEMENT_NODE && !skipped.has(n.tagName)) {
+                    walk(n);
+                    current = null;
+                }
+            }
+        };
+        if (document.body)
+            walk(document.body);
+        return runs.filter((group) => group.some((n) => n.data.length > 0));
+    }
 
     const api = {
         ready() { return !!document.body; },
@@ -472,6 +983,61 @@
         },
 
         insertHtml(html) { insertHtml(html); return true; },
+
+        // Selects the word at the caret (a selection is kept, less the
+        // blanks at its ends) and answers its text.
+        selectWordAtCaret() {
+            const r = currentRange();
+            if (!r)
+                return '';
+            if (!r.collapsed)
+                return r.toString().trim();
+            let node = r.startContainer, offset = r.startOffset;
+            // A caret between elements: the text that ends right before it,
+            // else the text that starts right after it.
+            if (node.nodeType !== Node.TEXT_NODE) {
+                let before = node.childNodes[offset - 1] || null;
+                while (before && before.nodeType === Node.ELEMENT_NODE)
+                    before = before.lastChild;
+                let after = node.childNodes[offset] || null;
+                while (after && after.nodeType === Node.ELEMENT_NODE)
+                    after = after.firstChild;
+                if (before && before.nodeType === Node.TEXT_NODE) {
+                    node = before;
+                    offset = before.data.length;
+                } else if (after && after.nodeType === Node.TEXT_NODE) {
+                    node = after;
+                    offset = 0;
+                } else {
+                    return '';
+                }
+            }
+            const isWordChar = (ch) => /[\p{L}\p{N}'\u2019-]/u.test(ch);
+            const text = node.data;
+            let start = offset, end = offset;
+            while (start > 0 && isWordChar(text[start - 1]))
+                --start;
+            while (end < text.length && isWordChar(text[end]))
+                ++end;
+            if (start === end)
+                return '';
+            const word = document.createRange();
+            word.setStart(node, start);
+            word.setEnd(node, end);
+            selection().removeAllRanges();
+            selection().addRange(word);
+            scheduleState();
+            return text.slice(start, end);
+        },
+
+        // The selection becomes the text, in one step of the undo history.
+        replaceSelection(text) {
+            if (!currentRange())
+                return false;
+            document.execCommand('insertText', false, String(text));
+            changed();
+            return true;
+        },
         placeCaret(where) { placeCaret(where); return true; },
 
         find(text, caseSensitive, backward) {
@@ -491,10 +1057,10 @@
                     head += (dt.publicId ? ' "' : ' SYSTEM "') + dt.systemId + '"';
                 head += '>\n';
             }
-            return head + document.documentElement.outerHTML;
+            return head + serialised(document.documentElement, true);
         },
 
-        bodyHtml() { return document.body ? document.body.innerHTML : ''; },
+        bodyHtml() { return document.body ? serialised(document.body, false) : ''; },
 
         inputs() { return inputs; },
         isDirty() { return dirty; },
@@ -520,40 +1086,17 @@
         },
 
         setTableInfo(rows, columns, caption) {
-            const t = caretTable();
-            if (!t)
-                return false;
-            const cellLike = t.querySelector('td,th');
-            while (t.rows.length > rows && t.rows.length > 0)
-                t.deleteRow(t.rows.length - 1);
-            while (t.rows.length < rows) {
-                const body = t.tBodies.length ? t.tBodies[t.tBodies.length - 1] : t.createTBody();
-                body.appendChild(document.createElement('tr'));
-            }
-            for (const row of t.rows) {
-                let n = 0;
-                for (const c of row.cells)
-                    n += c.colSpan;
-                while (n < columns) {
-                    row.appendChild(newCell(cellLike));
-                    ++n;
-                }
-                while (n > columns && row.cells.length > 0) {
-                    n -= row.cells[row.cells.length - 1].colSpan;
-                    row.deleteCell(row.cells.length - 1);
-                }
-            }
-            setCaption(t, caption);
-            removeEmpty(t);
-            changed();
-            return true;
+            return api.tableProperties(rows, columns, caption, null, null);
         },
 
         applyTableAttrs(a) {
             const t = caretTable();
             if (!t)
                 return false;
-            applyTableAttrs(t, a);
+            editTable(t, (copy) => {
+                applyTableAttrs(copy, a, false);
+                return null;
+            });
             changed();
             return true;
         },
@@ -567,14 +1110,76 @@
             const c = caretCell();
             if (!c)
                 return false;
-            applyCellAttrs(c, a);
+            editTable(c.closest('table'), (copy, map) => {
+                applyCellAttrs(map.get(c), a);
+                return map.get(c);
+            });
+            changed();
+            return true;
+        },
+
+        // The whole of Table Properties as one change: size and caption,
+        // then the table's attributes and the caret cell's (either may be
+        // null). A size the table cannot have changes nothing.
+        tableProperties(rows, columns, caption, tableAttrs, cellAttrs) {
+            const t = caretTable();
+            if (!t || !sizeAllowed(rows, columns))
+                return false;
+            const cell = caretCell();
+            editTable(t, (copy, map) => {
+                const caretAt = cell ? map.get(cell) : null;
+                if (caretAt && cellAttrs)
+                    applyCellAttrs(caretAt, cellAttrs);
+                if (tableAttrs)
+                    applyTableAttrs(copy, tableAttrs, false);
+                resizeTable(copy, rows, columns);
+                setCaption(copy, caption);
+                return caretAt && copy.contains(caretAt) ? caretAt : copy.querySelector('td,th');
+            });
+            changed();
+            return true;
+        },
+
+        // Replaces the text at the given characters of the document's
+        // text run number `run` (stretches of text between two tags, in
+        // order, as the body's HTML shows them; the content of scripts,
+        // styles and the like is no text), after checking that they still
+        // hold `expected`. An empty replacement deletes them.
+        replaceText(run, start, length, expected, replacement) {
+            const group = textRuns()[run];
+            if (!group)
+                return false;
+            const at = [];
+            for (const node of group) {
+                let offset = 0;
+                for (const ch of node.data) {
+                    at.push([node, offset]);
+                    offset += ch.length;
+                }
+            }
+            const last = group[group.length - 1];
+            at.push([last, last.data.length]);
+            const chars = Array.from(group.map((n) => n.data).join(''));
+            if (start + length > chars.length || chars.slice(start, start + length).join('') !== expected)
+                return false;
+            const r = document.createRange();
+            r.setStart(at[start][0], at[start][1]);
+            r.setEnd(at[start + length][0], at[start + length][1]);
+            selection().removeAllRanges();
+            selection().addRange(r);
+            if (replacement)
+                document.execCommand('insertText', false, replacement);
+            else
+                document.execCommand('delete', false, null);
             changed();
             return true;
         },
 
         insertTable(rows, columns, caption, tableAttrs, cellAttrs) {
+            if (!sizeAllowed(rows, columns))
+                return false;
             const t = document.createElement('table');
-            applyTableAttrs(t, tableAttrs);
+            applyTableAttrs(t, tableAttrs, true);
             setCaption(t, caption);
             const body = t.createTBody();
             for (let i = 0; i < rows; ++i) {
@@ -587,16 +1192,14 @@
             }
             if (!document.body)
                 return false;
-            // The engine's insertion splits a paragraph around the table
-            // and can be undone; a table carries no comments to lose.
-            t.setAttribute('data-pelora-new', '');
+            // The engine's insertion splits a paragraph around the table.
+            t.rows[0].cells[0].setAttribute(caretAttribute, '');
             collapseToStart();
-            document.execCommand('insertHTML', false, t.outerHTML);
-            const added = document.querySelector('table[data-pelora-new]');
+            insertThroughEngine(markupFor(t));
+            const added = document.querySelector('[' + caretAttribute + ']');
             if (added) {
-                added.removeAttribute('data-pelora-new');
-                if (added.rows.length && added.rows[0].cells.length)
-                    placeCaretIn(added.rows[0].cells[0]);
+                added.removeAttribute(caretAttribute);
+                placeCaretIn(added);
             }
             changed();
             return true;
@@ -607,11 +1210,18 @@
         call(list) { return api[list[0]].apply(null, list.slice(1)); }
     };
 
+    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders]);
     document.designMode = 'on';
     // Bold and the like write <b>, <i> and <u>, as blog servers expect.
     document.execCommand('styleWithCSS', false, false);
     document.addEventListener('selectionchange', scheduleState);
-    document.addEventListener('input', () => {
+    window.addEventListener('focus', scheduleState);
+    window.addEventListener('blur', scheduleState);
+    markerWatch.observe(document.documentElement, { childList: true, subtree: true });
+    document.addEventListener('input', (e) => {
+        const records = markerWatch.takeRecords();
+        if (e.inputType === 'historyUndo' || e.inputType === 'historyRedo')
+            followMarkers(records);
         ++inputs;
         changed();
     });

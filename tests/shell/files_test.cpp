@@ -12,6 +12,9 @@
 #include <QAction>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPageLayout>
+#include <QRegularExpression>
+#include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -241,6 +244,48 @@ TEST_F(EditorFiles, PrintToAPdfFile)
     });
     w->action("act_FilePrint")->trigger();
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
+}
+
+// The paper size and orientation chosen in the print dialog reach the PDF.
+TEST_F(EditorFiles, PrintKeepsThePaperSizeAndOrientation)
+{
+    const FakePrinters printers;
+    setHtml("<p>Paper</p>");
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("act_FilePrint")->isEnabled(); }));
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        QSizeF points; // the page as pdfinfo reports it
+    };
+    const Row rows[] = {
+        {"A5 landscape", "a5.pdf", QPageSize::A5, QPageLayout::Landscape, {595.3, 419.5}},
+        {"Letter portrait", "letter.pdf", QPageSize::Letter, QPageLayout::Portrait, {612, 792}},
+    };
+    static const QRegularExpression pageSize(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = path(r.file);
+        setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(r.size));
+            printer.setPageOrientation(r.orientation);
+            return true;
+        });
+        w->action("act_FilePrint")->trigger();
+        int status = -1;
+        const QByteArray info = runCommand(QStringLiteral("pdfinfo"), {file}, &status);
+        ASSERT_EQ(status, 0) << info.toStdString();
+        const QRegularExpressionMatch m = pageSize.match(QString::fromUtf8(info));
+        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        // The engine rounds to its own units: within a point.
+        EXPECT_NEAR(m.captured(1).toDouble(), r.points.width(), 1.0);
+        EXPECT_NEAR(m.captured(2).toDouble(), r.points.height(), 1.0);
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(EditorFiles, PreviewPaintsTheDocument)

@@ -28,9 +28,12 @@
 
 namespace {
 
-std::string tagLink(const std::string &t)
+// A tag's link: `address` is the tag as it stands in the address, `text` as
+// it stands in the link text (both the tag itself when left out).
+std::string tagLink(const std::string &t, const std::string &address = {}, const std::string &text = {})
 {
-    return "<a href=\"http://technorati.example/tag/" + t + "\" rel=\"tag\" target=\"_blank\">" + t + "</a>";
+    return "<a href=\"http://technorati.example/tag/" + (address.empty() ? t : address)
+           + "\" rel=\"tag\" target=\"_blank\">" + (text.empty() ? t : text) + "</a>";
 }
 
 const std::string kTagsOpen = "<!-- Technorati Tags -->Technorati Tags : ";
@@ -76,7 +79,13 @@ TEST(InsertionMarkup, TagBlock)
         {"title words", "My Trip", tagLink("My") + ", " + tagLink("Trip")},
         {"two blanks", "a  b", tagLink("a") + ", " + tagLink("b")},
         {"only commas", ",,,", ""},
-        {"as typed: neither URL- nor entity-encoded", "c++ <b>&", tagLink("c++") + ", " + tagLink("<b>&")},
+        {"URL-encoded in the address, entities in the text", "c++ <b>&",
+         tagLink("c++", "c%2B%2B") + ", " + tagLink("", "%3Cb%3E%26", "&lt;b&gt;&amp;")},
+        {"quotes and brackets stay inside the link", "a\"b <img src=x onerror=alert(1)>",
+         tagLink("", "a%22b", "a&quot;b") + ", " + tagLink("", "%3Cimg", "&lt;img") + ", "
+             + tagLink("", "src%3Dx", "src=x") + ", " + tagLink("", "onerror%3Dalert%281%29%3E", "onerror=alert(1)&gt;")},
+        {"UTF-8 in the address; a carried character stays its reference in the text", "caf\xE9 &#1046;",
+         tagLink("", "caf%C3%A9", "caf\xE9") + ", " + tagLink("", "%D0%96", "&#1046;")},
     };
     for (const Row &r : rows)
         EXPECT_EQ(TechnoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
@@ -181,6 +190,9 @@ TEST_F(Insertions, TagsGoInFrontOfTheSelection)
         {"tags box", QStringLiteral(" blog, news "), QStringLiteral("ignored"), tagLink("blog") + ", " + tagLink("news")},
         {"title when no tags", QString(), QStringLiteral("My Trip"), tagLink("My") + ", " + tagLink("Trip")},
         {"only commas", QStringLiteral(",,,"), QString(), ""},
+        {"quotes and brackets give well-formed links", QStringLiteral("a\"b <img src=x onerror=y>"), QString(),
+         tagLink("", "a%22b", "a\"b") + ", " + tagLink("", "%3Cimg", "&lt;img") + ", " + tagLink("", "src%3Dx", "src=x")
+             + ", " + tagLink("", "onerror%3Dy%3E", "onerror=y&gt;")},
     };
     for (const Row &r : rows) {
         load("<p>hello</p>");
@@ -379,6 +391,62 @@ TEST_F(Insertions, ProductBannerAndTheDesignerCommand)
     trigger("act_Advert_Banner");
     EXPECT_EQ(body(), "<p><a href=\"http://www.pelora.example\"><img border=\"0\" alt=\"Download Pelora\" "
                       "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>hello</p>");
+}
+
+} // namespace
+
+namespace {
+
+// Each insertion is one step of the editor's undo history; the HTML it put
+// in comes back whole with Redo, scripts, comments and line breaks included.
+TEST_F(Insertions, EveryInsertionIsOneUndoStep)
+{
+    writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Acme\r\nQuickPlacement=1\r\n");
+    m_window->cxte_Keywords->setText(QStringLiteral("blog, news"));
+    const std::string rawHtml = "<script>var a = 1;</script><!-- raw -->one<br>two<b onclick=\"x()\">b</b>";
+    struct Row
+    {
+        const char *name;
+        std::function<void()> run;
+        const char *expectedPart; // a piece of the HTML that the insertion put in
+    };
+    const Row rows[] = {
+        {"tags", [&] { trigger("act_Technorati"); }, "<!-- End Technorati Tags -->"},
+        {"product banner", [&] { trigger("act_Advert_Banner"); }, "/banners/Embedded.gif"},
+        {"advertising", [&] { advertise([](Tdlg_AdvertiserConfig &) {}); }, "ads.dll/click?client=Acme"},
+        {"insert HTML",
+         [&] {
+             whenDialogShows<QDialog>([&](QDialog &d) {
+                 d.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QString::fromStdString(rawHtml));
+                 QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+             });
+             trigger("act_InsertHTML");
+         },
+         "<script>var a = 1;</script><!-- raw -->one<br>two<b onclick=\"x()\">b</b>"},
+    };
+    load("<p>first <!-- kept --> hello</p><p>second</p>");
+    QAction *undo = m_window->action("act_EditUndo");
+    QAction *redo = m_window->action("act_EditRedo");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+        const std::string before = body();
+        r.run();
+        const std::string after = body();
+        ASSERT_NE(after.find(r.expectedPart), std::string::npos) << after;
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return undo->isEnabled(); }));
+        undo->trigger();
+        EXPECT_EQ(body(), before);
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return redo->isEnabled(); }));
+        redo->trigger();
+        EXPECT_EQ(body(), after);
+    }
+    // And all the way back, one step each.
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return undo->isEnabled(); }));
+        undo->trigger();
+    }
+    EXPECT_EQ(body(), "<p>first <!-- kept --> hello</p><p>second</p>");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
-#include "shell/MailSender.h"
+#include "platform/MailSender.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

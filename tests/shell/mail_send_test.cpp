@@ -2,7 +2,7 @@
 // arrive, the envelope, and every way a send fails.
 #include "mail_support.h"
 
-#include "shell/MailSender.h"
+#include "platform/MailSender.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

@@ -9,7 +9,7 @@
 #include "platform/Rtl.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorMail.h"
-#include "shell/MailSender.h"
+#include "platform/MailSender.h"
 #include "platform/call_probe.h"
 #include "support/ScriptPeer.h"
 #include "support/TestMessages.h"

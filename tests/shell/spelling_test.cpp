@@ -3,6 +3,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/AppPaths.h"
+#include "foundation/HtmlText.h"
 #include "platform/ErrorHandling.h"
 #include "platform/IniFile.h"
 #include "platform/editing/ProfDHTMLEdit.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ SpellDictionary &dictionary()
 // The words a check stops at, each ignored.
 std::vector<std::string> issuesOf(const std::string &html, SpellOptions options = {})
 {
-    HtmlSpellCheck check(dictionary(), options, html);
+    HtmlSpellCheck check(dictionary(), options, html, HtmlEntityCodePoint);
     std::vector<std::string> words;
     while (auto issue = check.next()) {
         words.push_back((issue->kind == SpellIssue::Repeated ? "repeat:" : "") + issue->word);
@@ -89,7 +91,8 @@ TEST(HtmlSpellCheck, FindsTheWordsOfTheText)
 
 TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
 {
-    HtmlSpellCheck check(dictionary(), {}, "<p>Teh cat saw teh <i>dgo</i> &amp; the the bird. Teh end.</p>");
+    HtmlSpellCheck check(dictionary(), {}, "<p>Teh cat saw teh <i>dgo</i> &amp; the the bird. Teh end.</p>",
+                         HtmlEntityCodePoint);
     auto issue = check.next();
     ASSERT_TRUE(issue);
     EXPECT_EQ(issue->word, "Teh");
@@ -116,7 +119,7 @@ TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
 
 TEST(HtmlSpellCheck, IgnoreAllAndAdd)
 {
-    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>");
+    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>", HtmlEntityCodePoint);
     ASSERT_EQ(check.next()->word, "zorp");
     check.ignoreAll();
     ASSERT_EQ(check.next()->word, "blix");
@@ -269,6 +272,126 @@ TEST_F(EditorSpelling, SetupStoresOptionsAndWords)
     w->action("act_SpellCheck")->trigger();
     EXPECT_FALSE(dialog() && dialog()->isVisible());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+}
+
+} // namespace
+
+namespace {
+
+void clickItem(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    ASSERT_TRUE(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// A session chooses a replacement that is not the dictionary's first; the
+// next session offers it first. The change is made in the document in place:
+// Undo takes it back.
+TEST_F(EditorSpelling, ChosenReplacementsAreLearntAndComeFirstNextTime)
+{
+    const std::string text = "<p>a tiem to go</p>";
+    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml(text));
+    showEditorWindow(*w);
+    w->action("act_SpellCheck")->trigger();
+    TSpellCheckDialog *d = dialog();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->check().current()->word, "tiem");
+    const QString chosen = QStringLiteral("time");
+    const auto found = d->lb_Suggestions->findItems(chosen, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const int chosenRow = d->lb_Suggestions->row(found[0]);
+    ASSERT_GT(chosenRow, 0) << "the dictionary does not offer it first";
+    const QString first = d->lb_Suggestions->item(0)->text();
+    clickItem(d->lb_Suggestions, chosenRow);
+    EXPECT_EQ(d->edt_ChangeTo->text(), chosen);
+    QTest::mouseClick(d->btn_Change, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>a time to go</p>");
+    // A plain text file: one "misspelling<TAB>replacement" line.
+    EXPECT_EQ(readFileBytes(dir.path() + "/tester_sp.adl"), QByteArray("tiem\ttime\r\n"));
+
+    QAction *undo = w->action("act_EditUndo");
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return undo->isEnabled(); }));
+    undo->trigger();
+    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), text) << "the replacement was one step of the document's history";
+
+    // A new session: the learnt replacement first, then the dictionary's.
+    messages.shown.clear();
+    w->action("act_SpellCheck")->trigger();
+    d = dialog();
+    ASSERT_TRUE(d);
+    ASSERT_GE(d->lb_Suggestions->count(), 2);
+    EXPECT_EQ(d->lb_Suggestions->item(0)->text(), chosen);
+    EXPECT_EQ(d->lb_Suggestions->item(1)->text(), first);
+    EXPECT_EQ(d->lb_Suggestions->findItems(chosen, Qt::MatchExactly).size(), 1) << "listed once";
+    EXPECT_EQ(d->edt_ChangeTo->text(), chosen);
+    QTest::mouseClick(d->btn_Cancel, Qt::LeftButton);
+    EXPECT_TRUE(crashes.empty());
+}
+
+// "autocorrect.adu": its words are known, its "misspelling<TAB>replacement"
+// lines are replaced by the check without asking, in the document.
+TEST_F(EditorSpelling, MappedMisspellingsAreReplacedByTheCheck)
+{
+    writeFileBytes(dir.path() + "/autocorrect.adu", "teh\tthe\r\nPelorabot\r\n; a note\r\n");
+    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>teh cat met <b>teh</b> Pelorabot and a dgo</p>"));
+    w->action("act_SpellCheck")->trigger();
+    TSpellCheckDialog *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->check().current()->word, "dgo") << "teh replaced, Pelorabot known";
+    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>")
+        << "already in the document while the dialog is open";
+    QTest::mouseClick(d->btn_Cancel, Qt::LeftButton);
+    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/tester_sp.adl")) << "nothing chosen, nothing learnt";
+
+    // Each replacement is its own step.
+    QAction *undo = w->action("act_EditUndo");
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return undo->isEnabled(); }));
+    undo->trigger();
+    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>the cat met <b>teh</b> Pelorabot and a dgo</p>");
+}
+
+// The thesaurus opens on the word at the caret (or the selected one) and
+// Replace puts the synonym in its place, as one step of the history.
+TEST_F(EditorSpelling, ThesaurusTakesTheWordAtTheCaretAndReplacesIt)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> placeCaret;
+        std::string word;
+    };
+    const Row rows[] = {
+        {"caret after the word", [&] { w->DHTMLEdit->placeCaret(CaretPlace::DocumentEnd); }, "happy"},
+        {"a selected word", [&] { ASSERT_TRUE(w->DHTMLEdit->findText("glad")); }, "glad"},
+    };
+    showEditorWindow(*w);
+    const std::string text = "<p>a glad day, very happy</p>";
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml(text));
+        r.placeCaret();
+        w->action("act_Thesaurus")->trigger();
+        auto *d = w->findChild<TThesaurusDialog *>();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->edt_LookedUp->text().toStdString(), r.word);
+        ASSERT_GT(d->lb_Synonyms->count(), 1);
+        EXPECT_TRUE(d->btn_Replace->isVisible());
+        clickItem(d->lb_Synonyms, 1);
+        const std::string replacement = d->edt_ReplaceWith->text().toStdString();
+        ASSERT_FALSE(replacement.empty());
+        QTest::mouseClick(d->btn_Replace, Qt::LeftButton);
+        std::string expected = text;
+        expected.replace(expected.find(r.word), r.word.size(), replacement);
+        EXPECT_EQ(w->DHTMLEdit->bodyHtml(), expected);
+        QAction *undo = w->action("act_EditUndo");
+        ASSERT_TRUE(waitForDisplay(*w, [&] { return undo->isEnabled(); }));
+        undo->trigger();
+        EXPECT_EQ(w->DHTMLEdit->bodyHtml(), text);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/dialogs_driver.h"
+#include "platform/Rtl.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/EditorTables.h"
 #include "shell/HTMLTableDialog.h"
@@ -16,11 +17,67 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The visual grid of the first table of some HTML, as browsers lay it out
+// (rowspan and colspan honoured): one string a row, the text of the cell in
+// each slot joined by "|", "_" for an empty cell. Read from the HTML on its
+// own, apart from the editor's script.
+std::vector<std::string> visualGrid(const std::string &html)
+{
+    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<t[dh]([^>]*)>(.*?)</t[dh]>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tagRe(QStringLiteral("<[^>]*>"));
+    const auto span = [](const QString &attrs, const char *name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("%1=\"(\\d+)\"").arg(QLatin1String(name))).match(attrs);
+        return m.hasMatch() ? std::max(1, m.captured(1).toInt()) : 1;
+    };
+    const QString text = QString::fromStdString(html);
+    std::vector<std::vector<std::string>> grid;
+    int r = 0;
+    for (auto rows = rowRe.globalMatch(text); rows.hasNext(); ++r) {
+        const QString row = rows.next().captured(1);
+        if (int(grid.size()) <= r)
+            grid.resize(size_t(r) + 1);
+        size_t c = 0;
+        for (auto cells = cellRe.globalMatch(row); cells.hasNext();) {
+            const QRegularExpressionMatch cell = cells.next();
+            QString content = cell.captured(2);
+            content.remove(tagRe);
+            const std::string name = content.isEmpty() ? "_" : content.toStdString();
+            while (c < grid[size_t(r)].size() && !grid[size_t(r)][c].empty())
+                ++c;
+            const int rs = span(cell.captured(1), "rowspan"), cs = span(cell.captured(1), "colspan");
+            for (int i = r; i < r + rs; ++i) {
+                if (int(grid.size()) <= i)
+                    grid.resize(size_t(i) + 1);
+                auto &line = grid[size_t(i)];
+                if (line.size() < c + size_t(cs))
+                    line.resize(c + size_t(cs));
+                for (size_t j = c; j < c + size_t(cs); ++j)
+                    line[j] = name;
+            }
+            c += size_t(cs);
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto &line : grid) {
+        std::string joined;
+        for (size_t j = 0; j < line.size(); ++j)
+            joined += (j ? "|" : "") + (line[j].empty() ? std::string("?") : line[j]);
+        out.push_back(joined);
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------------------
 // The dialog on its own.
@@ -212,7 +269,7 @@ TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
         d.EditWidth->setText("300");
         d.CheckBoxPercent->setChecked(false);
         d.EditCaption->setText(QStringLiteral("Prices & <taxes>"));
-        d.cxme_BorderWidth->setText("300"); // one byte: 300 keeps 44
+        d.cxme_BorderWidth->setText("300"); // clamped to the field's range, never wrapped
         d.cxrg_TableAlignment->setItemIndex(3);
         d.cxColor_TableBackground->setColorValue(QColor(Qt::yellow));
         d.cxrg_CellAlignment->setItemIndex(2);
@@ -222,7 +279,7 @@ TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
         d.cxbe_CellBackground->setText(QStringLiteral("pics/bg.gif"));
     }));
     EXPECT_EQ(edit().bodyHtml(),
-              "<table width=\"300\" align=\"center\" border=\"44\" bgcolor=\"#ffff00\" cellspacing=\"1\" cellpadding=\"1\">"
+              "<table width=\"300\" align=\"center\" border=\"255\" bgcolor=\"#ffff00\" cellspacing=\"1\" cellpadding=\"1\">"
               "<caption>Prices &amp; &lt;taxes&gt;</caption><tbody><tr><td align=\"right\" valign=\"top\" "
               "nowrap=\"nowrap\" bgcolor=\"#123456\" background=\"pics/bg.gif\"><br></td></tr></tbody></table>"
               "<p>before</p>");
@@ -305,9 +362,9 @@ TEST_F(Tables, PropertiesOutsideACellLeaveTheCellsAlone)
         d.cxrg_CellAlignment->setItemIndex(3);
     }));
     EXPECT_EQ(edit().TableCellAttrs.Align, 2) << "cell attributes as they were";
-    // The table's own values went back, the missing width and spacing as
-    // the 0 the component reads for them.
-    EXPECT_EQ(edit().bodyHtml(), "<table border=\"1\" cellspacing=\"0\" cellpadding=\"7\"><caption>Cap</caption>"
+    // Only what the table had or the user changed is written: no width or
+    // cellspacing="0" appears for the values the table never had.
+    EXPECT_EQ(edit().bodyHtml(), "<table border=\"1\" cellpadding=\"7\"><caption>Cap</caption>"
                                  "<tbody><tr><td bgcolor=\"#00ff00\">a1</td></tr></tbody></table>");
 }
 
@@ -371,3 +428,246 @@ TEST_F(Tables, GridlinesToggleAndStayOutOfTheHtml)
 }
 
 } // namespace
+
+namespace {
+
+// Layouts with spans: A covers two rows; A covers two columns; A covers two
+// rows and two columns.
+const char kRowSpan[] = "<table border=\"1\"><tbody><tr><td rowspan=\"2\">A</td><td>b1</td></tr>"
+                        "<tr><td>b2</td></tr></tbody></table>";
+const char kColSpan[] = "<table border=\"1\"><tbody><tr><td colspan=\"2\">A</td></tr>"
+                        "<tr><td>b</td><td>c</td></tr></tbody></table>";
+const char kBoth[] = "<table border=\"1\"><tbody><tr><td rowspan=\"2\" colspan=\"2\">A</td><td>x1</td></tr>"
+                     "<tr><td>x2</td></tr><tr><td>y</td><td>z</td><td>x3</td></tr></tbody></table>";
+
+struct SpanCase
+{
+    const char *name;
+    const char *html;
+    const char *action;
+    const char *caretIn;   // the cell the caret is put in
+    const char *keys;      // arrows pressed with Shift to extend the selection: "D"own, "R"ight
+    std::vector<std::string> grid;
+};
+
+} // namespace
+
+// Selects text and extends the selection with the keyboard, as the user does.
+class TableGrid : public Tables
+{
+protected:
+    bool hasFocus()
+    {
+        const QWidget *f = QApplication::focusWidget();
+        return f && (f == &edit() || edit().isAncestorOf(f));
+    }
+
+    void putCaret(const char *text)
+    {
+        edit().placeCaret(CaretPlace::DocumentStart);
+        ASSERT_TRUE(edit().findText(text)) << text;
+        ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); })) << text;
+    }
+};
+
+TEST_F(TableGrid, CommandsFollowTheVisualGrid)
+{
+    const SpanCase cases[] = {
+        {"rowspan: delete the column of b2 keeps A", kRowSpan, "act_Table_Delete_Column", "b2", nullptr, {"A"}},
+        {"rowspan: delete the column of A keeps b", kRowSpan, "act_Table_Delete_Column", "A", nullptr, {"b1", "b2"}},
+        {"rowspan: insert a column at b2", kRowSpan, "act_Table_Insert_Column", "b2", nullptr,
+         {"A|_|b1", "A|_|b2"}},
+        {"rowspan: insert a column at A", kRowSpan, "act_Table_Insert_Column", "A", nullptr, {"_|A|b1", "_|A|b2"}},
+        {"rowspan: insert a row at b2 widens A", kRowSpan, "act_Table_Insert_Row", "b2", nullptr,
+         {"A|b1", "A|_", "A|b2"}},
+        {"rowspan: delete the row of b2", kRowSpan, "act_Table_Delete_Row", "b2", nullptr, {"A|b1"}},
+        {"rowspan: delete the row of b1 moves A down", kRowSpan, "act_Table_Delete_Row", "b1", nullptr, {"A|b2"}},
+        {"rowspan: split A gives back its second row", kRowSpan, "act_Table_SplitCells", "A", nullptr,
+         {"A|b1", "_|b2"}},
+        {"rowspan: split b1 widens b2 below it", kRowSpan, "act_Table_SplitCells", "b1", nullptr,
+         {"A|b1|_", "A|b2|b2"}},
+        {"rowspan: merge b1 and b2", kRowSpan, "act_Table_MergeCells", "b1", "D", {"A|b1b2"}},
+
+        {"colspan: insert a column at c widens A", kColSpan, "act_Table_Insert_Column", "c", nullptr,
+         {"A|A|A", "b|_|c"}},
+        {"colspan: delete the column of c narrows A", kColSpan, "act_Table_Delete_Column", "c", nullptr, {"A", "b"}},
+        {"colspan: split A", kColSpan, "act_Table_SplitCells", "A", nullptr, {"A|_", "b|c"}},
+        {"colspan: merge b and c", kColSpan, "act_Table_MergeCells", "b", "R", {"A|A", "bc|bc"}},
+        {"colspan: insert a row at b", kColSpan, "act_Table_Insert_Row", "b", nullptr, {"A|A", "_|_", "b|c"}},
+        {"colspan: delete the row of A", kColSpan, "act_Table_Delete_Row", "A", nullptr, {"b|c"}},
+
+        {"both: delete the column of z narrows A", kBoth, "act_Table_Delete_Column", "z", nullptr,
+         {"A|x1", "A|x2", "y|x3"}},
+        {"both: insert a column at x2", kBoth, "act_Table_Insert_Column", "x2", nullptr,
+         {"A|A|_|x1", "A|A|_|x2", "y|z|_|x3"}},
+        {"both: insert a row at x2 widens A", kBoth, "act_Table_Insert_Row", "x2", nullptr,
+         {"A|A|x1", "A|A|_", "A|A|x2", "y|z|x3"}},
+        {"both: insert a row at y", kBoth, "act_Table_Insert_Row", "y", nullptr,
+         {"A|A|x1", "A|A|x2", "_|_|_", "y|z|x3"}},
+        {"both: delete the row of x2 shortens A", kBoth, "act_Table_Delete_Row", "x2", nullptr,
+         {"A|A|x1", "y|z|x3"}},
+        {"both: delete the rows of A", kBoth, "act_Table_Delete_Row", "A", nullptr, {"y|z|x3"}},
+        {"both: split A gives back a column", kBoth, "act_Table_SplitCells", "A", nullptr,
+         {"A|_|x1", "A|_|x2", "y|z|x3"}},
+        {"both: merge z and x3", kBoth, "act_Table_MergeCells", "z", "R", {"A|A|x1", "A|A|x2", "y|zx3|zx3"}},
+        // The line below A is x2's: the selection from A to x2 grows to the
+        // rectangle that cuts no cell, which holds x1 too.
+        {"both: a selection from A down to x2 grows to hold x1", kBoth, "act_Table_MergeCells", "A", "D",
+         {"Ax1x2|Ax1x2|Ax1x2", "y|z|x3"}},
+    };
+    showEditorWindow(*m_window);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (const SpanCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit().setDocumentHtml(c.html));
+        // The keys go where the focus is: the engine's view inside the
+        // component (a new one with each document). It gets the focus
+        // before the selection is made, so that its arrival never moves it.
+        edit().setFocus();
+        ASSERT_TRUE(waitForDisplay([&] { return hasFocus() && edit().documentHasFocus(); }));
+        putCaret(c.caretIn);
+        if (c.keys) {
+            // Shift+arrows from the caret's cell, as a user selects cells.
+            ASSERT_TRUE(hasFocus());
+            QWidget *view = QApplication::focusWidget();
+            for (const char *k = c.keys; *k; ++k)
+                QTest::keyClick(view, *k == 'D' ? Qt::Key_Down : Qt::Key_Right, Qt::ShiftModifier);
+            ASSERT_TRUE(waitForDisplay([&] { return m_window->action(c.action)->isEnabled(); }));
+        }
+        ASSERT_TRUE(enabledByWindow(c.action));
+        trigger(c.action);
+        EXPECT_EQ(visualGrid(edit().bodyHtml()), c.grid) << edit().bodyHtml();
+    }
+}
+
+TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
+{
+    struct Step
+    {
+        const char *action;
+        const char *caretIn;
+    };
+    const Step steps[] = {
+        {"act_Table_Insert_Row", "b2"},    {"act_Table_Insert_Column", "b2"}, {"act_Table_Insert_Cell", "b1"},
+        {"act_Table_Delete_Column", "b2"}, {"act_Table_Delete_Row", "b2"},    {"act_Table_Delete_Cells", "b1"},
+        {"act_Table_SplitCells", "A"},
+    };
+    // Markup inside the cells that the engine's own insertion might clean
+    // away: a script, a handler, a comment, a line break.
+    const std::string table = rtl::replaceAll(kRowSpan, ">A<", "><b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y<");
+    ASSERT_TRUE(edit().setDocumentHtml("<p>first</p>" + table + "<!-- note --><p>last</p>"));
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.action);
+        const std::string before = edit().bodyHtml();
+        putCaret(s.caretIn);
+        ASSERT_TRUE(enabledByWindow(s.action));
+        trigger(s.action);
+        const std::string after = edit().bodyHtml();
+        ASSERT_NE(after, before);
+        EXPECT_NE(after.find("</table><!-- note --><p>last</p>"), std::string::npos) << "the comment beside it stays";
+        EXPECT_NE(after.find("<b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y"), std::string::npos)
+            << after;
+        ASSERT_TRUE(enabledByWindow("act_EditUndo"));
+        trigger("act_EditUndo");
+        EXPECT_EQ(edit().bodyHtml(), before);
+        ASSERT_TRUE(enabledByWindow("act_EditRedo"));
+        trigger("act_EditRedo");
+        EXPECT_EQ(edit().bodyHtml(), after);
+        ASSERT_TRUE(enabledByWindow("act_EditUndo"));
+        trigger("act_EditUndo");
+        ASSERT_EQ(edit().bodyHtml(), before);
+    }
+
+    // Insert Table and Table Properties: one step each.
+    const std::string before = edit().bodyHtml();
+    ASSERT_TRUE(edit().findText("last"));
+    ASSERT_TRUE(runDialog("act_Table_Insert_Table", [](Tdlg_HTMLTable &) {}));
+    ASSERT_NE(edit().bodyHtml(), before);
+    ASSERT_TRUE(enabledByWindow("act_EditUndo"));
+    trigger("act_EditUndo");
+    EXPECT_EQ(edit().bodyHtml(), before);
+
+    putCaret("b1");
+    ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &d) {
+        d.EditRows->setText("3");
+        d.EditCaption->setText(QStringLiteral("Cap"));
+        d.cxrg_CellAlignment->setItemIndex(3);
+        d.EditCellPadding->setText("5");
+    }));
+    const std::string changed = edit().bodyHtml();
+    EXPECT_NE(changed.find("<caption>Cap</caption>"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("cellpadding=\"5\""), std::string::npos) << changed;
+    EXPECT_NE(changed.find("<td align=\"center\">b1</td>"), std::string::npos) << changed;
+    ASSERT_TRUE(enabledByWindow("act_EditUndo"));
+    trigger("act_EditUndo");
+    EXPECT_EQ(edit().bodyHtml(), before) << "size, caption, table and cell: one step";
+}
+
+// OK in Table Properties without a change leaves a table as it was: no
+// border, spacing, padding or width appears that the table never had.
+TEST_F(Tables, PropertiesWithoutChangesChangeNothing)
+{
+    const char *tables[] = {
+        "<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>",
+        "<table border=\"0\" cellspacing=\"0\"><tbody><tr><td rowspan=\"2\">a</td><td>b</td></tr>"
+        "<tr><td>c</td></tr></tbody></table>",
+    };
+    for (const char *html : tables) {
+        ASSERT_TRUE(edit().setDocumentHtml(html));
+        ASSERT_TRUE(edit().findText("a"));
+        ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
+        ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &) {}));
+        EXPECT_EQ(edit().bodyHtml(), html);
+    }
+}
+
+TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
+{
+    ASSERT_TRUE(edit().findText("before"));
+    struct Row
+    {
+        const char *rows;
+        const char *columns;
+        const char *message;
+    };
+    const Row rows[] = {
+        {"999", "999", Tdlg_HTMLTable::kTooManyCells},
+        {"101", "100", Tdlg_HTMLTable::kTooManyCells},
+        {"0", "3", Tdlg_HTMLTable::kNoRowsOrColumns},
+        {"3", "", Tdlg_HTMLTable::kNoRowsOrColumns},
+    };
+    // OK with such a size shows why and keeps the dialog open; the user then
+    // gives a size that fits, and that table goes in.
+    ASSERT_TRUE(runDialog("act_Table_Insert_Table", [&](Tdlg_HTMLTable &d) {
+        for (const Row &r : rows) {
+            m_messages.shown.clear();
+            d.EditRows->setText(QString::fromLatin1(r.rows));
+            d.EditCols->setText(QString::fromLatin1(r.columns));
+            QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible()) << r.rows << "x" << r.columns;
+            ASSERT_EQ(m_messages.shown.size(), 1u) << r.rows << "x" << r.columns;
+            EXPECT_EQ(m_messages.shown[0].text, r.message);
+        }
+        m_messages.shown.clear();
+        d.EditRows->setText("100");
+        d.EditCols->setText("100");
+        d.cxme_BorderWidth->setText("256");
+        d.EditCellSpacing->setText("999");
+    }));
+    EXPECT_TRUE(m_messages.shown.empty());
+    int rowCount = 0, columnCount = 0;
+    std::string caption;
+    tableInfo(rowCount, columnCount, caption);
+    EXPECT_EQ(rowCount, 100);
+    EXPECT_EQ(columnCount, 100);
+    EXPECT_EQ(edit().TableAttrs.BorderSize, 255) << "clamped, not wrapped to 0";
+    EXPECT_EQ(edit().TableAttrs.CellSpacing, 255);
+
+    // The component refuses them too, whoever asks.
+    const std::string html = edit().bodyHtml();
+    edit().insertTable(999, 999, "");
+    edit().insertTable(0, 2, "");
+    edit().setTableInfo(2, 0, "");
+    EXPECT_EQ(edit().bodyHtml(), html);
+}

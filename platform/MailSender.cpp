@@ -1,4 +1,4 @@
-#include "shell/MailSender.h"
+#include "platform/MailSender.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
