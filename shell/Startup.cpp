@@ -12,7 +12,6 @@
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/SessionLock.h"
 #include "platform/editing/EngineCheck.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/CmdlineSw.h"
@@ -38,7 +37,7 @@ std::unique_ptr<Tdm_Pelora> CreateDataModule()
     try {
         return std::make_unique<Tdm_Pelora>();
     } catch (...) {
-        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+        messageDlg(MsgKind::Error, DescribeFailure(std::current_exception()));
         return nullptr;
     }
 }
@@ -53,13 +52,6 @@ std::vector<std::string> argumentsOf(int argc, char **argv)
     return args;
 }
 
-int runGrabbox()
-{
-    if (!AcquireSessionLock("Grabbox"))
-        return 0;
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelora Grabbox"));
-    return RunGrabboxWindow();
-}
 
 int runEditor(int startMode)
 {
@@ -77,10 +69,7 @@ int runEditor(int startMode)
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
             SetWorkPadUploader([](std::vector<std::string> &lines) { PLRBlogManager->UploadFiles(lines); });
-            WorkPadLock lock(*dataModule);
-            ImportDroppedPackages(*dataModule);
-            ComposeCollectedPost(*dataModule, title, html);
-            ClearWorkPad(*dataModule);
+            ComposeCollectedItems(*dataModule, title, html);
         });
     window->EditPost(title, html);
     window->show();
@@ -106,5 +95,5 @@ int RunPelora(int argc, char **argv)
         return 1;
     }
     const StartRequest request = ParseStartRequest(BuildCommandLine(argumentsOf(argc, argv)));
-    return request.grabbox ? runGrabbox() : runEditor(request.startMode);
+    return request.grabbox ? RunGrabboxRole() : runEditor(request.startMode);
 }

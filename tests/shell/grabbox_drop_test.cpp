@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QWindow>
 #include <QImage>
@@ -245,9 +246,10 @@ TEST_F(GrabboxTest, DraggingOverTheWindowActivatesIt)
     EXPECT_FALSE(window().Timer_FadeOut->isActive());
 }
 
-// Clear Collected Items imports the packages into this process's WorkPad
-// (uploading the files of dropped files) and empties it.
-TEST_F(GrabboxTest, ClearCollectedItemsUsesUpEveryPackage)
+// Clear Collected Items discards what was collected: the WorkPad rows and
+// the package files. Nothing is uploaded, not even the files of a drop of
+// files.
+TEST_F(GrabboxTest, ClearCollectedItemsDeletesWithoutUpload)
 {
     open();
     std::vector<std::string> uploaded;
@@ -257,17 +259,22 @@ TEST_F(GrabboxTest, ClearCollectedItemsUsesUpEveryPackage)
             line = "http://host/uploads/" + ExtractFileName(line);
         }
     });
+    ASSERT_TRUE(AddWorkPadItem(window().dataModule().Database(), -1, -1, itHTML, "left over", "", "", "", QDateTime(),
+                               "<B>x</B>", "", "", ""));
     QMimeData text, files;
     text.setText(QStringLiteral("first"));
+    writeFileBytes(m_folder + QStringLiteral("/a.txt"), "a");
     files.setUrls({QUrl::fromLocalFile(m_folder + QStringLiteral("/a.txt"))});
     ASSERT_TRUE(drop(text));
     ASSERT_TRUE(drop(files));
     ASSERT_EQ(packages().size(), 2u);
 
     window().action("act_ClearCollected")->trigger();
+    EXPECT_FALSE(window().clearWaiting());
     EXPECT_TRUE(packages().empty());
     EXPECT_EQ(RowCount(window().dataModule().Database(), dbTable::WorkPad), 0);
-    EXPECT_EQ(uploaded, std::vector<std::string>{m_folder.toStdString() + "/a.txt"});
+    EXPECT_TRUE(uploaded.empty());
+    EXPECT_EQ(readFileBytes(m_folder + QStringLiteral("/a.txt")), "a") << "the dropped file itself stays";
     EXPECT_TRUE(m_messages.shown.empty());
 }
 
