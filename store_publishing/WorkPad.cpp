@@ -398,13 +398,13 @@ void ImportDroppedPackages(Tdm_Pelora &dm)
     WaitCursor wait;
 
     // Files recorded before were committed by a process that died before it
-    // could delete them: they only need deleting.
+    // could delete them, or could not be deleted: they only need deleting.
     std::vector<std::string> consumed, imported;
     std::vector<ItemValues> rows;
     for (const std::string &file : files) {
-        if (const auto it = recorded.find(ExtractFileName(file)); it != recorded.end()) {
-            if (!it->second)
-                consumed.push_back(file);
+        // (A file reported before is tried again, silently.)
+        if (recorded.count(ExtractFileName(file))) {
+            consumed.push_back(file);
             continue;
         }
         try {
@@ -477,13 +477,7 @@ void DiscardCollectedItems(Tdm_Pelora &dm)
     SqliteDatabase &db = dm.Database();
     std::vector<std::string> files;
     dm.Packager().ListPackageFiles(files);
-    const std::map<std::string, bool> recorded = recordedPackages(db);
-    std::vector<std::string> consumed;
-    for (const std::string &file : files) {
-        const auto it = recorded.find(ExtractFileName(file));
-        if (it == recorded.end() || !it->second)
-            consumed.push_back(file);
-    }
+    const std::vector<std::string> &consumed = files;
     withTransaction(db, [&] {
         db.executeScript("DELETE FROM WorkPad");
         recordPackages(db, consumed);
