@@ -117,6 +117,7 @@ Tdm_Pelora::Tdm_Pelora()
 
 Tdm_Pelora::~Tdm_Pelora()
 {
+    guarded([] { FinishPackageDeletions(); });
     guarded([this] {
         m_packager.reset();
         if (PlrINI)

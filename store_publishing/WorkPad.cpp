@@ -9,12 +9,14 @@
 #include "foundation/Schema.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
+#include "platform/ErrorHandling.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QLoggingCategory>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcWorkPad, "pelora.store.workpad")
@@ -287,35 +290,48 @@ void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
     }
 }
 
-// Deletes package files whose rows are committed (or which were discarded)
-// and forgets the names of files that are gone, also of files that went
-// before a process died. A file that stays is reported once, and its name
-// stays recorded so it is never imported.
-void removePackageFiles(SqliteDatabase &db, const std::vector<std::string> &listed,
-                        const std::vector<std::string> &consumed)
+// Deleting package files whose rows are committed (or which were
+// discarded). The deleting itself touches only files, so it may run on a
+// thread of its own; settling its outcome writes the database and may show
+// a box, so it runs on the main thread.
+struct PackageDeletion
 {
-    std::map<std::string, bool> recorded = recordedPackages(db);
-    std::set<std::string> present;
-    for (const std::string &file : listed)
-        present.insert(ExtractFileName(file));
-    std::vector<std::string> gone, failed;
-    std::string failures;
-    for (const std::string &file : consumed) {
-        QFile f(toQtPath(file));
-        if (f.remove() || !f.exists()) {
-            gone.push_back(ExtractFileName(file));
-            continue;
+    std::vector<std::string> files;  // to delete
+    std::set<std::string> listed;    // names of the package files when listed
+    std::vector<std::string> gone;
+    std::vector<std::pair<std::string, std::string>> failed;  // file, reason
+
+    void run()
+    {
+        for (const std::string &file : files) {
+            QFile f(toQtPath(file));
+            if (f.remove() || !f.exists())
+                gone.push_back(ExtractFileName(file));
+            else
+                failed.emplace_back(file, cp1252::fromUnicode(f.errorString()));
         }
+    }
+};
+
+// Forgets the names of files that are gone, also of files that went before
+// a process died. A file that stays is reported once, and its name stays
+// recorded so it is never imported.
+void settle(SqliteDatabase &db, const PackageDeletion &d)
+{
+    const std::map<std::string, bool> recorded = recordedPackages(db);
+    std::vector<std::string> gone = d.gone, failed;
+    for (const auto &[name, reported] : recorded)
+        if (!d.listed.count(name))
+            gone.push_back(name);
+    std::string failures;
+    for (const auto &[file, reason] : d.failed) {
         const std::string name = ExtractFileName(file);
         const auto it = recorded.find(name);
         if (it != recorded.end() && it->second)
             continue;  // told before
         failed.push_back(name);
-        failures += "\r\n" + file + ": " + cp1252::fromUnicode(f.errorString());
+        failures += "\r\n" + file + ": " + reason;
     }
-    for (const auto &[name, reported] : recorded)
-        if (!present.count(name))
-            gone.push_back(name);
     if (!gone.empty() || !failed.empty())
         withTransaction(db, [&] {
             SqliteStatement forget(db, std::string("DELETE FROM ") + kImportedPackagesTable + " WHERE Name = ?");
@@ -333,6 +349,56 @@ void removePackageFiles(SqliteDatabase &db, const std::vector<std::string> &list
     if (!failed.empty())
         messageDlg(MsgKind::Error, "Unable to delete these collected item files:" + failures
                                        + "\r\n\r\nTheir items are used and will not be collected again.");
+}
+
+// A deletion left running behind a composition.
+struct PendingDeletion
+{
+    Tdm_Pelora *dm = nullptr;
+    PackageDeletion deletion;
+    std::thread thread;
+};
+
+std::unique_ptr<PendingDeletion> &pendingDeletion()
+{
+    static std::unique_ptr<PendingDeletion> pending;
+    return pending;
+}
+
+void finishPendingDeletion()
+{
+    std::unique_ptr<PendingDeletion> pending = std::move(pendingDeletion());
+    if (!pending)
+        return;
+    pending->thread.join();
+    settle(pending->dm->Database(), pending->deletion);
+}
+
+void removePackageFiles(Tdm_Pelora &dm, const std::vector<std::string> &listed,
+                        const std::vector<std::string> &consumed, bool inBackground)
+{
+    finishPendingDeletion();
+    PackageDeletion d;
+    d.files = consumed;
+    for (const std::string &file : listed)
+        d.listed.insert(ExtractFileName(file));
+    if (!inBackground || consumed.empty()) {
+        d.run();
+        settle(dm.Database(), d);
+        return;
+    }
+    auto pending = std::make_unique<PendingDeletion>();
+    pending->dm = &dm;
+    pending->deletion = std::move(d);
+    PackageDeletion *job = &pending->deletion;
+    pending->thread = std::thread([job] {
+        job->run();
+        // Settled on the main thread as soon as its event loop runs, or by
+        // the next import, or when the data module closes.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { guarded(finishPendingDeletion); }, Qt::QueuedConnection);
+    });
+    pendingDeletion() = std::move(pending);
 }
 
 // The rows one loaded package becomes: one row, or one per uploaded file of
@@ -383,11 +449,10 @@ DataRow workPadRow(const ItemValues &v, int64_t id, int position)
     return row;
 }
 
-} // namespace
-
-void ImportDroppedPackages(Tdm_Pelora &dm)
+void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
 {
     WorkPadLock lock(dm);
+    finishPendingDeletion();
     SqliteDatabase &db = dm.Database();
     TPLR_ContentPackager &packager = dm.Packager();
     std::vector<std::string> files;
@@ -442,8 +507,14 @@ void ImportDroppedPackages(Tdm_Pelora &dm)
             recordPackages(db, imported);
         });
     consumed.insert(consumed.end(), imported.begin(), imported.end());
-    removePackageFiles(db, files, consumed);
+    removePackageFiles(dm, files, consumed, deleteInBackground);
 }
+
+} // namespace
+
+void ImportDroppedPackages(Tdm_Pelora &dm) { importPackages(dm, false); }
+
+void FinishPackageDeletions() { finishPendingDeletion(); }
 
 bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html)
 {
@@ -465,7 +536,9 @@ bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html
             }
         }
     }
-    ImportDroppedPackages(dm);
+    // The files go on a thread of their own while the post is composed: the
+    // user waits for the post, not for the file system.
+    importPackages(dm, true);
     ComposeCollectedPost(dm, title, html);
     ClearWorkPad(dm);
     return true;
@@ -478,11 +551,12 @@ void DiscardCollectedItems(Tdm_Pelora &dm)
     std::vector<std::string> files;
     dm.Packager().ListPackageFiles(files);
     const std::vector<std::string> &consumed = files;
+    finishPendingDeletion();
     withTransaction(db, [&] {
         db.executeScript("DELETE FROM WorkPad");
         recordPackages(db, consumed);
     });
-    removePackageFiles(db, files, consumed);
+    removePackageFiles(dm, files, consumed, false);
 }
 
 bool AddWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,

@@ -81,8 +81,14 @@ void CreateImportedPackagesTable(SqliteDatabase &db);
 // that does not load stays for the next import. Runs under WorkPadLock.
 void ImportDroppedPackages(Tdm_Pelora &dm);
 
+// Waits for package files still being deleted behind a composition and
+// settles the outcome (reports files that could not go). The next import
+// and the data module's end do this too.
+void FinishPackageDeletions();
+
 // The editor's start with the collected items: under the WorkPad lock,
-// import, compose and clear. When another window holds the lock for longer
+// import, compose and clear. The imported package files are deleted on a
+// thread of their own meanwhile (after the commit, as always). When another window holds the lock for longer
 // than kWorkPadLockWaitMs the user is told and may retry or give up; giving
 // up opens the blank post and leaves the items for later. False then.
 bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html);

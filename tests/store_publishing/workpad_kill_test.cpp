@@ -47,14 +47,17 @@ struct Folder
 
     QString lockFile() const { return dir.path() + QStringLiteral("/Data/WorkPad.lock"); }
     int packageFiles() const { return static_cast<int>(QDir(dir.path() + QStringLiteral("/DropData")).entryList(QDir::Files).size()); }
-    int workPadRows() const
+    int count(const char *table) const
     {
         if (!QFile::exists(dir.path() + QStringLiteral("/Data/PLRDB.sqlite")))
             return 0;
         SqliteDatabase db(dir.path() + QStringLiteral("/Data/PLRDB.sqlite"));
-        SqliteStatement s(db, "SELECT count(*) FROM WorkPad");
+        SqliteStatement s(db, std::string("SELECT count(*) FROM ") + table);
         return s.step() ? s.columnInt(0) : -1;
     }
+    int workPadRows() const { return count("WorkPad"); }
+    // Package files whose rows were committed and which are not gone yet.
+    int recordedPackages() const { return count("ImportedPackages"); }
 
     // The editor role composing the collected items, as the drop window
     // starts it.
@@ -106,7 +109,8 @@ qint64 handOverMs()
     held.start();
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(folder.lockFile()); }, 120000));
     const qint64 ms = held.elapsed();
-    EXPECT_EQ(folder.packageFiles(), 0);
+    // The files go on a thread of their own after the commit.
+    EXPECT_TRUE(waitUntil([&] { return folder.packageFiles() == 0; }, 60000));
     EXPECT_EQ(folder.workPadRows(), 0);
     p.kill();
     p.waitForFinished(10000);
@@ -120,7 +124,7 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<qint64> delayUs(0, span * 1000);
 
-    int withinImport = 0, beforeCommit = 0, afterCommit = 0;
+    int withinImport = 0, beforeCommit = 0, afterCommit = 0, whileDeleting = 0;
     for (int attempt = 0; attempt < 4 * kKillsWithinTheImport && withinImport < kKillsWithinTheImport; ++attempt) {
         SCOPED_TRACE(attempt);
         Folder folder;
@@ -133,8 +137,19 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
 
         const int files = folder.packageFiles();
         const int rows = folder.workPadRows();
-        if (files == 0 && rows == 0)
+        const int recorded = folder.recordedPackages();
+        if (files == 0 && rows == 0 && recorded == 0)
             continue;  // killed after the hand-over was over: nothing left to recover
+        if (rows == 0 && recorded > 0) {
+            // Composed and cleared; killed while its files were being
+            // deleted. Those items are used: the next editor only deletes
+            // what is left of them.
+            ++whileDeleting;
+            EXPECT_TRUE(folder.recover().empty()) << files << " files were left";
+            EXPECT_EQ(folder.packageFiles(), 0);
+            EXPECT_EQ(folder.recordedPackages(), 0);
+            continue;
+        }
         ++withinImport;
         (rows == 0 ? beforeCommit : afterCommit)++;
 
@@ -147,8 +162,9 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
         EXPECT_TRUE(folder.recover().empty()) << "a second editor finds nothing";
     }
     EXPECT_GE(withinImport, kKillsWithinTheImport);
-    std::printf("hand-over %lld ms; kills within it: %d (%d before the commit, %d after it)\n",
-                static_cast<long long>(span), withinImport, beforeCommit, afterCommit);
+    std::printf("hand-over %lld ms; kills within the import: %d (%d before the commit, %d after it); "
+                "while deleting the used files: %d\n",
+                static_cast<long long>(span), withinImport, beforeCommit, afterCommit, whileDeleting);
 }
 
 } // namespace

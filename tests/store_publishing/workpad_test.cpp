@@ -325,6 +325,7 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
         EXPECT_TRUE(holder.waitForFinished(30000));
     };
     EXPECT_TRUE(ComposeCollectedItems(*m_dm, title, html));
+    FinishPackageDeletions();
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(title, "waiting");
     EXPECT_NE(html.find("waiting"), std::string::npos);
