@@ -408,6 +408,8 @@ void Tfrm_GrabboxMain::FormDestroy()
 {
     Timer_Animation->stop();
     Timer_FadeOut->stop();
+    m_clearPoll->stop();
+    m_clearWaiting = false;
     JvTrayIcon1->hide();
     m_packager.reset();
     if (m_dm) {
