@@ -14,3 +14,11 @@ pelora_gtest(store_workpad_kill_test
   TIMEOUT 900)
 target_compile_definitions(store_workpad_kill_test PRIVATE WORKPAD_WORKER="$<TARGET_FILE:workpad_worker>")
 add_dependencies(store_workpad_kill_test workpad_worker Pelora)
+
+# The real program on an X server of its own while another process holds the
+# WorkPad lock.
+pelora_gtest(store_workpad_lock_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/workpad_lock_process_test.cpp
+  LIBS pelora_foundation)
+target_compile_definitions(store_workpad_lock_process_test PRIVATE WORKPAD_WORKER="$<TARGET_FILE:workpad_worker>")
+add_dependencies(store_workpad_lock_process_test workpad_worker Pelora)
