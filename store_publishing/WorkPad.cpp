@@ -361,8 +361,19 @@ struct PendingDeletion
 
 std::unique_ptr<PendingDeletion> &pendingDeletion()
 {
-    static std::unique_ptr<PendingDeletion> pending;
-    return pending;
+    // A process that ends without closing its data module still lets the
+    // deleting finish (a joinable thread must not be destroyed); what is left
+    // unsettled is settled by the next import.
+    static struct Holder
+    {
+        std::unique_ptr<PendingDeletion> pending;
+        ~Holder()
+        {
+            if (pending && pending->thread.joinable())
+                pending->thread.join();
+        }
+    } holder;
+    return holder.pending;
 }
 
 void finishPendingDeletion()
