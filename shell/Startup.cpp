@@ -52,7 +52,6 @@ std::vector<std::string> argumentsOf(int argc, char **argv)
     return args;
 }
 
-
 int runEditor(int startMode)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
