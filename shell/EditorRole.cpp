@@ -34,10 +34,7 @@ int runEditor(int startMode)
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
             SetWorkPadUploader([](std::vector<std::string> &lines) { PLRBlogManager->UploadFiles(lines); });
-            WorkPadLock lock(*dataModule);
-            ImportDroppedPackages(*dataModule);
-            ComposeCollectedPost(*dataModule, title, html);
-            ClearWorkPad(*dataModule);
+            ComposeCollectedItems(*dataModule, title, html);
         });
     window->EditPost(title, html);
     window->show();

@@ -6,9 +6,12 @@
 #include "foundation/Schema.h"
 #include "foundation/uconst_PLR.h"
 #include "foundation/ui/UiHelpers.h"
+#include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
+#include "platform/SessionLock.h"
+#include "platform/SqliteDatabase.h"
 #include "shell/DropMime.h"
 #include "shell/Startup.h"
 #include "store_publishing/BlogManager.h"
@@ -20,12 +23,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
@@ -178,6 +184,22 @@ QPixmap navPicture()
 
 void setGrabboxDesktop(GrabboxDesktop desktop) { desktopOverride() = std::move(desktop); }
 
+QPoint SnapToScreenEdges(const QRect &frame, const QRect &available, int distance)
+{
+    QPoint p = frame.topLeft();
+    const int right = frame.x() + frame.width(), bottom = frame.y() + frame.height();
+    const int availRight = available.x() + available.width(), availBottom = available.y() + available.height();
+    if (std::abs(frame.x() - available.x()) <= distance)
+        p.setX(available.x());
+    else if (std::abs(right - availRight) <= distance)
+        p.setX(availRight - frame.width());
+    if (std::abs(frame.y() - available.y()) <= distance)
+        p.setY(available.y());
+    else if (std::abs(bottom - availBottom) <= distance)
+        p.setY(availBottom - frame.height());
+    return p;
+}
+
 MoveLimits ComputeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar)
 {
     MoveLimits m{0, 0, screenWidth - 1, screenHeight - 1};
@@ -223,6 +245,10 @@ Tfrm_GrabboxMain::Tfrm_GrabboxMain(QWidget *parent)
     Timer_FadeOut->setObjectName(QStringLiteral("Timer_FadeOut"));
     Timer_FadeOut->setInterval(kFadeDelay);
     connect(Timer_FadeOut, &QTimer::timeout, this, [this] { guarded([this] { Timer_FadeOutTimer(); }); });
+    m_clearPoll = new QTimer(this);
+    m_clearPoll->setSingleShot(true);
+    m_clearPoll->setInterval(100);
+    connect(m_clearPoll, &QTimer::timeout, this, [this] { guarded([this] { tryClearCollected(); }); });
 
     createActions();
     createMenu();
@@ -382,6 +408,8 @@ void Tfrm_GrabboxMain::FormDestroy()
 {
     Timer_Animation->stop();
     Timer_FadeOut->stop();
+    m_clearPoll->stop();
+    m_clearWaiting = false;
     JvTrayIcon1->hide();
     m_packager.reset();
     if (m_dm) {
@@ -412,7 +440,7 @@ void Tfrm_GrabboxMain::readSettings()
         w = kLogoWidth;
     if (h < 20)
         h = kLogoHeight;
-    move(left, top);
+    place(QPoint(left, top));
     resize(w, h);
     action("act_BeepOnDrop")->setChecked(ini.readBool(SectionMain, "BeepOnDrop", true));
     action("act_HideGrabbox")->setChecked(ini.readBool(SectionMain, "GrabboxVisible", true));
@@ -463,8 +491,12 @@ void Tfrm_GrabboxMain::FormMouseDown(Qt::MouseButton button)
     // same press would take the pointer away from it on this system.
     if (button == Qt::RightButton)
         return;
-    if (QWindow *w = windowHandle())
-        w->startSystemMove();
+    QWindow *w = windowHandle();
+    if (w && w->startSystemMove())
+        return;
+    // The window system cannot move it (no window manager, or a platform
+    // without that service): the window follows the pointer itself.
+    m_dragOffset = QCursor::pos() - pos();
 }
 
 void Tfrm_GrabboxMain::img_LogoClick() { activateForm(); }
@@ -554,13 +586,43 @@ void Tfrm_GrabboxMain::MovePelora(QAction *sender)
     const MoveLimits limits = ComputeMoveLimits(screen.width(), screen.height(), m_desktop.taskbar());
     const QRect frame = frameGeometry();
     if (sender == action("act_Move_Left"))
-        move(limits.left, y());
+        place(QPoint(limits.left, y()));
     else if (sender == action("act_Move_Right"))
-        move(limits.right - frame.width(), y());
+        place(QPoint(limits.right - frame.width(), y()));
     else if (sender == action("act_Move_Bottom"))
-        move(x(), limits.bottom - frame.height());
+        place(QPoint(x(), limits.bottom - frame.height()));
     else if (sender == action("act_Move_Top"))
-        move(x(), limits.top);
+        place(QPoint(x(), limits.top));
+}
+
+void Tfrm_GrabboxMain::place(const QPoint &topLeft)
+{
+    m_placedAt = topLeft;
+    move(topLeft);
+}
+
+void Tfrm_GrabboxMain::dragTo(const QPoint &globalPos)
+{
+    if (m_dragOffset)
+        move(globalPos - *m_dragOffset);
+}
+
+void Tfrm_GrabboxMain::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    if (m_snapping || (m_placedAt && *m_placedAt == pos()))
+        return;
+    m_placedAt.reset();
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint snapped = SnapToScreenEdges(frame, s->availableGeometry());
+    if (snapped == frame.topLeft())
+        return;
+    m_snapping = true;
+    move(snapped);
+    m_snapping = false;
 }
 
 void Tfrm_GrabboxMain::img_NavButtonMouseUp(int x)
@@ -586,11 +648,40 @@ void Tfrm_GrabboxMain::act_ExitExecute()
 
 void Tfrm_GrabboxMain::act_ClearCollectedExecute()
 {
-    // Another process may be importing the same packages: the import and the
-    // clearing run under one hold of the WorkPad lock.
-    WorkPadLock lock(*m_dm);
-    ImportDroppedPackages(*m_dm);
-    ClearWorkPad(*m_dm);
+    if (m_clearWaiting)
+        return;  // the earlier command still waits for the lock
+    m_clearDeadline = QDeadlineTimer(kWorkPadLockWaitMs);
+    tryClearCollected();
+}
+
+void Tfrm_GrabboxMain::tryClearCollected()
+{
+    // An editor composing the same items holds the WorkPad lock, perhaps
+    // across its upload dialogs: the window polls for it from the event
+    // loop, so menus and drops keep working, and asks after a while.
+    std::unique_ptr<WorkPadLock> lock = WorkPadLock::tryAcquire(*m_dm);
+    if (!lock) {
+        if (!m_clearDeadline.hasExpired()) {
+            m_clearWaiting = true;
+            m_clearPoll->start();
+            return;
+        }
+        m_clearWaiting = false;
+        const MsgResult answer = messageDlg(MsgKind::Warning,
+                                            "Another Pelora window is composing the collected items.\r\n\r\n"
+                                            "Retry to wait for it again, or Cancel to keep the items.",
+                                            MbRetry | MbCancel);
+        if (answer == MsgResult::Retry)
+            act_ClearCollectedExecute();
+        return;
+    }
+    m_clearWaiting = false;
+    try {
+        DiscardCollectedItems(*m_dm);
+    } catch (...) {
+        messageDlg(MsgKind::Error,
+                   "Unable to clear the collected items.\r\n\r\n" + DescribeFailure(std::current_exception()));
+    }
 }
 
 void Tfrm_GrabboxMain::WMQueryEndSession()
@@ -614,11 +705,22 @@ bool Tfrm_GrabboxMain::eventFilter(QObject *watched, QEvent *e)
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             const auto *me = static_cast<QMouseEvent *>(e);
-            guarded([this, me] { FormMouseDown(me->button()); });
+            guarded([this, me] {
+                FormMouseDown(me->button());
+                if (m_dragOffset)
+                    m_dragOffset = me->globalPosition().toPoint() - pos();
+            });
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto *me = static_cast<QMouseEvent *>(e);
+            if (me->buttons() & Qt::LeftButton)
+                guarded([this, me] { dragTo(me->globalPosition().toPoint()); });
             break;
         }
         case QEvent::MouseButtonRelease: {
             const auto *me = static_cast<QMouseEvent *>(e);
+            m_dragOffset.reset();
             if (me->button() == Qt::LeftButton && img_Logo->rect().contains(me->position().toPoint()))
                 guarded([this] { img_LogoClick(); });
             break;
@@ -676,8 +778,20 @@ void Tfrm_GrabboxMain::resizeEvent(QResizeEvent *e)
 
 void Tfrm_GrabboxMain::mousePressEvent(QMouseEvent *e)
 {
-    guarded([this, e] { FormMouseDown(e->button()); });
+    guarded([this, e] {
+        FormMouseDown(e->button());
+        if (m_dragOffset)
+            m_dragOffset = e->globalPosition().toPoint() - pos();
+    });
 }
+
+void Tfrm_GrabboxMain::mouseMoveEvent(QMouseEvent *e)
+{
+    if (e->buttons() & Qt::LeftButton)
+        guarded([this, e] { dragTo(e->globalPosition().toPoint()); });
+}
+
+void Tfrm_GrabboxMain::mouseReleaseEvent(QMouseEvent *) { m_dragOffset.reset(); }
 
 void Tfrm_GrabboxMain::contextMenuEvent(QContextMenuEvent *e) { PopupMenu1->popup(e->globalPos()); }
 
@@ -730,9 +844,24 @@ std::unique_ptr<Tfrm_GrabboxMain> CreateGrabboxWindow()
     try {
         return std::make_unique<Tfrm_GrabboxMain>();
     } catch (...) {
-        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+        messageDlg(MsgKind::Error, DescribeFailure(std::current_exception()));
         return nullptr;
     }
+}
+
+int RunGrabboxRole()
+{
+    const SessionLockResult lock = AcquireSessionLock("Grabbox");
+    if (lock.state == SessionLockResult::HeldElsewhere)
+        return 0;
+    if (lock.state == SessionLockResult::Unusable) {
+        messageDlg(MsgKind::Error, "Unable to start the Pelora Grabbox: its lock\r\n"
+                                       + cp1252::fromUnicode(QFile::decodeName(QByteArray::fromStdString(lock.path)))
+                                       + "\r\ncannot be used (" + lock.reason + ").");
+        return 1;
+    }
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelora Grabbox"));
+    return RunGrabboxWindow();
 }
 
 int RunGrabboxWindow()

@@ -6,7 +6,9 @@
 // the collected items, move the window to a screen edge and open the
 // settings. The window fades while the application is idle and keeps its
 // position, size and switches in section "Main" of the main INI file.
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +42,13 @@ struct MoveLimits
 };
 MoveLimits ComputeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar);
 
+// How close to an edge of the screen's available area a dragged window
+// snaps onto it, in pixels.
+inline constexpr int kSnapDistance = 10;
+// The top-left corner of a window frame after snapping: each edge within
+// `distance` of the same edge of `available` (inside or outside) lies on it.
+QPoint SnapToScreenEdges(const QRect &frame, const QRect &available, int distance = kSnapDistance);
+
 // What the window asks the desktop. Tests replace single entries.
 struct GrabboxDesktop
 {
@@ -72,6 +81,9 @@ public:
     bool trayActive() const { return m_trayActive; }
     // The logo shows the drop picture.
     bool showsDropPicture() const { return m_showsDropPicture; }
+    // "Clear Collected Items" waits for another window to release the
+    // WorkPad lock (polling; the window stays usable meanwhile).
+    bool clearWaiting() const { return m_clearWaiting; }
 
     // Handlers, as the events and actions run them.
     void FormActivate();
@@ -114,6 +126,9 @@ protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
@@ -132,6 +147,11 @@ private:
     void act_HideGrabboxExecute();
     void act_ExitExecute();
     void act_ClearCollectedExecute();
+    void tryClearCollected();
+    // Moves made by the program itself (settings, the move commands) are
+    // placed exactly; only the user's moves snap.
+    void place(const QPoint &topLeft);
+    void dragTo(const QPoint &globalPos);
 
     std::unique_ptr<Tdm_Pelora> m_dm;
     std::unique_ptr<TPLR_ContentPackager> m_packager;
@@ -140,11 +160,24 @@ private:
     int m_alphaBlendValue = 50;
     bool m_trayActive = false;
     bool m_showsDropPicture = false;
+    bool m_clearWaiting = false;
+    QDeadlineTimer m_clearDeadline;
+    QTimer *m_clearPoll = nullptr;
+    std::optional<QPoint> m_placedAt;
+    bool m_snapping = false;
+    // A drag of the window by its logo where the window system cannot move
+    // it itself: the pointer's offset from the window's corner.
+    std::optional<QPoint> m_dragOffset;
 };
 
 // The drop window of the Grabbox role, or nullptr after an error box that
 // says why its data module could not be created.
 std::unique_ptr<Tfrm_GrabboxMain> CreateGrabboxWindow();
+
+// The Grabbox role: takes the session lock and runs the drop window. A lock
+// held by a running drop window ends the process silently; a lock that
+// cannot be used is an error box naming the file. The process's status.
+int RunGrabboxRole();
 
 // Runs the Grabbox role once its session lock is held: the drop window and
 // the message loop until the window closes for good. The process's status.

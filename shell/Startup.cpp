@@ -9,7 +9,6 @@
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/SessionLock.h"
 #include "platform/EngineCheck.h"
 #include "shell/CmdlineSw.h"
 
@@ -47,7 +46,7 @@ std::unique_ptr<Tdm_Pelora> CreateDataModule()
     try {
         return std::make_unique<Tdm_Pelora>();
     } catch (...) {
-        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+        messageDlg(MsgKind::Error, DescribeFailure(std::current_exception()));
         return nullptr;
     }
 }
@@ -63,14 +62,6 @@ std::vector<std::string> argumentsOf(int argc, char **argv)
 namespace {
 
 using EditorRoleEntry = int (*)(int, char **);
-
-int runGrabbox()
-{
-    if (!AcquireSessionLock("Grabbox"))
-        return 0;
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelora Grabbox"));
-    return RunGrabboxWindow();
-}
 
 // The editor role lives in a library of its own, with the web engine and
 // every window built on it, so that the drop window (always running) never
@@ -116,5 +107,5 @@ int RunPelora(int argc, char **argv)
     PeloraApplication app(argc, argv);
     if (const int status = StartApplication())
         return status;
-    return runGrabbox();
+    return RunGrabboxRole();
 }

@@ -8,16 +8,98 @@
 #include "foundation/uconst_PLR.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/ErrorHandling.h"
+#include "platform/MessageService.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/PublisherStore.h"
+#include "store_publishing/WorkPad.h"
 
 #include <QDir>
 
+#include <sqlite3.h>
+
+namespace {
+
+// The database file of the live data module, for the texts of its failures.
+std::string g_databaseFile;
+
+// Failures of the environment rather than of the program: another process
+// writing, a file or folder without write permission, a full disk, a file
+// that is damaged or no database.
+bool isOrdinaryDatabaseFailure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOTADB:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string databaseFailureText(const SqliteError &e)
+{
+    std::string text = "The database could not be used";
+    if (!g_databaseFile.empty())
+        text += ":\r\n" + g_databaseFile;
+    text += "\r\n\r\n" + std::string(e.what());
+    switch (e.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text += "\r\n\r\nAnother Pelora window is writing to it. Please try again in a moment.";
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        text += "\r\n\r\nThe file or its folder cannot be written.";
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+bool DataModuleExceptionHook(std::exception_ptr e)
+{
+    if (BlogExceptionHandler(e))
+        return true;
+    try {
+        std::rethrow_exception(e);
+    } catch (const SqliteError &x) {
+        if (!isOrdinaryDatabaseFailure(x.code()))
+            return false;
+        messageDlg(MsgKind::Error, databaseFailureText(x));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string DescribeFailure(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const SqliteError &x) {
+        return databaseFailureText(x);
+    } catch (...) {
+        return exceptionMessage(std::current_exception());
+    }
+}
+
 Tdm_Pelora::Tdm_Pelora()
 {
-    setExceptionHook(BlogExceptionHandler);
+    setExceptionHook(DataModuleExceptionHook);
     m_packager = std::make_unique<TPLR_ContentPackager>();
     OpenDatabase();
     m_publishers = std::make_unique<SqlitePublisherStore>(*m_db);
@@ -35,6 +117,7 @@ Tdm_Pelora::Tdm_Pelora()
 
 Tdm_Pelora::~Tdm_Pelora()
 {
+    guarded([] { FinishPackageDeletions(); });
     guarded([this] {
         m_packager.reset();
         if (PlrINI)
@@ -50,10 +133,12 @@ void Tdm_Pelora::OpenDatabase()
     m_dataFolder = AppPath + DataFolderName;
     if (!QDir().mkpath(toQtPath(m_dataFolder)))
         throw std::runtime_error("Cannot create the folder " + m_dataFolder);
-    m_db = std::make_unique<SqliteDatabase>(toQtPath(m_dataFolder + DatabaseFileName));
+    g_databaseFile = m_dataFolder + DatabaseFileName;
+    m_db = std::make_unique<SqliteDatabase>(toQtPath(g_databaseFile));
     DBISAMAutoNum->SetDatabaseName("PLRDB");
     DBISAMAutoNum->SetDatabase(m_db.get());
     CreateOrUpgradeSchema(*DBISAMAutoNum);
+    CreateImportedPackagesTable(*m_db);
     // Checked and added under the write lock: two processes opening a new
     // Data folder at once must not both add the first folder.
     withTransaction(*m_db, [this] {

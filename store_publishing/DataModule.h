@@ -6,6 +6,7 @@
 // opens the settings dialog.
 #include <QDateTime>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,15 @@ private:
     std::unique_ptr<SqlitePublisherStore> m_publishers;
     int64_t m_currentStyle = 0;
 };
+
+// The data module's exception hook: blog errors in their boxes, and database
+// failures that are no fault of the program (busy, read-only, full, unreadable)
+// in an error box naming the database file. Anything else is left to the
+// crash reporter.
+bool DataModuleExceptionHook(std::exception_ptr e);
+// The text an error box gives for a failure: for a database failure what
+// failed, in which file and why; otherwise the exception's message.
+std::string DescribeFailure(std::exception_ptr e);
 
 // The arguments LaunchEditor passes: -a=Editor, -p="n" (the quotes belong to
 // the argument) and, in debug mode, -tc_debug.

@@ -9,6 +9,7 @@
 #include "store_publishing/BlogManager.h"
 
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -75,6 +76,25 @@ bool isIntegerColumn(const std::string &c)
     return false;
 }
 
+DataRow rowOf(SqliteStatement &s, const std::string &table)
+{
+    DataRow row(knownTable(table));
+    for (int c = 0; c < s.columnCount(); ++c) {
+        const std::string name = s.columnName(c);
+        if (s.isNull(c))
+            row.set(name, std::monostate{});
+        else if (isDateColumn(name))
+            row.set(name, s.columnDateTime(c));
+        else if (isBlobColumn(name))
+            row.set(name, BlobValue{s.columnBlob(c)});
+        else if (isIntegerColumn(name))
+            row.set(name, s.columnInt64(c));
+        else
+            row.set(name, s.columnText(c));
+    }
+    return row;
+}
+
 } // namespace
 
 void DataRow::set(const std::string &column, FieldValue value)
@@ -124,8 +144,34 @@ std::string DataRow::asText(const std::string &column) const
 
 DataRow DoNewRecord(const std::string &table)
 {
+    knownTable(table);
+    return DoNewRecord(table, NextAutoNumber());
+}
+
+std::vector<int64_t> DrawAutoNumbers(SqliteDatabase &db, size_t n)
+{
+    // The counter's AUTOINCREMENT never hands out a number twice; the rows
+    // themselves are only needed until the numbers are read.
+    return withTransaction(db, [&] {
+        std::vector<int64_t> ids;
+        ids.reserve(n);
+        SqliteStatement insert(db, std::string("INSERT INTO ") + dbTable::AutoNum
+                                       + " (dummy) VALUES (0) RETURNING auto_num");
+        for (size_t i = 0; i < n; ++i) {
+            if (!insert.step())
+                throw SqliteError("No number drawn from " + std::string(dbTable::AutoNum), 1);
+            ids.push_back(insert.columnInt64(0));
+            insert.reset();
+        }
+        db.executeScript(std::string("DELETE FROM ") + dbTable::AutoNum);
+        return ids;
+    });
+}
+
+DataRow DoNewRecord(const std::string &table, int64_t uniqueId)
+{
     DataRow row(knownTable(table));
-    row.set(dbField::UniqueID, int64_t{NextAutoNumber()});
+    row.set(dbField::UniqueID, uniqueId);
     if (isContentTable(table)) {
         const QDateTime now = QDateTime::currentDateTime();
         row.set(dbField::CreationDate, now);
@@ -185,6 +231,33 @@ void PostNewRow(SqliteDatabase &db, DataRow row)
     });
 }
 
+void PostNewRows(SqliteDatabase &db, std::vector<DataRow> rows)
+{
+    withTransaction(db, [&] {
+        std::string lastSql;
+        std::unique_ptr<SqliteStatement> s;
+        for (DataRow &row : rows) {
+            DoBeforePost(row, true);
+            std::string columns, marks;
+            for (const auto &[c, v] : row.fields()) {
+                checkColumn(c);
+                columns += (columns.empty() ? "" : ", ") + c;
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            const std::string sql = "INSERT INTO " + std::string(knownTable(row.table())) + " (" + columns
+                                    + ") VALUES (" + marks + ")";
+            if (!s || sql != lastSql) {
+                s = std::make_unique<SqliteStatement>(db, sql);
+                lastSql = sql;
+            }
+            int i = 1;
+            for (const auto &field : row.fields())
+                bindValue(*s, i++, field.second);
+            s->execute();
+        }
+    });
+}
+
 void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
 {
     DoBeforePost(changes, false);
@@ -213,21 +286,20 @@ std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int
     s.bindInt(1, uniqueId);
     if (!s.step())
         return std::nullopt;
-    DataRow row(knownTable(table));
-    for (int c = 0; c < s.columnCount(); ++c) {
-        const std::string name = s.columnName(c);
-        if (s.isNull(c))
-            row.set(name, std::monostate{});
-        else if (isDateColumn(name))
-            row.set(name, s.columnDateTime(c));
-        else if (isBlobColumn(name))
-            row.set(name, BlobValue{s.columnBlob(c)});
-        else if (isIntegerColumn(name))
-            row.set(name, s.columnInt64(c));
-        else
-            row.set(name, s.columnText(c));
-    }
-    return row;
+    return rowOf(s, table);
+}
+
+std::vector<DataRow> ReadRows(SqliteDatabase &db, const std::string &table, const std::string &orderBy)
+{
+    for (char ch : orderBy)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == ',' || ch == ' '))
+            throw std::invalid_argument("Invalid order " + orderBy);
+    SqliteStatement s(db, "SELECT * FROM " + std::string(knownTable(table)) + " ORDER BY " + orderBy);
+    SqliteStatement::ResetGuard guard(s);
+    std::vector<DataRow> rows;
+    while (s.step())
+        rows.push_back(rowOf(s, table));
+    return rows;
 }
 
 int64_t RowCount(SqliteDatabase &db, const std::string &table)

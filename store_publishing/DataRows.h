@@ -44,6 +44,11 @@ private:
 // A new row of Library, WorkPad, Publishers or PublishStyles with its id and
 // defaults. Throws for any other table.
 DataRow DoNewRecord(const std::string &table);
+// The same with an id drawn before (DrawAutoNumbers), for rows written in bulk.
+DataRow DoNewRecord(const std::string &table, int64_t uniqueId);
+// n new record ids at once, from the same counter as NextAutoNumber. Call it
+// inside the write transaction that uses them: a rollback gives them back.
+std::vector<int64_t> DrawAutoNumbers(SqliteDatabase &db, size_t n);
 // Stamps ModifiedDate (Library, WorkPad) and, for WorkPad, sets IsModified
 // to 1 when an existing row is edited or a row not taken from the Library
 // (LibraryID -1) is inserted.
@@ -52,10 +57,15 @@ void DoBeforePost(DataRow &row, bool inserting);
 // Inserts the row after DoBeforePost, in one write transaction (a savepoint
 // inside the caller's open transaction).
 void PostNewRow(SqliteDatabase &db, DataRow row);
+// Inserts many rows in one write transaction (a savepoint inside the
+// caller's); rows with the same columns share one prepared statement.
+void PostNewRows(SqliteDatabase &db, std::vector<DataRow> rows);
 // Writes the given columns of the row with this UniqueID after DoBeforePost.
 void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId);
 // The whole row, NULLs included; nullopt when there is none.
 std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId);
+// Every row of the table in the order of `orderBy` (column names, comma separated).
+std::vector<DataRow> ReadRows(SqliteDatabase &db, const std::string &table, const std::string &orderBy);
 int64_t RowCount(SqliteDatabase &db, const std::string &table);
 
 // The texts the Publishers grid shows and takes for two of its columns: the

@@ -9,15 +9,22 @@
 #include "foundation/Schema.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
+#include "platform/ErrorHandling.h"
+#include "platform/Cp1252.h"
+#include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <thread>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcWorkPad, "pelora.store.workpad")
@@ -45,17 +52,6 @@ std::map<std::string, HeldLock> &heldLocks()
 }
 
 // --- Rows --------------------------------------------------------------------
-
-// The UniqueIDs of the WorkPad rows in RecordOrder order.
-std::vector<int64_t> workPadIds(SqliteDatabase &db)
-{
-    std::vector<int64_t> ids;
-    SqliteStatement s(db, "SELECT UniqueID FROM WorkPad ORDER BY RecordOrder, UniqueID");
-    SqliteStatement::ResetGuard guard(s);
-    while (s.step())
-        ids.push_back(s.columnInt64(0));
-    return ids;
-}
 
 struct ItemValues
 {
@@ -212,20 +208,34 @@ void SetWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
 
 // --- Lock --------------------------------------------------------------------
 
-WorkPadLock::WorkPadLock(const Tdm_Pelora &dm)
+WorkPadLock::WorkPadLock(const Tdm_Pelora &dm, int waitMs)
     : m_path(dm.DataFolder() + FileName)
 {
     HeldLock &held = heldLocks()[m_path];
-    if (held.nesting++ > 0)
+    if (held.nesting > 0) {
+        ++held.nesting;
         return;
-    held.file = std::make_unique<QLockFile>(toQtPath(m_path));
+    }
+    auto file = std::make_unique<QLockFile>(toQtPath(m_path));
     // An import may wait on upload dialogs for minutes; only a lock whose
     // process has died is stale.
-    held.file->setStaleLockTime(0);
-    if (!held.file->lock()) {
+    file->setStaleLockTime(0);
+    if (!file->tryLock(std::max(0, waitMs))) {
+        const QLockFile::LockError error = file->error();
+        qint64 pid = 0;
+        QString host, app;
+        file->getLockInfo(&pid, &host, &app);
         heldLocks().erase(m_path);
-        throw std::runtime_error("Cannot lock " + m_path);
+        if (error == QLockFile::LockFailedError)
+            throw WorkPadBusy("Another Pelora window is composing the collected items (process "
+                              + std::to_string(pid) + " holds the lock file " + m_path + ").");
+        throw std::runtime_error("Unable to use the lock file " + m_path + ": "
+                                 + (error == QLockFile::PermissionError ? "no permission to create it in its folder"
+                                                                        : "unknown error")
+                                 + ".");
     }
+    held.file = std::move(file);
+    held.nesting = 1;
 }
 
 WorkPadLock::~WorkPadLock()
@@ -235,19 +245,251 @@ WorkPadLock::~WorkPadLock()
         heldLocks().erase(it);
 }
 
+std::unique_ptr<WorkPadLock> WorkPadLock::tryAcquire(const Tdm_Pelora &dm)
+{
+    try {
+        return std::make_unique<WorkPadLock>(dm, 0);
+    } catch (const WorkPadBusy &) {
+        return nullptr;
+    }
+}
+
+void CreateImportedPackagesTable(SqliteDatabase &db)
+{
+    // Checked first, so that opening a read-only database writes nothing.
+    SqliteStatement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    SqliteStatement::ResetGuard guard(exists);
+    exists.bindText(1, kImportedPackagesTable);
+    if (!exists.step())
+        db.executeScript(std::string("CREATE TABLE IF NOT EXISTS ") + kImportedPackagesTable
+                         + " (Name text PRIMARY KEY, Reported integer NOT NULL DEFAULT 0)");
+}
+
 // --- Import ------------------------------------------------------------------
 
-void ImportDroppedPackages(Tdm_Pelora &dm)
+namespace {
+
+// The recorded package names, each with whether its failed deletion was
+// reported already.
+std::map<std::string, bool> recordedPackages(SqliteDatabase &db)
+{
+    std::map<std::string, bool> names;
+    SqliteStatement s(db, std::string("SELECT Name, Reported FROM ") + kImportedPackagesTable);
+    SqliteStatement::ResetGuard guard(s);
+    while (s.step())
+        names.emplace(s.columnText(0), s.columnInt(1) != 0);
+    return names;
+}
+
+void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
+{
+    SqliteStatement s(db, std::string("INSERT OR IGNORE INTO ") + kImportedPackagesTable + " (Name) VALUES (?)");
+    for (const std::string &file : files) {
+        s.bindText(1, ExtractFileName(file));
+        s.execute();
+    }
+}
+
+// Deleting package files whose rows are committed (or which were
+// discarded). The deleting itself touches only files, so it may run on a
+// thread of its own; settling its outcome writes the database and may show
+// a box, so it runs on the main thread.
+struct PackageDeletion
+{
+    std::vector<std::string> files;  // to delete
+    std::set<std::string> listed;    // names of the package files when listed
+    std::vector<std::string> gone;
+    std::vector<std::pair<std::string, std::string>> failed;  // file, reason
+
+    void run()
+    {
+        for (const std::string &file : files) {
+            QFile f(toQtPath(file));
+            if (f.remove() || !f.exists())
+                gone.push_back(ExtractFileName(file));
+            else
+                failed.emplace_back(file, cp1252::fromUnicode(f.errorString()));
+        }
+    }
+};
+
+// Forgets the names of files that are gone, also of files that went before
+// a process died. A file that stays is reported once, and its name stays
+// recorded so it is never imported.
+void settle(SqliteDatabase &db, const PackageDeletion &d)
+{
+    const std::map<std::string, bool> recorded = recordedPackages(db);
+    std::vector<std::string> gone = d.gone, failed;
+    for (const auto &[name, reported] : recorded)
+        if (!d.listed.count(name))
+            gone.push_back(name);
+    std::string failures;
+    for (const auto &[file, reason] : d.failed) {
+        const std::string name = ExtractFileName(file);
+        const auto it = recorded.find(name);
+        if (it != recorded.end() && it->second)
+            continue;  // told before
+        failed.push_back(name);
+        failures += "\r\n" + file + ": " + reason;
+    }
+    if (!gone.empty() || !failed.empty())
+        withTransaction(db, [&] {
+            SqliteStatement forget(db, std::string("DELETE FROM ") + kImportedPackagesTable + " WHERE Name = ?");
+            for (const std::string &name : gone) {
+                forget.bindText(1, name);
+                forget.execute();
+            }
+            SqliteStatement told(db, std::string("UPDATE ") + kImportedPackagesTable
+                                         + " SET Reported = 1 WHERE Name = ?");
+            for (const std::string &name : failed) {
+                told.bindText(1, name);
+                told.execute();
+            }
+        });
+    if (!failed.empty())
+        messageDlg(MsgKind::Error, "Unable to delete these collected item files:" + failures
+                                       + "\r\n\r\nTheir items are used and will not be collected again.");
+}
+
+// A deletion left running behind a composition.
+struct PendingDeletion
+{
+    Tdm_Pelora *dm = nullptr;
+    PackageDeletion deletion;
+    std::thread thread;
+};
+
+std::unique_ptr<PendingDeletion> &pendingDeletion()
+{
+    // A process that ends without closing its data module still lets the
+    // deleting finish (a joinable thread must not be destroyed); what is left
+    // unsettled is settled by the next import.
+    static struct Holder
+    {
+        std::unique_ptr<PendingDeletion> pending;
+        ~Holder()
+        {
+            if (pending && pending->thread.joinable())
+                pending->thread.join();
+        }
+    } holder;
+    return holder.pending;
+}
+
+void finishPendingDeletion()
+{
+    std::unique_ptr<PendingDeletion> pending = std::move(pendingDeletion());
+    if (!pending)
+        return;
+    pending->thread.join();
+    settle(pending->dm->Database(), pending->deletion);
+}
+
+void removePackageFiles(Tdm_Pelora &dm, const std::vector<std::string> &listed,
+                        const std::vector<std::string> &consumed, bool inBackground)
+{
+    finishPendingDeletion();
+    PackageDeletion d;
+    d.files = consumed;
+    for (const std::string &file : listed)
+        d.listed.insert(ExtractFileName(file));
+    if (!inBackground || consumed.empty()) {
+        d.run();
+        settle(dm.Database(), d);
+        return;
+    }
+    auto pending = std::make_unique<PendingDeletion>();
+    pending->dm = &dm;
+    pending->deletion = std::move(d);
+    PackageDeletion *job = &pending->deletion;
+    pending->thread = std::thread([job] {
+        job->run();
+        // Settled on the main thread as soon as its event loop runs, or by
+        // the next import, or when the data module closes.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { guarded(finishPendingDeletion); }, Qt::QueuedConnection);
+    });
+    pendingDeletion() = std::move(pending);
+}
+
+// The rows one loaded package becomes: one row, or one per uploaded file of
+// a package of dropped files. False when the package must wait (no uploader).
+bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
+{
+    if (v.itemType != itEmbeddedFile) {
+        rows.push_back(v);
+        return true;
+    }
+    if (!uploader())
+        return false;
+    const std::vector<std::string> files = rtl::splitLines(v.content);
+    std::vector<std::string> urls = files;
+    uploader()(urls);
+    for (size_t i = 0; i < files.size() && i < urls.size(); ++i) {
+        if (urls[i].empty())
+            continue;
+        ItemValues file = v;
+        file.itemType = ItemTypeForFile(files[i]);
+        file.title = FileNameOf(urls[i]);
+        file.previewText.clear();
+        file.itemURL = urls[i];
+        file.sourceURL = files[i];
+        file.content.clear();
+        rows.push_back(std::move(file));
+    }
+    return true;
+}
+
+DataRow workPadRow(const ItemValues &v, int64_t id, int position)
+{
+    DataRow row = DoNewRecord(dbTable::WorkPad, id);
+    row.set(dbField::ItemType, int64_t{v.itemType});
+    row.set(dbField::Title, v.title);
+    row.set(dbField::ItemURL, v.itemURL);
+    row.set(dbField::SourceURL, v.sourceURL);
+    row.set(dbField::PreviewText, v.previewText);
+    if (v.creationDate.isValid())
+        row.set(dbField::CreationDate, v.creationDate);
+    if (!v.content.empty())
+        row.set(dbField::HTMLContent, v.content);
+    row.set(dbField::KeyWords, v.keyWords);
+    row.set(dbField::Categories, v.categories);
+    row.set(dbField::Comments, v.comments);
+    row.set(dbField::RecordOrder, int64_t{position});
+    row.set(dbField::LibraryID, int64_t{v.libraryID});
+    return row;
+}
+
+void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
 {
     WorkPadLock lock(dm);
+    finishPendingDeletion();
+    SqliteDatabase &db = dm.Database();
     TPLR_ContentPackager &packager = dm.Packager();
     std::vector<std::string> files;
-    if (!packager.ListPackageFiles(files))
+    packager.ListPackageFiles(files);
+    const std::map<std::string, bool> recorded = recordedPackages(db);
+    if (files.empty() && recorded.empty())
         return;
     WaitCursor wait;
+
+    // Files recorded before were committed by a process that died before it
+    // could delete them, or could not be deleted: they only need deleting.
+    std::vector<std::string> consumed, imported;
+    std::vector<ItemValues> rows;
     for (const std::string &file : files) {
-        if (!packager.LoadPackage(file))
+        // (A file reported before is tried again, silently.)
+        if (recorded.count(ExtractFileName(file))) {
+            consumed.push_back(file);
             continue;
+        }
+        try {
+            if (!packager.LoadPackage(file))
+                continue;
+        } catch (const std::exception &e) {
+            qCWarning(lcWorkPad) << "Package not read:" << e.what();
+            continue;
+        }
         const PackageItem &p = packager.Item();
         ItemValues v;
         v.itemType = p.ItemType;
@@ -259,10 +501,73 @@ void ImportDroppedPackages(Tdm_Pelora &dm)
             v.creationDate = daysToDateTime(p.CreationDate);
         v.content = p.Content;
         v.keyWords = p.KeyWords;
-        if (addItem(dm.Database(), -1, v))
-            QFile::remove(toQtPath(file));
+        if (rowsOfPackage(v, rows))
+            imported.push_back(file);
     }
     packager.Clear();
+
+    if (!imported.empty())
+        withTransaction(db, [&] {
+            const int last = LastRecordOrder(db);
+            const std::vector<int64_t> ids = DrawAutoNumbers(db, rows.size());
+            std::vector<DataRow> dataRows;
+            dataRows.reserve(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                dataRows.push_back(workPadRow(rows[i], ids[i], last + 1 + static_cast<int>(i)));
+            PostNewRows(db, std::move(dataRows));
+            recordPackages(db, imported);
+        });
+    consumed.insert(consumed.end(), imported.begin(), imported.end());
+    removePackageFiles(dm, files, consumed, deleteInBackground);
+}
+
+} // namespace
+
+void ImportDroppedPackages(Tdm_Pelora &dm) { importPackages(dm, false); }
+
+void FinishPackageDeletions() { finishPendingDeletion(); }
+
+bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html)
+{
+    title.clear();
+    html.clear();
+    std::unique_ptr<WorkPadLock> lock;
+    while (!lock) {
+        try {
+            lock = std::make_unique<WorkPadLock>(dm);
+        } catch (const WorkPadBusy &e) {
+            const MsgResult answer = messageDlg(MsgKind::Warning,
+                                                std::string(e.what())
+                                                    + "\r\n\r\nRetry to wait for it again, or Cancel to open a "
+                                                      "blank post and leave the collected items for later.",
+                                                MbRetry | MbCancel);
+            if (answer != MsgResult::Retry) {
+                html = BlankPostHTML();
+                return false;
+            }
+        }
+    }
+    // The files go on a thread of their own while the post is composed: the
+    // user waits for the post, not for the file system.
+    importPackages(dm, true);
+    ComposeCollectedPost(dm, title, html);
+    ClearWorkPad(dm);
+    return true;
+}
+
+void DiscardCollectedItems(Tdm_Pelora &dm)
+{
+    WorkPadLock lock(dm);
+    SqliteDatabase &db = dm.Database();
+    std::vector<std::string> files;
+    dm.Packager().ListPackageFiles(files);
+    const std::vector<std::string> &consumed = files;
+    finishPendingDeletion();
+    withTransaction(db, [&] {
+        db.executeScript("DELETE FROM WorkPad");
+        recordPackages(db, consumed);
+    });
+    removePackageFiles(dm, files, consumed, false);
 }
 
 bool AddWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,
@@ -333,8 +638,8 @@ void ComposeCollectedPost(Tdm_Pelora &dm, std::string &title, std::string &html)
     title.clear();
     html.clear();
     SqliteDatabase &db = dm.Database();
-    const std::vector<int64_t> ids = workPadIds(db);
-    if (ids.empty()) {
+    const std::vector<DataRow> rows = ReadRows(db, dbTable::WorkPad, "RecordOrder, UniqueID");
+    if (rows.empty()) {
         html = BlankPostHTML();
         return;
     }
@@ -343,10 +648,8 @@ void ComposeCollectedPost(Tdm_Pelora &dm, std::string &title, std::string &html)
     const std::string separator = style.asText(dbField::HTMLItemSep);
     const std::string itemTemplate = style.asText(dbField::HTMLItemTemplate);
     bool first = true;
-    for (const int64_t id : ids) {
-        const std::optional<DataRow> row = ReadRow(db, dbTable::WorkPad, id);
-        if (!row)
-            continue;  // cleared by another process meanwhile
+    for (const DataRow &r : rows) {
+        const DataRow *row = &r;
         if (first)
             title = row->asText(dbField::Title);
         first = false;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,34 @@ using UploadFilesFn = std::function<void(std::vector<std::string> &lines)>;
 // none is installed, packages of dropped files stay in the DropData folder.
 void SetWorkPadUploader(UploadFilesFn uploader);
 
-// Holds the WorkPad lock file of the data module's Data folder, waiting for
-// another process to release it. Nests within one process.
+// How long the WorkPad lock is waited for before the user is asked.
+inline constexpr int kWorkPadLockWaitMs = 3000;
+
+// The WorkPad lock is held by another process (or another holder in this
+// one) for longer than the caller would wait. The message says so in the
+// words the user is shown.
+class WorkPadBusy : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Holds the WorkPad lock file of the data module's Data folder. Nests within
+// one process. A lock whose process has died is taken over.
 class WorkPadLock
 {
 public:
-    explicit WorkPadLock(const Tdm_Pelora &dm);
+    // Waits at most waitMs for another holder to let go, then throws
+    // WorkPadBusy. A lock file that cannot be used at all (no right to the
+    // Data folder) throws std::runtime_error naming the file.
+    explicit WorkPadLock(const Tdm_Pelora &dm, int waitMs = kWorkPadLockWaitMs);
     ~WorkPadLock();
     WorkPadLock(const WorkPadLock &) = delete;
     WorkPadLock &operator=(const WorkPadLock &) = delete;
+
+    // The lock when it is free now; nullptr when another holder has it.
+    // Never waits, so the drop window can poll it from its event loop.
+    static std::unique_ptr<WorkPadLock> tryAcquire(const Tdm_Pelora &dm);
 
     static constexpr const char *FileName = "WorkPad.lock";
 
@@ -46,12 +66,37 @@ private:
     std::string m_path;
 };
 
+// The table that records the package files whose rows are committed (or
+// which were discarded) until the file is gone. Created by the data module.
+inline constexpr const char *kImportedPackagesTable = "ImportedPackages";
+void CreateImportedPackagesTable(SqliteDatabase &db);
+
 // Imports every package file of the DropData folder in drop order, each into
 // one row at the end of the WorkPad (a package of dropped files into one row
-// per uploaded file). A package file is deleted only after its rows are
-// committed; one that does not load, or whose rows cannot be written, stays
-// for the next import. Runs under WorkPadLock.
+// per uploaded file). The rows of all packages and the names of their files
+// are written in one transaction, and the files are deleted after it is
+// committed: a process killed at any point leaves every package either
+// imported once or still waiting, never both. A file that cannot be deleted
+// is reported once and stays recorded, so it is never imported again. A file
+// that does not load stays for the next import. Runs under WorkPadLock.
 void ImportDroppedPackages(Tdm_Pelora &dm);
+
+// Waits for package files still being deleted behind a composition and
+// settles the outcome (reports files that could not go). The next import
+// and the data module's end do this too.
+void FinishPackageDeletions();
+
+// The editor's start with the collected items: under the WorkPad lock,
+// import, compose and clear. The imported package files are deleted on a
+// thread of their own meanwhile (after the commit, as always). When another window holds the lock for longer
+// than kWorkPadLockWaitMs the user is told and may retry or give up; giving
+// up opens the blank post and leaves the items for later. False then.
+bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html);
+
+// "Clear Collected Items": deletes every WorkPad row and every package file,
+// uploading nothing. The caller holds the WorkPad lock. Files that cannot be
+// deleted are reported once and are never imported.
+void DiscardCollectedItems(Tdm_Pelora &dm);
 
 // One collected item placed at `position` (0 or less, or past the end: at the
 // end). ItemType 2 takes `content` as the list of local files, uploads them

@@ -10,3 +10,8 @@ pelora_gtest(shell_grabbox_test
 # The stand-in program that records its command line (tests/store_publishing).
 target_compile_definitions(shell_grabbox_test PRIVATE ARGS_RECORDER="$<TARGET_FILE:args_recorder>")
 add_dependencies(shell_grabbox_test args_recorder)
+
+# The real program in the drop-window role on an X server of its own.
+pelora_gtest(shell_grabbox_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grabbox_process_test.cpp)
+add_dependencies(shell_grabbox_process_test Pelora)

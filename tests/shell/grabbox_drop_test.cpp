@@ -14,7 +14,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMenu>
 #include <QWindow>
 #include <QImage>
 #include <QMimeData>
@@ -245,9 +249,10 @@ TEST_F(GrabboxTest, DraggingOverTheWindowActivatesIt)
     EXPECT_FALSE(window().Timer_FadeOut->isActive());
 }
 
-// Clear Collected Items imports the packages into this process's WorkPad
-// (uploading the files of dropped files) and empties it.
-TEST_F(GrabboxTest, ClearCollectedItemsUsesUpEveryPackage)
+// Clear Collected Items discards what was collected: the WorkPad rows and
+// the package files. Nothing is uploaded, not even the files of a drop of
+// files.
+TEST_F(GrabboxTest, ClearCollectedItemsDeletesWithoutUpload)
 {
     open();
     std::vector<std::string> uploaded;
@@ -257,17 +262,99 @@ TEST_F(GrabboxTest, ClearCollectedItemsUsesUpEveryPackage)
             line = "http://host/uploads/" + ExtractFileName(line);
         }
     });
+    ASSERT_TRUE(AddWorkPadItem(window().dataModule().Database(), -1, -1, itHTML, "left over", "", "", "", QDateTime(),
+                               "<B>x</B>", "", "", ""));
     QMimeData text, files;
     text.setText(QStringLiteral("first"));
+    writeFileBytes(m_folder + QStringLiteral("/a.txt"), "a");
     files.setUrls({QUrl::fromLocalFile(m_folder + QStringLiteral("/a.txt"))});
     ASSERT_TRUE(drop(text));
     ASSERT_TRUE(drop(files));
     ASSERT_EQ(packages().size(), 2u);
 
     window().action("act_ClearCollected")->trigger();
+    EXPECT_FALSE(window().clearWaiting());
     EXPECT_TRUE(packages().empty());
     EXPECT_EQ(RowCount(window().dataModule().Database(), dbTable::WorkPad), 0);
-    EXPECT_EQ(uploaded, std::vector<std::string>{m_folder.toStdString() + "/a.txt"});
+    EXPECT_TRUE(uploaded.empty());
+    EXPECT_EQ(readFileBytes(m_folder + QStringLiteral("/a.txt")), "a") << "the dropped file itself stays";
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+// While an editor holds the WorkPad lock (composing, perhaps in an upload
+// dialog), Clear Collected Items waits without blocking the window: its menu
+// opens and drops are taken; the clear happens once the lock is free.
+TEST_F(GrabboxTest, ClearWaitsForTheWorkPadLockWithoutBlockingTheWindow)
+{
+    open();
+    QMimeData text;
+    text.setText(QStringLiteral("first"));
+    ASSERT_TRUE(drop(text));
+    QLockFile other(QString::fromStdString(window().dataModule().DataFolder() + WorkPadLock::FileName));
+    ASSERT_TRUE(other.tryLock(0));
+
+    window().action("act_ClearCollected")->trigger();
+    EXPECT_TRUE(window().clearWaiting());
+    window().PopupMenu1->popup(window().mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(waitFor([&] { return window().PopupMenu1->isVisible(); }, 2000)) << "the menu opens meanwhile";
+    window().PopupMenu1->hide();
+    ASSERT_TRUE(drop(text)) << "drops are taken meanwhile";
+    EXPECT_EQ(packages().size(), 2u);
+
+    other.unlock();
+    ASSERT_TRUE(waitFor([&] { return !window().clearWaiting(); }, kWorkPadLockWaitMs));
+    EXPECT_TRUE(packages().empty());
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+// A lock that stays held: after a few seconds the user is asked, and giving
+// up keeps the items.
+TEST_F(GrabboxTest, ALockThatStaysHeldAsksTheUser)
+{
+    open();
+    QMimeData text;
+    text.setText(QStringLiteral("kept"));
+    ASSERT_TRUE(drop(text));
+    QLockFile other(QString::fromStdString(window().dataModule().DataFolder() + WorkPadLock::FileName));
+    ASSERT_TRUE(other.tryLock(0));
+    m_messages.answers = {MsgResult::Retry, MsgResult::Cancel};
+    window().action("act_ClearCollected")->trigger();
+    ASSERT_TRUE(waitFor([&] { return m_messages.shown.size() == 2 && !window().clearWaiting(); }, 4 * kWorkPadLockWaitMs));
+    for (const MessageRequest &r : m_messages.shown) {
+        EXPECT_EQ(r.kind, MsgKind::Warning);
+        EXPECT_EQ(r.buttons, MbRetry | MbCancel);
+        EXPECT_EQ(r.text, "Another Pelora window is composing the collected items.\r\n\r\n"
+                          "Retry to wait for it again, or Cancel to keep the items.");
+    }
+    EXPECT_EQ(packages().size(), 1u);
+}
+
+// A file whose name the code page cannot hold keeps working from the drop to
+// the uploader: the path in the package names the real file.
+TEST_F(GrabboxTest, ADroppedFileWithANonLatinNameReachesTheUploader)
+{
+    open();
+    const QString name = QStringLiteral("\u6771\u4eac \u0142.png");
+    const QString path = m_folder + QLatin1Char('/') + name;
+    writeFileBytes(path, "\x89PNG");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(drop(files));
+    std::vector<QString> handed;
+    SetWorkPadUploader([&](std::vector<std::string> &lines) {
+        for (std::string &line : lines) {
+            handed.push_back(toQtPath(line));
+            line = QFileInfo(toQtPath(line)).isFile() ? "http://host/uploads/tokyo.png" : "";
+        }
+    });
+    ImportDroppedPackages(window().dataModule());
+    ASSERT_EQ(handed, std::vector<QString>{path});
+    SqliteStatement s(window().dataModule().Database(), "SELECT SourceURL, ItemURL, ItemType FROM WorkPad");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(toQtPath(s.columnText(0)), path);
+    EXPECT_EQ(s.columnText(1), "http://host/uploads/tokyo.png");
+    EXPECT_EQ(s.columnInt(2), itImageLink);
+    EXPECT_TRUE(packages().empty());
     EXPECT_TRUE(m_messages.shown.empty());
 }
 

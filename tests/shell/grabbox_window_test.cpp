@@ -8,6 +8,7 @@
 #include "foundation/ui/ConfigureDialog.h"
 #include "store_publishing/ui/ProxyDialog.h"
 #include "store_publishing/ui/PublishersDialog.h"
+#include "platform/SessionLock.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -23,6 +25,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -568,6 +572,186 @@ TEST_F(GrabboxWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(runningWindow(), nullptr);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST(GrabboxSnap, EdgesWithinTenPixelsOfTheAvailableAreaSnap)
+{
+    const QRect available(0, 20, 800, 560);  // a panel of 20 pixels at the top and at the bottom
+    struct Row
+    {
+        const char *name;
+        QPoint at;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"far from every edge", {300, 200}, {300, 200}},
+        {"10 px from the left", {10, 200}, {0, 200}},
+        {"11 px from the left", {11, 200}, {11, 200}},
+        {"past the left edge", {-8, 200}, {0, 200}},
+        {"near the right edge", {800 - 160 - 7, 200}, {640, 200}},
+        {"past the right edge", {800 - 160 + 9, 200}, {640, 200}},
+        {"near the top of the available area, below the panel", {300, 28}, {300, 20}},
+        {"on the panel at the top", {300, 12}, {300, 20}},
+        {"near the bottom of the available area", {300, 580 - 64 - 10}, {300, 516}},
+        {"into a corner", {4, 580 - 64 + 3}, {0, 516}},
+        {"just out of reach of the bottom", {300, 580 - 64 - 11}, {300, 505}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(SnapToScreenEdges(QRect(row.at, QSize(160, 64)), available), row.expected) << row.name;
+}
+
+// Dragging the window by its logo near an edge of the screen snaps it onto
+// the edge; a drag that ends farther away leaves it where it was dropped.
+TEST_F(GrabboxWindowTest, DraggedNearAnEdgeItSnaps)
+{
+    open();
+    const QRect available = window().screen()->availableGeometry();
+    const QSize frame = window().frameGeometry().size();
+    const QPoint grip(30, 20);
+    auto dragTo = [&](QPoint target) {
+        QTest::mousePress(window().img_Logo, Qt::LeftButton, Qt::NoModifier, grip);
+        // The pointer goes there in steps, as a hand moves it.
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint from = window().pos();
+            const QPoint to = from + (target - from) * step / 4;
+            QTest::mouseMove(window().img_Logo, grip + (to - from));
+        }
+        QTest::mouseRelease(window().img_Logo, Qt::LeftButton, Qt::NoModifier, grip);
+        return window().pos();
+    };
+    struct Row
+    {
+        const char *name;
+        QPoint target;
+        QPoint expected;
+    };
+    const int right = available.x() + available.width() - frame.width();
+    const int bottom = available.y() + available.height() - frame.height();
+    const Row rows[] = {
+        {"in the middle", {200, 150}, {200, 150}},
+        {"8 px from the right edge", {right - 8, 150}, {right, 150}},
+        {"20 px from the right edge", {right - 20, 150}, {right - 20, 150}},
+        {"6 px above the bottom edge, near the left", {available.x() + 9, bottom - 6}, {available.x(), bottom}},
+        {"past the top edge", {200, available.y() - 5}, {200, available.y()}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(dragTo(row.target), row.expected) << row.name;
+    EXPECT_EQ(window().frameGeometry().size(), frame);
+}
+
+// The drop window's session lock: a drop window running already ends a new
+// one silently; a lock that cannot be used is an error box naming it, never
+// taken for "already running".
+class GrabboxRoleTest : public GrabboxWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        GrabboxWindowTest::SetUp();
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        m_savedTmp = qgetenv("TMPDIR");
+        ASSERT_TRUE(m_lockDir.isValid());
+    }
+    void TearDown() override
+    {
+        restore("XDG_RUNTIME_DIR", m_savedRuntime);
+        restore("TMPDIR", m_savedTmp);
+        GrabboxWindowTest::TearDown();
+    }
+    static void restore(const char *name, const QByteArray &value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    // A file or folder of another user: for root another owner; otherwise
+    // (no right to give a file away) one this user cannot write.
+    static void makeForeign(const QString &path)
+    {
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        else
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    }
+
+    QTemporaryDir m_lockDir;
+    QByteArray m_savedRuntime, m_savedTmp;
+};
+
+TEST_F(GrabboxRoleTest, AHeldLockEndsQuietlyAnUnusableOneIsAnErrorBox)
+{
+    const QString lockName = QStringLiteral("Grabbox-%1.lock").arg(::getuid());
+    struct Row
+    {
+        const char *name;
+        std::function<void(const QString &dir)> prepare;  // in a folder of its own
+        SessionLockResult::State state;
+        QString path;  // relative to that folder
+    };
+    const Row rows[] = {
+        {"a free lock in the runtime folder",
+         [](const QString &dir) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir)); },
+         SessionLockResult::Acquired, lockName},
+        {"a lock file left by another user in the runtime folder",
+         [&](const QString &dir) {
+             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+             writeFileBytes(dir + QLatin1Char('/') + lockName, "");
+             makeForeign(dir + QLatin1Char('/') + lockName);
+         },
+         SessionLockResult::Unusable, lockName},
+        {"no runtime folder: a private folder in the temporary folder",
+         [](const QString &dir) {
+             qunsetenv("XDG_RUNTIME_DIR");
+             qputenv("TMPDIR", QFile::encodeName(dir));
+         },
+         SessionLockResult::Acquired, QStringLiteral("pelora-%1/").arg(::getuid()) + lockName},
+        {"its folder made by another user in the temporary folder",
+         [&](const QString &dir) {
+             qunsetenv("XDG_RUNTIME_DIR");
+             qputenv("TMPDIR", QFile::encodeName(dir));
+             const QString folder = dir + QStringLiteral("/pelora-%1").arg(::getuid());
+             ASSERT_TRUE(QDir().mkpath(folder));
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             if (::geteuid() == 0)
+                 makeForeign(folder);
+             else
+                 QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));  // open to all: ours is closed again
+         },
+         ::geteuid() == 0 ? SessionLockResult::Unusable : SessionLockResult::Acquired,
+         ::geteuid() == 0 ? QStringLiteral("pelora-%1").arg(::getuid())
+                          : QStringLiteral("pelora-%1/").arg(::getuid()) + lockName},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString dir = m_lockDir.path() + QStringLiteral("/case%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        row.prepare(dir);
+        const SessionLockResult first = AcquireSessionLock("Grabbox");
+        EXPECT_EQ(first.state, row.state) << first.reason;
+        EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(first.path)), dir + QLatin1Char('/') + row.path);
+        if (first.state == SessionLockResult::Acquired) {
+            // A second drop window ends at once, with no window and no box.
+            EXPECT_EQ(AcquireSessionLock("Grabbox").state, SessionLockResult::HeldElsewhere);
+            EXPECT_EQ(RunGrabboxRole(), 0);
+            EXPECT_TRUE(m_messages.shown.empty());
+            if (row.path.contains(QLatin1Char('/'))) {
+                EXPECT_EQ(QFileInfo(dir + QStringLiteral("/pelora-%1").arg(::getuid())).permissions() & 0x0077, 0)
+                    << "the private folder is closed to others";
+            }
+        } else {
+            EXPECT_FALSE(first.reason.empty());
+            m_messages.shown.clear();
+            EXPECT_EQ(RunGrabboxRole(), 1);
+            ASSERT_EQ(m_messages.shown.size(), 1u);
+            EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+            EXPECT_NE(m_messages.shown[0].text.find(first.path), std::string::npos) << m_messages.shown[0].text;
+            EXPECT_EQ(runningWindow(), nullptr);
+        }
+        m_messages.shown.clear();
+    }
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

@@ -7,6 +7,7 @@
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
+#include "store_publishing/ui/PublishersModel.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +176,76 @@ TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
     guarded([] { throw EPLRReturnException("denied", 4); });
     setCrashReporter({});
     EXPECT_EQ(later, std::vector<std::string>{"denied"});
+}
+
+// A database that another process keeps busy is an ordinary failure: the
+// user gets an error box naming the file and the cause, and no crash report.
+TEST_F(DataModuleTest, ADeleteWhileTheDatabaseIsBusyIsAnErrorBox)
+{
+    dm();
+    TestMessages messages;
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
+    DataRow publisher = DoNewRecord(dbTable::Publishers);
+    const int64_t id = publisher.asInt(dbField::UniqueID);
+    PostNewRow(dm().Database(), publisher);
+
+    SqliteDatabase other(dm().Database().fileName());
+    {
+        SqliteTransaction writer(other);  // another window writing
+        dm().Database().setBusyTimeout(100);
+        PublishersModel model(dm().Database());
+        guarded([&] { model.deleteRow(id); });  // as the dialog's Delete runs it
+    }
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << crashes.front();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    const std::string &text = messages.shown[0].text;
+    EXPECT_NE(text.find(m_folder + "Data/PLRDB.sqlite"), std::string::npos) << text;
+    EXPECT_NE(text.find("database is locked"), std::string::npos) << text;
+    EXPECT_NE(text.find("Another Pelora window is writing to it"), std::string::npos) << text;
+    EXPECT_TRUE(ReadRow(dm().Database(), dbTable::Publishers, id)) << "nothing was deleted";
+}
+
+// A database file that cannot be written opens for reading; its first write
+// is an error box that names the file and says why, not a crash report.
+TEST_F(DataModuleTest, TheFirstWriteToAReadOnlyDatabaseIsAnErrorBox)
+{
+    dm();
+    m_dm.reset();
+    const QString file = QString::fromStdString(m_folder + "Data/PLRDB.sqlite");
+    const bool root = ::geteuid() == 0;
+    int status = -1;
+    if (root)
+        runCommand(QStringLiteral("chattr"), {QStringLiteral("+i"), file}, &status);
+    else
+        status = QFile::setPermissions(file, QFile::ReadOwner) ? 0 : 1;
+    ASSERT_EQ(status, 0) << "chattr (e2fsprogs) makes a file read-only for root";
+    struct Writable
+    {
+        QString file;
+        bool root;
+        ~Writable()
+        {
+            if (root)
+                runCommand(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+        }
+    } restore{file, root};
+
+    TestMessages messages;
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
+    guarded([&] { dm(); });
+    guarded([&] { PostNewRow(dm().Database(), DoNewRecord(dbTable::Publishers)); });
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << crashes.front();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    const std::string &text = messages.shown[0].text;
+    EXPECT_NE(text.find(m_folder + "Data/PLRDB.sqlite"), std::string::npos) << text;
+    EXPECT_NE(text.find("readonly"), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
 }
 
 TEST(EditorLaunch, ArgumentsKeepTheQuotesInsideTheValue)

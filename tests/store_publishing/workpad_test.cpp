@@ -9,17 +9,54 @@
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
+#include "support/TestMessages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
+
+// Makes the files of a folder impossible to delete for this process while
+// it lives: a folder without write permission, or for root, whom
+// permissions do not stop, an immutable one.
+class UndeletableFolder
+{
+public:
+    explicit UndeletableFolder(const QString &folder) : m_folder(folder)
+    {
+        if (::geteuid() == 0) {
+            int status = -1;
+            runCommand(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}, &status);
+            EXPECT_EQ(status, 0) << "chattr (e2fsprogs) is needed to make a folder undeletable for root";
+        } else {
+            EXPECT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+    }
+    ~UndeletableFolder() { release(); }
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        if (::geteuid() == 0)
+            runCommand(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+        else
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    QString m_folder;
+    bool m_released = false;
+};
 
 const std::string kHead = "<HTML><HEAD></HEAD><BODY>\r\n";
 const std::string kSep = "<DIV>&nbsp;</DIV>";
@@ -159,6 +196,156 @@ TEST_F(WorkPadTest, LockNestsWithinAProcess)
     EXPECT_FALSE(QFile::exists(lockFile));
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(packageFiles().isEmpty());
+}
+
+// Every package of an import is written in one transaction: when it cannot
+// be committed, no row, no recorded name and no deleted file remain, and the
+// next import takes all of them.
+TEST_F(WorkPadTest, AnImportThatCannotCommitLeavesEveryPackage)
+{
+    for (int i = 0; i < 5; ++i)
+        drop(3, "item " + std::to_string(i));
+    SqliteDatabase other(db().fileName());
+    SqliteTransaction writer(other);  // another process writing
+    db().setBusyTimeout(100);
+    EXPECT_THROW(ImportDroppedPackages(*m_dm), SqliteError);
+    EXPECT_EQ(packageFiles().size(), 5);
+    EXPECT_TRUE(rows().empty());
+    writer.commit();
+    db().setBusyTimeout(kDefaultBusyTimeoutMs);
+
+    ImportDroppedPackages(*m_dm);
+    EXPECT_EQ(titlesWithOrder(), "item 01 item 12 item 23 item 34 item 45 ");
+    EXPECT_TRUE(packageFiles().isEmpty());
+    SqliteStatement names(db(), "SELECT count(*) FROM ImportedPackages");
+    ASSERT_TRUE(names.step());
+    EXPECT_EQ(names.columnInt(0), 0) << "names are forgotten once their files are gone";
+}
+
+// A package whose file cannot be deleted (a read-only DropData folder) is
+// imported once, reported once, and never imported again; once the file can
+// go, it goes without a second import.
+TEST_F(WorkPadTest, APackageThatCannotBeDeletedIsReportedOnceAndNeverImportedAgain)
+{
+    TestMessages messages;
+    const std::string file = drop(3, "stuck");
+    UndeletableFolder readOnly(QString::fromStdString(m_folder + "DropData"));
+    ImportDroppedPackages(*m_dm);
+    EXPECT_EQ(titlesWithOrder(), "stuck1 ");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_NE(messages.shown[0].text.find(file), std::string::npos) << messages.shown[0].text;
+
+    for (int i = 0; i < 2; ++i) {
+        ImportDroppedPackages(*m_dm);
+        EXPECT_EQ(titlesWithOrder(), "stuck1 ") << "never imported again";
+    }
+    EXPECT_EQ(messages.shown.size(), 1u) << "reported once";
+    EXPECT_EQ(packageFiles().size(), 1);
+
+    readOnly.release();
+    ClearWorkPad(*m_dm);
+    ImportDroppedPackages(*m_dm);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(packageFiles().isEmpty());
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// Clear Collected Items: rows and package files go, nothing is uploaded.
+TEST_F(WorkPadTest, DiscardDeletesRowsAndPackagesWithoutUpload)
+{
+    TestMessages messages;
+    bool uploaded = false;
+    SetWorkPadUploader([&](std::vector<std::string> &) { uploaded = true; });
+    add(3, "row");
+    drop(3, "text");
+    drop(2, "Dropped File", "", "", "/home/u/a.png\r\n");
+    DiscardCollectedItems(*m_dm);
+    EXPECT_FALSE(uploaded);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(packageFiles().isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Files that cannot go are reported and are not collected later.
+    drop(3, "stuck");
+    {
+        UndeletableFolder readOnly(QString::fromStdString(m_folder + "DropData"));
+        DiscardCollectedItems(*m_dm);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        ImportDroppedPackages(*m_dm);
+        EXPECT_TRUE(rows().empty());
+    }
+}
+
+// The editor started to compose waits a few seconds for another window that
+// holds the WorkPad lock, then says so; the user may retry or give up.
+TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
+{
+    drop(3, "waiting", "", "", "<B>waiting</B>");
+    QProcess holder;
+    holder.start(installProgramInto(m_dir.path(), QStringLiteral(WORKPAD_WORKER)), {QStringLiteral("hold")});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+
+    struct Answers : TestMessages
+    {
+        std::function<void()> onRetry;
+        MsgResult show(const MessageRequest &request) override
+        {
+            const MsgResult answer = TestMessages::show(request);
+            if (answer == MsgResult::Retry && onRetry)
+                onRetry();
+            return answer;
+        }
+    } messages;
+
+    // Giving up: a blank post, the items stay for later.
+    messages.answers = {MsgResult::Cancel};
+    std::string title, html;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(ComposeCollectedItems(*m_dm, title, html));
+    EXPECT_GE(waited.elapsed(), kWorkPadLockWaitMs - 100);
+    EXPECT_LT(waited.elapsed(), 10000);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
+    EXPECT_EQ(messages.shown[0].buttons, MbRetry | MbCancel);
+    const std::string text = messages.shown[0].text;
+    EXPECT_EQ(text.rfind("Another Pelora window is composing the collected items (process "
+                         + std::to_string(holder.processId()) + " holds the lock file " + m_dm->DataFolder()
+                         + "WorkPad.lock).", 0), 0u) << text;
+    EXPECT_EQ(html, BlankPostHTML());
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(packageFiles().size(), 1);
+
+    // Retrying after the other window let go composes the items.
+    messages.answers = {MsgResult::Retry};
+    messages.onRetry = [&] {
+        holder.closeWriteChannel();
+        EXPECT_TRUE(holder.waitForFinished(30000));
+    };
+    EXPECT_TRUE(ComposeCollectedItems(*m_dm, title, html));
+    FinishPackageDeletions();
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(title, "waiting");
+    EXPECT_NE(html.find("waiting"), std::string::npos);
+    EXPECT_TRUE(packageFiles().isEmpty());
+    EXPECT_TRUE(rows().empty());
+}
+
+// A lock whose folder cannot be written is no "other window": it is an error
+// that names the file.
+TEST_F(WorkPadTest, ALockFileThatCannotBeMadeIsAnErrorNamingIt)
+{
+    UndeletableFolder readOnly(QString::fromStdString(m_dm->DataFolder()));
+    try {
+        WorkPadLock lock(*m_dm, 0);
+        FAIL() << "the lock was taken";
+    } catch (const WorkPadBusy &) {
+        FAIL() << "taken for a lock held by another window";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find(m_dm->DataFolder() + "WorkPad.lock"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(WorkPadTest, SeedStylesComposeByteExact)

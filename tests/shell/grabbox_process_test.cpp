@@ -1,0 +1,107 @@
+// The real program in the drop-window role on an X server of its own: a lock
+// it cannot use, made by another user in the temporary folder, is an error
+// box, never a silent end as if a drop window were running already.
+#include "support/TempDir.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class XServer
+{
+public:
+    XServer()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        EXPECT_TRUE(m_server.waitForStarted(10000)) << "Xvfb (package xvfb) is needed";
+        QDeadlineTimer deadline(20000);
+        while (!m_server.canReadLine() && !deadline.hasExpired())
+            m_server.waitForReadyRead(200);
+        m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
+    }
+    ~XServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    const QString &display() const { return m_display; }
+
+    // The names of the top-level windows that are mapped now.
+    QStringList windowNames() const
+    {
+        QProcess p;
+        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_display, QStringLiteral("-root"),
+                                             QStringLiteral("-children")});
+        EXPECT_TRUE(p.waitForStarted(10000)) << "xwininfo (package x11-utils) is needed";
+        p.waitForFinished(10000);
+        QStringList names;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const int open = line.indexOf('"'), close = line.lastIndexOf('"');
+            if (open >= 0 && close > open)
+                names << QString::fromUtf8(line.mid(open + 1, close - open - 1));
+        }
+        return names;
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+TEST(GrabboxProcess, ALockFolderOfAnotherUserIsAnErrorBoxNotASilentEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = installProgramInto(dir.path());
+    const QString tmp = dir.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    // Made before the drop window ever ran: for root a folder of another
+    // user, otherwise a file where the folder belongs.
+    const QString lockFolder = tmp + QStringLiteral("/pelora-%1").arg(::getuid());
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QDir().mkpath(lockFolder));
+        ASSERT_EQ(::chown(QFile::encodeName(lockFolder).constData(), 65534, 65534), 0);
+    } else {
+        writeFileBytes(lockFolder, "");
+    }
+
+    XServer x;
+    QProcess grabbox;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    grabbox.setProcessEnvironment(env);
+    grabbox.start(program, {QStringLiteral("-a=Grabbox")});
+    ASSERT_TRUE(grabbox.waitForStarted(10000));
+
+    QElapsedTimer waited;
+    waited.start();
+    bool shown = false;
+    while (!shown && waited.elapsed() < 10000 && grabbox.state() == QProcess::Running) {
+        for (const QString &name : x.windowNames())
+            shown = shown || name.startsWith(QStringLiteral("Error"));
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(shown) << "windows: " << x.windowNames().join(QLatin1Char('|')).toStdString()
+                       << "; state " << grabbox.state() << ", status " << grabbox.exitCode();
+    for (const QString &name : x.windowNames())
+        EXPECT_FALSE(name.startsWith(QStringLiteral("Drop Content Here"))) << "no drop window without its lock";
+    grabbox.kill();
+    grabbox.waitForFinished(10000);
+}
+
+} // namespace
