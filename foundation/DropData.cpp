@@ -60,7 +60,14 @@ std::string plainUnicodeToHTML(const std::string &utf8)
             n = 1;
         }
         const int b = cp1252::fromCodePoint(cp);
-        encoded += b < 0 ? NumericEntity(static_cast<int>(cp)) : CharToEntity(static_cast<char>(b));
+        // Angle brackets as "&lt;" and "&gt;", as TextToHTML writes them, so
+        // that a title or preview made from the HTML shows them again.
+        if (cp == '<')
+            encoded += "&lt;";
+        else if (cp == '>')
+            encoded += "&gt;";
+        else
+            encoded += b < 0 ? NumericEntity(static_cast<int>(cp)) : CharToEntity(static_cast<char>(b));
         p += n;
     }
     std::string out;

@@ -176,8 +176,9 @@ std::optional<int64_t> tryStrToInt64(std::string_view s)
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
         else return std::nullopt;
+        // Checked before the step, so that a long number never wraps.
+        if (v > ((1ULL << 63) - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return std::nullopt;
         v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-        if (v > (1ULL << 63)) return std::nullopt;
     }
     if (neg) return v == (1ULL << 63) ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
     if (v > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max())) return std::nullopt;

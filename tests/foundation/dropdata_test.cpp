@@ -218,8 +218,14 @@ TEST(DropDataExtraction, RulesInOrderOfPreference)
          wrapped("<DIV>Hello</DIV>\r\n<DIV>World</DIV>")},
         // Titles keep entities, as titles of dropped pages do.
         {"Unicode text keeps characters the code page lacks", with({unicode("\xCE\xA9 & \xE2\x82\xAC <3")}), itHTML,
-         "&#937; &#38; \x80 &#60;3", "&#937; &#38; \x80 &#60;3", "",
-         wrapped("<DIV>&#937; &#38; \x80 &#60;3</DIV>")},
+         "&#937; &#38; \x80 <3", "&#937; &#38; \x80 <3", "",
+         wrapped("<DIV>&#937; &#38; \x80 &lt;3</DIV>")},
+        // Plain text with something tag-like keeps its words, shown as written.
+        {"plain text with an address", with({unicode("Contact: John Smith <john@example.com>")}), itHTML,
+         "Contact: John Smith <john@example.com>", "Contact: John Smith <john@example.com>", "",
+         wrapped("<DIV>Contact: John Smith &lt;john@example.com&gt;</DIV>")},
+        {"plain text of code", with({unicode("std::vector<int> v;")}), itHTML, "std::vector<int> v;",
+         "std::vector<int> v;", "", wrapped("<DIV>std::vector&lt;int&gt; v;</DIV>")},
         {"Unicode markup", with({unicode("<html><body><b>bold</b> \xE2\x80\x94 \xCE\xA9</body></html>")}), itHTML,
          "bold \x97 &#937;", "bold \x97 &#937;", "", wrapped("<b>bold</b> \x97 &#937;")},
     };

@@ -120,10 +120,16 @@ TEST(Rtl, IntegersAsStrToIntReadsThem)
         {"5 ", {}},         {"abc", {}},      {"", {}},           {"0x10", 16},
         {"$ff", 255},       {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
         {"2147483648", {}}, {"-2147483648", INT32_MIN}, {"1e3", {}}, {"-", {}},
+        // Too long for any integer: refused, never wrapped around.
+        {"18446744073709551617", {}}, {"-18446744073709551617", {}}, {"$10000000000000001", {}},
     };
     for (const auto &r : rows)
         EXPECT_EQ(rtl::tryStrToInt(r.text), r.value) << '"' << r.text << '"';
     EXPECT_EQ(rtl::strToIntDef("x", 42), 42);
+    EXPECT_EQ(rtl::tryStrToInt64("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(rtl::tryStrToInt64("-9223372036854775808"), INT64_MIN);
+    EXPECT_EQ(rtl::tryStrToInt64("9223372036854775808"), std::nullopt);
+    EXPECT_EQ(rtl::tryStrToInt64("18446744073709551617"), std::nullopt);
 }
 
 } // namespace
