@@ -13,3 +13,10 @@ pelora_gtest(shell_widget_text_test
           ${CMAKE_CURRENT_LIST_DIR}/widget_text_test.cpp
   LIBS pelora_shell
   TIMEOUT 180)
+
+pelora_gtest(shell_widget_text_wordpress_test
+  SOURCES ${widget_text_support}
+          ${CMAKE_CURRENT_LIST_DIR}/widget_text_wordpress_test.cpp
+  LIBS pelora_shell
+  FIXTURES wordpress
+  TIMEOUT 300)
