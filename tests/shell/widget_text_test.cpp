@@ -126,7 +126,7 @@ protected:
     std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
 };
 
-TEST_F(EditorText, TitleAndTagsBoxesShowAndKeepCharacters)
+TEST_F(EditorText, TitleTagsAndInsertHtmlBoxesShowAndKeepCharacters)
 {
     EXPECT_EQ(w().dxBarCombo_Server->currentText(), QStringLiteral("Local \u4e2d"));
     EXPECT_EQ(w().cxte_ItemTitle->text(), QStringLiteral("Doc \u4e2d"));
@@ -138,6 +138,16 @@ TEST_F(EditorText, TitleAndTagsBoxesShowAndKeepCharacters)
     EXPECT_NE(html.find("rel=\"tag\" target=\"_blank\">&#20013;&#25991;</a>, "), std::string::npos) << html;
     EXPECT_NE(html.find(">&#1046;</a>"), std::string::npos) << html;
     EXPECT_EQ(html.find("&amp;#"), std::string::npos) << html;
+
+    // The Insert HTML box: typed markup goes into the page with its
+    // characters.
+    whenDialogShows<QDialog>([](QDialog &d) {
+        ASSERT_EQ(d.objectName(), QStringLiteral("InputHTMLQuery"));
+        typeText(d.findChild<QLineEdit *>(QStringLiteral("Edit")), QStringLiteral("<b>\u6771\u4eac \u0142</b>"));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_InsertHTML"));
+    EXPECT_NE(body().find("<b>&#26481;&#20140; &#322;</b>"), std::string::npos) << body();
     EXPECT_TRUE(m_messages.shown.empty());
 }
 
