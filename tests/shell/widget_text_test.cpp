@@ -11,6 +11,7 @@
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
 #include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/AdvertiserConfigDialog.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
@@ -179,6 +180,26 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(cp1252::toUnicode(m_messages.shown[0].text), QStringLiteral("Cannot find \"\u0416 missing\"."));
     EXPECT_EQ(m_messages.queries.back(), "Find|Find what:|&#20013;&#25991; &#322;");
+}
+
+TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
+{
+    whenDialogShows<Tdlg_AdvertiserConfig>([](Tdlg_AdvertiserConfig &d) {
+        typeText(d.cxte_KelvoraPartnerName, kTyped);
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Kelvora"));
+    EXPECT_EQ(ReadKelvoraClientName(), kCarried);
+
+    bool shown = false;
+    whenDialogShows<Tdlg_AdvertiserConfig>([&](Tdlg_AdvertiserConfig &d) {
+        shown = true;
+        EXPECT_EQ(d.cxte_KelvoraPartnerName->text(), kTyped);
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Kelvora"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(m_messages.shown.empty());
 }
 
 } // namespace
