@@ -12,6 +12,7 @@
 #include "platform/MessageService.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/AdvertiserConfigDialog.h"
+#include "shell/HTMLTableDialog.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
@@ -199,6 +200,32 @@ TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
     });
     clickCommand(w(), w().action("act_Kelvora"));
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
+{
+    ASSERT_TRUE(w().DHTMLEdit->findText("end"));
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_Table_Insert_Table")->isEnabled(); }));
+    whenDialogShows<Tdlg_HTMLTable>([](Tdlg_HTMLTable &d) {
+        typeText(d.EditCaption, QStringLiteral("\u4e2d\u6587 \u0142"));
+        typeText(d.cxbe_TableBackground, QStringLiteral("\u6771\u4eac \u0142.gif"));
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Table_Insert_Table"));
+    const std::string html = body();
+    EXPECT_NE(html.find("<caption>&#20013;&#25991; &#322;</caption>"), std::string::npos) << html;
+    EXPECT_NE(html.find("background=\"&#26481;&#20140; &#322;.gif\""), std::string::npos) << html;
+
+    // The table's properties show the caption as it was typed.
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_Table_Properties")->isEnabled(); }));
+    QString shown;
+    whenDialogShows<Tdlg_HTMLTable>([&](Tdlg_HTMLTable &d) {
+        shown = d.EditCaption->text();
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Table_Properties"));
+    EXPECT_EQ(shown, QStringLiteral("\u4e2d\u6587 \u0142"));
     EXPECT_TRUE(m_messages.shown.empty());
 }
 
