@@ -1054,6 +1054,14 @@ std::string htmlEscapeText(std::string_view text)
     out.reserve(text.size() + text.size() / 8);
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        // A reference that carries a character the code page lacks is that
+        // character, not an ampersand: it stays a reference in the HTML.
+        char32_t cp = 0;
+        if (const size_t n = c == '&' ? cp1252::carriedReferenceAt(text, i, cp) : 0) {
+            out.append(text.substr(i, n));
+            i += n - 1;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;

@@ -12,10 +12,14 @@
 #include "platform/MessageService.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 #include "shell/AdvertiserConfigDialog.h"
+#include "shell/EditorSpelling.h"
 #include "shell/HTMLTableDialog.h"
+#include "shell/SpellCheckDialog.h"
+#include "shell/SpellSetupDialog.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -227,6 +231,35 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     clickCommand(w(), w().action("act_Table_Properties"));
     EXPECT_EQ(shown, QStringLiteral("\u4e2d\u6587 \u0142"));
     EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(EditorText, SpellingBoxesKeepTypedText)
+{
+    // The Change To box of the spelling check.
+    ASSERT_TRUE(w().DHTMLEdit->setDocumentHtml("<p>one wrnog word</p>"));
+    clickCommand(w(), w().action("act_SpellCheck"));
+    auto *check = w().findChild<TSpellCheckDialog *>();
+    ASSERT_TRUE(check && check->isVisible());
+    retypeText(check->edt_ChangeTo, QStringLiteral("\u4e2d\u6587\u0142"));
+    QTest::mouseClick(check->btn_Change, Qt::LeftButton);
+    EXPECT_NE(body().find("<p>one &#20013;&#25991;&#322; word</p>"), std::string::npos) << body();
+
+    // A word typed into the Spell Setup list is stored and listed again.
+    whenDialogShows<TSpellSetupDialog>([](TSpellSetupDialog &d) {
+        typeText(d.edt_Word, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
+        QTest::mouseClick(d.btn_AddWord, Qt::LeftButton);
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_SpellSetup"));
+    EXPECT_EQ(ReadCustomWords(LoadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
+    QStringList listed;
+    whenDialogShows<TSpellSetupDialog>([&](TSpellSetupDialog &d) {
+        for (int i = 0; i < d.lb_Words->count(); ++i)
+            listed << d.lb_Words->item(i)->text();
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_SpellSetup"));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Z\u00f6rb\u0142\u4e2d")});
 }
 
 } // namespace
