@@ -17,8 +17,8 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
-// A box's text as the program's text; characters the code page lacks, which
-// only typing can bring in, become "?".
+// A box's text as the program's text: a character the code page lacks becomes
+// its reference "&#N;", and such a reference shows as the character again.
 inline std::string boxText(const QLineEdit *box) { return cp1252::fromUnicode(box->text()); }
 inline void setBoxText(QLineEdit *box, const std::string &text) { box->setText(cp1252::toUnicode(text)); }
 

@@ -634,10 +634,11 @@ std::string TRpcCaller::PostRequest(const std::string &text)
         {"User-Agent", UserAgent},
     };
     if (!ProxyHost.empty()) {
-        request.proxy.host = ProxyHost;
+        // Typed into the Proxy Server dialog: the characters, as UTF-8.
+        request.proxy.host = cp1252::toUtf8(ProxyHost);
         request.proxy.port = ProxyPort;
-        request.proxy.user = ProxyUser;
-        request.proxy.password = ProxyPassword;
+        request.proxy.user = cp1252::toUtf8(ProxyUser);
+        request.proxy.password = cp1252::toUtf8(ProxyPassword);
         request.proxy.basicAuth = ProxyBasicAuth;
     }
     if (UseSSL) {

@@ -38,6 +38,10 @@ TEST(EditingText, HtmlEscapeText)
         {"line ends", "a\r\nb\nc\rd", "a<br>b<br>c<br>d"},
         {"script end", "</script>", "&lt;/script&gt;"},
         {"code page bytes pass", "caf\xE9 \x80", "caf\xE9 \x80"},
+        // "&#20013;" carries a character; "&#233;" and "&#128;" name code page
+        // characters, which the text holds as bytes, so they are typed text.
+        {"carried references stay", "&#20013;&#128512; &#233; &#128; &#0; &#20013",
+         "&#20013;&#128512; &amp;#233; &amp;#128; &amp;#0; &amp;#20013"},
         {"empty", "", ""},
     };
     for (const Row &r : rows)

@@ -107,4 +107,31 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// tinyproxy takes only ASCII credentials, so the scripted blog server stands
+// in for the proxy here: it records the request with its proxy header.
+TEST(BlogProxy, CredentialsOutsideTheCodePageGoAsUtf8)
+{
+    BlogTestFolder folder;
+    BlogPeer &peer = BlogPeer::instance();
+    peer.reset();
+    TestPublisher pub;
+    pub.port = peer.port();
+    const int32_t id = folder.addPublisher(pub);
+    // As the Proxy Server dialog hands them over: "ł" and "中" carried as
+    // references, "ä" as its code page byte.
+    TPLRBlogManager(&folder.store()).StoreProxySettings(
+        {true, "127.0.0.1", std::to_string(peer.port()), "j&#322;rg", "p\xe4ss &#20013;", true});
+    TPLRBlogManager m(&folder.store());
+    ASSERT_TRUE(m.SelectPublisher(id));
+    peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
+    TestMessages messages;
+    EXPECT_TRUE(m.TestLogin());
+    ASSERT_EQ(peer.requestCount(), 1);
+    const std::string expected =
+        "Proxy-Authorization: Basic "
+        + QByteArray("j\xc5\x82rg:p\xc3\xa4ss \xe4\xb8\xad").toBase64().toStdString();
+    const std::string head = peer.head(1).toStdString();
+    EXPECT_NE(head.find(expected), std::string::npos) << head;
+}
+
 } // namespace

@@ -9,6 +9,7 @@ pelora_gtest(store_publishing_dialogs_test
   SOURCES ${dialogs_support}
           ${CMAKE_CURRENT_LIST_DIR}/dialogs_discovery_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dialogs_ui_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/dialogs_text_test.cpp
   LIBS pelora_store_publishing)
 
 # Discovery and the wizard against the real WordPress blog of ../shared/peers.

@@ -255,9 +255,10 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     EXPECT_EQ(plain.requestLine, "POST http://blog.invalid/capture HTTP/1.0");
     EXPECT_EQ(plain.headers, "Host: blog.invalid\r\n" + headers);
 
+    // The credentials go as UTF-8, as browsers send them: "user:pass\xc3\xa9".
     caller->ProxyBasicAuth = true;
     const Captured auth = capture(*caller, echoCall());
-    EXPECT_EQ(auth.headers, "Host: blog.invalid\r\nProxy-Authorization: Basic dXNlcjpwYXNz6Q==\r\n" + headers);
+    EXPECT_EQ(auth.headers, "Host: blog.invalid\r\nProxy-Authorization: Basic dXNlcjpwYXNzw6k=\r\n" + headers);
 }
 
 // The HTTP layer on its own, as discovery will use it: GET, redirects.

@@ -1,0 +1,265 @@
+// Text in the windows: characters outside the code page show as themselves in
+// every box, message box, input box and window title, and what the user types
+// with keys comes back as the program's text with such characters as their
+// references. The editing commands that take text from a box hand the real
+// characters to the page.
+#include "editor_window_support.h"
+#include "widget_text_support.h"
+
+#include "foundation/PlrIni.h"
+#include "foundation/ui/ConfigureDialog.h"
+#include "platform/Cp1252.h"
+#include "platform/MessageService.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/AdvertiserConfigDialog.h"
+#include "shell/EditorSpelling.h"
+#include "shell/HTMLTableDialog.h"
+#include "shell/SpellCheckDialog.h"
+#include "shell/SpellSetupDialog.h"
+#include "support/TempDir.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the user types, and how the program carries it: every character the
+// code page lacks as its reference, "é" as its own byte.
+const QString kTyped = QStringLiteral("\u4e2d\u6587 \u0142 \u0416 \U0001F600 caf\u00e9");
+const std::string kCarried = "&#20013;&#25991; &#322; &#1046; &#128512; caf\xe9";
+
+TEST(WidgetText, MessageBoxesShowCharactersAndInputBoxesKeepTypedOnes)
+{
+    // No test service: the program's own boxes come up.
+    auto seen = answerNextMessageBox(QMessageBox::No);
+    EXPECT_EQ(messageDlg(MsgKind::Confirmation, "Delete " + kCarried + "?", MbYes | MbNo, "Caption &#20013; &#233;"),
+              MsgResult::No);
+    EXPECT_EQ(seen->text, QStringLiteral("Delete ") + kTyped + QStringLiteral("?"));
+    // A reference to a character the code page holds is text, shown as written.
+    EXPECT_EQ(seen->caption, QStringLiteral("Caption \u4e2d &#233;"));
+
+    struct Row
+    {
+        const char *name;
+        std::string value;   // pre-filled
+        QString shown;       // what the box shows
+        QString typed;       // typed over it
+        std::string kept;    // what the program gets back
+    };
+    const Row rows[] = {
+        {"characters outside the code page", "&#20013;", QStringLiteral("\u4e2d"), kTyped, kCarried},
+        {"a typed reference stays text", "", QString(), QStringLiteral("&#233; &amp;"), "&#233; &amp;"},
+        {"code page characters", "\x80 \xe9", QStringLiteral("\u20ac \u00e9"), QStringLiteral("\u0152 \u20ac"),
+         "\x8c \x80"},
+    };
+    for (const Row &row : rows) {
+        auto before = std::make_shared<QString>();
+        typeIntoNextInputBox(row.typed, before);
+        std::string value = row.value;
+        ASSERT_TRUE(inputQuery("Title &#20013;", "Prompt", value)) << row.name;
+        EXPECT_EQ(*before, row.shown) << row.name;
+        EXPECT_EQ(value, row.kept) << row.name;
+    }
+}
+
+TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestMessages messages;
+    CreatePlrINI(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
+    whenDialogShows<Tfrm_PLRConfigure>([](Tfrm_PLRConfigure &d) {
+        retypeText(d.cxte_SMTP, QStringLiteral("smtp.\u4f8b\u3048.jp"));
+        retypeText(d.cxteFromName, kTyped);
+        retypeText(d.cxte_FromEmail, QStringLiteral("\u0142@\u4f8b\u3048.jp"));
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(PlrINI->Configure(1));
+    EXPECT_EQ(PlrINI->FromName, kCarried);
+    EXPECT_EQ(PlrINI->SMTPServer, "smtp.&#20363;&#12360;.jp");
+    FreePlrINI();
+
+    // Read from the file again, the boxes show what was typed.
+    CreatePlrINI(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
+    bool shown = false;
+    whenDialogShows<Tfrm_PLRConfigure>([&](Tfrm_PLRConfigure &d) {
+        shown = true;
+        EXPECT_EQ(d.cxte_SMTP->text(), QStringLiteral("smtp.\u4f8b\u3048.jp"));
+        EXPECT_EQ(d.cxteFromName->text(), kTyped);
+        EXPECT_EQ(d.cxte_FromEmail->text(), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(PlrINI->Configure(1));
+    EXPECT_TRUE(shown);
+    FreePlrINI();
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The document of these tests: a paragraph of characters outside the code
+// page, between ASCII words.
+class EditorText : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The title and tags boxes take keys only while a publisher that
+        // carries titles is selected; nothing here reaches its server.
+        TestPublisher pub;
+        pub.displayName = "Local &#20013;";
+        pub.port = 9;
+        m_folder.addPublisher(pub);
+        m_window = makeEditorWindow();
+        showEditorWindow(*m_window);
+        std::string title = "Doc &#20013;";
+        std::string html = "<p>start \xe9 &#20013;&#25991; &#322; &#128512; end</p>";
+        ASSERT_TRUE(m_window->EditPost(title, html));
+        ASSERT_TRUE(waitForDisplay(*m_window, [this] { return m_window->DHTMLEdit->isReady(); }));
+    }
+    Tdlg_PLRHTMLEditor &w() { return *m_window; }
+    std::string body() { return w().DHTMLEdit->bodyHtml(); }
+    void find(const QString &typed)
+    {
+        typeIntoNextInputBox(typed);
+        clickCommand(w(), w().action("act_Find"));
+    }
+
+    UserBoxes m_messages;
+    EditorWindowFolder m_folder;
+    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+};
+
+TEST_F(EditorText, TitleTagsAndInsertHtmlBoxesShowAndKeepCharacters)
+{
+    EXPECT_EQ(w().dxBarCombo_Server->currentText(), QStringLiteral("Local \u4e2d"));
+    EXPECT_EQ(w().cxte_ItemTitle->text(), QStringLiteral("Doc \u4e2d"));
+    ASSERT_TRUE(w().cxte_Keywords->isEnabled());
+    retypeText(w().cxte_Keywords, QStringLiteral("\u4e2d\u6587, \u0416"));
+    QTest::mouseClick(w().findChild<QToolButton *>(QStringLiteral("dxBarButton_Tag")), Qt::LeftButton);
+    // The tags go into the document as links whose text is the characters.
+    const std::string html = body();
+    EXPECT_NE(html.find("rel=\"tag\" target=\"_blank\">&#20013;&#25991;</a>, "), std::string::npos) << html;
+    EXPECT_NE(html.find(">&#1046;</a>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("&amp;#"), std::string::npos) << html;
+
+    // The Insert HTML box: typed markup goes into the page with its
+    // characters.
+    whenDialogShows<QDialog>([](QDialog &d) {
+        ASSERT_EQ(d.objectName(), QStringLiteral("InputHTMLQuery"));
+        typeText(d.findChild<QLineEdit *>(QStringLiteral("Edit")), QStringLiteral("<b>\u6771\u4eac \u0142</b>"));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_InsertHTML"));
+    EXPECT_NE(body().find("<b>&#26481;&#20140; &#322;</b>"), std::string::npos) << body();
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
+{
+    // Find selects the typed characters in the document.
+    find(QStringLiteral("\u4e2d\u6587 \u0142"));
+    ASSERT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_HTMLAddHyperlink")->isEnabled(); }));
+
+    // The link box, pre-filled "http://", over the selection.
+    auto before = std::make_shared<QString>();
+    typeIntoNextInputBox(QStringLiteral("http://example.com/\u4e2d\u6587?q=\u0416"), before);
+    clickCommand(w(), w().action("act_HTMLAddHyperlink"));
+    EXPECT_EQ(*before, QStringLiteral("http://"));
+    std::string html = body();
+    EXPECT_NE(html.find("<a href=\"http://example.com/&#20013;&#25991;?q=&#1046;\">&#20013;&#25991; &#322;</a>"),
+              std::string::npos)
+        << html;
+
+    // The image box.
+    typeIntoNextInputBox(QStringLiteral("http://127.0.0.1:9/\u6771\u4eac \u0142.png"));
+    clickCommand(w(), w().action("act_HTMLAddImage"));
+    html = body();
+    EXPECT_NE(html.find("src=\"http://127.0.0.1:9/&#26481;&#20140; &#322;.png\""), std::string::npos) << html;
+
+    // Text that is not there: the message names it in its characters.
+    find(QStringLiteral("\u0416 missing"));
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(cp1252::toUnicode(m_messages.shown[0].text), QStringLiteral("Cannot find \"\u0416 missing\"."));
+    EXPECT_EQ(m_messages.queries.back(), "Find|Find what:|&#20013;&#25991; &#322;");
+}
+
+TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
+{
+    whenDialogShows<Tdlg_AdvertiserConfig>([](Tdlg_AdvertiserConfig &d) {
+        typeText(d.cxte_KelvoraPartnerName, kTyped);
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Kelvora"));
+    EXPECT_EQ(ReadKelvoraClientName(), kCarried);
+
+    bool shown = false;
+    whenDialogShows<Tdlg_AdvertiserConfig>([&](Tdlg_AdvertiserConfig &d) {
+        shown = true;
+        EXPECT_EQ(d.cxte_KelvoraPartnerName->text(), kTyped);
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Kelvora"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
+{
+    ASSERT_TRUE(w().DHTMLEdit->findText("end"));
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_Table_Insert_Table")->isEnabled(); }));
+    whenDialogShows<Tdlg_HTMLTable>([](Tdlg_HTMLTable &d) {
+        typeText(d.EditCaption, QStringLiteral("\u4e2d\u6587 \u0142"));
+        typeText(d.cxbe_TableBackground, QStringLiteral("\u6771\u4eac \u0142.gif"));
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Table_Insert_Table"));
+    const std::string html = body();
+    EXPECT_NE(html.find("<caption>&#20013;&#25991; &#322;</caption>"), std::string::npos) << html;
+    EXPECT_NE(html.find("background=\"&#26481;&#20140; &#322;.gif\""), std::string::npos) << html;
+
+    // The table's properties show the caption as it was typed.
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_Table_Properties")->isEnabled(); }));
+    QString shown;
+    whenDialogShows<Tdlg_HTMLTable>([&](Tdlg_HTMLTable &d) {
+        shown = d.EditCaption->text();
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_Table_Properties"));
+    EXPECT_EQ(shown, QStringLiteral("\u4e2d\u6587 \u0142"));
+    EXPECT_TRUE(m_messages.shown.empty());
+}
+
+TEST_F(EditorText, SpellingBoxesKeepTypedText)
+{
+    // The Change To box of the spelling check.
+    ASSERT_TRUE(w().DHTMLEdit->setDocumentHtml("<p>one wrnog word</p>"));
+    clickCommand(w(), w().action("act_SpellCheck"));
+    auto *check = w().findChild<TSpellCheckDialog *>();
+    ASSERT_TRUE(check && check->isVisible());
+    retypeText(check->edt_ChangeTo, QStringLiteral("\u4e2d\u6587\u0142"));
+    QTest::mouseClick(check->btn_Change, Qt::LeftButton);
+    EXPECT_NE(body().find("<p>one &#20013;&#25991;&#322; word</p>"), std::string::npos) << body();
+
+    // A word typed into the Spell Setup list is stored and listed again.
+    whenDialogShows<TSpellSetupDialog>([](TSpellSetupDialog &d) {
+        typeText(d.edt_Word, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
+        QTest::mouseClick(d.btn_AddWord, Qt::LeftButton);
+        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_SpellSetup"));
+    EXPECT_EQ(ReadCustomWords(LoadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
+    QStringList listed;
+    whenDialogShows<TSpellSetupDialog>([&](TSpellSetupDialog &d) {
+        for (int i = 0; i < d.lb_Words->count(); ++i)
+            listed << d.lb_Words->item(i)->text();
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    clickCommand(w(), w().action("act_SpellSetup"));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Z\u00f6rb\u0142\u4e2d")});
+}
+
+} // namespace

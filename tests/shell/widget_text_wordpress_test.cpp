@@ -1,0 +1,176 @@
+// End to end against the real WordPress blog of ../shared/peers: text the
+// blog holds outside the code page shows as itself in the editor window's
+// Server box, posts list, title, tags and categories boxes and in the delete
+// confirmation; titles typed into the title box and the Post Title prompt
+// reach the blog with the same characters. Posts are written and read back by
+// an independent client (Python's xmlrpc.client, widget_text_wp.py).
+#include "editor_window_support.h"
+#include "widget_text_support.h"
+
+#include "platform/CheckComboBox.h"
+#include "platform/Cp1252.h"
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorServerCommands.h"
+#include "support/Peers.h"
+#include "support/TempDir.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+const QString kTyped = QStringLiteral("\u4e2d\u6587 \u0142 \u0416 \U0001F600 caf\u00e9");
+const std::string kCarried = "&#20013;&#25991; &#322; &#1046; &#128512; caf\xe9";
+
+class BlogClient
+{
+public:
+    explicit BlogClient(const WordPressPeer &wp) : m_wp(wp) {}
+    ~BlogClient()
+    {
+        if (!m_made.isEmpty())
+            run(QStringList{QStringLiteral("purge")} + credentials() + m_made);
+    }
+    std::string newPost(const QString &title, const QString &description, const QString &category,
+                        const QString &keywords)
+    {
+        const QString id = run(QStringList{QStringLiteral("new")} + credentials()
+                               + QStringList{title, description, category, keywords})
+                               .value(QStringLiteral("postid"))
+                               .toString();
+        m_made << id;
+        return id.toStdString();
+    }
+    QJsonObject get(const std::string &id)
+    {
+        return run(QStringList{QStringLiteral("get")} + credentials() + QStringList{QString::fromStdString(id)});
+    }
+
+private:
+    QStringList credentials() const { return {m_wp.xmlrpc, m_wp.user, m_wp.password}; }
+    QJsonObject run(const QStringList &args)
+    {
+        int status = -1;
+        const QByteArray out = runCommand(
+            QStringLiteral("python3"), QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/widget_text_wp.py")} + args,
+            &status, 60000);
+        EXPECT_EQ(status, 0) << out.toStdString();
+        return QJsonDocument::fromJson(out).object();
+    }
+
+    WordPressPeer m_wp;
+    QStringList m_made;
+};
+
+QListWidgetItem *lineOf(const Tdlg_PLRHTMLEditor &w, const std::string &postid)
+{
+    for (int i = 0; i < w.cxlb_Posts->count(); ++i)
+        if (w.cxlb_Posts->item(i)->data(kPostRefRole).value<TPostRef>().postid == postid)
+            return w.cxlb_Posts->item(i);
+    return nullptr;
+}
+
+// Clicks a line of the posts list; twice fetches its post.
+void clickLine(QListWidget *list, QListWidgetItem *item, bool twice = false)
+{
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    UserBoxes messages;
+    EditorWindowFolder folder;
+    TestPublisher pub = wordPressPublisher(wp);
+    pub.displayName = "Peer &#20013;&#25991; &#322;";
+    folder.addPublisher(pub);
+
+    BlogClient blog(wp);
+    const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
+    const QString title = kTyped + QStringLiteral(" ") + nonce;
+    const QString category = QStringLiteral("Caf\u00e9 \u4e2d\u6587 \u0142");
+    const std::string id = blog.newPost(title, QStringLiteral("<p>body ") + kTyped + QStringLiteral("</p>"), category,
+                                        QStringLiteral("\u4e2d\u6587 \u0142, \u0416"));
+
+    auto window = makeEditorWindow();
+    Tdlg_PLRHTMLEditor &w = *window;
+    showEditorWindow(w);
+    EXPECT_EQ(w.dxBarCombo_Server->currentText(), QStringLiteral("Peer \u4e2d\u6587 \u0142"));
+
+    // Other tests publish meanwhile: ask for more posts than the default.
+    retypeText(w.cxte_PostCount, QStringLiteral("30"));
+    clickCommand(w, w.action("act_RefreshPosts"));
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    QListWidgetItem *line = lineOf(w, id);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), title);
+
+    // A double click fetches the post into the window.
+    clickLine(w.cxlb_Posts, line, true);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    ASSERT_EQ(w.CurrentPostID(), id);
+    EXPECT_EQ(w.cxte_ItemTitle->text(), title);
+    QStringList tags = w.cxte_Keywords->text().split(QStringLiteral(", "));
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("\u0416"), QStringLiteral("\u4e2d\u6587 \u0142")}));
+    const CheckComboBox &categories = *w.cxccb_Categories;
+    int item = -1;
+    for (int i = 0; i < categories.itemCount(); ++i)
+        if (categories.itemCaption(i) == category)
+            item = i;
+    ASSERT_GE(item, 0) << "the categories box lacks the post's category";
+    EXPECT_TRUE(categories.isChecked(item));
+    EXPECT_TRUE(categories.checkedText().contains(category)) << categories.checkedText().toStdString();
+    const std::string body = w.DHTMLEdit->bodyHtml();
+    EXPECT_NE(body.find("body " + kCarried), std::string::npos) << body;
+
+    // A title typed into the title box reaches the blog with the typed
+    // characters. (Whether the request carries them as characters or as
+    // references is the request writer's concern, tested with it; here no
+    // character may be lost or replaced.)
+    const QString typed = QStringLiteral("Typed ") + kTyped + QStringLiteral(" ") + nonce;
+    retypeText(w.cxte_ItemTitle, typed);
+    clickCommand(w, w.action("act_BlogPost"));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
+    messages.shown.clear();
+    EXPECT_EQ(blog.get(id).value(QStringLiteral("titleText")).toString(), typed);
+
+    // With the title box emptied, the Post Title prompt asks; its text goes
+    // to the blog and into the title box.
+    const QString prompted = QStringLiteral("Prompt ") + kTyped + QStringLiteral(" ") + nonce;
+    retypeText(w.cxte_ItemTitle, QString());
+    typeIntoNextInputBox(prompted);
+    clickCommand(w, w.action("act_BlogPost"));
+    EXPECT_EQ(messages.queries, std::vector<std::string>{"Post Title|Please provide a title for this post :|"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
+    messages.shown.clear();
+    EXPECT_EQ(w.cxte_ItemTitle->text(), prompted);
+    EXPECT_EQ(blog.get(id).value(QStringLiteral("titleText")).toString(), prompted);
+
+    // The delete confirmation, in the program's own box, names the post in
+    // its characters; No keeps the post.
+    clickLine(w.cxlb_Posts, line);
+    messages.realBoxes = true;
+    auto seen = answerNextMessageBox(QMessageBox::No);
+    w.action("act_DeletePost")->trigger();
+    messages.realBoxes = false;
+    EXPECT_EQ(seen->text, QStringLiteral("Confirm permanent deletion of \r\n\r\n") + title
+                              + QStringLiteral("\r\n\r\nfrom Server?"));
+    EXPECT_EQ(lineOf(w, id), line);
+    EXPECT_EQ(blog.get(id).value(QStringLiteral("status")).toString(), QStringLiteral("publish"));
+}
+
+} // namespace
