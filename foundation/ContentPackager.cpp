@@ -4,6 +4,7 @@
 #include "foundation/PackageValues.h"
 #include "foundation/uconst_PLR.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrite.h"
 #include "platform/Rtl.h"
 
 #include <QDir>
@@ -262,17 +263,9 @@ std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_vie
 std::string TPLR_ContentPackager::SavePackage(std::string_view package) const
 {
     const std::string fileName = m_folder + m_newGuid() + BinaryPackageExt;
-    QSaveFile out(toQtPath(fileName));
-    const auto fail = [&] {
-        return EPackageWriteError(cp1252::fromUnicode(
-            QStringLiteral("Cannot write %1: %2").arg(toQtPath(fileName), out.errorString())));
-    };
-    if (!out.open(QIODevice::WriteOnly))
-        throw fail();
-    if (out.write(package.data(), qint64(package.size())) != qint64(package.size()))
-        throw fail();
-    if (!out.commit())
-        throw fail();
+    const std::string reason = writeFileWhole(toQtPath(fileName), package);
+    if (!reason.empty())
+        throw EPackageWriteError("Cannot write " + fileName + ": " + reason);
     return fileName;
 }
 

@@ -16,6 +16,7 @@
 //
 // Package files are untrusted input: a package that is truncated, corrupted or
 // unreadable anywhere does not load, and never brings the program down.
+#include "platform/OrdinaryError.h"
 #include <QEvent>
 
 #include <cstdint>
@@ -52,10 +53,10 @@ struct PackageItem
 };
 
 // Saving a package failed; the message names the file and the reason.
-class EPackageWriteError : public std::runtime_error
+class EPackageWriteError : public OrdinaryError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using OrdinaryError::OrdinaryError;
 };
 
 // A new GUID in its registry text form: braces, upper-case hexadecimal digits

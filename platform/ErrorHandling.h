@@ -8,6 +8,8 @@
 // (see isOrdinaryFailure) is shown in an error box that names what failed and
 // why. Only what is left, a fault of the program itself, goes to the crash
 // reporter, which offers to mail a bug report.
+#include "platform/OrdinaryError.h"
+
 #include <QApplication>
 
 #include <exception>
@@ -15,17 +17,6 @@
 #include <stdexcept>
 #include <string>
 
-// A failure a user meets in ordinary use, not a fault of the program: a file
-// that cannot be read or written, a server that cannot be reached or answers
-// with an error, a call that was cancelled, a lock that is held, a value typed
-// out of range. What escapes a command is shown in an error box with this
-// message (Windows-1252), which names what failed and why; it never reaches
-// the crash reporter.
-class OrdinaryError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // True for OrdinaryError, for database errors that come from the database's
 // surroundings (busy, locked, read-only, full disk, no access, damaged file)

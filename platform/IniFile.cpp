@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrite.h"
 #include "platform/Rtl.h"
 
 #include <QFile>
@@ -119,15 +120,9 @@ void modify(const QString &fileName, const std::function<bool(Lines &)> &change)
     Lines lines = readLines(fileName);
     if (!change(lines))
         return;
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        throw IniWriteError(cp1252::fromUnicode(
-            QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString())));
-    const std::string text = rtl::joinLines(lines);
-    out.write(text.data(), static_cast<qint64>(text.size()));
-    if (!out.commit())
-        throw IniWriteError(cp1252::fromUnicode(
-            QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString())));
+    const std::string reason = writeFileWhole(fileName, rtl::joinLines(lines));
+    if (!reason.empty())
+        throw IniWriteError("Cannot write " + cp1252::fromUnicode(fileName) + ": " + reason);
 }
 
 std::string singleLine(std::string_view v)

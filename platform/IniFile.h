@@ -10,6 +10,7 @@
 // Every read looks at the file as it is on disk now, and every write is a
 // read-modify-write under an exclusive lock, replaced atomically, so two
 // processes writing different keys of one file never undo each other.
+#include "platform/OrdinaryError.h"
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
@@ -17,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-class IniWriteError : public std::runtime_error
+class IniWriteError : public OrdinaryError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using OrdinaryError::OrdinaryError;
 };
 
 class IniFile

@@ -6,6 +6,7 @@
 #include "foundation/HtmlText.h"
 #include "foundation/Rtf.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrite.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
@@ -42,9 +43,9 @@ public:
 // write leaves any earlier file of that name as it was.
 void writeWholeFile(const QString &name, const QByteArray &bytes)
 {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("Cannot write \"" + fromQtPath(name) + "\": " + cp1252::fromUnicode(file.errorString()));
+    const std::string reason = writeFileWhole(name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!reason.empty())
+        throw OrdinaryError("Cannot write \"" + fromQtPath(name) + "\": " + reason);
 }
 
 FileCommandState &state(const Tdlg_PLRHTMLEditor &w)

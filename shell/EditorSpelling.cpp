@@ -2,6 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrite.h"
 #include "platform/ErrorHandling.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -120,13 +121,12 @@ void LearnReplacement(const std::string &fileName, const std::string &misspellin
 
 void WriteCustomWords(const std::string &fileName, const std::vector<std::string> &words)
 {
-    QSaveFile file(toQtPath(fileName));
     std::string text;
     for (const std::string &w : words)
         text += w + rtl::CRLF;
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !file.commit())
-        throw std::runtime_error("Cannot write \"" + fileName + "\": " + cp1252::fromUnicode(file.errorString()));
+    const std::string reason = writeFileWhole(toQtPath(fileName), text);
+    if (!reason.empty())
+        throw OrdinaryError("Cannot write \"" + fileName + "\": " + reason);
 }
 
 // --- Commands -----------------------------------------------------------------

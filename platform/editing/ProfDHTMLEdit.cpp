@@ -1,6 +1,7 @@
 #include "platform/editing/ProfDHTMLEdit.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrite.h"
 #include "platform/Rtl.h"
 
 #include <QBuffer>
@@ -715,11 +716,9 @@ void TProfDHTMLEdit::loadFromFile(const QString &path)
 void TProfDHTMLEdit::saveToFile(const QString &path)
 {
     const std::string html = documentHtml();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kUtf8Bom) != kUtf8Bom.size()
-        || file.write(QByteArray::fromStdString(cp1252::toUtf8(html))) < 0 || !file.commit())
-        throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": "
-                           + cp1252::fromUnicode(file.errorString()));
+    const std::string reason = writeFileWhole(path, kUtf8Bom.toStdString() + cp1252::toUtf8(html));
+    if (!reason.empty())
+        throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": " + reason);
 }
 
 bool TProfDHTMLEdit::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }

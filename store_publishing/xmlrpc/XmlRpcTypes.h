@@ -9,6 +9,7 @@
 // SetStoredString the stored form. An item holds whichever form it was given
 // and makes the other on demand. Every getter raises EXmlRpcError when the
 // item holds another type.
+#include "platform/OrdinaryError.h"
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
 
 #include <cstdint>
@@ -130,10 +131,10 @@ private:
     IRpcArray m_array;
 };
 
-class RpcFileError : public std::runtime_error
+class RpcFileError : public OrdinaryError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using OrdinaryError::OrdinaryError;
 };
 
 // The result of a call: a value, a server fault or an error of the library.

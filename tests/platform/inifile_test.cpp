@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -107,6 +108,36 @@ TEST_F(IniFileTest, TwoProcessesWritingDifferentKeysLoseNothing)
     for (const char *who : {"A", "B"})
         for (int i = 0; i < perProcess; ++i)
             EXPECT_EQ(ini.readInteger(who, "k" + std::to_string(i), -1), i) << who << i;
+}
+
+// A disk that fills up (here a file size limit of 4 KB, which fails the
+// write the same way) stops the writes with the system's reason, and every
+// write that did succeed is still whole on disk: never a truncated file.
+TEST_F(IniFileTest, AFullDiskKeepsTheLastWholeFileAndSaysWhy)
+{
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$1\" S 2000"),
+                  QStringLiteral(INI_WRITER), path()});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitCode(), 3) << writer.readAllStandardError().toStdString();
+    const std::string message = writer.readAllStandardError().trimmed().toStdString();
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
+
+    const QByteArray bytes = [&] {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_GT(bytes.size(), 1000);
+    EXPECT_LE(bytes.size(), 4096);
+    EXPECT_TRUE(bytes.endsWith("\r\n")) << "the file ends with a whole line";
+    IniFile ini(path());
+    int kept = 0;
+    while (ini.readInteger("S", "k" + std::to_string(kept), -1) == kept)
+        ++kept;
+    EXPECT_EQ(ini.readInteger("S", "k" + std::to_string(kept), -1), -1);
+    EXPECT_EQ(bytes.count('\n'), kept + 1) << "a section line and every key written before the disk filled";
 }
 
 } // namespace

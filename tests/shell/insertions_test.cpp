@@ -311,7 +311,11 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
     trigger("act_Kelvora");
     setCrashReporter(nullptr);
     EXPECT_TRUE(stillOpen) << "the entry is not lost behind a silent failure";
-    EXPECT_EQ(reported.size(), 1u);
+    // An ordinary failure: an error box that names the file, no crash report.
+    EXPECT_TRUE(reported.empty());
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].text.rfind("Cannot write ", 0), 0u) << m_messages.shown[0].text;
     EXPECT_EQ(body(), "<p>hello</p>");
 }
 

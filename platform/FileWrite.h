@@ -1,0 +1,14 @@
+#pragma once
+// Whole-file writes for the program's own files (settings, packages, saved
+// documents, word lists): the bytes go to a temporary name in the same folder
+// and are renamed into place, so a failed write leaves the earlier file as it
+// was. A short write (a full disk, a file size limit) is a failure, never a
+// truncated file.
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Empty on success; otherwise why the file could not be written, as the
+// system says it ("No space left on device"), in the program's text.
+std::string writeFileWhole(const QString &path, std::string_view bytes);
