@@ -12,6 +12,7 @@
 #include "shell/EditorWindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -19,7 +20,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-#include <stdexcept>
 
 namespace {
 
@@ -101,6 +101,23 @@ void fileDone(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
     state(w).dialogFileName = fileName;
 }
 
+// Why a file cannot be written there, before anything is tried: a folder
+// that does not exist is named as such.
+std::string writeProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return "The folder \"" + cp1252::fromUnicode(QDir::toNativeSeparators(info.absolutePath()))
+               + "\" does not exist.";
+    return {};
+}
+
+void reportWriteFailure(const QString &path, const std::string &why)
+{
+    messageDlg(MsgKind::Error,
+               "The file \"" + cp1252::fromUnicode(QDir::toNativeSeparators(path)) + "\" could not be saved.\n" + why);
+}
+
 } // namespace
 
 void setEditorFileDialog(FileDialogFunction dialog)
@@ -152,14 +169,28 @@ bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
     }
     SetAllowedViewModes(w, 3);
     SetViewMode(w, 0);
+    // A load that does not end well leaves the document and its file name
+    // as they were: the component puts the document back.
+    TProfDHTMLEdit::LoadResult result;
     try {
-        w.DHTMLEdit->loadFromFile(path);
-    } catch (...) {
-        w.ClearDocument();
-        throw;
+        result = w.DHTMLEdit->loadFromFile(path);
+    } catch (const EditingError &e) {
+        messageDlg(MsgKind::Error, e.what());
+        return false;
     }
-    fileDone(w, fileName);
-    return true;
+    switch (result) {
+    case TProfDHTMLEdit::LoadResult::Loaded:
+        fileDone(w, fileName);
+        return true;
+    case TProfDHTMLEdit::LoadResult::Cancelled:
+        return false;
+    case TProfDHTMLEdit::LoadResult::Failed:
+        break;
+    }
+    messageDlg(MsgKind::Error, "The file \"" + fileName
+                                   + "\" could not be loaded: the editor's page stopped while loading it. "
+                                     "The document is as it was before.");
+    return false;
 }
 
 bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
@@ -168,7 +199,21 @@ bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
         act_FileSaveToFileExecute(w);
         return false;
     }
-    w.DHTMLEdit->saveToFile(toQtPath(fileName));
+    const QString path = toQtPath(fileName);
+    std::string problem = writeProblem(path);
+    if (problem.empty()) {
+        try {
+            w.DHTMLEdit->saveToFile(path);
+        } catch (const EditingError &e) {
+            problem = e.what();
+        }
+    }
+    if (!problem.empty()) {
+        reportWriteFailure(path, problem);
+        return false;
+    }
+    // What is in the file is no longer a change that could be lost.
+    w.DHTMLEdit->setModified(false);
     fileDone(w, fileName);
     return true;
 }
@@ -195,12 +240,16 @@ void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w)
     if (name.isEmpty())
         return;
     const std::string rtf = ConvertToRTF(w.DHTMLEdit->documentHtml());
+    if (const std::string problem = writeProblem(name); !problem.empty()) {
+        reportWriteFailure(name, problem);
+        return;
+    }
     // Written whole under a temporary name and renamed into place: a failed
     // write leaves any earlier file of that name as it was.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf.data(), qint64(rtf.size())) != qint64(rtf.size())
         || !file.commit())
-        throw std::runtime_error("Cannot write \"" + fromQtPath(name) + "\": " + cp1252::fromUnicode(file.errorString()));
+        reportWriteFailure(name, cp1252::fromUnicode(file.errorString()));
 }
 
 void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)

@@ -7,14 +7,17 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -290,6 +293,62 @@ public slots:
     }
 };
 
+// Keeps the window's shortcut keys away from the engine. The engine's input
+// widget (the view's focus proxy) accepts the shortcut-override of many Ctrl
+// keys and treats them as line-editing keys (Ctrl+K deletes to the line's
+// end, Ctrl+E moves to it); here the override is refused, so the window's
+// shortcut runs, and the key press itself never reaches the engine. The
+// input widget is made by the engine and may be made again, so every child
+// of the view is watched.
+class KeyGuard : public QObject
+{
+public:
+    explicit KeyGuard(QWidget *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+    QList<QKeySequence> keys;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == m_view) {
+                QObject *child = static_cast<QChildEvent *>(event)->child();
+                if (child->isWidgetType())
+                    child->installEventFilter(this);
+            }
+            return false;
+        case QEvent::ShortcutOverride:
+            if (isWindowKey(static_cast<QKeyEvent *>(event))) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // A key of a disabled command does nothing, as in the menus.
+            return watched != m_view && isWindowKey(static_cast<QKeyEvent *>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool isWindowKey(const QKeyEvent *e) const
+    {
+        const int key = e->key();
+        if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift
+            || key == Qt::Key_Alt || key == Qt::Key_Meta)
+            return false;
+        // The keypad's Enter is the same key for the window's shortcuts.
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
+        return std::any_of(keys.cbegin(), keys.cend(),
+                           [&](const QKeySequence &k) { return k.matches(pressed) == QKeySequence::ExactMatch; });
+    }
+
+    QWidget *m_view;
+};
+
 } // namespace
 
 void registerEditingScheme()
@@ -308,7 +367,7 @@ void registerEditingScheme()
 
 struct TProfDHTMLEdit::Private
 {
-    enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4 };
+    enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4, EvRestored = 8 };
 
     explicit Private(TProfDHTMLEdit *owner) : q(owner) {}
 
@@ -318,6 +377,7 @@ struct TProfDHTMLEdit::Private
     EditorPage *page = nullptr;
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
+    KeyGuard *keyGuard = nullptr;
 
     quint64 serial = 0;       // of the document loaded last
     quint64 loadRequests = 0; // documents asked for, the same one again included
@@ -335,6 +395,15 @@ struct TProfDHTMLEdit::Private
     int inputsBeforeAction = 0;
     quint64 actionSerial = 0;
     PushedState state;
+
+    // The document as last read from the page, or as last handed to it: what
+    // comes back when the page process dies. A copy is taken in the
+    // background a moment after the content changes.
+    std::string lastHtml;
+    QTimer *snapshotTimer = nullptr;
+    // A load with progress is running; the page process died during it.
+    bool progressLoad = false;
+    bool loadFailed = false;
 
     bool waiting = false;
     QEventLoop *loop = nullptr;
@@ -370,6 +439,46 @@ struct TProfDHTMLEdit::Private
         state = {};
         page->load(currentUrl);
         notify(EvDisplay);
+        emit q->documentLoadStarted();
+    }
+
+    void takeSnapshot()
+    {
+        if (!ready)
+            return;
+        QPointer<TProfDHTMLEdit> self(q);
+        const quint64 document = serial;
+        page->runJavaScript(call({QStringLiteral("documentHtml")}), kWorld, [self, document](const QVariant &v) {
+            if (self && self->d->serial == document && v.metaType().id() == QMetaType::QString)
+                self->d->lastHtml = fromEngine(v.toString());
+        });
+    }
+
+    // The page process died: the document comes back as last read, marked
+    // modified (it may differ from any saved copy), and the owner is told.
+    void pageProcessEnded()
+    {
+        ready = false;
+        loading = false;
+        complete = true;
+        state = {};
+        if (progressLoad) {
+            // The load puts back the document it replaced.
+            loadFailed = true;
+        } else {
+            QPointer<TProfDHTMLEdit> self(q);
+            QTimer::singleShot(0, q, [self] {
+                if (!self)
+                    return;
+                Private *p = self->d.get();
+                p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
+                             "text/html;charset=utf-8");
+                p->write({QStringLiteral("setDirty"), true});
+                p->notify(EvRestored);
+            });
+        }
+        notify(EvDisplay);
+        wake();
     }
 
     void documentReady(const QString &url)
@@ -381,6 +490,7 @@ struct TProfDHTMLEdit::Private
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
+        takeSnapshot();
         unsigned events = EvDisplay;
         if (!everCreated) {
             everCreated = true;
@@ -432,7 +542,10 @@ struct TProfDHTMLEdit::Private
 
     void pushedState(const QJsonObject &o)
     {
+        const int inputsBefore = state.inputs;
         state = parseState(o);
+        if (state.inputs != inputsBefore)
+            snapshotTimer->start();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
             endAction();
         notify(EvDisplay);
@@ -527,6 +640,58 @@ struct TProfDHTMLEdit::Private
         return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->Timeout) && ready;
     }
 
+    // Waits for the document that is loading, with no fixed limit. User
+    // input is held back until the progress box shows (after about half a
+    // second); from then on the box is modal, so only its Cancel can be used.
+    TProfDHTMLEdit::LoadResult waitWithProgress(const QString &what)
+    {
+        using R = TProfDHTMLEdit::LoadResult;
+        if (waiting)
+            throw EditingError("The editor was asked to load a document while it was waiting for something else.");
+        QPointer<TProfDHTMLEdit> self(q);
+        QEventLoop localLoop;
+        std::unique_ptr<QProgressDialog> box;
+        bool cancelled = false;
+        QTimer showTimer;
+        showTimer.setSingleShot(true);
+        QObject::connect(&showTimer, &QTimer::timeout, &localLoop, [&] {
+            box = std::make_unique<QProgressDialog>(what, QStringLiteral("Cancel"), 0, 100, q->window());
+            box->setObjectName(QStringLiteral("documentLoadProgress"));
+            box->setWindowTitle(QStringLiteral("Loading"));
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setMinimumDuration(0);
+            box->setAutoReset(false);
+            box->setAutoClose(false);
+            QObject::connect(box.get(), &QProgressDialog::canceled, &localLoop, [&] {
+                cancelled = true;
+                localLoop.quit();
+            });
+            QObject::connect(page, &QWebEnginePage::loadProgress, box.get(), &QProgressDialog::setValue);
+            box->show();
+            localLoop.quit(); // again, now taking input
+        });
+        showTimer.start(500);
+        progressLoad = true;
+        loadFailed = false;
+        waiting = true;
+        loop = &localLoop;
+        auto done = [this] { return writable() || (!ready && !loading) || loadFailed; };
+        while (self && !cancelled && !done())
+            localLoop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (!self)
+            throw EditingError("The editor was closed while loading a document.");
+        box.reset();
+        waiting = false;
+        loop = nullptr;
+        progressLoad = false;
+        postDelivery();
+        if (cancelled)
+            return R::Cancelled;
+        if (loadFailed || !ready)
+            return R::Failed;
+        return R::Loaded;
+    }
+
     QVariant read(const QJsonArray &list, const char *what)
     {
         if (!waitReady(what))
@@ -576,6 +741,8 @@ struct TProfDHTMLEdit::Private
         const unsigned events = std::exchange(pendingEvents, 0);
         if (events & EvCreated)
             emit q->created();
+        if (self && (events & EvRestored))
+            emit q->documentRestored();
         if (self && (events & EvComplete))
             emit q->documentComplete();
         if (self && (events & EvDisplay))
@@ -623,7 +790,15 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
 
     d->view = new QWebEngineView(this);
     d->view->setPage(d->page);
-    d->view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The owner shows its own menu; the engine's would offer navigation.
+    d->view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { emit contextMenuRequested(d->view->mapToGlobal(pos)); });
+    d->keyGuard = new KeyGuard(d->view);
+    d->snapshotTimer = new QTimer(this);
+    d->snapshotTimer->setSingleShot(true);
+    d->snapshotTimer->setInterval(1000);
+    connect(d->snapshotTimer, &QTimer::timeout, this, [this] { d->takeSnapshot(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
@@ -634,12 +809,7 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 qCCritical(lcEditing) << "the editor's page process ended:" << status << code;
-                d->ready = false;
-                d->loading = false;
-                d->complete = true;
-                d->state = {};
-                d->notify(Private::EvDisplay);
-                d->wake();
+                d->pageProcessEnded();
             });
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { d->notify(Private::EvDisplay); });
@@ -681,6 +851,7 @@ void TProfDHTMLEdit::newDocument()
 
 bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 {
+    d->lastHtml = html;
     // The byte-order mark outranks any charset a post declares in a meta tag.
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
     return d->waitReady("the document to load");
@@ -688,7 +859,8 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 
 std::string TProfDHTMLEdit::documentHtml()
 {
-    return fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
+    d->lastHtml = fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
+    return d->lastHtml;
 }
 
 std::string TProfDHTMLEdit::bodyHtml()
@@ -696,16 +868,37 @@ std::string TProfDHTMLEdit::bodyHtml()
     return fromEngine(d->read({QStringLiteral("bodyHtml")}, "the body's HTML").toString());
 }
 
-void TProfDHTMLEdit::loadFromFile(const QString &path)
+TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
         throw EditingError("Cannot read \"" + cp1252::fromUnicode(path) + "\": "
                            + cp1252::fromUnicode(file.errorString()));
+    file.close();
+
+    // What to put back when the load does not end well.
+    std::string previous = d->lastHtml;
+    bool wasModified = true;
+    if (d->waitReady("the document to replace")) {
+        previous = documentHtml();
+        wasModified = isModified();
+    }
+
     // No charset: the engine reads the file's own declaration.
-    d->startLoad(file.readAll(), "text/html");
-    if (!d->waitReady("the file to load"))
-        throw EditingError("The file \"" + cp1252::fromUnicode(path) + "\" could not be loaded.");
+    d->startLoad(bytes, "text/html");
+    bytes.clear();
+    const LoadResult result = d->waitWithProgress(QStringLiteral("Loading \"%1\"...").arg(QFileInfo(path).fileName()));
+    if (result == LoadResult::Loaded)
+        return result;
+    stopLoading();
+    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
+    d->lastHtml = previous;
+    d->write({QStringLiteral("setDirty"), wasModified});
+    d->waitReady("the document to come back");
+    return result;
 }
 
 void TProfDHTMLEdit::saveToFile(const QString &path)
@@ -717,6 +910,19 @@ void TProfDHTMLEdit::saveToFile(const QString &path)
         throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": "
                            + cp1252::fromUnicode(file.errorString()));
 }
+
+void TProfDHTMLEdit::setWindowShortcuts(const QList<QKeySequence> &keys) { d->keyGuard->keys = keys; }
+
+void TProfDHTMLEdit::focusDocument()
+{
+    d->view->setFocus(Qt::OtherFocusReason);
+    if (QWidget *input = d->view->focusProxy())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+QPointF TProfDHTMLEdit::scrollPosition() const { return d->page->scrollPosition(); }
+
+qint64 TProfDHTMLEdit::pageProcessId() const { return d->page->renderProcessPid(); }
 
 bool TProfDHTMLEdit::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
 

@@ -250,6 +250,28 @@
         scheduleState();
     }
 
+    // The engine leaves the view where it was after a paste, even when the
+    // caret went out of sight.
+    function scrollToCaret() {
+        const sel = selection();
+        if (sel.rangeCount === 0)
+            return;
+        const r = sel.getRangeAt(0).cloneRange();
+        r.collapse(false);
+        let rect = r.getBoundingClientRect();
+        if (rect.top === 0 && rect.bottom === 0) {
+            const e = elementOf(r.endContainer);
+            if (!e)
+                return;
+            rect = e.getBoundingClientRect();
+        }
+        const margin = 16;
+        if (rect.bottom + margin > window.innerHeight)
+            window.scrollBy(0, rect.bottom + margin - window.innerHeight);
+        else if (rect.top - margin < 0)
+            window.scrollBy(0, rect.top - margin);
+    }
+
     function placeCaretIn(node) {
         const r = document.createRange();
         r.selectNodeContents(node);
@@ -611,9 +633,11 @@
     // Bold and the like write <b>, <i> and <u>, as blog servers expect.
     document.execCommand('styleWithCSS', false, false);
     document.addEventListener('selectionchange', scheduleState);
-    document.addEventListener('input', () => {
+    document.addEventListener('input', (e) => {
         ++inputs;
         changed();
+        if (e.inputType === 'insertFromPaste')
+            scrollToCaret();
     });
 
     new QWebChannel(qt.webChannelTransport, (channel) => {

@@ -8,6 +8,7 @@ pelora_gtest(shell_editor_window_test
   SOURCES ${editor_window_support}
           ${CMAKE_CURRENT_LIST_DIR}/editor_window_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/editor_window_post_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/editor_window_input_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/../store_publishing/blog_support.cpp
   LIBS pelora_shell
   TIMEOUT 180)
