@@ -367,6 +367,7 @@ void Tdlg_PLRHTMLEditor::createBars()
         b->setMenu(menu);
         b->setPopupMode(QToolButton::MenuButtonPopup);
         b->setToolButtonStyle(style);
+        b->setIconSize(QSize(kLargeIcon, kLargeIcon));
         // A click on the button drops its menu below it, like its arrow part.
         connect(b, &QToolButton::clicked, b, [b] { b->showMenu(); });
         return b;
@@ -380,6 +381,8 @@ void Tdlg_PLRHTMLEditor::createBars()
     tag->setObjectName(QStringLiteral("dxBarButton_Tag"));
     tag->setDefaultAction(action("act_Technorati"));
     tag->setText(QStringLiteral("Tag"));
+    tag->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tag->setIconSize(QSize(kLargeIcon, kLargeIcon));
     // A button copies its default action's caption again at every change of
     // the action (hint, enabled state); this one keeps its own caption.
     connect(action("act_Technorati"), &QAction::changed, tag, [tag] { tag->setText(QStringLiteral("Tag")); });
@@ -448,6 +451,8 @@ void Tdlg_PLRHTMLEditor::createBars()
     for (QToolBar *bar : {tableBar, fontBar, editBar, htmlBar}) {
         bar->setIconSize(QSize(kSmallIcon, kSmallIcon));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Buttons close together, as small bars are drawn elsewhere too.
+        bar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
     }
     createFontMenuBoxes();
 }

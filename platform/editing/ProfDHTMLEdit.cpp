@@ -236,6 +236,7 @@ struct PushedState
     int tableRows = 0;
     int tableColumns = 0;
     int inputs = 0; // input events the document has seen
+    int changes = 0; // content changes, whatever made them
 };
 
 PushedState parseState(const QJsonObject &o)
@@ -258,6 +259,7 @@ PushedState parseState(const QJsonObject &o)
     s.tableRows = o.value(QLatin1String("tableRows")).toInt();
     s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
     s.inputs = o.value(QLatin1String("inputs")).toInt();
+    s.changes = o.value(QLatin1String("changes")).toInt();
     return s;
 }
 
@@ -542,9 +544,9 @@ struct TProfDHTMLEdit::Private
 
     void pushedState(const QJsonObject &o)
     {
-        const int inputsBefore = state.inputs;
+        const int changesBefore = state.changes;
         state = parseState(o);
-        if (state.inputs != inputsBefore)
+        if (state.changes != changesBefore)
             snapshotTimer->start();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
             endAction();

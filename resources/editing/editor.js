@@ -14,6 +14,7 @@
 
     let bridge = null;
     let dirty = false;
+    let changes = 0; // content changes of this document, for the owner's copy
     let inputs = 0;
     let stateScheduled = false;
 
@@ -216,6 +217,7 @@
             tableColumns: table ? columnCount(table) : 0,
             showBorders: document.adoptedStyleSheets.includes(gridlines),
             dirty: dirty,
+            changes: changes,
             inputs: inputs
         };
     }
@@ -235,6 +237,7 @@
 
     function changed() {
         dirty = true;
+        ++changes;
         scheduleState();
     }
 

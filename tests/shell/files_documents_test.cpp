@@ -55,7 +55,7 @@ public:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<html><head><meta charset=\"utf-8\"></head><body>");
         const QByteArray line = "<p>" + QByteArray(1000, 'w') + "</p>\n";
-        for (int i = 0; i < megabytes * 1024; ++i)
+        while (f.size() < (qint64(megabytes) << 20))
             f.write(line);
         f.write("<p>the very end</p></body></html>");
         f.close();
@@ -183,7 +183,7 @@ TEST_F(EditorDocuments, AKilledPageProcessRestoresTheDocument)
 {
     ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>before the crash</p>"));
     w->DHTMLEdit->insertHtmlAtCaret("<i>edited</i>");
-    ASSERT_NE(body().find("edited"), std::string::npos);
+    ASSERT_NE(w->DHTMLEdit->documentHtml().find("edited"), std::string::npos);
 
     QSignalSpy restored(w->DHTMLEdit, &TProfDHTMLEdit::documentRestored);
     const qint64 oldPid = w->DHTMLEdit->pageProcessId();
