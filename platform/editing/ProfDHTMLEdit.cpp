@@ -406,6 +406,7 @@ struct TProfDHTMLEdit::Private
     // A load with progress is running; the page process died during it.
     bool progressLoad = false;
     bool loadFailed = false;
+    quint64 processEnds = 0; // times the page process died
 
     bool waiting = false;
     QEventLoop *loop = nullptr;
@@ -460,6 +461,7 @@ struct TProfDHTMLEdit::Private
     // modified (it may differ from any saved copy), and the owner is told.
     void pageProcessEnded()
     {
+        ++processEnds;
         ready = false;
         loading = false;
         complete = true;
@@ -711,7 +713,10 @@ struct TProfDHTMLEdit::Private
             if (self)
                 self->d->wake();
         });
-        if (!waitFor(what, [answer] { return answer->arrived; }, q->Timeout))
+        const quint64 endsBefore = processEnds;
+        // A page process that dies never answers: no use waiting for it.
+        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->Timeout)
+            || !answer->arrived)
             throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
         return answer->value;
     }

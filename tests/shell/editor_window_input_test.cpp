@@ -42,6 +42,8 @@ protected:
         std::string title = "Keys";
         ASSERT_TRUE(window().EditPost(title, html));
         showEditorWindow(window());
+        // A bare X server has no window manager to activate it.
+        window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 30000))
             << "focus is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
@@ -65,6 +67,18 @@ protected:
 
     std::string body() { return edit().bodyHtml(); }
 
+    // Types a character and waits until the document holds it. The engine
+    // claims its line-editing keys only once it knows that the focus is in
+    // editable content, which it learns a moment after the focus arrives.
+    void typeFirst(const QString &text)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return body().find(text.toStdString()) != std::string::npos; }, 10000));
+        // The selection change that the typing caused has reached the browser
+        // side by the time a second read answers.
+        (void)body();
+    }
+
     TestMessages m_messages;
     EditorWindowFolder m_folder;
     std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
@@ -77,6 +91,7 @@ protected:
 TEST_F(EditorInputTest, EveryShortcutReachesItsCommandFromTheDocument)
 {
     open("<p>first line of text</p>");
+    typeFirst(QStringLiteral("x"));
     const std::string before = body();
 
     // Only the routing is under test here: the commands' handlers are taken
@@ -105,6 +120,7 @@ TEST_F(EditorInputTest, EveryShortcutReachesItsCommandFromTheDocument)
 TEST_F(EditorInputTest, CtrlKOpensTheSpellCheckAndCtrlECenters)
 {
     open("<p>Zorblat is not a word</p>");
+    typeFirst(QStringLiteral("Q"));
     const std::string before = body();
 
     press(QKeySequence(QStringLiteral("Ctrl+K")));
@@ -275,6 +291,8 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     EXPECT_TRUE(m_messages.texts().empty());
 
     showEditorWindow(window());
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     window().DHTMLEdit->focusDocument();
     ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more "));
