@@ -272,7 +272,11 @@ TEST_F(EditorInputTest, PasteScrollsToTheCaret)
     QGuiApplication::clipboard()->setMimeData(data);
     ASSERT_TRUE(waitForDisplay(window(), [&] { return window().action("act_Paste")->isEnabled(); }));
     EXPECT_EQ(edit().scrollPosition().y(), 0);
-    press(QKeySequence(QStringLiteral("Ctrl+V")));
+    // Pasted with the mouse on the Edit Bar's button, the focus staying in
+    // the document.
+    QWidget *button = window().editBar->widgetForAction(window().action("act_Paste"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("pasted 119") != std::string::npos; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit().scrollPosition().y() > 500; }, 10000))
         << edit().scrollPosition().y();
