@@ -407,6 +407,9 @@ struct TProfDHTMLEdit::Private
     bool progressLoad = false;
     bool loadFailed = false;
     quint64 processEnds = 0; // times the page process died
+    // The document put back after the page process died is loading: should
+    // that end the page process again, it is not tried a third time.
+    bool restoring = false;
 
     bool waiting = false;
     QEventLoop *loop = nullptr;
@@ -469,6 +472,9 @@ struct TProfDHTMLEdit::Private
         if (progressLoad) {
             // The load puts back the document it replaced.
             loadFailed = true;
+        } else if (restoring) {
+            restoring = false;
+            qCCritical(lcEditing) << "the document put back ended the page process again; it stays in memory only";
         } else {
             QPointer<TProfDHTMLEdit> self(q);
             QTimer::singleShot(0, q, [self] {
@@ -477,6 +483,7 @@ struct TProfDHTMLEdit::Private
                 Private *p = self->d.get();
                 p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
                              "text/html;charset=utf-8");
+                p->restoring = true;
                 p->write({QStringLiteral("setDirty"), true});
                 p->notify(EvRestored);
             });
@@ -491,6 +498,7 @@ struct TProfDHTMLEdit::Private
             return;
         ready = true;
         loading = false;
+        restoring = false;
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
