@@ -237,6 +237,7 @@ struct PushedState
     int tableColumns = 0;
     int inputs = 0; // input events the document has seen
     int changes = 0; // content changes, whatever made them
+    bool dirty = false;
 };
 
 PushedState parseState(const QJsonObject &o)
@@ -260,6 +261,7 @@ PushedState parseState(const QJsonObject &o)
     s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
     s.inputs = o.value(QLatin1String("inputs")).toInt();
     s.changes = o.value(QLatin1String("changes")).toInt();
+    s.dirty = o.value(QLatin1String("dirty")).toBool();
     return s;
 }
 
@@ -380,6 +382,7 @@ struct TProfDHTMLEdit::Private
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
     KeyGuard *keyGuard = nullptr;
+    QString script; // the component's script, as injected into every document
 
     quint64 serial = 0;       // of the document loaded last
     quint64 loadRequests = 0; // documents asked for, the same one again included
@@ -531,6 +534,28 @@ struct TProfDHTMLEdit::Private
         complete = true;
         notify(EvComplete);
         wake();
+        if (!ready && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            checkScriptSoon();
+    }
+
+    // After the page process died and came back, the engine was seen to load
+    // a later document without the component's script (Qt 6.4): the
+    // document then never reports. A document loaded without it gets it here.
+    void checkScriptSoon()
+    {
+        QPointer<TProfDHTMLEdit> self(q);
+        const quint64 document = serial;
+        QTimer::singleShot(500, q, [self, document] {
+            if (!self || self->d->ready || self->d->serial != document)
+                return;
+            Private *p = self->d.get();
+            p->page->runJavaScript(QStringLiteral("typeof window.pelora"), kWorld, [self, document](const QVariant &v) {
+                if (!self || self->d->ready || self->d->serial != document || v.toString() != QLatin1String("undefined"))
+                    return;
+                qCWarning(lcEditing) << "the document was loaded without the editor's script; adding it";
+                self->d->page->runJavaScript(self->d->script, kWorld);
+            });
+        });
     }
 
     bool writable() const { return ready && !actionPending; }
@@ -797,7 +822,8 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
 
     QWebEngineScript script;
     script.setName(QStringLiteral("pelora-editor"));
-    script.setSourceCode(scriptSource());
+    d->script = scriptSource();
+    script.setSourceCode(d->script);
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(kWorld);
     script.setRunsOnSubFrames(false);
@@ -866,10 +892,33 @@ void TProfDHTMLEdit::newDocument()
 
 bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 {
-    d->lastHtml = html;
-    // The byte-order mark outranks any charset a post declares in a meta tag.
+    // While the window is not shown yet (start-up), the wait is bounded by
+    // `Timeout` and shows nothing.
+    if (!isVisible()) {
+        d->lastHtml = html;
+        // The byte-order mark outranks any charset a post declares in a meta tag.
+        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+        return d->waitReady("the document to load");
+    }
+    // A shown window waits with no fixed limit, with progress and Cancel
+    // after about half a second. Cancel puts back the document as last read
+    // (a copy is kept a moment after every change).
+    const std::string previous = d->lastHtml;
+    const bool hadDocument = d->ready;
+    const bool wasModified = d->state.dirty;
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
-    return d->waitReady("the document to load");
+    d->lastHtml = html;
+    const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
+    if (result == LoadResult::Loaded)
+        return true;
+    stopLoading();
+    if (hadDocument) {
+        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
+        d->lastHtml = previous;
+        d->write({QStringLiteral("setDirty"), wasModified});
+        d->waitReady("the document to come back");
+    }
+    return false;
 }
 
 std::string TProfDHTMLEdit::documentHtml()

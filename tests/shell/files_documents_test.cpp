@@ -177,6 +177,40 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
     EXPECT_TRUE(crashes.empty());
 }
 
+// A large post handed to the shown window (Get Post) loads with progress and
+// no fixed limit; Cancel puts back the document that was there.
+TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore)
+{
+    std::string big = "<p>start</p>";
+    while (big.size() < (size_t(20) << 20))
+        big += "<p>" + std::string(1000, 'v') + "</p>";
+    big += "<p>the very end</p>";
+
+    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>mine</p>"));
+    w->DHTMLEdit->insertHtmlAtCaret("<b>typed</b>");
+    ASSERT_NE(w->DHTMLEdit->documentHtml().find("typed"), std::string::npos);
+    onProgressBox([](QProgressDialog *box) {
+        auto *cancel = box->findChild<QPushButton *>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(w->DHTMLEdit->setDocumentHtml(big));
+    EXPECT_EQ(progressBoxes, 1);
+    std::string html = body();
+    EXPECT_NE(html.find("mine"), std::string::npos) << html.substr(0, 200);
+    EXPECT_NE(html.find("typed"), std::string::npos);
+    EXPECT_TRUE(w->DHTMLEdit->isModified());
+
+    // Not cancelled, it is not cut off by a fixed limit either.
+    w->DHTMLEdit->Timeout = 1;
+    onProgressBox([](QProgressDialog *) {});
+    EXPECT_TRUE(w->DHTMLEdit->setDocumentHtml(big));
+    w->DHTMLEdit->Timeout = 120;
+    EXPECT_EQ(progressBoxes, 2);
+    EXPECT_NE(body().find("the very end"), std::string::npos);
+    EXPECT_TRUE(crashes.empty());
+}
+
 // When the page process dies, the document comes back as last read, marked
 // modified, and the user is told.
 TEST_F(EditorDocuments, AKilledPageProcessRestoresTheDocument)
