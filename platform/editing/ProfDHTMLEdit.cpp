@@ -901,11 +901,20 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
         return d->waitReady("the document to load");
     }
     // A shown window waits with no fixed limit, with progress and Cancel
-    // after about half a second. Cancel puts back the document as last read
-    // (a copy is kept a moment after every change).
-    const std::string previous = d->lastHtml;
+    // after about half a second. Cancel puts back the document before.
+    std::string previous = d->lastHtml;
     const bool hadDocument = d->ready;
-    const bool wasModified = d->state.dirty;
+    bool wasModified = d->state.dirty;
+    // The document as it is now, so that Cancel loses nothing (the copy kept
+    // in the background may be a moment old).
+    if (hadDocument && !d->waiting) {
+        try {
+            previous = documentHtml();
+            wasModified = isModified();
+        } catch (const EditingError &) {
+            // The copy from before those changes is what there is.
+        }
+    }
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
     d->lastHtml = html;
     const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));

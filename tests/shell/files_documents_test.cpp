@@ -187,8 +187,8 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
     big += "<p>the very end</p>";
 
     ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>mine</p>"));
+    // Typed just before: nothing has read the document since.
     w->DHTMLEdit->insertHtmlAtCaret("<b>typed</b>");
-    ASSERT_NE(w->DHTMLEdit->documentHtml().find("typed"), std::string::npos);
     onProgressBox([](QProgressDialog *box) {
         auto *cancel = box->findChild<QPushButton *>();
         ASSERT_NE(cancel, nullptr);
