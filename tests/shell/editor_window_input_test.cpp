@@ -230,10 +230,10 @@ TEST_F(EditorInputTest, EditFontMenuHoldsTheFontBoxes)
     QComboBox *size = window().fontSizeMenuBox;
     EXPECT_TRUE(size->isEnabled());
     EXPECT_EQ(size->count(), 7);
-    // Picked with the keyboard as a user does in the open menu.
+    // Picked with the keyboard as a user does in the open menu: typing the
+    // size selects it.
     size->setFocus();
-    size->setCurrentIndex(size->findText(QStringLiteral("24")));
-    emit size->activated(size->currentIndex());
+    QTest::keyClicks(size, QStringLiteral("24"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("size=\"6\"") != std::string::npos; }, 10000)) << body();
     EXPECT_EQ(window().fontSizeBox->currentText().toStdString(), "24");
 }
