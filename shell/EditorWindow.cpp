@@ -46,7 +46,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QDateTime>
-#include <QStyle>
 
 #include <algorithm>
 #include <optional>
