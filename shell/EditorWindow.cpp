@@ -571,7 +571,13 @@ void Tdlg_PLRHTMLEditor::FormCreate()
     bindMailCommands(*this);
     bindServerCommands(*this);
     FillActionHints(m_actionList);
-    ClearDocument();
+    // The document is cleared as ClearDocument() does, without waiting for
+    // the engine: the component starts with an empty document of its own,
+    // and the window can paint while the engine starts. A post given before
+    // the engine is ready is loaded by its created event, once.
+    CurrentFileName.clear();
+    InitialHTML.clear();
+    m_initialLoaded = true;
 }
 
 void Tdlg_PLRHTMLEditor::ClearDocument()
