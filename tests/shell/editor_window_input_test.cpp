@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -321,6 +322,17 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     window().close();
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{question});
     EXPECT_TRUE(window().isVisible());
+
+    // A document just saved to a file is no longer a change to lose.
+    window().cxte_ItemTitle->setModified(false);
+    window().DHTMLEdit->insertHtmlAtCaret("<i>saved</i>");
+    ASSERT_TRUE(window().DHTMLEdit->isModified());
+    QTemporaryDir dir;
+    ASSERT_TRUE(SaveToHTMLFile(window(), dir.filePath(QStringLiteral("saved.htm")).toStdString()));
+    m_messages.shown.clear();
+    window().close();
+    EXPECT_TRUE(m_messages.texts().empty());
+    EXPECT_FALSE(window().isVisible());
 }
 
 } // namespace
