@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QStylePainter>
 
 namespace {
@@ -12,6 +13,10 @@ constexpr int kTagRole = Qt::UserRole + 1;
 CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent), m_model(new QStandardItemModel(this))
 {
     setModel(m_model);
+    // The plain item delegate draws each row's own tick box; the combo box's
+    // menu-like delegate would mark the current row instead.
+    view()->setItemDelegate(new QStyledItemDelegate(this));
+    // Installed after the list's own popup filter, so it sees the mouse first.
     view()->viewport()->installEventFilter(this);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this] { update(); });
 }
@@ -55,30 +60,37 @@ QString CheckComboBox::checkedText() const
 void CheckComboBox::showPopup()
 {
     emit initPopup();
+    m_pressedRow = -1;
     QComboBox::showPopup();
-}
-
-void CheckComboBox::hidePopup()
-{
-    // A click on an item toggles its mark and keeps the list open.
-    if (m_keepOpen) {
-        m_keepOpen = false;
-        return;
-    }
-    QComboBox::hidePopup();
 }
 
 bool CheckComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched != view()->viewport())
+        return QComboBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // The click that opened the list ends (its release) inside the list,
+        // but it went down on the box: only a press in the list counts.
         const auto *me = static_cast<QMouseEvent *>(event);
         const QModelIndex index = view()->indexAt(me->position().toPoint());
-        if (index.isValid()) {
-            setChecked(index.row(), !isChecked(index.row()));
-            m_keepOpen = true;
-        }
+        m_pressedRow = me->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+        return true;
     }
-    return QComboBox::eventFilter(watched, event);
+    case QEvent::MouseButtonRelease: {
+        // The list and its delegate see none of the clicks: one click toggles
+        // one row once, wherever on the row it lands, and the list stays open.
+        const auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = view()->indexAt(me->position().toPoint());
+        if (me->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressedRow)
+            setChecked(index.row(), !isChecked(index.row()));
+        m_pressedRow = -1;
+        return true;
+    }
+    default:
+        return QComboBox::eventFilter(watched, event);
+    }
 }
 
 void CheckComboBox::paintEvent(QPaintEvent *)

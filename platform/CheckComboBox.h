@@ -22,7 +22,6 @@ public:
     QString checkedText() const;
 
     void showPopup() override;
-    void hidePopup() override;
 
 signals:
     // Before the list drops down, so that its items can be loaded then.
@@ -34,5 +33,7 @@ protected:
 
 private:
     QStandardItemModel *m_model;
-    bool m_keepOpen = false;
+    // The row a mouse button went down on inside the open list, -1 for none:
+    // only a press and release on one row toggles it.
+    int m_pressedRow = -1;
 };

@@ -14,6 +14,7 @@
 #include "shell/EditorWindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -21,7 +22,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-#include <stdexcept>
 
 namespace {
 
@@ -38,15 +38,6 @@ public:
     std::string dialogFileName;
     int modalResult = 0;
 };
-
-// Written whole under a temporary name and renamed into place: a failed
-// write leaves any earlier file of that name as it was.
-void writeWholeFile(const QString &name, const QByteArray &bytes)
-{
-    const std::string reason = writeFileWhole(name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!reason.empty())
-        throw OrdinaryError("Cannot write \"" + fromQtPath(name) + "\": " + reason);
-}
 
 FileCommandState &state(const Tdlg_PLRHTMLEditor &w)
 {
@@ -112,6 +103,23 @@ void fileDone(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
     state(w).dialogFileName = fileName;
 }
 
+// Why a file cannot be written there, before anything is tried: a folder
+// that does not exist is named as such.
+std::string writeProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return "The folder \"" + cp1252::fromUnicode(QDir::toNativeSeparators(info.absolutePath()))
+               + "\" does not exist.";
+    return {};
+}
+
+void reportWriteFailure(const QString &path, const std::string &why)
+{
+    messageDlg(MsgKind::Error,
+               "The file \"" + cp1252::fromUnicode(QDir::toNativeSeparators(path)) + "\" could not be saved.\n" + why);
+}
+
 } // namespace
 
 void setEditorFileDialog(FileDialogFunction dialog)
@@ -163,14 +171,28 @@ bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
     }
     SetAllowedViewModes(w, 3);
     SetViewMode(w, 0);
+    // A load that does not end well leaves the document and its file name
+    // as they were: the component puts the document back.
+    TProfDHTMLEdit::LoadResult result;
     try {
-        w.DHTMLEdit->loadFromFile(path);
-    } catch (...) {
-        w.ClearDocument();
-        throw;
+        result = w.DHTMLEdit->loadFromFile(path);
+    } catch (const EditingError &e) {
+        messageDlg(MsgKind::Error, e.what());
+        return false;
     }
-    fileDone(w, fileName);
-    return true;
+    switch (result) {
+    case TProfDHTMLEdit::LoadResult::Loaded:
+        fileDone(w, fileName);
+        return true;
+    case TProfDHTMLEdit::LoadResult::Cancelled:
+        return false;
+    case TProfDHTMLEdit::LoadResult::Failed:
+        break;
+    }
+    messageDlg(MsgKind::Error, "The file \"" + fileName
+                                   + "\" could not be loaded: the editor's page stopped while loading it. "
+                                     "The document is as it was before.");
+    return false;
 }
 
 bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
@@ -179,10 +201,24 @@ bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
         act_FileSaveToFileExecute(w);
         return false;
     }
-    // The file is UTF-8 with a byte-order mark, so the charset the document
-    // declares is made to say so: other programs read by the declaration.
-    const std::string html = DeclareUtf8Charset(w.DHTMLEdit->documentHtml());
-    writeWholeFile(toQtPath(fileName), QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(cp1252::toUtf8(html)));
+    const QString path = toQtPath(fileName);
+    std::string problem = writeProblem(path);
+    if (problem.empty()) {
+        try {
+            // The file is UTF-8 with a byte-order mark, so the charset the
+            // document declares is made to say so: other programs read by it.
+            const std::string html = DeclareUtf8Charset(w.DHTMLEdit->documentHtml());
+            problem = writeFileWhole(path, "\xEF\xBB\xBF" + cp1252::toUtf8(html));
+        } catch (const EditingError &e) {
+            problem = e.what();
+        }
+    }
+    if (!problem.empty()) {
+        reportWriteFailure(path, problem);
+        return false;
+    }
+    // What is in the file is no longer a change that could be lost.
+    w.DHTMLEdit->setModified(false);
     fileDone(w, fileName);
     return true;
 }
@@ -208,7 +244,12 @@ void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w)
     const QString name = fileDialog()(&w, {true, kRtfFilter, QStringLiteral("rtf"), QString(), false});
     if (name.isEmpty())
         return;
-    writeWholeFile(name, QByteArray::fromStdString(ConvertToRTF(w.DHTMLEdit->documentHtml())));
+    const std::string rtf = ConvertToRTF(w.DHTMLEdit->documentHtml());
+    std::string problem = writeProblem(name);
+    if (problem.empty())
+        problem = writeFileWhole(name, rtf);
+    if (!problem.empty())
+        reportWriteFailure(name, problem);
 }
 
 void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)

@@ -39,11 +39,13 @@ void setEditorPreview(PreviewFunction preview);
 inline constexpr const char *kFileNotFound = "File Not found.";
 inline constexpr const char *kOnlyHtmlDocuments = "Only supporting HTML documents currently.";
 
-// Loads an .htm/.html file into the editor (see the messages above); an
-// error while loading clears the document and travels on.
+// Loads an .htm/.html file into the editor (see the messages above). A file
+// that cannot be read or a load that fails is reported in an error box; a
+// load that fails or is cancelled keeps the document and its file name.
 bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName);
 // Saves the document as HTML; an empty name asks for one (Save To File...)
-// and answers false.
+// and answers false. A file that cannot be written is reported in an error
+// box and answers false.
 bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName);
 
 // The name the Open and Save dialogs start at: the file last loaded or saved.

@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
+#include <QIcon>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -36,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -43,15 +46,56 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QDateTime>
-#include <QStyle>
 
 #include <algorithm>
 #include <optional>
+
+namespace {
+
+// The pictures come from the system's icon theme. A session without one
+// (no desktop, a bare X server) and names a theme lacks fall back to Breeze,
+// a freedesktop theme that the program's dependencies install.
+void useIconTheme()
+{
+    static const bool done = [] {
+        // Platforms without a desktop theme search no system folder at all.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!paths.contains(icons))
+                paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    (void)done;
+}
+
+// The first of the "; "-separated names that the theme holds.
+QIcon themeIcon(const char *names)
+{
+    const QStringList list = QString::fromLatin1(names).split(QStringLiteral("; "));
+    for (const QString &name : list)
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return QIcon::fromTheme(list.constFirst());
+}
+
+constexpr int kSmallIcon = 16;
+constexpr int kLargeIcon = 32;
+
+} // namespace
 
 Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("dlg_PLRHTMLEditor"));
     setWindowTitle(QStringLiteral("HTML Editor"));
+    useIconTheme();
+    setWindowIcon(themeIcon(kEditorWindowIcon));
     resize(783, 533);
     FormCreate();
 }
@@ -242,8 +286,7 @@ void Tdlg_PLRHTMLEditor::createMenus()
     QMenu *bullets = paragraph->addMenu(QStringLiteral("Bullets"));
     add(bullets, {"act_Paragraph_Bullets_None", "act_Paragraph_Bullets_Bullets", "act_Paragraph_Bullets_Numbers"});
     add(paragraph, {"", "act_Paragraph_Indent_Increase", "act_Paragraph_Indent_Decrease"});
-    QMenu *fontMenu = edit->addMenu(QStringLiteral("Font"));
-    add(fontMenu, {"act_FontSelect"});
+    fontMenu = edit->addMenu(QStringLiteral("Font"));
     QMenu *html = edit->addMenu(QStringLiteral("HTML"));
     add(html, {"act_HTMLAddHyperlink", "act_HTMLAddImage", "act_HTMLAddHR"});
     QMenu *table = edit->addMenu(QStringLiteral("Table"));
@@ -255,6 +298,14 @@ void Tdlg_PLRHTMLEditor::createMenus()
     add(table, {"", "act_Table_MergeCells", "act_Table_SplitCells", "", "act_Table_Properties",
                 "act_Table_ShowGridlines"});
     add(edit, {"", "act_Find"});
+
+    // The editing commands of the Edit menu, its submenus shared.
+    editingPopup = new QMenu(this);
+    editingPopup->setObjectName(QStringLiteral("editingPopup"));
+    add(editingPopup, {"act_Cut", "act_Copy", "act_Paste", "", "act_EditUndo", "act_EditRedo", ""});
+    for (QMenu *m : {format, paragraph, fontMenu, html, table})
+        editingPopup->addMenu(m);
+    add(editingPopup, {"", "act_InsertHTML", "", "act_Find"});
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     add(view, {"act_ViewEditor", "act_ViewSource"});
@@ -290,6 +341,7 @@ void Tdlg_PLRHTMLEditor::createBars()
     bigButtonsBar->setObjectName(QStringLiteral("bigButtonsBar"));
     bigButtonsBar->setMovable(false);
     bigButtonsBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bigButtonsBar->setIconSize(QSize(kLargeIcon, kLargeIcon));
     bigButtonsBar->addAction(action("act_BlogPost"));
     dxBarCombo_Server = new QComboBox(bigButtonsBar);
     dxBarCombo_Server->setObjectName(QStringLiteral("dxBarCombo_Server"));
@@ -314,17 +366,22 @@ void Tdlg_PLRHTMLEditor::createBars()
         b->setMenu(menu);
         b->setPopupMode(QToolButton::MenuButtonPopup);
         b->setToolButtonStyle(style);
+        b->setIconSize(QSize(kLargeIcon, kLargeIcon));
         // A click on the button drops its menu below it, like its arrow part.
         connect(b, &QToolButton::clicked, b, [b] { b->showMenu(); });
         return b;
     };
-    bigButtonsBar->addWidget(dropButton(QStringLiteral("Settings"), "dxBarLargeButton_Settings",
-                                        dxBarPopupMenu_Settings, Qt::ToolButtonTextUnderIcon));
+    QToolButton *settings = dropButton(QStringLiteral("Settings"), "dxBarLargeButton_Settings",
+                                       dxBarPopupMenu_Settings, Qt::ToolButtonTextUnderIcon);
+    settings->setIcon(themeIcon(kSettingsButtonIcon));
+    bigButtonsBar->addWidget(settings);
     bigButtonsBar->addAction(action("act_Kelvora"));
     auto *tag = new QToolButton(bigButtonsBar);
     tag->setObjectName(QStringLiteral("dxBarButton_Tag"));
     tag->setDefaultAction(action("act_Technorati"));
     tag->setText(QStringLiteral("Tag"));
+    tag->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tag->setIconSize(QSize(kLargeIcon, kLargeIcon));
     // A button copies its default action's caption again at every change of
     // the action (hint, enabled state); this one keeps its own caption.
     connect(action("act_Technorati"), &QAction::changed, tag, [tag] { tag->setText(QStringLiteral("Tag")); });
@@ -333,8 +390,9 @@ void Tdlg_PLRHTMLEditor::createBars()
     auto *spacer = new QWidget(bigButtonsBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bigButtonsBar->addWidget(spacer);
-    bigButtonsBar->addWidget(dropButton(QStringLiteral("P"), "dxBarLargeButton_P", dxBarPopupMenu_P,
-                                        Qt::ToolButtonIconOnly));
+    QToolButton *p = dropButton(QStringLiteral("P"), "dxBarLargeButton_P", dxBarPopupMenu_P, Qt::ToolButtonIconOnly);
+    p->setIcon(windowIcon());
+    bigButtonsBar->addWidget(p);
 
     auto addAll = [this](QToolBar *bar, std::initializer_list<const char *> names) {
         for (const char *n : names) {
@@ -387,6 +445,69 @@ void Tdlg_PLRHTMLEditor::createBars()
     addAll(htmlBar, {"act_HTMLAddHyperlink", "act_UploadFile", "act_HTMLAddImage", "act_HTMLAddHR"});
     for (QToolBar *bar : {bigButtonsBar, tableBar, fontBar, editBar, htmlBar})
         bar->setMovable(false);
+    // The small bars show pictures only, with the caption as tool tip, so
+    // that the three share their row at the design width.
+    for (QToolBar *bar : {tableBar, fontBar, editBar, htmlBar}) {
+        bar->setIconSize(QSize(kSmallIcon, kSmallIcon));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Buttons close together, as small bars are drawn elsewhere too.
+        bar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
+    }
+    createFontMenuBoxes();
+}
+
+void Tdlg_PLRHTMLEditor::createFontMenuBoxes()
+{
+    fontNameMenuBox = new QFontComboBox(fontMenu);
+    fontNameMenuBox->setObjectName(QStringLiteral("fontNameMenuBox"));
+    fontNameMenuBox->setMaxVisibleItems(12);
+    fontSizeMenuBox = new QComboBox(fontMenu);
+    fontSizeMenuBox->setObjectName(QStringLiteral("fontSizeMenuBox"));
+    fontSizeMenuBox->setModel(fontSizeBox->model());
+    fontColorMenuBox = new QToolButton(fontMenu);
+    fontColorMenuBox->setObjectName(QStringLiteral("fontColorMenuBox"));
+    fontColorMenuBox->setText(QStringLiteral("Font Color"));
+    fontColorMenuBox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    fontColorMenuBox->setIcon(themeIcon("format-text-color"));
+    for (QWidget *box : std::initializer_list<QWidget *>{fontNameMenuBox, fontSizeMenuBox, fontColorMenuBox}) {
+        auto *item = new QWidgetAction(fontMenu);
+        item->setDefaultWidget(box);
+        fontMenu->addAction(item);
+    }
+    fontMenu->addSeparator();
+    fontMenu->addAction(action("act_FontSelect"));
+
+    // Opening the menu shows the bar's boxes as they are now.
+    connect(fontMenu, &QMenu::aboutToShow, this, [this] {
+        const QSignalBlocker blockName(fontNameMenuBox), blockSize(fontSizeMenuBox);
+        fontNameMenuBox->setCurrentText(fontNameBox->currentText());
+        fontNameMenuBox->setEnabled(fontNameBox->isEnabled());
+        fontSizeMenuBox->setCurrentText(fontSizeBox->currentText());
+        fontSizeMenuBox->setEnabled(fontSizeBox->isEnabled());
+        fontColorMenuBox->setEnabled(fontColorBox->isEnabled());
+        fontColorMenuBox->setStyleSheet(fontColorBox->styleSheet());
+    });
+    // A pick in the menu is a pick in the bar's box.
+    auto forward = [this](QComboBox *from, QComboBox *to) {
+        connect(from, &QComboBox::activated, this, [this, from, to] {
+            fontMenu->close();
+            to->setCurrentText(from->currentText());
+            emit to->activated(to->currentIndex());
+        });
+    };
+    forward(fontNameMenuBox, fontNameBox);
+    forward(fontSizeMenuBox, fontSizeBox);
+    connect(fontColorMenuBox, &QToolButton::clicked, this, [this] {
+        fontMenu->close();
+        fontColorBox->click();
+    });
+}
+
+void Tdlg_PLRHTMLEditor::setIcons()
+{
+    for (const EditorActionIcon &i : kEditorActionIcons)
+        if (QAction *a = action(i.name))
+            a->setIcon(themeIcon(i.icons));
 }
 
 void Tdlg_PLRHTMLEditor::FormCreate()
@@ -405,8 +526,20 @@ void Tdlg_PLRHTMLEditor::FormCreate()
             [this] { guarded([this] { ProfEditorNewDocument(); }); });
     DHTMLEdit->Timeout = 5;
 
-    action("act_RefreshPosts")->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    setIcons();
     sb_RefreshPosts->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The window's keys go to the window even while the document has the
+    // focus; the engine would take many of them as line-editing keys.
+    QList<QKeySequence> keys;
+    for (const QAction *a : std::as_const(m_actionList))
+        keys += a->shortcuts();
+    DHTMLEdit->setWindowShortcuts(keys);
+    connect(DHTMLEdit, &TProfDHTMLEdit::contextMenuRequested, this,
+            [this](const QPoint &globalPos) { editingPopup->popup(globalPos); });
+    connect(DHTMLEdit, &TProfDHTMLEdit::documentRestored, this, [] {
+        messageDlg(MsgKind::Warning, "The editor's page process stopped unexpectedly. The document was put back "
+                                     "as it was last read from it; the latest changes may be missing.");
+    });
     cxPageControl1->setCurrentIndex(0);
     m_fileFilter = QStringLiteral("HTML Files (*.htm *.html)");
 
@@ -438,23 +571,39 @@ void Tdlg_PLRHTMLEditor::FormCreate()
     bindMailCommands(*this);
     bindServerCommands(*this);
     FillActionHints(m_actionList);
-    ClearDocument();
+    // The document is cleared as ClearDocument() does, without waiting for
+    // the engine: the component starts with an empty document of its own,
+    // and the window can paint while the engine starts. A post given before
+    // the engine is ready is loaded by its created event, once.
+    CurrentFileName.clear();
+    InitialHTML.clear();
+    m_initialLoaded = true;
 }
 
 void Tdlg_PLRHTMLEditor::ClearDocument()
 {
     CurrentFileName.clear();
     InitialHTML.clear();
+    m_initialLoaded = true;
     DHTMLEdit->setDocumentHtml({});
 }
 
 void Tdlg_PLRHTMLEditor::ProfEditorCreate()
 {
+    // The component reports its first document from the event loop; when a
+    // new document has shown InitialHTML since, loading it again would only
+    // cost time (a large post twice at start-up).
+    if (m_initialLoaded)
+        return;
+    ProfEditorNewDocument();
+}
+
+void Tdlg_PLRHTMLEditor::ProfEditorNewDocument()
+{
+    m_initialLoaded = true;
     DHTMLEdit->setDocumentHtml(InitialHTML);
     DHTMLEdit->setModified(false);
 }
-
-void Tdlg_PLRHTMLEditor::ProfEditorNewDocument() { ProfEditorCreate(); }
 
 bool Tdlg_PLRHTMLEditor::EditPost(std::string &title, std::string &html)
 {
@@ -462,6 +611,7 @@ bool Tdlg_PLRHTMLEditor::EditPost(std::string &title, std::string &html)
     cxte_ItemTitle->setText(cp1252::toUnicode(title));
     cxte_Keywords->clear();
     InitialHTML = html;
+    m_initialLoaded = false;
     SetCurrentPostID({});
     DHTMLEdit->newDocument();
     action("act_FileSaveAndClose")->setVisible(false);
@@ -495,6 +645,35 @@ void Tdlg_PLRHTMLEditor::FormShow()
     RefreshServerCombo();
     ViewMode = 0;
     cxPageControl1->setCurrentIndex(0);
+    // The user starts typing into the post.
+    DHTMLEdit->focusDocument();
+}
+
+bool Tdlg_PLRHTMLEditor::postChanged() const
+{
+    if (cxte_ItemTitle->isModified() || cxte_Keywords->isModified())
+        return true;
+    try {
+        return DHTMLEdit->isModified();
+    } catch (const EditingError &) {
+        // The page cannot say: better to ask once too often than to lose a post.
+        return true;
+    }
+}
+
+void Tdlg_PLRHTMLEditor::closeEvent(QCloseEvent *event)
+{
+    bool close = true;
+    guarded([&] {
+        if (postChanged())
+            close = messageDlg(MsgKind::Confirmation, "The post has been changed. Discard the changes and close?",
+                               MbYes | MbNo)
+                    == MsgResult::Yes;
+    });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void Tdlg_PLRHTMLEditor::RefreshServerCombo()

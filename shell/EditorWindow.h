@@ -78,6 +78,12 @@ public:
     QComboBox *fontNameBox = nullptr;
     QComboBox *fontSizeBox = nullptr;
     QToolButton *fontColorBox = nullptr;
+    // Edit > Font shows the three font boxes too: boxes of their own that
+    // show what the bar's boxes show and hand a pick on to them.
+    QComboBox *fontNameMenuBox = nullptr;
+    QComboBox *fontSizeMenuBox = nullptr;
+    QToolButton *fontColorMenuBox = nullptr;
+    QMenu *fontMenu = nullptr;
     QToolBar *bigButtonsBar = nullptr;
     QToolBar *fontBar = nullptr;
     QToolBar *editBar = nullptr;
@@ -87,6 +93,8 @@ public:
     QMenu *dxBarPopupMenu_Settings = nullptr;
     QMenu *dxBarPopupMenu_P = nullptr;
     QMenu *postingMenu = nullptr;
+    // The document's right-click menu: the editing commands of the Edit menu.
+    QMenu *editingPopup = nullptr;
 
     std::string InitialHTML;
     std::string CurrentFileName;
@@ -99,6 +107,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A changed post is not discarded without asking.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate();
@@ -108,6 +118,9 @@ private:
     void createLayout();
     void createMenus();
     void createBars();
+    void createFontMenuBoxes();
+    void setIcons();
+    bool postChanged() const;
     void bind(const char *name, void (Tdlg_PLRHTMLEditor::*handler)());
     int selectedPublisher() const;
 
@@ -136,4 +149,7 @@ private:
     std::string m_currentPostID;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_shown = false;
+    // The document shows InitialHTML as last set, so the component's late
+    // created event has nothing left to load.
+    bool m_initialLoaded = false;
 };

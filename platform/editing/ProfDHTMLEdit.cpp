@@ -8,16 +8,19 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -237,6 +240,8 @@ struct PushedState
     int tableColumns = 0;
     int inputs = 0; // input events the document has seen
     bool focused = false;
+    int changes = 0; // content changes, whatever made them
+    bool dirty = false;
 };
 
 PushedState parseState(const QJsonObject &o)
@@ -260,6 +265,8 @@ PushedState parseState(const QJsonObject &o)
     s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
     s.inputs = o.value(QLatin1String("inputs")).toInt();
     s.focused = o.value(QLatin1String("focused")).toBool();
+    s.changes = o.value(QLatin1String("changes")).toInt();
+    s.dirty = o.value(QLatin1String("dirty")).toBool();
     return s;
 }
 
@@ -295,6 +302,62 @@ public slots:
     }
 };
 
+// Keeps the window's shortcut keys away from the engine. The engine's input
+// widget (the view's focus proxy) accepts the shortcut-override of many Ctrl
+// keys and treats them as line-editing keys (Ctrl+K deletes to the line's
+// end, Ctrl+E moves to it); here the override is refused, so the window's
+// shortcut runs, and the key press itself never reaches the engine. The
+// input widget is made by the engine and may be made again, so every child
+// of the view is watched.
+class KeyGuard : public QObject
+{
+public:
+    explicit KeyGuard(QWidget *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+    QList<QKeySequence> keys;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == m_view) {
+                QObject *child = static_cast<QChildEvent *>(event)->child();
+                if (child->isWidgetType())
+                    child->installEventFilter(this);
+            }
+            return false;
+        case QEvent::ShortcutOverride:
+            if (isWindowKey(static_cast<QKeyEvent *>(event))) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // A key of a disabled command does nothing, as in the menus.
+            return watched != m_view && isWindowKey(static_cast<QKeyEvent *>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool isWindowKey(const QKeyEvent *e) const
+    {
+        const int key = e->key();
+        if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift
+            || key == Qt::Key_Alt || key == Qt::Key_Meta)
+            return false;
+        // The keypad's Enter is the same key for the window's shortcuts.
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
+        return std::any_of(keys.cbegin(), keys.cend(),
+                           [&](const QKeySequence &k) { return k.matches(pressed) == QKeySequence::ExactMatch; });
+    }
+
+    QWidget *m_view;
+};
+
 } // namespace
 
 void registerEditingScheme()
@@ -313,7 +376,7 @@ void registerEditingScheme()
 
 struct TProfDHTMLEdit::Private
 {
-    enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4 };
+    enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4, EvRestored = 8 };
 
     explicit Private(TProfDHTMLEdit *owner) : q(owner) {}
 
@@ -323,6 +386,8 @@ struct TProfDHTMLEdit::Private
     EditorPage *page = nullptr;
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
+    KeyGuard *keyGuard = nullptr;
+    QString script; // the component's script, as injected into every document
 
     quint64 serial = 0;       // of the document loaded last
     quint64 loadRequests = 0; // documents asked for, the same one again included
@@ -340,6 +405,19 @@ struct TProfDHTMLEdit::Private
     int inputsBeforeAction = 0;
     quint64 actionSerial = 0;
     PushedState state;
+
+    // The document as last read from the page, or as last handed to it: what
+    // comes back when the page process dies. A copy is taken in the
+    // background a moment after the content changes.
+    std::string lastHtml;
+    QTimer *snapshotTimer = nullptr;
+    // A load with progress is running; the page process died during it.
+    bool progressLoad = false;
+    bool loadFailed = false;
+    quint64 processEnds = 0; // times the page process died
+    // The document put back after the page process died is loading: should
+    // that end the page process again, it is not tried a third time.
+    bool restoring = false;
 
     bool waiting = false;
     QEventLoop *loop = nullptr;
@@ -375,6 +453,51 @@ struct TProfDHTMLEdit::Private
         state = {};
         page->load(currentUrl);
         notify(EvDisplay);
+        emit q->documentLoadStarted();
+    }
+
+    void takeSnapshot()
+    {
+        if (!ready)
+            return;
+        QPointer<TProfDHTMLEdit> self(q);
+        const quint64 document = serial;
+        page->runJavaScript(call({QStringLiteral("documentHtml")}), kWorld, [self, document](const QVariant &v) {
+            if (self && self->d->serial == document && v.metaType().id() == QMetaType::QString)
+                self->d->lastHtml = fromEngine(v.toString());
+        });
+    }
+
+    // The page process died: the document comes back as last read, marked
+    // modified (it may differ from any saved copy), and the owner is told.
+    void pageProcessEnded()
+    {
+        ++processEnds;
+        ready = false;
+        loading = false;
+        complete = true;
+        state = {};
+        if (progressLoad) {
+            // The load puts back the document it replaced.
+            loadFailed = true;
+        } else if (restoring) {
+            restoring = false;
+            qCCritical(lcEditing) << "the document put back ended the page process again; it stays in memory only";
+        } else {
+            QPointer<TProfDHTMLEdit> self(q);
+            QTimer::singleShot(0, q, [self] {
+                if (!self)
+                    return;
+                Private *p = self->d.get();
+                p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
+                             "text/html;charset=utf-8");
+                p->restoring = true;
+                p->write({QStringLiteral("setDirty"), true});
+                p->notify(EvRestored);
+            });
+        }
+        notify(EvDisplay);
+        wake();
     }
 
     void documentReady(const QString &url)
@@ -383,9 +506,11 @@ struct TProfDHTMLEdit::Private
             return;
         ready = true;
         loading = false;
+        restoring = false;
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
+        takeSnapshot();
         unsigned events = EvDisplay;
         if (!everCreated) {
             everCreated = true;
@@ -414,6 +539,28 @@ struct TProfDHTMLEdit::Private
         complete = true;
         notify(EvComplete);
         wake();
+        if (!ready && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            checkScriptSoon();
+    }
+
+    // After the page process died and came back, the engine was seen to load
+    // a later document without the component's script (Qt 6.4): the
+    // document then never reports. A document loaded without it gets it here.
+    void checkScriptSoon()
+    {
+        QPointer<TProfDHTMLEdit> self(q);
+        const quint64 document = serial;
+        QTimer::singleShot(500, q, [self, document] {
+            if (!self || self->d->ready || self->d->serial != document)
+                return;
+            Private *p = self->d.get();
+            p->page->runJavaScript(QStringLiteral("typeof window.pelora"), kWorld, [self, document](const QVariant &v) {
+                if (!self || self->d->ready || self->d->serial != document || v.toString() != QLatin1String("undefined"))
+                    return;
+                qCWarning(lcEditing) << "the document was loaded without the editor's script; adding it";
+                self->d->page->runJavaScript(self->d->script, kWorld);
+            });
+        });
     }
 
     bool writable() const { return ready && !actionPending; }
@@ -437,7 +584,10 @@ struct TProfDHTMLEdit::Private
 
     void pushedState(const QJsonObject &o)
     {
+        const int changesBefore = state.changes;
         state = parseState(o);
+        if (state.changes != changesBefore)
+            snapshotTimer->start();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
             endAction();
         notify(EvDisplay);
@@ -532,6 +682,58 @@ struct TProfDHTMLEdit::Private
         return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->Timeout) && ready;
     }
 
+    // Waits for the document that is loading, with no fixed limit. User
+    // input is held back until the progress box shows (after about half a
+    // second); from then on the box is modal, so only its Cancel can be used.
+    TProfDHTMLEdit::LoadResult waitWithProgress(const QString &what)
+    {
+        using R = TProfDHTMLEdit::LoadResult;
+        if (waiting)
+            throw EditingError("The editor was asked to load a document while it was waiting for something else.");
+        QPointer<TProfDHTMLEdit> self(q);
+        QEventLoop localLoop;
+        std::unique_ptr<QProgressDialog> box;
+        bool cancelled = false;
+        QTimer showTimer;
+        showTimer.setSingleShot(true);
+        QObject::connect(&showTimer, &QTimer::timeout, &localLoop, [&] {
+            box = std::make_unique<QProgressDialog>(what, QStringLiteral("Cancel"), 0, 100, q->window());
+            box->setObjectName(QStringLiteral("documentLoadProgress"));
+            box->setWindowTitle(QStringLiteral("Loading"));
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setMinimumDuration(0);
+            box->setAutoReset(false);
+            box->setAutoClose(false);
+            QObject::connect(box.get(), &QProgressDialog::canceled, &localLoop, [&] {
+                cancelled = true;
+                localLoop.quit();
+            });
+            QObject::connect(page, &QWebEnginePage::loadProgress, box.get(), &QProgressDialog::setValue);
+            box->show();
+            localLoop.quit(); // again, now taking input
+        });
+        showTimer.start(500);
+        progressLoad = true;
+        loadFailed = false;
+        waiting = true;
+        loop = &localLoop;
+        auto done = [this] { return writable() || (!ready && !loading) || loadFailed; };
+        while (self && !cancelled && !done())
+            localLoop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (!self)
+            throw EditingError("The editor was closed while loading a document.");
+        box.reset();
+        waiting = false;
+        loop = nullptr;
+        progressLoad = false;
+        postDelivery();
+        if (cancelled)
+            return R::Cancelled;
+        if (loadFailed || !ready)
+            return R::Failed;
+        return R::Loaded;
+    }
+
     QVariant read(const QJsonArray &list, const char *what)
     {
         if (!waitReady(what))
@@ -549,7 +751,10 @@ struct TProfDHTMLEdit::Private
             if (self)
                 self->d->wake();
         });
-        if (!waitFor(what, [answer] { return answer->arrived; }, q->Timeout))
+        const quint64 endsBefore = processEnds;
+        // A page process that dies never answers: no use waiting for it.
+        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->Timeout)
+            || !answer->arrived)
             throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
         return answer->value;
     }
@@ -581,6 +786,8 @@ struct TProfDHTMLEdit::Private
         const unsigned events = std::exchange(pendingEvents, 0);
         if (events & EvCreated)
             emit q->created();
+        if (self && (events & EvRestored))
+            emit q->documentRestored();
         if (self && (events & EvComplete))
             emit q->documentComplete();
         if (self && (events & EvDisplay))
@@ -620,7 +827,8 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
 
     QWebEngineScript script;
     script.setName(QStringLiteral("pelora-editor"));
-    script.setSourceCode(scriptSource());
+    d->script = scriptSource();
+    script.setSourceCode(d->script);
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(kWorld);
     script.setRunsOnSubFrames(false);
@@ -628,7 +836,15 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
 
     d->view = new QWebEngineView(this);
     d->view->setPage(d->page);
-    d->view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The owner shows its own menu; the engine's would offer navigation.
+    d->view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { emit contextMenuRequested(d->view->mapToGlobal(pos)); });
+    d->keyGuard = new KeyGuard(d->view);
+    d->snapshotTimer = new QTimer(this);
+    d->snapshotTimer->setSingleShot(true);
+    d->snapshotTimer->setInterval(1000);
+    connect(d->snapshotTimer, &QTimer::timeout, this, [this] { d->takeSnapshot(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
@@ -639,12 +855,7 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 qCCritical(lcEditing) << "the editor's page process ended:" << status << code;
-                d->ready = false;
-                d->loading = false;
-                d->complete = true;
-                d->state = {};
-                d->notify(Private::EvDisplay);
-                d->wake();
+                d->pageProcessEnded();
             });
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { d->notify(Private::EvDisplay); });
@@ -686,14 +897,48 @@ void TProfDHTMLEdit::newDocument()
 
 bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 {
-    // The byte-order mark outranks any charset a post declares in a meta tag.
+    // While the window is not shown yet (start-up), the wait is bounded by
+    // `Timeout` and shows nothing.
+    if (!isVisible()) {
+        d->lastHtml = html;
+        // The byte-order mark outranks any charset a post declares in a meta tag.
+        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+        return d->waitReady("the document to load");
+    }
+    // A shown window waits with no fixed limit, with progress and Cancel
+    // after about half a second. Cancel puts back the document before.
+    std::string previous = d->lastHtml;
+    const bool hadDocument = d->ready;
+    bool wasModified = d->state.dirty;
+    // The document as it is now, so that Cancel loses nothing (the copy kept
+    // in the background may be a moment old).
+    if (hadDocument && !d->waiting) {
+        try {
+            previous = documentHtml();
+            wasModified = isModified();
+        } catch (const EditingError &) {
+            // The copy from before those changes is what there is.
+        }
+    }
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
-    return d->waitReady("the document to load");
+    d->lastHtml = html;
+    const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
+    if (result == LoadResult::Loaded)
+        return true;
+    stopLoading();
+    if (hadDocument) {
+        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
+        d->lastHtml = previous;
+        d->write({QStringLiteral("setDirty"), wasModified});
+        d->waitReady("the document to come back");
+    }
+    return false;
 }
 
 std::string TProfDHTMLEdit::documentHtml()
 {
-    return fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
+    d->lastHtml = fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
+    return d->lastHtml;
 }
 
 std::string TProfDHTMLEdit::bodyHtml()
@@ -701,16 +946,37 @@ std::string TProfDHTMLEdit::bodyHtml()
     return fromEngine(d->read({QStringLiteral("bodyHtml")}, "the body's HTML").toString());
 }
 
-void TProfDHTMLEdit::loadFromFile(const QString &path)
+TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
         throw EditingError("Cannot read \"" + cp1252::fromUnicode(path) + "\": "
                            + cp1252::fromUnicode(file.errorString()));
+    file.close();
+
+    // What to put back when the load does not end well.
+    std::string previous = d->lastHtml;
+    bool wasModified = true;
+    if (d->waitReady("the document to replace")) {
+        previous = documentHtml();
+        wasModified = isModified();
+    }
+
     // No charset: the engine reads the file's own declaration.
-    d->startLoad(file.readAll(), "text/html");
-    if (!d->waitReady("the file to load"))
-        throw EditingError("The file \"" + cp1252::fromUnicode(path) + "\" could not be loaded.");
+    d->startLoad(bytes, "text/html");
+    bytes.clear();
+    const LoadResult result = d->waitWithProgress(QStringLiteral("Loading \"%1\"...").arg(QFileInfo(path).fileName()));
+    if (result == LoadResult::Loaded)
+        return result;
+    stopLoading();
+    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
+    d->lastHtml = previous;
+    d->write({QStringLiteral("setDirty"), wasModified});
+    d->waitReady("the document to come back");
+    return result;
 }
 
 void TProfDHTMLEdit::saveToFile(const QString &path)
@@ -720,6 +986,19 @@ void TProfDHTMLEdit::saveToFile(const QString &path)
     if (!reason.empty())
         throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": " + reason);
 }
+
+void TProfDHTMLEdit::setWindowShortcuts(const QList<QKeySequence> &keys) { d->keyGuard->keys = keys; }
+
+void TProfDHTMLEdit::focusDocument()
+{
+    d->view->setFocus(Qt::OtherFocusReason);
+    if (QWidget *input = d->view->focusProxy())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+QPointF TProfDHTMLEdit::scrollPosition() const { return d->page->scrollPosition(); }
+
+qint64 TProfDHTMLEdit::pageProcessId() const { return d->page->renderProcessPid(); }
 
 bool TProfDHTMLEdit::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
 

@@ -16,6 +16,9 @@
 #include "platform/HtmlEscape.h"
 
 #include <QColor>
+#include <QKeySequence>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -130,21 +133,40 @@ public:
     // Replaces the document and waits until it is ready. Answers false when
     // `Timeout` passed first; the load goes on, and later calls wait for it.
     bool setDocumentHtml(const std::string &html);
+
     // The whole document: doctype, head and body.
     std::string documentHtml();
     // The body's inner HTML: what is published or mailed.
     std::string bodyHtml();
 
+    // How a file load ended.
+    enum class LoadResult { Loaded, Failed, Cancelled };
     // Loads a file's bytes; the engine reads its encoding (byte-order mark,
-    // meta declaration, else Windows-1252). Saves the document as UTF-8 with
-    // a byte-order mark, so the bytes decode the same whatever it declares.
-    void loadFromFile(const QString &path);
+    // meta declaration, else Windows-1252). A file that cannot be read throws
+    // EditingError before the document is touched. The load has no fixed
+    // time limit: after about half a second a progress box with Cancel shows.
+    // A load that fails (the page process dies) or is cancelled puts back the
+    // document that was there, with its modified flag.
+    // Saves the document as UTF-8 with a byte-order mark, so the bytes decode
+    // the same whatever it declares.
+    LoadResult loadFromFile(const QString &path);
     void saveToFile(const QString &path);
 
     // The document changed since it was loaded or last marked unmodified
     // (a read: it waits for the page's answer).
     bool isModified();
     void setModified(bool modified);
+
+    // Keys that belong to the window around the component: pressed in the
+    // document, they reach the window's shortcuts and never the engine (which
+    // takes many Ctrl keys as line-editing keys).
+    void setWindowShortcuts(const QList<QKeySequence> &keys);
+    // Puts the keyboard focus into the document.
+    void focusDocument();
+    // Where the document is scrolled to, in CSS pixels.
+    QPointF scrollPosition() const;
+    // The process that renders the document; 0 while there is none.
+    qint64 pageProcessId() const;
 
     // --- Commands -------------------------------------------------------
     // Every editing command goes through here. `argument` is the font name,
@@ -268,6 +290,13 @@ signals:
     void newDocumentStarted();
     // The current document finished loading, pictures included.
     void documentComplete();
+    // A new document was handed to the engine.
+    void documentLoadStarted();
+    // The user asked for the document's context menu at a point of the screen.
+    void contextMenuRequested(const QPoint &globalPos);
+    // The page process ended unexpectedly; the document was put back as it
+    // was last read from the page.
+    void documentRestored();
 
 private:
     struct Private;

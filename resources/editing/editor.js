@@ -14,6 +14,7 @@
 
     let bridge = null;
     let dirty = false;
+    let changes = 0; // content changes of this document, for the owner's copy
     let inputs = 0;
     let stateScheduled = false;
 
@@ -292,6 +293,7 @@
             tableColumns: table ? columnCount(table) : 0,
             showBorders: document.adoptedStyleSheets.includes(gridlines),
             dirty: dirty,
+            changes: changes,
             inputs: inputs,
             focused: document.hasFocus()
         };
@@ -312,6 +314,7 @@
 
     function changed() {
         dirty = true;
+        ++changes;
         scheduleState();
     }
 
@@ -325,6 +328,28 @@
         sel.removeAllRanges();
         sel.addRange(r);
         scheduleState();
+    }
+
+    // The engine leaves the view where it was after a paste, even when the
+    // caret went out of sight.
+    function scrollToCaret() {
+        const sel = selection();
+        if (sel.rangeCount === 0)
+            return;
+        const r = sel.getRangeAt(0).cloneRange();
+        r.collapse(false);
+        let rect = r.getBoundingClientRect();
+        if (rect.top === 0 && rect.bottom === 0) {
+            const e = elementOf(r.endContainer);
+            if (!e)
+                return;
+            rect = e.getBoundingClientRect();
+        }
+        const margin = 16;
+        if (rect.bottom + margin > window.innerHeight)
+            window.scrollBy(0, rect.bottom + margin - window.innerHeight);
+        else if (rect.top - margin < 0)
+            window.scrollBy(0, rect.top - margin);
     }
 
     function placeCaretIn(node) {
@@ -1224,6 +1249,8 @@
             followMarkers(records);
         ++inputs;
         changed();
+        if (e.inputType === 'insertFromPaste')
+            scrollToCaret();
     });
 
     new QWebChannel(qt.webChannelTransport, (channel) => {

@@ -86,6 +86,11 @@ protected:
     void caretAtStart()
     {
         edit().placeCaret(CaretPlace::DocumentStart);
+        // A read runs after the caret has moved, and the state that the move
+        // pushed has arrived by its answer. Waiting only for the window to
+        // follow the component could take the state of the caret before (the
+        // focused document has a caret of its own from the start).
+        (void)edit().isModified();
         // Underline is on wherever the caret is in the document.
         ASSERT_TRUE(waitFor([&] {
             return act("act_Underline")->isEnabled() && !act("act_Copy")->isEnabled() && windowFollows();

@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,72 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     EXPECT_FALSE(postStruct(fresh).contains(QStringLiteral("categories")));
     EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{"Content Published to PostID 80", "Content updated on server.",
                                                             "Content Published to PostID 81"}));
+}
+
+// The categories are checked with the mouse, as a user does: the click that
+// opens the list checks nothing; a click on an item's text or on its tick box
+// toggles that item only; the list stays open until the user leaves it.
+TEST_F(EditorPostTest, CategoriesAreCheckedWithTheMouse)
+{
+    addScriptedPublisher();
+    showEditorWindow(window());
+    CheckComboBox *box = window().cxccb_Categories;
+    ASSERT_TRUE(box->isEnabled());
+    auto category = [](const std::string &name) {
+        return "<value><struct><member><name>description</name>" + str(name) + "</member>"
+               "<member><name>htmlUrl</name>" + str("http://127.0.0.1/c") + "</member>"
+               "<member><name>rssUrl</name>" + str("http://127.0.0.1/c/feed") + "</member></struct></value>";
+    };
+    m_peer.answer("metaWeblog.getCategories", rpcResponse("<value><array><data>" + category("gamma") + category("beta")
+                                                          + category("alpha") + category("delta")
+                                                          + "</data></array></value>"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QWidget *list = box->view()->viewport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    ASSERT_EQ(box->itemCount(), 4);
+    auto checked = [&] {
+        std::string marks;
+        for (int i = 0; i < box->itemCount(); ++i)
+            marks += box->isChecked(i) ? 'x' : '.';
+        return marks;
+    };
+    EXPECT_EQ(checked(), "....");
+    ASSERT_EQ(box->itemCaption(2).toStdString(), "delta");
+
+    auto row = [&](int i) { return box->view()->visualRect(box->view()->model()->index(i, 0)); };
+    struct Click
+    {
+        const char *name;
+        int item;
+        bool onTickBox;
+        const char *after;
+    };
+    const Click clicks[] = {
+        {"text of gamma", 3, false, "...x"},
+        {"tick box of beta", 1, true, ".x.x"},
+        {"text of delta", 2, false, ".xxx"},
+        {"text of delta again", 2, false, ".x.x"},
+        {"tick box of gamma", 3, true, ".x.."},
+        {"tick box of gamma again", 3, true, ".x.x"},
+    };
+    for (const Click &c : clicks) {
+        SCOPED_TRACE(c.name);
+        const QRect r = row(c.item);
+        const QPoint at = c.onTickBox ? QPoint(r.left() + r.height() / 2, r.center().y()) : r.center() + QPoint(20, 0);
+        QTest::mouseClick(list, Qt::LeftButton, {}, at);
+        EXPECT_EQ(checked(), c.after);
+        EXPECT_TRUE(list->isVisible());
+    }
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000));
+    EXPECT_EQ(box->checkedText().toStdString(), "beta, gamma");
+
+    load("Mouse", "<p>Body</p>");
+    m_peer.answer("metaWeblog.newPost", rpcResponse(str("90")));
+    post();
+    ASSERT_EQ(m_peer.requestCount(), 2);
+    EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("categories")).toArray(),
+              (QJsonArray{QStringLiteral("beta"), QStringLiteral("gamma")}));
 }
 
 TEST_F(EditorPostTest, NoPublisherAsksForOneAndRefillsTheServerBox)

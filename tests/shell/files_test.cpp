@@ -10,6 +10,8 @@
 #include "support/TestMessages.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPageLayout>
@@ -205,13 +207,39 @@ TEST_F(EditorFiles, SaveAsRtfReplacesTheFileAndReadsBack)
     EXPECT_FALSE(QFile::exists(path(".rtf")));
 }
 
-TEST_F(EditorFiles, RtfWriteFailureTravelsOn)
+// A file that cannot be written is an error box that names the file and the
+// cause, never the crash report; the document keeps its file name.
+TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)
 {
     setHtml("<p>x</p>");
-    answers = {path("missing-folder/out.rtf")};
-    w->action("act_FileSaveRTF")->trigger();
-    ASSERT_EQ(crashes.size(), 1u);
-    EXPECT_NE(crashes[0].find("out.rtf"), std::string::npos);
+    QDir(dir.path()).mkdir(QStringLiteral("taken.rtf"));
+    w->CurrentFileName = "/somewhere/current.htm";
+    struct Row
+    {
+        const char *name;
+        const char *action;
+        const char *file;
+        const char *cause;
+    };
+    const Row rows[] = {
+        {"HTML into a missing folder", "act_FileSaveToFile", "missing-folder/out.htm", "does not exist"},
+        {"RTF into a missing folder", "act_FileSaveRTF", "missing-folder/out.rtf", "does not exist"},
+        {"RTF onto a folder", "act_FileSaveRTF", "taken.rtf", ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        messages.shown.clear();
+        answers = {path(r.file)};
+        w->action(r.action)->trigger();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_NE(messages.shown[0].text.find(QFileInfo(path(r.file)).fileName().toStdString()), std::string::npos)
+            << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find(r.cause), std::string::npos) << messages.shown[0].text;
+        EXPECT_EQ(w->CurrentFileName, "/somewhere/current.htm");
+    }
+    EXPECT_TRUE(crashes.empty());
+    EXPECT_FALSE(QFile::exists(path("missing-folder")));
 }
 
 TEST_F(EditorFiles, PrintToAPdfFile)

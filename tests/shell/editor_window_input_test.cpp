@@ -1,0 +1,338 @@
+// The editor window as a user works it: keys pressed into the focused
+// document, the pictures and bars at the design size, the menus, the focus at
+// start-up, and closing a changed post.
+#include "editor_window_support.h"
+
+#include "platform/editing/ProfDHTMLEdit.h"
+#include "shell/EditorActions.h"
+#include "shell/EditorFiles.h"
+#include "shell/SpellCheckDialog.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_window = makeEditorWindow(); }
+    void TearDown() override { m_window.reset(); }
+
+    Tdlg_PLRHTMLEditor &window() { return *m_window; }
+    TProfDHTMLEdit &edit() { return *m_window->DHTMLEdit; }
+
+    // Loads a post as the start-up does, shows the window and waits until
+    // the document has the keyboard focus.
+    void open(std::string html)
+    {
+        std::string title = "Keys";
+        ASSERT_TRUE(window().EditPost(title, html));
+        showEditorWindow(window());
+        // A bare X server has no window manager to activate it.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 30000))
+            << "focus is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                              : "nothing");
+    }
+
+    bool documentHasFocus() const
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f && m_window->DHTMLEdit->isAncestorOf(f);
+    }
+
+    // A key pressed where the user's keys go: the focused widget.
+    void press(const QKeySequence &keys)
+    {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        const QKeyCombination k = keys[0];
+        QTest::keyClick(target, k.key(), k.keyboardModifiers());
+    }
+
+    std::string body() { return edit().bodyHtml(); }
+
+    // Types a character and waits until the document holds it. The engine
+    // claims its line-editing keys only once it knows that the focus is in
+    // editable content, which it learns a moment after the focus arrives.
+    void typeFirst(const QString &text)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return body().find(text.toStdString()) != std::string::npos; }, 10000));
+        // The selection change that the typing caused has reached the browser
+        // side by the time a second read answers.
+        (void)body();
+    }
+
+    TestMessages m_messages;
+    EditorWindowFolder m_folder;
+    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+};
+
+// Every shortcut of the command table, pressed into the focused document,
+// reaches its command once and never the engine: the engine would take Ctrl+K
+// as "delete to the line's end", Ctrl+E as "go to the line's end", Ctrl+B as
+// bold and so on, and the document would change.
+TEST_F(EditorInputTest, EveryShortcutReachesItsCommandFromTheDocument)
+{
+    open("<p>first line of text</p>");
+    typeFirst(QStringLiteral("x"));
+    const std::string before = body();
+
+    // Only the routing is under test here: the commands' handlers are taken
+    // off, and every command is enabled (states no longer follow the page).
+    QObject::disconnect(window().DHTMLEdit, &TProfDHTMLEdit::displayChanged, &window(), nullptr);
+    int keys = 0;
+    for (QAction *a : window().ActionList_Editor()) {
+        if (a->shortcuts().isEmpty())
+            continue;
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        a->setEnabled(true);
+        a->setVisible(true);
+        for (const QKeySequence &k : a->shortcuts()) {
+            SCOPED_TRACE(a->objectName().toStdString() + " " + k.toString().toStdString());
+            QSignalSpy triggered(a, &QAction::triggered);
+            press(k);
+            EXPECT_EQ(triggered.count(), 1);
+            EXPECT_TRUE(documentHasFocus());
+            ++keys;
+        }
+    }
+    EXPECT_EQ(keys, 23);
+    EXPECT_EQ(body(), before);
+}
+
+TEST_F(EditorInputTest, CtrlKOpensTheSpellCheckAndCtrlECenters)
+{
+    open("<p>Zorblat is not a word</p>");
+    typeFirst(QStringLiteral("Q"));
+    const std::string before = body();
+
+    press(QKeySequence(QStringLiteral("Ctrl+K")));
+    auto *dialog = window().findChild<TSpellCheckDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000));
+    EXPECT_EQ(body(), before);
+    dialog->close();
+    delete dialog;
+
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    window().DHTMLEdit->focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
+    press(QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("center") != std::string::npos; }, 10000)) << body();
+    EXPECT_NE(body().find("Zorblat is not a word"), std::string::npos);
+
+    // The document still takes ordinary typing.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("xy") != std::string::npos; }, 10000)) << body();
+}
+
+// At start-up the document has the focus: typing goes into the post.
+TEST_F(EditorInputTest, TypingAtStartUpGoesIntoThePost)
+{
+    open("<p>post</p>");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("new post") != std::string::npos; }, 10000)) << body();
+    EXPECT_FALSE(window().cxte_PostCount->hasFocus());
+}
+
+TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
+{
+    // As the start-up does: a new window, the post, then the message loop.
+    m_window.reset();
+    m_window = std::make_unique<Tdlg_PLRHTMLEditor>();
+    QSignalSpy loads(window().DHTMLEdit, &TProfDHTMLEdit::documentLoadStarted);
+    QSignalSpy created(window().DHTMLEdit, &TProfDHTMLEdit::created);
+    std::string title = "Once";
+    std::string html = "<p>loaded once</p>";
+    ASSERT_TRUE(window().EditPost(title, html));
+    showEditorWindow(window());
+    // The component's first document is reported from the event loop; by
+    // then the post is shown, and it is not loaded again.
+    ASSERT_TRUE(created.count() == 1 || created.wait(60000));
+    QCoreApplication::processEvents();
+    EXPECT_NE(body().find("loaded once"), std::string::npos);
+    EXPECT_EQ(loads.count(), 1);
+}
+
+TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
+{
+    for (QAction *a : window().ActionList_Editor())
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    EXPECT_FALSE(window().windowIcon().isNull());
+    EXPECT_FALSE(window().findChild<QToolButton *>(QStringLiteral("dxBarLargeButton_Settings"))->icon().isNull());
+
+    window().resize(783, 533);
+    showEditorWindow(window());
+    for (QToolBar *bar : {window().bigButtonsBar, window().fontBar, window().editBar, window().htmlBar}) {
+        SCOPED_TRACE(bar->windowTitle().toStdString());
+        auto *chevron = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(chevron, nullptr);
+        EXPECT_FALSE(chevron->isVisible()) << bar->geometry().x() << " " << bar->width() << " wants " << bar->sizeHint().width();
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            QWidget *w = bar->widgetForAction(a);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible()) << a->text().toStdString();
+            EXPECT_TRUE(bar->rect().contains(w->geometry())) << a->text().toStdString();
+            // Small bars show pictures, with the caption as tool tip.
+            if (bar != window().bigButtonsBar && !qobject_cast<QWidgetAction *>(a)) {
+                auto *button = qobject_cast<QToolButton *>(w);
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                EXPECT_FALSE(a->toolTip().isEmpty());
+            }
+        }
+    }
+}
+
+// Edit > Font holds the three font boxes and Select Font...; a pick there is
+// a pick in the bar's box.
+TEST_F(EditorInputTest, EditFontMenuHoldsTheFontBoxes)
+{
+    QMenu *menu = window().fontMenu;
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> entries;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            entries.push_back("-");
+        else if (auto *wa = qobject_cast<QWidgetAction *>(a))
+            entries.push_back(wa->defaultWidget()->objectName().toStdString());
+        else
+            entries.push_back(a->objectName().toStdString());
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"fontNameMenuBox", "fontSizeMenuBox", "fontColorMenuBox", "-",
+                                                 "act_FontSelect"}));
+
+    open("<p>sized text</p>");
+    edit().execCommand(EditCommand::SelectAll);
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().fontSizeBox->isEnabled(); }));
+    menu->popup(window().mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QComboBox *size = window().fontSizeMenuBox;
+    EXPECT_TRUE(size->isEnabled());
+    EXPECT_EQ(size->count(), 7);
+    // Picked with the keyboard as a user does in the open menu: typing the
+    // size selects it.
+    size->setFocus();
+    QTest::keyClicks(size, QStringLiteral("24"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("size=\"6\"") != std::string::npos; }, 10000)) << body();
+    EXPECT_EQ(window().fontSizeBox->currentText().toStdString(), "24");
+}
+
+// The document's right-click menu is the editing popup.
+TEST_F(EditorInputTest, RightClickShowsTheEditingPopup)
+{
+    open("<p>click here</p>");
+    QWidget *input = QApplication::focusWidget();
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(20, 12));
+    QMenu *popup = window().editingPopup;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
+    std::vector<std::string> names;
+    for (QAction *a : popup->actions())
+        names.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() : a->objectName().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"act_Cut", "act_Copy", "act_Paste", "-", "act_EditUndo", "act_EditRedo",
+                                               "-", "Format", "Paragraph", "Font", "HTML", "Table", "-",
+                                               "act_InsertHTML", "-", "act_Find"}));
+    popup->close();
+}
+
+// A paste far below the view scrolls the view to the caret.
+TEST_F(EditorInputTest, PasteScrollsToTheCaret)
+{
+    std::string html;
+    for (int i = 0; i < 200; ++i)
+        html += "<p>line " + std::to_string(i) + "</p>";
+    open(html);
+    edit().placeCaret(CaretPlace::DocumentStart);
+    auto *data = new QMimeData;
+    std::string pasted;
+    for (int i = 0; i < 120; ++i)
+        pasted += "<p>pasted " + std::to_string(i) + "</p>";
+    data->setHtml(QString::fromStdString(pasted));
+    data->setText(QStringLiteral("pasted"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().action("act_Paste")->isEnabled(); }));
+    EXPECT_EQ(edit().scrollPosition().y(), 0);
+    // Pasted with the mouse on the Edit Bar's button, the focus staying in
+    // the document.
+    QWidget *button = window().editBar->widgetForAction(window().action("act_Paste"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("pasted 119") != std::string::npos; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit().scrollPosition().y() > 500; }, 10000))
+        << edit().scrollPosition().y();
+}
+
+// Closing a changed post asks first; "No" keeps the window, "Yes" closes it.
+// Ctrl+F4 is the same road as the window's close box.
+TEST_F(EditorInputTest, ClosingAChangedPostAsks)
+{
+    open("<p>draft</p>");
+    const std::string question = "The post has been changed. Discard the changes and close?";
+
+    // Unchanged: no question.
+    press(QKeySequence(QStringLiteral("Ctrl+F4")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 10000));
+    EXPECT_TRUE(m_messages.texts().empty());
+
+    showEditorWindow(window());
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    window().DHTMLEdit->focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body().find("more") != std::string::npos; }, 10000));
+
+    m_messages.answers.push_back(MsgResult::No);
+    press(QKeySequence(QStringLiteral("Ctrl+F4")));
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{question});
+    EXPECT_TRUE(window().isVisible());
+
+    m_messages.answers.push_back(MsgResult::Yes);
+    window().close();
+    EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{question, question}));
+    EXPECT_FALSE(window().isVisible());
+
+    // A changed title counts too.
+    showEditorWindow(window());
+    m_messages.shown.clear();
+    window().cxte_ItemTitle->setFocus();
+    QTest::keyClicks(window().cxte_ItemTitle, QStringLiteral("!"));
+    m_messages.answers.push_back(MsgResult::No);
+    window().close();
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{question});
+    EXPECT_TRUE(window().isVisible());
+
+    // A document just saved to a file is no longer a change to lose.
+    window().cxte_ItemTitle->setModified(false);
+    window().DHTMLEdit->insertHtmlAtCaret("<i>saved</i>");
+    ASSERT_TRUE(window().DHTMLEdit->isModified());
+    QTemporaryDir dir;
+    ASSERT_TRUE(SaveToHTMLFile(window(), dir.filePath(QStringLiteral("saved.htm")).toStdString()));
+    m_messages.shown.clear();
+    window().close();
+    EXPECT_TRUE(m_messages.texts().empty());
+    EXPECT_FALSE(window().isVisible());
+}
+
+} // namespace
