@@ -385,7 +385,9 @@ std::string TPLRBlogManager::EncodePassword(const std::string &clear)
 
 void TPLRBlogManager::SplitURL(const std::string &address, std::string &host, std::string &path)
 {
-    const TtcURLInfo info(address);
+    // Without a scheme the parse cannot tell "localhost:8089/blog/x.php" or
+    // "10.0.0.5/x.php" from a relative path; with one, any host is a host.
+    const TtcURLInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
     host = info.Host;
     path = StripTrailingSlash(info.Path + info.FileName);
 }

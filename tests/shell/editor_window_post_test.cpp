@@ -144,7 +144,7 @@ TEST_F(EditorPostTest, TitlePrompt)
         EXPECT_EQ(r.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
         EXPECT_EQ(postStruct(r).value(QStringLiteral("title")).toString().toStdString(), *row.sentTitle);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content Published to PostID 77"});
-        EXPECT_EQ(window().CurrentPostID(), "") << "publishing does not make the post the current one";
+        EXPECT_EQ(window().CurrentPostID(), "77") << "the published post is the current one: Post again updates it";
     }
 }
 

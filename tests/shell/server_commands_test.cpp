@@ -229,13 +229,15 @@ TEST_F(ServerCommandsTest, RefreshFailureLeavesTheListEmpty)
     EXPECT_NE(m_messages.shown[0].text.find("Too many"), std::string::npos) << m_messages.shown[0].text;
     EXPECT_EQ(WaitNesting(), 0);
 
-    // An answer of another shape is a plain failure: no box.
-    m_messages.shown.clear();
-    addLines({{"1", "old"}});
-    answer("metaWeblog.getRecentPosts", str("no list"));
-    trigger("act_RefreshPosts");
-    EXPECT_EQ(window().cxlb_Posts->count(), 0);
-    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    // An answer of another shape, or an empty list, is told in a box too.
+    for (const std::string &value : {str("no list"), std::string("<value><array><data></data></array></value>")}) {
+        m_messages.shown.clear();
+        addLines({{"1", "old"}});
+        answer("metaWeblog.getRecentPosts", value);
+        trigger("act_RefreshPosts");
+        EXPECT_EQ(window().cxlb_Posts->count(), 0);
+        EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"The server listed no recent posts."}) << value;
+    }
 }
 
 // --- Get Post ---------------------------------------------------------------------
