@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Wizard = Tfrm_PLRPublisherWizard;
@@ -100,7 +102,22 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
         d.cxcb_BasicAuthentication->setChecked(true);
         click(d.bb_Ok);
     });
+    // A Proxy.ini left readable by everyone from before: the store narrows it.
+    const QString proxyIni = m_folder.path(QStringLiteral("Proxy.ini"));
+    {
+        QFile old(proxyIni);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[Proxy]\r\nProxyPassword=old\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(proxyIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ReadOther));
     PLRBlogManager->ConfigureProxy();
+    const auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(proxyIni).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(), 0600u) << "the proxy password is for the owner only";
     IniFile ini(m_folder.path(QStringLiteral("Proxy.ini")));
     EXPECT_TRUE(ini.readBool("Proxy", "ProxyEnabled", false));
     EXPECT_EQ(ini.readString("Proxy", "ProxyServer", ""), "proxy.lan");
@@ -116,6 +133,12 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     });
     PLRBlogManager->ConfigureProxy();
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readInteger("Proxy", "ProxyPort", -1), 0);
+
+    // A first Proxy.ini is born with the owner's rights only.
+    ASSERT_TRUE(QFile::remove(proxyIni));
+    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) { click(d.bb_Ok); });
+    PLRBlogManager->ConfigureProxy();
+    EXPECT_EQ(mode(), 0600u);
 }
 
 // --- Publishers list -------------------------------------------------------------
