@@ -111,14 +111,17 @@ bool readNewPostId(const TRpcResult &result, std::string &newPostId)
     return !newPostId.empty();
 }
 
+// The wire is UTF-8, so the code page's own characters go out as
+// themselves: turned into references here they reached the blog as "&#233;"
+// text, which its search, slugs and other clients do not read as "é".
 std::string wireBody(std::string_view text)
 {
-    return StripLineBreaks(EncodeEntities(std::string(text)), false);
+    return StripLineBreaks(std::string(text), false);
 }
 
 std::string wireTitle(std::string_view text)
 {
-    return StripLineBreaks(EncodeEntities(std::string(text)), true);
+    return StripLineBreaks(std::string(text), true);
 }
 
 std::string mediaTypeOf(std::string_view fileName)
