@@ -297,9 +297,10 @@ TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
     const QJsonArray edit = params(5);
     EXPECT_EQ(edit.at(0).toString().toStdString(), "11");
     const QJsonObject sent = edit.at(3).toObject();
-    // The blog manager sends every character past ASCII as its reference.
-    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Caf&#233; &#20013;"));
-    EXPECT_EQ(sent.value(QStringLiteral("description")).toString(), QStringLiteral("<p>Caf&#233; &#20013; body</p>"));
+    // The code page's own characters go out as themselves; 中 as the
+    // program carries it (the request's UTF-8 edge turns it back).
+    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Caf\u00e9 &#20013;"));
+    EXPECT_EQ(sent.value(QStringLiteral("description")).toString(), QStringLiteral("<p>Caf\u00e9 &#20013; body</p>"));
     EXPECT_EQ(sent.value(QStringLiteral("categories")).toArray(),
               (QJsonArray{QStringLiteral("Misc"), QStringLiteral("News")}));
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content updated on server."});
