@@ -325,6 +325,7 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     ASSERT_TRUE(m.UpdateContent(postId, readTitle, body2, hasCategories ? &readCategories : nullptr, readTags, m_id))
         << messages.texts().back();
     checkOnWordPress(QStringLiteral("updated"));
+    EXPECT_TRUE(m.DeleteContent(postId, m_id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Blog, WordPressTest,
