@@ -7,13 +7,18 @@
 #include <cerrno>
 #include <cstring>
 
-std::string writeFileWhole(const QString &path, std::string_view bytes)
+std::string writeFileWhole(const QString &path, std::string_view bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     // Unbuffered: a buffered device takes the bytes, and a flush that is cut
     // short at commit still renames the truncated file into place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return cp1252::fromUnicode(file.errorString());
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const std::string reason = "its access rights cannot be restricted: " + cp1252::fromUnicode(file.errorString());
+        file.cancelWriting();
+        return reason;
+    }
     errno = 0;
     const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (written != static_cast<qint64>(bytes.size())) {

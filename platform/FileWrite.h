@@ -11,4 +11,6 @@
 
 // Empty on success; otherwise why the file could not be written, as the
 // system says it ("No space left on device"), in the program's text.
-std::string writeFileWhole(const QString &path, std::string_view bytes);
+// With ownerOnly the file is readable and writable by its owner only (mode
+// 0600) from its first byte on: for files that hold a secret.
+std::string writeFileWhole(const QString &path, std::string_view bytes, bool ownerOnly = false);

@@ -176,6 +176,8 @@ Response perform(const Request &request)
         request.version == Request::Version::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     set(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     set(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    if (request.keepCookies)
+        set(h, CURLOPT_COOKIEFILE, "");
     set(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     set(h, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
     set(h, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);

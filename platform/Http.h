@@ -73,6 +73,9 @@ struct Request
     Proxy proxy;
     bool followRedirects = false;
     int maxRedirects = 10;
+    // Cookies the answers set are sent again on the redirects of this
+    // request (kept in memory only, never on disk).
+    bool keepCookies = false;
     // https: verification against the system's CA store, or this file.
     std::string caFile;
     std::string clientCertFile;

@@ -114,13 +114,21 @@ private:
     int m_fd = -1;
 };
 
-void modify(const QString &fileName, const std::function<bool(Lines &)> &change)
+void modify(const QString &fileName, bool ownerOnly, const std::function<bool(Lines &)> &change)
 {
     FolderLock lock(fileName);
     Lines lines = readLines(fileName);
-    if (!change(lines))
+    if (!change(lines)) {
+        // Nothing to write, but a file written before with wider rights
+        // still gets narrowed.
+        if (ownerOnly && QFileInfo::exists(fileName))
+            QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return;
-    const std::string reason = writeFileWhole(fileName, rtl::joinLines(lines));
+    }
+    // Owner-only files get their rights on the temporary file before
+    // anything is written, so a secret is never readable by others, not even
+    // for a moment; the rename keeps them.
+    const std::string reason = writeFileWhole(fileName, rtl::joinLines(lines), ownerOnly);
     if (!reason.empty())
         throw IniWriteError("Cannot write " + cp1252::fromUnicode(fileName) + ": " + reason);
 }
@@ -137,7 +145,7 @@ std::string singleLine(std::string_view v)
 
 } // namespace
 
-IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
+IniFile::IniFile(QString fileName, Access access) : m_fileName(std::move(fileName)), m_access(access) {}
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const
 {
@@ -186,7 +194,7 @@ std::vector<std::string> IniFile::readSection(std::string_view section) const
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string line = singleLine(key) + "=" + singleLine(value);
-    modify(m_fileName, [&](Lines &lines) {
+    modify(m_fileName, m_access == Access::OwnerOnly, [&](Lines &lines) {
         const auto r = findSection(lines, section);
         if (!r) {
             lines.push_back("[" + singleLine(section) + "]");
@@ -221,7 +229,7 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 
 void IniFile::deleteKey(std::string_view section, std::string_view key)
 {
-    modify(m_fileName, [&](Lines &lines) {
+    modify(m_fileName, m_access == Access::OwnerOnly, [&](Lines &lines) {
         const auto r = findSection(lines, section);
         if (!r) return false;
         const auto k = findKey(lines, *r, key);
@@ -233,7 +241,7 @@ void IniFile::deleteKey(std::string_view section, std::string_view key)
 
 void IniFile::eraseSection(std::string_view section)
 {
-    modify(m_fileName, [&](Lines &lines) {
+    modify(m_fileName, m_access == Access::OwnerOnly, [&](Lines &lines) {
         const auto r = findSection(lines, section);
         if (!r) return false;
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(r->header),

@@ -27,7 +27,10 @@ public:
 class IniFile
 {
 public:
-    explicit IniFile(QString fileName);
+    // OwnerOnly: every write leaves the file readable and writable by its
+    // owner only (mode 0600), for files that hold a password.
+    enum class Access { Shared, OwnerOnly };
+    explicit IniFile(QString fileName, Access access = Access::Shared);
 
     const QString &fileName() const { return m_fileName; }
 
@@ -53,4 +56,5 @@ public:
 
 private:
     QString m_fileName;
+    Access m_access = Access::Shared;
 };

@@ -600,6 +600,8 @@ void Tdlg_PLRHTMLEditor::ProfEditorCreate()
 
 void Tdlg_PLRHTMLEditor::ProfEditorNewDocument()
 {
+    // A new document is no post on the server yet.
+    SetCurrentPostID({});
     m_initialLoaded = true;
     DHTMLEdit->setDocumentHtml(InitialHTML);
     DHTMLEdit->setModified(false);
@@ -780,12 +782,21 @@ void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
     if (!PLRBlogManager)
         return;
     const CategoryList *cats = categories ? &*categories : nullptr;
+    // The tags go out as the post's keywords, so an update keeps them and
+    // a new post gets them.
+    const std::string keywords = cp1252::fromUnicode(cxte_Keywords->text());
     const WaitCursor wait;
     bool ok;
-    if (m_currentPostID.empty())
-        ok = PLRBlogManager->PublishContent(t, h, cats, {}, publisher);
-    else
-        ok = PLRBlogManager->UpdateContent(m_currentPostID, t, h, cats, {}, publisher);
+    if (m_currentPostID.empty()) {
+        std::string newPostId;
+        ok = PLRBlogManager->PublishContent(t, h, cats, keywords, publisher, &newPostId);
+        // From now on this document is that post: Post again updates it
+        // instead of creating a duplicate.
+        if (ok && !newPostId.empty())
+            SetCurrentPostID(newPostId);
+    } else {
+        ok = PLRBlogManager->UpdateContent(m_currentPostID, t, h, cats, keywords, publisher);
+    }
     // The manager has asked for a publisher to be configured: show what exists now.
     if (!ok && dxBarCombo_Server->count() == 0)
         RefreshServerCombo();

@@ -49,8 +49,8 @@ struct DiscoveryResult
     // Host followed by path, or a full address from the RSD document.
     std::string endPoint;
     std::string blogId;
-    // The port the endpoint's address names (":port", or 443 for https);
-    // 0 when it names none.
+    // The port of the endpoint's address: its ":port", else the scheme's
+    // default (443 for https, 80 otherwise). 0 when nothing was found.
     int port = 0;
     // A WordPress generator: the wizard goes on to Manual Setup, where the
     // user checks the endpoint made from the blog's own address.
@@ -74,13 +74,15 @@ DiscoveryResult GeneratorRule(const std::string &page, const std::string &addres
 // The href of the page's EditURI link, "" when there is none.
 std::string EditURIOf(const std::string &page);
 
-// Reads an RSD document (after the cleaning discovery applies to it). Throws
-// std::runtime_error when it is no XML document; a document without a
-// service gives code 0.
+// Reads an RSD document as fetched: a byte-order mark, a declared encoding,
+// and white space or comments before the root element are all accepted.
+// Throws std::runtime_error when it is no XML document; a document without
+// a service gives code 0.
 DiscoveryResult ReadRSD(const std::string &rsd);
 
-// The port a discovered endpoint names: an explicit ":port" after its host,
-// else 443 for an https address; 0 when it names none.
+// The port a discovered endpoint names: an explicit ":port" after its host
+// (also after an IPv6 address in brackets), else 443 for an https address
+// and 80 for any other.
 int EndPointPort(const std::string &endPoint);
 // The host without a ":port" at its end.
 std::string HostWithoutPort(const std::string &host);

@@ -111,14 +111,17 @@ bool readNewPostId(const TRpcResult &result, std::string &newPostId)
     return !newPostId.empty();
 }
 
+// The wire is UTF-8, so the code page's own characters go out as
+// themselves: turned into references here they reached the blog as "&#233;"
+// text, which its search, slugs and other clients do not read as "é".
 std::string wireBody(std::string_view text)
 {
-    return StripBodyLineBreaks(EncodeEntities(std::string(text)));
+    return StripBodyLineBreaks(std::string(text));
 }
 
 std::string wireTitle(std::string_view text)
 {
-    return StripLineBreaks(EncodeEntities(std::string(text)), true);
+    return StripLineBreaks(std::string(text), true);
 }
 
 std::string mediaTypeOf(std::string_view fileName)
@@ -385,7 +388,9 @@ std::string TPLRBlogManager::EncodePassword(const std::string &clear)
 
 void TPLRBlogManager::SplitURL(const std::string &address, std::string &host, std::string &path)
 {
-    const TtcURLInfo info(address);
+    // Without a scheme the parse cannot tell "localhost:8089/blog/x.php" or
+    // "10.0.0.5/x.php" from a relative path; with one, any host is a host.
+    const TtcURLInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
     host = info.Host;
     path = StripTrailingSlash(info.Path + info.FileName);
 }

@@ -173,7 +173,10 @@ public:
                                bool publish, const std::string &keywords);
     bool metaWeblog_EditPost(const std::string &postId, const TmetaWeblog_GetPost &post, bool publish);
     bool metaWeblog_GetPost(const std::string &postId, TmetaWeblog_GetPost &post);
-    bool metaWeblog_GetRecentPosts(const std::string &blogId, int32_t count, TmetaWeblog_GetPosts &posts);
+    // withCategories false leaves each post's categories empty and saves a
+    // family 3 publisher one mt.getPostCategories call per post.
+    bool metaWeblog_GetRecentPosts(const std::string &blogId, int32_t count, TmetaWeblog_GetPosts &posts,
+                                   bool withCategories = true);
     bool metaWeblog_GetCategories(const std::string &blogId, TmetaWeblog_CategoryItems &items);
     // Uploads the whole stream under `name`; the address is where the server
     // published it.
@@ -191,8 +194,11 @@ public:
     // --- Operations the windows start (message boxes, boolean results) ---
     // Loads and checks the publisher; otherwise asks the user to configure one.
     bool PreparePublisher(int32_t id);
+    // `newPostId`, when given, receives the created post's id ("" when
+    // nothing was created), so that the caller can update that post later.
     bool PublishContent(const std::string &title, const std::string &body,
-                        const CategoryList *categories, const std::string &keywords, int32_t id);
+                        const CategoryList *categories, const std::string &keywords, int32_t id,
+                        std::string *newPostId = nullptr);
     bool UpdateContent(const std::string &postId, const std::string &title, const std::string &body,
                        const CategoryList *categories, const std::string &keywords, int32_t id);
     bool DeleteContent(const std::string &postId, int32_t id);
@@ -220,7 +226,7 @@ private:
     // Create the caller, execute, keep the texts, raise on a fault.
     IRpcResult execute(TRpcCaller &caller, const IRpcFunction &call);
     void loadProxySettings();
-    void readMetaWeblogPost(const TRpcStruct &s, TmetaWeblog_GetPost &post);
+    void readMetaWeblogPost(const TRpcStruct &s, TmetaWeblog_GetPost &post, bool withCategories);
     // A Blogger 1 call: application key, the first parameter (if any) and
     // the credentials.
     IRpcFunction bloggerFunction(const char *method, const std::string *firstParam) const;

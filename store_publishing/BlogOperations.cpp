@@ -17,6 +17,10 @@
 
 namespace {
 
+// An answer that holds no list (or an empty one) is told, not swallowed.
+constexpr const char *kNoCategories = "The server listed no categories.";
+constexpr const char *kNoRecentPosts = "The server listed no recent posts.";
+
 void showError(const std::string &text)
 {
     messageDlg(MsgKind::Error, text);
@@ -69,8 +73,10 @@ bool TPLRBlogManager::PreparePublisher(int32_t id)
 
 bool TPLRBlogManager::PublishContent(const std::string &title, const std::string &body,
                                      const CategoryList *categories, const std::string &keywords,
-                                     int32_t id)
+                                     int32_t id, std::string *createdPostId)
 {
+    if (createdPostId)
+        createdPostId->clear();
     try {
         if (!PreparePublisher(id))
             return false;
@@ -90,9 +96,11 @@ bool TPLRBlogManager::PublishContent(const std::string &title, const std::string
         default:
             break;
         }
-        if (ok)
+        if (ok) {
+            if (createdPostId)
+                *createdPostId = newPostId;
             messageDlg(MsgKind::Information, "Content Published to PostID " + newPostId);
-        else
+        } else
             showError("Unknown error publishing content.");
         return ok;
     } catch (...) {
@@ -158,8 +166,10 @@ bool TPLRBlogManager::GetCategoryNames(CategoryList *list, int32_t id)
         switch (CategoryAPI(SupportedAPI)) {
         case ApiFamily::MetaWeblog: {
             TmetaWeblog_CategoryItems items;
-            if (!metaWeblog_GetCategories(BlogID, items))
+            if (!metaWeblog_GetCategories(BlogID, items)) {
+                showError(kNoCategories);
                 return false;
+            }
             for (const TmetaWeblog_CategoryItem &item : items)
                 list->push_back({item.description, 0});
             return true;
@@ -173,6 +183,8 @@ bool TPLRBlogManager::GetCategoryNames(CategoryList *list, int32_t id)
                         list->push_back({item.categoryName, categoryId});
                 }
             }
+            if (list->empty())
+                showError(kNoCategories);
             return !list->empty();
         }
         default:
@@ -215,7 +227,8 @@ bool TPLRBlogManager::GetRecentPostTitles(const std::string &blogId, int32_t cou
         }
         case ApiFamily::MetaWeblog: {
             TmetaWeblog_GetPosts posts;
-            ok = metaWeblog_GetRecentPosts(blogId, count, posts);
+            // Only the titles are shown: the categories are not asked for.
+            ok = metaWeblog_GetRecentPosts(blogId, count, posts, false);
             if (!ok)
                 break;
             titles = titlesOf(posts);
@@ -227,6 +240,8 @@ bool TPLRBlogManager::GetRecentPostTitles(const std::string &blogId, int32_t cou
         default:
             break;
         }
+        if (!ok)
+            showError(RecentPostsAPI(SupportedAPI) > 0 ? kNoRecentPosts : "Recent posts not supported by your current API.");
     } catch (...) {
         showCurrentException();
     }
@@ -290,7 +305,8 @@ void TPLRBlogManager::StoreProxySettings(const ProxyDialogValues &values)
     // The new values hold in this process whether or not the file can be
     // written; a failed write is the user's to know, not a crash report.
     try {
-        IniFile ini(toQtPath(AppPath + ProxyIniFileName));
+        // The file holds the proxy password in clear.
+        IniFile ini(toQtPath(AppPath + ProxyIniFileName), IniFile::Access::OwnerOnly);
         ini.writeBool(ProxySection, "ProxyEnabled", ProxyEnabled);
         ini.writeString(ProxySection, "ProxyServer", ProxyServer());
         ini.writeInteger(ProxySection, "ProxyPort", ProxyPort);

@@ -31,9 +31,8 @@ void readBloggerPost(const TRpcStruct &s, TBlogger_GetPost &post)
     post.userid = TPLRBlogManager::GetStructString(s, "userid");
     post.postid = TPLRBlogManager::GetStructString(s, "postid");
     std::string content = TPLRBlogManager::GetStructString(s, "content");
-    std::string title;
-    TPLRBlogManager::SplitTitle(content, title);
-    post.title = title;
+    // Content without a leading <title> pair leaves the caller's title.
+    TPLRBlogManager::SplitTitle(content, post.title);
     post.content = content;
 }
 
@@ -42,11 +41,9 @@ void readBlogger2Post(const TRpcStruct &s, TBlogger_GetPost &post)
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
     post.postid = TPLRBlogManager::GetStructString(s, "postid");
     std::string body = TPLRBlogManager::GetStructString(s, "body");
-    std::string title;
-    TPLRBlogManager::SplitTitle(body, title);
+    TPLRBlogManager::SplitTitle(body, post.title);
     if (s.HasName("title"))
-        title = itemText(s.GetItemByName("title"));
-    post.title = title;
+        post.title = itemText(s.GetItemByName("title"));
     post.content = body;
 }
 
@@ -175,7 +172,13 @@ bool TPLRBlogManager::TestLogin()
 {
     try {
         TBlogger_UserInfo info;
-        return Blogger_GetUserInfo(info);
+        if (Blogger_GetUserInfo(info))
+            return true;
+        // The server answered, but not with the user's details: say so,
+        // rather than leave the user with a bare "Unable to Login.".
+        messageDlg(MsgKind::Error, "The server did not answer the login with the user's details; "
+                                   "check the server type and the EndPoint.");
+        return false;
     } catch (...) {
         messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
         return false;

@@ -18,20 +18,6 @@ using blogwire::requiredText;
 
 namespace {
 
-// How family 2 names a category in a post: "Main Page" as it is, any other
-// name reduced to its ASCII letters and digits.
-std::string metaWeblogCategoryName(const std::string &name)
-{
-    if (rtl::sameText(name, "Main Page"))
-        return name;
-    std::string out;
-    for (char c : name) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            out += c;
-    }
-    return out;
-}
-
 IRpcArray stringArray(const TSimpleStrings &texts)
 {
     auto array = std::make_shared<TRpcArray>();
@@ -48,7 +34,9 @@ IRpcStruct metaWeblogPostStruct(const TmetaWeblog_GetPost &post, int postFamily)
     if (!post.categories.empty() && postFamily == ApiFamily::MetaWeblog) {
         auto names = std::make_shared<TRpcArray>();
         for (const Tmt_CategoryItem &c : post.categories)
-            names->AddString(metaWeblogCategoryName(c.categoryName));
+            // As the server listed it: a name squeezed to its letters and
+            // digits is one the server does not know, and the post loses it.
+            names->AddString(c.categoryName);
         s->AddArray("categories", names);
     }
     const std::string title = blogwire::wireTitle(post.title);
@@ -170,7 +158,7 @@ bool TPLRBlogManager::metaWeblogSend(const char *method, const std::string &firs
     return ok;
 }
 
-void TPLRBlogManager::readMetaWeblogPost(const TRpcStruct &s, TmetaWeblog_GetPost &post)
+void TPLRBlogManager::readMetaWeblogPost(const TRpcStruct &s, TmetaWeblog_GetPost &post, bool withCategories)
 {
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
     post.userid = GetStructString(s, "userid");
@@ -210,8 +198,9 @@ void TPLRBlogManager::readMetaWeblogPost(const TRpcStruct &s, TmetaWeblog_GetPos
                        || !ext.mt_convert_breaks.empty() || !ext.mt_keywords.empty()
                        || ext.mt_allow_comments != 0 || ext.mt_allow_pings != 0;
 
-    // Family 3 reads the categories with their ids: one more call per post.
-    if (PostAPI(SupportedAPI) == ApiFamily::MovableType)
+    // Family 3 reads the categories with their ids: one more call per post,
+    // so a listing, which only shows titles, does not ask for them.
+    if (withCategories && PostAPI(SupportedAPI) == ApiFamily::MovableType)
         mt_GetPostCategories(post.postid, post.categories);
 }
 
@@ -222,19 +211,21 @@ bool TPLRBlogManager::metaWeblog_GetPost(const std::string &postId, TmetaWeblog_
     const IRpcResult result = execute(*caller, call);
     if (!result->IsStruct())
         return false;
-    readMetaWeblogPost(*result->GetStruct(), post);
+    readMetaWeblogPost(*result->GetStruct(), post, true);
     return true;
 }
 
 bool TPLRBlogManager::metaWeblog_GetRecentPosts(const std::string &blogId, int32_t count,
-                                                TmetaWeblog_GetPosts &posts)
+                                                TmetaWeblog_GetPosts &posts, bool withCategories)
 {
     posts.clear();
     auto caller = CreateCaller();
     auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blogId);
     call->AddInteger(count);
     return readList(*execute(*caller, call), posts,
-                    [this](const TRpcStruct &s, TmetaWeblog_GetPost &p) { readMetaWeblogPost(s, p); });
+                    [this, withCategories](const TRpcStruct &s, TmetaWeblog_GetPost &p) {
+                        readMetaWeblogPost(s, p, withCategories);
+                    });
 }
 
 // --- Categories ------------------------------------------------------------------

@@ -494,13 +494,12 @@ void Tfrm_PLRPublisherWizard::btn_TestRSDClick()
     setServerBox(TPLRBlogManager::APIToName(found.code));
     std::string host, path;
     TPLRBlogManager::SplitURL(found.endPoint, host, path);
-    // A blog on another port than 80 names it in its address; the port
-    // belongs in the Port box, where the blog manager looks for it, not in
-    // the host name.
+    // The port belongs in the Port box, where the blog manager looks for
+    // it, not in the host name. Each discovery sets it afresh: a port kept
+    // from an earlier publisher would point at another server.
     setBoxText(cxte_Host, HostWithoutPort(host));
     setBoxText(cxte_EndPoint, path);
-    if (found.port > 0)
-        setBoxText(cxte_ServerPort, rtl::intToStr(found.port));
+    setBoxText(cxte_ServerPort, rtl::intToStr(found.port > 0 ? found.port : EndPointPort(found.endPoint)));
     if (m_forcedNextPage == pgNone)
         m_forcedNextPage = pgLogin;
 }

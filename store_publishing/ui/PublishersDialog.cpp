@@ -3,6 +3,7 @@
 #include "foundation/Schema.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
+#include "platform/Rtl.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataRows.h"
@@ -145,13 +146,31 @@ void Tfrm_PublishDestinations::bbNewClick()
     Tfrm_PLRPublisherWizard wizard(this);
     if (!runWizard(wizard))
         return;
-    try {
+    storeWizardValues([&] {
         DataRow row(dbTable::Publishers);
         CopyWizardToRecord(wizard, row);
         focusUniqueId(ds_Publishers->appendRow(row), focusedRow());
-    } catch (const std::exception &e) {
-        // The row is not written and the list shows the table unchanged.
-        qCWarning(lcPublishing) << "a new publisher was not stored:" << e.what();
+    }, 0, focusedRow());
+}
+
+void Tfrm_PublishDestinations::storeWizardValues(const std::function<void()> &store, int64_t uniqueId, int row)
+{
+    // The wizard's values live on while the user is asked, so a store that
+    // failed for a passing reason (a busy database) can be tried again
+    // instead of losing what was entered.
+    for (;;) {
+        try {
+            store();
+            return;
+        } catch (const std::exception &e) {
+            ds_Publishers->reload();
+            focusUniqueId(uniqueId, row);
+            qCWarning(lcPublishing) << "a publisher was not stored:" << e.what();
+            const std::string text = "The publisher could not be stored:" + std::string(rtl::CRLF) + rtl::CRLF
+                                     + exceptionMessage(std::current_exception());
+            if (messageDlg(MsgKind::Error, text, MbRetry | MbCancel) != MsgResult::Retry)
+                return;
+        }
     }
 }
 
@@ -175,7 +194,7 @@ void Tfrm_PublishDestinations::bbEditClick()
     const int64_t uniqueId = row >= 0 ? ds_Publishers->record(row).UniqueID : 0;
     if (!runWizard(wizard))
         return;
-    try {
+    storeWizardValues([&] {
         DataRow changes(dbTable::Publishers);
         CopyWizardToRecord(wizard, changes);
         // Editing an empty table starts a new row, with the defaults of a new
@@ -186,11 +205,7 @@ void Tfrm_PublishDestinations::bbEditClick()
             ds_Publishers->editRow(uniqueId, changes);
             focusUniqueId(uniqueId, row);
         }
-    } catch (const std::exception &e) {
-        ds_Publishers->reload();
-        focusUniqueId(uniqueId, row);
-        qCWarning(lcPublishing) << "a publisher's changes were not stored:" << e.what();
-    }
+    }, uniqueId, row);
 }
 
 void Tfrm_PublishDestinations::bbDeleteClick()

@@ -6,6 +6,8 @@
 
 #include <QPoint>
 
+#include <functional>
+
 class DataRow;
 class PublishersModel;
 class QLabel;
@@ -51,6 +53,9 @@ private:
     // Runs the wizard; true when it ended with Finish.
     bool runWizard(Tfrm_PLRPublisherWizard &wizard);
     void focusUniqueId(int64_t uniqueId, int fallbackRow);
+    // Runs the store; a failure is told in an error box that offers to try
+    // again, and the list shows the table as it is.
+    void storeWizardValues(const std::function<void()> &store, int64_t uniqueId, int row);
 
     bool m_formShown = false;
 };

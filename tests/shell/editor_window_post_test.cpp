@@ -146,7 +146,7 @@ TEST_F(EditorPostTest, TitlePrompt)
         EXPECT_EQ(r.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
         EXPECT_EQ(postStruct(r).value(QStringLiteral("title")).toString().toStdString(), *row.sentTitle);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content Published to PostID 77"});
-        EXPECT_EQ(window().CurrentPostID(), "") << "publishing does not make the post the current one";
+        EXPECT_EQ(window().CurrentPostID(), "77") << "the published post is the current one: Post again updates it";
     }
 }
 
@@ -172,9 +172,9 @@ TEST_F(EditorPostTest, SendsTheBodyAsTheEngineHasItWithPlaceholdersFilled)
     // Only the body's content: neither the head nor the body tag.
     EXPECT_EQ(description.find("Head text"), std::string::npos) << description;
     EXPECT_EQ(description.find("<body"), std::string::npos) << description;
-    // é as its reference and 中 as itself; 中 would be "?" had the engine's
-    // text been cut to the code page.
-    EXPECT_NE(description.find("<p>Caf&#233; \xe4\xb8\xad <!-- note --></p>"), std::string::npos) << description;
+    // é and 中 as themselves (the wire is UTF-8); 中 would be "?" had the
+    // engine's text been cut to the code page.
+    EXPECT_NE(description.find("<p>Caf\u00e9 \u4e2d <!-- note --></p>"), std::string::npos) << description;
     EXPECT_NE(description.find("<p>one%20two|Doc+%26%2320013%3B+%2806%2F04%2F07+13%3A05%3A09%29</p>"), std::string::npos)
         << description;
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content Published to PostID 78"});
@@ -216,14 +216,20 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     box->setChecked(3, true);
     box->setChecked(1, true);
     load("Cats", "<p>Body</p>");
+    // The Tags box goes out as the post's keywords.
+    window().cxte_Keywords->setText(QString::fromUtf8("alpha, Caf\u00e9"));
     m_peer.answer("metaWeblog.newPost", rpcResponse(str("80")));
+    QAction *postAction = window().action("act_BlogPost");
     post();
     ASSERT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("categories")).toArray(),
               (QJsonArray{QStringLiteral("alpha"), QStringLiteral("Zeta")}));
+    EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("mt_keywords")).toString(), QString::fromUtf8("alpha, Caf\u00e9"));
+    // The published post is now the window's post.
+    EXPECT_EQ(window().CurrentPostID(), "80");
+    EXPECT_EQ(postAction->text(), QStringLiteral("Edit Post"));
 
-    // A fetched post is updated, with the categories still checked.
-    window().SetCurrentPostID("80");
+    // Post again updates it, with the categories still checked and the tags kept.
     m_peer.answer("metaWeblog.editPost", rpcResponse("<value><boolean>1</boolean></value>"));
     post();
     ASSERT_EQ(m_peer.requestCount(), 3);
@@ -231,6 +237,7 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     EXPECT_EQ(edit.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.editPost");
     EXPECT_EQ(edit.value(QStringLiteral("params")).toArray().at(0).toString().toStdString(), "80");
     EXPECT_EQ(postStruct(edit).value(QStringLiteral("categories")).toArray().size(), 2);
+    EXPECT_EQ(postStruct(edit).value(QStringLiteral("mt_keywords")).toString(), QString::fromUtf8("alpha, Caf\u00e9"));
 
     // Picking the publisher again leaves the fetched post: a new post, and no
     // category list at all.
@@ -242,6 +249,7 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     const QJsonObject fresh = request(4);
     EXPECT_EQ(fresh.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
     EXPECT_FALSE(postStruct(fresh).contains(QStringLiteral("categories")));
+    EXPECT_EQ(window().CurrentPostID(), "81");
     EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{"Content Published to PostID 80", "Content updated on server.",
                                                             "Content Published to PostID 81"}));
 }

@@ -4,6 +4,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/UrlHelpers.h"
+#include "platform/editing/ProfDHTMLEdit.h"
 #include "platform/CheckComboBox.h"
 #include "platform/Rtl.h"
 #include "support/Peers.h"
@@ -95,6 +96,59 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
         << guid << " in " << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("__Kelvora"), Qt::CaseInsensitive)) << body.toStdString();
     EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
+}
+
+TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    TestMessages messages;
+    EditorWindowFolder folder;
+    folder.addPublisher(wordPressPublisher(wp));
+    auto window = makeEditorWindow();
+    Tdlg_PLRHTMLEditor &w = *window;
+    showEditorWindow(w);
+
+    const std::string nonce = "again " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::string title = "Typo fix " + nonce;
+    std::string html = "<p>First text wiht a typo</p>";
+    ASSERT_TRUE(w.EditPost(title, html));
+    QAction *post = w.action("act_BlogPost");
+
+    PostCleanup cleanup(wp);
+    post->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string prefix = "Content Published to PostID ";
+    ASSERT_TRUE(rtl::startsText(prefix, messages.shown[0].text)) << messages.shown[0].text;
+    cleanup.postId = messages.shown[0].text.substr(prefix.size());
+    EXPECT_EQ(w.CurrentPostID(), cleanup.postId);
+    EXPECT_EQ(post->text(), QStringLiteral("Edit Post"));
+
+    // The user fixes the typo and posts again: the same post is updated.
+    w.DHTMLEdit->setDocumentHtml("<p>Second text with the typo fixed</p>");
+    post->trigger();
+    ASSERT_EQ(messages.texts(), (std::vector<std::string>{messages.shown[0].text, "Content updated on server."}));
+    EXPECT_EQ(w.CurrentPostID(), cleanup.postId);
+
+    const QJsonArray found = xmlrpcTool({QStringLiteral("posts"), wp.xmlrpc, wp.user, wp.password,
+                                         QString::fromStdString(nonce)}).value(QStringLiteral("posts")).toArray();
+    ASSERT_EQ(found.size(), 1) << "one post on the blog, not a duplicate";
+    EXPECT_EQ(found[0].toObject().value(QStringLiteral("id")).toString().toStdString(), cleanup.postId);
+    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
+                                         QString::fromStdString(cleanup.postId)});
+    const QString body = back.value(QStringLiteral("descriptionText")).toString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Second text with the typo fixed"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("wiht"))) << body.toStdString();
+
+    // Another server, or a new document, starts afresh: the next Post is a
+    // new post.
+    w.dxBarCombo_ServerChange();
+    EXPECT_EQ(w.CurrentPostID(), "");
+    EXPECT_EQ(post->text(), QStringLiteral("Post"));
+    w.SetCurrentPostID(cleanup.postId);
+    w.DHTMLEdit->newDocument();
+    EXPECT_EQ(w.CurrentPostID(), "");
+    EXPECT_EQ(post->text(), QStringLiteral("Post"));
 }
 
 } // namespace

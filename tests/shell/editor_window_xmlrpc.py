@@ -10,6 +10,9 @@
         references resolved ("titleText", "descriptionText").
     editor_window_xmlrpc.py delete ENDPOINT USER PASSWORD POSTID
         deletes the post; prints {"deleted": true}.
+    editor_window_xmlrpc.py posts ENDPOINT USER PASSWORD NEEDLE
+        the blog's posts (any status but trash, newest 500) whose title,
+        references resolved, holds NEEDLE: {"posts": [{"id", "title"}...]}.
 
 Every answer is one JSON object on standard output; a failure prints
 {"error": ...} and exits with status 1.
@@ -44,10 +47,20 @@ def delete(endpoint, user, password, postid):
     return {"deleted": True}
 
 
+def posts(endpoint, user, password, needle):
+    server = xmlrpc.client.ServerProxy(endpoint)
+    found = []
+    for post in server.wp.getPosts(1, user, password, {"number": 500, "post_type": "post"}, ["post_title", "post_status"]):
+        title = html.unescape(post.get("post_title", ""))
+        if needle in title and post.get("post_status") != "trash":
+            found.append({"id": str(post["post_id"]), "title": title})
+    return {"posts": found}
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     try:
-        result = {"decode": decode, "get": get, "delete": delete}[command](*args)
+        result = {"decode": decode, "get": get, "delete": delete, "posts": posts}[command](*args)
     except Exception:
         print(json.dumps({"error": traceback.format_exc()}))
         return 1

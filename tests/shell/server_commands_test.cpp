@@ -229,13 +229,15 @@ TEST_F(ServerCommandsTest, RefreshFailureLeavesTheListEmpty)
     EXPECT_NE(m_messages.shown[0].text.find("Too many"), std::string::npos) << m_messages.shown[0].text;
     EXPECT_EQ(WaitNesting(), 0);
 
-    // An answer of another shape is a plain failure: no box.
-    m_messages.shown.clear();
-    addLines({{"1", "old"}});
-    answer("metaWeblog.getRecentPosts", str("no list"));
-    trigger("act_RefreshPosts");
-    EXPECT_EQ(window().cxlb_Posts->count(), 0);
-    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    // An answer of another shape, or an empty list, is told in a box too.
+    for (const std::string &value : {str("no list"), std::string("<value><array><data></data></array></value>")}) {
+        m_messages.shown.clear();
+        addLines({{"1", "old"}});
+        answer("metaWeblog.getRecentPosts", value);
+        trigger("act_RefreshPosts");
+        EXPECT_EQ(window().cxlb_Posts->count(), 0);
+        EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"The server listed no recent posts."}) << value;
+    }
 }
 
 // --- Get Post ---------------------------------------------------------------------
@@ -295,10 +297,9 @@ TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
     const QJsonArray edit = params(5);
     EXPECT_EQ(edit.at(0).toString().toStdString(), "11");
     const QJsonObject sent = edit.at(3).toObject();
-    // The blog manager writes characters of the code page past ASCII as
-    // references; a character the code page lacks leaves as itself.
-    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Caf&#233; \u4E2D"));
-    EXPECT_EQ(sent.value(QStringLiteral("description")).toString(), QStringLiteral("<p>Caf&#233; \u4E2D body</p>"));
+    // Every character leaves as itself: the wire is UTF-8.
+    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Caf\u00e9 \u4E2D"));
+    EXPECT_EQ(sent.value(QStringLiteral("description")).toString(), QStringLiteral("<p>Caf\u00e9 \u4E2D body</p>"));
     EXPECT_EQ(sent.value(QStringLiteral("categories")).toArray(),
               (QJsonArray{QStringLiteral("Misc"), QStringLiteral("News")}));
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content updated on server."});

@@ -320,8 +320,13 @@ TEST_F(BlogCallTest, PublishingTwiceCreatesTwoPosts)
     answer("metaWeblog.newPost", str("101"));
     answer("metaWeblog.newPost", str("102"));
     manager(2);
-    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id));
-    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id));
+    // The manager itself keeps no post: it hands the new id to its caller,
+    // which decides whether the next Post updates that post.
+    std::string id1 = "stale", id2;
+    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id, &id1));
+    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id, &id2));
+    EXPECT_EQ(id1, "101");
+    EXPECT_EQ(id2, "102");
     EXPECT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID 101",
                                                           "Content Published to PostID 102"}));
@@ -427,6 +432,53 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
     manager(SupportedApi::MetaWebLog);
     ASSERT_TRUE(m_manager->GetCategoryNames(&list, m_id));
     EXPECT_EQ(list, (CategoryList{{"Peer News", 0}, {"Uncategorized", 0}}));
+
+    // No categories to show is told, whichever way the answer came short.
+    TestMessages messages;
+    struct Failure { const char *name; TSupportedAPI api; const char *method; std::string value; };
+    const Failure failures[] = {
+        {"family 2, no list at all", SupportedApi::MetaWebLog, "metaWeblog.getCategories", str("none")},
+        {"family 2, an empty list", SupportedApi::MetaWebLog, "metaWeblog.getCategories", arrayOf("")},
+        {"family 3, only unusable ids", SupportedApi::MovableType, "mt.getCategoryList",
+         arrayOf(structOf(member("categoryId", str("-1")) + member("categoryName", str("Neg"))))},
+    };
+    for (const Failure &f : failures) {
+        messages.shown.clear();
+        answer(f.method, f.value);
+        manager(f.api);
+        EXPECT_FALSE(m_manager->GetCategoryNames(&list, m_id)) << f.name;
+        EXPECT_TRUE(list.empty()) << f.name;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The server listed no categories."}) << f.name;
+        EXPECT_EQ(messages.shown.front().kind, MsgKind::Error) << f.name;
+    }
+}
+
+TEST_F(BlogCallTest, ListingAThousandPostsIsOneRequest)
+{
+    // WordPress lists recent posts the MetaWeblog way but posts with family
+    // 3; the list shows titles only, so no post's categories are asked for.
+    std::string items;
+    for (int i = 1; i <= 1000; ++i)
+        items += structOf(member("postid", str(std::to_string(i))) + member("title", str("Post " + std::to_string(i)))
+                          + member("categories", arrayOf(str("Peer News"))));
+    answer("metaWeblog.getRecentPosts", arrayOf(items));
+    manager(SupportedApi::WordPress);
+    Tmt_GetPostTitles titles;
+    ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 1000, titles, m_id));
+    ASSERT_EQ(titles.size(), 1000u);
+    EXPECT_EQ(titles[999].postid, "1000");
+    EXPECT_EQ(titles[999].title, "Post 1000");
+    EXPECT_EQ(m_peer.requestCount(), 1);
+    EXPECT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getRecentPosts"});
+
+    // A single post read keeps reading its categories by id.
+    answer("metaWeblog.getPost", structOf(member("postid", str("5")) + member("title", str("Five"))));
+    answer("mt.getPostCategories",
+           arrayOf(structOf(member("categoryId", str("2")) + member("categoryName", str("Peer News")))));
+    TmetaWeblog_GetPost post;
+    ASSERT_TRUE(m_manager->metaWeblog_GetPost("5", post));
+    ASSERT_EQ(post.categories.size(), 1u);
+    EXPECT_EQ(post.categories[0].categoryId, "2");
 }
 
 TEST_F(BlogCallTest, RecentTitlesByFamily)
@@ -454,7 +506,7 @@ TEST_F(BlogCallTest, RecentTitlesByFamily)
         manager(c.api);
         Tmt_GetPostTitles titles;
         ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id)) << c.name;
-        EXPECT_EQ(m_peer.methods()[0], c.methods[0]) << c.name;
+        EXPECT_EQ(m_peer.methods(), c.methods) << c.name;
         ASSERT_FALSE(titles.empty());
         EXPECT_EQ(titles[0].postid, "3");
         EXPECT_EQ(titles[0].title, "Three");
@@ -506,11 +558,31 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
                                         + member("userid", str("u")) + member("body", str("Body"))));
     TBlogger_GetPost post;
     post.userid = "kept";
+    post.title = "Caller's title";
     ASSERT_TRUE(m_manager->Blogger2_GetPost("7", "33", post));
     EXPECT_EQ(post.dateCreated, kDateValue);
     EXPECT_EQ(post.userid, "kept");
-    EXPECT_EQ(post.title, "");
+    EXPECT_EQ(post.title, "Caller's title") << "a body without <title> leaves the caller's title";
     EXPECT_EQ(post.content, "Body");
+}
+
+TEST_F(BlogCallTest, BloggerPostReadersKeepTheCallersTitleWithoutATitlePair)
+{
+    struct Case { const char *name; std::string content; const char *title; const char *rest; };
+    const Case cases[] = {
+        {"no pair", "Just text", "Caller", "Just text"},
+        {"a pair", "&lt;title&gt;Own&lt;/title&gt;Text", "Own", "Text"},
+        {"an open tag only", "&lt;title&gt;Text", "Caller", "<title>Text"},
+    };
+    manager(SupportedApi::Blogger);
+    for (const Case &c : cases) {
+        answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(c.content))));
+        TBlogger_GetPost post;
+        post.title = "Caller";
+        ASSERT_TRUE(m_manager->Blogger_GetPost("9", post)) << c.name;
+        EXPECT_EQ(post.title, c.title) << c.name;
+        EXPECT_EQ(post.content, c.rest) << c.name;
+    }
 }
 
 TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
@@ -535,6 +607,18 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
     m_peer.answer("blogger.getUserInfo", rpcFault(403, "Incorrect username or password."));
     EXPECT_FALSE(wizard.TestLogin());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Incorrect username or password."});
+
+    // An answer that holds no user, empty or of another type, is told too:
+    // "Unable to Login." alone gives the user nothing to go on.
+    for (const std::string &value : {std::string("<value></value>"), str(""), arrayOf("")}) {
+        messages.shown.clear();
+        answer("blogger.getUserInfo", value);
+        EXPECT_FALSE(wizard.TestLogin()) << value;
+        ASSERT_EQ(messages.shown.size(), 1u) << value;
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.shown[0].text, "The server did not answer the login with the user's details; "
+                                          "check the server type and the EndPoint.");
+    }
 }
 
 } // namespace

@@ -164,6 +164,16 @@ TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
         {"http://blog.example.com:8080/blog/xmlrpc.php?rsd", "blog.example.com:8080", "/blog/xmlrpc.php"},
         {"http://blog.example.com/api/", "blog.example.com", "/api"},
         {"http://blog.example.com", "blog.example.com", ""},
+        // Any host, with or without a scheme: the split adds "http://" first.
+        {"localhost:18631/blog/xmlrpc.php", "localhost:18631", "/blog/xmlrpc.php"},
+        {"http://localhost/xmlrpc.php", "localhost", "/xmlrpc.php"},
+        {"intranet/wp/xmlrpc.php", "intranet", "/wp/xmlrpc.php"},
+        {"127.0.0.1:8089/xmlrpc.php", "127.0.0.1:8089", "/xmlrpc.php"},
+        {"10.1.2.3/xmlrpc.php", "10.1.2.3", "/xmlrpc.php"},
+        {"[::1]:8089/xmlrpc.php", "[::1]:8089", "/xmlrpc.php"},
+        {"http://[fe80::1]/blog/", "[fe80::1]", "/blog"},
+        {"https://[2001:db8::7]:8443/rpc", "[2001:db8::7]:8443", "/rpc"},
+        {"www.blogger.com/api", "www.blogger.com", "/api"},
     };
     for (const auto &[url, host, path] : cases) {
         std::string h, p;
@@ -490,6 +500,9 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
          "Categories not supported by your current API."},
         {"categories, SquareSpace", 15, [](TPLRBlogManager &m, int32_t id) { CategoryList l; return m.GetCategoryNames(&l, id); },
          "Categories not supported by your current API."},
+        // Listing posts used to fail here without a word.
+        {"recent posts, DairyLand", 14, [](TPLRBlogManager &m, int32_t id) { Tmt_GetPostTitles t; return m.GetRecentPostTitles("7", 10, t, id); },
+         "Recent posts not supported by your current API."},
     };
     for (const Case &c : cases) {
         // Port 9 on loopback: anything sent would fail with a connection error.
@@ -506,10 +519,6 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
     }
     TPLRBlogManager m(&m_folder.store());
     EXPECT_FALSE(m.GetCategoryNames(nullptr, -1));
-    Tmt_GetPostTitles titles;
-    TestPublisher pub;
-    pub.api = 14;
-    EXPECT_FALSE(m.GetRecentPostTitles("7", 10, titles, m_folder.addPublisher(pub)));
 }
 
 TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)

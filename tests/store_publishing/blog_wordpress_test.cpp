@@ -5,11 +5,16 @@
 // delete, with text the code page lacks.
 #include "blog_support.h"
 
+#include "platform/Cp1252.h"
+#include "platform/Rtl.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -21,10 +26,9 @@ namespace {
 // "Café € Œ 中" in the program's code page: 中 is outside it and arrives
 // from the editor as its numeric reference.
 const std::string kWord = "Caf\xe9 \x80 \x8c &#20013;";
-// How WordPress gives it back: é went out as a numeric reference (the
-// program encodes every character that has an HTML entity), € and Œ as
-// themselves in UTF-8.
-const std::string kWordBack = "Caf&#233; \x80 \x8c &#20013;";
+// WordPress gives it back as it went out: é, € and Œ as themselves in UTF-8,
+// 中 as the program's reference again.
+const std::string kWordBack = kWord;
 
 class WordPressTest : public ::testing::TestWithParam<TSupportedAPI>
 {
@@ -212,6 +216,116 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
 
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID " + postId,
                                                           "Content updated on server."}));
+}
+
+// Python's reading of the blog (peers/wp_check.py).
+QJsonObject wpCheck(const QStringList &args)
+{
+    int status = -1;
+    const QByteArray out = runCommand(QStringLiteral("python3"),
+                                      QStringList{QStringLiteral(PELORA_TESTS_DIR "/store_publishing/peers/wp_check.py")} + args,
+                                      &status, 120000);
+    EXPECT_EQ(status, 0) << out.toStdString();
+    return QJsonDocument::fromJson(out).object();
+}
+
+std::vector<std::string> texts(const QJsonValue &array)
+{
+    std::vector<std::string> out;
+    for (const QJsonValue &v : array.toArray())
+        out.push_back(v.toString().toStdString());
+    return out;
+}
+
+// Every character arrives as written: title, body, category and tags with
+// characters inside and outside the code page, a line break inside a
+// sentence and a two-line <pre>; published, read back, updated and read
+// back again. WordPress's own view is taken by Python and by its search page.
+TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
+{
+    const TSupportedAPI api = GetParam();
+    TPLRBlogManager &m = *m_manager;
+    TestMessages messages;
+    const QString word = QString::fromUtf8("Caf\u00e9 \u20ac \u0152 \u0142 \u0416 \u4e2d\u6587 \U0001F600");
+    // The program's own form: the code page, and references for the rest.
+    const std::string inside = cp1252::fromUnicode(word);
+    ASSERT_NE(inside.find("&#20013;"), std::string::npos);
+    const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
+    const QString endpoint = m_wp.xmlrpc, user = m_wp.user, password = m_wp.password;
+
+    const bool hasCategories = TPLRBlogManager::PostAPI(api) != ApiFamily::Blogger1;
+    CategoryList categories;
+    if (hasCategories) {
+        const QString categoryId = wpCheck({QStringLiteral("category"), endpoint, user, password, word})
+                                       .value(QStringLiteral("id")).toString();
+        ASSERT_FALSE(categoryId.isEmpty());
+        // As the user would pick it: from the program's own list.
+        CategoryList listed;
+        ASSERT_TRUE(m.GetCategoryNames(&listed, m_id)) << messages.texts().front();
+        const auto it = std::find_if(listed.begin(), listed.end(), [&](const CategoryEntry &c) { return c.name == inside; });
+        ASSERT_NE(it, listed.end()) << "the category is listed as the server holds it";
+        categories = {*it};
+        if (TPLRBlogManager::CategoryAPI(api) == ApiFamily::MovableType) {
+            EXPECT_EQ(std::to_string(it->id), categoryId.toStdString());
+        }
+    }
+    const std::string title = inside + " " + nonce.toStdString();
+    const std::string body = "<p>" + inside + " a line\nbreak inside a sentence</p><pre>line1\nline2</pre>";
+    const std::string tags = inside + ", second tag";
+
+    std::string postId;
+    ASSERT_TRUE(m.PublishContent(title, body, hasCategories ? &categories : nullptr, tags, m_id, &postId))
+        << messages.texts().back();
+    ASSERT_FALSE(postId.empty());
+
+    auto checkOnWordPress = [&](const QString &bodyWord) {
+        const QJsonObject back = wpCheck({QStringLiteral("post"), endpoint, user, password, QString::fromStdString(postId)});
+        const QString wpTitle = back.value(QStringLiteral("title")).toString();
+        const QString wpContent = back.value(QStringLiteral("content")).toString();
+        EXPECT_EQ(wpTitle.toStdString(), (word + QLatin1Char(' ') + nonce).toStdString());
+        EXPECT_FALSE(wpTitle.contains(QLatin1String("&#"))) << wpTitle.toStdString();
+        EXPECT_FALSE(wpContent.contains(QLatin1String("&#"))) << wpContent.toStdString();
+        EXPECT_TRUE(wpContent.contains(QStringLiteral("<p>") + word + QStringLiteral(" ") + bodyWord)) << wpContent.toStdString();
+        // The line break between two words keeps them apart; the <pre> keeps its line.
+        EXPECT_TRUE(wpContent.contains(QStringLiteral("a line break inside"))
+                    || wpContent.contains(QStringLiteral("a line\nbreak inside"))) << wpContent.toStdString();
+        EXPECT_TRUE(wpContent.contains(QStringLiteral("<pre>line1\nline2</pre>"))) << wpContent.toStdString();
+        if (hasCategories) {
+            EXPECT_EQ(texts(back.value(QStringLiteral("categories"))), std::vector<std::string>{word.toStdString()});
+            EXPECT_EQ(texts(back.value(QStringLiteral("tags"))),
+                      (std::vector<std::string>{word.toStdString(), "second tag"}));
+        }
+    };
+    checkOnWordPress(QString());
+    const std::vector<std::string> found =
+        texts(wpCheck({QStringLiteral("search"), m_wp.url, QString::fromUtf8("\u4e2d\u6587")}).value(QStringLiteral("ids")));
+    EXPECT_NE(std::find(found.begin(), found.end(), postId), found.end()) << "WordPress's search finds the post by its Chinese word";
+
+    // Read back by the program, then updated as the editor does: the title,
+    // tags and categories it read go out again with a changed body.
+    std::string readTitle, readTags;
+    CategoryList readCategories;
+    if (hasCategories) {
+        TmetaWeblog_GetPost post;
+        ASSERT_TRUE(m.metaWeblog_GetPost(postId, post));
+        readTitle = post.title;
+        readTags = post.Extension.mt_keywords;
+        for (const Tmt_CategoryItem &c : post.categories)
+            readCategories.push_back({c.categoryName, std::max(0, rtl::strToIntDef(c.categoryId, 0))});
+        EXPECT_EQ(readTags, tags);
+        ASSERT_EQ(readCategories.size(), 1u);
+        EXPECT_EQ(readCategories[0].name, inside);
+    } else {
+        TBlogger_GetPost post;
+        ASSERT_TRUE(m.Blogger_GetPost(postId, post));
+        readTitle = post.title;
+    }
+    EXPECT_EQ(readTitle, title);
+    const std::string body2 = "<p>" + inside + " updated a line\nbreak inside a sentence</p><pre>line1\nline2</pre>";
+    ASSERT_TRUE(m.UpdateContent(postId, readTitle, body2, hasCategories ? &readCategories : nullptr, readTags, m_id))
+        << messages.texts().back();
+    checkOnWordPress(QStringLiteral("updated"));
+    EXPECT_TRUE(m.DeleteContent(postId, m_id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Blog, WordPressTest,

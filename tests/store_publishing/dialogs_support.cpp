@@ -52,13 +52,26 @@ std::vector<PublisherRecord> DialogsFolder::publishers() { return m_store->listP
 
 SitePeer &SitePeer::instance()
 {
-    static SitePeer peer;
+    static SitePeer peer(QStringLiteral("127.0.0.1"));
     return peer;
 }
 
-SitePeer::SitePeer() : m_peer(QStringLiteral("store_publishing/peers/dialogs_site.py")), m_port(m_peer.port()) {}
+SitePeer &SitePeer::ipv6()
+{
+    static SitePeer peer(QStringLiteral("::1"));
+    return peer;
+}
 
-std::string SitePeer::url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+SitePeer::SitePeer(const QString &address)
+    : m_host(address.contains(QLatin1Char(':')) ? "[" + address.toStdString() + "]" : address.toStdString()),
+      m_peer(QStringLiteral("store_publishing/peers/dialogs_site.py"), {address}), m_port(m_peer.port())
+{
+}
+
+std::string SitePeer::url(const std::string &path) const
+{
+    return "http://" + m_host + ":" + std::to_string(m_port) + path;
+}
 
 namespace {
 
@@ -87,6 +100,10 @@ void SitePeer::route(const Route &r)
         headers.emplace_back("X-Location", r.location);
     if (!r.method.empty())
         headers.emplace_back("X-Method", r.method);
+    if (!r.setCookie.empty())
+        headers.emplace_back("X-Set-Cookie", r.setCookie);
+    if (!r.needCookie.empty())
+        headers.emplace_back("X-Need-Cookie", r.needCookie);
     control(url("/__route"), r.body.toStdString(), headers);
 }
 
@@ -126,11 +143,10 @@ QByteArray usersBlogsAnswer(const std::vector<TestBlog> &blogs)
     return rpcValue("<value><array><data>" + items + "</data></array></value>");
 }
 
-void routeBlogServer(const std::vector<TestBlog> &blogs)
+void routeBlogServer(const std::vector<TestBlog> &blogs, SitePeer &site, const std::string &path)
 {
-    SitePeer &site = SitePeer::instance();
-    site.route({"/xmlrpc", rpcValue("<value><struct><member><name>userid</name><value><string>1</string></value>"
+    site.route({path, rpcValue("<value><struct><member><name>userid</name><value><string>1</string></value>"
                                     "</member></struct></value>"),
                 200, "", "text/xml", "blogger.getUserInfo"});
-    site.route({"/xmlrpc", usersBlogsAnswer(blogs), 200, "", "text/xml", "blogger.getUsersBlogs"});
+    site.route({path, usersBlogsAnswer(blogs), 200, "", "text/xml", "blogger.getUsersBlogs"});
 }

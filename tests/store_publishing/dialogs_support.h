@@ -48,10 +48,12 @@ class SitePeer
 {
 public:
     static SitePeer &instance();
+    // The same site on the IPv6 loopback address ::1.
+    static SitePeer &ipv6();
     ~SitePeer() = default;
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" + path.
+    // "http://127.0.0.1:<port>" + path ("http://[::1]:<port>" for ipv6()).
     std::string url(const std::string &path) const;
     void reset();
     struct Route
@@ -66,13 +68,16 @@ public:
         std::string location;
         std::string contentType = "text/html";
         std::string method;  // an XML-RPC method name; empty: any
+        std::string setCookie;   // sent as Set-Cookie
+        std::string needCookie;  // 403 unless the request's Cookie holds it
     };
     void route(const Route &r);
     // "METHOD PATH\tUser-Agent\tAccept\tContent-Type" per request received.
     std::vector<std::string> requests();
 
 private:
-    SitePeer();
+    explicit SitePeer(const QString &address);
+    std::string m_host;
     ScriptPeer m_peer;
     int m_port = 0;
 };
@@ -84,7 +89,8 @@ QByteArray rpcFaultAnswer(int code, const std::string &text);
 struct TestBlog { std::string id, name, url; };
 QByteArray usersBlogsAnswer(const std::vector<TestBlog> &blogs);
 // A scripted blog at "/xmlrpc": login succeeds, these blogs are listed.
-void routeBlogServer(const std::vector<TestBlog> &blogs);
+void routeBlogServer(const std::vector<TestBlog> &blogs, SitePeer &site = SitePeer::instance(),
+                     const std::string &path = "/xmlrpc");
 
 // Runs `drive` once a dialog of type D is the active modal widget (the
 // foundation tests' driver).

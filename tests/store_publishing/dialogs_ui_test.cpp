@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Wizard = Tfrm_PLRPublisherWizard;
@@ -100,7 +102,22 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
         d.cxcb_BasicAuthentication->setChecked(true);
         click(d.bb_Ok);
     });
+    // A Proxy.ini left readable by everyone from before: the store narrows it.
+    const QString proxyIni = m_folder.path(QStringLiteral("Proxy.ini"));
+    {
+        QFile old(proxyIni);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[Proxy]\r\nProxyPassword=old\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(proxyIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ReadOther));
     PLRBlogManager->ConfigureProxy();
+    const auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(proxyIni).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(), 0600u) << "the proxy password is for the owner only";
     IniFile ini(m_folder.path(QStringLiteral("Proxy.ini")));
     EXPECT_TRUE(ini.readBool("Proxy", "ProxyEnabled", false));
     EXPECT_EQ(ini.readString("Proxy", "ProxyServer", ""), "proxy.lan");
@@ -116,6 +133,12 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     });
     PLRBlogManager->ConfigureProxy();
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readInteger("Proxy", "ProxyPort", -1), 0);
+
+    // A first Proxy.ini is born with the owner's rights only.
+    ASSERT_TRUE(QFile::remove(proxyIni));
+    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) { click(d.bb_Ok); });
+    PLRBlogManager->ConfigureProxy();
+    EXPECT_EQ(mode(), 0600u);
 }
 
 // --- Publishers list -------------------------------------------------------------
@@ -331,6 +354,61 @@ TEST_F(DialogsUi, DeleteNeedsYesAndRemovesTheFocusedRow)
     EXPECT_EQ(m_messages.shown.size(), 2u);
 }
 
+TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
+{
+    // A publisher that was set up for another server: Host, EndPoint and the
+    // port 8089 must all give way to what the new discovery finds, although
+    // the server type stays WordPress (the type rule does not run again).
+    struct Row { const char *name; SitePeer *site; std::string address; std::string host; };
+    const int port4 = site().port();
+    const int port6 = SitePeer::ipv6().port();
+    const std::vector<Row> rows = {
+        {"a host name without a dot", &site(), "localhost:" + std::to_string(port4) + "/wp/", "localhost"},
+        {"an IPv4 address", &site(), "http://127.0.0.1:" + std::to_string(port4) + "/wp/", "127.0.0.1"},
+        {"an IPv6 address", &SitePeer::ipv6(), "http://[::1]:" + std::to_string(port6) + "/wp/", "[::1]"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.site->reset();
+        row.site->route({"/wp/", "<html><head><meta name=\"generator\" content=\"WordPress 6.1\" /></head></html>"});
+        routeBlogServer({{"1", "Any host", row.site->url("/wp/")}}, *row.site, "/wp/xmlrpc.php");
+        auto w = openWizard([](Wizard &w) {
+            w.SupportedAPI = SupportedApi::WordPress;
+            w.Host = "old.example";
+            w.EndPoint = "/old/xmlrpc.php";
+            w.Port = 8089;
+        });
+        ASSERT_EQ(w->currentPage(), Wizard::pgBlogServer);
+        click(w->bbPrev);
+        w->cxte_RSDURL->setText(QString::fromStdString(row.address));
+        click(w->bbNext);
+        EXPECT_EQ(w->currentPage(), Wizard::pgBlogServer);
+        EXPECT_EQ(text(w->cxte_Host), row.host);
+        EXPECT_EQ(text(w->cxte_EndPoint), "/wp/xmlrpc.php");
+        EXPECT_EQ(text(w->cxte_ServerPort), std::to_string(row.site->port()));
+        click(w->bbNext);
+        w->cxte_UserName->setText(QStringLiteral("joe"));
+        w->cxte_Password->setText(QStringLiteral("pw"));
+        click(w->cxbtn_Login);
+        EXPECT_EQ(w->cxlbl_Login->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w->currentPage(), Wizard::pgSelectBlog);
+        EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
+    }
+
+    // An endpoint without a port gets its scheme's port, not the old one.
+    site().reset();
+    site().route({"/", "<link rel=\"EditURI\" href=\"/rsd.xml\" />"});
+    site().route({"/rsd.xml", "<rsd><service><engineName>WordPress</engineName><apis><api name=\"MetaWeblog\" "
+                              "blogID=\"1\" apiLink=\"http://blog.invalid/xmlrpc.php\"/></apis></service></rsd>"});
+    auto w = openWizard([](Wizard &w) { w.SupportedAPI = SupportedApi::MetaWebLog; w.Host = "old.example"; w.Port = 8089; });
+    click(w->bbPrev);
+    w->cxte_RSDURL->setText(QString::fromStdString(site().url("/")));
+    click(w->bbNext);
+    EXPECT_EQ(w->currentPage(), Wizard::pgLogin);
+    EXPECT_EQ(text(w->cxte_Host), "blog.invalid");
+    EXPECT_EQ(text(w->cxte_ServerPort), "80");
+}
+
 TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
 {
     routeBlogServer({{"b1", "Only blog", site().url("/only/")}});
@@ -342,10 +420,53 @@ TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
         manualSetupToFinished(w, "MetaWebLog API");
         click(w.bb_Ok);
     });
+    // The failure is told with its reason and offers to try again; Cancel
+    // leaves the table as it is.
+    m_messages.answers = {MsgResult::Cancel};
     list.bbNewClick();
     EXPECT_TRUE(m_folder.publishers().empty());
     EXPECT_EQ(list.ds_Publishers->rowCount(), 0);
-    EXPECT_TRUE(m_messages.shown.empty());
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].buttons, MbRetry | MbCancel);
+    EXPECT_EQ(m_messages.shown[0].text.rfind("The publisher could not be stored:\r\n\r\n", 0), 0u) << m_messages.shown[0].text;
+    EXPECT_NE(m_messages.shown[0].text.find("refused"), std::string::npos) << m_messages.shown[0].text;
+}
+
+TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
+{
+    routeBlogServer({{"b1", "Only blog", site().url("/only/")}});
+    const int64_t id = m_folder.addPublisher("Before", SupportedApi::MetaWebLog, "127.0.0.1", "pw");
+    m_folder.db().executeScript(
+        "CREATE TRIGGER no_edits BEFORE UPDATE ON Publishers BEGIN SELECT RAISE(ABORT, 'busy for now'); END;");
+    Tfrm_PublishDestinations list(m_folder.db());
+    list.cxGrid1->selectRow(0);
+    whenModal<Wizard>([&](Wizard &w) {
+        manualSetupToFinished(w, "MetaWebLog API");
+        w.cxte_PublisherName->setText(QStringLiteral("After"));
+        click(w.bb_Ok);
+    });
+    // The first store fails; the user clears the cause and retries, and the
+    // change typed in the wizard is stored, not lost.
+    struct FixThenRetry : TestMessages
+    {
+        std::function<void()> fix;
+        MsgResult show(const MessageRequest &request) override
+        {
+            TestMessages::show(request);
+            fix();
+            return MsgResult::Retry;
+        }
+    } messages;
+    messages.fix = [&] { m_folder.db().executeScript("DROP TRIGGER no_edits;"); };
+    list.bbEditClick();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("busy for now"), std::string::npos) << messages.shown[0].text;
+    const std::vector<PublisherRecord> rows = m_folder.publishers();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].UniqueID, id);
+    EXPECT_EQ(rows[0].DisplayName, "After");
+    EXPECT_EQ(list.ds_Publishers->record(0).DisplayName, "After");
 }
 
 // --- The wizard on its own ----------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,59 @@ TEST_F(DialogsWordPress, WizardToAStoredPublisher)
     // The stored row works: the blog manager logs in with it.
     ASSERT_TRUE(PLRBlogManager->SelectPublisher(r.UniqueID));
     EXPECT_TRUE(PLRBlogManager->TestLogin());
+}
+
+// The peer's Debian configuration is chosen by the Host header, and the peer
+// only writes one for 127.0.0.1; the same blog answers as "localhost" once a
+// configuration of that name points at it.
+void letThePeerAnswerAsLocalhost()
+{
+    const QString config = QStringLiteral("/etc/wordpress/config-localhost.php");
+    if (QFile::exists(config))
+        return;
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << "cannot write " << config.toStdString()
+                                              << ": the WordPress peer cannot answer as localhost";
+    f.write("<?php\n// The WordPress peer answers as \"localhost\" too.\n"
+            "require '/etc/wordpress/config-127.0.0.1.php';\n");
+}
+
+TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
+{
+    letThePeerAnswerAsLocalhost();
+    const int port = QUrl(m_wp.url).port(80);
+    for (const std::string host : {"localhost", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        const std::string address = "http://" + host + ":" + std::to_string(port) + "/";
+        const DiscoveryResult r = DiscoverBlog(address, true);
+        EXPECT_EQ(r.code, SupportedApi::WordPress);
+        EXPECT_EQ(r.endPoint, host + ":" + std::to_string(port) + "/xmlrpc.php");
+        EXPECT_EQ(r.port, port);
+
+        // A publisher set up for another server first: the discovery replaces
+        // host, endpoint and port.
+        Wizard w;
+        w.SupportedAPI = SupportedApi::WordPress;
+        w.Host = "stale.example";
+        w.EndPoint = "/old/xmlrpc.php";
+        w.Port = 80;
+        w.show();
+        QTest::mouseClick(w.bbPrev, Qt::LeftButton);
+        w.cxte_RSDURL->setText(QString::fromStdString(address));
+        QTest::mouseClick(w.bbNext, Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), Wizard::pgBlogServer);
+        EXPECT_EQ(w.cxte_Host->text().toStdString(), host);
+        EXPECT_EQ(w.cxte_EndPoint->text(), QStringLiteral("/xmlrpc.php"));
+        EXPECT_EQ(w.cxte_ServerPort->text(), QString::number(port));
+        QTest::mouseClick(w.bbNext, Qt::LeftButton);
+        w.cxte_UserName->setText(m_wp.user);
+        w.cxte_Password->setText(m_wp.password);
+        QTest::mouseClick(w.cxbtn_Login, Qt::LeftButton);
+        EXPECT_EQ(w.cxlbl_Login->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w.currentPage(), Wizard::pgSelectBlog);
+        EXPECT_EQ(w.selectedBlogRow(), 0);
+        EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
+    }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A scripted web site on loopback for blog discovery and the wizard.
 
-    dialogs_site.py
+    dialogs_site.py [ADDRESS]
 
-Prints "PORT=<n>" on its first line once it listens, then serves until its
-standard input closes.
+Listens on ADDRESS (default 127.0.0.1; "::1" for IPv6). Prints "PORT=<n>"
+on its first line once it listens, then serves until its standard input
+closes.
 
 - Routes are set with POST /__route: header X-Path = the path (with query),
   optional X-Status (default 200), X-Location (sent as Location),
@@ -13,12 +14,15 @@ standard input closes.
 - GET and POST of a routed path answer the route; anything else is a 404.
   A POST picks the route of its path whose X-Method equals the call's
   methodName, else the route without a method.
+- X-Set-Cookie (sent as Set-Cookie) and X-Need-Cookie: a route with the
+  latter answers 403 unless the request's Cookie header holds that text.
 - GET /__requests answers the requests received so far (not the control
   ones), one per line: "METHOD PATH\tUser-Agent\tAccept\tContent-Type".
 - POST /__reset drops the routes and the recorded requests.
 """
 import http.server
 import re
+import socket
 import sys
 import threading
 
@@ -33,11 +37,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
-    def reply(self, status, data, content_type="text/plain", location=None):
+    def reply(self, status, data, content_type="text/plain", location=None, cookie=None):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         if location:
             self.send_header("Location", location)
+        if cookie:
+            self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
@@ -59,8 +65,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route is None:
             self.reply(404, b"not found")
             return
-        status, ctype, location, data = route
-        self.reply(status, data, ctype, location)
+        status, ctype, location, data, set_cookie, need_cookie = route
+        if need_cookie and need_cookie not in self.headers.get("Cookie", ""):
+            self.reply(403, b"no cookie")
+            return
+        self.reply(status, data, ctype, location, set_cookie)
 
     def do_GET(self):
         if self.path == "/__requests":
@@ -78,7 +87,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 routes[key] = (int(self.headers.get("X-Status", "200")),
                                self.headers.get("X-Content-Type", "text/html"),
-                               self.headers.get("X-Location"), data)
+                               self.headers.get("X-Location"), data,
+                               self.headers.get("X-Set-Cookie"), self.headers.get("X-Need-Cookie"))
             self.reply(200, b"ok")
             return
         if self.path == "/__reset":
@@ -91,8 +101,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.serve("POST", m.group(1).decode() if m else None)
 
 
+class Server6(http.server.ThreadingHTTPServer):
+    address_family = socket.AF_INET6
+
+
 def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    address = sys.argv[1] if len(sys.argv) > 1 else "127.0.0.1"
+    server = (Server6 if ":" in address else http.server.ThreadingHTTPServer)((address, 0), Handler)
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT=%d" % server.server_address[1], flush=True)
