@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <hunspell/hunspell.hxx>
@@ -14,7 +15,10 @@ namespace {
 const char kSystemHunspellDir[] = "/usr/share/hunspell/";
 const char kSystemMythesDir[] = "/usr/share/mythes/";
 
-bool fileExists(const std::string &path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
+// Paths are the program's text; the engines open the file's real name.
+std::string systemPath(const std::string &path) { return QFile::encodeName(cp1252::toUnicode(path)).toStdString(); }
+
+bool fileExists(const std::string &path) { return QFileInfo(cp1252::toUnicode(path)).isFile(); }
 
 void requireFile(const std::string &path, const char *what)
 {
@@ -99,7 +103,7 @@ SpellDictionary::SpellDictionary(const DictionaryFiles &files)
 {
     requireFile(files.aff, "dictionary file");
     requireFile(files.dic, "dictionary file");
-    m_engine = std::make_unique<Hunspell>(files.aff.c_str(), files.dic.c_str());
+    m_engine = std::make_unique<Hunspell>(systemPath(files.aff).c_str(), systemPath(files.dic).c_str());
     m_utf8 = isUtf8Name(m_engine->get_dic_encoding());
 }
 
@@ -161,7 +165,7 @@ Thesaurus::Thesaurus(const ThesaurusFiles &files)
 {
     requireFile(files.idx, "thesaurus file");
     requireFile(files.dat, "thesaurus file");
-    m_engine = std::make_unique<MyThes>(files.idx.c_str(), files.dat.c_str());
+    m_engine = std::make_unique<MyThes>(systemPath(files.idx).c_str(), systemPath(files.dat).c_str());
     m_utf8 = isUtf8Name(m_engine->get_th_encoding());
 }
 

@@ -1,8 +1,11 @@
 // The spelling layer against the real Hunspell and MyThes engines with
 // Debian's en_US dictionary and thesaurus.
 #include "platform/Spelling.h"
+#include "platform/Cp1252.h"
 
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +88,21 @@ TEST(SpellingFiles, LocalFilesWinOverTheSystemOnes)
     }
     EXPECT_EQ(findMainDictionary(d).dic, d + "American.dic");
     EXPECT_EQ(findThesaurus(d).idx, d + "Roget.idx");
+}
+
+TEST(SpellingFiles, DictionariesBesideAProgramInAFolderNamedOutsideTheCodePage)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/\u4e2d\u6587 \u0142");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/hunspell/en_US.aff"), folder + QStringLiteral("/American.aff")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/hunspell/en_US.dic"), folder + QStringLiteral("/American.dic")));
+    const std::string d = cp1252::fromUnicode(folder) + "/";
+    const DictionaryFiles files = findMainDictionary(d);
+    EXPECT_EQ(files.aff, d + "American.aff");
+    SpellDictionary dict(files);
+    EXPECT_TRUE(dict.check("orchard"));
+    EXPECT_FALSE(dict.check("orchrad"));
 }
 
 TEST(SpellingThesaurus, MeaningsOfAKnownWord)
