@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,19 +43,45 @@ public:
     // The names of the top-level windows that are mapped now.
     QStringList windowNames() const
     {
-        QProcess p;
-        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_display, QStringLiteral("-root"),
-                                             QStringLiteral("-children")});
-        EXPECT_TRUE(p.waitForStarted(10000)) << "xwininfo (package x11-utils) is needed";
-        p.waitForFinished(10000);
         QStringList names;
-        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        for (const QByteArray &line : windowLines()) {
             const int open = line.indexOf('"'), close = line.lastIndexOf('"');
             if (open >= 0 && close > open)
                 names << QString::fromUtf8(line.mid(open + 1, close - open - 1));
         }
         return names;
     }
+
+    // The top-left corner of the first top-level window whose name starts
+    // with `prefix`, from xwininfo's "WxH+X+Y" column; (-1, -1) when none.
+    QPoint windowPosition(const QString &prefix) const
+    {
+        for (const QByteArray &line : windowLines()) {
+            const int open = line.indexOf('"');
+            if (open < 0 || !QString::fromUtf8(line.mid(open + 1)).startsWith(prefix))
+                continue;
+            const QList<QByteArray> words = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+            if (words.isEmpty())
+                continue;
+            const QList<QByteArray> parts = words.first().split('+');  // "160x64", "X", "Y"
+            if (parts.size() == 3)
+                return {parts[1].toInt(), parts[2].toInt()};
+        }
+        return {-1, -1};
+    }
+
+private:
+    QList<QByteArray> windowLines() const
+    {
+        QProcess p;
+        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_display, QStringLiteral("-root"),
+                                             QStringLiteral("-children")});
+        EXPECT_TRUE(p.waitForStarted(10000)) << "xwininfo (package x11-utils) is needed";
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().split('\n');
+    }
+
+public:
 
 private:
     QProcess m_server;
@@ -100,6 +128,47 @@ TEST(GrabboxProcess, ALockFolderOfAnotherUserIsAnErrorBoxNotASilentEnd)
                        << "; state " << grabbox.state() << ", status " << grabbox.exitCode();
     for (const QString &name : x.windowNames())
         EXPECT_FALSE(name.startsWith(QStringLiteral("Drop Content Here"))) << "no drop window without its lock";
+    grabbox.kill();
+    grabbox.waitForFinished(10000);
+}
+
+// Copied into a folder named outside the code page, with a quote in its
+// name, the drop window starts on "-a=Grabbox", reads the settings file
+// beside it (its saved place) and keeps its data in that folder.
+TEST(GrabboxProcess, AFolderNamedOutsideTheCodePageHoldsItsSettingsAndData)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QStringLiteral("/\u4e2d\u6587 my\"dir");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = installProgramInto(folder);
+    writeFileBytes(folder + QStringLiteral("/Pelora.ini"), "[Main]\r\nLeft=123\r\nTop=77\r\n");
+    const QString runtime = dir.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    XServer x;
+    QProcess grabbox;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    grabbox.setProcessEnvironment(env);
+    grabbox.start(program, {QStringLiteral("-a=Grabbox")});
+    ASSERT_TRUE(grabbox.waitForStarted(10000));
+
+    QDeadlineTimer deadline(20000);
+    QPoint at(-1, -1);
+    while (at == QPoint(-1, -1) && !deadline.hasExpired() && grabbox.state() == QProcess::Running) {
+        at = x.windowPosition(QStringLiteral("Drop Content Here"));
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(at, QPoint(123, 77)) << "windows: " << x.windowNames().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Data/PLRDB.sqlite")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/DropData")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("runtime"), QStringLiteral("\u4e2d\u6587 my\"dir")}))
+        << "nothing made beside the folder under a mangled name";
     grabbox.kill();
     grabbox.waitForFinished(10000);
 }

@@ -8,7 +8,7 @@ target_compile_definitions(store_workpad_test PRIVATE WORKPAD_WORKER="$<TARGET_F
 add_dependencies(store_workpad_test workpad_worker)
 
 # The real program killed at random points of an import.
-pelora_gtest(store_workpad_kill_test
+pelora_gtest(store_workpad_kill_test PROGRAM
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workpad_kill_test.cpp
   LIBS pelora_store_publishing
   TIMEOUT 900)
@@ -17,7 +17,7 @@ add_dependencies(store_workpad_kill_test workpad_worker Pelora)
 
 # The real program on an X server of its own while another process holds the
 # WorkPad lock.
-pelora_gtest(store_workpad_lock_process_test
+pelora_gtest(store_workpad_lock_process_test PROGRAM
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workpad_lock_process_test.cpp
   LIBS pelora_foundation)
 target_compile_definitions(store_workpad_lock_process_test PRIVATE WORKPAD_WORKER="$<TARGET_FILE:workpad_worker>")
