@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
+#include "store_publishing/ui/ImgResizeDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ void Tdlg_PLR_ResizeImage::act_ResizeExecute()
     m_document->Resize();
 }
 
-bool ShowImageRetouch(std::string &path)
+bool ShowImageRetouchDialog(std::string &path)
 {
     Tdlg_PLR_ResizeImage dialog(QApplication::activeWindow());
     dialog.pnl_Header->setVisible(true);
@@ -85,11 +86,14 @@ bool ShowImageRetouch(std::string &path)
     Ttc_MultiImage &document = dialog.Document();
     document.LoadFromFile(path);
     document.SetModified(false);
-    if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk || !document.DocumentChanged)
-        return false;
-    const std::string tempName = UploadTempFileName(path);
-    if (!document.SaveToFile(tempName, false, false))
-        return false;
-    path = tempName;
-    return true;
+    const bool accepted = dialog.exec() == Tfrm_PLR_X_BaseDialog::mrOk;
+    return SaveRetouchedCopy(document, accepted, path);
+}
+
+void RegisterRetouchDialogs()
+{
+    RetouchDialogs dialogs;
+    dialogs.askResize = AskResize;
+    dialogs.showImageRetouch = ShowImageRetouchDialog;
+    setRetouchDialogs(std::move(dialogs));
 }

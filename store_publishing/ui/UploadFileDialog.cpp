@@ -6,8 +6,11 @@
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/BlogUpload.h"
+#include "store_publishing/ui/ResizeImageDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -255,4 +258,25 @@ void Tfrm_PLR_UploadFile::cxbe_LocalFilePropertiesButtonClick()
 void Tfrm_PLR_UploadFile::cxbe_LocalFilePropertiesChange()
 {
     cxte_RemoteFile->setText(cp1252::toUnicode(UploadNameOf(cp1252::fromUnicode(cxbe_LocalFile->text()))));
+}
+
+bool ShowUploadFileDialog(TPLRBlogManager *manager, const std::string &localFile, const std::string *remoteName,
+                          std::string &address)
+{
+    Tfrm_PLR_UploadFile dialog(manager, QApplication::activeWindow());
+    dialog.cxbe_LocalFile->setText(cp1252::toUnicode(localFile));
+    if (remoteName)
+        dialog.cxte_RemoteFile->setText(cp1252::toUnicode(*remoteName));
+    if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+        return false;
+    address = cp1252::fromUnicode(dialog.cxbe_URL->text());
+    return true;
+}
+
+void RegisterUploadDialogs()
+{
+    UploadDialogs dialogs;
+    dialogs.uploadFile = ShowUploadFileDialog;
+    setUploadDialogs(std::move(dialogs));
+    RegisterRetouchDialogs();
 }

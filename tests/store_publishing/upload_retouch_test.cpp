@@ -104,9 +104,10 @@ TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
     t.Width = 200;
     t.Height = 4;
     t.Filter = TResampleFilter::Triangle;
+    // Blended shades are kept: a palette picture comes out in true colour
+    // rather than posterised back onto its palette.
     const Image smooth = t.apply(halves);
-    EXPECT_EQ(smooth.format, PixelFormat::Color16);
-    EXPECT_LE(colorsOf(smooth).size(), 16u);
+    EXPECT_EQ(smooth.format, PixelFormat::TrueColor);
     EXPECT_GT(colorsOf(smooth).size(), 2u);  // the edge blends through greys
 
     t.Interpolate = false;
@@ -220,7 +221,7 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     dialog.cb_Width->setEditText(QStringLiteral("60"));
     dialog.cb_Height->setEditText(QStringLiteral("30"));
     dialog.InterpolatedCB->setChecked(false);
-    doc.ApplyResize(dialog);
+    doc.ApplyResize(dialog.Entries());
     EXPECT_TRUE(doc.PageChanged);
     EXPECT_EQ(doc.UndoPicture.width, 120);
     doc.GotoPage(3);
@@ -280,7 +281,7 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     dialog.cb_Height->setEditText(QStringLiteral("100"));
     dialog.DestFormatCB->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
     try {
-        doc.ApplyResize(dialog);
+        doc.ApplyResize(dialog.Entries());
         ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError &e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
@@ -290,14 +291,14 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
                                                            "as the Resize operation will not perform color\r"
                                                            "quantization."});
     dialog.cb_Width->setEditText(QStringLiteral("0"));
-    EXPECT_THROW(doc.ApplyResize(dialog), imagecodecs::ImageError);
+    EXPECT_THROW(doc.ApplyResize(dialog.Entries()), imagecodecs::ImageError);
     EXPECT_EQ(doc.View()->Picture().width, 800);
     EXPECT_FALSE(doc.DocumentChanged);
 
     // With the conversion the warning asked about, the colours are mapped.
     dialog.cb_Width->setEditText(QStringLiteral("400"));
     dialog.cb_Height->setEditText(QStringLiteral("50"));
-    doc.ApplyResize(dialog);
+    doc.ApplyResize(dialog.Entries());
     EXPECT_EQ(doc.View()->Picture().format, PixelFormat::Color256);
     EXPECT_TRUE(doc.DocumentChanged);
     doc.Undo();
