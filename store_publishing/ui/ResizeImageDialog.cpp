@@ -2,6 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageService.h"
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
 #include "store_publishing/ui/ImgResizeDialog.h"
@@ -75,7 +76,15 @@ void Tdlg_PLR_ResizeImage::FormDestroy()
 void Tdlg_PLR_ResizeImage::act_ResizeExecute()
 {
     m_document->Undo();
-    m_document->Resize();
+    // A size typed wrong is the user's slip, not a fault of the program:
+    // an error box says what was wrong, and the picture stays as loaded.
+    try {
+        m_document->Resize();
+    } catch (const EConvertError &e) {
+        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+    } catch (const imagecodecs::ImageError &e) {
+        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+    }
 }
 
 bool ShowImageRetouchDialog(std::string &path)

@@ -8,6 +8,7 @@
 #include "store_publishing/ui/ResizeImageDialog.h"
 
 #include "foundation/AppPaths.h"
+#include "platform/ErrorHandling.h"
 #include "platform/image_tools.h"
 #include "support/TestMessages.h"
 #include "upload_support.h"
@@ -454,6 +455,41 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
         EXPECT_EQ(frames[0].height, f.height);
         QFile::remove(temp.filePath());
     }
+}
+
+// A size typed wrong is the user's slip: an error box that says what was
+// wrong, never the crash report, and the picture stays as loaded.
+TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
+{
+    const QString big = magick(m_dir.path(), QStringLiteral("Big.png"), solid(1280, 960));
+    struct SizeCase
+    {
+        const char *typed;
+        const char *why;
+    };
+    const std::vector<SizeCase> cases = {
+        {"abc", "'abc' is not a valid integer value"},
+        {"0", "The new size must be at least 1 x 1 pixels."},
+        {"-5", "The new size must be at least 1 x 1 pixels."},
+        {"99999", "The new size is too large."},
+    };
+    std::vector<std::string> crashes;
+    setCrashReporter([&crashes](const std::string &message, const std::string &) { crashes.push_back(message); });
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_messages.shown.clear();
+        RetouchScript script;
+        script.resizes = {QString::fromLatin1(c.typed)};
+        playRetouch(script);
+        std::string path = fromQtPath(big);
+        EXPECT_FALSE(CheckUploadImage(path));  // nothing changed, nothing to upload in its place
+        EXPECT_EQ(path, fromQtPath(big));
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(m_messages.shown[0].text, std::string("The picture cannot be resized.\r\n\r\n") + c.why);
+    }
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << (crashes.empty() ? std::string() : crashes.front());
 }
 
 TEST(UploadTempFileNameTest, FreeNameInTheTemporaryFolderWithTheExtensionAsWritten)

@@ -10,6 +10,7 @@
 #include "store_publishing/ui/ResizeImageDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
+#include "platform/ErrorHandling.h"
 #include "platform/Http.h"
 #include "platform/image_tools.h"
 #include "support/Peers.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QUrl>
 
 #include "platform/Cp1252.h"
@@ -266,6 +269,64 @@ TEST_F(UploadWordPressTest, UnicodeFileNameArrives)
     m_manager->UploadFile(fromQtPath(png), address);
     ASSERT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
     EXPECT_EQ(fetch(address), readFileBytes(png));
+}
+
+} // namespace
+
+namespace {
+
+// Failures of the upload are the server's or the network's, not the
+// program's: an error box, never the crash report.
+TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
+{
+    struct FailureCase
+    {
+        const char *name;
+        int port;
+        std::string endPoint;
+    };
+    // A port nobody listens on: taken from the system, then let go.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int deadPort = probe.serverPort();
+    probe.close();
+    const int wpPort = QUrl(m_wp.url).port(80);
+    const std::vector<FailureCase> cases = {
+        {"dead port", deadPort, "/xmlrpc.php"},
+        {"404 endpoint", wpPort, "/no-such-endpoint-" + m_nonce.toStdString() + ".php"},
+    };
+    std::vector<std::string> crashes;
+    setCrashReporter([&crashes](const std::string &message, const std::string &) { crashes.push_back(message); });
+    setExceptionHook(BlogExceptionHandler);
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        BlogTestFolder folder;
+        TestPublisher pub;
+        pub.port = c.port;
+        pub.endPoint = c.endPoint;
+        folder.addPublisher(pub);
+        TPLRBlogManager manager(&folder.store());
+        const QString png = imagetools::magick(folder.path(QString()), QStringLiteral("f.png"),
+                                               {QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red")});
+        m_messages.shown.clear();
+        onNextModal([](QWidget *w) {
+            auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+            if (!d)
+                return;
+            guarded([d] { d->act_UploadFile->trigger(); });
+            QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+        });
+        std::string address;
+        manager.UploadFile(fromQtPath(png), address);
+        EXPECT_EQ(address, "");
+        ASSERT_EQ(m_messages.shown.size(), 1u) << (crashes.empty() ? std::string("no crash report") : crashes.back());
+        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(m_messages.shown[0].text.rfind("The file could not be uploaded.\r\n\r\n", 0), 0u);
+        std::cout << "[ MESSAGE  ] " << c.name << ": " << m_messages.shown[0].text << "\n";
+    }
+    setExceptionHook({});
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << (crashes.empty() ? std::string() : crashes.front());
 }
 
 } // namespace
