@@ -142,7 +142,7 @@ void readMetadata(png_structp png, png_infop info, ImageMetadata &meta)
 
 enum class RunResult { Ok, LibraryError, TooLarge, Implausible };
 
-RunResult runPngDecode(PngReader &r, Image &out, bool &rowsDone)
+RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, bool &rowsDone)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return RunResult::LibraryError;
@@ -171,7 +171,6 @@ RunResult runPngDecode(PngReader &r, Image &out, bool &rowsDone)
     png_set_scale_16(r.png);
     if (gray && alpha)
         png_set_gray_to_rgb(r.png);
-    const int passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
 
     out.width = static_cast<int>(w);
@@ -192,13 +191,42 @@ RunResult runPngDecode(PngReader &r, Image &out, bool &rowsDone)
         for (png_uint_32 y = 0; y < h; ++y)
             png_read_row(r.png, sink.row(static_cast<int>(y)), nullptr);
     } else {
-        // Every pass touches rows all over the picture; the size check
-        // above bounds what the file can claim.
-        out.pixels.assign(out.rowBytes() * h, 0);
-        for (int pass = 0; pass < passes; ++pass) {
-            for (png_uint_32 y = 0; y < h; ++y)
-                png_read_row(r.png, out.row(static_cast<int>(y)), nullptr);
+        // The seven passes arrive one after the other, each a small picture
+        // of every so many pixels. They are kept as they come, in a buffer
+        // that grows with them, and put in place at the end: a pass spread
+        // straight over the picture would touch all of it at once.
+        const size_t ch = static_cast<size_t>(out.channels);
+        size_t used = 0;
+        for (int pass = 0; pass < 7; ++pass) {
+            const png_uint_32 rows = PNG_PASS_ROWS(h, pass);
+            const png_uint_32 cols = PNG_PASS_COLS(w, pass);
+            if (rows == 0 || cols == 0)
+                continue;
+            for (png_uint_32 y = 0; y < rows; ++y) {
+                const size_t rowBytes = size_t{cols} * ch;
+                if (used + rowBytes > passes.size()) {
+                    const size_t grown = std::min(out.rowBytes() * h, std::max({used + rowBytes, passes.size() * 2, size_t{1} << 20}));
+                    passes.reserve(grown);
+                    passes.resize(grown);
+                }
+                png_read_row(r.png, passes.data() + used, nullptr);
+                used += rowBytes;
+            }
         }
+        out.pixels.assign(out.rowBytes() * h, 0);
+        const uint8_t *src = passes.data();
+        for (int pass = 0; pass < 7; ++pass) {
+            const png_uint_32 rows = PNG_PASS_ROWS(h, pass);
+            const png_uint_32 cols = PNG_PASS_COLS(w, pass);
+            if (rows == 0 || cols == 0)
+                continue;
+            for (png_uint_32 y = 0; y < rows; ++y) {
+                uint8_t *dst = out.row(static_cast<int>(PNG_ROW_FROM_PASS_ROW(y, pass)));
+                for (png_uint_32 x = 0; x < cols; ++x, src += ch)
+                    std::memcpy(dst + size_t{PNG_COL_FROM_PASS_COL(x, pass)} * ch, src, ch);
+            }
+        }
+        passes = {};
     }
     rowsDone = true;
     png_read_end(r.png, r.info);
@@ -292,7 +320,8 @@ Image decodePng(const uint8_t *data, size_t size)
     reader.state.size = size;
     Image image;
     bool rowsDone = false;
-    const RunResult result = runPngDecode(reader, image, rowsDone);
+    std::vector<uint8_t> passes;
+    const RunResult result = runPngDecode(reader, image, passes, rowsDone);
     // What follows the last row (text, a damaged end) does not spoil the
     // picture.
     if (result == RunResult::Ok || (result == RunResult::LibraryError && rowsDone)) {

@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
+
+#include <zlib.h>
 
 using imagecodecs::Image;
 using imagecodecs::PixelFormat;
@@ -490,6 +493,89 @@ TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
     }
     setCrashReporter({});
     EXPECT_TRUE(crashes.empty()) << (crashes.empty() ? std::string() : crashes.front());
+}
+
+// --- Memory ---------------------------------------------------------------------
+
+// The picture's size in a JPEG frame header, or a PNG header (with its
+// checksum made right again): a small file that claims a large picture.
+QByteArray claimSize(QByteArray bytes, int width, int height)
+{
+    if (bytes.startsWith("\xff\xd8")) {
+        for (const char *sof : {"\xff\xc0", "\xff\xc2"}) {
+            const qsizetype at = bytes.indexOf(QByteArray(sof, 2));
+            if (at < 0)
+                continue;
+            bytes[at + 5] = static_cast<char>(height >> 8);
+            bytes[at + 6] = static_cast<char>(height);
+            bytes[at + 7] = static_cast<char>(width >> 8);
+            bytes[at + 8] = static_cast<char>(width);
+        }
+        return bytes;
+    }
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.constData() + 12), 17);
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+// The image check of an upload costs memory by the pixels a picture really
+// has: the picture and its display copy (4 bytes a pixel each at most) and
+// a little more, never what a damaged file claims.
+TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
+{
+    const QString photo = magick(m_dir.path(), QStringLiteral("photo.jpg"),
+                                 {QStringLiteral("-seed"), QStringLiteral("3"), QStringLiteral("-size"), QStringLiteral("1500x1000"),
+                                  QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("6000x4000!"),
+                                  QStringLiteral("-quality"), QStringLiteral("90")});
+    const QStringList small = {QStringLiteral("-seed"), QStringLiteral("4"), QStringLiteral("-size"), QStringLiteral("320x240"),
+                               QStringLiteral("plasma:fractal")};
+    const QString baseline = magick(m_dir.path(), QStringLiteral("small.jpg"), small);
+    const QString progressive = magick(m_dir.path(), QStringLiteral("small-p.jpg"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("Plane"));
+    const QString png = magick(m_dir.path(), QStringLiteral("small.png"), small);
+    const QString interlacedPng = magick(m_dir.path(), QStringLiteral("small-i.png"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("PNG"));
+    const auto claiming = [this](const QString &from, const QString &name) {
+        const QString path = file(name);
+        writeFileBytes(path, claimSize(readFileBytes(from), 8000, 8000));
+        return path;
+    };
+    struct MemoryCase
+    {
+        const char *name;
+        QString file;
+        const char *width;  // typed into the Resize dialog, "0" for no resize
+        double pixels;      // what the picture really has
+        bool retouched;
+        bool errorBox;
+    };
+    const std::vector<MemoryCase> cases = {
+        {"24 MP photo resized", photo, "640", 24e6, true, false},
+        {"24 MP photo confirmed as it is", photo, "0", 24e6, false, false},
+        {"JPEG claiming 8000 x 8000", claiming(baseline, QStringLiteral("claim.jpg")), "640", 0, false, true},
+        {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false, true},
+        {"PNG claiming 8000 x 8000", claiming(png, QStringLiteral("claim.png")), "640", 0, false, true},
+        {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false, true},
+    };
+    for (const MemoryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        const QList<QByteArray> out = runCommand(QStringLiteral(UPLOAD_MEMORY_PROBE), {c.file, QString::fromLatin1(c.width)}, &status)
+                                          .trimmed()
+                                          .split(' ');
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(out.size(), 7);
+        const double grownMb = (out[3].toDouble() - out[1].toDouble()) / 1024.0;
+        const double limitMb = 8.0 * c.pixels / (1024.0 * 1024.0) + 64.0;
+        std::cout << "[ MEMORY   ] " << c.name << ": " << grownMb << " MB (limit " << limitMb << " MB)\n";
+        EXPECT_LT(grownMb, limitMb);
+        EXPECT_EQ(out[5], c.retouched ? "1" : "0");
+        const QByteArray boxes = out.size() > 7 ? out.mid(7).join(' ') : QByteArray();
+        EXPECT_EQ(boxes, c.errorBox ? QByteArray("Error opening image.") : QByteArray());
+    }
 }
 
 TEST(UploadTempFileNameTest, FreeNameInTheTemporaryFolderWithTheExtensionAsWritten)
