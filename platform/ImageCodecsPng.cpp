@@ -285,6 +285,24 @@ bool runPngEncode(PngWriter &wr, const Image &image, const PngPlan &plan)
 
 uint32_t be32(const uint8_t *p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
+// libpng reserves a chunk's stated length before it reads the chunk, so a
+// damaged length of a text or profile chunk would reserve gigabytes for a
+// file of a few bytes. Such a file is refused before libpng sees it. Image
+// data is read piece by piece and may end early.
+void checkChunkLengths(const uint8_t *data, size_t size)
+{
+    size_t pos = 8;
+    while (pos + 8 <= size) {
+        const uint32_t length = be32(data + pos);
+        const bool imageData = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+        if (!imageData && (length > kMaxChunkBytes || length > size - pos - 8))
+            throw ImageError("The PNG file is damaged: a chunk is longer than the file.");
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || length > size - pos - 8)
+            return;
+        pos += 12 + static_cast<size_t>(length);
+    }
+}
+
 } // namespace
 
 ImageHeader readPngHeader(const uint8_t *data, size_t size)
@@ -313,6 +331,7 @@ Image decodePng(const uint8_t *data, size_t size)
 {
     if (!data || size < 33 || png_sig_cmp(data, 0, 8) != 0)
         throw ImageError("Not a PNG file.");
+    checkChunkLengths(data, size);
     PngReader reader;
     if (!reader.png || !reader.info)
         throw ImageError("Out of memory.");
