@@ -460,6 +460,45 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
     }
 }
 
+// A portrait photo stored sideways with EXIF orientation 6 is checked,
+// shown and resized upright: the Resize dialog offers its upright size, and
+// the copy is upright with the tag at 1.
+TEST_F(RetouchTest, TurnedPhotoIsShownAndResizedUpright)
+{
+    const QString path = file(QStringLiteral("portrait.jpg"));
+    imagetools::tool(QStringLiteral("convert"), QStringList(solid(960, 1280)) << QStringLiteral("-rotate") << QStringLiteral("270") << path);
+    imagetools::tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"), QStringLiteral("-Orientation=6"), path});
+    int shownWidth = 0;
+    int shownHeight = 0;
+    onNextModal([&](QWidget *w) {
+        auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+        if (!d)
+            return;
+        shownWidth = d->ImageScrollBox1->Picture().width;
+        shownHeight = d->ImageScrollBox1->Picture().height;
+        onNextModal([](QWidget *r) {
+            if (auto *resize = asDialog<Tfrm_ImgResize>(r)) {
+                EXPECT_EQ(resize->cb_Width->currentText(), QStringLiteral("960"));
+                EXPECT_EQ(resize->cb_Height->currentText(), QStringLiteral("1280"));
+                typeInto(resize->cb_Width, QStringLiteral("640"));
+                QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(d->btn_Resize, Qt::LeftButton);
+        d->act_OK->trigger();
+    });
+    std::string p = fromQtPath(path);
+    ASSERT_TRUE(CheckUploadImage(p));
+    EXPECT_EQ(shownWidth, 960);
+    EXPECT_EQ(shownHeight, 1280);
+    const auto frames = identify(toQtPath(p));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].width, 640);
+    EXPECT_EQ(frames[0].height, 853);
+    EXPECT_EQ(imagecodecs::readImageHeader(toQtPath(p)).orientation, 1);
+    QFile::remove(toQtPath(p));
+}
+
 // A size typed wrong is the user's slip: an error box that says what was
 // wrong, never the crash report, and the picture stays as loaded.
 TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
