@@ -11,6 +11,7 @@
 #include "platform/ErrorHandling.h"
 #include "platform/image_tools.h"
 #include "support/TestMessages.h"
+#include "upload_pictures.h"
 #include "upload_support.h"
 
 #include <QCheckBox>
@@ -129,6 +130,45 @@ TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
         t.Width = w;
         t.Height = h;
         EXPECT_THROW(t.apply(halves), imagecodecs::ImageError) << w << "x" << h;
+    }
+}
+
+// Every filter resamples as ImageMagick's filter of the same kernel does,
+// true colour and with alpha (weighted by it, so transparent colour does
+// not bleed). Measured as PSNR between our result and convert's.
+TEST(ResizeTransformTest, EveryFilterMatchesImageMagick)
+{
+    QTemporaryDir dir;
+    const QString photo = magick(dir.path(), QStringLiteral("photo.png"),
+                                 {QStringLiteral("-seed"), QStringLiteral("9"), QStringLiteral("-size"), QStringLiteral("300x200"),
+                                  QStringLiteral("plasma:fractal"), QStringLiteral("-blur"), QStringLiteral("0x1")});
+    const QString rgba = QDir(dir.path()).filePath(QStringLiteral("rgba.png"));
+    imagetools::tool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:rgba(0,255,0,0)"),
+                                                 QStringLiteral("-fill"), QStringLiteral("#d02020"), QStringLiteral("-draw"),
+                                                 QStringLiteral("circle 150,100 150,30"), QStringLiteral("PNG32:") + rgba});
+    // Our filters in the Filter box's order, and ImageMagick's names for
+    // the same kernels.
+    const char *names[] = {"Triangle", "Hermite", "Quadratic", "Spline", "Lanczos", "Mitchell"};
+    for (const QString &source : {photo, rgba}) {
+        const Image picture = imagecodecs::readImageFile(source);
+        for (const auto &[w, h] : {std::pair{120, 80}, std::pair{450, 300}}) {
+            for (int f = 0; f < 6; ++f) {
+                SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + " " + names[f] + " to " + std::to_string(w));
+                TResizeTransform t;
+                t.Width = w;
+                t.Height = h;
+                t.Filter = static_cast<TResampleFilter>(f);
+                const QString ours = QDir(dir.path()).filePath(QStringLiteral("ours.png"));
+                imagecodecs::writeImageFile(ours, t.apply(picture));
+                const QString theirs = QDir(dir.path()).filePath(QStringLiteral("theirs.png"));
+                imagetools::tool(QStringLiteral("convert"), {source, QStringLiteral("-filter"), QLatin1String(names[f]), QStringLiteral("-resize"),
+                                                             QStringLiteral("%1x%2!").arg(w).arg(h), theirs});
+                const double db = uploadpictures::psnr(ours, theirs);
+                EXPECT_GE(db, 50.0);
+                std::cout << "[ PSNR     ] " << QFileInfo(source).fileName().toStdString() << " " << names[f] << " to " << w
+                          << ": " << db << " dB\n";
+            }
+        }
     }
 }
 

@@ -101,16 +101,41 @@ protected:
     TestMessages m_messages;
 };
 
+// Pictures that are not resized go as they are: GIF and TIFF of any
+// width, narrow PNG, and a wide JPEG confirmed without a resize.
 TEST_F(UploadWordPressTest, PictureIsStoredWithTheSameBytes)
 {
-    const QString png = imagetools::magick(m_folder.path(QString()), QStringLiteral("small-%1.png").arg(m_nonce),
-                                           {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")});
-    uploadAndClose();
-    std::string address;
-    m_manager->UploadFile(fromQtPath(png), address);
-    ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"File uploaded to \"" + address + "\"."});
-    EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
-    EXPECT_EQ(fetch(address), readFileBytes(png));
+    struct SameCase
+    {
+        const char *name;
+        QString file;
+        QStringList convertArgs;
+        bool retouchShown;
+    };
+    const QStringList wide = {QStringLiteral("-size"), QStringLiteral("900x300"), QStringLiteral("gradient:red-blue")};
+    const std::vector<SameCase> cases = {
+        {"narrow PNG", QStringLiteral("small-%1.png"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")}, false},
+        {"wide GIF", QStringLiteral("wide-%1.gif"), wide, false},
+        {"wide TIFF", QStringLiteral("wide-%1.tif"), wide, false},
+        {"wide JPEG confirmed as it is", QStringLiteral("wide-%1.jpg"), wide, true},
+    };
+    for (const SameCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = imagetools::magick(m_folder.path(QString()), c.file.arg(m_nonce), c.convertArgs);
+        m_messages.shown.clear();
+        std::string address;
+        if (c.retouchShown) {
+            const QString served = m_folder.path(QStringLiteral("same-served"));
+            address = uploadPicture(path, false, served).toStdString();
+            EXPECT_EQ(readFileBytes(served), readFileBytes(path));
+            continue;
+        }
+        uploadAndClose();
+        m_manager->UploadFile(fromQtPath(path), address);
+        ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"File uploaded to \"" + address + "\"."});
+        EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
+        EXPECT_EQ(fetch(address), readFileBytes(path));
+    }
 }
 
 TEST_F(UploadWordPressTest, ResizedPictureIsStoredUnderTheNameAskedFor)
