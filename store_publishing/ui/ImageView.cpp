@@ -16,7 +16,7 @@ QImage displayImage(const Image &picture)
     if (picture.empty())
         return {};
     const bool alpha = picture.channels == 4;
-    QImage image(picture.width, picture.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(picture.width, picture.height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     const size_t ch = static_cast<size_t>(picture.channels);
@@ -27,7 +27,7 @@ QImage displayImage(const Image &picture)
             if (ch == 1)
                 dst[x] = qRgb(src[0], src[0], src[0]);
             else if (alpha)
-                dst[x] = qRgba(src[0], src[1], src[2], src[3]);
+                dst[x] = qPremultiply(qRgba(src[0], src[1], src[2], src[3]));
             else
                 dst[x] = qRgb(src[0], src[1], src[2]);
         }
