@@ -244,6 +244,11 @@ std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_vie
                                                std::string_view itemURL, std::string_view keyWords,
                                                std::string_view content, std::string_view secondBlob) const
 {
+    size_t bytes = 0;
+    for (std::string_view part : {title, previewText, sourceURL, itemURL, keyWords, content, secondBlob})
+        bytes += part.size();
+    if (bytes > kMaxPackageBytes)
+        throw EPackageWriteError(PackageTooLargeMessage(bytes));
     PackageValueWriter w;
     w.writeString(PackageMagic);
     w.writeInteger(PackageVersion);
@@ -258,6 +263,12 @@ std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_vie
         w.writeRaw(block);
     }
     return w.take();
+}
+
+std::string PackageTooLargeMessage(size_t bytes)
+{
+    return "The dropped item is too large to collect (" + std::to_string((bytes + (1 << 20) - 1) >> 20)
+           + " MB; at most " + std::to_string(kMaxPackageBytes >> 20) + " MB).";
 }
 
 std::string TPLR_ContentPackager::SavePackage(std::string_view package) const

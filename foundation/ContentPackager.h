@@ -36,6 +36,12 @@ inline constexpr int WM_PLR_GrabboxDrop = QEvent::User + 0x111;
 
 inline constexpr const char *PackageMagic = "PeloraContentPackage";
 inline constexpr int32_t PackageVersion = 2;
+// The largest package a drop may make. Packages are read whole, into the
+// WorkPad and its text index, so a drop of hundreds of MB would cost
+// gigabytes there; a blog post has no use for that much.
+inline constexpr size_t kMaxPackageBytes = size_t{32} << 20;
+// "The dropped item is too large ..." for a package of `bytes`.
+std::string PackageTooLargeMessage(size_t bytes);
 
 // One collected item, in the shape of the content rows of the WorkPad and
 // Library tables. Texts are Windows-1252; Content and SecondBlob are bytes.

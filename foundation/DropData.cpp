@@ -1,4 +1,6 @@
 #include "foundation/DropData.h"
+#include "foundation/AppPaths.h"
+#include "foundation/ContentPackager.h"
 
 #include "foundation/HtmlText.h"
 #include "foundation/Rtf.h"
@@ -6,6 +8,11 @@
 #include "foundation/UrlHelpers.h"
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -206,6 +213,14 @@ bool DroppedFormats::hasText() const
 
 DroppedItem ExtractDroppedData(const DroppedFormats &formats, const UrlCacheLookup &lookup)
 {
+    // Refused before anything is made of it: the extraction holds several
+    // copies of the text on the way to a package.
+    size_t bytes = 0;
+    for (const std::string *text : {&formats.ansiText, &formats.unicodeText, &formats.richText, &formats.oemText,
+                                    &formats.csvText, &formats.url})
+        bytes += text->size();
+    if (bytes > kMaxPackageBytes)
+        throw EDropDataError(PackageTooLargeMessage(bytes));
     return Extraction(formats, lookup).run();
 }
 
@@ -245,4 +260,27 @@ std::string HTMLFragmentOf(const std::string &text)
     return ParseHTMLFragment(text, sourceURL);
 }
 
-std::string SourceURLOfCacheFile(const std::string &) { return {}; }
+std::string SourceURLOfCacheFile(const std::string &localFile)
+{
+    if (localFile.empty())
+        return {};
+    const QByteArray path = QFile::encodeName(toQtPath(localFile));
+    std::vector<char> value(4096);
+    ssize_t length = getxattr(path.constData(), OriginUrlAttribute, value.data(), value.size());
+    if (length < 0 && errno == ERANGE) {
+        // Longer than a page: ask for the size and read again.
+        const ssize_t needed = getxattr(path.constData(), OriginUrlAttribute, nullptr, 0);
+        if (needed > 0 && needed <= 1 << 20) {
+            value.resize(static_cast<size_t>(needed));
+            length = getxattr(path.constData(), OriginUrlAttribute, value.data(), value.size());
+        }
+    }
+    // No attribute, no support for attributes on this file system, no file:
+    // the source is unknown.
+    if (length <= 0)
+        return {};
+    QByteArray url(value.data(), static_cast<qsizetype>(length));
+    while (url.endsWith('\0'))
+        url.chop(1);
+    return rtl::trim(cp1252::fromUnicode(QString::fromUtf8(url)));
+}

@@ -76,7 +76,9 @@ inline constexpr const char *EmbeddedBitmapsMessage = "Embedded bitmaps not curr
 // unknown.
 using UrlCacheLookup = std::function<std::string(const std::string &localFile)>;
 
-// The item of one drop. Throws EDropDataError for an image without any URL
+// The item of one drop. Throws EDropDataError for a drop whose texts are
+// larger than a package may be (kMaxPackageBytes), before any work on them,
+// for an image without any URL
 // and for an HTML clipboard header whose StartFragment or EndFragment value
 // is no integer; errors of the rich-text reader pass through.
 DroppedItem ExtractDroppedData(const DroppedFormats &formats,
@@ -89,7 +91,11 @@ DroppedItem ExtractDroppedData(const DroppedFormats &formats,
 std::string ParseHTMLFragment(const std::string &text, std::string &sourceURL);
 std::string HTMLFragmentOf(const std::string &text);
 
-// The browser's URL cache has no counterpart on this system: no browser here
-// keeps a mapping from its cache files back to their addresses that other
-// programs can read. Always empty, so an image dropped without HTML fails.
+// The extended attribute in which browsers (and wget, curl --xattr) record
+// the address a saved file was fetched from.
+inline constexpr const char *OriginUrlAttribute = "user.xdg.origin.url";
+
+// The address a local file was fetched from: the file's OriginUrlAttribute
+// where the file system keeps one; empty when unknown. This system's answer
+// to the browser URL cache that maps a cache file back to its address.
 std::string SourceURLOfCacheFile(const std::string &localFile);

@@ -1,14 +1,17 @@
 #pragma once
 // JPEG, PNG and TIFF pictures read and written through libjpeg, libpng and
 // libtiff directly (Qt's image plugins are only used to show a picture).
+// Each format has its own source file; this header is the one entry.
 //
 // A picture is held expanded to 8 bits a sample: one channel for grey
 // pictures, three for colour, four for colour with alpha. Its pixel format
 // says what the picture is meant to be (black and white, 16 greys, a 256
 // colour palette...), so that a writer can store it that way again.
 //
-// Every reader refuses pictures above maxImagePixels() before it allocates
-// anything, so a small hostile header cannot make us reserve gigabytes.
+// Memory: every reader refuses pictures above maxImagePixels() before it
+// allocates anything, and the JPEG and PNG readers grow the picture row by
+// row as the data really decodes, so a small damaged file that claims a huge
+// size costs what it holds, not what it claims.
 // Errors are ImageError with the library's message.
 #include <QString>
 
@@ -31,6 +34,29 @@ enum class PixelFormat : int {
 };
 bool isGrayFormat(PixelFormat f);
 
+// What a picture carries besides its pixels, and what a resized copy keeps:
+// the colour profile, the camera's EXIF data (without the GPS position, see
+// exifForWriting), IPTC captions, comments and PNG text.
+struct PngText
+{
+    std::string key;
+    std::string text;  // UTF-8 for iTXt chunks, Latin-1 otherwise
+    int compression = -1;  // libpng's PNG_TEXT_COMPRESSION_* / PNG_ITXT_COMPRESSION_*
+};
+
+struct ImageMetadata
+{
+    std::vector<uint8_t> icc;         // ICC profile (JPEG APP2, PNG iCCP)
+    std::vector<uint8_t> exif;        // EXIF block as a TIFF structure ("II*\0" or "MM\0*")
+    std::vector<uint8_t> iptc;        // JPEG APP13 (Photoshop resources), as stored
+    std::vector<std::string> comments;  // JPEG COM segments
+    std::vector<PngText> texts;       // PNG tEXt, zTXt and iTXt chunks
+    int srgbIntent = -1;              // PNG sRGB chunk, -1 when absent
+    double gamma = 0.0;               // PNG gAMA, 0 when absent
+    // The EXIF orientation (1 to 8) the pixels are stored in; 1 is upright.
+    int orientation = 1;
+};
+
 struct Image
 {
     int width = 0;
@@ -38,6 +64,7 @@ struct Image
     int channels = 0;  // 1 grey, 3 RGB, 4 RGBA
     PixelFormat format = PixelFormat::TrueColor;
     std::vector<uint8_t> pixels;  // rows top down, width * channels bytes each
+    ImageMetadata meta;
 
     bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
     size_t rowBytes() const { return static_cast<size_t>(width) * static_cast<size_t>(channels); }
@@ -57,7 +84,7 @@ public:
 size_t maxImagePixels();
 void setMaxImagePixels(size_t pixels);
 
-enum class FileKind { Unknown, Jpeg, Png, Tiff };
+enum class FileKind { Unknown, Jpeg, Png, Tiff, Gif };
 // By the extension of a file name (".jpg", ".JPEG", ".tif"...).
 FileKind kindOfFileName(const QString &fileName);
 
@@ -70,7 +97,42 @@ Image decodeTiff(const uint8_t *data, size_t size, int index);
 // Every image of a TIFF file, in order.
 std::vector<Image> decodeTiffPages(const uint8_t *data, size_t size);
 
+// The size of a picture and its EXIF orientation, from the headers alone:
+// nothing is decoded. Throws ImageError when the bytes are not a picture of
+// that kind or the size is above the limit.
+struct ImageHeader
+{
+    int width = 0;        // as stored
+    int height = 0;
+    int orientation = 1;  // EXIF, 1 to 8
+    // The size as the picture is meant to be seen.
+    int uprightWidth() const { return orientation >= 5 ? height : width; }
+    int uprightHeight() const { return orientation >= 5 ? width : height; }
+};
+ImageHeader readJpegHeader(const uint8_t *data, size_t size);
+ImageHeader readPngHeader(const uint8_t *data, size_t size);
+ImageHeader readGifHeader(const uint8_t *data, size_t size);
+ImageHeader readTiffHeader(const uint8_t *data, size_t size);
+// By the file name's extension; reads only the first bytes it needs.
+ImageHeader readImageHeader(const QString &path);
+
+// Turns the pixels upright as their EXIF orientation asks (rotating and
+// mirroring), and records orientation 1.
+void applyOrientation(Image &image);
+
+// The EXIF orientation (1 to 8) in an EXIF block; 1 when it has none.
+int exifOrientation(const std::vector<uint8_t> &exif);
+// The EXIF block as a written copy carries it: the orientation set to
+// `orientation`, the pixel dimensions set to the copy's, the GPS directory
+// and the thumbnail (which shows the old picture) removed and their bytes
+// cleared. Empty when the block cannot be parsed.
+std::vector<uint8_t> exifForWriting(const std::vector<uint8_t> &exif, int orientation, int width, int height);
+
+// JPEG files are written with full colour resolution (4:4:4 chroma): the
+// half-resolution chroma of 4:2:0 smears coloured edges and text.
 std::vector<uint8_t> encodeJpeg(const Image &image, int quality);
+// Palette pictures with at most 16 or 256 colours are written with a
+// palette; everything else as 8-bit grey or true colour.
 std::vector<uint8_t> encodePng(const Image &image);
 
 // libtiff's compression codes for the pages of a TIFF file by their pixel
@@ -91,7 +153,7 @@ std::vector<uint8_t> encodeTiff(const std::vector<const Image *> &pages, const T
 // leaves half a picture under the name.
 std::vector<uint8_t> readFileBytes(const QString &path);
 void writeFileBytes(const QString &path, const std::vector<uint8_t> &bytes);
-// The first image of a JPEG, PNG or TIFF file.
+// The first image of a JPEG, PNG or TIFF file, turned upright.
 Image readImageFile(const QString &path);
 // JPEG quality for pictures saved as JPEG files.
 inline constexpr int kJpegFileQuality = 90;

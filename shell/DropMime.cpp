@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/Rtl.h"
 
+#include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -96,6 +97,16 @@ bool readInternetShortcut(const std::string &path, DroppedFormats &f)
     return true;
 }
 
+bool isPictureFile(const std::string &path)
+{
+    static const char *const kinds[] = {"jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "svg", "ico", "avif"};
+    const QString suffix = QFileInfo(toQtPath(path)).suffix().toLower();
+    for (const char *kind : kinds)
+        if (suffix == QLatin1String(kind))
+            return true;
+    return false;
+}
+
 bool hasImageFormat(const QMimeData &mime)
 {
     if (mime.hasImage())
@@ -179,6 +190,9 @@ DroppedFormats DroppedFormatsFromMime(const QMimeData &mime)
         if (!shortcut && f.files.empty() && rtl::pos("://", ansiPlain) > 1)
             f.url = ansiPlain;
     }
-    f.hasBitmap = hasImageFormat(mime);
+    // A picture file that records the address it was saved from stands for
+    // that image, as a browser's cache copy does.
+    f.hasBitmap = hasImageFormat(mime)
+                  || (!f.files.empty() && isPictureFile(f.files.front()) && !SourceURLOfCacheFile(f.files.front()).empty());
     return f;
 }

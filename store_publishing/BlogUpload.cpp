@@ -7,11 +7,23 @@
 #include "platform/Rtl.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/ImageRetouch.h"
-#include "store_publishing/ui/UploadFileDialog.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QLineEdit>
+
+namespace {
+
+// Set during static initialisation by whoever registers first: made on
+// first use, never before.
+UploadDialogs &dialogSlot()
+{
+    static UploadDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+void setUploadDialogs(UploadDialogs dialogs) { dialogSlot() = std::move(dialogs); }
+const UploadDialogs &uploadDialogs() { return dialogSlot(); }
 
 void TPLRBlogManager::UploadFile(const std::string &localFileName, std::string &address)
 {
@@ -29,12 +41,15 @@ void TPLRBlogManager::UploadFile(const std::string &localFileName, std::string &
         }
     } temp{retouched ? fileToSend : std::string()};
 
-    Tfrm_PLR_UploadFile dialog(this, QApplication::activeWindow());
-    dialog.cxbe_LocalFile->setText(cp1252::toUnicode(fileToSend));
-    if (retouched)
-        dialog.cxte_RemoteFile->setText(cp1252::toUnicode(UploadNameOf(localFileName)));
-    if (dialog.exec() == Tfrm_PLR_X_BaseDialog::mrOk)
-        address = cp1252::fromUnicode(dialog.cxbe_URL->text());
+    const UploadDialogs &dialogs = uploadDialogs();
+    if (!dialogs.uploadFile)
+        return;
+    // The name without its folder (after the last "/", "\" or drive colon).
+    const size_t cut = localFileName.find_last_of("/\\:");
+    const std::string remoteName = cut == std::string::npos ? localFileName : localFileName.substr(cut + 1);
+    std::string url;
+    if (dialogs.uploadFile(this, fileToSend, retouched ? &remoteName : nullptr, url))
+        address = url;
 }
 
 void TPLRBlogManager::UploadFiles(std::vector<std::string> &fileNames)

@@ -62,38 +62,82 @@ std::vector<Contribution> contributions(int srcLen, int dstLen, TResampleFilter 
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
+// Colour with alpha is blended weighted by each tap's alpha (premultiplied
+// within a pass, divided out after it, as ImageMagick does): a transparent
+// pixel's colour, which nobody sees, must not bleed into its neighbours.
+template <bool Alpha>
+void blendRow(const float *weights, size_t taps, const auto *src, size_t stride, int ch, float *out)
+{
+    if constexpr (Alpha) {
+        float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
+        for (size_t t = 0; t < taps; ++t) {
+            const auto *p = src + t * stride;
+            const float wa = weights[t] * static_cast<float>(p[3]);
+            r += wa * static_cast<float>(p[0]);
+            g += wa * static_cast<float>(p[1]);
+            b += wa * static_cast<float>(p[2]);
+            a += wa;
+        }
+        const float inv = std::fabs(a) > 1e-6f ? 1.0f / a : 0.0f;
+        out[0] = r * inv;
+        out[1] = g * inv;
+        out[2] = b * inv;
+        out[3] = a;
+    } else {
+        for (int k = 0; k < ch; ++k) {
+            float acc = 0.0f;
+            for (size_t t = 0; t < taps; ++t)
+                acc += weights[t] * static_cast<float>(src[t * stride + static_cast<size_t>(k)]);
+            out[k] = acc;
+        }
+    }
+}
+
 Image resample(const Image &src, int width, int height, TResampleFilter filter, const TProgressHandler &progress)
 {
     const int ch = src.channels;
+    const size_t uch = static_cast<size_t>(ch);
+    const bool alpha = ch == 4;
     const auto horizontal = contributions(src.width, width, filter);
     const auto vertical = contributions(src.height, height, filter);
     // Horizontal pass into floats, then the vertical pass into bytes.
-    std::vector<float> mid(static_cast<size_t>(width) * static_cast<size_t>(src.height) * static_cast<size_t>(ch));
+    const size_t midRow = static_cast<size_t>(width) * uch;
+    std::vector<float> mid(midRow * static_cast<size_t>(src.height));
     for (int y = 0; y < src.height; ++y) {
         const uint8_t *row = src.row(y);
-        float *out = mid.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * static_cast<size_t>(ch);
+        float *out = mid.data() + static_cast<size_t>(y) * midRow;
         for (int x = 0; x < width; ++x) {
             const Contribution &c = horizontal[static_cast<size_t>(x)];
-            for (int k = 0; k < ch; ++k) {
-                float acc = 0.0f;
-                for (size_t t = 0; t < c.weights.size(); ++t)
-                    acc += c.weights[t] * row[(static_cast<size_t>(c.first) + t) * static_cast<size_t>(ch) + static_cast<size_t>(k)];
-                out[static_cast<size_t>(x) * static_cast<size_t>(ch) + static_cast<size_t>(k)] = acc;
-            }
+            const uint8_t *first = row + static_cast<size_t>(c.first) * uch;
+            float *o = out + static_cast<size_t>(x) * uch;
+            if (alpha)
+                blendRow<true>(c.weights.data(), c.weights.size(), first, uch, ch, o);
+            else
+                blendRow<false>(c.weights.data(), c.weights.size(), first, uch, ch, o);
         }
         if (progress)
             progress(y * 50 / src.height);
     }
     Image dst = Image::blank(width, height, ch, src.format);
-    const size_t midRow = static_cast<size_t>(width) * static_cast<size_t>(ch);
+    std::vector<float> line(midRow);
     for (int y = 0; y < height; ++y) {
         const Contribution &c = vertical[static_cast<size_t>(y)];
         uint8_t *out = dst.row(y);
-        for (size_t i = 0; i < midRow; ++i) {
-            float acc = 0.0f;
-            for (size_t t = 0; t < c.weights.size(); ++t)
-                acc += c.weights[t] * mid[(static_cast<size_t>(c.first) + t) * midRow + i];
-            out[i] = toByte(acc);
+        const float *first = mid.data() + static_cast<size_t>(c.first) * midRow;
+        if (alpha) {
+            for (int x = 0; x < width; ++x) {
+                const size_t at = static_cast<size_t>(x) * uch;
+                blendRow<true>(c.weights.data(), c.weights.size(), first + at, midRow, ch, line.data() + at);
+            }
+            for (size_t i = 0; i < midRow; ++i)
+                out[i] = toByte(line[i]);
+        } else {
+            for (size_t i = 0; i < midRow; ++i) {
+                float acc = 0.0f;
+                for (size_t t = 0; t < c.weights.size(); ++t)
+                    acc += c.weights[t] * first[t * midRow + i];
+                out[i] = toByte(acc);
+            }
         }
         if (progress)
             progress(50 + y * 50 / height);
@@ -226,6 +270,13 @@ double filterWeight(TResampleFilter filter, double t)
     return 0.0;
 }
 
+PixelFormat blendedFormat(PixelFormat format)
+{
+    if (imagecodecs::isGrayFormat(format))
+        return PixelFormat::Gray256;
+    return PixelFormat::TrueColor;
+}
+
 Image TResizeTransform::apply(const Image &source) const
 {
     if (source.empty())
@@ -237,12 +288,15 @@ Image TResizeTransform::apply(const Image &source) const
     Image result;
     if (Interpolate) {
         result = resample(source, Width, Height, Filter, OnProgress);
-        // Blending makes new shades: bring the picture back to its format
-        // (or to the one asked for).
-        result = convertPixelFormat(result, TargetFormat.value_or(source.format));
+        // Blending makes new shades. Without a format asked for, the result
+        // keeps them all: a palette picture becomes true colour and a
+        // 2- or 16-grey one 256 greys, instead of being forced back onto
+        // its few colours (which posterises it).
+        result = convertPixelFormat(result, TargetFormat.value_or(blendedFormat(source.format)));
     } else {
         result = nearest(source, Width, Height);
     }
+    result.meta = source.meta;
     if (OnProgress)
         OnProgress(100);
     return result;
@@ -256,6 +310,7 @@ Image convertPixelFormat(const Image &source, PixelFormat target)
     out.width = source.width;
     out.height = source.height;
     out.format = target;
+    out.meta = source.meta;
     const size_t count = static_cast<size_t>(source.width) * static_cast<size_t>(source.height);
     const size_t ch = static_cast<size_t>(source.channels);
     if (imagecodecs::isGrayFormat(target)) {

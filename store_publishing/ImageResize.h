@@ -23,7 +23,8 @@ struct TResizeTransform
     int Height = 0;
     bool Interpolate = true;
     TResampleFilter Filter = TResampleFilter::Lanczos3;
-    // Without a target the result keeps the source's pixel format.
+    // Without a target an interpolated result takes blendedFormat() of the
+    // source's format; a result without interpolation keeps it.
     std::optional<imagecodecs::PixelFormat> TargetFormat;
     TProgressHandler OnProgress;
 
@@ -31,6 +32,10 @@ struct TResizeTransform
     // largest picture accepted, or an empty source.
     imagecodecs::Image apply(const imagecodecs::Image &source) const;
 };
+
+// The format that holds the blended shades of a picture in `format`: 256
+// greys for grey pictures, true colour for all others.
+imagecodecs::PixelFormat blendedFormat(imagecodecs::PixelFormat format);
 
 // The picture in another pixel format. Greys use the luminance; 16 and 256
 // colours map every pixel to the nearest entry of a fixed palette (the

@@ -6,11 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "store_publishing/ui/ImageView.h"
-#include "store_publishing/ui/ImgResizeDialog.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -48,7 +44,64 @@ std::vector<TPictureFormat> &formatRegistry()
 
 std::string upperExtOf(const std::string &path) { return rtl::upperCase(ExtOf(path)); }
 
+// Set during static initialisation by whoever registers first: made on
+// first use, never before.
+RetouchDialogs &dialogSlot()
+{
+    static RetouchDialogs dialogs;
+    return dialogs;
+}
+
 } // namespace
+
+void setRetouchDialogs(RetouchDialogs dialogs) { dialogSlot() = std::move(dialogs); }
+const RetouchDialogs &retouchDialogs() { return dialogSlot(); }
+
+// --- Ttc_PictureHolder -------------------------------------------------------------
+
+void Ttc_PictureHolder::SetPicture(Image picture)
+{
+    // The old picture goes before the new one is drawn: a large picture is
+    // never held twice.
+    m_picture = {};
+    m_picture = std::move(picture);
+    m_fileName.clear();
+    m_annotations.clear();
+    Redraw();
+}
+
+Image Ttc_PictureHolder::TakePicture()
+{
+    Image picture = std::move(m_picture);
+    m_picture = {};
+    return picture;
+}
+
+void Ttc_PictureHolder::LoadImage(const QString &path, int index)
+{
+    Image picture;
+    if (imagecodecs::kindOfFileName(path) == imagecodecs::FileKind::Tiff) {
+        const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(path);
+        picture = imagecodecs::decodeTiff(bytes.data(), bytes.size(), index - 1);
+    } else {
+        if (index != 1)
+            throw imagecodecs::ImageError("The file holds one image only.");
+        picture = imagecodecs::readImageFile(path);
+    }
+    SetPicture(std::move(picture));
+    m_fileName = path;
+}
+
+void Ttc_PictureHolder::SaveImage(const QString &path, const imagecodecs::TiffCompression &compression) const
+{
+    imagecodecs::writeImageFile(path, m_picture, compression);
+}
+
+void Ttc_PictureHolder::SetAnnotations(const std::string &text)
+{
+    if (m_mouseMode == MouseMode::Annotation)
+        m_annotations = text;
+}
 
 void RegisterPictureFormat(const TPictureFormat &format)
 {
@@ -83,7 +136,7 @@ std::string RasterFileMasks()
 
 // --- Ttc_MultiImage --------------------------------------------------------------
 
-Ttc_MultiImage::Ttc_MultiImage() : m_ownView(std::make_unique<Ttc_ImageView>())
+Ttc_MultiImage::Ttc_MultiImage() : m_ownView(std::make_unique<Ttc_PictureHolder>())
 {
     m_view = m_ownView.get();
     Clear();
@@ -105,7 +158,7 @@ void Ttc_MultiImage::Clear()
     IsMultiPage = false;
 }
 
-void Ttc_MultiImage::SetView(Ttc_ImageView *view) { m_view = view ? view : m_ownView.get(); }
+void Ttc_MultiImage::SetView(Ttc_PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
 
 void Ttc_MultiImage::LoadFromFile(const std::string &path)
 {
@@ -151,8 +204,8 @@ void Ttc_MultiImage::GotoPage(int n)
         m_view->Redraw();
         return;
     }
-    const Ttc_ImageView::MouseMode mode = m_view->mouseMode();
-    m_view->setMouseMode(Ttc_ImageView::MouseMode::Annotation);
+    const Ttc_PictureHolder::MouseMode mode = m_view->mouseMode();
+    m_view->setMouseMode(Ttc_PictureHolder::MouseMode::Annotation);
     m_view->SetAnnotations(page->Annotations);
     m_view->setMouseMode(mode);
     m_view->Redraw();
@@ -201,24 +254,25 @@ void Ttc_MultiImage::Resize()
         Ttc_MultiImage *doc;
         ~Refresh() { doc->RefreshView(); }
     } refresh{this};
-    Tfrm_ImgResize dialog;
     const Image &picture = m_view->Picture();
-    dialog.cb_Width->setEditText(QString::number(picture.width));
-    dialog.cb_Height->setEditText(QString::number(picture.height));
-    dialog.DestFormatCB->setCurrentIndex(static_cast<int>(picture.format));
-    if (dialog.exec() != QDialog::Accepted)
+    TResizeEntries entries;
+    entries.Width = std::to_string(picture.width);
+    entries.Height = std::to_string(picture.height);
+    entries.Format = static_cast<int>(picture.format);
+    const RetouchDialogs &dialogs = retouchDialogs();
+    if (!dialogs.askResize || !dialogs.askResize(entries))
         return;
-    ApplyResize(dialog);
+    ApplyResize(entries);
 }
 
-void Ttc_MultiImage::ApplyResize(const Tfrm_ImgResize &dialog)
+void Ttc_MultiImage::ApplyResize(const TResizeEntries &entries)
 {
     TResizeTransform transform;
-    transform.Interpolate = dialog.InterpolatedCB->isChecked();
+    transform.Interpolate = entries.Interpolated;
     if (transform.Interpolate) {
-        transform.Filter = static_cast<TResampleFilter>(std::max(dialog.FilterCB->currentIndex(), 0));
-        const int format = dialog.DestFormatCB->currentIndex();
-        if (format >= 0 && format != static_cast<int>(m_view->Picture().format)) {
+        transform.Filter = static_cast<TResampleFilter>(std::clamp(entries.Filter, 0, 5));
+        const int format = entries.Format;
+        if (format >= 0 && format <= 5 && format != static_cast<int>(m_view->Picture().format)) {
             transform.TargetFormat = static_cast<PixelFormat>(format);
             if (*transform.TargetFormat == PixelFormat::Color16 || *transform.TargetFormat == PixelFormat::Color256)
                 messageDlg(MsgKind::Warning,
@@ -229,20 +283,23 @@ void Ttc_MultiImage::ApplyResize(const Tfrm_ImgResize &dialog)
                            MbOk);
         }
     }
-    const auto number = [](const QComboBox *box) {
-        const std::string text = cp1252::fromUnicode(box->currentText());
+    const auto number = [](const std::string &text) {
         const auto value = rtl::tryStrToInt(text);
         if (!value)
             throw EConvertError("'" + text + "' is not a valid integer value");
         return *value;
     };
-    transform.Width = number(dialog.cb_Width);
-    transform.Height = number(dialog.cb_Height);
+    transform.Width = number(entries.Width);
+    transform.Height = number(entries.Height);
     transform.OnProgress = OnProgress;
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.
     Image result = transform.apply(m_view->Picture());
-    SetModified(true);
+    // The undo copy takes the current picture: moved, not copied, since the
+    // view gets the result at once.
+    UndoPicture = m_view->TakePicture();
+    PageChanged = true;
+    DocumentChanged = true;
     m_view->SetPicture(std::move(result));
 }
 
@@ -314,7 +371,9 @@ bool CheckUploadImage(std::string &path)
             return false;
         if (ext != ".JPG" && ext != ".JPEG" && ext != ".PNG")
             return false;
-        const int width = imagecodecs::readImageFile(toQtPath(path)).width;
+        // The header is enough: nothing is decoded for pictures that are
+        // narrow enough. The width is the upright one, as the picture shows.
+        const int width = imagecodecs::readImageHeader(toQtPath(path)).uprightWidth();
         // Only the width counts: tall pictures fit a blog's column.
         if (width > kRetouchWidthLimit)
             return ShowImageRetouch(path);
@@ -323,6 +382,23 @@ bool CheckUploadImage(std::string &path)
         messageDlg(MsgKind::Error, "Error opening image.", MbOk);
         return false;
     }
+}
+
+bool ShowImageRetouch(std::string &path)
+{
+    const RetouchDialogs &dialogs = retouchDialogs();
+    return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : false;
+}
+
+bool SaveRetouchedCopy(Ttc_MultiImage &document, bool accepted, std::string &path)
+{
+    if (!accepted || !document.DocumentChanged)
+        return false;
+    const std::string tempName = UploadTempFileName(path);
+    if (!document.SaveToFile(tempName, false, false))
+        return false;
+    path = tempName;
+    return true;
 }
 
 std::string UploadTempFileName(const std::string &path)

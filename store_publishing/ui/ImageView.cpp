@@ -8,19 +8,31 @@ using imagecodecs::Image;
 
 namespace {
 
-// QImage is only the display copy of our picture.
+// The display copy of our picture, made straight in the pixmap's own
+// format: QPixmap then takes the QImage's buffer as it is, so the picture
+// is held once more on screen and not three times on the way.
 QImage displayImage(const Image &picture)
 {
     if (picture.empty())
         return {};
-    QImage::Format format = QImage::Format_RGB888;
-    if (picture.channels == 1)
-        format = QImage::Format_Grayscale8;
-    else if (picture.channels == 4)
-        format = QImage::Format_RGBA8888;
-    return QImage(picture.pixels.data(), picture.width, picture.height, static_cast<qsizetype>(picture.rowBytes()),
-                  format)
-        .copy();
+    const bool alpha = picture.channels == 4;
+    QImage image(picture.width, picture.height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const size_t ch = static_cast<size_t>(picture.channels);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t *src = picture.row(y);
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < picture.width; ++x, src += ch) {
+            if (ch == 1)
+                dst[x] = qRgb(src[0], src[0], src[0]);
+            else if (alpha)
+                dst[x] = qPremultiply(qRgba(src[0], src[1], src[2], src[3]));
+            else
+                dst[x] = qRgb(src[0], src[1], src[2]);
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -36,43 +48,11 @@ Ttc_ImageView::Ttc_ImageView(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(false);
 }
 
-void Ttc_ImageView::SetPicture(Image picture)
-{
-    m_picture = std::move(picture);
-    m_fileName.clear();
-    m_annotations.clear();
-    Redraw();
-}
-
-void Ttc_ImageView::LoadImage(const QString &path, int index)
-{
-    Image picture;
-    if (imagecodecs::kindOfFileName(path) == imagecodecs::FileKind::Tiff) {
-        const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(path);
-        picture = imagecodecs::decodeTiff(bytes.data(), bytes.size(), index - 1);
-    } else {
-        if (index != 1)
-            throw imagecodecs::ImageError("The file holds one image only.");
-        picture = imagecodecs::readImageFile(path);
-    }
-    SetPicture(std::move(picture));
-    m_fileName = path;
-}
-
-void Ttc_ImageView::SaveImage(const QString &path, const imagecodecs::TiffCompression &compression) const
-{
-    imagecodecs::writeImageFile(path, m_picture, compression);
-}
-
-void Ttc_ImageView::SetAnnotations(const std::string &text)
-{
-    if (m_mouseMode == MouseMode::Annotation)
-        m_annotations = text;
-}
-
 void Ttc_ImageView::Redraw()
 {
-    ++m_redraws;
-    m_label->setPixmap(QPixmap::fromImage(displayImage(m_picture)));
+    Ttc_PictureHolder::Redraw();
+    // The old display copy goes first.
+    m_label->clear();
+    m_label->setPixmap(QPixmap::fromImage(displayImage(Picture())));
     m_label->adjustSize();
 }

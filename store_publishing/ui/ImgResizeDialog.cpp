@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -162,4 +163,32 @@ void Tfrm_ImgResize::checkaspect(QComboBox *sender)
     else
         cb_Width->setEditText(QString::number(rounded(h * m_aspect)));
     m_inCheckAspect = false;
+}
+
+TResizeEntries Tfrm_ImgResize::Entries() const
+{
+    TResizeEntries entries;
+    entries.Width = cp1252::fromUnicode(cb_Width->currentText());
+    entries.Height = cp1252::fromUnicode(cb_Height->currentText());
+    entries.Interpolated = InterpolatedCB->isChecked();
+    entries.Filter = std::max(FilterCB->currentIndex(), 0);
+    entries.Format = DestFormatCB->currentIndex();
+    return entries;
+}
+
+void Tfrm_ImgResize::SetEntries(const TResizeEntries &entries)
+{
+    cb_Width->setEditText(cp1252::toUnicode(entries.Width));
+    cb_Height->setEditText(cp1252::toUnicode(entries.Height));
+    DestFormatCB->setCurrentIndex(entries.Format);
+}
+
+bool AskResize(TResizeEntries &entries)
+{
+    Tfrm_ImgResize dialog;
+    dialog.SetEntries(entries);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entries = dialog.Entries();
+    return true;
 }

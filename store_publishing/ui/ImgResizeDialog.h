@@ -2,6 +2,8 @@
 // The Resize dialog of the Image Retouch dialog: the new width and height
 // (with the aspect ratio locked by default), interpolation with one of six
 // filters, and the pixel format of the result.
+#include "store_publishing/ImageRetouch.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -28,6 +30,10 @@ public:
 
     double aspectRatio() const { return m_aspect; }
 
+    // The boxes as the document reads them, and filled from its values.
+    TResizeEntries Entries() const;
+    void SetEntries(const TResizeEntries &entries);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -41,3 +47,6 @@ private:
     double m_aspect = 0.0;
     bool m_inCheckAspect = false;
 };
+
+// The Resize dialog for the document (RetouchDialogs::askResize).
+bool AskResize(TResizeEntries &entries);

@@ -1,4 +1,5 @@
 #include "store_publishing/ui/PublishersDialog.h"
+#include "store_publishing/ui/UploadFileDialog.h"
 
 #include "foundation/Schema.h"
 #include "platform/ErrorHandling.h"
@@ -260,6 +261,7 @@ void RegisterPublishingDialogs(SqliteDatabase &db)
     dialogs.showPublishers = [&db](PublisherStore *publishers) { return publishers ? ShowPublishers(&db) : false; };
     dialogs.editProxy = EditProxySettings;
     setBlogDialogs(std::move(dialogs));
+    RegisterUploadDialogs();
 }
 
 void UnregisterPublishingDialogs() { setBlogDialogs({}); }

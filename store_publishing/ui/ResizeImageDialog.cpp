@@ -2,8 +2,10 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageService.h"
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
+#include "store_publishing/ui/ImgResizeDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,10 +76,18 @@ void Tdlg_PLR_ResizeImage::FormDestroy()
 void Tdlg_PLR_ResizeImage::act_ResizeExecute()
 {
     m_document->Undo();
-    m_document->Resize();
+    // A size typed wrong is the user's slip, not a fault of the program:
+    // an error box says what was wrong, and the picture stays as loaded.
+    try {
+        m_document->Resize();
+    } catch (const EConvertError &e) {
+        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+    } catch (const imagecodecs::ImageError &e) {
+        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+    }
 }
 
-bool ShowImageRetouch(std::string &path)
+bool ShowImageRetouchDialog(std::string &path)
 {
     Tdlg_PLR_ResizeImage dialog(QApplication::activeWindow());
     dialog.pnl_Header->setVisible(true);
@@ -85,11 +95,14 @@ bool ShowImageRetouch(std::string &path)
     Ttc_MultiImage &document = dialog.Document();
     document.LoadFromFile(path);
     document.SetModified(false);
-    if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk || !document.DocumentChanged)
-        return false;
-    const std::string tempName = UploadTempFileName(path);
-    if (!document.SaveToFile(tempName, false, false))
-        return false;
-    path = tempName;
-    return true;
+    const bool accepted = dialog.exec() == Tfrm_PLR_X_BaseDialog::mrOk;
+    return SaveRetouchedCopy(document, accepted, path);
+}
+
+void RegisterRetouchDialogs()
+{
+    RetouchDialogs dialogs;
+    dialogs.askResize = AskResize;
+    dialogs.showImageRetouch = ShowImageRetouchDialog;
+    setRetouchDialogs(std::move(dialogs));
 }

@@ -4,6 +4,7 @@
 #include "foundation/ui/BaseDialog.h"
 
 #include <memory>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -41,3 +42,10 @@ private:
 
 inline constexpr const char *kRetouchHint =
     "- This image is larger than 640 x 480, and may not display well in all blogs.  You can resize it.";
+
+// The Image Retouch dialog for the picture at `path`, as ShowImageRetouch
+// describes it.
+bool ShowImageRetouchDialog(std::string &path);
+// Hands this dialog and the Resize dialog to the document and the image
+// check (setRetouchDialogs).
+void RegisterRetouchDialogs();

@@ -4,10 +4,15 @@
 #include "foundation/ui/UiHelpers.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
+#include "platform/Http.h"
 #include "platform/MessageService.h"
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/BlogUpload.h"
+#include "store_publishing/xmlrpc/XmlRpcTypes.h"
+#include "store_publishing/ui/ResizeImageDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -197,9 +202,16 @@ void Tfrm_PLR_UploadFile::act_UploadFileExecute()
         return;
     }
     const std::string remoteFile = cp1252::fromUnicode(cxte_RemoteFile->text());
+    // A server that cannot be reached, an address that is not an XML-RPC
+    // endpoint, a file that cannot be read: the user is told what failed.
+    // A fault the server answered (a blog error) goes on to the
+    // process-wide handler, which shows it in its own box.
+    const auto failed = [](const char *why) {
+        messageDlg(MsgKind::Error, std::string("The file could not be uploaded.\r\n\r\n") + why, MbOk);
+    };
     std::string address;
     bool uploaded = false;
-    {
+    try {
         // Restored on every way out, also when the call raises: the
         // exception then goes on to the process-wide handler.
         struct Busy
@@ -221,6 +233,15 @@ void Tfrm_PLR_UploadFile::act_UploadFileExecute()
             }
         } busy(this);
         uploaded = m_manager->UploadLocalFile(m_manager->BlogID, remoteFile, localFile, address);
+    } catch (const http::HttpError &e) {
+        failed(e.what());
+        return;
+    } catch (const EXmlRpcError &e) {
+        failed(e.what());
+        return;
+    } catch (const RpcFileError &e) {
+        failed(e.what());
+        return;
     }
     if (!uploaded) {
         messageDlg(MsgKind::Information, "File Not uploaded.", MbOk);
@@ -255,4 +276,25 @@ void Tfrm_PLR_UploadFile::cxbe_LocalFilePropertiesButtonClick()
 void Tfrm_PLR_UploadFile::cxbe_LocalFilePropertiesChange()
 {
     cxte_RemoteFile->setText(cp1252::toUnicode(UploadNameOf(cp1252::fromUnicode(cxbe_LocalFile->text()))));
+}
+
+bool ShowUploadFileDialog(TPLRBlogManager *manager, const std::string &localFile, const std::string *remoteName,
+                          std::string &address)
+{
+    Tfrm_PLR_UploadFile dialog(manager, QApplication::activeWindow());
+    dialog.cxbe_LocalFile->setText(cp1252::toUnicode(localFile));
+    if (remoteName)
+        dialog.cxte_RemoteFile->setText(cp1252::toUnicode(*remoteName));
+    if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+        return false;
+    address = cp1252::fromUnicode(dialog.cxbe_URL->text());
+    return true;
+}
+
+void RegisterUploadDialogs()
+{
+    UploadDialogs dialogs;
+    dialogs.uploadFile = ShowUploadFileDialog;
+    setUploadDialogs(std::move(dialogs));
+    RegisterRetouchDialogs();
 }

@@ -51,3 +51,11 @@ private:
 
 // The part of a path after its last "/", "\" or drive colon.
 std::string UploadNameOf(const std::string &path);
+
+// The Upload File dialog as TPLRBlogManager::UploadFile opens it
+// (UploadDialogs::uploadFile).
+bool ShowUploadFileDialog(TPLRBlogManager *manager, const std::string &localFile, const std::string *remoteName,
+                          std::string &address);
+// Hands the Upload File, Image Retouch and Resize dialogs to the blog
+// manager's uploads.
+void RegisterUploadDialogs();

@@ -5,6 +5,7 @@
 #include "platform/ImageCodecs.h"
 
 #include "platform/image_tools.h"
+#include "store_publishing/upload_pictures.h"
 
 #include <QTemporaryDir>
 
@@ -94,6 +95,12 @@ TEST_F(ImageCodecsTest, ReadsFilesMadeByImageMagick)
                                                                           << QStringLiteral("-define")
                                                                           << QStringLiteral("png:bit-depth=1"),
          40, 40, PixelFormat::BlackWhite, 1, {0, 0, 0}, {255, 255, 255}, 0},
+        {"png interlaced", "adam7.png", halves(203, 37, "#c08040", "#4080c0") << QStringLiteral("-interlace") << QStringLiteral("PNG")
+                                                                       << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
+         203, 37, PixelFormat::TrueColor, 3, {0xc0, 0x80, 0x40}, {0x40, 0x80, 0xc0}, 0},
+        {"png 16 bits a sample", "deep.png", halves(50, 6, "#c08040", "#4080c0") << QStringLiteral("-depth") << QStringLiteral("16")
+                                                                     << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
+         50, 6, PixelFormat::TrueColor, 3, {0xc0, 0x80, 0x40}, {0x40, 0x80, 0xc0}, 0},
         {"tiff colour", "one.tif", halves(120, 20, "#808000", "#008080") << QStringLiteral("-alpha") << QStringLiteral("off"), 120, 20, PixelFormat::TrueColor, 3,
          {128, 128, 0}, {0, 128, 128}, 0},
     };
@@ -313,6 +320,120 @@ TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
     EXPECT_EQ(decode(png, FileKind::Png).width, 16);
     setMaxImagePixels(before);
     EXPECT_THROW(Image::blank(70000, 70000, 3, PixelFormat::TrueColor), ImageError);
+}
+
+// Every EXIF orientation: the picture is stored turned, the tag says how to
+// turn it back. Read, it is upright; written, it stays upright with the tag
+// at 1, and the header alone tells the upright size.
+TEST_F(ImageCodecsTest, OrientationTurnsPicturesUpright)
+{
+    // 40 x 30, upright: red top left, green top right, blue bottom left,
+    // white bottom right.
+    const QString upright = magick(dir(), QStringLiteral("upright.png"),
+                                   {QStringLiteral("-size"), QStringLiteral("40x30"), QStringLiteral("xc:white"),
+                                    QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"), QStringLiteral("rectangle 0,0 19,14"),
+                                    QStringLiteral("-fill"), QStringLiteral("lime"), QStringLiteral("-draw"), QStringLiteral("rectangle 20,0 39,14"),
+                                    QStringLiteral("-fill"), QStringLiteral("blue"), QStringLiteral("-draw"), QStringLiteral("rectangle 0,15 19,29")});
+    // How each orientation's file is made from the upright picture.
+    const std::vector<std::pair<int, QStringList>> stored = {
+        {1, {}},
+        {2, {QStringLiteral("-flop")}},
+        {3, {QStringLiteral("-rotate"), QStringLiteral("180")}},
+        {4, {QStringLiteral("-flip")}},
+        {5, {QStringLiteral("-transpose")}},
+        {6, {QStringLiteral("-rotate"), QStringLiteral("270")}},
+        {7, {QStringLiteral("-transverse")}},
+        {8, {QStringLiteral("-rotate"), QStringLiteral("90")}},
+    };
+    for (const auto &[orientation, ops] : stored) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = QDir(dir()).filePath(QStringLiteral("o%1.jpg").arg(orientation));
+        tool(QStringLiteral("convert"), QStringList{upright} << ops << QStringLiteral("-quality") << QStringLiteral("98") << path);
+        tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+                                          QStringLiteral("-Orientation=%1").arg(orientation), path});
+        const ImageHeader header = readImageHeader(path);
+        EXPECT_EQ(header.orientation, orientation);
+        EXPECT_EQ(header.uprightWidth(), 40);
+        EXPECT_EQ(header.uprightHeight(), 30);
+        const Image image = readImageFile(path);
+        ASSERT_EQ(image.width, 40);
+        ASSERT_EQ(image.height, 30);
+        EXPECT_EQ(image.meta.orientation, 1);
+        expectNear(pixelAt(image, 5, 5), {255, 0, 0}, 20, "top left");
+        expectNear(pixelAt(image, 34, 5), {0, 255, 0}, 20, "top right");
+        expectNear(pixelAt(image, 5, 24), {0, 0, 255}, 20, "bottom left");
+        expectNear(pixelAt(image, 34, 24), {255, 255, 255}, 20, "bottom right");
+
+        const QString written = QDir(dir()).filePath(QStringLiteral("w%1.jpg").arg(orientation));
+        writeImageFile(written, image);
+        const auto frames = identify(written);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].width, 40);
+        EXPECT_EQ(frames[0].height, 30);
+        EXPECT_EQ(readImageHeader(written).orientation, 1);
+        EXPECT_EQ(QString::fromUtf8(tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-n"),
+                                                                      QStringLiteral("-Orientation"), written}))
+                      .trimmed(),
+                  QStringLiteral("1"));
+    }
+}
+
+// What a written copy keeps: the colour profile, the camera's EXIF data
+// (with the new size), comments and IPTC captions; not the GPS position.
+TEST_F(ImageCodecsTest, WrittenCopiesKeepProfileAndCameraDataButNotThePlace)
+{
+    const QString icc = QDir(dir()).filePath(QStringLiteral("adobe.icc"));
+    ::writeFileBytes(icc, uploadpictures::adobeRgbProfile());
+    const QString source = magick(dir(), QStringLiteral("camera.jpg"),
+                                  {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue"),
+                                   QStringLiteral("-set"), QStringLiteral("comment"), QStringLiteral("Holiday")});
+    tool(QStringLiteral("exiftool"),
+         {QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile<=") + icc, QStringLiteral("-Make=PeloraCam"),
+          QStringLiteral("-Model=T1"), QStringLiteral("-DateTimeOriginal=2026:05:01 10:00:00"), QStringLiteral("-ExifImageWidth=64"),
+          QStringLiteral("-ExifImageHeight=48"), QStringLiteral("-GPSLatitude=48.8566"), QStringLiteral("-GPSLatitudeRef=N"),
+          QStringLiteral("-GPSLongitude=2.3522"), QStringLiteral("-GPSLongitudeRef=E"),
+          QStringLiteral("-IPTC:Caption-Abstract=At the sea"), source});
+    Image image = readImageFile(source);
+    EXPECT_FALSE(image.meta.icc.empty());
+    // Half the size, as a resize makes it.
+    image.width = 32;
+    image.height = 24;
+    image.pixels.resize(image.rowBytes() * 24);
+    struct Kept
+    {
+        const char *tag;
+        const char *jpeg;  // value in the written JPEG
+        const char *png;   // value in the written PNG
+    };
+    const std::vector<Kept> tags = {
+        {"ProfileDescription", "Adobe RGB (1998)", "Adobe RGB (1998)"},
+        {"Make", "PeloraCam", "PeloraCam"},
+        {"DateTimeOriginal", "2026:05:01 10:00:00", "2026:05:01 10:00:00"},
+        {"ExifImageWidth", "32", "32"},
+        {"ExifImageHeight", "24", "24"},
+        {"Comment", "Holiday", ""},
+        {"Caption-Abstract", "At the sea", ""},
+        {"GPSLatitude", "", ""},
+        {"GPSLongitude", "", ""},
+        {"GPSPosition", "", ""},
+    };
+    for (const char *ext : {"jpg", "png"}) {
+        SCOPED_TRACE(ext);
+        const QString written = QDir(dir()).filePath(QStringLiteral("copy.") + QLatin1String(ext));
+        writeImageFile(written, image);
+        const std::string raw = ::readFileBytes(written).toStdString();
+        for (const Kept &k : tags) {
+            SCOPED_TRACE(k.tag);
+            const QString value = QString::fromUtf8(tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-n"),
+                                                                                      QStringLiteral("-") + QLatin1String(k.tag), written}))
+                                      .trimmed();
+            EXPECT_EQ(value.toStdString(), std::string(ext[0] == 'j' ? k.jpeg : k.png));
+        }
+        // The position is gone from the bytes, not only from the directory.
+        EXPECT_EQ(raw.find("GPS"), std::string::npos);
+        const Image back = readImageFile(written);
+        EXPECT_EQ(back.meta.icc, image.meta.icc);
+    }
 }
 
 TEST_F(ImageCodecsTest, FileErrorsNameTheFile)

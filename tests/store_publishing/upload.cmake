@@ -18,3 +18,9 @@ pelora_gtest(store_upload_wordpress_test
   LIBS pelora_store_publishing
   FIXTURES wordpress
   TIMEOUT 300)
+
+# The image check in a process of its own, for its peak memory.
+add_executable(upload_memory_probe ${CMAKE_CURRENT_LIST_DIR}/upload_memory_probe.cpp)
+target_link_libraries(upload_memory_probe PRIVATE pelora_store_publishing Qt6::Test)
+target_compile_definitions(store_upload_test PRIVATE UPLOAD_MEMORY_PROBE="$<TARGET_FILE:upload_memory_probe>")
+add_dependencies(store_upload_test upload_memory_probe)

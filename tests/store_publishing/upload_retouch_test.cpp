@@ -8,8 +8,10 @@
 #include "store_publishing/ui/ResizeImageDialog.h"
 
 #include "foundation/AppPaths.h"
+#include "platform/ErrorHandling.h"
 #include "platform/image_tools.h"
 #include "support/TestMessages.h"
+#include "upload_pictures.h"
 #include "upload_support.h"
 
 #include <QCheckBox>
@@ -25,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
+
+#include <zlib.h>
 
 using imagecodecs::Image;
 using imagecodecs::PixelFormat;
@@ -104,9 +109,10 @@ TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
     t.Width = 200;
     t.Height = 4;
     t.Filter = TResampleFilter::Triangle;
+    // Blended shades are kept: a palette picture comes out in true colour
+    // rather than posterised back onto its palette.
     const Image smooth = t.apply(halves);
-    EXPECT_EQ(smooth.format, PixelFormat::Color16);
-    EXPECT_LE(colorsOf(smooth).size(), 16u);
+    EXPECT_EQ(smooth.format, PixelFormat::TrueColor);
     EXPECT_GT(colorsOf(smooth).size(), 2u);  // the edge blends through greys
 
     t.Interpolate = false;
@@ -124,6 +130,45 @@ TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
         t.Width = w;
         t.Height = h;
         EXPECT_THROW(t.apply(halves), imagecodecs::ImageError) << w << "x" << h;
+    }
+}
+
+// Every filter resamples as ImageMagick's filter of the same kernel does,
+// true colour and with alpha (weighted by it, so transparent colour does
+// not bleed). Measured as PSNR between our result and convert's.
+TEST(ResizeTransformTest, EveryFilterMatchesImageMagick)
+{
+    QTemporaryDir dir;
+    const QString photo = magick(dir.path(), QStringLiteral("photo.png"),
+                                 {QStringLiteral("-seed"), QStringLiteral("9"), QStringLiteral("-size"), QStringLiteral("300x200"),
+                                  QStringLiteral("plasma:fractal"), QStringLiteral("-blur"), QStringLiteral("0x1")});
+    const QString rgba = QDir(dir.path()).filePath(QStringLiteral("rgba.png"));
+    imagetools::tool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:rgba(0,255,0,0)"),
+                                                 QStringLiteral("-fill"), QStringLiteral("#d02020"), QStringLiteral("-draw"),
+                                                 QStringLiteral("circle 150,100 150,30"), QStringLiteral("PNG32:") + rgba});
+    // Our filters in the Filter box's order, and ImageMagick's names for
+    // the same kernels.
+    const char *names[] = {"Triangle", "Hermite", "Quadratic", "Spline", "Lanczos", "Mitchell"};
+    for (const QString &source : {photo, rgba}) {
+        const Image picture = imagecodecs::readImageFile(source);
+        for (const auto &[w, h] : {std::pair{120, 80}, std::pair{450, 300}}) {
+            for (int f = 0; f < 6; ++f) {
+                SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + " " + names[f] + " to " + std::to_string(w));
+                TResizeTransform t;
+                t.Width = w;
+                t.Height = h;
+                t.Filter = static_cast<TResampleFilter>(f);
+                const QString ours = QDir(dir.path()).filePath(QStringLiteral("ours.png"));
+                imagecodecs::writeImageFile(ours, t.apply(picture));
+                const QString theirs = QDir(dir.path()).filePath(QStringLiteral("theirs.png"));
+                imagetools::tool(QStringLiteral("convert"), {source, QStringLiteral("-filter"), QLatin1String(names[f]), QStringLiteral("-resize"),
+                                                             QStringLiteral("%1x%2!").arg(w).arg(h), theirs});
+                const double db = uploadpictures::psnr(ours, theirs);
+                EXPECT_GE(db, 50.0);
+                std::cout << "[ PSNR     ] " << QFileInfo(source).fileName().toStdString() << " " << names[f] << " to " << w
+                          << ": " << db << " dB\n";
+            }
+        }
     }
 }
 
@@ -220,7 +265,7 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     dialog.cb_Width->setEditText(QStringLiteral("60"));
     dialog.cb_Height->setEditText(QStringLiteral("30"));
     dialog.InterpolatedCB->setChecked(false);
-    doc.ApplyResize(dialog);
+    doc.ApplyResize(dialog.Entries());
     EXPECT_TRUE(doc.PageChanged);
     EXPECT_EQ(doc.UndoPicture.width, 120);
     doc.GotoPage(3);
@@ -280,7 +325,7 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     dialog.cb_Height->setEditText(QStringLiteral("100"));
     dialog.DestFormatCB->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
     try {
-        doc.ApplyResize(dialog);
+        doc.ApplyResize(dialog.Entries());
         ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError &e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
@@ -290,14 +335,14 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
                                                            "as the Resize operation will not perform color\r"
                                                            "quantization."});
     dialog.cb_Width->setEditText(QStringLiteral("0"));
-    EXPECT_THROW(doc.ApplyResize(dialog), imagecodecs::ImageError);
+    EXPECT_THROW(doc.ApplyResize(dialog.Entries()), imagecodecs::ImageError);
     EXPECT_EQ(doc.View()->Picture().width, 800);
     EXPECT_FALSE(doc.DocumentChanged);
 
     // With the conversion the warning asked about, the colours are mapped.
     dialog.cb_Width->setEditText(QStringLiteral("400"));
     dialog.cb_Height->setEditText(QStringLiteral("50"));
-    doc.ApplyResize(dialog);
+    doc.ApplyResize(dialog.Entries());
     EXPECT_EQ(doc.View()->Picture().format, PixelFormat::Color256);
     EXPECT_TRUE(doc.DocumentChanged);
     doc.Undo();
@@ -452,6 +497,163 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
         EXPECT_EQ(frames[0].width, f.width);
         EXPECT_EQ(frames[0].height, f.height);
         QFile::remove(temp.filePath());
+    }
+}
+
+// A portrait photo stored sideways with EXIF orientation 6 is checked,
+// shown and resized upright: the Resize dialog offers its upright size, and
+// the copy is upright with the tag at 1.
+TEST_F(RetouchTest, TurnedPhotoIsShownAndResizedUpright)
+{
+    const QString path = file(QStringLiteral("portrait.jpg"));
+    imagetools::tool(QStringLiteral("convert"), QStringList(solid(960, 1280)) << QStringLiteral("-rotate") << QStringLiteral("270") << path);
+    imagetools::tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"), QStringLiteral("-Orientation=6"), path});
+    int shownWidth = 0;
+    int shownHeight = 0;
+    onNextModal([&](QWidget *w) {
+        auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+        if (!d)
+            return;
+        shownWidth = d->ImageScrollBox1->Picture().width;
+        shownHeight = d->ImageScrollBox1->Picture().height;
+        onNextModal([](QWidget *r) {
+            if (auto *resize = asDialog<Tfrm_ImgResize>(r)) {
+                EXPECT_EQ(resize->cb_Width->currentText(), QStringLiteral("960"));
+                EXPECT_EQ(resize->cb_Height->currentText(), QStringLiteral("1280"));
+                typeInto(resize->cb_Width, QStringLiteral("640"));
+                QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(d->btn_Resize, Qt::LeftButton);
+        d->act_OK->trigger();
+    });
+    std::string p = fromQtPath(path);
+    ASSERT_TRUE(CheckUploadImage(p));
+    EXPECT_EQ(shownWidth, 960);
+    EXPECT_EQ(shownHeight, 1280);
+    const auto frames = identify(toQtPath(p));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].width, 640);
+    EXPECT_EQ(frames[0].height, 853);
+    EXPECT_EQ(imagecodecs::readImageHeader(toQtPath(p)).orientation, 1);
+    QFile::remove(toQtPath(p));
+}
+
+// A size typed wrong is the user's slip: an error box that says what was
+// wrong, never the crash report, and the picture stays as loaded.
+TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
+{
+    const QString big = magick(m_dir.path(), QStringLiteral("Big.png"), solid(1280, 960));
+    struct SizeCase
+    {
+        const char *typed;
+        const char *why;
+    };
+    const std::vector<SizeCase> cases = {
+        {"abc", "'abc' is not a valid integer value"},
+        {"0", "The new size must be at least 1 x 1 pixels."},
+        {"-5", "The new size must be at least 1 x 1 pixels."},
+        {"99999", "The new size is too large."},
+    };
+    std::vector<std::string> crashes;
+    setCrashReporter([&crashes](const std::string &message, const std::string &) { crashes.push_back(message); });
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_messages.shown.clear();
+        RetouchScript script;
+        script.resizes = {QString::fromLatin1(c.typed)};
+        playRetouch(script);
+        std::string path = fromQtPath(big);
+        EXPECT_FALSE(CheckUploadImage(path));  // nothing changed, nothing to upload in its place
+        EXPECT_EQ(path, fromQtPath(big));
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(m_messages.shown[0].text, std::string("The picture cannot be resized.\r\n\r\n") + c.why);
+    }
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << (crashes.empty() ? std::string() : crashes.front());
+}
+
+// --- Memory ---------------------------------------------------------------------
+
+// The picture's size in a JPEG frame header, or a PNG header (with its
+// checksum made right again): a small file that claims a large picture.
+QByteArray claimSize(QByteArray bytes, int width, int height)
+{
+    if (bytes.startsWith("\xff\xd8")) {
+        for (const char *sof : {"\xff\xc0", "\xff\xc2"}) {
+            const qsizetype at = bytes.indexOf(QByteArray(sof, 2));
+            if (at < 0)
+                continue;
+            bytes[at + 5] = static_cast<char>(height >> 8);
+            bytes[at + 6] = static_cast<char>(height);
+            bytes[at + 7] = static_cast<char>(width >> 8);
+            bytes[at + 8] = static_cast<char>(width);
+        }
+        return bytes;
+    }
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.constData() + 12), 17);
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+// The image check of an upload costs memory by the pixels a picture really
+// has: the picture and its display copy (4 bytes a pixel each at most) and
+// a little more, never what a damaged file claims.
+TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
+{
+    const QString photo = magick(m_dir.path(), QStringLiteral("photo.jpg"),
+                                 {QStringLiteral("-seed"), QStringLiteral("3"), QStringLiteral("-size"), QStringLiteral("1500x1000"),
+                                  QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("6000x4000!"),
+                                  QStringLiteral("-quality"), QStringLiteral("90")});
+    const QStringList small = {QStringLiteral("-seed"), QStringLiteral("4"), QStringLiteral("-size"), QStringLiteral("320x240"),
+                               QStringLiteral("plasma:fractal")};
+    const QString baseline = magick(m_dir.path(), QStringLiteral("small.jpg"), small);
+    const QString progressive = magick(m_dir.path(), QStringLiteral("small-p.jpg"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("Plane"));
+    const QString png = magick(m_dir.path(), QStringLiteral("small.png"), small);
+    const QString interlacedPng = magick(m_dir.path(), QStringLiteral("small-i.png"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("PNG"));
+    const auto claiming = [this](const QString &from, const QString &name) {
+        const QString path = file(name);
+        writeFileBytes(path, claimSize(readFileBytes(from), 8000, 8000));
+        return path;
+    };
+    struct MemoryCase
+    {
+        const char *name;
+        QString file;
+        const char *width;  // typed into the Resize dialog, "0" for no resize
+        double pixels;      // what the picture really has
+        bool retouched;
+        bool errorBox;
+    };
+    const std::vector<MemoryCase> cases = {
+        {"24 MP photo resized", photo, "640", 24e6, true, false},
+        {"24 MP photo confirmed as it is", photo, "0", 24e6, false, false},
+        {"JPEG claiming 8000 x 8000", claiming(baseline, QStringLiteral("claim.jpg")), "640", 0, false, true},
+        {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false, true},
+        {"PNG claiming 8000 x 8000", claiming(png, QStringLiteral("claim.png")), "640", 0, false, true},
+        {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false, true},
+    };
+    for (const MemoryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        const QList<QByteArray> out = runCommand(QStringLiteral(UPLOAD_MEMORY_PROBE), {c.file, QString::fromLatin1(c.width)}, &status)
+                                          .trimmed()
+                                          .split(' ');
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(out.size(), 7);
+        const double grownMb = (out[3].toDouble() - out[1].toDouble()) / 1024.0;
+        const double limitMb = 8.0 * c.pixels / (1024.0 * 1024.0) + 64.0;
+        std::cout << "[ MEMORY   ] " << c.name << ": " << grownMb << " MB (limit " << limitMb << " MB)\n";
+        EXPECT_LT(grownMb, limitMb);
+        EXPECT_EQ(out[5], c.retouched ? "1" : "0");
+        const QByteArray boxes = out.size() > 7 ? out.mid(7).join(' ') : QByteArray();
+        EXPECT_EQ(boxes, c.errorBox ? QByteArray("Error opening image.") : QByteArray());
     }
 }
 

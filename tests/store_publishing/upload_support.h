@@ -3,6 +3,7 @@
 // window that opens, from the window's own event loop.
 #include "store_publishing/ui/ImgResizeDialog.h"
 #include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/UploadFileDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,10 @@
 
 #include <functional>
 #include <memory>
+
+// The upload, retouch and resize dialogs are registered as the program
+// registers them at start-up.
+inline const bool kUploadDialogsRegistered = (RegisterUploadDialogs(), true);
 
 // Runs `handler` once a modal window other than the one modal now is
 // shown. After 20 s without one the test fails and every open dialog is

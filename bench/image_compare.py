@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Times the resize of a 24 MP photo to 640 wide against ImageMagick.
+
+  bench/image_compare.py [BUILD_DIR] [RUNS]     (defaults: build, 7)
+
+Makes a 6000 x 4000 JPEG with convert, then runs, alternately and RUNS
+times each, BUILD_DIR/bench/image_resize_tool and `convert -filter Lanczos
+-resize 640x` on it: read, resize, write a JPEG, start to end of the process.
+Prints the median of each in milliseconds and their ratio (ours / convert),
+which should stay at or below 1.0. Also prints the ratio against convert
+held to one thread, and the PSNR between the two results.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def timed(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, check=True)
+    return (time.perf_counter() - start) * 1000
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    tool = os.path.join(build, "bench", "image_resize_tool")
+    with tempfile.TemporaryDirectory() as tmp:
+        photo = os.path.join(tmp, "photo.jpg")
+        subprocess.run(["convert", "-seed", "11", "-size", "1500x1000", "plasma:fractal", "-resize", "6000x4000!",
+                        "-attenuate", "0.3", "+noise", "Gaussian", "-quality", "92", photo], check=True)
+        ours_out = os.path.join(tmp, "ours.jpg")
+        im_out = os.path.join(tmp, "im.jpg")
+        ours_cmd = [tool, photo, ours_out, "640"]
+        im_cmd = ["convert", photo, "-filter", "Lanczos", "-resize", "640x", "-quality", "90", im_out]
+        im1_cmd = ["convert", "-limit", "thread", "1"] + im_cmd[1:]
+        ours, im, im1 = [], [], []
+        timed(ours_cmd)
+        timed(im_cmd)
+        for _ in range(runs):
+            ours.append(timed(ours_cmd))
+            im.append(timed(im_cmd))
+            im1.append(timed(im1_cmd))
+        o, m, m1 = statistics.median(ours), statistics.median(im), statistics.median(im1)
+        psnr = subprocess.run(["compare", "-metric", "PSNR", ours_out, im_out, "null:"],
+                              capture_output=True, text=True).stderr.strip()
+        print(f"24 MP JPEG -> 640 wide, median of {runs} runs")
+        print(f"  ours                      {o:8.1f} ms")
+        print(f"  convert                   {m:8.1f} ms")
+        print(f"  convert, one thread       {m1:8.1f} ms")
+        print(f"  ratio ours / convert      {o / m:8.2f}")
+        print(f"  ratio ours / convert (1t) {o / m1:8.2f}")
+        print(f"  PSNR ours vs convert      {psnr} dB")
+
+
+if __name__ == "__main__":
+    main()

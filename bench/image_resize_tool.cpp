@@ -1,0 +1,33 @@
+// image_resize_tool <in> <out> <width> [filter 0-5]
+// What the upload path does with a wide picture, as one command: read it
+// (turned upright), resize it to <width> with the locked aspect ratio, write
+// it in the format of <out>'s extension.
+#include "platform/ImageCodecs.h"
+#include "store_publishing/ImageResize.h"
+
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s <in> <out> <width> [filter 0-5]\n", argv[0]);
+        return 2;
+    }
+    try {
+        const imagecodecs::Image picture = imagecodecs::readImageFile(QString::fromLocal8Bit(argv[1]));
+        TResizeTransform t;
+        t.Width = std::atoi(argv[3]);
+        t.Height = static_cast<int>(std::nearbyint(t.Width * static_cast<double>(picture.height) / picture.width));
+        t.Filter = static_cast<TResampleFilter>(argc > 4 ? std::atoi(argv[4]) : static_cast<int>(TResampleFilter::Lanczos3));
+        imagecodecs::writeImageFile(QString::fromLocal8Bit(argv[2]), t.apply(picture));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers shared by the format readers and writers of ImageCodecs*.cpp.
+#include "platform/ImageCodecs.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imagecodecs::detail {
+
+// Throws ImageError for no pixels or more than maxImagePixels().
+void checkSize(uint64_t width, uint64_t height);
+
+// The distinct colours of a picture when there are at most `limit`: the
+// palette (channels bytes an entry) and one index a pixel.
+bool paletteOf(const Image &image, size_t limit, std::vector<uint8_t> &palette, std::vector<uint8_t> &indices);
+
+// The pixel buffer of a picture being decoded, grown as rows arrive: a
+// stream that claims a large size but ends early costs only what it held.
+// Growth doubles, so the buffer is copied a handful of times at most.
+class RowSink
+{
+public:
+    explicit RowSink(Image &image) : m_image(image) {}
+    // The row to decode into; rows come in order from 0.
+    uint8_t *row(int y);
+
+private:
+    Image &m_image;
+};
+
+// "II*\0" or "MM\0*" followed by the first directory.
+bool looksLikeTiff(const uint8_t *data, size_t size);
+
+} // namespace imagecodecs::detail

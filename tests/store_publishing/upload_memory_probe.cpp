@@ -1,0 +1,109 @@
+// upload_memory_probe <picture> <width>
+// The image check of an upload on one picture, in a process of its own so
+// that its memory can be measured: the Image Retouch dialog, when it opens,
+// is resized to <width> (0: not resized) and confirmed with OK. Prints
+//   baseline <kB> peak <kB> retouched <0|1> boxes <texts joined by |>
+// where baseline is the resident size just before the check and peak the
+// highest resident size during it.
+#include "store_publishing/ImageRetouch.h"
+#include "store_publishing/ui/ImgResizeDialog.h"
+#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/UploadFileDialog.h"
+
+#include "platform/MessageService.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class Messages : public MessageService
+{
+public:
+    MsgResult show(const MessageRequest &request) override
+    {
+        texts += (texts.empty() ? "" : "|") + request.text;
+        return MsgResult::Ok;
+    }
+    std::string texts;
+};
+
+long statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the present one.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Drives whatever modal dialog is open: the Resize dialog gets the width,
+// the Image Retouch dialog is resized once and confirmed. Each look is a
+// timer of its own, so it also runs inside the modal loop of a click.
+void drive(const QString &width)
+{
+    static bool resized = false;
+    QTimer::singleShot(10, qApp, [width] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *resize = qobject_cast<Tfrm_ImgResize *>(w)) {
+            resize->cb_Width->lineEdit()->selectAll();
+            QTest::keyClicks(resize->cb_Width->lineEdit(), width);
+            QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+        } else if (auto *retouch = qobject_cast<Tdlg_PLR_ResizeImage *>(w)) {
+            if (width != QStringLiteral("0") && !resized) {
+                resized = true;
+                drive(width);
+                QTest::mouseClick(retouch->btn_Resize, Qt::LeftButton);
+                drive(width);
+                return;
+            }
+            QTest::mouseClick(retouch->bb_Ok, Qt::LeftButton);
+            return;
+        }
+        drive(width);
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <picture> <width>\n", argv[0]);
+        return 2;
+    }
+    Messages messages;
+    setMessageService(&messages);
+    RegisterUploadDialogs();
+    drive(QString::fromLocal8Bit(argv[2]));
+    std::string path = QString::fromLocal8Bit(argv[1]).toStdString();
+    resetPeak();
+    const long baseline = statusKb("VmRSS:");
+    const bool retouched = CheckUploadImage(path);
+    const long peak = statusKb("VmHWM:");
+    if (retouched)
+        QFile::remove(QString::fromStdString(path));
+    std::printf("baseline %ld peak %ld retouched %d boxes %s\n", baseline, peak, retouched ? 1 : 0, messages.texts.c_str());
+    setMessageService(nullptr);
+    return 0;
+}
