@@ -212,23 +212,9 @@ void DoBeforePost(DataRow &row, bool inserting)
 
 void PostNewRow(SqliteDatabase &db, DataRow row)
 {
-    DoBeforePost(row, true);
-    std::string columns, marks;
-    for (const auto &[c, v] : row.fields()) {
-        checkColumn(c);
-        columns += (columns.empty() ? "" : ", ") + c;
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    // A savepoint when the caller has a transaction open, so a package's rows
-    // can be written together.
-    withTransaction(db, [&] {
-        SqliteStatement s(db, "INSERT INTO " + std::string(knownTable(row.table())) + " (" + columns
-                                  + ") VALUES (" + marks + ")");
-        int i = 1;
-        for (const auto &field : row.fields())
-            bindValue(s, i++, field.second);
-        s.execute();
-    });
+    std::vector<DataRow> rows;
+    rows.push_back(std::move(row));
+    PostNewRows(db, std::move(rows));
 }
 
 void PostNewRows(SqliteDatabase &db, std::vector<DataRow> rows)

@@ -311,25 +311,41 @@ bool TPLRBlogManager::mt_GetRecentPostTitles(const std::string &blogId, int32_t 
 
 // --- Media -------------------------------------------------------------------------
 
+namespace {
+
+// The media struct of metaWeblog.newMediaObject before its bits. Servers
+// store the upload as the type named here: sent as application/octet-stream,
+// a PNG becomes a plain file without sizes or thumbnails in WordPress.
+std::shared_ptr<TRpcStruct> mediaStruct(const std::string &name)
+{
+    auto media = std::make_shared<TRpcStruct>();
+    media->AddString("name", name);
+    media->AddString("type", blogwire::mediaTypeOf(name));
+    return media;
+}
+
+// The stored file's address in a newMediaObject answer, "" when it holds none.
+std::string mediaAddress(const IRpcResult &result)
+{
+    if (result->IsString())
+        return result->GetString();
+    if (result->IsStruct())
+        return TPLRBlogManager::GetStructString(*result->GetStruct(), "url");
+    return {};
+}
+
+} // namespace
+
 bool TPLRBlogManager::metaWeblog_NewMediaObject(const std::string &blogId, const std::string &name,
                                                 std::istream &stream, std::string &address)
 {
     address.clear();
     auto caller = CreateCaller();
     auto call = metaWeblogFunction("metaWeblog.newMediaObject", blogId);
-    auto media = std::make_shared<TRpcStruct>();
-    media->AddString("name", name);
-    // Servers store the upload as the type named here: sent as
-    // application/octet-stream, a PNG becomes a plain file without sizes
-    // or thumbnails in WordPress.
-    media->AddString("type", blogwire::mediaTypeOf(name));
+    auto media = mediaStruct(name);
     media->AddStream("bits", stream);
     call->AddStruct(media);
-    const IRpcResult result = execute(*caller, call);
-    if (result->IsString())
-        address = result->GetString();
-    else if (result->IsStruct())
-        address = GetStructString(*result->GetStruct(), "url");
+    address = mediaAddress(execute(*caller, call));
     return !address.empty();
 }
 
@@ -345,15 +361,9 @@ bool TPLRBlogManager::UploadLocalFile(const std::string &blogId, const std::stri
     const std::string bits = caller->StreamFileAsBase64(localFileName);
     const std::string name = remoteName.empty() ? ExtractFileName(localFileName) : remoteName;
     auto call = metaWeblogFunction("metaWeblog.newMediaObject", blogId);
-    auto media = std::make_shared<TRpcStruct>();
-    media->AddString("name", name);
-    media->AddString("type", blogwire::mediaTypeOf(name));
+    auto media = mediaStruct(name);
     media->AddBase64Text("bits", bits);
     call->AddStruct(media);
-    const IRpcResult result = execute(*caller, call);
-    if (result->IsString())
-        address = result->GetString();
-    else if (result->IsStruct())
-        address = GetStructString(*result->GetStruct(), "url");
+    address = mediaAddress(execute(*caller, call));
     return !address.empty();
 }

@@ -62,6 +62,26 @@ struct ItemValues
     std::string content, keyWords, categories, comments;
 };
 
+DataRow workPadRow(const ItemValues &v, int64_t id, int position)
+{
+    DataRow row = DoNewRecord(dbTable::WorkPad, id);
+    row.set(dbField::ItemType, int64_t{v.itemType});
+    row.set(dbField::Title, v.title);
+    row.set(dbField::ItemURL, v.itemURL);
+    row.set(dbField::SourceURL, v.sourceURL);
+    row.set(dbField::PreviewText, v.previewText);
+    if (v.creationDate.isValid())
+        row.set(dbField::CreationDate, v.creationDate);
+    if (!v.content.empty())
+        row.set(dbField::HTMLContent, v.content);
+    row.set(dbField::KeyWords, v.keyWords);
+    row.set(dbField::Categories, v.categories);
+    row.set(dbField::Comments, v.comments);
+    row.set(dbField::RecordOrder, int64_t{position});
+    row.set(dbField::LibraryID, int64_t{v.libraryID});
+    return row;
+}
+
 // Places one row at position p (see AddWorkPadItem) and sets p to the
 // position it took. Ordering failures travel to the caller; a row that cannot
 // be written is left out and gives false.
@@ -73,22 +93,7 @@ bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
     else
         MoveWorkPadItem(db, -1, p);
     try {
-        DataRow row = DoNewRecord(dbTable::WorkPad);
-        row.set(dbField::ItemType, int64_t{v.itemType});
-        row.set(dbField::Title, v.title);
-        row.set(dbField::ItemURL, v.itemURL);
-        row.set(dbField::SourceURL, v.sourceURL);
-        row.set(dbField::PreviewText, v.previewText);
-        if (v.creationDate.isValid())
-            row.set(dbField::CreationDate, v.creationDate);
-        if (!v.content.empty())
-            row.set(dbField::HTMLContent, v.content);
-        row.set(dbField::KeyWords, v.keyWords);
-        row.set(dbField::Categories, v.categories);
-        row.set(dbField::Comments, v.comments);
-        row.set(dbField::RecordOrder, int64_t{p});
-        row.set(dbField::LibraryID, int64_t{v.libraryID});
-        PostNewRow(db, std::move(row));
+        PostNewRow(db, workPadRow(v, NextAutoNumber(), p));
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcWorkPad) << "WorkPad row not written:" << e.what();
@@ -440,25 +445,6 @@ bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
     return true;
 }
 
-DataRow workPadRow(const ItemValues &v, int64_t id, int position)
-{
-    DataRow row = DoNewRecord(dbTable::WorkPad, id);
-    row.set(dbField::ItemType, int64_t{v.itemType});
-    row.set(dbField::Title, v.title);
-    row.set(dbField::ItemURL, v.itemURL);
-    row.set(dbField::SourceURL, v.sourceURL);
-    row.set(dbField::PreviewText, v.previewText);
-    if (v.creationDate.isValid())
-        row.set(dbField::CreationDate, v.creationDate);
-    if (!v.content.empty())
-        row.set(dbField::HTMLContent, v.content);
-    row.set(dbField::KeyWords, v.keyWords);
-    row.set(dbField::Categories, v.categories);
-    row.set(dbField::Comments, v.comments);
-    row.set(dbField::RecordOrder, int64_t{position});
-    row.set(dbField::LibraryID, int64_t{v.libraryID});
-    return row;
-}
 
 void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Sanitizers.h"
 // What a test of a network call watches in the GUI thread while the call
 // runs: a window that counts its paints (a timer keeps asking for them), a
 // button that must not react, and the progress box with its Cancel.
@@ -105,20 +106,6 @@ private:
     QTimer m_driver;
 };
 
-// AddressSanitizer keeps freed memory resident (its quarantine) and adds
-// shadow memory, so a peak taken under it says nothing about the program's
-// own use: the sanitizer build checks what a call does, not its memory.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kMemoryIsMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kMemoryIsMeasurable = false;
-#else
-inline constexpr bool kMemoryIsMeasurable = true;
-#endif
-#else
-inline constexpr bool kMemoryIsMeasurable = true;
-#endif
 
 // Resident memory of this process, from /proc/self/status ("VmHWM" is the
 // peak since the last reset, "VmRSS" the current size), in bytes; -1 when

@@ -10,6 +10,7 @@
 #include "foundation/AppPaths.h"
 #include "platform/ErrorHandling.h"
 #include "platform/image_tools.h"
+#include "support/Sanitizers.h"
 #include "support/TestMessages.h"
 #include "upload_pictures.h"
 #include "upload_support.h"
@@ -650,7 +651,9 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
         const double grownMb = (out[3].toDouble() - out[1].toDouble()) / 1024.0;
         const double limitMb = 8.0 * c.pixels / (1024.0 * 1024.0) + 64.0;
         std::cout << "[ MEMORY   ] " << c.name << ": " << grownMb << " MB (limit " << limitMb << " MB)\n";
-        EXPECT_LT(grownMb, limitMb);
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(grownMb, limitMb);
+        }
         EXPECT_EQ(out[5], c.retouched ? "1" : "0");
         const QByteArray boxes = out.size() > 7 ? out.mid(7).join(' ') : QByteArray();
         EXPECT_EQ(boxes, c.errorBox ? QByteArray("Error opening image.") : QByteArray());

@@ -3,6 +3,7 @@
 // question within a few seconds instead of staying windowless.
 #include "foundation/ContentPackager.h"
 #include "support/TempDir.h"
+#include "support/XServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,52 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// An X server of its own, on the display number it chooses itself.
-class XServer
-{
-public:
-    XServer()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        EXPECT_TRUE(m_server.waitForStarted(10000)) << "Xvfb (package xvfb) is needed";
-        QDeadlineTimer deadline(20000);
-        while (!m_server.canReadLine() && !deadline.hasExpired())
-            m_server.waitForReadyRead(200);
-        m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
-        EXPECT_NE(m_display, QStringLiteral(":"));
-    }
-    ~XServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(10000);
-    }
-    const QString &display() const { return m_display; }
-
-    // The names of the top-level windows that are mapped now.
-    QStringList windowNames() const
-    {
-        QProcess p;
-        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_display, QStringLiteral("-root"),
-                                             QStringLiteral("-children")});
-        EXPECT_TRUE(p.waitForStarted(10000)) << "xwininfo (package x11-utils) is needed";
-        p.waitForFinished(10000);
-        QStringList names;
-        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-            const int open = line.indexOf('"'), close = line.lastIndexOf('"');
-            if (open >= 0 && close > open)
-                names << QString::fromUtf8(line.mid(open + 1, close - open - 1));
-        }
-        return names;
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 TEST(WorkPadLockProcess, TheEditorAsksWithinSecondsWhileTheLockIsHeld)
 {
