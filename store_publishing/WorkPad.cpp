@@ -101,16 +101,19 @@ bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
     }
 }
 
-bool addItem(SqliteDatabase &db, int position, const ItemValues &v)
+// The rows one loaded package becomes: one row, or one per uploaded file of
+// a package of dropped files. False when the package must wait (no uploader).
+bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
 {
-    if (v.itemType != itEmbeddedFile)
-        return placeRow(db, v, position);
+    if (v.itemType != itEmbeddedFile) {
+        rows.push_back(v);
+        return true;
+    }
     if (!uploader())
         return false;
     const std::vector<std::string> files = rtl::splitLines(v.content);
     std::vector<std::string> urls = files;
     uploader()(urls);
-    bool all = true;
     for (size_t i = 0; i < files.size() && i < urls.size(); ++i) {
         if (urls[i].empty())
             continue;
@@ -121,7 +124,19 @@ bool addItem(SqliteDatabase &db, int position, const ItemValues &v)
         file.itemURL = urls[i];
         file.sourceURL = files[i];
         file.content.clear();
-        all = placeRow(db, file, position) && all;
+        rows.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool addItem(SqliteDatabase &db, int position, const ItemValues &v)
+{
+    std::vector<ItemValues> rows;
+    if (!rowsOfPackage(v, rows))
+        return false;
+    bool all = true;
+    for (const ItemValues &row : rows) {
+        all = placeRow(db, row, position) && all;
         ++position;
     }
     return all;
@@ -417,33 +432,6 @@ void removePackageFiles(Tdm_Pelora &dm, const std::vector<std::string> &listed,
     pendingDeletion() = std::move(pending);
 }
 
-// The rows one loaded package becomes: one row, or one per uploaded file of
-// a package of dropped files. False when the package must wait (no uploader).
-bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
-{
-    if (v.itemType != itEmbeddedFile) {
-        rows.push_back(v);
-        return true;
-    }
-    if (!uploader())
-        return false;
-    const std::vector<std::string> files = rtl::splitLines(v.content);
-    std::vector<std::string> urls = files;
-    uploader()(urls);
-    for (size_t i = 0; i < files.size() && i < urls.size(); ++i) {
-        if (urls[i].empty())
-            continue;
-        ItemValues file = v;
-        file.itemType = ItemTypeForFile(files[i]);
-        file.title = FileNameOf(urls[i]);
-        file.previewText.clear();
-        file.itemURL = urls[i];
-        file.sourceURL = files[i];
-        file.content.clear();
-        rows.push_back(std::move(file));
-    }
-    return true;
-}
 
 
 void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
