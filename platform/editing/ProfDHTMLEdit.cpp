@@ -410,6 +410,9 @@ struct TProfDHTMLEdit::Private
     // comes back when the page process dies. A copy is taken in the
     // background a moment after the content changes.
     std::string lastHtml;
+    // The page's count of content changes that lastHtml holds; -1 when not
+    // known (a file's document, not read yet).
+    int lastHtmlChanges = -1;
     QTimer *snapshotTimer = nullptr;
     // A load with progress is running; the page process died during it.
     bool progressLoad = false;
@@ -449,6 +452,7 @@ struct TProfDHTMLEdit::Private
         complete = false;
         // Writes aimed at the old document have nothing left to act on.
         queue.clear();
+        lastHtmlChanges = -1;
         actionPending = false;
         state = {};
         page->load(currentUrl);
@@ -462,9 +466,13 @@ struct TProfDHTMLEdit::Private
             return;
         QPointer<TProfDHTMLEdit> self(q);
         const quint64 document = serial;
-        page->runJavaScript(call({QStringLiteral("documentHtml")}), kWorld, [self, document](const QVariant &v) {
-            if (self && self->d->serial == document && v.metaType().id() == QMetaType::QString)
-                self->d->lastHtml = fromEngine(v.toString());
+        page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document](const QVariant &v) {
+            const QVariantList answer = v.toList();
+            if (!self || self->d->serial != document || answer.size() != 2
+                || answer[1].metaType().id() != QMetaType::QString)
+                return;
+            self->d->lastHtml = fromEngine(answer[1].toString());
+            self->d->lastHtmlChanges = answer[0].toInt();
         });
     }
 
@@ -491,6 +499,7 @@ struct TProfDHTMLEdit::Private
                 Private *p = self->d.get();
                 p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
                              "text/html;charset=utf-8");
+                p->lastHtmlChanges = 0;
                 p->restoring = true;
                 p->write({QStringLiteral("setDirty"), true});
                 p->notify(EvRestored);
@@ -504,13 +513,17 @@ struct TProfDHTMLEdit::Private
     {
         if (QUrl(url) != currentUrl || ready)
             return;
+        
         ready = true;
         loading = false;
         restoring = false;
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
-        takeSnapshot();
+        // A document handed over as HTML is its own copy: reading a large
+        // one back at once would only hold up the window.
+        if (lastHtmlChanges < 0)
+            takeSnapshot();
         unsigned events = EvDisplay;
         if (!everCreated) {
             everCreated = true;
@@ -712,7 +725,8 @@ struct TProfDHTMLEdit::Private
             box->show();
             localLoop.quit(); // again, now taking input
         });
-        showTimer.start(500);
+        // Input is held back until the box shows: not longer than a moment.
+        showTimer.start(200);
         progressLoad = true;
         loadFailed = false;
         waiting = true;
@@ -895,6 +909,16 @@ void TProfDHTMLEdit::newDocument()
         d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
 }
 
+bool TProfDHTMLEdit::presetDocumentHtml(const std::string &html)
+{
+    if (d->everCreated)
+        return false;
+    d->lastHtml = html;
+    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+    d->lastHtmlChanges = 0;
+    return true;
+}
+
 bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 {
     // While the window is not shown yet (start-up), the wait is bounded by
@@ -903,25 +927,30 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
         d->lastHtml = html;
         // The byte-order mark outranks any charset a post declares in a meta tag.
         d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+        d->lastHtmlChanges = 0;
         return d->waitReady("the document to load");
     }
     // A shown window waits with no fixed limit, with progress and Cancel
-    // after about half a second. Cancel puts back the document before.
+    // after a moment (a fifth of a second). Cancel puts back the document before.
     std::string previous = d->lastHtml;
     const bool hadDocument = d->ready;
     bool wasModified = d->state.dirty;
-    // The document as it is now, so that Cancel loses nothing (the copy kept
-    // in the background may be a moment old).
+    // The document as it is now, so that Cancel loses nothing. The copy kept
+    // in the background is used when the content has not changed since it
+    // was taken (a large post is not read back to be replaced).
     if (hadDocument && !d->waiting) {
         try {
-            previous = documentHtml();
-            wasModified = isModified();
+            const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
+            wasModified = now.value(1).toBool();
+            if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
+                previous = documentHtml();
         } catch (const EditingError &) {
             // The copy from before those changes is what there is.
         }
     }
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
     d->lastHtml = html;
+    d->lastHtmlChanges = 0;
     const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
     if (result == LoadResult::Loaded)
         return true;
@@ -929,6 +958,7 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
     if (hadDocument) {
         d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
         d->lastHtml = previous;
+        d->lastHtmlChanges = 0;
         d->write({QStringLiteral("setDirty"), wasModified});
         d->waitReady("the document to come back");
     }
@@ -961,8 +991,10 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     std::string previous = d->lastHtml;
     bool wasModified = true;
     if (d->waitReady("the document to replace")) {
-        previous = documentHtml();
-        wasModified = isModified();
+        const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
+        wasModified = now.value(1).toBool();
+        if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
+            previous = documentHtml();
     }
 
     // No charset: the engine reads the file's own declaration.
@@ -974,6 +1006,7 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     stopLoading();
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
     d->lastHtml = previous;
+    d->lastHtmlChanges = 0;
     d->write({QStringLiteral("setDirty"), wasModified});
     d->waitReady("the document to come back");
     return result;
