@@ -3,8 +3,10 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrite.h"
 #include "platform/Rtl.h"
+#include "platform/editing/EditingBridge.h"
+#include "platform/editing/EditingPage.h"
+#include "platform/editing/KeyGuard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
@@ -14,8 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
@@ -31,9 +31,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -47,7 +45,7 @@
 // pull their object file into the program.
 static void initEditingResources() { Q_INIT_RESOURCE(editing); }
 
-Q_LOGGING_CATEGORY(lcEditing, "pelora.editing")
+using namespace editing;
 
 namespace {
 
@@ -55,220 +53,9 @@ constexpr char kScheme[] = "pelora-edit";
 constexpr uint32_t kWorld = QWebEngineScript::ApplicationWorld;
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-// Serves the component's current document to the engine. setHtml() would
-// limit documents to 2 MB; a scheme handler has no such limit. Anything but
-// the current document's address is refused.
-class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler
-{
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-
-    bool serves(const QByteArray &bytes, const QByteArray &contentType) const
-    {
-        return bytes == m_bytes && contentType == m_contentType;
-    }
-
-    void setDocument(const QUrl &url, const QByteArray &bytes, const QByteArray &contentType)
-    {
-        m_url = url;
-        m_bytes = bytes;
-        m_contentType = contentType;
-    }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        if (job->requestUrl() != m_url || job->requestMethod() != "GET") {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(m_bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(m_contentType, buffer);
-    }
-
-private:
-    QUrl m_url;
-    QByteArray m_bytes;
-    QByteArray m_contentType;
-};
-
-// The main frame shows only the documents the component loads: a link, a
-// form, a meta refresh or a dropped file in a post never navigates it away.
-class EditorPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QUrl expected;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (isMainFrame) {
-            const bool ok = url == expected;
-            if (!ok)
-                qCInfo(lcEditing) << "refused navigation to" << url << "type" << type;
-            return ok;
-        }
-        // Frames of a post (embedded players) may show web content.
-        const QString s = url.scheme();
-        return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("about")
-            || s == QLatin1String("data");
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        // Only the component's own script runs, so a message is ours to see.
-        qCWarning(lcEditing).nospace() << "script " << source << ":" << line << " (" << level << "): " << message;
-    }
-};
-
-void configureSettings(QWebEngineSettings *s)
-{
-    using S = QWebEngineSettings;
-    // Scripts in a post must never run; the component's own run in an
-    // isolated world, which this setting does not touch.
-    s->setAttribute(S::JavascriptEnabled, false);
-    s->setAttribute(S::JavascriptCanOpenWindows, false);
-    s->setAttribute(S::JavascriptCanAccessClipboard, false);
-    s->setAttribute(S::JavascriptCanPaste, false);
-    s->setAttribute(S::AllowWindowActivationFromJavaScript, false);
-    s->setAttribute(S::PluginsEnabled, false);
-    s->setAttribute(S::PdfViewerEnabled, false);
-    s->setAttribute(S::LocalStorageEnabled, false);
-    s->setAttribute(S::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(S::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(S::AllowRunningInsecureContent, false);
-    s->setAttribute(S::AllowGeolocationOnInsecureOrigins, false);
-    s->setUnknownUrlSchemePolicy(S::DisallowUnknownUrlSchemes);
-    s->setAttribute(S::HyperlinkAuditingEnabled, false);
-    s->setAttribute(S::DnsPrefetchEnabled, false);
-    s->setAttribute(S::FullScreenSupportEnabled, false);
-    s->setAttribute(S::ScreenCaptureEnabled, false);
-    s->setAttribute(S::WebGLEnabled, false);
-    s->setAttribute(S::NavigateOnDropEnabled, false);
-    s->setAttribute(S::ErrorPageEnabled, false);
-    s->setAttribute(S::AutoLoadIconsForPage, false);
-    s->setAttribute(S::FocusOnNavigationEnabled, false);
-    // Files and posts that declare no encoding are the program's code page.
-    s->setDefaultTextEncoding(QStringLiteral("windows-1252"));
-}
-
-QString scriptSource()
-{
-    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    QFile editor(QStringLiteral(":/pelora/editing/editor.js"));
-    if (!channel.open(QIODevice::ReadOnly) || !editor.open(QIODevice::ReadOnly))
-        qCCritical(lcEditing) << "the editor's scripts are missing from the resources";
-    return QString::fromUtf8(channel.readAll()) + QLatin1Char('\n') + QString::fromUtf8(editor.readAll());
-}
-
-// Command names as the page's script knows them.
-struct CommandName
-{
-    EditCommand command;
-    const char *name;
-};
-
-constexpr CommandName kCommandNames[] = {
-    {EditCommand::Undo, "undo"},
-    {EditCommand::Redo, "redo"},
-    {EditCommand::Cut, "cut"},
-    {EditCommand::Copy, "copy"},
-    {EditCommand::Paste, "paste"},
-    {EditCommand::SelectAll, "selectAll"},
-    {EditCommand::Bold, "bold"},
-    {EditCommand::Italic, "italic"},
-    {EditCommand::Underline, "underline"},
-    {EditCommand::Indent, "indent"},
-    {EditCommand::Outdent, "outdent"},
-    {EditCommand::UnorderedList, "insertUnorderedList"},
-    {EditCommand::OrderedList, "insertOrderedList"},
-    {EditCommand::HorizontalLine, "insertHorizontalRule"},
-    {EditCommand::Image, "insertImage"},
-    {EditCommand::Hyperlink, "createLink"},
-    {EditCommand::Unlink, "unlink"},
-    {EditCommand::FontName, "fontName"},
-    {EditCommand::FontSize, "fontSize"},
-    {EditCommand::ForeColor, "foreColor"},
-    {EditCommand::FormatBlock, "formatBlock"},
-    {EditCommand::JustifyNone, "justifyNone"},
-    {EditCommand::JustifyLeft, "justifyLeft"},
-    {EditCommand::JustifyCenter, "justifyCenter"},
-    {EditCommand::JustifyRight, "justifyRight"},
-    {EditCommand::JustifyFull, "justifyFull"},
-    {EditCommand::InsertTable, "insertTable"},
-    {EditCommand::InsertRow, "insertRow"},
-    {EditCommand::InsertColumn, "insertColumn"},
-    {EditCommand::InsertCell, "insertCell"},
-    {EditCommand::DeleteRows, "deleteRows"},
-    {EditCommand::DeleteColumns, "deleteColumns"},
-    {EditCommand::DeleteCells, "deleteCells"},
-    {EditCommand::MergeCells, "mergeCells"},
-    {EditCommand::SplitCell, "splitCell"},
-};
-
-QString commandName(EditCommand command)
-{
-    for (const CommandName &c : kCommandNames)
-        if (c.command == command)
-            return QString::fromLatin1(c.name);
-    return {};
-}
-
 constexpr EditCommand kJustifyCommands[] = {EditCommand::JustifyNone, EditCommand::JustifyLeft,
                                             EditCommand::JustifyCenter, EditCommand::JustifyRight,
                                             EditCommand::JustifyFull};
-
-// What the page last pushed about the selection.
-struct PushedState
-{
-    QHash<QString, int> status;
-    bool collapsed = true;
-    QString blockFormat;
-    int justify = 0;
-    QString fontName;
-    int fontSize = 0;
-    QString foreColor;
-    bool foreColorIndeterminate = false;
-    bool inCell = false;
-    bool multiCell = false;
-    bool tableSelected = false;
-    bool inTableOrCaption = false;
-    int tableRows = 0;
-    int tableColumns = 0;
-    int inputs = 0; // input events the document has seen
-    bool focused = false;
-    int changes = 0; // content changes, whatever made them
-    bool dirty = false;
-};
-
-PushedState parseState(const QJsonObject &o)
-{
-    PushedState s;
-    const QJsonObject status = o.value(QLatin1String("status")).toObject();
-    for (auto it = status.begin(); it != status.end(); ++it)
-        s.status.insert(it.key(), it.value().toInt(int(CommandStatus::Disabled)));
-    s.collapsed = o.value(QLatin1String("collapsed")).toBool(true);
-    s.blockFormat = o.value(QLatin1String("blockFormat")).toString();
-    s.justify = o.value(QLatin1String("justify")).toInt();
-    s.fontName = o.value(QLatin1String("fontName")).toString();
-    s.fontSize = o.value(QLatin1String("fontSize")).toInt();
-    s.foreColor = o.value(QLatin1String("foreColor")).toString();
-    s.foreColorIndeterminate = o.value(QLatin1String("foreColorIndeterminate")).toBool();
-    s.inCell = o.value(QLatin1String("inCell")).toBool();
-    s.multiCell = o.value(QLatin1String("multiCell")).toBool();
-    s.tableSelected = o.value(QLatin1String("tableSelected")).toBool();
-    s.inTableOrCaption = o.value(QLatin1String("inTableOrCaption")).toBool();
-    s.tableRows = o.value(QLatin1String("tableRows")).toInt();
-    s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
-    s.inputs = o.value(QLatin1String("inputs")).toInt();
-    s.focused = o.value(QLatin1String("focused")).toBool();
-    s.changes = o.value(QLatin1String("changes")).toInt();
-    s.dirty = o.value(QLatin1String("dirty")).toBool();
-    return s;
-}
 
 QString colourText(const QColor &c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
 
@@ -279,84 +66,6 @@ QColor colourOf(const QVariant &v)
 }
 
 std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
-
-// The page's end of the web channel. Its slots only hand the messages on.
-class EditorBridge : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    std::function<void(const QString &)> onReady;
-    std::function<void(const QJsonObject &)> onState;
-
-public slots:
-    void documentReady(const QString &url)
-    {
-        if (onReady)
-            onReady(url);
-    }
-    void pushState(const QVariantMap &state)
-    {
-        if (onState)
-            onState(QJsonObject::fromVariantMap(state));
-    }
-};
-
-// Keeps the window's shortcut keys away from the engine. The engine's input
-// widget (the view's focus proxy) accepts the shortcut-override of many Ctrl
-// keys and treats them as line-editing keys (Ctrl+K deletes to the line's
-// end, Ctrl+E moves to it); here the override is refused, so the window's
-// shortcut runs, and the key press itself never reaches the engine. The
-// input widget is made by the engine and may be made again, so every child
-// of the view is watched.
-class KeyGuard : public QObject
-{
-public:
-    explicit KeyGuard(QWidget *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
-    QList<QKeySequence> keys;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            if (watched == m_view) {
-                QObject *child = static_cast<QChildEvent *>(event)->child();
-                if (child->isWidgetType())
-                    child->installEventFilter(this);
-            }
-            return false;
-        case QEvent::ShortcutOverride:
-            if (isWindowKey(static_cast<QKeyEvent *>(event))) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            // A key of a disabled command does nothing, as in the menus.
-            return watched != m_view && isWindowKey(static_cast<QKeyEvent *>(event));
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool isWindowKey(const QKeyEvent *e) const
-    {
-        const int key = e->key();
-        if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift
-            || key == Qt::Key_Alt || key == Qt::Key_Meta)
-            return false;
-        // The keypad's Enter is the same key for the window's shortcuts.
-        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
-        return std::any_of(keys.cbegin(), keys.cend(),
-                           [&](const QKeySequence &k) { return k.matches(pressed) == QKeySequence::ExactMatch; });
-    }
-
-    QWidget *m_view;
-};
 
 } // namespace
 
@@ -1427,4 +1136,3 @@ int pointsToFontSize(int points)
     return best;
 }
 
-#include "ProfDHTMLEdit.moc"
