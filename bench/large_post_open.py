@@ -11,6 +11,7 @@ and no gap much over 200 ms.
     bench/large_post_open.py build [N] [megabytes]
 """
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -22,7 +23,17 @@ def run(program, mode, megabytes):
     env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox")
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    out = subprocess.run([program, mode, str(megabytes)], env=env, capture_output=True, text=True, timeout=300)
+    # A session of its own: on a time-out the engine's helper processes,
+    # which hold the pipes open, end with the program.
+    proc = subprocess.Popen([program, mode, str(megabytes)], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        stdout, stderr = proc.communicate(timeout=300)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        raise RuntimeError(f"{mode} did not finish in 300 s")
+    out = subprocess.CompletedProcess(proc.args, proc.returncode, stdout, stderr)
     figures = {}
     for line in out.stdout.splitlines():
         key, _, value = line.partition(" ")
