@@ -583,15 +583,7 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { d->notify(Private::EvDisplay); });
 
-    // The empty document starts from the event loop (the engine would not
-    // load it any sooner), so that a document given before then is the only
-    // one the engine ever loads. Until then a load counts as on its way.
-    d->loading = true;
-    QPointer<TProfDHTMLEdit> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (self && self->d->loadRequests == 0)
-            self->d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
-    }, Qt::QueuedConnection);
+    d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
 }
 
 TProfDHTMLEdit::~TProfDHTMLEdit()
