@@ -16,3 +16,9 @@ add_executable(editor_role_startup ${CMAKE_CURRENT_LIST_DIR}/editor_role_startup
 target_link_libraries(editor_role_startup PRIVATE pelora_foundation Qt6::WebEngineWidgets)
 target_compile_definitions(editor_role_startup PRIVATE PELORA_EDITOR_LIBRARY="$<TARGET_FILE:pelora_editor>")
 add_dependencies(editor_role_startup pelora_editor)
+
+# A 5 MB post opened in a shown window, against the bare view: time to an
+# editable document and the longest stall of the GUI thread
+# (bench/large_post_open.py).
+add_executable(large_post_open ${CMAKE_CURRENT_LIST_DIR}/large_post_open.cpp)
+target_link_libraries(large_post_open PRIVATE pelora_editing Qt6::WebEngineWidgets)

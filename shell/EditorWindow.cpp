@@ -512,14 +512,16 @@ void Tdlg_PLRHTMLEditor::setIcons()
 
 void Tdlg_PLRHTMLEditor::FormCreate()
 {
+    // The engine first: its page process starts while the rest of the
+    // window is built.
+    DHTMLEdit = new TProfDHTMLEdit(this);
+    DHTMLEdit->setObjectName(QStringLiteral("DHTMLEdit"));
+    DHTMLEdit->setFont(QFont(QStringLiteral("Arial"), 8));
+
     createActions();
     createLayout();
     createMenus();
     createBars();
-
-    DHTMLEdit = new TProfDHTMLEdit(cxts_ProfHTML);
-    DHTMLEdit->setObjectName(QStringLiteral("DHTMLEdit"));
-    DHTMLEdit->setFont(QFont(QStringLiteral("Arial"), 8));
     cxts_ProfHTML->layout()->addWidget(DHTMLEdit);
     connect(DHTMLEdit, &TProfDHTMLEdit::created, this, [this] { guarded([this] { ProfEditorCreate(); }); });
     connect(DHTMLEdit, &TProfDHTMLEdit::newDocumentStarted, this,
@@ -613,8 +615,10 @@ bool Tdlg_PLRHTMLEditor::EditPost(std::string &title, std::string &html)
     cxte_ItemTitle->setText(cp1252::toUnicode(title));
     cxte_Keywords->clear();
     InitialHTML = html;
-    m_initialLoaded = false;
     SetCurrentPostID({});
+    // While the engine starts, the post becomes its first document: loaded
+    // once, and the window never waits for it.
+    m_initialLoaded = DHTMLEdit->presetDocumentHtml(InitialHTML);
     DHTMLEdit->newDocument();
     action("act_FileSaveAndClose")->setVisible(false);
     return true;

@@ -3,8 +3,10 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrite.h"
 #include "platform/Rtl.h"
+#include "platform/editing/EditingBridge.h"
+#include "platform/editing/EditingPage.h"
+#include "platform/editing/KeyGuard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
@@ -14,8 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
@@ -31,9 +31,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -47,7 +45,7 @@
 // pull their object file into the program.
 static void initEditingResources() { Q_INIT_RESOURCE(editing); }
 
-Q_LOGGING_CATEGORY(lcEditing, "pelora.editing")
+using namespace editing;
 
 namespace {
 
@@ -55,220 +53,9 @@ constexpr char kScheme[] = "pelora-edit";
 constexpr uint32_t kWorld = QWebEngineScript::ApplicationWorld;
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-// Serves the component's current document to the engine. setHtml() would
-// limit documents to 2 MB; a scheme handler has no such limit. Anything but
-// the current document's address is refused.
-class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler
-{
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-
-    bool serves(const QByteArray &bytes, const QByteArray &contentType) const
-    {
-        return bytes == m_bytes && contentType == m_contentType;
-    }
-
-    void setDocument(const QUrl &url, const QByteArray &bytes, const QByteArray &contentType)
-    {
-        m_url = url;
-        m_bytes = bytes;
-        m_contentType = contentType;
-    }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        if (job->requestUrl() != m_url || job->requestMethod() != "GET") {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(m_bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(m_contentType, buffer);
-    }
-
-private:
-    QUrl m_url;
-    QByteArray m_bytes;
-    QByteArray m_contentType;
-};
-
-// The main frame shows only the documents the component loads: a link, a
-// form, a meta refresh or a dropped file in a post never navigates it away.
-class EditorPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QUrl expected;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (isMainFrame) {
-            const bool ok = url == expected;
-            if (!ok)
-                qCInfo(lcEditing) << "refused navigation to" << url << "type" << type;
-            return ok;
-        }
-        // Frames of a post (embedded players) may show web content.
-        const QString s = url.scheme();
-        return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("about")
-            || s == QLatin1String("data");
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        // Only the component's own script runs, so a message is ours to see.
-        qCWarning(lcEditing).nospace() << "script " << source << ":" << line << " (" << level << "): " << message;
-    }
-};
-
-void configureSettings(QWebEngineSettings *s)
-{
-    using S = QWebEngineSettings;
-    // Scripts in a post must never run; the component's own run in an
-    // isolated world, which this setting does not touch.
-    s->setAttribute(S::JavascriptEnabled, false);
-    s->setAttribute(S::JavascriptCanOpenWindows, false);
-    s->setAttribute(S::JavascriptCanAccessClipboard, false);
-    s->setAttribute(S::JavascriptCanPaste, false);
-    s->setAttribute(S::AllowWindowActivationFromJavaScript, false);
-    s->setAttribute(S::PluginsEnabled, false);
-    s->setAttribute(S::PdfViewerEnabled, false);
-    s->setAttribute(S::LocalStorageEnabled, false);
-    s->setAttribute(S::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(S::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(S::AllowRunningInsecureContent, false);
-    s->setAttribute(S::AllowGeolocationOnInsecureOrigins, false);
-    s->setUnknownUrlSchemePolicy(S::DisallowUnknownUrlSchemes);
-    s->setAttribute(S::HyperlinkAuditingEnabled, false);
-    s->setAttribute(S::DnsPrefetchEnabled, false);
-    s->setAttribute(S::FullScreenSupportEnabled, false);
-    s->setAttribute(S::ScreenCaptureEnabled, false);
-    s->setAttribute(S::WebGLEnabled, false);
-    s->setAttribute(S::NavigateOnDropEnabled, false);
-    s->setAttribute(S::ErrorPageEnabled, false);
-    s->setAttribute(S::AutoLoadIconsForPage, false);
-    s->setAttribute(S::FocusOnNavigationEnabled, false);
-    // Files and posts that declare no encoding are the program's code page.
-    s->setDefaultTextEncoding(QStringLiteral("windows-1252"));
-}
-
-QString scriptSource()
-{
-    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    QFile editor(QStringLiteral(":/pelora/editing/editor.js"));
-    if (!channel.open(QIODevice::ReadOnly) || !editor.open(QIODevice::ReadOnly))
-        qCCritical(lcEditing) << "the editor's scripts are missing from the resources";
-    return QString::fromUtf8(channel.readAll()) + QLatin1Char('\n') + QString::fromUtf8(editor.readAll());
-}
-
-// Command names as the page's script knows them.
-struct CommandName
-{
-    EditCommand command;
-    const char *name;
-};
-
-constexpr CommandName kCommandNames[] = {
-    {EditCommand::Undo, "undo"},
-    {EditCommand::Redo, "redo"},
-    {EditCommand::Cut, "cut"},
-    {EditCommand::Copy, "copy"},
-    {EditCommand::Paste, "paste"},
-    {EditCommand::SelectAll, "selectAll"},
-    {EditCommand::Bold, "bold"},
-    {EditCommand::Italic, "italic"},
-    {EditCommand::Underline, "underline"},
-    {EditCommand::Indent, "indent"},
-    {EditCommand::Outdent, "outdent"},
-    {EditCommand::UnorderedList, "insertUnorderedList"},
-    {EditCommand::OrderedList, "insertOrderedList"},
-    {EditCommand::HorizontalLine, "insertHorizontalRule"},
-    {EditCommand::Image, "insertImage"},
-    {EditCommand::Hyperlink, "createLink"},
-    {EditCommand::Unlink, "unlink"},
-    {EditCommand::FontName, "fontName"},
-    {EditCommand::FontSize, "fontSize"},
-    {EditCommand::ForeColor, "foreColor"},
-    {EditCommand::FormatBlock, "formatBlock"},
-    {EditCommand::JustifyNone, "justifyNone"},
-    {EditCommand::JustifyLeft, "justifyLeft"},
-    {EditCommand::JustifyCenter, "justifyCenter"},
-    {EditCommand::JustifyRight, "justifyRight"},
-    {EditCommand::JustifyFull, "justifyFull"},
-    {EditCommand::InsertTable, "insertTable"},
-    {EditCommand::InsertRow, "insertRow"},
-    {EditCommand::InsertColumn, "insertColumn"},
-    {EditCommand::InsertCell, "insertCell"},
-    {EditCommand::DeleteRows, "deleteRows"},
-    {EditCommand::DeleteColumns, "deleteColumns"},
-    {EditCommand::DeleteCells, "deleteCells"},
-    {EditCommand::MergeCells, "mergeCells"},
-    {EditCommand::SplitCell, "splitCell"},
-};
-
-QString commandName(EditCommand command)
-{
-    for (const CommandName &c : kCommandNames)
-        if (c.command == command)
-            return QString::fromLatin1(c.name);
-    return {};
-}
-
 constexpr EditCommand kJustifyCommands[] = {EditCommand::JustifyNone, EditCommand::JustifyLeft,
                                             EditCommand::JustifyCenter, EditCommand::JustifyRight,
                                             EditCommand::JustifyFull};
-
-// What the page last pushed about the selection.
-struct PushedState
-{
-    QHash<QString, int> status;
-    bool collapsed = true;
-    QString blockFormat;
-    int justify = 0;
-    QString fontName;
-    int fontSize = 0;
-    QString foreColor;
-    bool foreColorIndeterminate = false;
-    bool inCell = false;
-    bool multiCell = false;
-    bool tableSelected = false;
-    bool inTableOrCaption = false;
-    int tableRows = 0;
-    int tableColumns = 0;
-    int inputs = 0; // input events the document has seen
-    bool focused = false;
-    int changes = 0; // content changes, whatever made them
-    bool dirty = false;
-};
-
-PushedState parseState(const QJsonObject &o)
-{
-    PushedState s;
-    const QJsonObject status = o.value(QLatin1String("status")).toObject();
-    for (auto it = status.begin(); it != status.end(); ++it)
-        s.status.insert(it.key(), it.value().toInt(int(CommandStatus::Disabled)));
-    s.collapsed = o.value(QLatin1String("collapsed")).toBool(true);
-    s.blockFormat = o.value(QLatin1String("blockFormat")).toString();
-    s.justify = o.value(QLatin1String("justify")).toInt();
-    s.fontName = o.value(QLatin1String("fontName")).toString();
-    s.fontSize = o.value(QLatin1String("fontSize")).toInt();
-    s.foreColor = o.value(QLatin1String("foreColor")).toString();
-    s.foreColorIndeterminate = o.value(QLatin1String("foreColorIndeterminate")).toBool();
-    s.inCell = o.value(QLatin1String("inCell")).toBool();
-    s.multiCell = o.value(QLatin1String("multiCell")).toBool();
-    s.tableSelected = o.value(QLatin1String("tableSelected")).toBool();
-    s.inTableOrCaption = o.value(QLatin1String("inTableOrCaption")).toBool();
-    s.tableRows = o.value(QLatin1String("tableRows")).toInt();
-    s.tableColumns = o.value(QLatin1String("tableColumns")).toInt();
-    s.inputs = o.value(QLatin1String("inputs")).toInt();
-    s.focused = o.value(QLatin1String("focused")).toBool();
-    s.changes = o.value(QLatin1String("changes")).toInt();
-    s.dirty = o.value(QLatin1String("dirty")).toBool();
-    return s;
-}
 
 QString colourText(const QColor &c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
 
@@ -279,84 +66,6 @@ QColor colourOf(const QVariant &v)
 }
 
 std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
-
-// The page's end of the web channel. Its slots only hand the messages on.
-class EditorBridge : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    std::function<void(const QString &)> onReady;
-    std::function<void(const QJsonObject &)> onState;
-
-public slots:
-    void documentReady(const QString &url)
-    {
-        if (onReady)
-            onReady(url);
-    }
-    void pushState(const QVariantMap &state)
-    {
-        if (onState)
-            onState(QJsonObject::fromVariantMap(state));
-    }
-};
-
-// Keeps the window's shortcut keys away from the engine. The engine's input
-// widget (the view's focus proxy) accepts the shortcut-override of many Ctrl
-// keys and treats them as line-editing keys (Ctrl+K deletes to the line's
-// end, Ctrl+E moves to it); here the override is refused, so the window's
-// shortcut runs, and the key press itself never reaches the engine. The
-// input widget is made by the engine and may be made again, so every child
-// of the view is watched.
-class KeyGuard : public QObject
-{
-public:
-    explicit KeyGuard(QWidget *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
-    QList<QKeySequence> keys;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            if (watched == m_view) {
-                QObject *child = static_cast<QChildEvent *>(event)->child();
-                if (child->isWidgetType())
-                    child->installEventFilter(this);
-            }
-            return false;
-        case QEvent::ShortcutOverride:
-            if (isWindowKey(static_cast<QKeyEvent *>(event))) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            // A key of a disabled command does nothing, as in the menus.
-            return watched != m_view && isWindowKey(static_cast<QKeyEvent *>(event));
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool isWindowKey(const QKeyEvent *e) const
-    {
-        const int key = e->key();
-        if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift
-            || key == Qt::Key_Alt || key == Qt::Key_Meta)
-            return false;
-        // The keypad's Enter is the same key for the window's shortcuts.
-        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
-        return std::any_of(keys.cbegin(), keys.cend(),
-                           [&](const QKeySequence &k) { return k.matches(pressed) == QKeySequence::ExactMatch; });
-    }
-
-    QWidget *m_view;
-};
 
 } // namespace
 
@@ -410,6 +119,9 @@ struct TProfDHTMLEdit::Private
     // comes back when the page process dies. A copy is taken in the
     // background a moment after the content changes.
     std::string lastHtml;
+    // The page's count of content changes that lastHtml holds; -1 when not
+    // known (a file's document, not read yet).
+    int lastHtmlChanges = -1;
     QTimer *snapshotTimer = nullptr;
     // A load with progress is running; the page process died during it.
     bool progressLoad = false;
@@ -449,6 +161,7 @@ struct TProfDHTMLEdit::Private
         complete = false;
         // Writes aimed at the old document have nothing left to act on.
         queue.clear();
+        lastHtmlChanges = -1;
         actionPending = false;
         state = {};
         page->load(currentUrl);
@@ -462,9 +175,13 @@ struct TProfDHTMLEdit::Private
             return;
         QPointer<TProfDHTMLEdit> self(q);
         const quint64 document = serial;
-        page->runJavaScript(call({QStringLiteral("documentHtml")}), kWorld, [self, document](const QVariant &v) {
-            if (self && self->d->serial == document && v.metaType().id() == QMetaType::QString)
-                self->d->lastHtml = fromEngine(v.toString());
+        page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document](const QVariant &v) {
+            const QVariantList answer = v.toList();
+            if (!self || self->d->serial != document || answer.size() != 2
+                || answer[1].metaType().id() != QMetaType::QString)
+                return;
+            self->d->lastHtml = fromEngine(answer[1].toString());
+            self->d->lastHtmlChanges = answer[0].toInt();
         });
     }
 
@@ -491,6 +208,7 @@ struct TProfDHTMLEdit::Private
                 Private *p = self->d.get();
                 p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
                              "text/html;charset=utf-8");
+                p->lastHtmlChanges = 0;
                 p->restoring = true;
                 p->write({QStringLiteral("setDirty"), true});
                 p->notify(EvRestored);
@@ -504,13 +222,17 @@ struct TProfDHTMLEdit::Private
     {
         if (QUrl(url) != currentUrl || ready)
             return;
+        
         ready = true;
         loading = false;
         restoring = false;
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
-        takeSnapshot();
+        // A document handed over as HTML is its own copy: reading a large
+        // one back at once would only hold up the window.
+        if (lastHtmlChanges < 0)
+            takeSnapshot();
         unsigned events = EvDisplay;
         if (!everCreated) {
             everCreated = true;
@@ -712,7 +434,8 @@ struct TProfDHTMLEdit::Private
             box->show();
             localLoop.quit(); // again, now taking input
         });
-        showTimer.start(500);
+        // Input is held back until the box shows: not longer than a moment.
+        showTimer.start(200);
         progressLoad = true;
         loadFailed = false;
         waiting = true;
@@ -895,6 +618,16 @@ void TProfDHTMLEdit::newDocument()
         d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
 }
 
+bool TProfDHTMLEdit::presetDocumentHtml(const std::string &html)
+{
+    if (d->everCreated)
+        return false;
+    d->lastHtml = html;
+    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+    d->lastHtmlChanges = 0;
+    return true;
+}
+
 bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 {
     // While the window is not shown yet (start-up), the wait is bounded by
@@ -903,25 +636,30 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
         d->lastHtml = html;
         // The byte-order mark outranks any charset a post declares in a meta tag.
         d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+        d->lastHtmlChanges = 0;
         return d->waitReady("the document to load");
     }
     // A shown window waits with no fixed limit, with progress and Cancel
-    // after about half a second. Cancel puts back the document before.
+    // after a moment (a fifth of a second). Cancel puts back the document before.
     std::string previous = d->lastHtml;
     const bool hadDocument = d->ready;
     bool wasModified = d->state.dirty;
-    // The document as it is now, so that Cancel loses nothing (the copy kept
-    // in the background may be a moment old).
+    // The document as it is now, so that Cancel loses nothing. The copy kept
+    // in the background is used when the content has not changed since it
+    // was taken (a large post is not read back to be replaced).
     if (hadDocument && !d->waiting) {
         try {
-            previous = documentHtml();
-            wasModified = isModified();
+            const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
+            wasModified = now.value(1).toBool();
+            if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
+                previous = documentHtml();
         } catch (const EditingError &) {
             // The copy from before those changes is what there is.
         }
     }
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
     d->lastHtml = html;
+    d->lastHtmlChanges = 0;
     const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
     if (result == LoadResult::Loaded)
         return true;
@@ -929,6 +667,7 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
     if (hadDocument) {
         d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
         d->lastHtml = previous;
+        d->lastHtmlChanges = 0;
         d->write({QStringLiteral("setDirty"), wasModified});
         d->waitReady("the document to come back");
     }
@@ -961,8 +700,10 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     std::string previous = d->lastHtml;
     bool wasModified = true;
     if (d->waitReady("the document to replace")) {
-        previous = documentHtml();
-        wasModified = isModified();
+        const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
+        wasModified = now.value(1).toBool();
+        if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
+            previous = documentHtml();
     }
 
     // No charset: the engine reads the file's own declaration.
@@ -974,6 +715,7 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     stopLoading();
     d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
     d->lastHtml = previous;
+    d->lastHtmlChanges = 0;
     d->write({QStringLiteral("setDirty"), wasModified});
     d->waitReady("the document to come back");
     return result;
@@ -1386,4 +1128,3 @@ int pointsToFontSize(int points)
     return best;
 }
 
-#include "ProfDHTMLEdit.moc"

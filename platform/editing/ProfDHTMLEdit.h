@@ -130,6 +130,13 @@ public:
     // component is created, nothing happens: created() follows later.
     void newDocument();
 
+    // Before the component has its first document ready, makes `html` that
+    // first document without waiting (the empty one it starts with is
+    // dropped): created() follows once it is ready, so a window that starts
+    // with a post loads it once. Answers false, and does nothing, once the
+    // component was created.
+    bool presetDocumentHtml(const std::string &html);
+
     // Replaces the document and waits until it is ready. Answers false when
     // `Timeout` passed first; the load goes on, and later calls wait for it.
     bool setDocumentHtml(const std::string &html);
@@ -144,7 +151,8 @@ public:
     // Loads a file's bytes; the engine reads its encoding (byte-order mark,
     // meta declaration, else Windows-1252). A file that cannot be read throws
     // EditingError before the document is touched. The load has no fixed
-    // time limit: after about half a second a progress box with Cancel shows.
+    // time limit: after a fifth of a second a progress box with Cancel shows
+    // (user input is held back only until then).
     // A load that fails (the page process dies) or is cancelled puts back the
     // document that was there, with its modified flag.
     // Saves the document as UTF-8 with a byte-order mark, so the bytes decode

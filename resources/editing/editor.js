@@ -1089,6 +1089,11 @@
 
         inputs() { return inputs; },
         isDirty() { return dirty; },
+        // The count of content changes with the modified flag, and the
+        // document's HTML with the count it belongs to: the owner's copy is
+        // read again only when the content changed since.
+        changeState() { return [changes, dirty]; },
+        snapshot() { return [changes, api.documentHtml()]; },
         setDirty(flag) { dirty = !!flag; scheduleState(); return true; },
 
         setShowBorders(on) {

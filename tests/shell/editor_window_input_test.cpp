@@ -171,6 +171,7 @@ TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
     QCoreApplication::processEvents();
     EXPECT_NE(body().find("loaded once"), std::string::npos);
     EXPECT_EQ(loads.count(), 1);
+    EXPECT_FALSE(window().DHTMLEdit->isModified());
 }
 
 TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)

@@ -186,27 +186,35 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
         big += "<p>" + std::string(1000, 'v') + "</p>";
     big += "<p>the very end</p>";
 
-    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>mine</p>"));
-    // Typed just before: nothing has read the document since.
-    w->DHTMLEdit->insertHtmlAtCaret("<b>typed</b>");
-    onProgressBox([](QProgressDialog *box) {
-        auto *cancel = box->findChild<QPushButton *>();
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
-    EXPECT_FALSE(w->DHTMLEdit->setDocumentHtml(big));
-    EXPECT_EQ(progressBoxes, 1);
-    std::string html = body();
-    EXPECT_NE(html.find("mine"), std::string::npos) << html.substr(0, 200);
-    EXPECT_NE(html.find("typed"), std::string::npos);
-    EXPECT_TRUE(w->DHTMLEdit->isModified());
+    // Typed just before (nothing has read the document since), or untouched
+    // since it was loaded.
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "untouched");
+        ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>mine</p>"));
+        if (typed)
+            w->DHTMLEdit->insertHtmlAtCaret("<b>typed</b>");
+        progressBoxes = 0;
+        onProgressBox([](QProgressDialog *box) {
+            auto *cancel = box->findChild<QPushButton *>();
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        EXPECT_FALSE(w->DHTMLEdit->setDocumentHtml(big));
+        EXPECT_EQ(progressBoxes, 1);
+        const std::string html = body();
+        EXPECT_NE(html.find("mine"), std::string::npos) << html.substr(0, 200);
+        EXPECT_EQ(html.find("typed") != std::string::npos, typed) << html.substr(0, 200);
+        EXPECT_EQ(html.find("the very end"), std::string::npos);
+        EXPECT_EQ(w->DHTMLEdit->isModified(), typed);
+    }
 
     // Not cancelled, it is not cut off by a fixed limit either.
     w->DHTMLEdit->Timeout = 1;
+    progressBoxes = 0;
     onProgressBox([](QProgressDialog *) {});
     EXPECT_TRUE(w->DHTMLEdit->setDocumentHtml(big));
     w->DHTMLEdit->Timeout = 120;
-    EXPECT_EQ(progressBoxes, 2);
+    EXPECT_EQ(progressBoxes, 1);
     EXPECT_NE(body().find("the very end"), std::string::npos);
     EXPECT_TRUE(crashes.empty());
 }

@@ -1,0 +1,50 @@
+#include "platform/editing/KeyGuard.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace editing {
+
+KeyGuard::KeyGuard(QWidget *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+
+bool KeyGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_view) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        return false;
+    case QEvent::ShortcutOverride:
+        if (isWindowKey(static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // A key of a disabled command does nothing, as in the menus.
+        return watched != m_view && isWindowKey(static_cast<QKeyEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+bool KeyGuard::isWindowKey(const QKeyEvent *e) const
+{
+    const int key = e->key();
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift
+        || key == Qt::Key_Alt || key == Qt::Key_Meta)
+        return false;
+    // The keypad's Enter is the same key for the window's shortcuts.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
+    return std::any_of(keys.cbegin(), keys.cend(),
+                       [&](const QKeySequence &k) { return k.matches(pressed) == QKeySequence::ExactMatch; });
+}
+
+} // namespace editing

@@ -1,0 +1,33 @@
+#pragma once
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+namespace editing {
+
+// Keeps the window's shortcut keys away from the engine. The engine's input
+// widget (the view's focus proxy) accepts the shortcut-override of many Ctrl
+// keys and treats them as line-editing keys (Ctrl+K deletes to the line's
+// end, Ctrl+E moves to it); here the override is refused, so the window's
+// shortcut runs, and the key press itself never reaches the engine. The
+// input widget is made by the engine and may be made again, so every child
+// of the view is watched.
+class KeyGuard : public QObject
+{
+public:
+    explicit KeyGuard(QWidget *view);
+    QList<QKeySequence> keys;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isWindowKey(const QKeyEvent *e) const;
+
+    QWidget *m_view;
+};
+
+} // namespace editing
