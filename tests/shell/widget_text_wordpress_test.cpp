@@ -137,16 +137,15 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     const std::string body = w.DHTMLEdit->bodyHtml();
     EXPECT_NE(body.find("body " + kCarried), std::string::npos) << body;
 
-    // A title typed into the title box reaches the blog with the typed
-    // characters. (Whether the request carries them as characters or as
-    // references is the request writer's concern, tested with it; here no
-    // character may be lost or replaced.)
+    // A title typed into the title box reaches the blog as the typed
+    // characters themselves: none lost or replaced, none stored as a
+    // reference.
     const QString typed = QStringLiteral("Typed ") + kTyped + QStringLiteral(" ") + nonce;
     retypeText(w.cxte_ItemTitle, typed);
     clickCommand(w, w.action("act_BlogPost"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
-    EXPECT_EQ(blog.get(id).value(QStringLiteral("titleText")).toString(), typed);
+    EXPECT_EQ(blog.get(id).value(QStringLiteral("title")).toString(), typed);
 
     // With the title box emptied, the Post Title prompt asks; its text goes
     // to the blog and into the title box.
@@ -158,7 +157,7 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
     EXPECT_EQ(w.cxte_ItemTitle->text(), prompted);
-    EXPECT_EQ(blog.get(id).value(QStringLiteral("titleText")).toString(), prompted);
+    EXPECT_EQ(blog.get(id).value(QStringLiteral("title")).toString(), prompted);
 
     // The delete confirmation, in the program's own box, names the post in
     // its characters; No keeps the post.

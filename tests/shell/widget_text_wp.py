@@ -7,8 +7,7 @@ program, for the tests of text in the windows.
         then publishes a post in it with those tags (metaWeblog.newPost);
         prints {"postid": ...}.
     widget_text_wp.py get ENDPOINT USER PASSWORD POSTID
-        prints {"title": ..., "status": ...} as wp.getPost has them, with
-        "titleText", the title with character references resolved; or
+        prints {"title": ..., "status": ...} as wp.getPost has them, or
         {"status": "gone"}.
     widget_text_wp.py purge ENDPOINT USER PASSWORD POSTID...
         deletes the posts for good; posts already gone are passed over.
@@ -16,7 +15,6 @@ program, for the tests of text in the windows.
 Arguments are UTF-8. Every answer is one JSON object on standard output; a
 failure prints {"error": ...} and exits with status 1.
 """
-import html
 import json
 import sys
 import traceback
@@ -51,8 +49,7 @@ def get(endpoint, user, password, postid):
         if fault.faultCode == 404:
             return {"status": "gone"}
         raise
-    return {"status": post["post_status"], "title": post["post_title"],
-            "titleText": html.unescape(post["post_title"])}
+    return {"status": post["post_status"], "title": post["post_title"]}
 
 
 def purge(endpoint, user, password, *postids):
