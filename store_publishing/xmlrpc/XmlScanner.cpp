@@ -438,24 +438,22 @@ XmlScanner::XmlScanner(std::string_view raw)
 
 bool XmlScanner::contentIsBlank() const
 {
-    bool references = false;
     for (const Piece &piece : m_pieces) {
         for (char c : piece.text) {
-            if (!isBlank(c)) {
-                if (c != '&' || piece.literal)
+            if (isBlank(c))
+                continue;
+            if (c != '&' || piece.literal)
+                return false;
+            // A reference may stand for a blank ("&#32;", "&#13;"): the
+            // decoded text decides.
+            std::string text;
+            appendContent(text);
+            for (char d : text)
+                if (!isBlank(d))
                     return false;
-                references = true;
-            }
+            return true;
         }
     }
-    if (!references)
-        return true;
-    // "&#32;" is a blank too.
-    std::string text;
-    appendContent(text);
-    for (char c : text)
-        if (!isBlank(c))
-            return false;
     return true;
 }
 

@@ -98,6 +98,10 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
         {"empty string", answer("<value><string></string></value>"), "string \"\""},
         {"empty value", answer("<value></value>"), "string \"\""},
         {"blank string", answer("<value><string>  </string></value>"), "string \"  \""},
+        // Blanks written as references are blanks like any other.
+        {"blank string of references", answer("<value><string> &#13;&#10;</string></value>"), "string \" \r\n\""},
+        {"blank references as layout", answer("<value>&#10;<array><data>&#32;<value><i4>1</i4></value></data></array></value>"),
+         "[int 1]"},
         {"empty-element forms", answer("<value><array><data><value/><value><string/></value><value><nil/></value>"
                                        "</data></array></value>"),
          "[string \"\", string \"\", string \"\"]"},
