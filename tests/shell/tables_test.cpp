@@ -521,17 +521,20 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
     for (const SpanCase &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(edit().setDocumentHtml(c.html));
-        // The keys go where the focus is: the engine's view inside the
-        // component (a new one with each document). It gets the focus
-        // before the selection is made, so that its arrival never moves it.
-        // Under load the new view may not exist yet when the focus is given,
-        // and the focus then stays with the old one: give it again.
-        bool focused = false;
-        for (int tries = 0; tries < 10 && !focused; ++tries) {
-            edit().setFocus();
-            focused = ::waitForDisplay(*m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
+        // Keys go where the focus is: the engine's view inside the component
+        // (a new one with each document). It gets the focus before the
+        // selection is made, so that its arrival never moves it. Under load
+        // the new view may not exist yet when the focus is given, and the
+        // focus then stays with the old one: give it again.
+        if (c.keys) {
+            bool focused = false;
+            for (int tries = 0; tries < 10 && !focused; ++tries) {
+                m_window->activateWindow();
+                edit().setFocus();
+                focused = ::waitForDisplay(*m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
+            }
+            ASSERT_TRUE(focused);
         }
-        ASSERT_TRUE(focused);
         putCaret(c.caretIn);
         if (c.keys) {
             // Shift+arrows from the caret's cell, as a user selects cells.
