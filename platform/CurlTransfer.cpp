@@ -9,18 +9,17 @@ namespace curl {
 
 Transfer::Transfer(CURL *easy) : m_easy(easy)
 {
-    globalInit();
-    m_multi = curl_multi_init();
+    m_multi = lib().multi_init();
     bool ok = m_multi != nullptr;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::onOpenSocket) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::onCloseSocket) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_XFERINFODATA, this) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::onOpenSocket) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::onCloseSocket) == CURLE_OK;
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK;
     if (!ok && m_multi) {
-        curl_multi_cleanup(m_multi);
+        lib().multi_cleanup(m_multi);
         m_multi = nullptr;
     }
 }
@@ -33,8 +32,8 @@ Transfer::~Transfer()
         shutDownSockets();
     if (m_multi) {
         if (m_added)
-            curl_multi_remove_handle(m_multi, m_easy);
-        curl_multi_cleanup(m_multi);
+            lib().multi_remove_handle(m_multi, m_easy);
+        lib().multi_cleanup(m_multi);
     }
 }
 
@@ -52,7 +51,7 @@ CURLcode Transfer::run() noexcept
         return CURLE_OUT_OF_MEMORY;
     // Added only now: the easy handle's options are all set.
     if (!m_added) {
-        if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK)
+        if (lib().multi_add_handle(m_multi, m_easy) != CURLM_OK)
             return CURLE_OUT_OF_MEMORY;
         m_added = true;
     }
@@ -60,10 +59,10 @@ CURLcode Transfer::run() noexcept
         if (m_cancelled.load())
             return CURLE_ABORTED_BY_CALLBACK;
         int running = 0;
-        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+        if (lib().multi_perform(m_multi, &running) != CURLM_OK)
             return CURLE_RECV_ERROR;
         int queued = 0;
-        while (CURLMsg *msg = curl_multi_info_read(m_multi, &queued)) {
+        while (CURLMsg *msg = lib().multi_info_read(m_multi, &queued)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy)
                 return m_cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : msg->data.result;
         }
@@ -71,7 +70,7 @@ CURLcode Transfer::run() noexcept
             return CURLE_GOT_NOTHING; // ended without telling how: never taken for success
         // Curl's own time-outs are kept by curl_multi_perform; the poll only
         // waits for the sockets, for curl's next timer or for cancel().
-        if (curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+        if (lib().multi_poll(m_multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
             return CURLE_RECV_ERROR;
     }
 }
@@ -80,7 +79,7 @@ void Transfer::cancel() noexcept
 {
     m_cancelled.store(true);
     if (m_multi)
-        curl_multi_wakeup(m_multi);
+        lib().multi_wakeup(m_multi);
     // Ends the waits inside curl that no wake-up reaches.
     shutDownSockets();
 }

@@ -17,7 +17,7 @@ namespace {
 
 using CurlHandle = curl::EasyHandle;
 using HeaderList = curl::StringList;
-using curl::globalInit;
+using curl::lib;
 
 // What the callbacks share with perform(). No exception crosses libcurl's C
 // code: a callback that fails records why and makes curl abort.
@@ -131,9 +131,9 @@ bool hasHeader(const Headers &headers, std::string_view name)
 template <typename T>
 void set(CURL *h, CURLoption option, T value)
 {
-    const CURLcode rc = curl_easy_setopt(h, option, value);
+    const CURLcode rc = lib().easy_setopt(h, option, value);
     if (rc != CURLE_OK)
-        throw HttpError(std::string("HTTP client setup failed: ") + curl_easy_strerror(rc));
+        throw HttpError(std::string("HTTP client setup failed: ") + lib().easy_strerror(rc));
 }
 
 } // namespace
@@ -155,8 +155,9 @@ long deadlineFor(uint64_t bodyBytes)
 
 Response perform(const Request &request)
 {
-    globalInit();
-    CurlHandle handle(curl_easy_init());
+    if (!curl::library())
+        throw HttpError(curl::loadError());
+    CurlHandle handle(lib().easy_init());
     if (!handle)
         throw HttpError("HTTP client setup failed");
     CURL *h = handle.get();
@@ -205,7 +206,7 @@ Response perform(const Request &request)
     // The request's headers, then blanks for the ones curl would add itself.
     HeaderList headers;
     auto append = [&headers](const std::string &line) {
-        curl_slist *l = curl_slist_append(headers.get(), line.c_str());
+        curl_slist *l = lib().slist_append(headers.get(), line.c_str());
         if (!l)
             throw HttpError("HTTP client setup failed: out of memory");
         (void)headers.release();
@@ -229,7 +230,7 @@ Response perform(const Request &request)
         set(h, CURLOPT_NOPROXY, "");
         set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         // Nor does curl's own "Proxy-Connection: Keep-Alive" go out.
-        proxyHeaders.reset(curl_slist_append(nullptr, "Proxy-Connection:"));
+        proxyHeaders.reset(lib().slist_append(nullptr, "Proxy-Connection:"));
         if (!proxyHeaders)
             throw HttpError("HTTP client setup failed: out of memory");
         set(h, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
@@ -268,7 +269,7 @@ Response perform(const Request &request)
                         0, HttpError::Cause::TooLarge);
     if (rc == CURLE_OPERATION_TIMEDOUT) {
         curl_off_t elapsedUs = 0;
-        curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+        lib().easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (elapsedUs / 1000 >= deadlineMs - 50)
             throw HttpError("The call to " + where + " did not end within "
                                 + callprogress::durationText(deadlineMs) + " and was stopped.",
@@ -280,17 +281,17 @@ Response perform(const Request &request)
     const bool refusedThenReset = transfer.headersComplete && !transfer.response.isSuccess()
                                   && (rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_PARTIAL_FILE);
     if (rc != CURLE_OK && !refusedThenReset) {
-        const std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        const std::string message = errorBuffer[0] ? errorBuffer : lib().easy_strerror(rc);
         throw HttpError("The call to " + where + " failed: " + message);
     }
     char *effective = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (lib().easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         transfer.response.effectiveUrl = effective;
     long code = 0;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0)
+    if (lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0)
         transfer.response.statusCode = static_cast<int>(code);
     char *redirect = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+    if (lib().easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
         transfer.response.redirectUrl = redirect;
     return std::move(transfer.response);
 }

@@ -2,6 +2,7 @@
 // header reader for the first page's size.
 #include "platform/ImageCodecs.h"
 #include "platform/ImageCodecsInternal.h"
+#include "platform/SharedLibrary.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -18,6 +19,65 @@ namespace {
 using detail::checkSize;
 using detail::paletteOf;
 
+// libtiff is opened when the first TIFF file is read or written: with the
+// compression libraries it pulls in, it stays out of processes that never
+// meet one (the drop window).
+struct TiffLibrary
+{
+    decltype(&::TIFFClientOpenExt) ClientOpenExt;
+    decltype(&::TIFFClose) Close;
+    decltype(&::TIFFDefaultStripSize) DefaultStripSize;
+    decltype(&::TIFFGetField) GetField;
+    decltype(&::TIFFGetFieldDefaulted) GetFieldDefaulted;
+    decltype(&::TIFFIsCODECConfigured) IsCODECConfigured;
+    decltype(&::TIFFNumberOfDirectories) NumberOfDirectories;
+    decltype(&::TIFFOpenOptionsAlloc) OpenOptionsAlloc;
+    decltype(&::TIFFOpenOptionsFree) OpenOptionsFree;
+    decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) OpenOptionsSetErrorHandlerExtR;
+    decltype(&::TIFFOpenOptionsSetMaxSingleMemAlloc) OpenOptionsSetMaxSingleMemAlloc;
+    decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) OpenOptionsSetWarningHandlerExtR;
+    decltype(&::TIFFRGBAImageOK) RGBAImageOK;
+    decltype(&::TIFFReadDirectory) ReadDirectory;
+    decltype(&::TIFFReadRGBAImageOriented) ReadRGBAImageOriented;
+    decltype(&::TIFFSetDirectory) SetDirectory;
+    decltype(&::TIFFSetField) SetField;
+    decltype(&::TIFFWriteDirectory) WriteDirectory;
+    decltype(&::TIFFWriteScanline) WriteScanline;
+    std::string error;
+};
+
+TiffLibrary loadTiff()
+{
+    TiffLibrary t{};
+    SharedLibrary so("libtiff.so.6", "The TIFF library");
+    so.resolve(t.ClientOpenExt, "TIFFClientOpenExt");
+    so.resolve(t.Close, "TIFFClose");
+    so.resolve(t.DefaultStripSize, "TIFFDefaultStripSize");
+    so.resolve(t.GetField, "TIFFGetField");
+    so.resolve(t.GetFieldDefaulted, "TIFFGetFieldDefaulted");
+    so.resolve(t.IsCODECConfigured, "TIFFIsCODECConfigured");
+    so.resolve(t.NumberOfDirectories, "TIFFNumberOfDirectories");
+    so.resolve(t.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+    so.resolve(t.OpenOptionsFree, "TIFFOpenOptionsFree");
+    so.resolve(t.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
+    so.resolve(t.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
+    so.resolve(t.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
+    so.resolve(t.RGBAImageOK, "TIFFRGBAImageOK");
+    so.resolve(t.ReadDirectory, "TIFFReadDirectory");
+    so.resolve(t.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
+    so.resolve(t.SetDirectory, "TIFFSetDirectory");
+    so.resolve(t.SetField, "TIFFSetField");
+    so.resolve(t.WriteDirectory, "TIFFWriteDirectory");
+    so.resolve(t.WriteScanline, "TIFFWriteScanline");
+    t.error = so.error();
+    return t;
+}
+
+const TiffLibrary &tiff()
+{
+    static const TiffLibrary t = loadTiff();
+    return t;
+}
 
 // A TIFF file in memory: read from a caller's buffer, or written into a
 // growing vector (libtiff seeks back to patch offsets).
@@ -101,22 +161,24 @@ int tiffWarningHandler(TIFF *, void *, const char *, const char *, va_list) { re
 
 struct TiffCloser
 {
-    void operator()(TIFF *t) const { TIFFClose(t); }
+    void operator()(TIFF *t) const { tiff().Close(t); }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffHandle openTiff(TiffStream &stream, const char *mode)
 {
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions *)> options(TIFFOpenOptionsAlloc(),
-                                                                          TIFFOpenOptionsFree);
+    if (!tiff().error.empty())
+        throw ImageError(tiff().error);
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions *)> options(tiff().OpenOptionsAlloc(),
+                                                                          tiff().OpenOptionsFree);
     if (!options)
         throw ImageError("Out of memory.");
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffErrorHandler, &stream);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarningHandler, &stream);
+    tiff().OpenOptionsSetErrorHandlerExtR(options.get(), tiffErrorHandler, &stream);
+    tiff().OpenOptionsSetWarningHandlerExtR(options.get(), tiffWarningHandler, &stream);
     // No single strip or table may need more than a full picture of the
     // largest size we accept.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxImagePixels() * 4 + 65536));
-    TIFF *t = TIFFClientOpenExt("memory", mode, &stream, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+    tiff().OpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxImagePixels() * 4 + 65536));
+    TIFF *t = tiff().ClientOpenExt("memory", mode, &stream, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
                                 tiffMap, tiffUnmap, options.get());
     if (!t)
         throw ImageError(stream.error.empty() ? "Not a TIFF file." : stream.error);
@@ -132,18 +194,18 @@ Image readTiffDirectory(TIFF *tif, TiffStream &stream)
 {
     uint32_t w = 0;
     uint32_t h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &h);
     checkSize(w, h);
     uint16_t bps = 1;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t extraCount = 0;
     uint16_t *extraTypes = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    tiff().GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    tiff().GetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    tiff().GetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     char message[1024] = "";
-    if (!TIFFRGBAImageOK(tif, message))
+    if (!tiff().RGBAImageOK(tif, message))
         throw ImageError(message);
 
     Image image;
@@ -170,7 +232,7 @@ Image readTiffDirectory(TIFF *tif, TiffStream &stream)
     // no more memory than it decodes.
     const size_t count = static_cast<size_t>(w) * h;
     std::unique_ptr<uint32_t[]> raster(new uint32_t[count]);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1))
+    if (!tiff().ReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1))
         tiffFailed(stream, "The TIFF image cannot be read.");
     image.pixels.resize(image.rowBytes() * h);
     uint8_t *out = image.pixels.data();
@@ -220,7 +282,7 @@ void writeTiffPage(TIFF *tif, TiffStream &stream, const Image &image, const Tiff
         codec = COMPRESSION_LZW;
     if ((codec == COMPRESSION_CCITTFAX3 || codec == COMPRESSION_CCITTFAX4) && format != PixelFormat::BlackWhite)
         codec = COMPRESSION_LZW;
-    if (!TIFFIsCODECConfigured(codec))
+    if (!tiff().IsCODECConfigured(codec))
         codec = COMPRESSION_NONE;
 
     int samples = 1;
@@ -246,20 +308,20 @@ void writeTiffPage(TIFF *tif, TiffStream &stream, const Image &image, const Tiff
         photometric = PHOTOMETRIC_RGB;
         break;
     }
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits)));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples)));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT));
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_COMPRESSION, codec));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_IMAGEWIDTH, w));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_IMAGELENGTH, h));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits)));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples)));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, photometric));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_COMPRESSION, codec));
     if (samples == 4) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        setTiffField(stream, TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra));
+        setTiffField(stream, tiff().SetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra));
     }
     if (codec == COMPRESSION_JPEG)
-        setTiffField(stream, TIFFSetField(tif, TIFFTAG_JPEGQUALITY, compression.jpegQuality));
+        setTiffField(stream, tiff().SetField(tif, TIFFTAG_JPEGQUALITY, compression.jpegQuality));
     if (photometric == PHOTOMETRIC_PALETTE) {
         const size_t entries = size_t{1} << bits;
         std::vector<uint16_t> r(entries, 0);
@@ -270,9 +332,9 @@ void writeTiffPage(TIFF *tif, TiffStream &stream, const Image &image, const Tiff
             g[i] = static_cast<uint16_t>(palette[i * 3 + 1] * 257);
             b[i] = static_cast<uint16_t>(palette[i * 3 + 2] * 257);
         }
-        setTiffField(stream, TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data()));
+        setTiffField(stream, tiff().SetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data()));
     }
-    setTiffField(stream, TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0)));
+    setTiffField(stream, tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, tiff().DefaultStripSize(tif, 0)));
 
     const size_t lineBytes = (static_cast<size_t>(w) * static_cast<size_t>(samples * bits) + 7) / 8;
     std::vector<uint8_t> line(lineBytes);
@@ -305,10 +367,10 @@ void writeTiffPage(TIFF *tif, TiffStream &stream, const Image &image, const Tiff
                 break;
             }
         }
-        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0)
+        if (tiff().WriteScanline(tif, line.data(), y, 0) < 0)
             tiffFailed(stream, "The TIFF image cannot be written.");
     }
-    if (!TIFFWriteDirectory(tif))
+    if (!tiff().WriteDirectory(tif))
         tiffFailed(stream, "The TIFF image cannot be written.");
 }
 
@@ -324,8 +386,8 @@ ImageHeader readTiffHeader(const uint8_t *data, size_t size)
     TiffHandle tif = openTiff(stream, "rm");
     uint32_t w = 0;
     uint32_t h = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+    tiff().GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+    tiff().GetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
     checkSize(w, h);
     ImageHeader header;
     header.width = static_cast<int>(w);
@@ -339,7 +401,7 @@ int tiffPageCount(const uint8_t *data, size_t size)
     stream.data = data;
     stream.size = size;
     TiffHandle tif = openTiff(stream, "rm");
-    return static_cast<int>(TIFFNumberOfDirectories(tif.get()));
+    return static_cast<int>(tiff().NumberOfDirectories(tif.get()));
 }
 
 Image decodeTiff(const uint8_t *data, size_t size, int index)
@@ -348,7 +410,7 @@ Image decodeTiff(const uint8_t *data, size_t size, int index)
     stream.data = data;
     stream.size = size;
     TiffHandle tif = openTiff(stream, "rm");
-    if (index < 0 || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(index)))
+    if (index < 0 || !tiff().SetDirectory(tif.get(), static_cast<tdir_t>(index)))
         tiffFailed(stream, "The TIFF file has no such image.");
     return readTiffDirectory(tif.get(), stream);
 }
@@ -362,7 +424,7 @@ std::vector<Image> decodeTiffPages(const uint8_t *data, size_t size)
     std::vector<Image> pages;
     do {
         pages.push_back(readTiffDirectory(tif.get(), stream));
-    } while (TIFFReadDirectory(tif.get()));
+    } while (tiff().ReadDirectory(tif.get()));
     return pages;
 }
 

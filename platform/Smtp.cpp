@@ -14,14 +14,14 @@ namespace {
 
 using CurlHandle = curl::EasyHandle;
 using StringList = curl::StringList;
-using curl::globalInit;
+using curl::lib;
 
 template <typename T>
 void set(CURL *h, CURLoption option, T value)
 {
-    const CURLcode rc = curl_easy_setopt(h, option, value);
+    const CURLcode rc = lib().easy_setopt(h, option, value);
     if (rc != CURLE_OK)
-        throw SmtpError(std::string("SMTP client setup failed: ") + curl_easy_strerror(rc));
+        throw SmtpError(std::string("SMTP client setup failed: ") + lib().easy_strerror(rc));
 }
 
 struct Upload
@@ -89,8 +89,9 @@ void send(const Request &request)
         if (!isSafeAddress(r))
             throw SmtpError("Invalid recipient address \"" + r + "\"");
 
-    globalInit();
-    CurlHandle handle(curl_easy_init());
+    if (!curl::library())
+        throw SmtpError(curl::loadError());
+    CurlHandle handle(lib().easy_init());
     if (!handle)
         throw SmtpError("SMTP client setup failed");
     CURL *h = handle.get();
@@ -117,7 +118,7 @@ void send(const Request &request)
     set(h, CURLOPT_MAIL_FROM, from.c_str());
     StringList recipients;
     for (const std::string &r : request.recipients) {
-        curl_slist *l = curl_slist_append(recipients.get(), ("<" + r + ">").c_str());
+        curl_slist *l = lib().slist_append(recipients.get(), ("<" + r + ">").c_str());
         if (!l)
             throw SmtpError("SMTP client setup failed: out of memory");
         (void)recipients.release();
@@ -145,15 +146,15 @@ void send(const Request &request)
         throw SmtpError("Sending the message through " + request.host + " was cancelled.");
     if (rc != CURLE_OK) {
         long reply = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
+        lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
         curl_off_t elapsedUs = 0;
-        curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+        lib().easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (rc == CURLE_OPERATION_TIMEDOUT && elapsedUs / 1000 >= deadlineMs - 50)
             throw SmtpError("The SMTP server " + request.host + " did not take the message within "
                                 + callprogress::durationText(deadlineMs) + " (timed out).",
                             reply);
         throw SmtpError("Sending the message through " + request.host + " failed: "
-                            + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)),
+                            + (errorBuffer[0] ? errorBuffer : lib().easy_strerror(rc)),
                         reply);
     }
 }

@@ -99,6 +99,22 @@ TEST_F(ProgramFolder, OneDropWindowPerSessionUntilItsProcessDies)
     EXPECT_EQ(third->state(), QProcess::Running);
 }
 
+// The drop window runs all day: it maps neither the web engine nor the
+// network and TIFF libraries, which load only when the editor role or a call
+// needs them.
+TEST_F(ProgramFolder, TheDropWindowMapsNoEngineNetworkOrTiffLibrary)
+{
+    QProcess *window = start({QStringLiteral("-a=Grabbox")});
+    ASSERT_TRUE(waitForLock(true));
+    QTest::qWait(300);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(window->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "the maps of a running window were read";
+    for (const char *library : {"libQt6WebEngine", "libcurl", "libtiff", "libgnutls", "libLLVM"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+}
+
 TEST_F(ProgramFolder, EditorRoleRunsBesideTheDropWindow)
 {
     start({QStringLiteral("-a=Grabbox")});
