@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
@@ -275,6 +276,44 @@ std::string joined(const std::vector<std::string> &items, const std::string &pre
     return out;
 }
 
+// A trigger of a text index, dropped while a bulk change stands in for it and
+// made again from its own definition.
+class TriggerHeldBack
+{
+public:
+    TriggerHeldBack(SqliteDatabase &db, const std::string &name) : m_db(db), m_name(name)
+    {
+        SqliteStatement q(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?1");
+        q.bindText(1, name);
+        if (q.step())
+            m_sql = q.columnText(0);
+        q.reset();
+        if (!m_sql.empty())
+            db.executeScript("DROP TRIGGER " + name);
+    }
+    // False when the table has no such trigger, that is no text index.
+    bool held() const { return !m_sql.empty(); }
+    // Makes the trigger again (a failure rolls the transaction back, and the
+    // trigger with it).
+    void restore() { m_db.executeScript(m_sql); }
+
+private:
+    SqliteDatabase &m_db;
+    std::string m_name;
+    std::string m_sql;
+};
+
+// The indexed columns of a text index, in its order.
+std::vector<std::string> indexColumns(SqliteDatabase &db, const std::string &index)
+{
+    std::vector<std::string> columns;
+    SqliteStatement q(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+    q.bindText(1, index);
+    while (q.step())
+        columns.push_back(q.columnText(0));
+    return columns;
+}
+
 } // namespace
 
 std::vector<std::string> textIndexWords(const TextIndexRules &rules, std::string_view text)
@@ -371,4 +410,50 @@ void registerTextIndexTokenizer(SqliteDatabase &db)
         throw SqliteError("This SQLite has no FTS5", SQLITE_ERROR);
     static fts5_tokenizer tokenizer = {tokenizerCreate, tokenizerDelete, tokenizerTokenize};
     db.check(api->xCreateTokenizer(api, kTokenizerName, nullptr, &tokenizer, nullptr));
+}
+
+void addRowsInBulk(SqliteDatabase &db, std::string_view table, std::string_view keyColumn,
+                   const std::vector<int64_t> &keys, const std::function<void()> &addRows)
+{
+    requireIdentifier(table);
+    requireIdentifier(keyColumn);
+    const std::string index = textIndexName(table);
+    withTransaction(db, [&] {
+        TriggerHeldBack trigger(db, index + "_insert");
+        addRows();
+        if (!trigger.held())
+            return;
+        const std::string cols = joined(indexColumns(db, index), "");
+        // Keys drawn together are consecutive: one statement per run of them.
+        SqliteStatement add(db, "INSERT INTO " + index + " (rowid, " + cols + ") SELECT " + std::string(keyColumn)
+                                    + ", " + cols + " FROM " + std::string(table) + " WHERE "
+                                    + std::string(keyColumn) + " BETWEEN ?1 AND ?2");
+        std::vector<int64_t> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        for (size_t i = 0; i < sorted.size();) {
+            size_t j = i;
+            while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1)
+                ++j;
+            add.bindInt(1, sorted[i]);
+            add.bindInt(2, sorted[j]);
+            add.execute();
+            i = j + 1;
+        }
+        trigger.restore();
+    });
+}
+
+void deleteAllRowsInBulk(SqliteDatabase &db, std::string_view table)
+{
+    requireIdentifier(table);
+    const std::string index = textIndexName(table);
+    withTransaction(db, [&] {
+        TriggerHeldBack trigger(db, index + "_delete");
+        db.executeScript("DELETE FROM " + std::string(table));
+        if (!trigger.held())
+            return;
+        db.executeScript("INSERT INTO " + index + " (" + index + ") VALUES ('delete-all')");
+        trigger.restore();
+    });
 }

@@ -13,6 +13,7 @@
 // - words are folded to lower case (ASCII letters only) and stop words are
 //   not indexed at all.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,19 @@ void createTextIndex(SqliteDatabase &db, std::string_view table, std::string_vie
 // are stop words are ignored; no word at all finds nothing.
 std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table,
                                      std::string_view words);
+
+// Bulk changes to an indexed table. The triggers index row by row, which
+// costs several times the writing of the rows themselves; these bring the
+// index up to date with one statement instead. Each drops the trigger it
+// stands in for and makes it again within a transaction (opened here when
+// none is), so no other connection ever sees the table without it.
+//
+// Runs `addRows`, which must insert exactly the rows whose keys are `keys`
+// into `table`, then indexes those rows.
+void addRowsInBulk(SqliteDatabase &db, std::string_view table, std::string_view keyColumn,
+                   const std::vector<int64_t> &keys, const std::function<void()> &addRows);
+// Deletes every row of `table` and empties its index.
+void deleteAllRowsInBulk(SqliteDatabase &db, std::string_view table);
 
 // Makes the tokenizer known to a connection. SqliteDatabase does this when
 // it opens; writing to an indexed table without it fails.

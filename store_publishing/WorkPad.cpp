@@ -14,6 +14,7 @@
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/SqliteTextIndex.h"
 #include "store_publishing/DataModule.h"
 
 #include <QCoreApplication>
@@ -488,7 +489,8 @@ void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
             dataRows.reserve(rows.size());
             for (size_t i = 0; i < rows.size(); ++i)
                 dataRows.push_back(workPadRow(rows[i], ids[i], last + 1 + static_cast<int>(i)));
-            PostNewRows(db, std::move(dataRows));
+            addRowsInBulk(db, dbTable::WorkPad, dbField::UniqueID, ids,
+                          [&] { PostNewRows(db, std::move(dataRows)); });
             recordPackages(db, imported);
         });
     consumed.insert(consumed.end(), imported.begin(), imported.end());
@@ -538,7 +540,7 @@ void DiscardCollectedItems(Tdm_Pelora &dm)
     const std::vector<std::string> &consumed = files;
     finishPendingDeletion();
     withTransaction(db, [&] {
-        db.executeScript("DELETE FROM WorkPad");
+        deleteAllRowsInBulk(db, dbTable::WorkPad);
         recordPackages(db, consumed);
     });
     removePackageFiles(dm, files, consumed, false);
@@ -643,7 +645,7 @@ void ComposeCollectedPost(Tdm_Pelora &dm, std::string &title, std::string &html)
 void ClearWorkPad(Tdm_Pelora &dm)
 {
     WorkPadLock lock(dm);
-    DBISAMAutoNum->ExecSQL("Delete from workpad");
+    deleteAllRowsInBulk(DBISAMAutoNum->Database(), dbTable::WorkPad);
 }
 
 // --- Page producers ----------------------------------------------------------

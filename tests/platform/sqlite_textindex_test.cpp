@@ -146,4 +146,48 @@ TEST_F(TextIndexFile, CreationRolledBackLeavesNoIndex)
     EXPECT_THROW(createTextIndex(*m_db, "Notes", "Id", {"Body"}, TextIndexRules{"", "", {"it's"}}), SqliteError);
 }
 
+// Bulk changes leave the index as the triggers would have, keep the triggers
+// for later writes, and roll back whole.
+TEST_F(TextIndexFile, BulkChangesIndexLikeTheTriggers)
+{
+    const std::vector<int64_t> keys = {10, 11, 12, 20, 30, 31};
+    addRowsInBulk(*m_db, "Docs", "Id", keys, [&] {
+        for (int64_t k : keys)
+            insert(*m_db, static_cast<int>(k), "bulk row " + std::to_string(k), k % 2 ? "odd" : "even");
+    });
+    EXPECT_EQ(find("bulk"), (std::vector<int64_t>{10, 11, 12, 20, 30, 31})) << "every run of keys";
+    EXPECT_EQ(find("odd"), (std::vector<int64_t>{11, 31}));
+    EXPECT_EQ(find("fox"), std::vector<int64_t>{1}) << "rows there before are indexed once";
+    m_db->executeScript("INSERT INTO Docs_TextIndex (Docs_TextIndex) VALUES ('integrity-check')");
+
+    insert(*m_db, 40, "after the bulk", "");
+    EXPECT_EQ(find("after"), std::vector<int64_t>{40}) << "the insert trigger is back";
+
+    EXPECT_THROW(addRowsInBulk(*m_db, "Docs", "Id", {50}, [&] {
+        insert(*m_db, 50, "lost row", "");
+        throw std::runtime_error("midway");
+    }), std::runtime_error);
+    EXPECT_EQ(find("lost"), std::vector<int64_t>{});
+    insert(*m_db, 51, "lost after all", "");
+    EXPECT_EQ(find("lost"), std::vector<int64_t>{51}) << "a failed bulk insert keeps the trigger";
+
+    {
+        SqliteTransaction t(*m_db);
+        deleteAllRowsInBulk(*m_db, "Docs");
+    }
+    EXPECT_EQ(find("fox"), std::vector<int64_t>{1}) << "a rolled-back delete keeps rows and index";
+    deleteAllRowsInBulk(*m_db, "Docs");
+    EXPECT_EQ(vocabulary(), std::vector<std::string>{});
+    m_db->executeScript("INSERT INTO Docs_TextIndex (Docs_TextIndex) VALUES ('integrity-check')");
+    insert(*m_db, 60, "fresh", "");
+    m_db->executeScript("DELETE FROM Docs WHERE Id = 60");
+    EXPECT_EQ(vocabulary(), std::vector<std::string>{}) << "the delete trigger is back";
+
+    // A table without an index takes the rows all the same.
+    m_db->executeScript("CREATE TABLE Plain (Id integer PRIMARY KEY, Body text)");
+    addRowsInBulk(*m_db, "Plain", "Id", {1}, [&] { m_db->executeScript("INSERT INTO Plain VALUES (1, 'x')"); });
+    deleteAllRowsInBulk(*m_db, "Plain");
+    EXPECT_THROW(deleteAllRowsInBulk(*m_db, "Plain; DROP TABLE Docs"), SqliteError);
+}
+
 } // namespace
