@@ -21,12 +21,22 @@
 #include <filesystem>
 #include <ios>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <typeinfo>
 
 namespace {
 
+// Set by the data module, which may be made on a worker thread while the
+// GUI thread already handles failures.
+std::mutex g_hookMutex;
 ExceptionHook g_hook;
+
+ExceptionHook currentHook()
+{
+    const std::lock_guard<std::mutex> lock(g_hookMutex);
+    return g_hook;
+}
 CrashReporter g_reporter;
 
 void showCrashDialog(const std::string &message, const std::string &type)
@@ -102,7 +112,11 @@ bool isOrdinaryFailure(std::exception_ptr e)
     }
 }
 
-void setExceptionHook(ExceptionHook hook) { g_hook = std::move(hook); }
+void setExceptionHook(ExceptionHook hook)
+{
+    const std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
 
 void setCrashReporter(CrashReporter reporter) { g_reporter = std::move(reporter); }
 
@@ -120,7 +134,7 @@ std::string exceptionMessage(std::exception_ptr e)
 void handleException(std::exception_ptr e) noexcept
 {
     try {
-        if (g_hook && g_hook(e))
+        if (const ExceptionHook hook = currentHook(); hook && hook(e))
             return;
         const std::string message = exceptionMessage(e);
         if (isOrdinaryFailure(e)) {
