@@ -21,6 +21,7 @@
 #include "shell/EditorMail.h"
 #include "shell/EditorServerCommands.h"
 #include "shell/EditorTables.h"
+#include "shell/EditorWindowIcons.h"
 #include "shell/EditorSpelling.h"
 
 #include <QAction>
@@ -38,7 +39,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -52,39 +52,6 @@
 
 namespace {
 
-// The pictures come from the system's icon theme. A session without one
-// (no desktop, a bare X server) and names a theme lacks fall back to Breeze,
-// a freedesktop theme that the program's dependencies install.
-void useIconTheme()
-{
-    static const bool done = [] {
-        // Platforms without a desktop theme search no system folder at all.
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-            const QString icons = data + QStringLiteral("/icons");
-            if (!paths.contains(icons))
-                paths << icons;
-        }
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("breeze"));
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-        return true;
-    }();
-    (void)done;
-}
-
-// The first of the "; "-separated names that the theme holds.
-QIcon themeIcon(const char *names)
-{
-    const QStringList list = QString::fromLatin1(names).split(QStringLiteral("; "));
-    for (const QString &name : list)
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    return QIcon::fromTheme(list.constFirst());
-}
-
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
 
@@ -95,7 +62,7 @@ Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("dlg_PLRHTMLEditor"));
     setWindowTitle(QStringLiteral("HTML Editor"));
     useIconTheme();
-    setWindowIcon(themeIcon(kEditorWindowIcon));
+    setWindowIcon(lazyThemeIcon(kEditorWindowIcon));
     resize(783, 533);
     FormCreate();
 }
@@ -373,7 +340,7 @@ void Tdlg_PLRHTMLEditor::createBars()
     };
     QToolButton *settings = dropButton(QStringLiteral("Settings"), "dxBarLargeButton_Settings",
                                        dxBarPopupMenu_Settings, Qt::ToolButtonTextUnderIcon);
-    settings->setIcon(themeIcon(kSettingsButtonIcon));
+    settings->setIcon(lazyThemeIcon(kSettingsButtonIcon));
     bigButtonsBar->addWidget(settings);
     bigButtonsBar->addAction(action("act_Kelvora"));
     auto *tag = new QToolButton(bigButtonsBar);
@@ -468,7 +435,7 @@ void Tdlg_PLRHTMLEditor::createFontMenuBoxes()
     fontColorMenuBox->setObjectName(QStringLiteral("fontColorMenuBox"));
     fontColorMenuBox->setText(QStringLiteral("Font Color"));
     fontColorMenuBox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    fontColorMenuBox->setIcon(themeIcon("format-text-color"));
+    fontColorMenuBox->setIcon(lazyThemeIcon("format-text-color"));
     for (QWidget *box : std::initializer_list<QWidget *>{fontNameMenuBox, fontSizeMenuBox, fontColorMenuBox}) {
         auto *item = new QWidgetAction(fontMenu);
         item->setDefaultWidget(box);
@@ -507,7 +474,7 @@ void Tdlg_PLRHTMLEditor::setIcons()
 {
     for (const EditorActionIcon &i : kEditorActionIcons)
         if (QAction *a = action(i.name))
-            a->setIcon(themeIcon(i.icons));
+            a->setIcon(lazyThemeIcon(i.icons));
 }
 
 void Tdlg_PLRHTMLEditor::FormCreate()
