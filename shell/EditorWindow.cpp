@@ -425,8 +425,13 @@ void Tdlg_PLRHTMLEditor::createBars()
 
 void Tdlg_PLRHTMLEditor::createFontMenuBoxes()
 {
-    fontNameMenuBox = new QFontComboBox(fontMenu);
+    // The bar's list of families and its drawing of them: a second font box
+    // would list the system's fonts again at every start.
+    fontNameMenuBox = new QComboBox(fontMenu);
     fontNameMenuBox->setObjectName(QStringLiteral("fontNameMenuBox"));
+    fontNameMenuBox->setEditable(fontNameBox->isEditable());
+    fontNameMenuBox->setModel(fontNameBox->model());
+    fontNameMenuBox->setItemDelegate(fontNameBox->itemDelegate());
     fontNameMenuBox->setMaxVisibleItems(12);
     fontSizeMenuBox = new QComboBox(fontMenu);
     fontSizeMenuBox->setObjectName(QStringLiteral("fontSizeMenuBox"));
