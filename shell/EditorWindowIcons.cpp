@@ -12,11 +12,13 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
@@ -133,24 +135,48 @@ private:
             m_entries = std::move(entries);
     }
 
-    void save() const
+    // Pictures are kept as drawn; they are turned into PNG and written on a
+    // worker thread, so that a first start does not pay for it while it draws.
+    void save()
     {
         // Beside the program's data; without a Data folder there is no cache.
         const QString path = editorIconCacheFile();
         if (!QFileInfo(QFileInfo(path).path()).isDir())
             return;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        QDataStream out(&file);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << kCacheMagic << m_stamp << m_entries;
-        if (out.status() == QDataStream::Ok)
-            file.commit();
+        QThreadPool::globalInstance()->start(
+            [entries = m_entries, stamp = m_stamp, path, generation = ++m_generation]() mutable {
+                static QMutex mutex;
+                static quint64 written = 0;
+                const QMutexLocker lock(&mutex);
+                // A later picture set may have been written already.
+                if (generation < written)
+                    return;
+                written = generation;
+                for (QVariant &entry : entries) {
+                    QVariantList pixmap = entry.toList();
+                    if (pixmap.size() != 2 || pixmap[0].metaType().id() != QMetaType::QImage)
+                        continue;
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    pixmap[0].value<QImage>().save(&buffer, "PNG");
+                    pixmap[0] = png;
+                    entry = pixmap;
+                }
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly))
+                    return;
+                QDataStream out(&file);
+                out.setVersion(QDataStream::Qt_6_0);
+                out << kCacheMagic << stamp << entries;
+                if (out.status() == QDataStream::Ok)
+                    file.commit();
+            });
     }
 
     QHash<QString, QVariant> m_entries;
     QByteArray m_stamp;
+    quint64 m_generation = 0;
     bool m_loaded = false;
     bool m_savePending = false;
 };
@@ -193,20 +219,16 @@ public:
         QPixmap pm;
         const QVariantList known = IconCache::instance().value(key).toList();
         if (known.size() == 2) {
-            pm = QPixmap::fromImage(QImage::fromData(known[0].toByteArray(), "PNG"));
+            // Read from the file (PNG), or drawn earlier in this run.
+            pm = QPixmap::fromImage(known[0].metaType().id() == QMetaType::QImage
+                                        ? known[0].value<QImage>()
+                                        : QImage::fromData(known[0].toByteArray(), "PNG"));
             pm.setDevicePixelRatio(known[1].toDouble());
         }
         if (pm.isNull()) {
             pm = icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
-            if (!pm.isNull()) {
-                QByteArray png;
-                {
-                    QBuffer buffer(&png);
-                    buffer.open(QIODevice::WriteOnly);
-                    pm.toImage().save(&buffer, "PNG");
-                }
-                IconCache::instance().insert(key, QVariantList{png, pm.devicePixelRatio()});
-            }
+            if (!pm.isNull())
+                IconCache::instance().insert(key, QVariantList{pm.toImage(), pm.devicePixelRatio()});
         }
         m_pixmaps.insert(key, pm);
         return pm;

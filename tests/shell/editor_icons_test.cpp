@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -72,7 +73,9 @@ TEST_F(EditorIconsTest, ACacheMadeFromOtherThemesIsNotUsed)
     EXPECT_NE(picture, red.convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(picture, drawn(themeIcon("document-save"), 16, QIcon::Normal));
 
+    // Written from a worker thread once the drawing is done.
     QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
     QFile file(editorIconCacheFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QDataStream in(&file);
@@ -81,6 +84,12 @@ TEST_F(EditorIconsTest, ACacheMadeFromOtherThemesIsNotUsed)
     QByteArray stamp;
     in >> magic >> stamp;
     EXPECT_NE(stamp, QByteArray("another theme"));
+    // What a later start reads: the picture drawn, as PNG.
+    QHash<QString, QVariant> written;
+    in >> written;
+    const QVariantList entry = written.value(QStringLiteral("P|document-save|16x16|0|1|1")).toList();
+    ASSERT_EQ(entry.size(), 2);
+    EXPECT_EQ(QImage::fromData(entry[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32), picture);
 }
 
 // A second picture object for the same names draws from what the first put
