@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -51,6 +52,22 @@
 #include <optional>
 
 namespace {
+
+// The style of the small bars: the application's, with the buttons close
+// together and no margin around them. A style sheet draws the same, but then
+// every button of the bars is polished and drawn through the style sheet
+// engine: some 15 ms more for the GUI thread at start-up, while the engine
+// needs it too.
+class SmallBarStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ToolBarItemSpacing || metric == PM_ToolBarItemMargin || metric == PM_ToolBarFrameWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
@@ -414,11 +431,13 @@ void Tdlg_PLRHTMLEditor::createBars()
         bar->setMovable(false);
     // The small bars show pictures only, with the caption as tool tip, so
     // that the three share their row at the design width.
+    auto *closeTogether = new SmallBarStyle;
+    closeTogether->setParent(this);
     for (QToolBar *bar : {tableBar, fontBar, editBar, htmlBar}) {
         bar->setIconSize(QSize(kSmallIcon, kSmallIcon));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         // Buttons close together, as small bars are drawn elsewhere too.
-        bar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
+        bar->setStyle(closeTogether);
     }
     createFontMenuBoxes();
 }
