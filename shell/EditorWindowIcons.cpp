@@ -226,11 +226,27 @@ public:
             pm.setDevicePixelRatio(known[1].toDouble());
         }
         if (pm.isNull()) {
-            pm = icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
-            if (!pm.isNull())
-                IconCache::instance().insert(key, QVariantList{pm.toImage(), pm.devicePixelRatio()});
+            pm = draw(key, size, mode, state, scale);
+            // A command's picture changes between these two as the command is
+            // enabled and disabled, often just as the document gets ready:
+            // the cache gets the other one now, for the starts that follow.
+            if (mode == QIcon::Normal || mode == QIcon::Disabled) {
+                const QIcon::Mode other = mode == QIcon::Normal ? QIcon::Disabled : QIcon::Normal;
+                const QString otherKey = keyOf('P', size, other, state, scale);
+                if (!IconCache::instance().value(otherKey).isValid())
+                    draw(otherKey, size, other, state, scale);
+            }
         }
         m_pixmaps.insert(key, pm);
+        return pm;
+    }
+
+    // Draws the picture from the theme and keeps it in the cache.
+    QPixmap draw(const QString &key, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
+    {
+        const QPixmap pm = icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+        if (!pm.isNull())
+            IconCache::instance().insert(key, QVariantList{pm.toImage(), pm.devicePixelRatio()});
         return pm;
     }
 

@@ -90,6 +90,12 @@ TEST_F(EditorIconsTest, ACacheMadeFromOtherThemesIsNotUsed)
     const QVariantList entry = written.value(QStringLiteral("P|document-save|16x16|0|1|1")).toList();
     ASSERT_EQ(entry.size(), 2);
     EXPECT_EQ(QImage::fromData(entry[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32), picture);
+    // And the disabled picture too: a command is often disabled or enabled
+    // just as the document gets ready, too late to be written by that start.
+    const QVariantList disabled = written.value(QStringLiteral("P|document-save|16x16|1|1|1")).toList();
+    ASSERT_EQ(disabled.size(), 2);
+    EXPECT_EQ(QImage::fromData(disabled[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32),
+              drawn(themeIcon("document-save"), 16, QIcon::Disabled));
 }
 
 // A second picture object for the same names draws from what the first put
