@@ -145,9 +145,10 @@ private:
             return;
         QThreadPool::globalInstance()->start(
             [entries = m_entries, stamp = m_stamp, path, generation = ++m_generation]() mutable {
-                static QMutex mutex;
+                // Trivially destroyed: a write may still run while the process ends.
+                static QBasicMutex mutex;
                 static quint64 written = 0;
-                const QMutexLocker lock(&mutex);
+                const QMutexLocker<QBasicMutex> lock(&mutex);
                 // A later picture set may have been written already.
                 if (generation < written)
                     return;
