@@ -8,7 +8,10 @@ with the same document.
 - The real editor role (data module, window, post; bench/editor_role_startup
   calls the editor library's entry), blank (target: at most 1.3) and with the
   40 KB post collected (target: at most 1.5). Each run starts from a folder
-  of its own whose database already exists, as a user's does.
+  whose Data (database, cache of the command pictures) already exists, as a
+  user's does. The role counts as editable once its document is in design
+  mode, holds the post and the window has painted; like the bare view, it is
+  looked at once a load has finished.
 - The editing component alone with the 40 KB post.
 
     bench/editing_startup.py build [N]

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -26,27 +27,66 @@
 namespace {
 
 int g_minBodyLength = 0;
+// The document is editable once it is in design mode, holds the post, and
+// the window has been painted: a user can type into it then.
+bool g_documentReady = false;
+bool g_windowPainted = false;
 
+void reportOnceEditable()
+{
+    if (g_documentReady && g_windowPainted)
+        reportEditableAndExit();
+}
+
+class PaintWatcher : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            g_windowPainted = true;
+            QTimer::singleShot(0, [] { reportOnceEditable(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One look at the document. While it is not ready, the look is taken again a
+// little later.
+void checkEditable(QPointer<QWebEngineView> view)
+{
+    view->page()->runJavaScript(
+        QStringLiteral("document.designMode === 'on' && document.body ? document.body.innerHTML.length : -1"),
+        QWebEngineScript::UserWorld, [view](const QVariant &length) {
+            if (length.toInt() >= g_minBodyLength) {
+                g_documentReady = true;
+                reportOnceEditable();
+                return;
+            }
+            if (view)
+                QTimer::singleShot(5, view, [view] { checkEditable(view); });
+        });
+}
+
+// Finds the window's view, then watches it as the bare program watches its
+// own: a look at the document once a load has finished. Asking the page over
+// and over while it loads would give the role's GUI thread, which the engine
+// needs too, work of the bench's own.
 void watchForEditableDocument()
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(2);
-    auto pending = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, [pending] {
-        if (*pending)
-            return;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
         for (QWidget *w : QApplication::allWidgets()) {
             auto *view = qobject_cast<QWebEngineView *>(w);
             if (!view)
                 continue;
-            *pending = true;
-            view->page()->runJavaScript(
-                QStringLiteral("document.designMode === 'on' && document.body ? document.body.innerHTML.length : -1"),
-                QWebEngineScript::UserWorld, [pending](const QVariant &length) {
-                    *pending = false;
-                    if (length.toInt() >= g_minBodyLength)
-                        reportEditableAndExit();
-                });
+            timer->stop();
+            view->window()->installEventFilter(new PaintWatcher);
+            QObject::connect(view->page(), &QWebEnginePage::loadFinished, view, [view](bool ok) {
+                if (ok)
+                    checkEditable(view);
+            });
             return;
         }
     });

@@ -10,23 +10,59 @@
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "platform/ErrorHandling.h"
+#include "platform/MessageService.h"
 #include "platform/editing/ProfDHTMLEdit.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineView>
 
+#include <future>
 #include <memory>
 
 namespace {
 
+// The longest the window waits for the engine before it shows.
+constexpr int kShowWaitMs = 100;
+
+// Shows the window once the engine has taken the post in (its address is
+// committed), or after kShowWaitMs at the latest. The window's first paint
+// then runs while the page process lays the post out, instead of holding up
+// the engine's first steps, which need the GUI thread too.
+void showWhenCommitted(Tdlg_PLRHTMLEditor &window)
+{
+    auto show = [w = QPointer<Tdlg_PLRHTMLEditor>(&window)] {
+        if (!w || w->isVisible())
+            return;
+        w->show();
+    };
+    if (auto *view = window.DHTMLEdit->findChild<QWebEngineView *>())
+        QObject::connect(view, &QWebEngineView::urlChanged, &window, show, Qt::SingleShotConnection);
+    QTimer::singleShot(kShowWaitMs, &window, show);
+}
+
 int runEditor(int startMode)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
-    // The windows never run without their data module.
-    std::unique_ptr<Tdm_Pelora> dataModule = CreateDataModule();
-    if (!dataModule)
-        return 1;
-    RegisterPublishingDialogs(dataModule->Database());
+    // The data module opens on a worker thread while the window is built:
+    // the engine's start-up inside the window mostly waits on its own threads
+    // and page process, and nothing of the window needs the module before the
+    // post is handed over. The module holds no objects tied to a thread.
+    std::future<std::unique_ptr<Tdm_Pelora>> opening =
+        std::async(std::launch::async, [] { return std::make_unique<Tdm_Pelora>(); });
     auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
+    // The windows never run without their data module.
+    std::unique_ptr<Tdm_Pelora> dataModule;
+    try {
+        dataModule = opening.get();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        window.reset();
+        messageDlg(MsgKind::Error, DescribeFailure(failure));
+        return 1;
+    }
+    RegisterPublishingDialogs(dataModule->Database());
     std::string title, html;
     if (startMode == kStartBlank)
         html = BlankPostHTML();
@@ -37,7 +73,7 @@ int runEditor(int startMode)
             ComposeCollectedItems(*dataModule, title, html);
         });
     window->EditPost(title, html);
-    window->show();
+    showWhenCommitted(*window);
     const int status = QApplication::exec();
     window.reset();
     UnregisterPublishingDialogs();

@@ -21,6 +21,7 @@
 #include "shell/EditorMail.h"
 #include "shell/EditorServerCommands.h"
 #include "shell/EditorTables.h"
+#include "shell/EditorWindowIcons.h"
 #include "shell/EditorSpelling.h"
 
 #include <QAction>
@@ -37,8 +38,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -52,38 +53,21 @@
 
 namespace {
 
-// The pictures come from the system's icon theme. A session without one
-// (no desktop, a bare X server) and names a theme lacks fall back to Breeze,
-// a freedesktop theme that the program's dependencies install.
-void useIconTheme()
+// The style of the small bars: the application's, with the buttons close
+// together and no margin around them. A style sheet draws the same, but then
+// every button of the bars is polished and drawn through the style sheet
+// engine: some 15 ms more for the GUI thread at start-up, while the engine
+// needs it too.
+class SmallBarStyle : public QProxyStyle
 {
-    static const bool done = [] {
-        // Platforms without a desktop theme search no system folder at all.
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-            const QString icons = data + QStringLiteral("/icons");
-            if (!paths.contains(icons))
-                paths << icons;
-        }
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("breeze"));
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-        return true;
-    }();
-    (void)done;
-}
-
-// The first of the "; "-separated names that the theme holds.
-QIcon themeIcon(const char *names)
-{
-    const QStringList list = QString::fromLatin1(names).split(QStringLiteral("; "));
-    for (const QString &name : list)
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    return QIcon::fromTheme(list.constFirst());
-}
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ToolBarItemSpacing || metric == PM_ToolBarItemMargin || metric == PM_ToolBarFrameWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
@@ -95,7 +79,7 @@ Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("dlg_PLRHTMLEditor"));
     setWindowTitle(QStringLiteral("HTML Editor"));
     useIconTheme();
-    setWindowIcon(themeIcon(kEditorWindowIcon));
+    setWindowIcon(lazyThemeIcon(kEditorWindowIcon));
     resize(783, 533);
     FormCreate();
 }
@@ -373,7 +357,7 @@ void Tdlg_PLRHTMLEditor::createBars()
     };
     QToolButton *settings = dropButton(QStringLiteral("Settings"), "dxBarLargeButton_Settings",
                                        dxBarPopupMenu_Settings, Qt::ToolButtonTextUnderIcon);
-    settings->setIcon(themeIcon(kSettingsButtonIcon));
+    settings->setIcon(lazyThemeIcon(kSettingsButtonIcon));
     bigButtonsBar->addWidget(settings);
     bigButtonsBar->addAction(action("act_Kelvora"));
     auto *tag = new QToolButton(bigButtonsBar);
@@ -447,19 +431,26 @@ void Tdlg_PLRHTMLEditor::createBars()
         bar->setMovable(false);
     // The small bars show pictures only, with the caption as tool tip, so
     // that the three share their row at the design width.
+    auto *closeTogether = new SmallBarStyle;
+    closeTogether->setParent(this);
     for (QToolBar *bar : {tableBar, fontBar, editBar, htmlBar}) {
         bar->setIconSize(QSize(kSmallIcon, kSmallIcon));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         // Buttons close together, as small bars are drawn elsewhere too.
-        bar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
+        bar->setStyle(closeTogether);
     }
     createFontMenuBoxes();
 }
 
 void Tdlg_PLRHTMLEditor::createFontMenuBoxes()
 {
-    fontNameMenuBox = new QFontComboBox(fontMenu);
+    // The bar's list of families and its drawing of them: a second font box
+    // would list the system's fonts again at every start.
+    fontNameMenuBox = new QComboBox(fontMenu);
     fontNameMenuBox->setObjectName(QStringLiteral("fontNameMenuBox"));
+    fontNameMenuBox->setEditable(fontNameBox->isEditable());
+    fontNameMenuBox->setModel(fontNameBox->model());
+    fontNameMenuBox->setItemDelegate(fontNameBox->itemDelegate());
     fontNameMenuBox->setMaxVisibleItems(12);
     fontSizeMenuBox = new QComboBox(fontMenu);
     fontSizeMenuBox->setObjectName(QStringLiteral("fontSizeMenuBox"));
@@ -468,7 +459,7 @@ void Tdlg_PLRHTMLEditor::createFontMenuBoxes()
     fontColorMenuBox->setObjectName(QStringLiteral("fontColorMenuBox"));
     fontColorMenuBox->setText(QStringLiteral("Font Color"));
     fontColorMenuBox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    fontColorMenuBox->setIcon(themeIcon("format-text-color"));
+    fontColorMenuBox->setIcon(lazyThemeIcon("format-text-color"));
     for (QWidget *box : std::initializer_list<QWidget *>{fontNameMenuBox, fontSizeMenuBox, fontColorMenuBox}) {
         auto *item = new QWidgetAction(fontMenu);
         item->setDefaultWidget(box);
@@ -507,7 +498,7 @@ void Tdlg_PLRHTMLEditor::setIcons()
 {
     for (const EditorActionIcon &i : kEditorActionIcons)
         if (QAction *a = action(i.name))
-            a->setIcon(themeIcon(i.icons));
+            a->setIcon(lazyThemeIcon(i.icons));
 }
 
 void Tdlg_PLRHTMLEditor::FormCreate()

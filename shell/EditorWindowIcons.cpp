@@ -1,0 +1,304 @@
+#include "shell/EditorWindowIcons.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/uconst_PLR.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVariant>
+
+// A session without a theme (no desktop, a bare X server) and names a theme
+// lacks fall back to Breeze, a freedesktop theme that the program's
+// dependencies install.
+void useIconTheme()
+{
+    static const bool done = [] {
+        // Platforms without a desktop theme search no system folder at all.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!paths.contains(icons))
+                paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    (void)done;
+}
+
+QIcon themeIcon(const char *names)
+{
+    const QStringList list = QString::fromLatin1(names).split(QStringLiteral("; "));
+    for (const QString &name : list)
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return QIcon::fromTheme(list.constFirst());
+}
+
+QString editorIconCacheFile() { return toQtPath(AppPath + DataFolderName) + QStringLiteral("EditorIcons.cache"); }
+
+namespace {
+
+constexpr quint32 kCacheMagic = 0x50494331;
+
+// What the pictures were made from: the themes, where they are searched, the
+// index and cache files of each theme (a package update rewrites them), the
+// style (it draws disabled pictures) and the library.
+QByteArray themeStamp()
+{
+    QStringList parts{QString::fromLatin1(qVersion()), QIcon::themeName(), QIcon::fallbackThemeName(),
+                      QApplication::style() ? QApplication::style()->name() : QString()};
+    parts += QIcon::themeSearchPaths();
+    for (const QString &dir : QIcon::themeSearchPaths()) {
+        for (const QString &theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+            for (const char *file : {"index.theme", "icon-theme.cache"}) {
+                const QFileInfo f(dir + QLatin1Char('/') + theme + QLatin1Char('/') + QLatin1String(file));
+                if (f.exists())
+                    parts << f.filePath() + QLatin1Char(' ')
+                                 + QString::number(f.lastModified().toMSecsSinceEpoch()) + QLatin1Char(' ')
+                                 + QString::number(f.size());
+            }
+        }
+    }
+    return parts.join(QLatin1Char('\n')).toUtf8();
+}
+
+// The pictures drawn before, by what was asked: a pixmap (PNG and device
+// pixel ratio), an actual size, or whether the theme holds the picture at all.
+// Only the GUI thread uses it.
+class IconCache
+{
+public:
+    static IconCache &instance()
+    {
+        static IconCache cache;
+        return cache;
+    }
+
+    QVariant value(const QString &key)
+    {
+        load();
+        return m_entries.value(key);
+    }
+
+    void insert(const QString &key, const QVariant &value)
+    {
+        load();
+        m_entries.insert(key, value);
+        if (m_savePending)
+            return;
+        // Written once the current drawing is done: a start draws all the
+        // bars at once.
+        m_savePending = true;
+        QTimer::singleShot(0, qApp, [this] {
+            m_savePending = false;
+            save();
+        });
+    }
+
+private:
+    void load()
+    {
+        if (m_loaded)
+            return;
+        m_loaded = true;
+        m_stamp = themeStamp();
+        QFile file(editorIconCacheFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QDataStream in(&file);
+        in.setVersion(QDataStream::Qt_6_0);
+        quint32 magic = 0;
+        QByteArray stamp;
+        QHash<QString, QVariant> entries;
+        in >> magic >> stamp >> entries;
+        if (in.status() == QDataStream::Ok && magic == kCacheMagic && stamp == m_stamp)
+            m_entries = std::move(entries);
+    }
+
+    // Pictures are kept as drawn; they are turned into PNG and written on a
+    // worker thread, so that a first start does not pay for it while it draws.
+    void save()
+    {
+        // Beside the program's data; without a Data folder there is no cache.
+        const QString path = editorIconCacheFile();
+        if (!QFileInfo(QFileInfo(path).path()).isDir())
+            return;
+        QThreadPool::globalInstance()->start(
+            [entries = m_entries, stamp = m_stamp, path, generation = ++m_generation]() mutable {
+                // Trivially destroyed: a write may still run while the process ends.
+                static QBasicMutex mutex;
+                static quint64 written = 0;
+                const QMutexLocker<QBasicMutex> lock(&mutex);
+                // A later picture set may have been written already.
+                if (generation < written)
+                    return;
+                written = generation;
+                for (QVariant &entry : entries) {
+                    QVariantList pixmap = entry.toList();
+                    if (pixmap.size() != 2 || pixmap[0].metaType().id() != QMetaType::QImage)
+                        continue;
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    pixmap[0].value<QImage>().save(&buffer, "PNG");
+                    pixmap[0] = png;
+                    entry = pixmap;
+                }
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly))
+                    return;
+                QDataStream out(&file);
+                out.setVersion(QDataStream::Qt_6_0);
+                out << kCacheMagic << stamp << entries;
+                if (out.status() == QDataStream::Ok)
+                    file.commit();
+            });
+    }
+
+    QHash<QString, QVariant> m_entries;
+    QByteArray m_stamp;
+    quint64 m_generation = 0;
+    bool m_loaded = false;
+    bool m_savePending = false;
+};
+
+class ThemeIconEngine : public QIconEngine
+{
+public:
+    explicit ThemeIconEngine(const char *names) : m_names(QString::fromLatin1(names)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QPixmap pm = scaledPixmap(rect.size() * scale, mode, state, scale);
+        if (!pm.isNull())
+            painter->drawPixmap(rect, pm);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QString key = keyOf('A', size, mode, state, 1.0);
+        const QVariant known = IconCache::instance().value(key);
+        if (known.isValid())
+            return known.toSize();
+        const QSize actual = icon().actualSize(size, mode, state);
+        IconCache::instance().insert(key, actual);
+        return actual;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // The size is in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QString key = keyOf('P', size, mode, state, scale);
+        if (const auto drawn = m_pixmaps.constFind(key); drawn != m_pixmaps.constEnd())
+            return *drawn;
+        QPixmap pm;
+        const QVariantList known = IconCache::instance().value(key).toList();
+        if (known.size() == 2) {
+            // Read from the file (PNG), or drawn earlier in this run.
+            pm = QPixmap::fromImage(known[0].metaType().id() == QMetaType::QImage
+                                        ? known[0].value<QImage>()
+                                        : QImage::fromData(known[0].toByteArray(), "PNG"));
+            pm.setDevicePixelRatio(known[1].toDouble());
+        }
+        if (pm.isNull()) {
+            pm = draw(key, size, mode, state, scale);
+            // A command's picture changes between these two as the command is
+            // enabled and disabled, often just as the document gets ready:
+            // the cache gets the other one now, for the starts that follow.
+            if (mode == QIcon::Normal || mode == QIcon::Disabled) {
+                const QIcon::Mode other = mode == QIcon::Normal ? QIcon::Disabled : QIcon::Normal;
+                const QString otherKey = keyOf('P', size, other, state, scale);
+                if (!IconCache::instance().value(otherKey).isValid())
+                    draw(otherKey, size, other, state, scale);
+            }
+        }
+        m_pixmaps.insert(key, pm);
+        return pm;
+    }
+
+    // Draws the picture from the theme and keeps it in the cache.
+    QPixmap draw(const QString &key, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
+    {
+        const QPixmap pm = icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+        if (!pm.isNull())
+            IconCache::instance().insert(key, QVariantList{pm.toImage(), pm.devicePixelRatio()});
+        return pm;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+
+    bool isNull() override
+    {
+        const QString key = QStringLiteral("N|") + m_names;
+        const QVariant known = IconCache::instance().value(key);
+        if (known.isValid())
+            return known.toBool();
+        const bool null = icon().isNull();
+        IconCache::instance().insert(key, null);
+        return null;
+    }
+
+    QString key() const override { return QStringLiteral("PeloraThemeIcon"); }
+    QIconEngine *clone() const override { return new ThemeIconEngine(*this); }
+
+private:
+    QString keyOf(char kind, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) const
+    {
+        return QStringLiteral("%1|%2|%3x%4|%5|%6|%7")
+            .arg(QLatin1Char(kind))
+            .arg(m_names)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(int(mode))
+            .arg(int(state))
+            .arg(scale);
+    }
+
+    const QIcon &icon()
+    {
+        if (!m_resolved) {
+            m_icon = themeIcon(m_names.toLatin1().constData());
+            m_resolved = true;
+        }
+        return m_icon;
+    }
+
+    QString m_names;
+    QIcon m_icon;
+    bool m_resolved = false;
+    QHash<QString, QPixmap> m_pixmaps;
+};
+
+} // namespace
+
+QIcon lazyThemeIcon(const char *names) { return QIcon(new ThemeIconEngine(names)); }

@@ -1,0 +1,21 @@
+#pragma once
+// The pictures of the editor window's commands, from the system's icon theme.
+#include <QIcon>
+#include <QString>
+
+// Makes sure the theme is searched where the system keeps icons, with Breeze
+// (installed with the program) for a session without a theme of its own.
+void useIconTheme();
+
+// The first of the "; "-separated names that the theme holds, looked up now.
+QIcon themeIcon(const char *names);
+
+// The same picture, looked up only when it is first drawn or asked about:
+// most commands show only in menus. What it draws is kept in a cache file in
+// the Data folder, so that later starts draw the bars without looking the
+// pictures up and rendering them again. The cache is thrown away when the
+// theme, its search paths or its files change.
+QIcon lazyThemeIcon(const char *names);
+
+// The cache file of the pictures drawn.
+QString editorIconCacheFile();

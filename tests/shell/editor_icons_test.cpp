@@ -1,0 +1,128 @@
+// The editor window's pictures through their cache: what a later start draws
+// from the cache file is what the icon theme draws, in every mode and size,
+// and a cache made from other themes is never used.
+#include "foundation/AppPaths.h"
+#include "shell/EditorWindowIcons.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage drawn(const QIcon &icon, int size, QIcon::Mode mode)
+{
+    return icon.pixmap(QSize(size, size), 1.0, mode, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+class EditorIconsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new QTemporaryDir;
+        ASSERT_TRUE(s_folder->isValid());
+        ASSERT_TRUE(QDir(s_folder->path()).mkpath(QStringLiteral("Data")));
+        AppPath = s_folder->path().toStdString() + "/";
+        useIconTheme();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    static QTemporaryDir *s_folder;
+};
+
+QTemporaryDir *EditorIconsTest::s_folder = nullptr;
+
+// Runs first in the process, before the cache is read: a file whose stamp
+// is not that of the installed themes, holding a red square for a picture
+// that is then drawn. The square must never show, and the file is replaced.
+TEST_F(EditorIconsTest, ACacheMadeFromOtherThemesIsNotUsed)
+{
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    QHash<QString, QVariant> entries;
+    entries.insert(QStringLiteral("P|document-save|16x16|0|1|1"), QVariantList{png, 1.0});
+    entries.insert(QStringLiteral("N|document-save"), false);
+    {
+        QFile file(editorIconCacheFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream out(&file);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x50494331) << QByteArray("another theme") << entries;
+    }
+    const QImage picture = drawn(lazyThemeIcon("document-save"), 16, QIcon::Normal);
+    EXPECT_NE(picture, red.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(picture, drawn(themeIcon("document-save"), 16, QIcon::Normal));
+
+    // Written from a worker thread once the drawing is done.
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QFile file(editorIconCacheFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QByteArray stamp;
+    in >> magic >> stamp;
+    EXPECT_NE(stamp, QByteArray("another theme"));
+    // What a later start reads: the picture drawn, as PNG.
+    QHash<QString, QVariant> written;
+    in >> written;
+    const QVariantList entry = written.value(QStringLiteral("P|document-save|16x16|0|1|1")).toList();
+    ASSERT_EQ(entry.size(), 2);
+    EXPECT_EQ(QImage::fromData(entry[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32), picture);
+    // And the disabled picture too: a command is often disabled or enabled
+    // just as the document gets ready, too late to be written by that start.
+    const QVariantList disabled = written.value(QStringLiteral("P|document-save|16x16|1|1|1")).toList();
+    ASSERT_EQ(disabled.size(), 2);
+    EXPECT_EQ(QImage::fromData(disabled[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32),
+              drawn(themeIcon("document-save"), 16, QIcon::Disabled));
+}
+
+// A second picture object for the same names draws from what the first put
+// in the cache (the way a later start does); it matches the theme's own
+// drawing for single names and alternatives, both bar sizes, and the
+// disabled and active modes the bars use.
+TEST_F(EditorIconsTest, CachedPicturesAreTheThemesPictures)
+{
+    for (const char *names : {"edit-cut", "format-text-bold", "cloud-upload; go-up", "tag; bookmark-new",
+                              "accessories-text-editor; text-editor"}) {
+        for (int size : {16, 32}) {
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                const QImage theme = drawn(themeIcon(names), size, mode);
+                ASSERT_FALSE(theme.isNull()) << names;
+                const QImage first = drawn(lazyThemeIcon(names), size, mode);
+                const QImage cached = drawn(lazyThemeIcon(names), size, mode);
+                EXPECT_EQ(first, theme) << names << " " << size << " " << mode;
+                EXPECT_EQ(cached, theme) << names << " " << size << " " << mode;
+                EXPECT_EQ(lazyThemeIcon(names).actualSize(QSize(size, size), mode),
+                          themeIcon(names).actualSize(QSize(size, size), mode));
+            }
+        }
+    }
+    // A name no theme holds stays a null picture, before and after caching.
+    EXPECT_EQ(lazyThemeIcon("no-such-picture-anywhere").isNull(), themeIcon("no-such-picture-anywhere").isNull());
+    EXPECT_EQ(lazyThemeIcon("no-such-picture-anywhere").isNull(), themeIcon("no-such-picture-anywhere").isNull());
+    EXPECT_FALSE(lazyThemeIcon("edit-cut").isNull());
+}
+
+} // namespace
