@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -25,8 +27,16 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <execinfo.h>
 #include <functional>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -94,14 +104,43 @@ public:
 QElapsedTimer g_clock;
 StallWatch *g_stalls = nullptr;
 
-// Waits a second past the editable document, then reports both figures.
-void finish(qint64 editableMs)
+// Waits a second past the editable document and reports the load's
+// figures; then types one character at the end of the document and reports
+// the longest gap of the 2.5 s that follow (what the program does after a
+// change of a large document: the copy kept for a crash, state pushes).
+// `edited` answers whether the document took the character.
+void finish(qint64 editableMs, const std::function<void()> &type, const std::function<bool()> &edited)
 {
-    QTimer::singleShot(1000, [editableMs] {
+    QTimer::singleShot(1000, [=] {
         std::printf("editable_ms %lld\nstall_ms %lld\n", editableMs, g_stalls->longest());
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        g_stalls->start();
+        type();
+        QTimer::singleShot(2500, [=] {
+            const qint64 longest = g_stalls->longest();
+            if (!edited()) {
+                std::fprintf(stderr, "the typed character did not reach the document\n");
+                QCoreApplication::exit(1);
+                return;
+            }
+            std::printf("edit_stall_ms %lld\n", longest);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     });
+}
+
+// The window around the document: a line of text above it, as every window
+// of the program has (its first paint has loaded the fonts before a load).
+QWidget *frame(QWidget *document)
+{
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("A post of a few megabytes")));
+    layout->addWidget(document, 1);
+    window->resize(783, 553);
+    return window;
 }
 
 int runBare(const QByteArray &post)
@@ -110,10 +149,10 @@ int runBare(const QByteArray &post)
     QWebEngineProfile profile;
     profile.installUrlSchemeHandler("bench", handler);
     QWebEnginePage *page = new QWebEnginePage(&profile);
-    QWebEngineView view;
-    view.setPage(page);
-    view.resize(783, 533);
-    view.show();
+    auto *view = new QWebEngineView;
+    view->setPage(page);
+    std::unique_ptr<QWidget> window(frame(view));
+    window->show();
     int loads = 0;
     QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) {
         if (!ok)
@@ -125,13 +164,30 @@ int runBare(const QByteArray &post)
                 g_clock.start();
                 page->load(QUrl(QStringLiteral("bench:post")));
             } else {
-                finish(g_clock.elapsed());
+                auto typed = std::make_shared<bool>(false);
+                finish(g_clock.elapsed(), [page] {
+                    page->runJavaScript(QStringLiteral(
+                        "(function () { const r = document.createRange();"
+                        " r.selectNodeContents(document.body); r.collapse(false);"
+                        " getSelection().removeAllRanges(); getSelection().addRange(r);"
+                        " return document.execCommand('insertText', false, 'x'); })()"));
+                }, [page] {
+                    bool done = false;
+                    page->runJavaScript(QStringLiteral("document.body.lastChild.textContent.endsWith('x')"),
+                                        [&done](const QVariant &v) { done = v.toBool() ? true : done; });
+                    QElapsedTimer t;
+                    t.start();
+                    while (!done && t.elapsed() < 5000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                    return done;
+                });
             }
         });
     });
     handler->bytes = "<html><head><title></title></head><body></body></html>";
     page->load(QUrl(QStringLiteral("bench:blank")));
     const int status = QApplication::exec();
+    window.reset();
     delete page;
     return status;
 }
@@ -139,19 +195,100 @@ int runBare(const QByteArray &post)
 int runComponent(const QByteArray &post)
 {
     const std::string html = cp1252::fromUtf8Html(post.toStdString());
-    TProfDHTMLEdit edit;
-    edit.resize(783, 533);
-    edit.show();
-    QObject::connect(&edit, &TProfDHTMLEdit::created, &edit, [&] {
+    auto *edit = new TProfDHTMLEdit;
+    std::unique_ptr<QWidget> window(frame(edit));
+    window->show();
+    QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&] {
         g_stalls->start();
         g_clock.start();
-        if (!edit.setDocumentHtml(html))
+        if (!edit->setDocumentHtml(html)) {
             QCoreApplication::exit(1);
-        else
-            finish(g_clock.elapsed());
+            return;
+        }
+        finish(g_clock.elapsed(), [edit] {
+            edit->placeCaret(CaretPlace::DocumentEnd);
+            edit->insertTextAtCaret("x");
+        }, [edit] { return edit->isModified(); });
     }, Qt::QueuedConnection);
     return QApplication::exec();
 }
+
+// With LARGE_POST_TRACE set, a watchdog writes the GUI thread's stack to
+// stderr whenever it has not run an event for 100 ms (and again every 60 ms
+// of the same stall).
+std::atomic<qint64> g_beat{0};
+std::atomic<qint64> g_stallStart{0};
+pthread_t g_gui;
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void dumpStack(int)
+{
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    char head[64];
+    const int len = std::snprintf(head, sizeof head, "stack after %lld ms of stall:\n",
+                                  static_cast<long long>(nowMs() - g_stallStart.load()));
+    (void)!write(2, head, len);
+    backtrace_symbols_fd(frames, n, 2);
+}
+
+void startWatchdog()
+{
+    g_gui = pthread_self();
+    void *warm[4];
+    backtrace(warm, 4);
+    std::signal(SIGUSR2, dumpStack);
+    g_beat = nowMs();
+    std::thread([] {
+        qint64 lastDump = 0;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const qint64 beat = g_beat.load();
+            const qint64 now = nowMs();
+            if (now - beat >= 100 && now - std::max(lastDump, beat) >= 60) {
+                g_stallStart = beat;
+                lastDump = now;
+                pthread_kill(g_gui, SIGUSR2);
+            }
+        }
+    }).detach();
+}
+
+// With LARGE_POST_TRACE set, every event of the GUI thread that takes longer
+// than 20 ms is written to stderr, with its receiver and when it started.
+class TracingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_trace)
+            return QApplication::notify(receiver, event);
+        g_beat = nowMs();
+        QElapsedTimer t;
+        t.start();
+        const qint64 at = g_clock.isValid() ? g_clock.elapsed() : -1;
+        const int type = event->type();
+        const QByteArray cls = receiver->metaObject()->className();
+        QString name = receiver->objectName();
+        if (auto *timer = qobject_cast<QTimer *>(receiver))
+            name = QStringLiteral("%1 ms, parent %2").arg(timer->interval())
+                       .arg(timer->parent() ? timer->parent()->metaObject()->className() : "none");
+        const bool r = QApplication::notify(receiver, event);
+        const qint64 ms = t.elapsed();
+        g_beat = nowMs();
+        if (ms >= 20)
+            std::fprintf(stderr, "trace at %lld ms: %lld ms in %s '%s' event %d\n", at, ms, cls.constData(),
+                         qPrintable(name), type);
+        return r;
+    }
+    bool m_trace = qEnvironmentVariableIsSet("LARGE_POST_TRACE");
+};
 
 } // namespace
 
@@ -162,7 +299,9 @@ int main(int argc, char **argv)
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
+    if (app.m_trace)
+        startWatchdog();
     const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
     const int megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const QByteArray post = largePost(megabytes);

@@ -67,6 +67,27 @@ QColor colourOf(const QVariant &v)
 
 std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
 
+// A document as the engine is handed it: UTF-8 behind a byte-order mark,
+// which outranks any charset a post declares in a meta tag. One pass over
+// the text, straight into the buffer that is served.
+QByteArray documentBytes(std::string_view html)
+{
+    const std::string utf8 = cp1252::toUtf8(html);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(kUtf8Bom.size() + utf8.size()));
+    bytes.append(kUtf8Bom);
+    bytes.append(utf8.data(), qsizetype(utf8.size()));
+    return bytes;
+}
+
+// The same for HTML read from the engine: its characters need no code page.
+QByteArray documentBytes(const QString &html)
+{
+    QByteArray bytes = html.toUtf8();
+    bytes.prepend(kUtf8Bom);
+    return bytes;
+}
+
 } // namespace
 
 void registerEditingScheme()
@@ -115,12 +136,15 @@ struct TProfDHTMLEdit::Private
     quint64 actionSerial = 0;
     PushedState state;
 
-    // The document as last read from the page, or as last handed to it: what
-    // comes back when the page process dies. A copy is taken in the
-    // background a moment after the content changes.
-    std::string lastHtml;
-    // The page's count of content changes that lastHtml holds; -1 when not
-    // known (a file's document, not read yet).
+    // The document as last read from the page, or as last handed to it, in
+    // the bytes that load it again: what comes back when the page process
+    // dies or a load is cancelled. A copy is taken in the background a
+    // moment after the content changes. It is kept as the engine's bytes, so
+    // a large post costs no conversion until it is needed (and shares its
+    // buffer with the load that handed it over).
+    QByteArray lastDocument = kUtf8Bom;
+    // The page's count of content changes that lastDocument holds; -1 when
+    // not known (a file's document, not read yet).
     int lastHtmlChanges = -1;
     QTimer *snapshotTimer = nullptr;
     // A load with progress is running; the page process died during it.
@@ -180,7 +204,7 @@ struct TProfDHTMLEdit::Private
             if (!self || self->d->serial != document || answer.size() != 2
                 || answer[1].metaType().id() != QMetaType::QString)
                 return;
-            self->d->lastHtml = fromEngine(answer[1].toString());
+            self->d->lastDocument = documentBytes(answer[1].toString());
             self->d->lastHtmlChanges = answer[0].toInt();
         });
     }
@@ -206,8 +230,7 @@ struct TProfDHTMLEdit::Private
                 if (!self)
                     return;
                 Private *p = self->d.get();
-                p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
-                             "text/html;charset=utf-8");
+                p->startLoad(p->lastDocument, "text/html;charset=utf-8");
                 p->lastHtmlChanges = 0;
                 p->restoring = true;
                 p->write({QStringLiteral("setDirty"), true});
@@ -482,6 +505,14 @@ struct TProfDHTMLEdit::Private
         return answer->value;
     }
 
+    // The whole document, read now; it also becomes the copy kept.
+    QString readDocument()
+    {
+        const QString html = read({QStringLiteral("documentHtml")}, "the document's HTML").toString();
+        lastDocument = documentBytes(html);
+        return html;
+    }
+
     // Events reach their handlers from the event loop, never inside a wait,
     // so a handler may itself wait or change the document.
     void notify(unsigned events)
@@ -622,8 +653,8 @@ bool TProfDHTMLEdit::presetDocumentHtml(const std::string &html)
 {
     if (d->everCreated)
         return false;
-    d->lastHtml = html;
-    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+    d->lastDocument = documentBytes(html);
+    d->startLoad(d->lastDocument, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     return true;
 }
@@ -633,15 +664,13 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
     // While the window is not shown yet (start-up), the wait is bounded by
     // `Timeout` and shows nothing.
     if (!isVisible()) {
-        d->lastHtml = html;
-        // The byte-order mark outranks any charset a post declares in a meta tag.
-        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+        d->lastDocument = documentBytes(html);
+        d->startLoad(d->lastDocument, "text/html;charset=utf-8");
         d->lastHtmlChanges = 0;
         return d->waitReady("the document to load");
     }
     // A shown window waits with no fixed limit, with progress and Cancel
     // after a moment (a fifth of a second). Cancel puts back the document before.
-    std::string previous = d->lastHtml;
     const bool hadDocument = d->ready;
     bool wasModified = d->state.dirty;
     // The document as it is now, so that Cancel loses nothing. The copy kept
@@ -652,21 +681,22 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
             const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
             wasModified = now.value(1).toBool();
             if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
-                previous = documentHtml();
+                d->readDocument();
         } catch (const EditingError &) {
             // The copy from before those changes is what there is.
         }
     }
-    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
-    d->lastHtml = html;
+    const QByteArray previous = d->lastDocument;
+    d->lastDocument = documentBytes(html);
+    d->startLoad(d->lastDocument, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
     if (result == LoadResult::Loaded)
         return true;
     stopLoading();
     if (hadDocument) {
-        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
-        d->lastHtml = previous;
+        d->lastDocument = previous;
+        d->startLoad(previous, "text/html;charset=utf-8");
         d->lastHtmlChanges = 0;
         d->write({QStringLiteral("setDirty"), wasModified});
         d->waitReady("the document to come back");
@@ -676,8 +706,7 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 
 std::string TProfDHTMLEdit::documentHtml()
 {
-    d->lastHtml = fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
-    return d->lastHtml;
+    return fromEngine(d->readDocument());
 }
 
 std::string TProfDHTMLEdit::bodyHtml()
@@ -697,14 +726,14 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     file.close();
 
     // What to put back when the load does not end well.
-    std::string previous = d->lastHtml;
     bool wasModified = true;
     if (d->waitReady("the document to replace")) {
         const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
         wasModified = now.value(1).toBool();
         if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
-            previous = documentHtml();
+            d->readDocument();
     }
+    const QByteArray previous = d->lastDocument;
 
     // No charset: the engine reads the file's own declaration.
     d->startLoad(bytes, "text/html");
@@ -713,8 +742,8 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     if (result == LoadResult::Loaded)
         return result;
     stopLoading();
-    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
-    d->lastHtml = previous;
+    d->lastDocument = previous;
+    d->startLoad(previous, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     d->write({QStringLiteral("setDirty"), wasModified});
     d->waitReady("the document to come back");
