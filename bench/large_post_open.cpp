@@ -6,12 +6,17 @@
 // from the start of the load until a second after it is editable (the work
 // that follows a load counts too).
 //
-//   large_post_open bare|component [megabytes]
+//   large_post_open bare|component|fetch [megabytes]
+//
+// "fetch" is Get Post: the post comes through an XML-RPC call to a loopback
+// server first.
 //
 // Prints "editable_ms N" and "stall_ms N"; bench/large_post_open.py runs both
 // and prints the ratios.
 #include "platform/Cp1252.h"
+#include "platform/HtmlEscape.h"
 #include "platform/editing/ProfDHTMLEdit.h"
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,6 +42,10 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -290,6 +299,101 @@ public:
     bool m_trace = qEnvironmentVariableIsSet("LARGE_POST_TRACE");
 };
 
+// Answers every connection on a loopback port with `answer` as an HTTP/1.0
+// reply, on a thread of its own; a stand-in for a blog server that has the
+// post ready. Returns the port.
+int serveAnswer(const std::string &answer)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 4) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return -1;
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                              + std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer;
+    std::thread([listener, reply] {
+        for (;;) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            // The request: read until its body is in (it is small).
+            std::string request;
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(peer, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+                const size_t head = request.find("\r\n\r\n");
+                if (head != std::string::npos && request.find("</methodCall>", head) != std::string::npos)
+                    break;
+            }
+            for (size_t at = 0; at < reply.size();) {
+                const ssize_t n = ::write(peer, reply.data() + at, reply.size() - at);
+                if (n <= 0)
+                    break;
+                at += size_t(n);
+            }
+            ::close(peer);
+        }
+    }).detach();
+    return ntohs(address.sin_port);
+}
+
+// Get Post of the large post: the XML-RPC call to a loopback server (as
+// servers send it, the HTML escaped), the answer read, and the post handed
+// to the component, timed from the start of the call.
+int runFetch(const QByteArray &post)
+{
+    const std::string answer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse><params><param>"
+                               "<value><struct><member><name>postid</name><value><string>7</string></value>"
+                               "</member><member><name>title</name><value><string>Post</string></value></member>"
+                               "<member><name>description</name><value><string>"
+                               + htmlEscapeText(post.toStdString())
+                               + "</string></value></member></struct></value></param></params></methodResponse>";
+    const int port = serveAnswer(answer);
+    if (port < 0)
+        return 1;
+    auto *edit = new TProfDHTMLEdit;
+    std::unique_ptr<QWidget> window(frame(edit));
+    window->show();
+    QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&, port] {
+        g_stalls->start();
+        g_clock.start();
+        TRpcCaller caller;
+        caller.Host = "127.0.0.1";
+        caller.Port = port;
+        caller.EndPoint = "/xmlrpc.php";
+        caller.FixEmptyString = true;
+        std::string html;
+        try {
+            const IRpcResult r = caller.ExecuteText(
+                "<?xml version=\"1.0\"?><methodCall><methodName>metaWeblog.getPost</methodName><params>"
+                "<param><value><string>7</string></value></param></params></methodCall>");
+            if (r->IsError())
+                throw std::runtime_error(r->GetErrorMessage());
+            html = r->GetStruct()->GetItemByName("description").GetString();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the call failed: %s\n", e.what());
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (!edit->setDocumentHtml(html)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        finish(g_clock.elapsed(), [edit] {
+            edit->placeCaret(CaretPlace::DocumentEnd);
+            edit->insertTextAtCaret("x");
+        }, [edit] { return edit->isModified(); });
+    }, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -307,5 +411,7 @@ int main(int argc, char **argv)
     const QByteArray post = largePost(megabytes);
     StallWatch stalls;
     g_stalls = &stalls;
+    if (argc > 1 && QByteArray(argv[1]) == "fetch")
+        return runFetch(post);
     return bare ? runBare(post) : runComponent(post);
 }
