@@ -222,12 +222,13 @@ int runComponent(const QByteArray &post)
     return QApplication::exec();
 }
 
-// With LARGE_POST_TRACE set, a watchdog writes the GUI thread's stack to
-// stderr whenever it has not run an event for 100 ms (and again every 60 ms
-// of the same stall).
+// With LARGE_POST_TRACE=N set, a watchdog writes the GUI thread's stack to
+// stderr whenever it has not run an event for N ms (at least 20) and again
+// every 60 ms of the same stall.
 std::atomic<qint64> g_beat{0};
 std::atomic<qint64> g_stallStart{0};
 pthread_t g_gui;
+qint64 g_watchMs = 100;
 
 qint64 nowMs()
 {
@@ -259,7 +260,7 @@ void startWatchdog()
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             const qint64 beat = g_beat.load();
             const qint64 now = nowMs();
-            if (now - beat >= 100 && now - std::max(lastDump, beat) >= 60) {
+            if (now - beat >= g_watchMs && now - std::max(lastDump, beat) >= 60) {
                 g_stallStart = beat;
                 lastDump = now;
                 pthread_kill(g_gui, SIGUSR2);
@@ -404,8 +405,10 @@ int main(int argc, char **argv)
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TracingApplication app(argc, argv);
-    if (app.m_trace)
+    if (app.m_trace) {
+        g_watchMs = std::max(20, qEnvironmentVariableIntValue("LARGE_POST_TRACE"));
         startWatchdog();
+    }
     const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
     const int megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const QByteArray post = largePost(megabytes);
