@@ -115,7 +115,7 @@ StallWatch *g_stalls = nullptr;
 
 // Waits a second past the editable document and reports the load's
 // figures; then types one character at the end of the document and reports
-// the longest gap of the 2.5 s that follow (what the program does after a
+// the longest gap of the 6 s that follow (what the program does after a
 // change of a large document: the copy kept for a crash, state pushes).
 // `edited` answers whether the document took the character.
 void finish(qint64 editableMs, const std::function<void()> &type, const std::function<bool()> &edited)
@@ -125,7 +125,7 @@ void finish(qint64 editableMs, const std::function<void()> &type, const std::fun
         std::fflush(stdout);
         g_stalls->start();
         type();
-        QTimer::singleShot(2500, [=] {
+        QTimer::singleShot(6000, [=] {
             const qint64 longest = g_stalls->longest();
             if (!edited()) {
                 std::fprintf(stderr, "the typed character did not reach the document\n");
@@ -247,9 +247,36 @@ void dumpStack(int)
     backtrace_symbols_fd(frames, n, 2);
 }
 
+// The GUI thread's state as the kernel sees it: its state letter (R running
+// or waiting for a processor, S sleeping, D waiting in the kernel), where it
+// waits, and its time on a processor and waiting for one (ns).
+std::string threadState(pid_t tid)
+{
+    auto slurp = [](const std::string &path) {
+        std::string text;
+        if (FILE *f = std::fopen(path.c_str(), "r")) {
+            char buffer[512];
+            const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+            text.assign(buffer, n);
+            std::fclose(f);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    };
+    const std::string base = "/proc/self/task/" + std::to_string(tid) + "/";
+    const std::string stat = slurp(base + "stat");
+    const size_t close = stat.rfind(')');
+    const std::string state = close == std::string::npos ? "?" : stat.substr(close + 2, 1);
+    return "state " + state + ", wchan " + slurp(base + "wchan") + ", schedstat " + slurp(base + "schedstat");
+}
+
+pid_t g_guiTid = 0;
+
 void startWatchdog()
 {
     g_gui = pthread_self();
+    g_guiTid = gettid();
     void *warm[4];
     backtrace(warm, 4);
     std::signal(SIGUSR2, dumpStack);
@@ -263,6 +290,8 @@ void startWatchdog()
             if (now - beat >= g_watchMs && now - std::max(lastDump, beat) >= 60) {
                 g_stallStart = beat;
                 lastDump = now;
+                std::fprintf(stderr, "GUI thread after %lld ms of stall: %s\n", now - beat,
+                             threadState(g_guiTid).c_str());
                 pthread_kill(g_gui, SIGUSR2);
             }
         }

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -35,9 +36,12 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,10 +87,18 @@ QByteArray documentBytes(std::string_view html)
 // The same for HTML read from the engine: its characters need no code page.
 QByteArray documentBytes(const QString &html)
 {
-    QByteArray bytes = html.toUtf8();
-    bytes.prepend(kUtf8Bom);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray bytes(kUtf8Bom.size() + encoder.requiredSpace(html.size()), Qt::Uninitialized);
+    std::copy(kUtf8Bom.begin(), kUtf8Bom.end(), bytes.begin());
+    char *end = encoder.appendToBuffer(bytes.data() + kUtf8Bom.size(), html);
+    bytes.truncate(end - bytes.constData());
+    // The room the encoder asked for is three bytes a character.
+    bytes.squeeze();
     return bytes;
 }
+
+// Documents of this size and more are converted on a worker thread.
+constexpr size_t kConvertAsideBytes = 1 << 20;
 
 } // namespace
 
@@ -505,6 +517,44 @@ struct TProfDHTMLEdit::Private
         return answer->value;
     }
 
+    // The bytes of a document handed over as HTML. A large one (a post of
+    // megabytes takes tens of milliseconds) is converted on a worker thread
+    // while this one keeps the window painting; user input waits, as in
+    // every wait of the component.
+    QByteArray bytesOf(const std::string &html)
+    {
+        if (html.size() < kConvertAsideBytes || waiting)
+            return documentBytes(html);
+        QPointer<TProfDHTMLEdit> self(q);
+        QEventLoop localLoop;
+        QByteArray bytes;
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            try {
+                bytes = documentBytes(html);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(&localLoop, [&localLoop] { localLoop.quit(); }, Qt::QueuedConnection);
+        });
+        waiting = true;
+        loop = &localLoop;
+        while (self && !done.load())
+            localLoop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+        QCoreApplication::removePostedEvents(&localLoop);
+        if (!self)
+            throw EditingError("The editor was closed while preparing a document.");
+        waiting = false;
+        loop = nullptr;
+        postDelivery();
+        if (error)
+            std::rethrow_exception(error);
+        return bytes;
+    }
+
     // The whole document, read now; it also becomes the copy kept.
     QString readDocument()
     {
@@ -686,8 +736,9 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
             // The copy from before those changes is what there is.
         }
     }
+    QByteArray bytes = d->bytesOf(html);
     const QByteArray previous = d->lastDocument;
-    d->lastDocument = documentBytes(html);
+    d->lastDocument = std::move(bytes);
     d->startLoad(d->lastDocument, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
