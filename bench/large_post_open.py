@@ -2,6 +2,10 @@
 """A 5 MB post opened in a shown window: the editing component against a
 bare QWebEngineView, interleaved runs, medians.
 
+"get post" is the same post fetched first: an XML-RPC call to a loopback
+server and its answer read, then handed to the component; its time counts
+from the start of the call.
+
 Prints, for each, the median time from the start of the load to an editable
 document, the median of the longest gap of a 10 ms timer in the GUI thread
 (up to a second after the document is editable), the median of the longest
@@ -62,25 +66,27 @@ def main():
     megabytes = int(args[2]) if len(args) > 2 else 5
     program = os.path.join(build, "bench", "large_post_open")
     # (label, program, mode)
-    runs = [("bare", program, "bare"), ("component", program, "component")]
+    runs = [("bare", program, "bare"), ("component", program, "component"), ("get post", program, "fetch")]
     if before:
-        runs.append(("before", before, "component"))
+        runs += [("before", before, "component"), ("get post before", before, "fetch")]
     results = {label: {k: [] for k in KEYS} for label, _, _ in runs}
     for _, prog, mode in runs:
         run(prog, mode, megabytes)  # warm the file cache
-    for _ in range(n):
+    for i in range(n):
         for label, prog, mode in runs:
-            for key, value in run(prog, mode, megabytes).items():
+            figures = run(prog, mode, megabytes)
+            for key, value in figures.items():
                 results[label][key].append(value)
+            print(f"round {i + 1} {label}: {figures}", flush=True)
     bare = statistics.median(results["bare"]["editable_ms"])
     print(f"{megabytes} MB post, {n} runs (medians, ms)")
-    print(f"{'program':12} {'editable':>9} {'longest gap':>12} {'gap after typing':>17} {'ratio':>6}")
+    print(f"{'program':16} {'editable':>9} {'longest gap':>12} {'gap after typing':>17} {'ratio':>6}")
     for label, _, _ in runs:
         r = results[label]
         editable = statistics.median(r["editable_ms"])
-        print(f"{label:12} {editable:9.0f} {statistics.median(r['stall_ms']):12.0f}"
+        print(f"{label:16} {editable:9.0f} {statistics.median(r['stall_ms']):12.0f}"
               f" {statistics.median(r['edit_stall_ms']):17.0f} {editable / bare:6.2f}")
-        print(f"{'':12} longest gap of each run: {sorted(r['stall_ms'])}")
+        print(f"{'':16} longest gap of each run: {sorted(r['stall_ms'])}")
     print("runs:", results)
 
 
