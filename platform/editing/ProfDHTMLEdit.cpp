@@ -72,8 +72,7 @@ QColor colourOf(const QVariant &v)
 std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
 
 // A document as the engine is handed it: UTF-8 behind a byte-order mark,
-// which outranks any charset a post declares in a meta tag. One pass over
-// the text, straight into the buffer that is served.
+// which outranks any charset a post declares in a meta tag.
 QByteArray documentBytes(std::string_view html)
 {
     const std::string utf8 = cp1252::toUtf8(html);
