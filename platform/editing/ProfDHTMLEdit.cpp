@@ -449,6 +449,7 @@ struct TProfDHTMLEdit::Private
         QPointer<TProfDHTMLEdit> self(q);
         QEventLoop localLoop;
         std::unique_ptr<QProgressDialog> box;
+        bool arrowPushed = false;
         bool cancelled = false;
         QTimer showTimer;
         showTimer.setSingleShot(true);
@@ -465,6 +466,12 @@ struct TProfDHTMLEdit::Private
                 localLoop.quit();
             });
             QObject::connect(page, &QWebEnginePage::loadProgress, box.get(), &QProgressDialog::setValue);
+            // A caller's wait cursor (Get Post) would hide that the box
+            // takes clicks.
+            if (QGuiApplication::overrideCursor()) {
+                QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+                arrowPushed = true;
+            }
             box->show();
             localLoop.quit(); // again, now taking input
         });
@@ -480,6 +487,8 @@ struct TProfDHTMLEdit::Private
         if (!self)
             throw EditingError("The editor was closed while loading a document.");
         box.reset();
+        if (arrowPushed)
+            QGuiApplication::restoreOverrideCursor();
         waiting = false;
         loop = nullptr;
         progressLoad = false;
