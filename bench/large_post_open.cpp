@@ -11,8 +11,17 @@
 // "fetch" is Get Post: the post comes through an XML-RPC call to a loopback
 // server first.
 //
-// Prints "editable_ms N" and "stall_ms N"; bench/large_post_open.py runs both
-// and prints the ratios.
+// Then one character is typed at the end of the document, and the longest
+// gap of the 6 s that follow is timed too (the copy the component keeps for a
+// crash is read a second after a change).
+//
+// Prints "editable_ms N", "stall_ms N" and "edit_stall_ms N";
+// bench/large_post_open.py runs the modes interleaved and prints medians and
+// ratios. With LARGE_POST_TRACE=N in the environment, the program also writes
+// to stderr every GUI-thread event that takes 20 ms or more, and, whenever
+// the GUI thread has run no event for N ms, its kernel state (running or
+// waiting for a processor, sleeping, waiting in the kernel) and its stack:
+// the evidence of what a stall is made of.
 #include "platform/Cp1252.h"
 #include "platform/HtmlEscape.h"
 #include "platform/editing/ProfDHTMLEdit.h"
