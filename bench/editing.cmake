@@ -21,4 +21,4 @@ add_dependencies(editor_role_startup pelora_editor)
 # editable document and the longest stall of the GUI thread
 # (bench/large_post_open.py).
 add_executable(large_post_open ${CMAKE_CURRENT_LIST_DIR}/large_post_open.cpp)
-target_link_libraries(large_post_open PRIVATE pelora_editing Qt6::WebEngineWidgets)
+target_link_libraries(large_post_open PRIVATE pelora_editing pelora_xmlrpc Qt6::WebEngineWidgets)

@@ -6,16 +6,32 @@
 // from the start of the load until a second after it is editable (the work
 // that follows a load counts too).
 //
-//   large_post_open bare|component [megabytes]
+//   large_post_open bare|component|fetch [megabytes]
 //
-// Prints "editable_ms N" and "stall_ms N"; bench/large_post_open.py runs both
-// and prints the ratios.
+// "fetch" is Get Post: the post comes through an XML-RPC call to a loopback
+// server first.
+//
+// Then one character is typed at the end of the document, and the longest
+// gap of the 6 s that follow is timed too (the copy the component keeps for a
+// crash is read a second after a change).
+//
+// Prints "editable_ms N", "stall_ms N" and "edit_stall_ms N";
+// bench/large_post_open.py runs the modes interleaved and prints medians and
+// ratios. With LARGE_POST_TRACE=N in the environment, the program also writes
+// to stderr every GUI-thread event that takes 20 ms or more, and, whenever
+// the GUI thread has run no event for N ms, its kernel state (running or
+// waiting for a processor, sleeping, waiting in the kernel) and its stack:
+// the evidence of what a stall is made of.
 #include "platform/Cp1252.h"
+#include "platform/HtmlEscape.h"
 #include "platform/editing/ProfDHTMLEdit.h"
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -25,8 +41,20 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <execinfo.h>
 #include <functional>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -94,14 +122,43 @@ public:
 QElapsedTimer g_clock;
 StallWatch *g_stalls = nullptr;
 
-// Waits a second past the editable document, then reports both figures.
-void finish(qint64 editableMs)
+// Waits a second past the editable document and reports the load's
+// figures; then types one character at the end of the document and reports
+// the longest gap of the 6 s that follow (what the program does after a
+// change of a large document: the copy kept for a crash, state pushes).
+// `edited` answers whether the document took the character.
+void finish(qint64 editableMs, const std::function<void()> &type, const std::function<bool()> &edited)
 {
-    QTimer::singleShot(1000, [editableMs] {
+    QTimer::singleShot(1000, [=] {
         std::printf("editable_ms %lld\nstall_ms %lld\n", editableMs, g_stalls->longest());
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        g_stalls->start();
+        type();
+        QTimer::singleShot(6000, [=] {
+            const qint64 longest = g_stalls->longest();
+            if (!edited()) {
+                std::fprintf(stderr, "the typed character did not reach the document\n");
+                QCoreApplication::exit(1);
+                return;
+            }
+            std::printf("edit_stall_ms %lld\n", longest);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     });
+}
+
+// The window around the document: a line of text above it, as every window
+// of the program has (its first paint has loaded the fonts before a load).
+QWidget *frame(QWidget *document)
+{
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("A post of a few megabytes")));
+    layout->addWidget(document, 1);
+    window->resize(783, 553);
+    return window;
 }
 
 int runBare(const QByteArray &post)
@@ -110,10 +167,10 @@ int runBare(const QByteArray &post)
     QWebEngineProfile profile;
     profile.installUrlSchemeHandler("bench", handler);
     QWebEnginePage *page = new QWebEnginePage(&profile);
-    QWebEngineView view;
-    view.setPage(page);
-    view.resize(783, 533);
-    view.show();
+    auto *view = new QWebEngineView;
+    view->setPage(page);
+    std::unique_ptr<QWidget> window(frame(view));
+    window->show();
     int loads = 0;
     QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) {
         if (!ok)
@@ -125,13 +182,30 @@ int runBare(const QByteArray &post)
                 g_clock.start();
                 page->load(QUrl(QStringLiteral("bench:post")));
             } else {
-                finish(g_clock.elapsed());
+                auto typed = std::make_shared<bool>(false);
+                finish(g_clock.elapsed(), [page] {
+                    page->runJavaScript(QStringLiteral(
+                        "(function () { const r = document.createRange();"
+                        " r.selectNodeContents(document.body); r.collapse(false);"
+                        " getSelection().removeAllRanges(); getSelection().addRange(r);"
+                        " return document.execCommand('insertText', false, 'x'); })()"));
+                }, [page] {
+                    bool done = false;
+                    page->runJavaScript(QStringLiteral("document.body.lastChild.textContent.endsWith('x')"),
+                                        [&done](const QVariant &v) { done = v.toBool() ? true : done; });
+                    QElapsedTimer t;
+                    t.start();
+                    while (!done && t.elapsed() < 5000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                    return done;
+                });
             }
         });
     });
     handler->bytes = "<html><head><title></title></head><body></body></html>";
     page->load(QUrl(QStringLiteral("bench:blank")));
     const int status = QApplication::exec();
+    window.reset();
     delete page;
     return status;
 }
@@ -139,16 +213,222 @@ int runBare(const QByteArray &post)
 int runComponent(const QByteArray &post)
 {
     const std::string html = cp1252::fromUtf8Html(post.toStdString());
-    TProfDHTMLEdit edit;
-    edit.resize(783, 533);
-    edit.show();
-    QObject::connect(&edit, &TProfDHTMLEdit::created, &edit, [&] {
+    auto *edit = new TProfDHTMLEdit;
+    std::unique_ptr<QWidget> window(frame(edit));
+    window->show();
+    QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&] {
         g_stalls->start();
         g_clock.start();
-        if (!edit.setDocumentHtml(html))
+        if (!edit->setDocumentHtml(html)) {
             QCoreApplication::exit(1);
-        else
-            finish(g_clock.elapsed());
+            return;
+        }
+        finish(g_clock.elapsed(), [edit] {
+            edit->placeCaret(CaretPlace::DocumentEnd);
+            edit->insertTextAtCaret("x");
+        }, [edit] { return edit->isModified(); });
+    }, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+// With LARGE_POST_TRACE=N set, a watchdog writes the GUI thread's stack to
+// stderr whenever it has not run an event for N ms (at least 20) and again
+// every 60 ms of the same stall.
+std::atomic<qint64> g_beat{0};
+std::atomic<qint64> g_stallStart{0};
+pthread_t g_gui;
+qint64 g_watchMs = 100;
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void dumpStack(int)
+{
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    char head[64];
+    const int len = std::snprintf(head, sizeof head, "stack after %lld ms of stall:\n",
+                                  static_cast<long long>(nowMs() - g_stallStart.load()));
+    (void)!write(2, head, len);
+    backtrace_symbols_fd(frames, n, 2);
+}
+
+// The GUI thread's state as the kernel sees it: its state letter (R running
+// or waiting for a processor, S sleeping, D waiting in the kernel), where it
+// waits, and its time on a processor and waiting for one (ns).
+std::string threadState(pid_t tid)
+{
+    auto slurp = [](const std::string &path) {
+        std::string text;
+        if (FILE *f = std::fopen(path.c_str(), "r")) {
+            char buffer[512];
+            const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+            text.assign(buffer, n);
+            std::fclose(f);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    };
+    const std::string base = "/proc/self/task/" + std::to_string(tid) + "/";
+    const std::string stat = slurp(base + "stat");
+    const size_t close = stat.rfind(')');
+    const std::string state = close == std::string::npos ? "?" : stat.substr(close + 2, 1);
+    return "state " + state + ", wchan " + slurp(base + "wchan") + ", schedstat " + slurp(base + "schedstat");
+}
+
+pid_t g_guiTid = 0;
+
+void startWatchdog()
+{
+    g_gui = pthread_self();
+    g_guiTid = gettid();
+    void *warm[4];
+    backtrace(warm, 4);
+    std::signal(SIGUSR2, dumpStack);
+    g_beat = nowMs();
+    std::thread([] {
+        qint64 lastDump = 0;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const qint64 beat = g_beat.load();
+            const qint64 now = nowMs();
+            if (now - beat >= g_watchMs && now - std::max(lastDump, beat) >= 60) {
+                g_stallStart = beat;
+                lastDump = now;
+                std::fprintf(stderr, "GUI thread after %lld ms of stall: %s\n", now - beat,
+                             threadState(g_guiTid).c_str());
+                pthread_kill(g_gui, SIGUSR2);
+            }
+        }
+    }).detach();
+}
+
+// With LARGE_POST_TRACE set, every event of the GUI thread that takes longer
+// than 20 ms is written to stderr, with its receiver and when it started.
+class TracingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_trace)
+            return QApplication::notify(receiver, event);
+        g_beat = nowMs();
+        QElapsedTimer t;
+        t.start();
+        const qint64 at = g_clock.isValid() ? g_clock.elapsed() : -1;
+        const int type = event->type();
+        const QByteArray cls = receiver->metaObject()->className();
+        QString name = receiver->objectName();
+        if (auto *timer = qobject_cast<QTimer *>(receiver))
+            name = QStringLiteral("%1 ms, parent %2").arg(timer->interval())
+                       .arg(timer->parent() ? timer->parent()->metaObject()->className() : "none");
+        const bool r = QApplication::notify(receiver, event);
+        const qint64 ms = t.elapsed();
+        g_beat = nowMs();
+        if (ms >= 20)
+            std::fprintf(stderr, "trace at %lld ms: %lld ms in %s '%s' event %d\n", at, ms, cls.constData(),
+                         qPrintable(name), type);
+        return r;
+    }
+    bool m_trace = qEnvironmentVariableIsSet("LARGE_POST_TRACE");
+};
+
+// Answers every connection on a loopback port with `answer` as an HTTP/1.0
+// reply, on a thread of its own; a stand-in for a blog server that has the
+// post ready. Returns the port.
+int serveAnswer(const std::string &answer)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 4) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return -1;
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                              + std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer;
+    std::thread([listener, reply] {
+        for (;;) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            // The request: read until its body is in (it is small).
+            std::string request;
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(peer, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+                const size_t head = request.find("\r\n\r\n");
+                if (head != std::string::npos && request.find("</methodCall>", head) != std::string::npos)
+                    break;
+            }
+            for (size_t at = 0; at < reply.size();) {
+                const ssize_t n = ::write(peer, reply.data() + at, reply.size() - at);
+                if (n <= 0)
+                    break;
+                at += size_t(n);
+            }
+            ::close(peer);
+        }
+    }).detach();
+    return ntohs(address.sin_port);
+}
+
+// Get Post of the large post: the XML-RPC call to a loopback server (as
+// servers send it, the HTML escaped), the answer read, and the post handed
+// to the component, timed from the start of the call.
+int runFetch(const QByteArray &post)
+{
+    const std::string answer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse><params><param>"
+                               "<value><struct><member><name>postid</name><value><string>7</string></value>"
+                               "</member><member><name>title</name><value><string>Post</string></value></member>"
+                               "<member><name>description</name><value><string>"
+                               + htmlEscapeText(post.toStdString())
+                               + "</string></value></member></struct></value></param></params></methodResponse>";
+    const int port = serveAnswer(answer);
+    if (port < 0)
+        return 1;
+    auto *edit = new TProfDHTMLEdit;
+    std::unique_ptr<QWidget> window(frame(edit));
+    window->show();
+    QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&, port] {
+        g_stalls->start();
+        g_clock.start();
+        TRpcCaller caller;
+        caller.Host = "127.0.0.1";
+        caller.Port = port;
+        caller.EndPoint = "/xmlrpc.php";
+        caller.FixEmptyString = true;
+        std::string html;
+        try {
+            const IRpcResult r = caller.ExecuteText(
+                "<?xml version=\"1.0\"?><methodCall><methodName>metaWeblog.getPost</methodName><params>"
+                "<param><value><string>7</string></value></param></params></methodCall>");
+            if (r->IsError())
+                throw std::runtime_error(r->GetErrorMessage());
+            html = r->GetStruct()->GetItemByName("description").GetString();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the call failed: %s\n", e.what());
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (!edit->setDocumentHtml(html)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        finish(g_clock.elapsed(), [edit] {
+            edit->placeCaret(CaretPlace::DocumentEnd);
+            edit->insertTextAtCaret("x");
+        }, [edit] { return edit->isModified(); });
     }, Qt::QueuedConnection);
     return QApplication::exec();
 }
@@ -162,11 +442,17 @@ int main(int argc, char **argv)
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
+    if (app.m_trace) {
+        g_watchMs = std::max(20, qEnvironmentVariableIntValue("LARGE_POST_TRACE"));
+        startWatchdog();
+    }
     const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
     const int megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const QByteArray post = largePost(megabytes);
     StallWatch stalls;
     g_stalls = &stalls;
+    if (argc > 1 && QByteArray(argv[1]) == "fetch")
+        return runFetch(post);
     return bare ? runBare(post) : runComponent(post);
 }

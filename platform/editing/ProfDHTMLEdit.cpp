@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -35,9 +36,12 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +70,34 @@ QColor colourOf(const QVariant &v)
 }
 
 std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
+
+// A document as the engine is handed it: UTF-8 behind a byte-order mark,
+// which outranks any charset a post declares in a meta tag.
+QByteArray documentBytes(std::string_view html)
+{
+    const std::string utf8 = cp1252::toUtf8(html);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(kUtf8Bom.size() + utf8.size()));
+    bytes.append(kUtf8Bom);
+    bytes.append(utf8.data(), qsizetype(utf8.size()));
+    return bytes;
+}
+
+// The same for HTML read from the engine: its characters need no code page.
+QByteArray documentBytes(const QString &html)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray bytes(kUtf8Bom.size() + encoder.requiredSpace(html.size()), Qt::Uninitialized);
+    std::copy(kUtf8Bom.begin(), kUtf8Bom.end(), bytes.begin());
+    char *end = encoder.appendToBuffer(bytes.data() + kUtf8Bom.size(), html);
+    bytes.truncate(end - bytes.constData());
+    // The room the encoder asked for is three bytes a character.
+    bytes.squeeze();
+    return bytes;
+}
+
+// Documents of this size and more are converted on a worker thread.
+constexpr size_t kConvertAsideBytes = 1 << 20;
 
 } // namespace
 
@@ -115,12 +147,15 @@ struct TProfDHTMLEdit::Private
     quint64 actionSerial = 0;
     PushedState state;
 
-    // The document as last read from the page, or as last handed to it: what
-    // comes back when the page process dies. A copy is taken in the
-    // background a moment after the content changes.
-    std::string lastHtml;
-    // The page's count of content changes that lastHtml holds; -1 when not
-    // known (a file's document, not read yet).
+    // The document as last read from the page, or as last handed to it, in
+    // the bytes that load it again: what comes back when the page process
+    // dies or a load is cancelled. A copy is taken in the background a
+    // moment after the content changes. It is kept as the engine's bytes, so
+    // a large post costs no conversion until it is needed (and shares its
+    // buffer with the load that handed it over).
+    QByteArray lastDocument = kUtf8Bom;
+    // The page's count of content changes that lastDocument holds; -1 when
+    // not known (a file's document, not read yet).
     int lastHtmlChanges = -1;
     QTimer *snapshotTimer = nullptr;
     // A load with progress is running; the page process died during it.
@@ -180,7 +215,7 @@ struct TProfDHTMLEdit::Private
             if (!self || self->d->serial != document || answer.size() != 2
                 || answer[1].metaType().id() != QMetaType::QString)
                 return;
-            self->d->lastHtml = fromEngine(answer[1].toString());
+            self->d->lastDocument = documentBytes(answer[1].toString());
             self->d->lastHtmlChanges = answer[0].toInt();
         });
     }
@@ -206,8 +241,7 @@ struct TProfDHTMLEdit::Private
                 if (!self)
                     return;
                 Private *p = self->d.get();
-                p->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(p->lastHtml)),
-                             "text/html;charset=utf-8");
+                p->startLoad(p->lastDocument, "text/html;charset=utf-8");
                 p->lastHtmlChanges = 0;
                 p->restoring = true;
                 p->write({QStringLiteral("setDirty"), true});
@@ -415,6 +449,7 @@ struct TProfDHTMLEdit::Private
         QPointer<TProfDHTMLEdit> self(q);
         QEventLoop localLoop;
         std::unique_ptr<QProgressDialog> box;
+        bool arrowPushed = false;
         bool cancelled = false;
         QTimer showTimer;
         showTimer.setSingleShot(true);
@@ -431,6 +466,12 @@ struct TProfDHTMLEdit::Private
                 localLoop.quit();
             });
             QObject::connect(page, &QWebEnginePage::loadProgress, box.get(), &QProgressDialog::setValue);
+            // A caller's wait cursor (Get Post) would hide that the box
+            // takes clicks.
+            if (QGuiApplication::overrideCursor()) {
+                QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+                arrowPushed = true;
+            }
             box->show();
             localLoop.quit(); // again, now taking input
         });
@@ -446,6 +487,8 @@ struct TProfDHTMLEdit::Private
         if (!self)
             throw EditingError("The editor was closed while loading a document.");
         box.reset();
+        if (arrowPushed)
+            QGuiApplication::restoreOverrideCursor();
         waiting = false;
         loop = nullptr;
         progressLoad = false;
@@ -480,6 +523,52 @@ struct TProfDHTMLEdit::Private
             || !answer->arrived)
             throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
         return answer->value;
+    }
+
+    // The bytes of a document handed over as HTML. A large one (a post of
+    // megabytes takes tens of milliseconds) is converted on a worker thread
+    // while this one keeps the window painting; user input waits, as in
+    // every wait of the component.
+    QByteArray bytesOf(const std::string &html)
+    {
+        if (html.size() < kConvertAsideBytes || waiting)
+            return documentBytes(html);
+        QPointer<TProfDHTMLEdit> self(q);
+        QEventLoop localLoop;
+        QByteArray bytes;
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            try {
+                bytes = documentBytes(html);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(&localLoop, [&localLoop] { localLoop.quit(); }, Qt::QueuedConnection);
+        });
+        waiting = true;
+        loop = &localLoop;
+        while (self && !done.load())
+            localLoop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+        QCoreApplication::removePostedEvents(&localLoop);
+        if (!self)
+            throw EditingError("The editor was closed while preparing a document.");
+        waiting = false;
+        loop = nullptr;
+        postDelivery();
+        if (error)
+            std::rethrow_exception(error);
+        return bytes;
+    }
+
+    // The whole document, read now; it also becomes the copy kept.
+    QString readDocument()
+    {
+        const QString html = read({QStringLiteral("documentHtml")}, "the document's HTML").toString();
+        lastDocument = documentBytes(html);
+        return html;
     }
 
     // Events reach their handlers from the event loop, never inside a wait,
@@ -622,8 +711,8 @@ bool TProfDHTMLEdit::presetDocumentHtml(const std::string &html)
 {
     if (d->everCreated)
         return false;
-    d->lastHtml = html;
-    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+    d->lastDocument = documentBytes(html);
+    d->startLoad(d->lastDocument, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     return true;
 }
@@ -633,15 +722,13 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
     // While the window is not shown yet (start-up), the wait is bounded by
     // `Timeout` and shows nothing.
     if (!isVisible()) {
-        d->lastHtml = html;
-        // The byte-order mark outranks any charset a post declares in a meta tag.
-        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
+        d->lastDocument = documentBytes(html);
+        d->startLoad(d->lastDocument, "text/html;charset=utf-8");
         d->lastHtmlChanges = 0;
         return d->waitReady("the document to load");
     }
     // A shown window waits with no fixed limit, with progress and Cancel
     // after a moment (a fifth of a second). Cancel puts back the document before.
-    std::string previous = d->lastHtml;
     const bool hadDocument = d->ready;
     bool wasModified = d->state.dirty;
     // The document as it is now, so that Cancel loses nothing. The copy kept
@@ -652,21 +739,23 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
             const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
             wasModified = now.value(1).toBool();
             if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
-                previous = documentHtml();
+                d->readDocument();
         } catch (const EditingError &) {
             // The copy from before those changes is what there is.
         }
     }
-    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(html)), "text/html;charset=utf-8");
-    d->lastHtml = html;
+    QByteArray bytes = d->bytesOf(html);
+    const QByteArray previous = d->lastDocument;
+    d->lastDocument = std::move(bytes);
+    d->startLoad(d->lastDocument, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     const LoadResult result = d->waitWithProgress(QStringLiteral("Loading the document..."));
     if (result == LoadResult::Loaded)
         return true;
     stopLoading();
     if (hadDocument) {
-        d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
-        d->lastHtml = previous;
+        d->lastDocument = previous;
+        d->startLoad(previous, "text/html;charset=utf-8");
         d->lastHtmlChanges = 0;
         d->write({QStringLiteral("setDirty"), wasModified});
         d->waitReady("the document to come back");
@@ -676,8 +765,7 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
 
 std::string TProfDHTMLEdit::documentHtml()
 {
-    d->lastHtml = fromEngine(d->read({QStringLiteral("documentHtml")}, "the document's HTML").toString());
-    return d->lastHtml;
+    return fromEngine(d->readDocument());
 }
 
 std::string TProfDHTMLEdit::bodyHtml()
@@ -697,14 +785,14 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     file.close();
 
     // What to put back when the load does not end well.
-    std::string previous = d->lastHtml;
     bool wasModified = true;
     if (d->waitReady("the document to replace")) {
         const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
         wasModified = now.value(1).toBool();
         if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
-            previous = documentHtml();
+            d->readDocument();
     }
+    const QByteArray previous = d->lastDocument;
 
     // No charset: the engine reads the file's own declaration.
     d->startLoad(bytes, "text/html");
@@ -713,8 +801,8 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     if (result == LoadResult::Loaded)
         return result;
     stopLoading();
-    d->startLoad(kUtf8Bom + QByteArray::fromStdString(cp1252::toUtf8(previous)), "text/html;charset=utf-8");
-    d->lastHtml = previous;
+    d->lastDocument = previous;
+    d->startLoad(previous, "text/html;charset=utf-8");
     d->lastHtmlChanges = 0;
     d->write({QStringLiteral("setDirty"), wasModified});
     d->waitReady("the document to come back");

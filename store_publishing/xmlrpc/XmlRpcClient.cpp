@@ -1,5 +1,6 @@
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
+#include "platform/CallProgress.h"
 #include "platform/Cp1252.h"
 #include "platform/Http.h"
 #include "platform/Rtl.h"
@@ -545,6 +546,9 @@ std::string rpcOperationText(std::string_view method, std::string_view host)
     return text + " (" + std::string(host) + ")...";
 }
 
+// Answers of this size and more are read on a worker thread.
+constexpr size_t kParseAsideBytes = 1 << 20;
+
 std::string TRpcCaller::StreamFileAsBase64(const std::string &fileName)
 {
     auto file = std::make_shared<StreamedFile>();
@@ -587,7 +591,15 @@ IRpcResult TRpcCaller::ExecuteText(const std::string &text)
     }
     std::string response = PostRequest(text);
     LastResponse = std::move(response);
-    Parse(LastResponse);
+    if (LastResponse.size() < kParseAsideBytes) {
+        Parse(LastResponse);
+    } else {
+        // A large answer (a post of megabytes) takes a tenth of a second or
+        // more to read: that runs beside the window, which keeps painting,
+        // as the transfer did. Nothing is left to cancel by then.
+        callprogress::run(!Operation.empty() ? Operation : rpcOperationText(m_method.empty() ? "call" : m_method, Host),
+                          [this] { Parse(LastResponse); }, [] {});
+    }
     return result();
 }
 

@@ -10,9 +10,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,6 +181,31 @@ TEST_F(Editing, BodyHtmlExcludesTheHead)
     EXPECT_EQ(m_edit->bodyHtml(), "<p>b</p>");
     EXPECT_EQ(m_edit->documentHtml(), "<!DOCTYPE html>\n<html><head><title>T</title><style>p { color: red }</style>"
                                       "</head><body class=\"c\" bgcolor=\"#ffffff\"><p>b</p></body></html>");
+}
+
+// The copy kept for a page process that dies is taken a moment after each
+// change, without the owner reading the document: what was typed comes back,
+// characters outside the code page included, marked modified.
+TEST_F(Editing, ADeadPageProcessGivesBackWhatWasTyped)
+{
+    load("<p>before</p>");
+    m_edit->placeCaret(CaretPlace::DocumentEnd);
+    m_edit->insertHtmlAtCaret("<i>typed &#20013; &#128512; \x80</i>");
+    ASSERT_TRUE(m_edit->isModified());
+    // Time for the copy (a second after the change) to be taken.
+    QTest::qWait(3000);
+    QSignalSpy restored(m_edit.get(), &TProfDHTMLEdit::documentRestored);
+    const qint64 pid = m_edit->pageProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(restored.wait(60000));
+    QDeadlineTimer deadline(60000);
+    while (!m_edit->isReady() && !deadline.hasExpired())
+        QTest::qWait(50);
+    const std::string body = m_edit->bodyHtml();
+    EXPECT_NE(body.find("<i>typed &#20013; &#128512; \x80</i>"), std::string::npos) << body;
+    EXPECT_NE(body.find("before"), std::string::npos) << body;
+    EXPECT_TRUE(m_edit->isModified());
 }
 
 TEST_F(Editing, FiveMegabyteDocument)

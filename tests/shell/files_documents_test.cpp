@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -208,11 +209,21 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
         EXPECT_EQ(w->DHTMLEdit->isModified(), typed);
     }
 
-    // Not cancelled, it is not cut off by a fixed limit either.
+    // Not cancelled, it is not cut off by a fixed limit either. Get Post
+    // holds a wait cursor; the box shows the arrow, which takes clicks.
     w->DHTMLEdit->Timeout = 1;
     progressBoxes = 0;
-    onProgressBox([](QProgressDialog *) {});
+    Qt::CursorShape cursorOverBox = Qt::WaitCursor;
+    onProgressBox([&cursorOverBox](QProgressDialog *) {
+        if (const QCursor *c = QGuiApplication::overrideCursor())
+            cursorOverBox = c->shape();
+    });
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     EXPECT_TRUE(w->DHTMLEdit->setDocumentHtml(big));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(cursorOverBox, Qt::ArrowCursor);
     w->DHTMLEdit->Timeout = 120;
     EXPECT_EQ(progressBoxes, 1);
     EXPECT_NE(body().find("the very end"), std::string::npos);

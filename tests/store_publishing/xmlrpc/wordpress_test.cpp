@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TRpcCaller> blogCaller(const WordPressPeer &peer)
@@ -158,6 +160,47 @@ TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
         ASSERT_EQ(dumpResult(*parser.result()), "fault 601 \"Invalid payload received from xml-rpc server\"")
             << "cut after " << cut << " bytes";
     }
+}
+
+// An answer of megabytes is read beside the window (on a worker thread):
+// the post comes back whole, to the last character.
+TEST_F(RpcWordPress, APostOfMegabytesComesBackWhole)
+{
+    std::string body;
+    for (int i = 0; body.size() < 1536 * 1024; ++i)
+        body += "<p>Paragraph " + std::to_string(i) + " caf\xe9 \x80 &#20013; &amp; <b>bold</b></p>\n";
+    body += "<p>The end</p>";
+    auto post = std::make_shared<TRpcStruct>();
+    post->AddString("title", "Large");
+    post->AddString("description", body);
+    auto create = loginCall("metaWeblog.newPost", peer, peer.password.toStdString());
+    create->GetItem(0).SetString(peer.blogId.toStdString());
+    create->AddStruct(post);
+    create->AddBoolean(false);
+    const IRpcResult created = blogCaller(peer)->Execute(create);
+    ASSERT_TRUE(created->IsString()) << dumpResult(*created);
+    const std::string postId = created->GetString();
+
+    auto get = loginCall("metaWeblog.getPost", peer, peer.password.toStdString());
+    get->GetItem(0).SetString(postId);
+    auto getter = blogCaller(peer);
+    const IRpcResult got = getter->Execute(get);
+
+    auto remove = std::make_shared<TRpcFunction>();
+    remove->SetMethodName("blogger.deletePost");
+    remove->AddString("0123456789ABCDEF");
+    remove->AddString(postId);
+    remove->AddString(peer.user.toStdString());
+    remove->AddString(peer.password.toStdString());
+    remove->AddBoolean(true);
+    blogCaller(peer)->Execute(remove);
+
+    EXPECT_GT(getter->LastResponse.size(), size_t(2 * 1024 * 1024));
+    ASSERT_TRUE(got->IsStruct()) << dumpResult(*got).substr(0, 500);
+    const std::string back = got->GetStruct()->GetItemByName("description").GetString();
+    EXPECT_EQ(back.size(), body.size());
+    EXPECT_TRUE(back == body) << "first difference at " << std::distance(
+        body.begin(), std::mismatch(body.begin(), body.end(), back.begin(), back.end()).first);
 }
 
 } // namespace
