@@ -210,6 +210,20 @@ int runBare(const QByteArray &post)
     return status;
 }
 
+// Hands the post to the component, then waits for it to be editable and
+// types one character into it.
+void loadIntoComponent(TProfDHTMLEdit *edit, const std::string &html)
+{
+    if (!edit->setDocumentHtml(html)) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    finish(g_clock.elapsed(), [edit] {
+        edit->placeCaret(CaretPlace::DocumentEnd);
+        edit->insertTextAtCaret("x");
+    }, [edit] { return edit->isModified(); });
+}
+
 int runComponent(const QByteArray &post)
 {
     const std::string html = cp1252::fromUtf8Html(post.toStdString());
@@ -219,14 +233,7 @@ int runComponent(const QByteArray &post)
     QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&] {
         g_stalls->start();
         g_clock.start();
-        if (!edit->setDocumentHtml(html)) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        finish(g_clock.elapsed(), [edit] {
-            edit->placeCaret(CaretPlace::DocumentEnd);
-            edit->insertTextAtCaret("x");
-        }, [edit] { return edit->isModified(); });
+        loadIntoComponent(edit, html);
     }, Qt::QueuedConnection);
     return QApplication::exec();
 }
@@ -421,14 +428,7 @@ int runFetch(const QByteArray &post)
             QCoreApplication::exit(1);
             return;
         }
-        if (!edit->setDocumentHtml(html)) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        finish(g_clock.elapsed(), [edit] {
-            edit->placeCaret(CaretPlace::DocumentEnd);
-            edit->insertTextAtCaret("x");
-        }, [edit] { return edit->isModified(); });
+        loadIntoComponent(edit, html);
     }, Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -439,19 +439,23 @@ XmlScanner::XmlScanner(std::string_view raw)
 bool XmlScanner::contentIsBlank() const
 {
     for (const Piece &piece : m_pieces) {
-        for (char c : piece.text) {
-            if (isBlank(c))
+        const std::string_view t = piece.text;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (isBlank(t[i]))
                 continue;
-            if (c != '&' || piece.literal)
+            if (t[i] != '&' || piece.literal)
                 return false;
-            // A reference may stand for a blank ("&#32;", "&#13;"): the
-            // decoded text decides.
-            std::string text;
-            appendContent(text);
-            for (char d : text)
+            // A reference may stand for a blank ("&#32;", "&#13;"): that one
+            // reference, decoded, decides.
+            const size_t end = t.find(';', i);
+            if (end == std::string_view::npos)
+                return false;
+            std::string decoded;
+            convertPiece(decoded, t.substr(i, end + 1 - i), m_utf8, false);
+            for (char d : decoded)
                 if (!isBlank(d))
                     return false;
-            return true;
+            i = end;
         }
     }
     return true;

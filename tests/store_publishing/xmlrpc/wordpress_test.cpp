@@ -48,6 +48,43 @@ protected:
         ASSERT_TRUE(peer.ok) << "the WordPress peer did not start";
     }
     WordPressPeer peer;
+
+    // metaWeblog.newPost of a post left unpublished.
+    IRpcResult newPost(const std::string &title, const std::string &body)
+    {
+        auto post = std::make_shared<TRpcStruct>();
+        post->AddString("title", title);
+        post->AddString("description", body);
+        auto create = loginCall("metaWeblog.newPost", peer, peer.password.toStdString());
+        create->GetItem(0).SetString(peer.blogId.toStdString());
+        create->AddStruct(post);
+        create->AddBoolean(false);
+        return blogCaller(peer)->Execute(create);
+    }
+
+    // metaWeblog.getPost; `answer` receives the bytes of the answer.
+    IRpcResult getPost(const std::string &postId, std::string &answer)
+    {
+        auto get = loginCall("metaWeblog.getPost", peer, peer.password.toStdString());
+        get->GetItem(0).SetString(postId);
+        auto getter = blogCaller(peer);
+        const IRpcResult got = getter->Execute(get);
+        answer = getter->LastResponse;
+        return got;
+    }
+
+    // blogger.deletePost takes (appkey, postid, user, password, publish).
+    IRpcResult deletePost(const std::string &postId)
+    {
+        auto remove = std::make_shared<TRpcFunction>();
+        remove->SetMethodName("blogger.deletePost");
+        remove->AddString("0123456789ABCDEF");
+        remove->AddString(postId);
+        remove->AddString(peer.user.toStdString());
+        remove->AddString(peer.password.toStdString());
+        remove->AddBoolean(true);
+        return blogCaller(peer)->Execute(remove);
+    }
 };
 
 TEST_F(RpcWordPress, ListMethods)
@@ -107,37 +144,19 @@ TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
     const std::string title = "Caf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; &#128512; <pelora round trip>";
     const std::string body = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a'\x0c &#233;</p>";
     const std::string bodyAsSent = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a' &#233;</p>";
-    auto post = std::make_shared<TRpcStruct>();
-    post->AddString("title", title);
-    post->AddString("description", body);
-    auto create = loginCall("metaWeblog.newPost", peer, peer.password.toStdString());
-    create->GetItem(0).SetString(peer.blogId.toStdString());
-    create->AddStruct(post);
-    create->AddBoolean(false);
-    const IRpcResult created = blogCaller(peer)->Execute(create);
+    const IRpcResult created = newPost(title, body);
     ASSERT_TRUE(created->IsString()) << dumpResult(*created);
     const std::string postId = created->GetString();
 
-    auto get = loginCall("metaWeblog.getPost", peer, peer.password.toStdString());
-    get->GetItem(0).SetString(postId);
-    auto getter = blogCaller(peer);
-    const IRpcResult got = getter->Execute(get);
-    const std::string answer = getter->LastResponse;
+    std::string answer;
+    const IRpcResult got = getPost(postId, answer);
 
     // What WordPress holds, read by another client: the characters, no
     // references where none was typed.
     const std::string held = pythonCall(peer, "metaWeblog.getPost",
                                         {QString::fromStdString(postId), peer.user, peer.password});
 
-    // blogger.deletePost takes (appkey, postid, user, password, publish).
-    auto remove = std::make_shared<TRpcFunction>();
-    remove->SetMethodName("blogger.deletePost");
-    remove->AddString("0123456789ABCDEF");
-    remove->AddString(postId);
-    remove->AddString(peer.user.toStdString());
-    remove->AddString(peer.password.toStdString());
-    remove->AddBoolean(true);
-    const IRpcResult deleted = blogCaller(peer)->Execute(remove);
+    const IRpcResult deleted = deletePost(postId);
 
     ASSERT_TRUE(got->IsStruct()) << dumpResult(*got);
     const IRpcStruct s = got->GetStruct();
@@ -170,32 +189,15 @@ TEST_F(RpcWordPress, APostOfMegabytesComesBackWhole)
     for (int i = 0; body.size() < 1536 * 1024; ++i)
         body += "<p>Paragraph " + std::to_string(i) + " caf\xe9 \x80 &#20013; &amp; <b>bold</b></p>\n";
     body += "<p>The end</p>";
-    auto post = std::make_shared<TRpcStruct>();
-    post->AddString("title", "Large");
-    post->AddString("description", body);
-    auto create = loginCall("metaWeblog.newPost", peer, peer.password.toStdString());
-    create->GetItem(0).SetString(peer.blogId.toStdString());
-    create->AddStruct(post);
-    create->AddBoolean(false);
-    const IRpcResult created = blogCaller(peer)->Execute(create);
+    const IRpcResult created = newPost("Large", body);
     ASSERT_TRUE(created->IsString()) << dumpResult(*created);
     const std::string postId = created->GetString();
 
-    auto get = loginCall("metaWeblog.getPost", peer, peer.password.toStdString());
-    get->GetItem(0).SetString(postId);
-    auto getter = blogCaller(peer);
-    const IRpcResult got = getter->Execute(get);
+    std::string answer;
+    const IRpcResult got = getPost(postId, answer);
+    deletePost(postId);
 
-    auto remove = std::make_shared<TRpcFunction>();
-    remove->SetMethodName("blogger.deletePost");
-    remove->AddString("0123456789ABCDEF");
-    remove->AddString(postId);
-    remove->AddString(peer.user.toStdString());
-    remove->AddString(peer.password.toStdString());
-    remove->AddBoolean(true);
-    blogCaller(peer)->Execute(remove);
-
-    EXPECT_GT(getter->LastResponse.size(), size_t(2 * 1024 * 1024));
+    EXPECT_GT(answer.size(), size_t(2 * 1024 * 1024));
     ASSERT_TRUE(got->IsStruct()) << dumpResult(*got).substr(0, 500);
     const std::string back = got->GetStruct()->GetItemByName("description").GetString();
     EXPECT_EQ(back.size(), body.size());
