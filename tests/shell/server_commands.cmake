@@ -6,6 +6,7 @@
 set(server_commands_support
   ${CMAKE_CURRENT_LIST_DIR}/editor_window_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_window_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/wordpress_posts.h
   ${CMAKE_CURRENT_LIST_DIR}/../store_publishing/blog_support.cpp)
 
 pelora_gtest(shell_server_commands_test

@@ -1,7 +1,8 @@
 // End to end: the editor window's server post commands against the real
 // WordPress blog of ../shared/peers. The posts are written and checked by an
-// independent client (Python's xmlrpc.client, server_commands_wp.py).
+// independent client (Python's xmlrpc.client, wordpress_posts.py).
 #include "editor_window_support.h"
+#include "wordpress_posts.h"
 
 #include "platform/CheckComboBox.h"
 #include "platform/Rtl.h"
@@ -25,51 +26,6 @@
 #include <chrono>
 
 namespace {
-
-class BlogClient
-{
-public:
-    explicit BlogClient(const WordPressPeer &wp) : m_wp(wp) {}
-    ~BlogClient()
-    {
-        if (!m_made.isEmpty())
-            run(QStringList{QStringLiteral("purge")} + credentials() + m_made);
-    }
-
-    std::string newPost(const QString &title, const QString &description, const QString &category = {},
-                        const QString &keywords = {})
-    {
-        const QString id = run(QStringList{QStringLiteral("new")} + credentials()
-                               + QStringList{title, description, category, keywords})
-                               .value(QStringLiteral("postid"))
-                               .toString();
-        m_made << id;
-        return id.toStdString();
-    }
-    QJsonObject status(const std::string &id)
-    {
-        return run(QStringList{QStringLiteral("status")} + credentials() + QStringList{QString::fromStdString(id)});
-    }
-    void purge(const std::string &id)
-    {
-        run(QStringList{QStringLiteral("purge")} + credentials() + QStringList{QString::fromStdString(id)});
-    }
-
-private:
-    QStringList credentials() const { return {m_wp.xmlrpc, m_wp.user, m_wp.password}; }
-    QJsonObject run(const QStringList &args)
-    {
-        int status = -1;
-        const QByteArray out = runCommand(
-            QStringLiteral("python3"), QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/server_commands_wp.py")} + args,
-            &status, 60000);
-        EXPECT_EQ(status, 0) << out.toStdString();
-        return QJsonDocument::fromJson(out).object();
-    }
-
-    WordPressPeer m_wp;
-    QStringList m_made;
-};
 
 // The row of the posts list holding that post, or -1.
 int rowOf(const Tdlg_PLRHTMLEditor &w, const std::string &postid)
@@ -99,7 +55,7 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     pub.adminUrl = wp.url.toStdString() + "wp-admin/";
     folder.addPublisher(pub);
 
-    BlogClient blog(wp);
+    WordPressPosts blog(wp);
     const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
     const QString title = QStringLiteral("Caf\u00e9 \u4e2d ") + nonce;
     const std::string titled = blog.newPost(title, QStringLiteral("<p>") + title + QStringLiteral(" body</p>"),

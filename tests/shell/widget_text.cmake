@@ -5,6 +5,7 @@
 set(widget_text_support
   ${CMAKE_CURRENT_LIST_DIR}/editor_window_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_window_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/wordpress_posts.h
   ${CMAKE_CURRENT_LIST_DIR}/widget_text_support.h
   ${CMAKE_CURRENT_LIST_DIR}/../store_publishing/blog_support.cpp)
 

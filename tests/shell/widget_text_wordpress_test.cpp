@@ -3,8 +3,9 @@
 // Server box, posts list, title, tags and categories boxes and in the delete
 // confirmation; titles typed into the title box and the Post Title prompt
 // reach the blog with the same characters. Posts are written and read back by
-// an independent client (Python's xmlrpc.client, widget_text_wp.py).
+// an independent client (Python's xmlrpc.client, wordpress_posts.py).
 #include "editor_window_support.h"
+#include "wordpress_posts.h"
 #include "widget_text_support.h"
 
 #include "platform/CheckComboBox.h"
@@ -29,46 +30,6 @@ namespace {
 
 const QString kTyped = QStringLiteral("\u4e2d\u6587 \u0142 \u0416 \U0001F600 caf\u00e9");
 const std::string kCarried = "&#20013;&#25991; &#322; &#1046; &#128512; caf\xe9";
-
-class BlogClient
-{
-public:
-    explicit BlogClient(const WordPressPeer &wp) : m_wp(wp) {}
-    ~BlogClient()
-    {
-        if (!m_made.isEmpty())
-            run(QStringList{QStringLiteral("purge")} + credentials() + m_made);
-    }
-    std::string newPost(const QString &title, const QString &description, const QString &category,
-                        const QString &keywords)
-    {
-        const QString id = run(QStringList{QStringLiteral("new")} + credentials()
-                               + QStringList{title, description, category, keywords})
-                               .value(QStringLiteral("postid"))
-                               .toString();
-        m_made << id;
-        return id.toStdString();
-    }
-    QJsonObject get(const std::string &id)
-    {
-        return run(QStringList{QStringLiteral("get")} + credentials() + QStringList{QString::fromStdString(id)});
-    }
-
-private:
-    QStringList credentials() const { return {m_wp.xmlrpc, m_wp.user, m_wp.password}; }
-    QJsonObject run(const QStringList &args)
-    {
-        int status = -1;
-        const QByteArray out = runCommand(
-            QStringLiteral("python3"), QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/widget_text_wp.py")} + args,
-            &status, 60000);
-        EXPECT_EQ(status, 0) << out.toStdString();
-        return QJsonDocument::fromJson(out).object();
-    }
-
-    WordPressPeer m_wp;
-    QStringList m_made;
-};
 
 QListWidgetItem *lineOf(const Tdlg_PLRHTMLEditor &w, const std::string &postid)
 {
@@ -98,7 +59,7 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     pub.displayName = "Peer &#20013;&#25991; &#322;";
     folder.addPublisher(pub);
 
-    BlogClient blog(wp);
+    WordPressPosts blog(wp);
     const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
     const QString title = kTyped + QStringLiteral(" ") + nonce;
     const QString category = QStringLiteral("Caf\u00e9 \u4e2d\u6587 \u0142");
@@ -145,7 +106,7 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     clickCommand(w, w.action("act_BlogPost"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
-    EXPECT_EQ(blog.get(id).value(QStringLiteral("title")).toString(), typed);
+    EXPECT_EQ(blog.status(id).value(QStringLiteral("title")).toString(), typed);
 
     // With the title box emptied, the Post Title prompt asks; its text goes
     // to the blog and into the title box.
@@ -157,7 +118,7 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
     EXPECT_EQ(w.cxte_ItemTitle->text(), prompted);
-    EXPECT_EQ(blog.get(id).value(QStringLiteral("title")).toString(), prompted);
+    EXPECT_EQ(blog.status(id).value(QStringLiteral("title")).toString(), prompted);
 
     // The delete confirmation, in the program's own box, names the post in
     // its characters; No keeps the post.
@@ -169,7 +130,7 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     EXPECT_EQ(seen->text, QStringLiteral("Confirm permanent deletion of \r\n\r\n") + title
                               + QStringLiteral("\r\n\r\nfrom Server?"));
     EXPECT_EQ(lineOf(w, id), line);
-    EXPECT_EQ(blog.get(id).value(QStringLiteral("status")).toString(), QStringLiteral("publish"));
+    EXPECT_EQ(blog.status(id).value(QStringLiteral("status")).toString(), QStringLiteral("publish"));
 }
 
 } // namespace

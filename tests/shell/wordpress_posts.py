@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Writes and reads posts of the real WordPress blog, independently of the
-program, for the tests of text in the windows.
+"""Writes and inspects posts of the real WordPress blog, independently of the
+program, for the end-to-end tests of the editor window.
 
-    widget_text_wp.py new ENDPOINT USER PASSWORD TITLE DESCRIPTION CATEGORY KEYWORDS
-        makes sure the category exists (wp.newTerm when the blog lacks it),
-        then publishes a post in it with those tags (metaWeblog.newPost);
+    wordpress_posts.py new ENDPOINT USER PASSWORD TITLE DESCRIPTION [CATEGORY [KEYWORDS]]
+        publishes a post (metaWeblog.newPost), in CATEGORY (made with
+        wp.newTerm when the blog lacks it) with the tags KEYWORDS;
         prints {"postid": ...}.
-    widget_text_wp.py get ENDPOINT USER PASSWORD POSTID
-        prints {"title": ..., "status": ...} as wp.getPost has them, or
-        {"status": "gone"}.
-    widget_text_wp.py purge ENDPOINT USER PASSWORD POSTID...
-        deletes the posts for good; posts already gone are passed over.
+    wordpress_posts.py status ENDPOINT USER PASSWORD POSTID
+        prints {"status": ..., "title": ...} as wp.getPost has them, or
+        {"status": "gone"} when the blog has no such post.
+    wordpress_posts.py purge ENDPOINT USER PASSWORD POSTID...
+        deletes the posts for good (a second deletion empties the trash);
+        posts already gone are passed over. Prints {"purged": true}.
 
 Arguments are UTF-8. Every answer is one JSON object on standard output; a
 failure prints {"error": ...} and exits with status 1.
@@ -34,14 +35,17 @@ def ensure_category(server, user, password, name):
             raise
 
 
-def new(endpoint, user, password, title, description, category, keywords):
+def new(endpoint, user, password, title, description, category="", keywords=""):
     server = xmlrpc.client.ServerProxy(endpoint)
-    ensure_category(server, user, password, category)
-    post = {"title": title, "description": description, "mt_keywords": keywords, "categories": [category]}
-    return {"postid": str(server.metaWeblog.newPost("1", user, password, post, True))}
+    post = {"title": title, "description": description, "mt_keywords": keywords}
+    if category:
+        ensure_category(server, user, password, category)
+        post["categories"] = [category]
+    postid = server.metaWeblog.newPost("1", user, password, post, True)
+    return {"postid": str(postid)}
 
 
-def get(endpoint, user, password, postid):
+def status(endpoint, user, password, postid):
     server = xmlrpc.client.ServerProxy(endpoint)
     try:
         post = server.wp.getPost(1, user, password, int(postid), ["post_status", "post_title"])
@@ -66,7 +70,7 @@ def purge(endpoint, user, password, *postids):
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     try:
-        result = {"new": new, "get": get, "purge": purge}[command](*args)
+        result = {"new": new, "status": status, "purge": purge}[command](*args)
     except Exception:
         print(json.dumps({"error": traceback.format_exc()}))
         return 1
