@@ -2,6 +2,7 @@
 // ends, or takes a large upload: Cancel, the deadline, the window that keeps
 // painting meanwhile, the answer cap, the memory of a streamed upload, a
 // fault inside a 500 answer, and how a failed call reaches the user.
+#include "LoopbackCaller.h"
 #include "platform/call_probe.h"
 
 #include "platform/Cp1252.h"
@@ -28,15 +29,6 @@ namespace {
 
 const QString kPeer = QStringLiteral("store_publishing/xmlrpc/peers/slow_peer.py");
 constexpr long long kMB = 1024 * 1024;
-
-std::unique_ptr<TRpcCaller> callerFor(int port, const std::string &endPoint)
-{
-    auto caller = std::make_unique<TRpcCaller>();
-    caller->Host = "127.0.0.1";
-    caller->Port = port;
-    caller->EndPoint = endPoint;
-    return caller;
-}
 
 IRpcFunction newPostCall()
 {

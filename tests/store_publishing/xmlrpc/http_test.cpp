@@ -1,6 +1,7 @@
 // The caller over real HTTP on loopback: a scripted Python server for the
 // answers a blog cannot be made to give, Debian's tinyproxy with basic
 // authentication, and a Python TLS server with a certificate made here.
+#include "LoopbackCaller.h"
 #include "RpcDump.h"
 #include "platform/Cp1252.h"
 #include "platform/Http.h"
@@ -72,15 +73,6 @@ int freePort()
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
-}
-
-std::unique_ptr<TRpcCaller> callerFor(int port, const std::string &endPoint)
-{
-    auto caller = std::make_unique<TRpcCaller>();
-    caller->Host = "127.0.0.1";
-    caller->Port = port;
-    caller->EndPoint = endPoint;
-    return caller;
 }
 
 IRpcFunction echoCall()

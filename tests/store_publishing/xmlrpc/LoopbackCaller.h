@@ -1,0 +1,15 @@
+#pragma once
+// An XML-RPC caller of a test's server on the loopback address.
+#include "store_publishing/xmlrpc/XmlRpcClient.h"
+
+#include <memory>
+#include <string>
+
+inline std::unique_ptr<TRpcCaller> callerFor(int port, const std::string &endPoint)
+{
+    auto caller = std::make_unique<TRpcCaller>();
+    caller->Host = "127.0.0.1";
+    caller->Port = port;
+    caller->EndPoint = endPoint;
+    return caller;
+}
