@@ -1,6 +1,6 @@
 // Handing documents to the editing component and reading them back, by size.
 #include "bench/editing_startup_doc.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -10,11 +10,11 @@
 
 namespace {
 
-TProfDHTMLEdit *editor()
+HtmlEditor *editor()
 {
-    static std::unique_ptr<TProfDHTMLEdit> edit = [] {
-        auto e = std::make_unique<TProfDHTMLEdit>();
-        e->Timeout = 120;
+    static std::unique_ptr<HtmlEditor> edit = [] {
+        auto e = std::make_unique<HtmlEditor>();
+        e->m_timeout = 120;
         e->resize(783, 533);
         e->show();
         return e;

@@ -4,7 +4,7 @@
 // arrives.
 #include "bench/editing_startup_doc.h"
 #include "platform/Cp1252.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 
 #include <QApplication>
 
@@ -13,8 +13,8 @@ int main(int argc, char **argv)
     registerEditingScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    TProfDHTMLEdit edit;
-    edit.Timeout = 60;
+    HtmlEditor edit;
+    edit.m_timeout = 60;
     edit.resize(783, 533);
     edit.show();
     if (argc > 1 && QByteArray(argv[1]) == "--clear-first" && !edit.setDocumentHtml(""))

@@ -101,12 +101,12 @@ int main(int argc, char **argv)
 {
     const bool compose = argc > 1 && QByteArray(argv[1]) == "compose";
     if (compose) {
-        InitAppPaths();
-        const std::string folder = AppPath + "DropData/";
+        initAppPaths();
+        const std::string folder = appPath() + "DropData/";
         QDir().mkpath(toQtPath(folder));
         const std::string html = cp1252::fromUtf8Html(editingStartupDocument().toStdString());
-        TPLR_ContentPackager packager(folder);
-        packager.SavePackage(packager.BuildPackage(itHTML, "Post", "A post", "", "", "", html));
+        ContentPackager packager(folder);
+        packager.savePackage(packager.buildPackage(itHTML, "Post", "A post", "", "", "", html));
         g_minBodyLength = 30000;
     }
     QLibrary library(QStringLiteral(PELORA_EDITOR_LIBRARY));

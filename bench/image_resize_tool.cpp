@@ -20,10 +20,10 @@ int main(int argc, char **argv)
     }
     try {
         const imagecodecs::Image picture = imagecodecs::readImageFile(QString::fromLocal8Bit(argv[1]));
-        TResizeTransform t;
-        t.Width = std::atoi(argv[3]);
-        t.Height = static_cast<int>(std::nearbyint(t.Width * static_cast<double>(picture.height) / picture.width));
-        t.Filter = static_cast<TResampleFilter>(argc > 4 ? std::atoi(argv[4]) : static_cast<int>(TResampleFilter::Lanczos3));
+        ResizeTransform t;
+        t.width = std::atoi(argv[3]);
+        t.height = static_cast<int>(std::nearbyint(t.width * static_cast<double>(picture.height) / picture.width));
+        t.filter = static_cast<ResampleFilter>(argc > 4 ? std::atoi(argv[4]) : static_cast<int>(ResampleFilter::Lanczos3));
         imagecodecs::writeImageFile(QString::fromLocal8Bit(argv[2]), t.apply(picture));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -24,7 +24,7 @@
 // the evidence of what a stall is made of.
 #include "platform/Cp1252.h"
 #include "platform/HtmlEscape.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
 #include <QApplication>
@@ -212,7 +212,7 @@ int runBare(const QByteArray &post)
 
 // Hands the post to the component, then waits for it to be editable and
 // types one character into it.
-void loadIntoComponent(TProfDHTMLEdit *edit, const std::string &html)
+void loadIntoComponent(HtmlEditor *edit, const std::string &html)
 {
     if (!edit->setDocumentHtml(html)) {
         QCoreApplication::exit(1);
@@ -227,10 +227,10 @@ void loadIntoComponent(TProfDHTMLEdit *edit, const std::string &html)
 int runComponent(const QByteArray &post)
 {
     const std::string html = cp1252::fromUtf8Html(post.toStdString());
-    auto *edit = new TProfDHTMLEdit;
+    auto *edit = new HtmlEditor;
     std::unique_ptr<QWidget> window(frame(edit));
     window->show();
-    QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&] {
+    QObject::connect(edit, &HtmlEditor::created, edit, [&] {
         g_stalls->start();
         g_clock.start();
         loadIntoComponent(edit, html);
@@ -404,25 +404,25 @@ int runFetch(const QByteArray &post)
     const int port = serveAnswer(answer);
     if (port < 0)
         return 1;
-    auto *edit = new TProfDHTMLEdit;
+    auto *edit = new HtmlEditor;
     std::unique_ptr<QWidget> window(frame(edit));
     window->show();
-    QObject::connect(edit, &TProfDHTMLEdit::created, edit, [&, port] {
+    QObject::connect(edit, &HtmlEditor::created, edit, [&, port] {
         g_stalls->start();
         g_clock.start();
-        TRpcCaller caller;
-        caller.Host = "127.0.0.1";
-        caller.Port = port;
-        caller.EndPoint = "/xmlrpc.php";
-        caller.FixEmptyString = true;
+        RpcCaller caller;
+        caller.m_host = "127.0.0.1";
+        caller.m_port = port;
+        caller.m_endPoint = "/xmlrpc.php";
+        caller.m_fixEmptyString = true;
         std::string html;
         try {
-            const IRpcResult r = caller.ExecuteText(
+            const RpcResultPtr r = caller.executeText(
                 "<?xml version=\"1.0\"?><methodCall><methodName>metaWeblog.getPost</methodName><params>"
                 "<param><value><string>7</string></value></param></params></methodCall>");
-            if (r->IsError())
-                throw std::runtime_error(r->GetErrorMessage());
-            html = r->GetStruct()->GetItemByName("description").GetString();
+            if (r->isError())
+                throw std::runtime_error(r->getErrorMessage());
+            html = r->getStruct()->getItemByName("description").getString();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "the call failed: %s\n", e.what());
             QCoreApplication::exit(1);

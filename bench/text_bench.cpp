@@ -31,7 +31,7 @@ void BM_FixRelativeURLs(benchmark::State &state)
 {
     const std::string html = fragment(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(TFixRelativeURLEventHandler::FixRelativeURLs("http://host/dir/index.htm", html));
+        benchmark::DoNotOptimize(RelativeUrlFixer::fixRelativeUrLs("http://host/dir/index.htm", html));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
@@ -39,7 +39,7 @@ void BM_HtmlToText(benchmark::State &state)
 {
     const std::string html = fragment(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(HtmlToText(html));
+        benchmark::DoNotOptimize(htmlToText(html));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
@@ -47,7 +47,7 @@ void BM_HtmlToRtfAndBack(benchmark::State &state)
 {
     const std::string html = fragment(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(RtfToHtml(HtmlToRtf(html)));
+        benchmark::DoNotOptimize(rtfToHtml(htmlToRtf(html)));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
@@ -57,7 +57,7 @@ void BM_StripBodyLineBreaks(benchmark::State &state)
 {
     const std::string html = fragment(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(StripBodyLineBreaks(html));
+        benchmark::DoNotOptimize(stripBodyLineBreaks(html));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
@@ -65,7 +65,7 @@ void BM_StripLineBreaks(benchmark::State &state)
 {
     const std::string html = fragment(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(StripLineBreaks(html, false));
+        benchmark::DoNotOptimize(stripLineBreaks(html, false));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 

@@ -11,7 +11,7 @@
 //   workpad_import_bench [runs] [N...]      (defaults: 5 runs; 100 1000 5000)
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
@@ -46,14 +46,14 @@ Item itemOf(int i)
 struct Folder
 {
     QTemporaryDir dir;
-    std::unique_ptr<Tdm_Pelora> dm;
+    std::unique_ptr<DataModule> dm;
     Folder()
     {
         const std::string folder = dir.path().toStdString() + "/";
-        InitAppPathsFrom(folder + "Pelora", {folder + "Pelora"});
-        FreePlrINI();
-        CreatePlrINI();
-        dm = std::make_unique<Tdm_Pelora>();
+        initAppPathsFrom(folder + "Pelora", {folder + "Pelora"});
+        freeProgramSettings();
+        createProgramSettings();
+        dm = std::make_unique<DataModule>();
     }
 };
 
@@ -65,18 +65,18 @@ struct HandOver
 HandOver handOver(int n)
 {
     Folder f;
-    TPLR_ContentPackager &p = f.dm->Packager();
+    ContentPackager &p = f.dm->packager();
     for (int i = 0; i < n; ++i) {
         const Item it = itemOf(i);
-        p.SavePackage(p.BuildPackage(3, it.title, it.preview, it.sourceURL, "", "", it.content));
+        p.savePackage(p.buildPackage(3, it.title, it.preview, it.sourceURL, "", "", it.content));
     }
     std::string title, html;
     QElapsedTimer t;
     t.start();
-    ComposeCollectedItems(*f.dm, title, html);
+    composeCollectedItems(*f.dm, title, html);
     HandOver ms;
     ms.postReady = t.nsecsElapsed() / 1e6;
-    FinishPackageDeletions();
+    finishPackageDeletions();
     ms.filesGone = t.nsecsElapsed() / 1e6;
     if (!QDir(f.dir.path() + QStringLiteral("/DropData")).isEmpty()) {
         std::fprintf(stderr, "package files are left\n");
@@ -92,7 +92,7 @@ HandOver handOver(int n)
 double floorMs(int n)
 {
     Folder f;
-    SqliteDatabase &db = f.dm->Database();
+    SqliteDatabase &db = f.dm->database();
     const QDateTime now = QDateTime::currentDateTime();
     QElapsedTimer t;
     t.start();
@@ -152,6 +152,6 @@ int main(int argc, char **argv)
         const double h = median(ready), g = median(gone), f = median(floor);
         std::printf("%8d %14.1f %14.1f %8.2f %12.4f %15.1f %12.2f\n", n, h, f, h / f, h / n, g, g / f);
     }
-    FreePlrINI();
+    freeProgramSettings();
     return 0;
 }

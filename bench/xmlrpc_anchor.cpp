@@ -17,11 +17,11 @@
 // the median of several whole runs, since the machine is shared.
 //
 // The harness runs this program as `xmlrpc_anchor ANSWER.xml REQUEST.xml RUNS`:
-// - parse: TRpcClientParser::Parse of the getRecentPosts answer (500 posts),
-//   from the bytes in memory to values whose strings GetString hands out
+// - parse: RpcResponseParser::Parse of the getRecentPosts answer (500 posts),
+//   from the bytes in memory to values whose strings getString hands out
 //   without further work (Windows-1252, other characters carried as "&#N;",
 //   which is part of the work);
-// - serialize: TRpcFunction::BuildRequest of the newPost call, whose values
+// - serialize: RpcFunction::buildRequest of the newPost call, whose values
 //   are loaded from REQUEST.xml first (untimed, with our own reader) and hold
 //   the characters, so the timed write does the entity encoding, the layout
 //   and the UTF-8 in one pass, like for like with the others.
@@ -103,7 +103,7 @@ void printResult(const char *op, size_t bytes, const Timing &t)
 
 // The call's parameters read with our own reader: the params of the
 // methodCall become the elements of one array answer.
-IRpcFunction loadCall(const std::string &request)
+RpcFunctionPtr loadCall(const std::string &request)
 {
     const size_t nameOpen = request.find("<methodName>") + 12;
     const std::string method = request.substr(nameOpen, request.find("</methodName>") - nameOpen);
@@ -112,24 +112,24 @@ IRpcFunction loadCall(const std::string &request)
     for (const std::string tag : {"<param>", "</param>"})
         for (size_t at = values.find(tag); at != std::string::npos; at = values.find(tag))
             values.erase(at, tag.size());
-    TRpcClientParser reader;
-    reader.Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><methodResponse><params><param><value><array><data>"
+    RpcResponseParser reader;
+    reader.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><methodResponse><params><param><value><array><data>"
                  + values + "</data></array></value></param></params></methodResponse>");
-    if (!reader.result()->IsArray()) {
+    if (!reader.result()->isArray()) {
         std::fprintf(stderr, "cannot read the request's parameters\n");
         std::exit(2);
     }
-    const IRpcArray params = reader.result()->GetArray();
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName(cp1252::fromUtf8Html(method));
-    for (int i = 0; i < params->Count(); ++i) {
-        const TRpcCustomItem &item = params->GetItem(i);
-        switch (item.GetDataType()) {
-        case TRpcDataType::String: call->AddString(item.GetString()); break;
-        case TRpcDataType::Integer: call->AddInteger(item.GetInteger()); break;
-        case TRpcDataType::Boolean: call->AddBoolean(item.GetBoolean()); break;
-        case TRpcDataType::Struct: call->AddStruct(item.GetStruct()); break;
-        case TRpcDataType::Array: call->AddArray(item.GetArray()); break;
+    const RpcArrayPtr params = reader.result()->getArray();
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName(cp1252::fromUtf8Html(method));
+    for (int i = 0; i < params->count(); ++i) {
+        const RpcItem &item = params->getItem(i);
+        switch (item.getDataType()) {
+        case RpcDataType::String: call->addString(item.getString()); break;
+        case RpcDataType::Integer: call->addInteger(item.getInteger()); break;
+        case RpcDataType::Boolean: call->addBoolean(item.getBoolean()); break;
+        case RpcDataType::Struct: call->addStruct(item.getStruct()); break;
+        case RpcDataType::Array: call->addArray(item.getArray()); break;
         default:
             std::fprintf(stderr, "unexpected parameter type\n");
             std::exit(2);
@@ -154,8 +154,8 @@ int main(int argc, char **argv)
     const std::string only = std::getenv("XMLRPC_ANCHOR_ONLY") ? std::getenv("XMLRPC_ANCHOR_ONLY") : "";
     if (only != "serialize") {
         const Timing parse = timeRuns(runs, [&] {
-            TRpcClientParser parser;
-            parser.Parse(answer);
+            RpcResponseParser parser;
+            parser.parse(answer);
             return parser.result();
         });
         printResult("parse", answer.size(), parse);
@@ -163,29 +163,29 @@ int main(int argc, char **argv)
     if (only == "parse")
         return 0;
 
-    const IRpcFunction call = loadCall(request);
+    const RpcFunctionPtr call = loadCall(request);
     size_t written = 0;
     const Timing write = timeRuns(runs, [&] {
-        std::string wire = call->BuildRequest();
+        std::string wire = call->buildRequest();
         written = wire.size();
         return wire;
     });
     printResult("serialize", written, write);
 
     // What was read, in the form the other readers print.
-    TRpcClientParser parser;
-    parser.Parse(answer);
-    const IRpcResult &r = parser.result();
-    if (!r->IsArray()) {
+    RpcResponseParser parser;
+    parser.parse(answer);
+    const RpcResultPtr &r = parser.result();
+    if (!r->isArray()) {
         std::printf("CHECK project posts=0\n");
         return 1;
     }
-    const IRpcArray posts = r->GetArray();
-    std::string title0 = cp1252::toUtf8(posts->GetItem(0).GetStruct()->GetItemByName("title").GetString());
+    const RpcArrayPtr posts = r->getArray();
+    std::string title0 = cp1252::toUtf8(posts->getItem(0).getStruct()->getItemByName("title").getString());
     std::replace(title0.begin(), title0.end(), ' ', '_');
     size_t descriptions = 0;
-    for (int i = 0; i < posts->Count(); ++i)
-        descriptions += cp1252::toUtf8(posts->GetItem(i).GetStruct()->GetItemByName("description").GetString()).size();
-    std::printf("CHECK project posts=%d title0=%s desc_utf8_bytes=%zu\n", posts->Count(), title0.c_str(), descriptions);
+    for (int i = 0; i < posts->count(); ++i)
+        descriptions += cp1252::toUtf8(posts->getItem(i).getStruct()->getItemByName("description").getString()).size();
+    std::printf("CHECK project posts=%d title0=%s desc_utf8_bytes=%zu\n", posts->count(), title0.c_str(), descriptions);
     return 0;
 }

@@ -6,25 +6,40 @@
 #include <QFile>
 #include <QFileInfo>
 
-std::string AppExePath;
-std::string AppPath;
-std::string AppExeBaseName;
-std::string AppIniFileName;
-bool DebugMode = false;
+namespace {
 
-std::string ExtractFilePath(const std::string &fileName)
+struct AppPaths
+{
+    std::string exePath;
+    std::string path;
+    std::string exeBaseName;
+    std::string iniFileName;
+    bool debugMode = false;
+};
+
+AppPaths g_paths;
+
+} // namespace
+
+const std::string &appExePath() { return g_paths.exePath; }
+const std::string &appPath() { return g_paths.path; }
+const std::string &appExeBaseName() { return g_paths.exeBaseName; }
+const std::string &appIniFileName() { return g_paths.iniFileName; }
+bool debugMode() { return g_paths.debugMode; }
+
+std::string extractFilePath(const std::string &fileName)
 {
     const size_t p = fileName.find_last_of('/');
     return p == std::string::npos ? std::string() : fileName.substr(0, p + 1);
 }
 
-std::string ExtractFileName(const std::string &fileName)
+std::string extractFileName(const std::string &fileName)
 {
     const size_t p = fileName.find_last_of('/');
     return p == std::string::npos ? fileName : fileName.substr(p + 1);
 }
 
-std::string ChangeFileExt(const std::string &fileName, const std::string &ext)
+std::string changeFileExt(const std::string &fileName, const std::string &ext)
 {
     const size_t slash = fileName.find_last_of('/');
     const size_t dot = fileName.find_last_of('.');
@@ -36,21 +51,21 @@ std::string ChangeFileExt(const std::string &fileName, const std::string &ext)
 QString toQtPath(const std::string &path) { return cp1252::toUnicode(path); }
 std::string fromQtPath(const QString &path) { return cp1252::fromUnicode(path); }
 
-void InitAppPathsFrom(const std::string &exePath, const std::vector<std::string> &args)
+void initAppPathsFrom(const std::string &exePath, const std::vector<std::string> &args)
 {
-    AppExePath = exePath;
-    AppPath = ExtractFilePath(AppExePath);
-    AppExeBaseName = ChangeFileExt(ExtractFileName(AppExePath), "");
-    AppIniFileName = AppPath + AppExeBaseName + ".ini";
-    DebugMode = false;
+    g_paths.exePath = exePath;
+    g_paths.path = extractFilePath(exePath);
+    g_paths.exeBaseName = changeFileExt(extractFileName(exePath), "");
+    g_paths.iniFileName = g_paths.path + g_paths.exeBaseName + ".ini";
+    g_paths.debugMode = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (!a.empty() && (a[0] == '-' || a[0] == '/') && rtl::sameText(a.substr(1), "tc_debug"))
-            DebugMode = true;
+            g_paths.debugMode = true;
     }
 }
 
-void InitAppPaths()
+void initAppPaths()
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     std::vector<std::string> args;
@@ -62,5 +77,5 @@ void InitAppPaths()
         if (!args.empty() && args.back().empty())
             args.pop_back();
     }
-    InitAppPathsFrom(fromQtPath(exe), args);
+    initAppPathsFrom(fromQtPath(exe), args);
 }

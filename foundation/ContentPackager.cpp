@@ -2,7 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "foundation/PackageValues.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 #include "platform/Cp1252.h"
 #include "platform/FileWrite.h"
 #include "platform/Rtl.h"
@@ -203,12 +203,12 @@ std::optional<XmlPackage> parseXmlPackage(std::string_view data)
 
 } // namespace
 
-std::string NewGuidText()
+std::string newGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
 }
 
-std::optional<std::string> LoadFileToStream(const std::string &fileName)
+std::optional<std::string> loadFileToStream(const std::string &fileName)
 {
     QFile f(toQtPath(fileName));
     if (!f.open(QIODevice::ReadOnly))
@@ -226,20 +226,20 @@ std::optional<std::string> LoadFileToStream(const std::string &fileName)
     return bytes;
 }
 
-TPLR_ContentPackager::TPLR_ContentPackager() : TPLR_ContentPackager(AppPath + DropDataFolderName) {}
+ContentPackager::ContentPackager() : ContentPackager(appPath() + dropDataFolderName) {}
 
-TPLR_ContentPackager::TPLR_ContentPackager(std::string folder)
+ContentPackager::ContentPackager(std::string folder)
     : m_folder(std::move(folder)),
       m_now([] { return dateTimeToDays(QDateTime::currentDateTime()); }),
-      m_newGuid(NewGuidText)
+      m_newGuid(newGuidText)
 {
     QDir().mkpath(toQtPath(m_folder));
-    Clear();
+    clear();
 }
 
-void TPLR_ContentPackager::Clear() { m_item = PackageItem(); }
+void ContentPackager::clear() { m_item = PackageItem(); }
 
-std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_view title,
+std::string ContentPackager::buildPackage(int32_t itemType, std::string_view title,
                                                std::string_view previewText, std::string_view sourceURL,
                                                std::string_view itemURL, std::string_view keyWords,
                                                std::string_view content, std::string_view secondBlob) const
@@ -248,10 +248,10 @@ std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_vie
     for (std::string_view part : {title, previewText, sourceURL, itemURL, keyWords, content, secondBlob})
         bytes += part.size();
     if (bytes > kMaxPackageBytes)
-        throw EPackageWriteError(PackageTooLargeMessage(bytes));
+        throw PackageWriteError(packageTooLargeMessage(bytes));
     PackageValueWriter w;
-    w.writeString(PackageMagic);
-    w.writeInteger(PackageVersion);
+    w.writeString(packageMagic);
+    w.writeInteger(packageVersion);
     w.writeInteger(itemType);
     w.writeDate(m_now());
     for (std::string_view text : {title, previewText, sourceURL, itemURL, keyWords})
@@ -265,22 +265,22 @@ std::string TPLR_ContentPackager::BuildPackage(int32_t itemType, std::string_vie
     return w.take();
 }
 
-std::string PackageTooLargeMessage(size_t bytes)
+std::string packageTooLargeMessage(size_t bytes)
 {
     return "The dropped item is too large to collect (" + std::to_string((bytes + (1 << 20) - 1) >> 20)
            + " MB; at most " + std::to_string(kMaxPackageBytes >> 20) + " MB).";
 }
 
-std::string TPLR_ContentPackager::SavePackage(std::string_view package) const
+std::string ContentPackager::savePackage(std::string_view package) const
 {
-    const std::string fileName = m_folder + m_newGuid() + BinaryPackageExt;
+    const std::string fileName = m_folder + m_newGuid() + binaryPackageExt;
     const std::string reason = writeFileWhole(toQtPath(fileName), package);
     if (!reason.empty())
-        throw EPackageWriteError("Cannot write " + fileName + ": " + reason);
+        throw PackageWriteError("Cannot write " + fileName + ": " + reason);
     return fileName;
 }
 
-bool TPLR_ContentPackager::ListPackageFiles(std::vector<std::string> &list) const
+bool ContentPackager::listPackageFiles(std::vector<std::string> &list) const
 {
     list.clear();
     struct Entry
@@ -292,7 +292,7 @@ bool TPLR_ContentPackager::ListPackageFiles(std::vector<std::string> &list) cons
     const QDir dir(toQtPath(m_folder));
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const std::string n = fromQtPath(name);
-        if (!rtl::endsText(BinaryPackageExt, n) && !rtl::endsText(XmlPackageExt, n))
+        if (!rtl::endsText(binaryPackageExt, n) && !rtl::endsText(xmlPackageExt, n))
             continue;
         struct stat st {};
         if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -311,71 +311,71 @@ bool TPLR_ContentPackager::ListPackageFiles(std::vector<std::string> &list) cons
     return !list.empty();
 }
 
-bool TPLR_ContentPackager::LoadPackage(const std::string &fileName)
+bool ContentPackager::loadPackage(const std::string &fileName)
 {
-    Clear();
-    if (rtl::endsText(BinaryPackageExt, fileName)) {
-        const auto data = LoadFileToStream(fileName);
-        return data && ReadBinaryPackage(*data);
+    clear();
+    if (rtl::endsText(binaryPackageExt, fileName)) {
+        const auto data = loadFileToStream(fileName);
+        return data && readBinaryPackage(*data);
     }
-    if (rtl::endsText(XmlPackageExt, fileName))
-        return ReadXMLPackage(fileName);
+    if (rtl::endsText(xmlPackageExt, fileName))
+        return readXmlPackage(fileName);
     return false;
 }
 
-bool TPLR_ContentPackager::ReadBinaryPackage(std::string_view data)
+bool ContentPackager::readBinaryPackage(std::string_view data)
 {
-    Clear();
+    clear();
     try {
         PackageValueReader r(data);
-        if (!rtl::sameText(r.readString(), PackageMagic) || r.readInteger() != PackageVersion) {
-            Clear();
+        if (!rtl::sameText(r.readString(), packageMagic) || r.readInteger() != packageVersion) {
+            clear();
             return false;
         }
         PackageItem item;
-        item.ItemType = r.readInteger();
-        item.CreationDate = r.readDate();
-        for (std::string *text : {&item.Title, &item.PreviewText, &item.SourceURL, &item.ItemURL, &item.KeyWords})
+        item.itemType = r.readInteger();
+        item.creationDate = r.readDate();
+        for (std::string *text : {&item.title, &item.previewText, &item.sourceUrl, &item.itemUrl, &item.keyWords})
             *text = r.readString();
-        item.Content = r.readRaw(r.readInteger());
-        item.SecondBlob = r.readRaw(r.readInteger());
+        item.content = r.readRaw(r.readInteger());
+        item.secondBlob = r.readRaw(r.readInteger());
         m_item = std::move(item);
         return true;
     } catch (const PackageReadError &) {
-        Clear();
+        clear();
         return false;
     }
 }
 
-bool TPLR_ContentPackager::ReadXMLPackage(const std::string &fileName)
+bool ContentPackager::readXmlPackage(const std::string &fileName)
 {
-    Clear();
-    const auto data = LoadFileToStream(fileName);
-    return data && ReadXMLPackageData(*data);
+    clear();
+    const auto data = loadFileToStream(fileName);
+    return data && readXmlPackageData(*data);
 }
 
-bool TPLR_ContentPackager::ReadXMLPackageData(std::string_view data)
+bool ContentPackager::readXmlPackageData(std::string_view data)
 {
-    Clear();
+    clear();
     const auto package = parseXmlPackage(data);
     if (!package)
         return false;
     PackageItem item;
     if (package->createDate)
-        item.CreationDate = m_now();
+        item.creationDate = m_now();
     for (size_t i = 0; i < kXmlFields.size(); ++i) {
         if (!package->texts[i])
             continue;
         std::string text = cp1252::fromUnicode(*package->texts[i]);
         switch (kXmlFields[i].field) {
         case XmlField::CreateDate: break;
-        case XmlField::FileType: item.ItemType = rtl::strToIntDef(text, -1); break;
-        case XmlField::Title: item.Title = std::move(text); break;
-        case XmlField::PreviewText: item.PreviewText = std::move(text); break;
-        case XmlField::ItemURL: item.ItemURL = std::move(text); break;
-        case XmlField::SourceURL: item.SourceURL = std::move(text); break;
-        case XmlField::KeyWords: item.KeyWords = std::move(text); break;
-        case XmlField::Content: item.Content = std::move(text); break;
+        case XmlField::FileType: item.itemType = rtl::strToIntDef(text, -1); break;
+        case XmlField::Title: item.title = std::move(text); break;
+        case XmlField::PreviewText: item.previewText = std::move(text); break;
+        case XmlField::ItemURL: item.itemUrl = std::move(text); break;
+        case XmlField::SourceURL: item.sourceUrl = std::move(text); break;
+        case XmlField::KeyWords: item.keyWords = std::move(text); break;
+        case XmlField::Content: item.content = std::move(text); break;
         }
     }
     m_item = std::move(item);

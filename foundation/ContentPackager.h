@@ -31,35 +31,35 @@
 // window that neither role of the program creates would receive it, so the
 // name is kept for that contract and the number is a fixed custom event type
 // instead of a registration with the window system.
-inline constexpr const char *GrabboxDropMessageName = "WM_PLR_GrabboxDrop ";
-inline constexpr int WM_PLR_GrabboxDrop = QEvent::User + 0x111;
+inline constexpr const char *grabboxDropMessageName = "WM_PLR_GrabboxDrop ";
+inline constexpr int DropWindowDropEvent = QEvent::User + 0x111;
 
-inline constexpr const char *PackageMagic = "PeloraContentPackage";
-inline constexpr int32_t PackageVersion = 2;
+inline constexpr const char *packageMagic = "PeloraContentPackage";
+inline constexpr int32_t packageVersion = 2;
 // The largest package a drop may make. Packages are read whole, into the
 // WorkPad and its text index, so a drop of hundreds of MB would cost
 // gigabytes there; a blog post has no use for that much.
 inline constexpr size_t kMaxPackageBytes = size_t{32} << 20;
 // "The dropped item is too large ..." for a package of `bytes`.
-std::string PackageTooLargeMessage(size_t bytes);
+std::string packageTooLargeMessage(size_t bytes);
 
 // One collected item, in the shape of the content rows of the WorkPad and
 // Library tables. Texts are Windows-1252; Content and SecondBlob are bytes.
 struct PackageItem
 {
-    int32_t ItemType = -1;
-    double CreationDate = 0;  // local time as days since 30 December 1899; 0 is none
-    std::string Title;
-    std::string PreviewText;
-    std::string SourceURL;
-    std::string ItemURL;
-    std::string KeyWords;
-    std::string Content;
-    std::string SecondBlob;
+    int32_t itemType = -1;
+    double creationDate = 0;  // local time as days since 30 December 1899; 0 is none
+    std::string title;
+    std::string previewText;
+    std::string sourceUrl;
+    std::string itemUrl;
+    std::string keyWords;
+    std::string content;
+    std::string secondBlob;
 };
 
 // Saving a package failed; the message names the file and the reason.
-class EPackageWriteError : public OrdinaryError
+class PackageWriteError : public OrdinaryError
 {
 public:
     using OrdinaryError::OrdinaryError;
@@ -67,29 +67,29 @@ public:
 
 // A new GUID in its registry text form: braces, upper-case hexadecimal digits
 // in groups of 8, 4, 4, 4 and 12.
-std::string NewGuidText();
+std::string newGuidText();
 
 // The bytes of a file; nothing when it does not exist or cannot be read.
-std::optional<std::string> LoadFileToStream(const std::string &fileName);
+std::optional<std::string> loadFileToStream(const std::string &fileName);
 
-class TPLR_ContentPackager
+class ContentPackager
 {
 public:
-    // Packages live in AppPath + "DropData/".
-    TPLR_ContentPackager();
+    // Packages live in appPath() + "DropData/".
+    ContentPackager();
     // Packages live in `folder` (ending with "/"). The folder is created, with
     // its missing parents, when absent.
-    explicit TPLR_ContentPackager(std::string folder);
+    explicit ContentPackager(std::string folder);
 
-    const std::string &PackageFolder() const { return m_folder; }
-    // The item last loaded; ItemType -1 and everything empty after Clear.
-    const PackageItem &Item() const { return m_item; }
+    const std::string &packageFolder() const { return m_folder; }
+    // The item last loaded; itemType -1 and everything empty after clear().
+    const PackageItem &item() const { return m_item; }
 
-    void Clear();
+    void clear();
 
     // One binary package of the given item, dated now. The packager's own item
     // is neither used nor changed.
-    std::string BuildPackage(int32_t itemType, std::string_view title, std::string_view previewText,
+    std::string buildPackage(int32_t itemType, std::string_view title, std::string_view previewText,
                              std::string_view sourceURL, std::string_view itemURL,
                              std::string_view keyWords, std::string_view content,
                              std::string_view secondBlob = {}) const;
@@ -97,21 +97,21 @@ public:
     // Writes a package under a new GUID name + ".pcp" and returns the full
     // path. The bytes go to a temporary name in the same folder first and are
     // renamed into place, so a reader never sees half a package. Throws
-    // EPackageWriteError.
-    std::string SavePackage(std::string_view package) const;
+    // PackageWriteError.
+    std::string savePackage(std::string_view package) const;
 
     // The full paths of the ".pcp" and ".pxp" files of the package folder
     // (extension in any case; folders are skipped), in the order they were
     // dropped: by modification time, then by name. True when there is any.
-    bool ListPackageFiles(std::vector<std::string> &list) const;
+    bool listPackageFiles(std::vector<std::string> &list) const;
 
     // Loads one package file by its extension. False, with the item cleared,
     // when the file is missing, unreadable, of another extension or not a
     // valid package.
-    bool LoadPackage(const std::string &fileName);
-    bool ReadBinaryPackage(std::string_view data);
-    bool ReadXMLPackage(const std::string &fileName);
-    bool ReadXMLPackageData(std::string_view data);
+    bool loadPackage(const std::string &fileName);
+    bool readBinaryPackage(std::string_view data);
+    bool readXmlPackage(const std::string &fileName);
+    bool readXmlPackageData(std::string_view data);
 
     // Where "now" and new file names come from; tests fix them.
     void setClock(std::function<double()> now) { m_now = std::move(now); }

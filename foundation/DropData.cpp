@@ -37,7 +37,7 @@ int headerOffset(const std::string &line, size_t keyLength)
     const std::string value = line.substr(keyLength);
     if (const auto v = rtl::tryStrToInt(value))
         return *v;
-    throw EDropDataError("'" + value + "' is not a valid integer value");
+    throw DropDataError("'" + value + "' is not a valid integer value");
 }
 
 size_t firstOf(const std::string &text, const char *marker, const char *markerWithBlank, size_t &length)
@@ -67,14 +67,14 @@ std::string plainUnicodeToHTML(const std::string &utf8)
             n = 1;
         }
         const int b = cp1252::fromCodePoint(cp);
-        // Angle brackets as "&lt;" and "&gt;", as TextToHTML writes them, so
+        // Angle brackets as "&lt;" and "&gt;", as textToHtml writes them, so
         // that a title or preview made from the HTML shows them again.
         if (cp == '<')
             encoded += "&lt;";
         else if (cp == '>')
             encoded += "&gt;";
         else
-            encoded += b < 0 ? NumericEntity(static_cast<int>(cp)) : CharToEntity(static_cast<char>(b));
+            encoded += b < 0 ? numericEntity(static_cast<int>(cp)) : charToEntity(static_cast<char>(b));
         p += n;
     }
     std::string out;
@@ -96,9 +96,9 @@ std::string finishFragment(const std::string &fragment)
 std::string unicodeFragment(const std::string &utf8)
 {
     const std::string ansi = cp1252::fromUtf8Html(utf8);
-    if (HasHTMLTag(ansi) || holdsHtmlHeader(ansi))
-        return HTMLFragmentOf(ansi);
-    return finishFragment(ReplaceUTF8Chars(plainUnicodeToHTML(utf8)));
+    if (hasHtmlTag(ansi) || holdsHtmlHeader(ansi))
+        return htmlFragmentOf(ansi);
+    return finishFragment(replaceUtf8Chars(plainUnicodeToHTML(utf8)));
 }
 
 class Extraction
@@ -124,7 +124,7 @@ public:
             m_item.sourceURL.clear();
             htmlItem();
         }
-        m_item.title = StripLineBreaks(m_item.title, true);
+        m_item.title = stripLineBreaks(m_item.title, true);
         return std::move(m_item);
     }
 
@@ -133,13 +133,13 @@ private:
     {
         std::string fragment;
         if (holdsHtmlHeader(m_f.ansiText))
-            fragment = ParseHTMLFragment(m_f.ansiText, m_item.sourceURL);
+            fragment = parseHtmlFragment(m_f.ansiText, m_item.sourceURL);
         else if (m_f.richText.empty())
             fragment = unicodeFragment(m_f.unicodeText);
         else
-            fragment = ConvertToHTML(m_f.richText);
+            fragment = convertToHtml(m_f.richText);
         m_item.content = kHtmlOpen + fragment + kHtmlClose;
-        MakePreview(m_item.content, m_item.title, m_item.previewText);
+        makePreview(m_item.content, m_item.title, m_item.previewText);
         m_item.itemType = itHTML;
     }
 
@@ -148,25 +148,25 @@ private:
         m_item.sourceURL.clear();
         std::string imageURL;
         if (text) {
-            const std::string fragment = ParseHTMLFragment(m_f.ansiText, m_item.sourceURL);
+            const std::string fragment = parseHtmlFragment(m_f.ansiText, m_item.sourceURL);
             // A linked image: the link is what the user meant to keep.
             if (rtl::startsText("<A", fragment)) {
                 htmlItem();
                 return;
             }
-            const std::string tag = TextBetween(fragment, "<IMG", ">");
+            const std::string tag = textBetween(fragment, "<IMG", ">");
             if (!tag.empty()) {
-                m_item.previewText = AttributeValue(tag, "<IMG", ">", "ALT=");
-                imageURL = AttributeValue(tag, "<IMG", ">", "SRC=");
+                m_item.previewText = attributeValue(tag, "<IMG", ">", "ALT=");
+                imageURL = attributeValue(tag, "<IMG", ">", "SRC=");
             }
         }
         if (imageURL.empty() && m_f.hasFiles())
-            imageURL = m_lookup ? m_lookup(m_f.files.front()) : SourceURLOfCacheFile(m_f.files.front());
+            imageURL = m_lookup ? m_lookup(m_f.files.front()) : sourceUrlOfCacheFile(m_f.files.front());
         if (imageURL.empty())
-            throw EDropDataError(EmbeddedBitmapsMessage);
+            throw DropDataError(embeddedBitmapsMessage);
         if (m_item.previewText.empty())
             m_item.previewText = imageURL;
-        m_item.title = FileNameOf(imageURL);
+        m_item.title = fileNameOf(imageURL);
         if (m_item.title.empty())
             m_item.title = "Dropped Image";
         m_item.itemURL = imageURL;
@@ -184,7 +184,7 @@ private:
         m_item.previewText = m_f.url;
         m_item.itemURL = m_f.url;
         if (m_item.title.empty())
-            m_item.title = FileNameOf(m_f.url);
+            m_item.title = fileNameOf(m_f.url);
         if (m_item.title.empty())
             m_item.title = m_f.url;
         m_item.itemType = itHyperlink;
@@ -211,7 +211,7 @@ bool DroppedFormats::hasText() const
            || !csvText.empty();
 }
 
-DroppedItem ExtractDroppedData(const DroppedFormats &formats, const UrlCacheLookup &lookup)
+DroppedItem extractDroppedData(const DroppedFormats &formats, const UrlCacheLookup &lookup)
 {
     // Refused before anything is made of it: the extraction holds several
     // copies of the text on the way to a package.
@@ -220,11 +220,11 @@ DroppedItem ExtractDroppedData(const DroppedFormats &formats, const UrlCacheLook
                                     &formats.csvText, &formats.url})
         bytes += text->size();
     if (bytes > kMaxPackageBytes)
-        throw EDropDataError(PackageTooLargeMessage(bytes));
+        throw DropDataError(packageTooLargeMessage(bytes));
     return Extraction(formats, lookup).run();
 }
 
-std::string ParseHTMLFragment(const std::string &text, std::string &sourceURL)
+std::string parseHtmlFragment(const std::string &text, std::string &sourceURL)
 {
     sourceURL.clear();
     const std::vector<std::string> lines = rtl::splitLines(text);
@@ -243,36 +243,36 @@ std::string ParseHTMLFragment(const std::string &text, std::string &sourceURL)
         if (m1 != 0 && m2 != 0 && m1 < m2)
             fragment = rtl::copy(text, static_cast<long long>(m1 + startLength),
                                  static_cast<long long>(m2) - static_cast<long long>(m1 + startLength));
-        fragment = TFixRelativeURLEventHandler::FixRelativeURLs(sourceURL, fragment);
+        fragment = RelativeUrlFixer::fixRelativeUrLs(sourceURL, fragment);
         // The clipboard format is UTF-8 by definition: the common Western
         // characters become named entities, and every other character its
         // Windows-1252 byte or numeric reference, so none turns into
         // mojibake.
-        return finishFragment(cp1252::fromUtf8Html(ReplaceUTF8Chars(fragment)));
+        return finishFragment(cp1252::fromUtf8Html(replaceUtf8Chars(fragment)));
     }
-    fragment = HasHTMLTag(text) ? BodyOf(text) : TextToHTML(text);
-    return finishFragment(ReplaceUTF8Chars(fragment));
+    fragment = hasHtmlTag(text) ? bodyOf(text) : textToHtml(text);
+    return finishFragment(replaceUtf8Chars(fragment));
 }
 
-std::string HTMLFragmentOf(const std::string &text)
+std::string htmlFragmentOf(const std::string &text)
 {
     std::string sourceURL;
-    return ParseHTMLFragment(text, sourceURL);
+    return parseHtmlFragment(text, sourceURL);
 }
 
-std::string SourceURLOfCacheFile(const std::string &localFile)
+std::string sourceUrlOfCacheFile(const std::string &localFile)
 {
     if (localFile.empty())
         return {};
     const QByteArray path = QFile::encodeName(toQtPath(localFile));
     std::vector<char> value(4096);
-    ssize_t length = getxattr(path.constData(), OriginUrlAttribute, value.data(), value.size());
+    ssize_t length = getxattr(path.constData(), originUrlAttribute, value.data(), value.size());
     if (length < 0 && errno == ERANGE) {
         // Longer than a page: ask for the size and read again.
-        const ssize_t needed = getxattr(path.constData(), OriginUrlAttribute, nullptr, 0);
+        const ssize_t needed = getxattr(path.constData(), originUrlAttribute, nullptr, 0);
         if (needed > 0 && needed <= 1 << 20) {
             value.resize(static_cast<size_t>(needed));
-            length = getxattr(path.constData(), OriginUrlAttribute, value.data(), value.size());
+            length = getxattr(path.constData(), originUrlAttribute, value.data(), value.size());
         }
     }
     // No attribute, no support for attributes on this file system, no file:

@@ -13,13 +13,13 @@
 #include <vector>
 
 // Item type codes of collected items (WorkPad and Library rows).
-using TItemType = int;
-inline constexpr TItemType itNone = -1;         // nothing recognised
-inline constexpr TItemType itFolder = 0;        // Library folders only
-inline constexpr TItemType itHyperlink = 1;
-inline constexpr TItemType itEmbeddedFile = 2;
-inline constexpr TItemType itHTML = 3;
-inline constexpr TItemType itImageLink = 4;
+using ItemType = int;
+inline constexpr ItemType itNone = -1;         // nothing recognised
+inline constexpr ItemType itFolder = 0;        // Library folders only
+inline constexpr ItemType itHyperlink = 1;
+inline constexpr ItemType itEmbeddedFile = 2;
+inline constexpr ItemType itHTML = 3;
+inline constexpr ItemType itImageLink = 4;
 
 // The data formats of one drop. A format that is absent is left empty.
 struct DroppedFormats
@@ -54,7 +54,7 @@ struct DroppedFormats
 // the file list (each path followed by CR LF) for embedded files.
 struct DroppedItem
 {
-    TItemType itemType = itNone;
+    ItemType itemType = itNone;
     std::string title;        // never contains a CR; a LF became a blank
     std::string previewText;
     std::string sourceURL;    // the page the HTML came from
@@ -64,38 +64,38 @@ struct DroppedItem
 };
 
 // The drop cannot become an item; the message is for the user.
-class EDropDataError : public std::runtime_error
+class DropDataError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char *EmbeddedBitmapsMessage = "Embedded bitmaps not currently supported.";
+inline constexpr const char *embeddedBitmapsMessage = "Embedded bitmaps not currently supported.";
 
 // Finds the address a browser fetched a local cache file from; empty when
 // unknown.
 using UrlCacheLookup = std::function<std::string(const std::string &localFile)>;
 
-// The item of one drop. Throws EDropDataError for a drop whose texts are
+// The item of one drop. Throws DropDataError for a drop whose texts are
 // larger than a package may be (kMaxPackageBytes), before any work on them,
 // for an image without any URL
 // and for an HTML clipboard header whose StartFragment or EndFragment value
 // is no integer; errors of the rich-text reader pass through.
-DroppedItem ExtractDroppedData(const DroppedFormats &formats,
+DroppedItem extractDroppedData(const DroppedFormats &formats,
                                const UrlCacheLookup &lookup = {});
 
 // The fragment of HTML clipboard data (with its source URL), or of plain text
 // or markup without the header: links made absolute against the source URL,
 // UTF-8 characters turned into entities, no-break spaces into "&nbsp;", and
 // trimmed.
-std::string ParseHTMLFragment(const std::string &text, std::string &sourceURL);
-std::string HTMLFragmentOf(const std::string &text);
+std::string parseHtmlFragment(const std::string &text, std::string &sourceURL);
+std::string htmlFragmentOf(const std::string &text);
 
 // The extended attribute in which browsers (and wget, curl --xattr) record
 // the address a saved file was fetched from.
-inline constexpr const char *OriginUrlAttribute = "user.xdg.origin.url";
+inline constexpr const char *originUrlAttribute = "user.xdg.origin.url";
 
-// The address a local file was fetched from: the file's OriginUrlAttribute
+// The address a local file was fetched from: the file's originUrlAttribute
 // where the file system keeps one; empty when unknown. This system's answer
 // to the browser URL cache that maps a cache file back to its address.
-std::string SourceURLOfCacheFile(const std::string &localFile);
+std::string sourceUrlOfCacheFile(const std::string &localFile);

@@ -23,7 +23,7 @@ const std::array<const char *, 96> latin1Names = {
     "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
     "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
-const char *Latin1EntityName(unsigned char b) { return latin1Names[b - 160]; }
+const char *latin1EntityName(unsigned char b) { return latin1Names[b - 160]; }
 
 struct NamedEntity
 {
@@ -82,7 +82,7 @@ std::vector<MSIEchar> buildUtf8Table()
     for (int cp : {0xC1, 0xE1}) {
         for (int c = cp; c < cp + 31; ++c) {
             const std::string utf8 = {'\xC3', static_cast<char>(0x80 + (c - 0xC0))};
-            rows.push_back({utf8, std::string("&") + Latin1EntityName(static_cast<unsigned char>(c)) + ";"});
+            rows.push_back({utf8, std::string("&") + latin1EntityName(static_cast<unsigned char>(c)) + ";"});
         }
     }
     rows.insert(rows.end(), {
@@ -162,13 +162,13 @@ size_t htmlElementNameEnd(const std::string &text, size_t lt)
 
 } // namespace
 
-const std::vector<MSIEchar> &MSIECharTable()
+const std::vector<MSIEchar> &msieCharTable()
 {
     static const std::vector<MSIEchar> table = buildUtf8Table();
     return table;
 }
 
-char32_t HtmlEntityCodePoint(std::string_view name)
+char32_t htmlEntityCodePoint(std::string_view name)
 {
     for (size_t i = 0; i < latin1Names.size(); ++i)
         if (name == latin1Names[i])
@@ -179,7 +179,7 @@ char32_t HtmlEntityCodePoint(std::string_view name)
     return 0;
 }
 
-std::string StripLineBreaks(const std::string &text, bool lfToBlank)
+std::string stripLineBreaks(const std::string &text, bool lfToBlank)
 {
     std::string out;
     out.reserve(text.size());
@@ -257,7 +257,7 @@ constexpr StopSet tagStops("\"'>\r\n");
 
 } // namespace
 
-std::string StripBodyLineBreaks(const std::string &html)
+std::string stripBodyLineBreaks(const std::string &html)
 {
     std::string out;
     out.reserve(html.size());
@@ -419,7 +419,7 @@ size_t replaceKeyValues(std::string &text, size_t from, size_t to, std::string_v
 
 } // namespace
 
-std::string DeclareUtf8Charset(const std::string &html)
+std::string declareUtf8Charset(const std::string &html)
 {
     std::string out = html;
     // An XML declaration opening the document names its encoding.
@@ -455,7 +455,7 @@ std::string DeclareUtf8Charset(const std::string &html)
     return out;
 }
 
-bool HasHTMLTag(const std::string &text)
+bool hasHtmlTag(const std::string &text)
 {
     // Only the first ">" after a "<" matters for telling a tag, so it is
     // looked up once per stretch and not once per "<".
@@ -472,34 +472,34 @@ bool HasHTMLTag(const std::string &text)
     return false;
 }
 
-std::string NumericEntity(int code) { return "&#" + std::to_string(code) + ";"; }
+std::string numericEntity(int code) { return "&#" + std::to_string(code) + ";"; }
 
-std::string CharToEntity(char c)
+std::string charToEntity(char c)
 {
     const auto b = static_cast<unsigned char>(c);
     if (c == '&' || c == '<' || c == '>' || inEncodeSet(b))
-        return NumericEntity(b);
+        return numericEntity(b);
     return std::string(1, c);
 }
 
-std::string EncodeEntities(const std::string &text)
+std::string encodeEntities(const std::string &text)
 {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (inEncodeSet(b)) out += NumericEntity(b);
+        if (inEncodeSet(b)) out += numericEntity(b);
         else out += c;
     }
     return out;
 }
 
-std::string ReplaceUTF8Chars(const std::string &text)
+std::string replaceUtf8Chars(const std::string &text)
 {
     // The rows never overlap one another (no row's tail is another row's
     // head), so one pass that tries the rows in table order at each byte
     // gives the result of applying them one after another.
-    const auto &table = MSIECharTable();
+    const auto &table = msieCharTable();
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -524,7 +524,7 @@ std::string ReplaceUTF8Chars(const std::string &text)
     return out;
 }
 
-std::string LinkHTML(const std::string &title, const std::string &url, bool markup)
+std::string linkHtml(const std::string &title, const std::string &url, bool markup)
 {
     const std::string shown = title.empty() ? url : title;
     if (shown.empty())
@@ -537,19 +537,19 @@ std::string LinkHTML(const std::string &title, const std::string &url, bool mark
     return rtl::sameText(shown, url) ? url : shown + " - " + url;
 }
 
-std::string ImageHTML(const std::string &title, const std::string &url, bool asLink, bool markup)
+std::string imageHtml(const std::string &title, const std::string &url, bool asLink, bool markup)
 {
     if (asLink)
-        return LinkHTML(title, url, markup);
+        return linkHtml(title, url, markup);
     if (markup)
         return "<IMG SRC=\"" + escapeAttribute(url, "%22") + "\" ALT=\"" + escapeAttribute(title, "&quot;")
                + "\">";
     return url;
 }
 
-void MakePreview(const std::string &html, std::string &title, std::string &preview)
+void makePreview(const std::string &html, std::string &title, std::string &preview)
 {
-    const std::string plain = HtmlToText(html);
+    const std::string plain = htmlToText(html);
     preview = rtl::trim(rtl::copy(plain, 1, 252));
     if (plain.size() > 252)
         preview += "...";
@@ -558,7 +558,7 @@ void MakePreview(const std::string &html, std::string &title, std::string &previ
         title += "...";
 }
 
-std::string BodyOf(const std::string &html)
+std::string bodyOf(const std::string &html)
 {
     const size_t open = rtl::posText("<BODY>", html);
     if (open == 0)
@@ -569,14 +569,14 @@ std::string BodyOf(const std::string &html)
     return rest;
 }
 
-std::string HtmlToText(const std::string &html)
+std::string htmlToText(const std::string &html)
 {
     std::string text = html;
     // Angle brackets of a text without any HTML tag are words of the text
     // ("<john@example.com>"), not tags to remove.
-    const bool markup = HasHTMLTag(text);
+    const bool markup = hasHtmlTag(text);
     if (markup) {
-        text = StripLineBreaks(text, false);
+        text = stripLineBreaks(text, false);
         static const std::string paragraph = "\r\n \r\n";
         static const std::string line = "\r\n";
         for (const char *tag : {"<P>", "<DIV>"})
@@ -608,18 +608,18 @@ std::string HtmlToText(const std::string &html)
     return rtl::trim(stripped);
 }
 
-std::string TextToHTML(const std::string &text)
+std::string textToHtml(const std::string &text)
 {
-    if (HasHTMLTag(text))
-        return EncodeEntities(text);
+    if (hasHtmlTag(text))
+        return encodeEntities(text);
     std::string encoded;
     encoded.reserve(text.size());
     // "&lt;" and "&gt;" rather than numeric references, so that the text read
-    // back (HtmlToText, previews) shows the brackets again.
+    // back (htmlToText, previews) shows the brackets again.
     for (const char c : text) {
         if (c == '<') encoded += "&lt;";
         else if (c == '>') encoded += "&gt;";
-        else encoded += CharToEntity(c);
+        else encoded += charToEntity(c);
     }
     std::string out;
     for (const std::string &raw : rtl::splitLines(encoded)) {

@@ -8,63 +8,63 @@
 #include <vector>
 
 // Removes every CR; every LF becomes a blank when `lfToBlank`, else it goes.
-std::string StripLineBreaks(const std::string &text, bool lfToBlank);
+std::string stripLineBreaks(const std::string &text, bool lfToBlank);
 // The line breaks of a post body, for servers that turn each one into a
 // paragraph or line break of their own: a line break that parts two
 // characters of text becomes one blank, one between two tags goes, and
 // inside <pre>, <textarea>, <script> and <style> every line break stays.
-std::string StripBodyLineBreaks(const std::string &html);
+std::string stripBodyLineBreaks(const std::string &html);
 
 // True when the text holds a tag of an HTML element: "<p>", "<a href=x>",
 // "</div>", "<br/>". Other angle brackets ("<john@example.com>",
 // "vector<int>", "a < b > c") are text.
-bool HasHTMLTag(const std::string &text);
+bool hasHtmlTag(const std::string &text);
 
 // "&#" + the decimal code + ";".
-std::string NumericEntity(int code);
+std::string numericEntity(int code);
 // The numeric reference of "&", "<", ">" and of the bytes that have an HTML
 // entity (131, 133, 137, 145-153, 160-255); any other byte as it is.
-std::string CharToEntity(char c);
+std::string charToEntity(char c);
 // Numeric references for the entity bytes other than "&", "<" and ">", so
 // markup and existing entities pass untouched.
-std::string EncodeEntities(const std::string &text);
+std::string encodeEntities(const std::string &text);
 // UTF-8 sequences of the common Western characters, as found in the HTML that
 // browsers put on the clipboard, turned into entities.
-std::string ReplaceUTF8Chars(const std::string &text);
+std::string replaceUtf8Chars(const std::string &text);
 
-// One row of the table behind ReplaceUTF8Chars; the rows apply in order.
+// One row of the table behind replaceUtf8Chars; the rows apply in order.
 struct MSIEchar
 {
     std::string utf8;
     std::string replacement;
 };
-const std::vector<MSIEchar> &MSIECharTable();
+const std::vector<MSIEchar> &msieCharTable();
 
 // Code point of an HTML 4 named entity ("eacute" gives U+00E9; names are
 // case-sensitive), 0 when the name is unknown.
-char32_t HtmlEntityCodePoint(std::string_view name);
+char32_t htmlEntityCodePoint(std::string_view name);
 
 // A link to `url` titled `title`: an anchor that opens a new window, or
 // plain text without `markup`.
-std::string LinkHTML(const std::string &title, const std::string &url, bool markup);
+std::string linkHtml(const std::string &title, const std::string &url, bool markup);
 // An image, or a link to it with `asLink`; the URL alone without `markup`.
-std::string ImageHTML(const std::string &title, const std::string &url, bool asLink, bool markup);
+std::string imageHtml(const std::string &title, const std::string &url, bool asLink, bool markup);
 
 // The preview (first 252 characters of the plain text) and the title (first
 // 46 characters of the preview) of an HTML item.
-void MakePreview(const std::string &html, std::string &title, std::string &preview);
+void makePreview(const std::string &html, std::string &title, std::string &preview);
 
 // The document with every charset it declares (META tags, an XML
 // declaration) rewritten to "utf-8", for a file written in UTF-8.
-std::string DeclareUtf8Charset(const std::string &html);
+std::string declareUtf8Charset(const std::string &html);
 
 // The text between "<BODY>" and "</BODY>"; the whole text without "<BODY>".
-std::string BodyOf(const std::string &html);
+std::string bodyOf(const std::string &html);
 // Plain text of markup: paragraph and line tags become line breaks, tags go,
 // and the four entities &gt; &lt; &nbsp; &quot; are decoded. A text without
 // an HTML tag keeps its line breaks and angle brackets.
-std::string HtmlToText(const std::string &html);
+std::string htmlToText(const std::string &html);
 // Markup of a text: a text with HTML tags only gets its entities encoded;
 // plain text becomes one DIV per line, its "<" and ">" escaped as "&lt;" and
 // "&gt;".
-std::string TextToHTML(const std::string &text);
+std::string textToHtml(const std::string &text);

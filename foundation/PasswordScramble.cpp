@@ -61,10 +61,10 @@ void walk(std::string &text, Step step)
 
 } // namespace
 
-const std::array<uint8_t, 96> ScrambleTable = kScramble;
-const std::array<uint8_t, 96> UnscrambleTable = kUnscramble;
+const std::array<uint8_t, 96> scrambleTable = kScramble;
+const std::array<uint8_t, 96> unscrambleTable = kUnscramble;
 
-void ScramblePassword(std::string &text)
+void scramblePassword(std::string &text)
 {
     walk(text, [](uint32_t value, uint32_t mask) {
         const uint32_t v = kScramble[value] ^ mask;
@@ -72,7 +72,7 @@ void ScramblePassword(std::string &text)
     });
 }
 
-void UnscramblePassword(std::string &text)
+void unscramblePassword(std::string &text)
 {
     walk(text, [](uint32_t s, uint32_t mask) {
         return std::pair{s, uint32_t(kUnscramble[s ^ mask])};

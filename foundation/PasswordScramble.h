@@ -12,9 +12,9 @@
 
 // Entry i is the substitute of character 32 + i. Every password ever stored
 // depends on this permutation: never change it.
-extern const std::array<uint8_t, 96> ScrambleTable;
-// The inverse permutation: UnscrambleTable[ScrambleTable[i]] == i.
-extern const std::array<uint8_t, 96> UnscrambleTable;
+extern const std::array<uint8_t, 96> scrambleTable;
+// The inverse permutation: unscrambleTable[scrambleTable[i]] == i.
+extern const std::array<uint8_t, 96> unscrambleTable;
 
-void ScramblePassword(std::string &text);
-void UnscramblePassword(std::string &text);
+void scramblePassword(std::string &text);
+void unscramblePassword(std::string &text);

@@ -67,32 +67,32 @@ std::string plainToHtml(const std::string &text)
 
 } // namespace
 
-TextKind DetectTextKind(const std::string &text)
+TextKind detectTextKind(const std::string &text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text.compare(first, 5, "{\\rtf") == 0)
         return TextKind::Rtf;
-    return HasHTMLTag(text) ? TextKind::Html : TextKind::Plain;
+    return hasHtmlTag(text) ? TextKind::Html : TextKind::Plain;
 }
 
-std::string ConvertToRTF(const std::string &text)
+std::string convertToRtf(const std::string &text)
 {
-    switch (DetectTextKind(text)) {
+    switch (detectTextKind(text)) {
     case TextKind::Rtf:
         return text;
     case TextKind::Html:
-        return HtmlToRtf(text);
+        return htmlToRtf(text);
     case TextKind::Plain:
         break;
     }
-    return PlainToRtf(text);
+    return plainToRtf(text);
 }
 
-std::string ConvertToHTML(const std::string &text)
+std::string convertToHtml(const std::string &text)
 {
-    switch (DetectTextKind(text)) {
+    switch (detectTextKind(text)) {
     case TextKind::Rtf:
-        return RtfToHtml(text);
+        return rtfToHtml(text);
     case TextKind::Html:
         return htmlBody(text);
     case TextKind::Plain:

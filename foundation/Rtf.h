@@ -5,23 +5,23 @@
 #include <string>
 
 // RTF of the text. RTF input comes back as it is.
-std::string ConvertToRTF(const std::string &text);
+std::string convertToRtf(const std::string &text);
 // HTML of the body only (no document frame). HTML input gives its body.
-std::string ConvertToHTML(const std::string &text);
+std::string convertToHtml(const std::string &text);
 
 enum class TextKind { Plain, Html, Rtf };
 // RTF when the text opens with "{\rtf" (after blanks); HTML when it holds a
-// tag of an HTML element (HasHTMLTag).
-TextKind DetectTextKind(const std::string &text);
+// tag of an HTML element (hasHtmlTag).
+TextKind detectTextKind(const std::string &text);
 
 // The writer: paragraphs, line breaks, bold, italic, underline, headings as
 // larger bold text, lists as indented paragraphs with bullets or numbers,
 // links as fields, table rows as paragraphs with tab-separated cells. Bytes
 // 0x80-0xFF are written \'hh; characters outside the code page (numeric
 // references in the HTML) are written \uN?.
-std::string HtmlToRtf(const std::string &html);
-std::string PlainToRtf(const std::string &text);
+std::string htmlToRtf(const std::string &html);
+std::string plainToRtf(const std::string &text);
 // The reader: body HTML with paragraphs, line breaks, bold, italic,
 // underline and links; font, colour and picture tables and unknown "\*"
 // destinations are skipped.
-std::string RtfToHtml(const std::string &rtf);
+std::string rtfToHtml(const std::string &rtf);

@@ -328,7 +328,7 @@ private:
         else if (cp == '<') m_html += "&lt;";
         else if (cp == '>') m_html += "&gt;";
         else if (b >= 0) m_html += static_cast<char>(b);
-        else m_html += NumericEntity(static_cast<int>(cp));
+        else m_html += numericEntity(static_cast<int>(cp));
     }
 
     void openParagraph()
@@ -389,4 +389,4 @@ private:
 
 } // namespace
 
-std::string RtfToHtml(const std::string &rtf) { return RtfReader(rtf).read(); }
+std::string rtfToHtml(const std::string &rtf) { return RtfReader(rtf).read(); }

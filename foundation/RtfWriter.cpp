@@ -21,7 +21,7 @@ const char hexDigits[] = "0123456789abcdef";
 // Returns the code point and advances i, or returns 0 and leaves i alone when
 // the text there is not a reference. Numeric references 128-159 name the
 // Windows-1252 characters of those bytes, as browsers read them (and as
-// EncodeEntities writes them).
+// encodeEntities writes them).
 char32_t decodeReference(const std::string &text, size_t &i)
 {
     // References are short; looking further would make a text full of "&"
@@ -52,7 +52,7 @@ char32_t decodeReference(const std::string &text, size_t &i)
         if (cp >= 0x80 && cp <= 0x9F)
             cp = cp1252::toCodePoint(static_cast<unsigned char>(cp));
     } else {
-        cp = HtmlEntityCodePoint(body);
+        cp = htmlEntityCodePoint(body);
     }
     if (cp == 0)
         return 0;
@@ -366,7 +366,7 @@ private:
             const size_t eq = item.find('=');
             if (eq != std::string::npos && rtl::sameText(std::string_view(item).substr(0, eq), "HREF")) {
                 char quote = ' ';
-                href = TTSPHTMLTagParser::Unquote(item.substr(eq + 1), quote);
+                href = HtmlTagParser::unquote(item.substr(eq + 1), quote);
                 break;
             }
         }
@@ -414,14 +414,14 @@ private:
 
 } // namespace
 
-std::string HtmlToRtf(const std::string &html)
+std::string htmlToRtf(const std::string &html)
 {
     RtfWriter writer;
     // The parser works on the document joined with CR LF line ends; the text
     // between its tags is read from the same joined text.
-    TTSPHTMLTagParser parser;
-    parser.Lines = rtl::splitLines(html);
-    const std::string joined = rtl::joinLines(parser.Lines);
+    HtmlTagParser parser;
+    parser.m_lines = rtl::splitLines(html);
+    const std::string joined = rtl::joinLines(parser.m_lines);
     size_t done = 0;
     auto textUpTo = [&](size_t startPos, size_t length) {
         const size_t from = startPos - 1;
@@ -429,21 +429,21 @@ std::string HtmlToRtf(const std::string &html)
             writer.htmlText(joined, done, from);
         done = std::max(done, from + length);
     };
-    parser.onTag = [&](TTSPHTMLTagParser &, const std::string &tagType, std::vector<std::string> &params,
-                       std::string &, size_t startPos, size_t length, TModifyType &) {
+    parser.onTag = [&](HtmlTagParser &, const std::string &tagType, std::vector<std::string> &params,
+                       std::string &, size_t startPos, size_t length, ModifyType &) {
         textUpTo(startPos, length);
         writer.tag(tagType, params);
     };
-    parser.onComment = [&](TTSPHTMLTagParser &, std::string &, size_t startPos, size_t length, bool &) {
+    parser.onComment = [&](HtmlTagParser &, std::string &, size_t startPos, size_t length, bool &) {
         textUpTo(startPos, length);
     };
-    parser.Execute();
+    parser.execute();
     if (done < joined.size())
         writer.htmlText(joined, done, joined.size());
     return writer.finish();
 }
 
-std::string PlainToRtf(const std::string &text)
+std::string plainToRtf(const std::string &text)
 {
     RtfWriter writer;
     writer.plain(text);

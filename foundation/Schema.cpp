@@ -1,6 +1,6 @@
 #include "foundation/Schema.h"
 
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "platform/Rtl.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/SqliteTableVersion.h"
@@ -69,8 +69,8 @@ PublishStyleSeed seedOf(const StyleText &s)
 std::vector<PublishStyleSeed> makeSeeds()
 {
     const std::string head = kPageHead;
-    const std::string foot = std::string(PoweredByLine) + kPageFoot;
-    const std::string tableFoot = std::string("</TABLE>") + PoweredByLine + kPageFoot;
+    const std::string foot = std::string(poweredByLine) + kPageFoot;
+    const std::string tableFoot = std::string("</TABLE>") + poweredByLine + kPageFoot;
     const StyleText styles[] = {
         {"Simple", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV>", kSimpleSourceURL,
          kSimpleItemURL},
@@ -125,51 +125,51 @@ constexpr const char *kPublishersColumns =
 const char *const kIdTables[] = {dbTable::PublishStyles, dbTable::Publishers, dbTable::Library,
                                  dbTable::WorkPad};
 
-void createAutoNum(TtcDBISAMAutoNum &helper)
+void createAutoNum(IdGenerator &helper)
 {
-    helper.ExecSQL("CREATE TABLE AutoNum (dummy integer, auto_num integer PRIMARY KEY AUTOINCREMENT);");
+    helper.execSql("CREATE TABLE AutoNum (dummy integer, auto_num integer PRIMARY KEY AUTOINCREMENT);");
     // The first id is 1001. A counter made again beside tables that already
     // hold ids starts after the highest of them, so no id is given twice.
     int64_t last = 1000;
     for (const char *table : kIdTables) {
-        if (!tableExists(helper.Database(), table))
+        if (!tableExists(helper.database(), table))
             continue;
-        SqliteStatement q(helper.Database(), std::string("SELECT max(UniqueID) FROM ") + table);
+        SqliteStatement q(helper.database(), std::string("SELECT max(UniqueID) FROM ") + table);
         SqliteStatement::ResetGuard guard(q);
         if (q.step() && !q.isNull(0))
             last = std::max(last, q.columnInt64(0));
     }
-    helper.ExecSQL("DELETE FROM sqlite_sequence WHERE name = 'AutoNum';\r\n"
+    helper.execSql("DELETE FROM sqlite_sequence WHERE name = 'AutoNum';\r\n"
                    "INSERT INTO sqlite_sequence (name, seq) VALUES ('AutoNum', " + std::to_string(last) + ");");
 }
 
-void createItemCategories(TtcDBISAMAutoNum &helper)
+void createItemCategories(IdGenerator &helper)
 {
-    helper.ExecSQL("CREATE TABLE ItemCategories (Title VarChar(25));");
+    helper.execSql("CREATE TABLE ItemCategories (Title VarChar(25));");
     for (const char *title : {"Personal", "Business", "Fun", "Ideas"})
-        helper.ExecSQL(std::string("insert into ItemCategories values('") + title + "')");
+        helper.execSql(std::string("insert into ItemCategories values('") + title + "')");
 }
 
-void createPublishStyles(TtcDBISAMAutoNum &helper)
+void createPublishStyles(IdGenerator &helper)
 {
-    helper.ExecSQL("CREATE TABLE PublishStyles (UniqueID integer, DisplayName VarChar(30), "
+    helper.execSql("CREATE TABLE PublishStyles (UniqueID integer, DisplayName VarChar(30), "
                    "HTMLHeader text, HTMLFooter text, HTMLItemSep text, HTMLItemTemplate text, "
                    "HTMLItemTplSrcURL text, HTMLItemTplItemURL text, HTMLPrvHead text, "
                    "HTMLPrvFoot text, HTMLPrvRow text, HTMLPrvSourceURL text, HTMLPrvItemURL text, "
                    "PRIMARY KEY (\"UniqueID\"));");
-    for (const auto &seed : PublishStyleSeeds()) {
-        std::vector<std::string> entries{dbField::UniqueID, std::to_string(helper.NextNumber(dbTable::AutoNum))};
+    for (const auto &seed : publishStyleSeeds()) {
+        std::vector<std::string> entries{dbField::UniqueID, std::to_string(helper.nextNumber(dbTable::AutoNum))};
         for (const auto &v : seed) {
             entries.push_back(v.column);
             entries.push_back(v.value ? sqlQuoted(*v.value) : "NULL");
         }
-        helper.ExecSQL(std::string("INSERT INTO PublishStyles ") + BuildFieldList(true, entries));
+        helper.execSql(std::string("INSERT INTO PublishStyles ") + buildFieldList(true, entries));
     }
 }
 
-void createPublishers(TtcDBISAMAutoNum &helper)
+void createPublishers(IdGenerator &helper)
 {
-    helper.ExecSQL(publishersTable(dbTable::Publishers));
+    helper.execSql(publishersTable(dbTable::Publishers));
 }
 
 // The content-item columns from Title on, shared by Library and WorkPad.
@@ -179,30 +179,30 @@ constexpr const char *kItemColumns =
     "Comments text, ThumbNail blob, AutoGeneratePreview SmallInt DEFAULT 1, "
     "ShowIMGAsAnchor Smallint DEFAULT 0, PRIMARY KEY (\"UniqueID\")";
 
-void createLibrary(TtcDBISAMAutoNum &helper)
+void createLibrary(IdGenerator &helper)
 {
-    helper.ExecSQL(std::string("CREATE TABLE Library (UniqueID integer, ParentID integer, ItemType integer, "
+    helper.execSql(std::string("CREATE TABLE Library (UniqueID integer, ParentID integer, ItemType integer, "
                                "CreationDate TimeStamp, ModifiedDate TimeStamp, ")
                    + kItemColumns + ");");
-    createTextIndex(helper.Database(), dbTable::Library, dbField::UniqueID, ItemTextIndexColumns(),
-                    ItemTextIndexRules());
+    createTextIndex(helper.database(), dbTable::Library, dbField::UniqueID, itemTextIndexColumns(),
+                    itemTextIndexRules());
 }
 
-void createWorkPad(TtcDBISAMAutoNum &helper)
+void createWorkPad(IdGenerator &helper)
 {
-    helper.ExecSQL(std::string("CREATE TABLE WorkPad (UniqueID integer, RecordOrder integer, ItemType integer, "
+    helper.execSql(std::string("CREATE TABLE WorkPad (UniqueID integer, RecordOrder integer, ItemType integer, "
                                "LibraryID integer, IsModified SmallInt DEFAULT 0, "
                                "CreationDate TimeStamp, ModifiedDate TimeStamp, ")
                    + kItemColumns + ");\r\nCREATE INDEX \"RecOrder\" ON \"WorkPad\" (\"RecordOrder\");");
-    createTextIndex(helper.Database(), dbTable::WorkPad, dbField::UniqueID, ItemTextIndexColumns(),
-                    ItemTextIndexRules());
+    createTextIndex(helper.database(), dbTable::WorkPad, dbField::UniqueID, itemTextIndexColumns(),
+                    itemTextIndexRules());
 }
 
 struct TableDef
 {
     const char *name;
     uint16_t major, minor;
-    void (*create)(TtcDBISAMAutoNum &);
+    void (*create)(IdGenerator &);
 };
 
 // In this order: PublishStyles draws its seed ids from AutoNum.
@@ -215,12 +215,12 @@ const TableDef kTables[] = {
     {dbTable::WorkPad, 1, 0, createWorkPad},
 };
 
-void createTable(TtcDBISAMAutoNum &helper, const TableDef &def)
+void createTable(IdGenerator &helper, const TableDef &def)
 {
-    SqliteDatabase &db = helper.Database();
+    SqliteDatabase &db = helper.database();
     withTransaction(db, [&] {
         // Under the write lock: the other process may have made it meanwhile.
-        if (!helper.TableVersion(def.name).empty())
+        if (!helper.tableVersion(def.name).empty())
             return;
         def.create(helper);
         setTableVersion(db, def.name, def.major, def.minor);
@@ -229,16 +229,16 @@ void createTable(TtcDBISAMAutoNum &helper, const TableDef &def)
 
 // --- Publishers upgrade ------------------------------------------------------
 
-void addBlogAdminURL(TtcDBISAMAutoNum &helper)
+void addBlogAdminURL(IdGenerator &helper)
 {
-    helper.ExecSQL("ALTER TABLE Publishers ADD BlogAdminURL VarChar(100);");
+    helper.execSql("ALTER TABLE Publishers ADD BlogAdminURL VarChar(100);");
 }
 
 // SQLite cannot redefine a column, so the table is rebuilt with BlogID
 // declared VarChar(100); rows and the other columns are copied as they are.
-void widenBlogID(TtcDBISAMAutoNum &helper)
+void widenBlogID(IdGenerator &helper)
 {
-    helper.ExecSQL(publishersTable("Publishers_Upgrade") + "\r\n"
+    helper.execSql(publishersTable("Publishers_Upgrade") + "\r\n"
                    + "INSERT INTO Publishers_Upgrade (" + kPublishersColumns + ") SELECT "
                    + kPublishersColumns + " FROM Publishers;\r\n"
                    + "DROP TABLE Publishers;\r\n"
@@ -249,7 +249,7 @@ struct UpgradeStep
 {
     const char *from;
     uint16_t major, minor;
-    void (*apply)(TtcDBISAMAutoNum &);
+    void (*apply)(IdGenerator &);
 };
 
 const UpgradeStep kPublishersSteps[] = {
@@ -258,10 +258,10 @@ const UpgradeStep kPublishersSteps[] = {
 };
 constexpr const char *kPublishersVersion = "1.2";
 
-void upgradePublishers(TtcDBISAMAutoNum &helper)
+void upgradePublishers(IdGenerator &helper)
 {
-    SqliteDatabase &db = helper.Database();
-    std::string version = helper.TableVersion(dbTable::Publishers);
+    SqliteDatabase &db = helper.database();
+    std::string version = helper.tableVersion(dbTable::Publishers);
     while (!rtl::sameText(version, kPublishersVersion)) {
         const auto step = std::find_if(std::begin(kPublishersSteps), std::end(kPublishersSteps),
                                        [&](const UpgradeStep &s) { return rtl::sameText(s.from, version); });
@@ -274,12 +274,12 @@ void upgradePublishers(TtcDBISAMAutoNum &helper)
         }
         withTransaction(db, [&] {
             // Under the write lock: the other process may have taken this step.
-            if (!rtl::sameText(helper.TableVersion(dbTable::Publishers), step->from))
+            if (!rtl::sameText(helper.tableVersion(dbTable::Publishers), step->from))
                 return;
             step->apply(helper);
             setTableVersion(db, dbTable::Publishers, step->major, step->minor);
         });
-        const std::string next = helper.TableVersion(dbTable::Publishers);
+        const std::string next = helper.tableVersion(dbTable::Publishers);
         if (rtl::sameText(next, version))
             throw SqliteError("The upgrade of Publishers from " + version + " did not advance", SQLITE_ERROR);
         version = next;
@@ -288,7 +288,7 @@ void upgradePublishers(TtcDBISAMAutoNum &helper)
 
 } // namespace
 
-const TextIndexRules &ItemTextIndexRules()
+const TextIndexRules &itemTextIndexRules()
 {
     static const TextIndexRules rules = [] {
         TextIndexRules r;
@@ -307,7 +307,7 @@ const TextIndexRules &ItemTextIndexRules()
     return rules;
 }
 
-const std::vector<std::string> &ItemTextIndexColumns()
+const std::vector<std::string> &itemTextIndexColumns()
 {
     static const std::vector<std::string> columns = {
         dbField::Title,       dbField::ItemURL,  dbField::SourceURL,  dbField::HTMLContent,
@@ -315,23 +315,23 @@ const std::vector<std::string> &ItemTextIndexColumns()
     return columns;
 }
 
-const std::vector<PublishStyleSeed> &PublishStyleSeeds()
+const std::vector<PublishStyleSeed> &publishStyleSeeds()
 {
     static const std::vector<PublishStyleSeed> seeds = makeSeeds();
     return seeds;
 }
 
-void CreateOrUpgradeSchema(TtcDBISAMAutoNum &helper)
+void createOrUpgradeSchema(IdGenerator &helper)
 {
     for (const auto &def : kTables) {
-        if (helper.TableVersion(def.name).empty())
+        if (helper.tableVersion(def.name).empty())
             createTable(helper, def);
         else if (rtl::sameText(def.name, dbTable::Publishers))
             upgradePublishers(helper);
     }
 }
 
-void CreateOrUpgradeSchema()
+void createOrUpgradeSchema()
 {
-    CreateOrUpgradeSchema(*DBISAMAutoNum);
+    createOrUpgradeSchema(*idGenerator());
 }

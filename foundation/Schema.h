@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-class TtcDBISAMAutoNum;
+class IdGenerator;
 
 namespace dbTable {
 inline constexpr const char *AutoNum = "AutoNum";
@@ -80,11 +80,11 @@ inline constexpr const char *HTMLPrvItemURL = "HTMLPrvItemURL";
 
 // The product's web site, and the line that new posts and the stock styles
 // end with.
-inline constexpr const char *PeloraWebSite = "https://www.pelora.example";
-inline constexpr const char *PoweredByLine =
+inline constexpr const char *peloraWebSite = "https://www.pelora.example";
+inline constexpr const char *poweredByLine =
     "<DIV align=right><FONT FACE=\"VERDANA\" COLOR=\"#000080\" size=1><I>Powered By "
     "<A HREF=\"https://www.pelora.example\" TARGET=\"_blank\">Pelora</A></I></FONT></DIV>";
-static_assert(std::string_view(PoweredByLine).find(std::string_view(PeloraWebSite)) != std::string_view::npos);
+static_assert(std::string_view(poweredByLine).find(std::string_view(peloraWebSite)) != std::string_view::npos);
 
 // The word rules of the Library and WorkPad text indexes:
 // - stop words: A AN AND BE FOR HOW IN IS IT OF ON OR THAT THE THIS TO WAS
@@ -92,9 +92,9 @@ static_assert(std::string_view(PoweredByLine).find(std::string_view(PeloraWebSit
 // - separators: the characters 1 to 32, "*+,-./:;<=>\`" and the no-break
 //   space (160);
 // - word characters: digits, ASCII letters, "_", 128 to 159 and 161 to 254.
-const TextIndexRules &ItemTextIndexRules();
+const TextIndexRules &itemTextIndexRules();
 // The indexed columns of both tables.
-const std::vector<std::string> &ItemTextIndexColumns();
+const std::vector<std::string> &itemTextIndexColumns();
 
 // One value of a seed row; nullopt is NULL.
 struct SeedValue
@@ -107,7 +107,7 @@ struct SeedValue
 using PublishStyleSeed = std::vector<SeedValue>;
 // The six stock styles in seed order: Simple, Source URL, Reporter,
 // Detailed, Blue, Elegant.
-const std::vector<PublishStyleSeed> &PublishStyleSeeds();
+const std::vector<PublishStyleSeed> &publishStyleSeeds();
 
 // Makes sure the six tables exist in their current form. Each missing table
 // is created with its seed rows, indexes and version in one transaction that
@@ -115,6 +115,6 @@ const std::vector<PublishStyleSeed> &PublishStyleSeeds();
 // two processes starting at once both succeed. Publishers 1.0 and 1.1 are
 // upgraded step by step, each step in its own transaction. A Publishers
 // version this release does not know is left alone. Throws SqliteError.
-void CreateOrUpgradeSchema(TtcDBISAMAutoNum &helper);
-// The same on DBISAMAutoNum.
-void CreateOrUpgradeSchema();
+void createOrUpgradeSchema(IdGenerator &helper);
+// The same on the process's id generator.
+void createOrUpgradeSchema();

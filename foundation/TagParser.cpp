@@ -19,7 +19,7 @@ bool isUnquotedValue(std::string_view item)
     return eq != std::string_view::npos && (eq + 1 >= item.size() || !isQuote(item[eq + 1]));
 }
 
-// The working document of one Execute. Handlers may replace tokens; instead
+// The working document of one execute(). Handlers may replace tokens; instead
 // of splicing every replacement into one growing text (quadratic on pages with
 // many links), the finished part is appended to `done` as the scan goes, and
 // `text` is only read from `copied` on. Positions handed to handlers are those
@@ -54,11 +54,11 @@ private:
 
 } // namespace
 
-void TTSPHTMLTagParser::Execute()
+void HtmlTagParser::execute()
 {
-    if (Lines.empty())
+    if (m_lines.empty())
         return;
-    WorkingText w(rtl::joinLines(Lines));
+    WorkingText w(rtl::joinLines(m_lines));
     std::string &t = w.text;
 
     // cutByNext: the tag ran into the "<" of the next one and the token ends
@@ -72,14 +72,14 @@ void TTSPHTMLTagParser::Execute()
             return;
         std::string raw = t.substr(from, last - from + 1);
         std::vector<std::string> params;
-        const std::string type = SplitTag(raw, params);
-        TModifyType modified = mtNone;
+        const std::string type = splitTag(raw, params);
+        ModifyType modified = ModifyNone;
         onTag(*this, type, params, raw, w.documentPos(from), last - from + 1, modified);
-        if (modified == mtParams && unterminated)
+        if (modified == ModifyParams && unterminated)
             return;
-        if (modified == mtParams)
-            raw = BuildTag(params);
-        if (modified == mtNone)
+        if (modified == ModifyParams)
+            raw = buildTag(params);
+        if (modified == ModifyNone)
             return;
         if (cutByNext) {
             if (!raw.empty() && raw.back() == '<')
@@ -189,10 +189,10 @@ void TTSPHTMLTagParser::Execute()
     case ScanState::None:
         break;
     }
-    Lines = rtl::splitLines(w.finish());
+    m_lines = rtl::splitLines(w.finish());
 }
 
-std::string TTSPHTMLTagParser::SplitTag(const std::string &rawTag, std::vector<std::string> &list)
+std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::string> &list)
 {
     const std::string tag = rtl::trim(rawTag);
     if (tag.empty() || tag.front() != '<' || tag.back() != '>')
@@ -231,15 +231,15 @@ std::string TTSPHTMLTagParser::SplitTag(const std::string &rawTag, std::vector<s
             if (wordOpen)
                 addWord(i);
             if (i + 1 < tag.size() && tag[i + 1] == '\n') {
-                list.emplace_back(MarkCRLF);
+                list.emplace_back(kMarkCrlf);
                 ++i;
             } else {
-                list.emplace_back(MarkCR);
+                list.emplace_back(kMarkCr);
             }
         } else if (c == '\n') {
             if (wordOpen)
                 addWord(i);
-            list.emplace_back(MarkLF);
+            list.emplace_back(kMarkLf);
         } else if (c == '/' && i > 1 && i + 1 < tag.size() && tag[i + 1] == '>'
                    && !(wordOpen && isUnquotedValue(std::string_view(tag).substr(wordStart, i - wordStart)))) {
             // "/>" closes an empty element ("<br/>", "<img src='a'/>"); the
@@ -258,17 +258,17 @@ std::string TTSPHTMLTagParser::SplitTag(const std::string &rawTag, std::vector<s
     return {};
 }
 
-std::string TTSPHTMLTagParser::BuildTag(const std::vector<std::string> &list)
+std::string HtmlTagParser::buildTag(const std::vector<std::string> &list)
 {
     if (list.empty())
         return {};
     std::string tag = "<";
     for (const std::string &item : list) {
-        if (item == MarkCRLF)
+        if (item == kMarkCrlf)
             tag += "\r\n";
-        else if (item == MarkCR)
+        else if (item == kMarkCr)
             tag += '\r';
-        else if (item == MarkLF)
+        else if (item == kMarkLf)
             tag += '\n';
         else {
             if (tag != "<")
@@ -279,7 +279,7 @@ std::string TTSPHTMLTagParser::BuildTag(const std::vector<std::string> &list)
     return tag + ">";
 }
 
-std::string TTSPHTMLTagParser::Unquote(const std::string &value, char &quoteChar)
+std::string HtmlTagParser::unquote(const std::string &value, char &quoteChar)
 {
     quoteChar = ' ';
     if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()) {
@@ -289,7 +289,7 @@ std::string TTSPHTMLTagParser::Unquote(const std::string &value, char &quoteChar
     return value;
 }
 
-std::string TTSPHTMLTagParser::Quote(const std::string &value, char quoteChar, bool force)
+std::string HtmlTagParser::quote(const std::string &value, char quoteChar, bool force)
 {
     if (quoteChar != ' ' && quoteChar != '\0')
         return quoteChar + value + quoteChar;
@@ -307,8 +307,8 @@ namespace {
 std::string quotedURL(const std::string &url, char quoteChar)
 {
     if (quoteChar == '\'')
-        return TTSPHTMLTagParser::Quote(rtl::replaceAll(url, "'", "%27"), quoteChar, true);
-    return TTSPHTMLTagParser::Quote(rtl::replaceAll(url, "\"", "%22"), '"', true);
+        return HtmlTagParser::quote(rtl::replaceAll(url, "'", "%27"), quoteChar, true);
+    return HtmlTagParser::quote(rtl::replaceAll(url, "\"", "%22"), '"', true);
 }
 
 // Each image candidate of a srcset ("a.png 1x, b.png 2x") resolved; the
@@ -334,7 +334,7 @@ std::string resolveSrcset(const std::string &baseURL, const std::string &srcset)
         while (urlEnd > urlStart && srcset[urlEnd - 1] == ',')
             --urlEnd;
         if (urlEnd > urlStart)
-            out += ResolveURL(baseURL, srcset.substr(urlStart, urlEnd - urlStart));
+            out += resolveUrl(baseURL, srcset.substr(urlStart, urlEnd - urlStart));
         out.append(srcset, urlEnd, i - urlEnd);
         if (urlEnd < i)
             continue;  // the URL ended with commas: no descriptors
@@ -353,9 +353,9 @@ std::string resolveSrcset(const std::string &baseURL, const std::string &srcset)
 
 } // namespace
 
-void TFixRelativeURLEventHandler::HandleTag(TTSPHTMLTagParser &, const std::string &TagType,
-                                            std::vector<std::string> &Params, std::string &,
-                                            size_t, size_t, TModifyType &Modified)
+void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType,
+                                            std::vector<std::string> &params, std::string &,
+                                            size_t, size_t, ModifyType &modified)
 {
     struct UrlAttribute
     {
@@ -366,10 +366,10 @@ void TFixRelativeURLEventHandler::HandleTag(TTSPHTMLTagParser &, const std::stri
     static const UrlAttribute urlAttributes[] = {
         {"A", "HREF", false}, {"IMG", "SRC", false}, {"IMG", "SRCSET", true}, {"SOURCE", "SRCSET", true}};
     for (const UrlAttribute &u : urlAttributes) {
-        if (!rtl::sameText(TagType, u.tag))
+        if (!rtl::sameText(tagType, u.tag))
             continue;
         // The first item of that name counts, as in browsers.
-        for (std::string &item : Params) {
+        for (std::string &item : params) {
             const size_t eq = item.find('=');
             if (eq == std::string::npos || !rtl::sameText(std::string_view(item).substr(0, eq), u.attribute))
                 continue;
@@ -377,31 +377,31 @@ void TFixRelativeURLEventHandler::HandleTag(TTSPHTMLTagParser &, const std::stri
             if (value.empty())
                 break;
             char quoteChar = ' ';
-            const std::string inner = TTSPHTMLTagParser::Unquote(value, quoteChar);
-            const std::string resolved = u.srcset ? resolveSrcset(BaseURL, inner) : ResolveURL(BaseURL, inner);
+            const std::string inner = HtmlTagParser::unquote(value, quoteChar);
+            const std::string resolved = u.srcset ? resolveSrcset(m_baseUrl, inner) : resolveUrl(m_baseUrl, inner);
             if (rtl::sameText(resolved, inner))
                 break;
             item = std::string(u.attribute) + "=" + quotedURL(resolved, quoteChar);
-            Modified = mtParams;
+            modified = ModifyParams;
             break;
         }
     }
 }
 
-std::string TFixRelativeURLEventHandler::FixRelativeURLs(const std::string &baseURL, const std::string &html)
+std::string RelativeUrlFixer::fixRelativeUrLs(const std::string &baseURL, const std::string &html)
 {
     if (baseURL.empty())
         return html;
-    TFixRelativeURLEventHandler handler;
-    handler.BaseURL = baseURL;
-    TTSPHTMLTagParser parser;
-    parser.OriginalURL = baseURL;
-    parser.onTag = [&handler](TTSPHTMLTagParser &sender, const std::string &tagType,
+    RelativeUrlFixer handler;
+    handler.m_baseUrl = baseURL;
+    HtmlTagParser parser;
+    parser.m_originalUrl = baseURL;
+    parser.onTag = [&handler](HtmlTagParser &sender, const std::string &tagType,
                               std::vector<std::string> &params, std::string &rawTag, size_t startPos,
-                              size_t length, TModifyType &modified) {
-        handler.HandleTag(sender, tagType, params, rawTag, startPos, length, modified);
+                              size_t length, ModifyType &modified) {
+        handler.handleTag(sender, tagType, params, rawTag, startPos, length, modified);
     };
-    parser.Lines = rtl::splitLines(html);
-    parser.Execute();
-    return rtl::joinLines(parser.Lines);
+    parser.m_lines = rtl::splitLines(html);
+    parser.execute();
+    return rtl::joinLines(parser.m_lines);
 }

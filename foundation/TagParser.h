@@ -10,61 +10,61 @@
 #include <string>
 #include <vector>
 
-class TTSPHTMLTagParser;
+class HtmlTagParser;
 
 // What a tag handler asks for: keep the tag, rebuild it from the attribute
 // list, or replace it by the handler's raw text.
-enum TModifyType { mtNone = 0, mtParams = 1, mtRaw = 2 };
+enum ModifyType { ModifyNone = 0, ModifyParams = 1, ModifyRaw = 2 };
 
 // Positions are 1-based in the document as it stands while the scan runs.
-using TTagEvent = std::function<void(TTSPHTMLTagParser &Sender, const std::string &TagType,
-                                     std::vector<std::string> &Params, std::string &RawTag,
-                                     size_t StartPos, size_t iLength, TModifyType &Modified)>;
-using TBodyTextEvent = std::function<void(TTSPHTMLTagParser &Sender, std::string &RawText,
-                                          size_t StartPos, size_t iLength, bool &Modified)>;
+using TagHandler = std::function<void(HtmlTagParser &sender, const std::string &tagType,
+                                     std::vector<std::string> &params, std::string &rawTag,
+                                     size_t startPos, size_t iLength, ModifyType &modified)>;
+using BodyTextHandler = std::function<void(HtmlTagParser &sender, std::string &rawText,
+                                          size_t startPos, size_t iLength, bool &modified)>;
 
-class TTSPHTMLTagParser
+class HtmlTagParser
 {
 public:
     // The attribute-list items that stand for line breaks inside a tag.
-    static constexpr const char *MarkCRLF = "\xAB\xBB";
-    static constexpr const char *MarkCR = "\xAB";
-    static constexpr const char *MarkLF = "\xBB";
+    static constexpr const char *kMarkCrlf = "\xAB\xBB";
+    static constexpr const char *kMarkCr = "\xAB";
+    static constexpr const char *kMarkLf = "\xBB";
 
     // Scans the document once, raising the events; leaves the changed
     // document in Lines.
-    void Execute();
+    void execute();
 
     // The tag type in upper case ("A", "/A", "IMG"); fills `list` with the tag
     // name, each attribute as written, a marker per line break between
     // attributes, and "/" for the "/>" of an empty element. A text that is
     // not "<...>" gives an empty type and leaves `list` alone.
-    static std::string SplitTag(const std::string &rawTag, std::vector<std::string> &list);
-    static std::string BuildTag(const std::vector<std::string> &list);
+    static std::string splitTag(const std::string &rawTag, std::vector<std::string> &list);
+    static std::string buildTag(const std::vector<std::string> &list);
     // The value without enclosing quotes; `quoteChar` gets the quote, or a
     // blank when the value was not quoted.
-    static std::string Unquote(const std::string &value, char &quoteChar);
-    static std::string Quote(const std::string &value, char quoteChar, bool force);
+    static std::string unquote(const std::string &value, char &quoteChar);
+    static std::string quote(const std::string &value, char quoteChar, bool force);
 
-    std::vector<std::string> Lines;
-    std::string OriginalURL;
-    TTagEvent onTag;
-    TBodyTextEvent onBodyText;
-    TBodyTextEvent onComment;
+    std::vector<std::string> m_lines;
+    std::string m_originalUrl;
+    TagHandler onTag;
+    BodyTextHandler onBodyText;
+    BodyTextHandler onComment;
 };
 
 // Makes the A HREF, IMG SRC and the IMG and SOURCE SRCSET targets of an HTML
 // fragment absolute against the URL of the page it came from.
-class TFixRelativeURLEventHandler
+class RelativeUrlFixer
 {
 public:
     // With an empty base URL the HTML comes back byte for byte; otherwise the
     // lines come back each ended with CR LF.
-    static std::string FixRelativeURLs(const std::string &baseURL, const std::string &html);
+    static std::string fixRelativeUrLs(const std::string &baseURL, const std::string &html);
 
-    void HandleTag(TTSPHTMLTagParser &Sender, const std::string &TagType,
-                   std::vector<std::string> &Params, std::string &RawTag, size_t StartPos,
-                   size_t iLength, TModifyType &Modified);
+    void handleTag(HtmlTagParser &sender, const std::string &tagType,
+                   std::vector<std::string> &params, std::string &rawTag, size_t startPos,
+                   size_t iLength, ModifyType &modified);
 
-    std::string BaseURL;
+    std::string m_baseUrl;
 };

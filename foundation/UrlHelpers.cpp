@@ -12,7 +12,7 @@ bool startsWith(const std::string &s, std::string_view prefix)
     return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
 
-char delimiterOf(const std::string &text) { return UsesSlashes(text) ? '/' : '\\'; }
+char delimiterOf(const std::string &text) { return usesSlashes(text) ? '/' : '\\'; }
 
 // Index of the last delimiter of the text's path style or ":", npos when none.
 size_t lastSegmentBreak(const std::string &text)
@@ -84,126 +84,126 @@ std::string removeDotDotSegments(const std::string &path)
 
 } // namespace
 
-TtcURLInfo::TtcURLInfo(const std::string &url) : URL(url) { Parse(); }
+UrlInfo::UrlInfo(const std::string &url) : m_url(url) { parse(); }
 
-void TtcURLInfo::Clear()
+void UrlInfo::clear()
 {
-    Protocol.clear();
-    Host.clear();
-    Path.clear();
-    FileName.clear();
-    Query.clear();
-    IsSlashStyle = false;
-    URL.clear();
-    Anchor.clear();
+    m_protocol.clear();
+    m_host.clear();
+    m_path.clear();
+    m_fileName.clear();
+    m_query.clear();
+    m_isSlashStyle = false;
+    m_url.clear();
+    m_anchor.clear();
 }
 
-std::string TtcURLInfo::ProtocolPrefix() const { return Protocol.empty() ? std::string() : Protocol + "://"; }
+std::string UrlInfo::protocolPrefix() const { return m_protocol.empty() ? std::string() : m_protocol + "://"; }
 
-std::string TtcURLInfo::QueryPart() const { return Query.empty() ? std::string() : "?" + Query; }
+std::string UrlInfo::queryPart() const { return m_query.empty() ? std::string() : "?" + m_query; }
 
-void TtcURLInfo::Parse()
+void UrlInfo::parse()
 {
-    const std::string url = URL;
-    Clear();
-    URL = url;
+    const std::string url = m_url;
+    clear();
+    m_url = url;
     if (url.empty())
         return;
     std::string s = url;
 
     if (const size_t q = s.find('?'); q != std::string::npos) {
-        Query = s.substr(q + 1);
+        m_query = s.substr(q + 1);
         s.erase(q);
     }
 
     if (const size_t p = s.find("://"); p != std::string::npos)
-        Protocol = s.substr(0, p);
-    if (Protocol.empty() && startsWith(s, "//"))
-        Protocol = "http";
+        m_protocol = s.substr(0, p);
+    if (m_protocol.empty() && startsWith(s, "//"))
+        m_protocol = "http";
 
-    if (!Protocol.empty()) {
-        if (rtl::startsText(ProtocolPrefix(), s))
-            s.erase(0, ProtocolPrefix().size());
+    if (!m_protocol.empty()) {
+        if (rtl::startsText(protocolPrefix(), s))
+            s.erase(0, protocolPrefix().size());
         else if (startsWith(s, "//"))
             s.erase(0, 2);
     }
 
-    IsSlashStyle = UsesSlashes(s);
-    const char delimiter = IsSlashStyle ? '/' : '\\';
+    m_isSlashStyle = usesSlashes(s);
+    const char delimiter = m_isSlashStyle ? '/' : '\\';
 
-    std::string &anchorSource = Query.empty() ? s : Query;
+    std::string &anchorSource = m_query.empty() ? s : m_query;
     if (const size_t h = anchorSource.find('#'); h != std::string::npos) {
-        Anchor = anchorSource.substr(h + 1);
+        m_anchor = anchorSource.substr(h + 1);
         anchorSource.erase(h);
     }
 
-    if (IsSlashStyle) {
+    if (m_isSlashStyle) {
         const size_t slash = s.find('/');
-        if (!Protocol.empty()) {
-            Host = s.substr(0, slash);
+        if (!m_protocol.empty()) {
+            m_host = s.substr(0, slash);
         } else if (slash != std::string::npos && slash >= 3) {
             // Without a scheme, "srv.lan/page.htm" and "localhost/x" name a
             // host, while "images/pic.gif" (a dot after the first "/") does not.
             const size_t dot = s.find('.');
             if (dot == std::string::npos || dot < slash)
-                Host = s.substr(0, slash);
+                m_host = s.substr(0, slash);
         }
-        s.erase(0, Host.size());
+        s.erase(0, m_host.size());
     }
 
     const char breaks[] = {delimiter, ':', '\0'};
     const size_t b = s.find_last_of(breaks);
-    FileName = b == std::string::npos ? s : s.substr(b + 1);
+    m_fileName = b == std::string::npos ? s : s.substr(b + 1);
 
-    if (FileName.find('.') != std::string::npos || !Query.empty()) {
-        s.erase(s.size() - FileName.size());
+    if (m_fileName.find('.') != std::string::npos || !m_query.empty()) {
+        s.erase(s.size() - m_fileName.size());
     } else {
-        FileName.clear();
+        m_fileName.clear();
         if (s.empty() || s.back() != delimiter)
             s += delimiter;
     }
 
-    Path = s;
-    if (!Host.empty() && Path.empty())
-        Path = std::string(1, delimiter);
+    m_path = s;
+    if (!m_host.empty() && m_path.empty())
+        m_path = std::string(1, delimiter);
 }
 
-std::string ResolveURL(const std::string &baseURL, const std::string &reference)
+std::string resolveUrl(const std::string &baseURL, const std::string &reference)
 {
-    const TtcURLInfo ref(reference);
-    if (!ref.Protocol.empty() || startsWith(reference, "\\\\"))
+    const UrlInfo ref(reference);
+    if (!ref.m_protocol.empty() || startsWith(reference, "\\\\"))
         return reference;
     // Mail and script links, data URLs and same-document anchors have no
     // relation to the page they were dropped from.
     if (hasOwnScheme(reference) || startsWith(reference, "#"))
         return reference;
 
-    const TtcURLInfo base(baseURL);
+    const UrlInfo base(baseURL);
     // The reference's own text is used below, not its parsed pieces: the
     // parse takes "tags/foo" for host "tags" and a dotless last segment for a
     // folder, and it drops the anchor.
-    const std::string refText = FixSlashes(reference);
+    const std::string refText = fixSlashes(reference);
     std::string result;
     if (refText.empty() || refText[0] == '?') {
         // The page itself, or the page with another query.
-        result = base.ProtocolPrefix() + base.Host + base.Path + base.FileName
-                 + (refText.empty() ? base.QueryPart() : refText);
+        result = base.protocolPrefix() + base.m_host + base.m_path + base.m_fileName
+                 + (refText.empty() ? base.queryPart() : refText);
     } else if (refText[0] == '/') {
-        if (!base.Protocol.empty() && base.Protocol != "file")
-            result = base.ProtocolPrefix() + base.Host + refText;
+        if (!base.m_protocol.empty() && base.m_protocol != "file")
+            result = base.protocolPrefix() + base.m_host + refText;
         else
-            result = "file://" + base.Path + StripLeadingSlash(refText);
+            result = "file://" + base.m_path + stripLeadingSlash(refText);
     } else {
         const size_t cut = refText.find_first_of("?#");
         const std::string merged =
-            StripTrailingSlash(FixSlashes(base.Path)) + "/" + refText.substr(0, cut);
-        result = base.ProtocolPrefix() + base.Host + removeDotDotSegments(merged)
+            stripTrailingSlash(fixSlashes(base.m_path)) + "/" + refText.substr(0, cut);
+        result = base.protocolPrefix() + base.m_host + removeDotDotSegments(merged)
                  + (cut == std::string::npos ? std::string() : refText.substr(cut));
     }
-    return FixSlashes(result);
+    return fixSlashes(result);
 }
 
-std::string URLEncode(const std::string &text)
+std::string urlEncode(const std::string &text)
 {
     static const char hex[] = "0123456789ABCDEF";
     try {
@@ -227,45 +227,45 @@ std::string URLEncode(const std::string &text)
     }
 }
 
-bool UsesSlashes(const std::string &text)
+bool usesSlashes(const std::string &text)
 {
     return text.find('/') != std::string::npos || text.find('\\') == std::string::npos;
 }
 
-std::string FileNameOf(const std::string &path)
+std::string fileNameOf(const std::string &path)
 {
     const size_t b = lastSegmentBreak(path);
     return b == std::string::npos ? path : path.substr(b + 1);
 }
 
-std::string PathOf(const std::string &path)
+std::string pathOf(const std::string &path)
 {
     const size_t b = lastSegmentBreak(path);
     return b == std::string::npos ? std::string() : path.substr(0, b + 1);
 }
 
-std::string ExtOf(const std::string &path)
+std::string extOf(const std::string &path)
 {
     const char marks[] = {'.', delimiterOf(path), ':', '\0'};
     const size_t b = path.find_last_of(marks);
     return b != std::string::npos && path[b] == '.' ? path.substr(b) : std::string();
 }
 
-std::string StripTrailingSlash(const std::string &text)
+std::string stripTrailingSlash(const std::string &text)
 {
     if (!text.empty() && (text.back() == '/' || text.back() == '\\'))
         return text.substr(0, text.size() - 1);
     return text;
 }
 
-std::string StripLeadingSlash(const std::string &text)
+std::string stripLeadingSlash(const std::string &text)
 {
     if (!text.empty() && (text.front() == '/' || text.front() == '\\'))
         return text.substr(1);
     return text;
 }
 
-std::string FixSlashes(const std::string &text)
+std::string fixSlashes(const std::string &text)
 {
     std::string out = text;
     for (char &c : out)
@@ -273,19 +273,19 @@ std::string FixSlashes(const std::string &text)
     return out;
 }
 
-size_t SmallerPos(size_t a, size_t b)
+size_t smallerPos(size_t a, size_t b)
 {
     if (a == 0) return b;
     if (b == 0) return a;
     return a < b ? a : b;
 }
 
-size_t StrPosCI(const std::string &text, const std::string &searched)
+size_t strPosCi(const std::string &text, const std::string &searched)
 {
     return rtl::posText(searched, text);
 }
 
-std::string TextBetween(const std::string &text, const std::string &startMark,
+std::string textBetween(const std::string &text, const std::string &startMark,
                         const std::string &endMark)
 {
     if (startMark.empty() || endMark.empty())
@@ -299,10 +299,10 @@ std::string TextBetween(const std::string &text, const std::string &startMark,
     return text.substr(p1 - 1, p2 - p1 + endMark.size());
 }
 
-std::string AttributeValue(const std::string &text, const std::string &startMark,
+std::string attributeValue(const std::string &text, const std::string &startMark,
                            const std::string &endMark, const std::string &name)
 {
-    const std::string span = TextBetween(text, startMark, endMark);
+    const std::string span = textBetween(text, startMark, endMark);
     const size_t p = rtl::posText(name, span);
     if (p == 0)
         return {};
@@ -316,7 +316,7 @@ std::string AttributeValue(const std::string &text, const std::string &startMark
     return end == std::string::npos ? std::string() : rest.substr(0, end);
 }
 
-std::string FindTagAround(const std::string &text, const std::string &startMark,
+std::string findTagAround(const std::string &text, const std::string &startMark,
                           const std::string &endMark, long long offset, long long &tagStart,
                           long long &tagEnd)
 {

@@ -10,63 +10,63 @@
 // backslash paths, "//host" references and addresses typed without a scheme
 // ("myblog.example.com/xmlrpc.php" has a host), which a strict URL parser
 // would reject or read differently.
-class TtcURLInfo
+class UrlInfo
 {
 public:
-    TtcURLInfo() = default;
-    explicit TtcURLInfo(const std::string &url);
+    UrlInfo() = default;
+    explicit UrlInfo(const std::string &url);
 
-    void Clear();
+    void clear();
     // Fills the parts from URL; never fails.
-    void Parse();
+    void parse();
 
     // Protocol + "://", or empty without a protocol.
-    std::string ProtocolPrefix() const;
+    std::string protocolPrefix() const;
     // "?" + Query, or empty without a query.
-    std::string QueryPart() const;
+    std::string queryPart() const;
 
-    std::string Protocol;   // scheme without "://"; "http" for "//host"
-    std::string Host;       // host (and port) of a slash-style URL
-    std::string Path;       // folder part, ending with its delimiter
-    std::string FileName;   // last segment when it has a "." or a query follows
-    std::string Query;      // after the first "?", without the anchor
-    bool IsSlashStyle = false;
-    std::string URL;        // the text as given
-    std::string Anchor;     // after the first "#"
+    std::string m_protocol;   // scheme without "://"; "http" for "//host"
+    std::string m_host;       // host (and port) of a slash-style URL
+    std::string m_path;       // folder part, ending with its delimiter
+    std::string m_fileName;   // last segment when it has a "." or a query follows
+    std::string m_query;      // after the first "?", without the anchor
+    bool m_isSlashStyle = false;
+    std::string m_url;        // the text as given
+    std::string m_anchor;     // after the first "#"
 };
 
 // The absolute form of `reference` relative to `baseURL`.
-std::string ResolveURL(const std::string &baseURL, const std::string &reference);
+std::string resolveUrl(const std::string &baseURL, const std::string &reference);
 
 // Form encoding: letters and digits pass, a blank becomes "+", every other
 // byte "%" and two upper-case hexadecimal digits.
-std::string URLEncode(const std::string &text);
+std::string urlEncode(const std::string &text);
 
 // A text uses slashes when it has a "/" or no "\" at all.
-bool UsesSlashes(const std::string &text);
-std::string FileNameOf(const std::string &path);
-std::string PathOf(const std::string &path);
+bool usesSlashes(const std::string &text);
+std::string fileNameOf(const std::string &path);
+std::string pathOf(const std::string &path);
 // The extension with its dot (".jpg"), or empty.
-std::string ExtOf(const std::string &path);
-std::string StripTrailingSlash(const std::string &text);
-std::string StripLeadingSlash(const std::string &text);
-std::string FixSlashes(const std::string &text);
+std::string extOf(const std::string &path);
+std::string stripTrailingSlash(const std::string &text);
+std::string stripLeadingSlash(const std::string &text);
+std::string fixSlashes(const std::string &text);
 
 // The smaller of two found positions (0 = not found).
-size_t SmallerPos(size_t a, size_t b);
+size_t smallerPos(size_t a, size_t b);
 // 1-based position of `searched` in `text` ignoring ASCII case; 0 when absent
 // or when `searched` is empty.
-size_t StrPosCI(const std::string &text, const std::string &searched);
+size_t strPosCi(const std::string &text, const std::string &searched);
 // The first span from `startMark` through the next `endMark`, markers
 // included, searched ignoring case; empty when either is missing or empty.
-std::string TextBetween(const std::string &text, const std::string &startMark,
+std::string textBetween(const std::string &text, const std::string &startMark,
                         const std::string &endMark);
 // The value of `name` (given with its "=", e.g. "SRC=") inside the first
 // marked span: quoted, or up to the next white space or ">".
-std::string AttributeValue(const std::string &text, const std::string &startMark,
+std::string attributeValue(const std::string &text, const std::string &startMark,
                            const std::string &endMark, const std::string &name);
 // The marked span that contains the 0-based `offset`, with its 0-based start
 // and exclusive end; empty and -1, -1 when there is none.
-std::string FindTagAround(const std::string &text, const std::string &startMark,
+std::string findTagAround(const std::string &text, const std::string &startMark,
                           const std::string &endMark, long long offset, long long &tagStart,
                           long long &tagEnd);

@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return file.rfind("/cache/", 0) == 0 ? "http://img.example" + file : std::string();
     };
     try {
-        const DroppedItem item = ExtractDroppedData(f, lookup);
+        const DroppedItem item = extractDroppedData(f, lookup);
         if (item.title.find('\r') != std::string::npos)
             __builtin_trap();
         if (item.itemType == itHTML && item.content.rfind("<HTML><HEAD></HEAD><BODY>", 0) != 0)
             __builtin_trap();
         if (item.itemType == itImageLink && item.itemURL.empty())
             __builtin_trap();
-    } catch (const EDropDataError &) {
+    } catch (const DropDataError &) {
         // Refused drops: an image without URL, a malformed clipboard header.
     } catch (const std::exception &) {
         // The rich-text reader refusing its input.

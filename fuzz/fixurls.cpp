@@ -13,17 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string base = nl == std::string::npos ? input : input.substr(0, nl);
     const std::string html = nl == std::string::npos ? std::string() : input.substr(nl + 1);
 
-    TFixRelativeURLEventHandler::FixRelativeURLs(base, html);
-    if (TFixRelativeURLEventHandler::FixRelativeURLs("", html) != html)
+    RelativeUrlFixer::fixRelativeUrLs(base, html);
+    if (RelativeUrlFixer::fixRelativeUrLs("", html) != html)
         abort();
 
     const std::string ref = html.substr(0, html.find('\n'));
-    ResolveURL(base, ref);
-    TtcURLInfo info(ref);
+    resolveUrl(base, ref);
+    UrlInfo info(ref);
     long long s = 0, e = 0;
-    FindTagAround(html, "<a", ">", static_cast<long long>(base.size()), s, e);
+    findTagAround(html, "<a", ">", static_cast<long long>(base.size()), s, e);
     if (s >= 0 && (e <= s || static_cast<size_t>(e) > html.size()))
         abort();
-    AttributeValue(html, "<img", ">", "src=");
+    attributeValue(html, "<img", ">", "src=");
     return 0;
 }

@@ -8,14 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static TPLR_ContentPackager packager(std::string("/tmp/pelora-fuzz-package/"));
+    static ContentPackager packager(std::string("/tmp/pelora-fuzz-package/"));
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    if (packager.ReadBinaryPackage(bytes)) {
+    if (packager.readBinaryPackage(bytes)) {
         // A package that loads has lengths that match its bytes.
-        const PackageItem &item = packager.Item();
-        if (item.Content.size() + item.SecondBlob.size() > size)
+        const PackageItem &item = packager.item();
+        if (item.content.size() + item.secondBlob.size() > size)
             __builtin_trap();
     }
-    packager.ReadXMLPackageData(bytes);
+    packager.readXmlPackageData(bytes);
     return 0;
 }

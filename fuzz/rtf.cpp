@@ -9,10 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string input(reinterpret_cast<const char *>(data), size);
-    RtfToHtml(input);
-    ConvertToHTML(input);
+    rtfToHtml(input);
+    convertToHtml(input);
 
-    const std::string rtf = HtmlToRtf(input);
+    const std::string rtf = htmlToRtf(input);
     int depth = 0;
     for (size_t i = 0; i < rtf.size(); ++i) {
         const auto c = static_cast<unsigned char>(rtf[i]);
@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (depth != 0)
         abort();
-    RtfToHtml(rtf);
+    rtfToHtml(rtf);
     return 0;
 }

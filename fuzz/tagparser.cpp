@@ -14,60 +14,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string input(reinterpret_cast<const char *>(data), size);
 
-    TTSPHTMLTagParser keep;
-    keep.Lines = rtl::splitLines(input);
+    HtmlTagParser keep;
+    keep.m_lines = rtl::splitLines(input);
     size_t events = 0;
-    keep.onTag = [&](TTSPHTMLTagParser &, const std::string &, std::vector<std::string> &params, std::string &raw,
-                     size_t, size_t, TModifyType &) {
+    keep.onTag = [&](HtmlTagParser &, const std::string &, std::vector<std::string> &params, std::string &raw,
+                     size_t, size_t, ModifyType &) {
         ++events;
         std::vector<std::string> again;
-        TTSPHTMLTagParser::SplitTag(TTSPHTMLTagParser::BuildTag(params), again);
+        HtmlTagParser::splitTag(HtmlTagParser::buildTag(params), again);
         char q = 0;
         for (const std::string &p : params)
-            TTSPHTMLTagParser::Quote(TTSPHTMLTagParser::Unquote(p, q), q, true);
+            HtmlTagParser::quote(HtmlTagParser::unquote(p, q), q, true);
         (void)raw;
     };
-    keep.onBodyText = [&](TTSPHTMLTagParser &, std::string &, size_t, size_t, bool &) { ++events; };
+    keep.onBodyText = [&](HtmlTagParser &, std::string &, size_t, size_t, bool &) { ++events; };
     keep.onComment = keep.onBodyText;
-    keep.Execute();
+    keep.execute();
     const std::string before = rtl::joinLines(rtl::splitLines(input));
-    const std::string after = rtl::joinLines(keep.Lines);
+    const std::string after = rtl::joinLines(keep.m_lines);
     if (before.size() != after.size())
         abort();
     for (size_t i = 0; i < before.size(); ++i)
         if (before[i] != after[i] && !(after[i] == '?' && (before[i] == '"' || before[i] == '\'')))
             abort();
 
-    TTSPHTMLTagParser change;
-    change.Lines = rtl::splitLines(input);
+    HtmlTagParser change;
+    change.m_lines = rtl::splitLines(input);
     const unsigned mode = size ? data[0] : 0;
-    change.onTag = [&](TTSPHTMLTagParser &, const std::string &type, std::vector<std::string> &params,
-                       std::string &raw, size_t, size_t, TModifyType &modified) {
+    change.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params,
+                       std::string &raw, size_t, size_t, ModifyType &modified) {
         if (mode & 1) {
             params.push_back("x=\"1\"");
-            modified = mtParams;
+            modified = ModifyParams;
         } else if (mode & 2) {
             raw = type.empty() ? std::string("<") : "<" + type + ">";
-            modified = mtRaw;
+            modified = ModifyRaw;
         }
     };
-    change.onBodyText = [&](TTSPHTMLTagParser &, std::string &raw, size_t, size_t, bool &modified) {
+    change.onBodyText = [&](HtmlTagParser &, std::string &raw, size_t, size_t, bool &modified) {
         if (mode & 4) {
             raw += raw;
             modified = true;
         }
     };
-    change.onComment = [&](TTSPHTMLTagParser &, std::string &raw, size_t, size_t, bool &modified) {
+    change.onComment = [&](HtmlTagParser &, std::string &raw, size_t, size_t, bool &modified) {
         raw.clear();
         modified = (mode & 8) != 0;
     };
-    change.Execute();
+    change.execute();
 
-    HtmlToText(input);
-    HasHTMLTag(input);
-    DeclareUtf8Charset(input);
+    htmlToText(input);
+    hasHtmlTag(input);
+    declareUtf8Charset(input);
     // Removing line breaks only ever removes or replaces them.
-    const std::string joined = StripBodyLineBreaks(input);
+    const std::string joined = stripBodyLineBreaks(input);
     if (joined.size() > input.size())
         abort();
     if (input.find_first_of("\r\n") == std::string::npos && joined != input)

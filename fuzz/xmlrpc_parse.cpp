@@ -12,32 +12,32 @@
 namespace {
 
 // Bytes a value tree holds: its texts plus a flat charge per item.
-size_t retained(const TRpcCustomItem &item, int depth);
+size_t retained(const RpcItem &item, int depth);
 
-size_t retainedStruct(const TRpcStruct &s, int depth)
+size_t retainedStruct(const RpcStruct &s, int depth)
 {
     size_t n = 0;
-    for (int i = 0; i < s.Count(); ++i)
-        n += 64 + s.GetNames()[static_cast<size_t>(i)].size() + retained(s.GetItem(i), depth + 1);
+    for (int i = 0; i < s.count(); ++i)
+        n += 64 + s.getNames()[static_cast<size_t>(i)].size() + retained(s.getItem(i), depth + 1);
     return n;
 }
 
-size_t retained(const TRpcCustomItem &item, int depth)
+size_t retained(const RpcItem &item, int depth)
 {
     if (depth > 1000)
         std::abort(); // the parser's nesting limit failed
-    switch (item.GetDataType()) {
-    case TRpcDataType::String:
-        return item.GetStoredString().size() + item.GetString().size();
-    case TRpcDataType::Base64:
-        return item.GetBase64Text().size() + item.GetBinary().size() / 4;
-    case TRpcDataType::Struct:
-        return retainedStruct(*item.GetStruct(), depth);
-    case TRpcDataType::Array: {
+    switch (item.getDataType()) {
+    case RpcDataType::String:
+        return item.getStoredString().size() + item.getString().size();
+    case RpcDataType::Base64:
+        return item.getBase64Text().size() + item.getBinary().size() / 4;
+    case RpcDataType::Struct:
+        return retainedStruct(*item.getStruct(), depth);
+    case RpcDataType::Array: {
         size_t n = 0;
-        const IRpcArray a = item.GetArray();
-        for (int i = 0; i < a->Count(); ++i)
-            n += 64 + retained(a->GetItem(i), depth + 1);
+        const RpcArrayPtr a = item.getArray();
+        for (int i = 0; i < a->count(); ++i)
+            n += 64 + retained(a->getItem(i), depth + 1);
         return n;
     }
     default:
@@ -73,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     checkContent(text);
     for (bool fix : {false, true}) {
-        TRpcClientParser parser;
-        parser.FixEmptyString = fix;
+        RpcResponseParser parser;
+        parser.m_fixEmptyString = fix;
         try {
-            parser.Parse(text);
+            parser.parse(text);
         } catch (const std::exception &) {
             // Conversion and list errors are part of the contract; the result
             // keeps what it had so far.
         }
-        const IRpcResult &r = parser.result();
-        if (r && !r->IsError() && retained(*r, 0) > 32 * size + 4096)
+        const RpcResultPtr &r = parser.result();
+        if (r && !r->isError() && retained(*r, 0) > 32 * size + 4096)
             std::abort();
     }
     return 0;

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 
-bool EditingEngineAvailable(QString *problem)
+bool editingEngineAvailable(QString *problem)
 {
     QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     if (helper.isEmpty())

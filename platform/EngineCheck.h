@@ -3,4 +3,4 @@
 
 // True when the HTML editing engine can start: its helper process and its
 // resources are installed. `problem` names what is missing otherwise.
-bool EditingEngineAvailable(QString *problem = nullptr);
+bool editingEngineAvailable(QString *problem = nullptr);

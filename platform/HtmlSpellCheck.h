@@ -47,7 +47,7 @@ struct SpellIssue
 };
 
 // One change of the document's text that the check made: in the run-th
-// stretch of text between two tags (see TProfDHTMLEdit::replaceText), the
+// stretch of text between two tags (see HtmlEditor::replaceText), the
 // characters [start, start + length), which held `expected`.
 struct SpellTextChange
 {

@@ -276,7 +276,7 @@ std::string heloName()
 
 } // namespace
 
-std::vector<MailAddress> ParseRecipients(const std::string &text)
+std::vector<MailAddress> parseRecipients(const std::string &text)
 {
     std::vector<std::string> items;
     std::string current;
@@ -313,9 +313,9 @@ std::vector<MailAddress> ParseRecipients(const std::string &text)
     return result;
 }
 
-std::string BuildMailMessage(const MailMessage &message)
+std::string buildMailMessage(const MailMessage &message)
 {
-    const std::vector<MailAddress> recipients = ParseRecipients(message.recipients);
+    const std::vector<MailAddress> recipients = parseRecipients(message.recipients);
     if (recipients.empty())
         throw MailError("No recipients");
 
@@ -367,15 +367,15 @@ void setMailTransport(const MailTransport &t) { transport() = t; }
 
 const MailTransport &mailTransport() { return transport(); }
 
-bool SendMail(const std::string &host, const std::string &name, const std::string &address,
+bool sendMail(const std::string &host, const std::string &name, const std::string &address,
               const std::string &recipients, const std::string &subject, const std::string &plain,
               const std::string &html, std::string *reason)
 {
-    return SendMailLists(host, name, address, recipients, subject, rtl::splitLines(plain), rtl::splitLines(html),
+    return sendMailLists(host, name, address, recipients, subject, rtl::splitLines(plain), rtl::splitLines(html),
                          reason);
 }
 
-bool SendMailLists(const std::string &host, const std::string &name, const std::string &address,
+bool sendMailLists(const std::string &host, const std::string &name, const std::string &address,
                    const std::string &recipients, const std::string &subject,
                    const std::vector<std::string> &plain, const std::vector<std::string> &html,
                    std::string *reason)
@@ -397,9 +397,9 @@ bool SendMailLists(const std::string &host, const std::string &name, const std::
         r.port = t.port;
         r.heloName = heloName();
         r.mailFrom = checkedAddress(m.fromAddress);
-        for (const MailAddress &a : ParseRecipients(recipients))
+        for (const MailAddress &a : parseRecipients(recipients))
             r.recipients.push_back(checkedAddress(a.address));
-        r.message = BuildMailMessage(m);
+        r.message = buildMailMessage(m);
         r.connectTimeoutMs = t.connectTimeoutMs;
         r.responseTimeoutSeconds = t.responseTimeoutSeconds;
         r.lowSpeedSeconds = t.lowSpeedSeconds;

@@ -32,7 +32,7 @@ struct MailAddress
 // The recipients typed at the prompt: a comma-separated list of addresses,
 // each either "addr" or "Name <addr>" (the name may be quoted, and a comma
 // inside quotes does not separate). Empty items are skipped.
-std::vector<MailAddress> ParseRecipients(const std::string &text);
+std::vector<MailAddress> parseRecipients(const std::string &text);
 
 struct MailMessage
 {
@@ -50,7 +50,7 @@ struct MailMessage
 // and the body, every line ending with CR LF. With at least one HTML line it
 // is multipart/alternative (the plain part gets the notice line when it has
 // none); otherwise a plain text message of the plain lines. Throws MailError.
-std::string BuildMailMessage(const MailMessage &message);
+std::string buildMailMessage(const MailMessage &message);
 
 // How messages are sent: the port, the time-outs, the clock of the Date
 // header and the source of unique tokens. Tests point this at their own
@@ -68,8 +68,8 @@ struct MailTransport
 void setMailTransport(const MailTransport &transport);
 const MailTransport &mailTransport();
 
-// Splits both texts into lines (CR LF, CR or LF) and calls SendMailLists.
-bool SendMail(const std::string &host, const std::string &name, const std::string &address,
+// Splits both texts into lines (CR LF, CR or LF) and calls sendMailLists.
+bool sendMail(const std::string &host, const std::string &name, const std::string &address,
               const std::string &recipients, const std::string &subject, const std::string &plain,
               const std::string &html, std::string *reason = nullptr);
 
@@ -77,7 +77,7 @@ bool SendMail(const std::string &host, const std::string &name, const std::strin
 // when the server accepted it for every recipient; any failure (unknown host,
 // refused connection, a refused sender or recipient, a time-out, a broken
 // connection) answers false, with its description in *reason when given.
-bool SendMailLists(const std::string &host, const std::string &name, const std::string &address,
+bool sendMailLists(const std::string &host, const std::string &name, const std::string &address,
                    const std::string &recipients, const std::string &subject,
                    const std::vector<std::string> &plain, const std::vector<std::string> &html,
                    std::string *reason = nullptr);

@@ -47,7 +47,7 @@ bool privateFolder(const QString &dir, SessionLockResult &result)
 
 } // namespace
 
-SessionLockResult AcquireSessionLock(const std::string &name)
+SessionLockResult acquireSessionLock(const std::string &name)
 {
     SessionLockResult result;
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");

@@ -18,4 +18,4 @@ struct SessionLockResult
     std::string reason;  // for Unusable
 };
 
-SessionLockResult AcquireSessionLock(const std::string &name);
+SessionLockResult acquireSessionLock(const std::string &name);

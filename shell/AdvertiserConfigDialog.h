@@ -16,39 +16,39 @@ class QTabWidget;
 inline constexpr const char *kAdvertisersIniName = "Advertisers.ini";
 inline constexpr const char *kKelvoraSection = "Kelvora";
 
-// AppPath + "Advertisers.ini".
-std::string AdvertisersIniFileName();
+// appPath() + "Advertisers.ini".
+std::string advertisersIniFileName();
 // The stored client name; with no file given, "Advertisers.ini" is read.
-std::string ReadKelvoraClientName(const IniFile *ini = nullptr);
+std::string readKelvoraClientName(const IniFile *ini = nullptr);
 
-class Tdlg_AdvertiserConfig : public Tfrm_PLR_X_BaseDialog
+class AdvertiserConfigDialog : public BaseDialog
 {
     Q_OBJECT
 public:
-    explicit Tdlg_AdvertiserConfig(QWidget *parent = nullptr);
+    explicit AdvertiserConfigDialog(QWidget *parent = nullptr);
 
     void done(int result) override;
 
-    QWidget *pnl_Top = nullptr;
-    QTabWidget *cxpc_Advertising = nullptr;
-    QWidget *cxts_Setup = nullptr;
-    QWidget *cxts_Insert = nullptr;
-    QLineEdit *cxte_KelvoraPartnerName = nullptr;
-    QPushButton *btn_AdministrateKelvora = nullptr;
-    QPushButton *btn_CreateKelvoraAccount = nullptr;
-    QLabel *lbl_KelvoraLink = nullptr;
-    QLineEdit *cxte_Keywords = nullptr;
-    QLabel *Image2 = nullptr;
-    QRadioButton *cxrb_QuickPlacement = nullptr;
-    QRadioButton *cxrb_Bannerdesigner = nullptr;
+    QWidget *topPanel = nullptr;
+    QTabWidget *advertisingTabs = nullptr;
+    QWidget *setupPage = nullptr;
+    QWidget *insertPage = nullptr;
+    QLineEdit *partnerNameEdit = nullptr;
+    QPushButton *administrateButton = nullptr;
+    QPushButton *createAccountButton = nullptr;
+    QLabel *advertisingLink = nullptr;
+    QLineEdit *tagsEdit = nullptr;
+    QLabel *bannerImage = nullptr;
+    QRadioButton *quickPlacementButton = nullptr;
+    QRadioButton *bannerDesignerButton = nullptr;
 
-    void btn_CreateKelvoraAccountClick();
-    void btn_AdministrateKelvoraClick();
-    void Image2Click();
+    void createAdvertisingAccount();
+    void administrateAdvertising();
+    void bannerImageClicked();
 
 protected:
-    void FormCreate();
-    void FormClose(int result);
+    // The partner name and the placement into "Advertisers.ini".
+    void saveSettings();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -93,7 +93,7 @@ bool readInternetShortcut(const std::string &path, DroppedFormats &f)
     if (target.empty())
         return false;
     f.url = target;
-    f.urlTitle = ChangeFileExt(ExtractFileName(path), "");
+    f.urlTitle = changeFileExt(extractFileName(path), "");
     return true;
 }
 
@@ -119,7 +119,7 @@ bool hasImageFormat(const QMimeData &mime)
 
 } // namespace
 
-std::string HtmlClipboardData(const std::string &fragmentUtf8, const std::string &sourceURLUtf8)
+std::string htmlClipboardData(const std::string &fragmentUtf8, const std::string &sourceURLUtf8)
 {
     // The header is a line of its own per key: a line break in an address
     // from another program must not shift the lines after it.
@@ -148,7 +148,7 @@ std::string HtmlClipboardData(const std::string &fragmentUtf8, const std::string
     return header(startHTML, endHTML, startFragment, endFragment) + prefix + fragmentUtf8 + suffix;
 }
 
-DroppedFormats DroppedFormatsFromMime(const QMimeData &mime)
+DroppedFormats droppedFormatsFromMime(const QMimeData &mime)
 {
     DroppedFormats f;
     const bool plain = mime.hasFormat(QStringLiteral("text/plain"))
@@ -160,7 +160,7 @@ DroppedFormats DroppedFormatsFromMime(const QMimeData &mime)
     // The HTML clipboard format takes the place of the plain ANSI text, as it
     // does in the text format of the drop target the extraction expects.
     if (mime.hasHtml() && !mime.html().isEmpty())
-        f.ansiText = HtmlClipboardData(toStd(mime.html().toUtf8()), sourceURLOf(mime));
+        f.ansiText = htmlClipboardData(toStd(mime.html().toUtf8()), sourceURLOf(mime));
     else
         f.ansiText = ansiPlain;
     for (const char *format : kRichTextFormats)
@@ -193,6 +193,6 @@ DroppedFormats DroppedFormatsFromMime(const QMimeData &mime)
     // A picture file that records the address it was saved from stands for
     // that image, as a browser's cache copy does.
     f.hasBitmap = hasImageFormat(mime)
-                  || (!f.files.empty() && isPictureFile(f.files.front()) && !SourceURLOfCacheFile(f.files.front()).empty());
+                  || (!f.files.empty() && isPictureFile(f.files.front()) && !sourceUrlOfCacheFile(f.files.front()).empty());
     return f;
 }

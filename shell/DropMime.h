@@ -18,10 +18,10 @@
 
 class QMimeData;
 
-DroppedFormats DroppedFormatsFromMime(const QMimeData &mime);
+DroppedFormats droppedFormatsFromMime(const QMimeData &mime);
 
 // The HTML clipboard format around a fragment: the eight header lines
 // ("Version:" to "SourceURL:") with byte offsets, then the fragment between
 // "<!--StartFragment-->" and "<!--EndFragment-->" markers. Both texts are
 // UTF-8; the result is UTF-8 bytes.
-std::string HtmlClipboardData(const std::string &fragmentUtf8, const std::string &sourceURLUtf8);
+std::string htmlClipboardData(const std::string &fragmentUtf8, const std::string &sourceURLUtf8);

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-inline void bindEditorAction(Tdlg_PLRHTMLEditor &w, const char *name, std::function<void()> handler)
+inline void bindEditorAction(EditorWindow &w, const char *name, std::function<void()> handler)
 {
     QAction *action = w.action(name);
     if (!action || action->property("peloraCommandBound").toBool())

@@ -4,7 +4,7 @@
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorFiles.h"
 #include "shell/EditorWindow.h"
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-// What the window keeps for these commands beyond its public fields: a child
+// What the window keeps for these commands beyond its own values: a child
 // object of the window, so it lives and dies with it.
 class EditingState : public QObject
 {
@@ -35,11 +35,11 @@ public:
     QColor fontColour = Qt::black;
 };
 
-EditingState &state(const Tdlg_PLRHTMLEditor &w)
+EditingState &state(const EditorWindow &w)
 {
     auto *s = w.findChild<QObject *>(QLatin1String(EditingState::kName), Qt::FindDirectChildrenOnly);
     if (!s)
-        s = new EditingState(const_cast<Tdlg_PLRHTMLEditor *>(&w));
+        s = new EditingState(const_cast<EditorWindow *>(&w));
     return *static_cast<EditingState *>(s);
 }
 
@@ -117,9 +117,9 @@ struct AlignAction
     int justify;
 };
 constexpr AlignAction kAlignActions[] = {
-    {"act_Paragraph_Align_None", JustifyNone},   {"act_Paragraph_Align_Left", JustifyLeft},
-    {"act_Paragraph_Align_Right", JustifyRight}, {"act_Paragraph_Align_Center", JustifyCenter},
-    {"act_Paragraph_Align_Justify", JustifyFull},
+    {"alignNone", JustifyNone},   {"alignLeft", JustifyLeft},
+    {"alignRight", JustifyRight}, {"alignCenter", JustifyCenter},
+    {"alignJustify", JustifyFull},
 };
 
 // Actions whose enabled state (and check) follow one query of the
@@ -127,43 +127,43 @@ constexpr AlignAction kAlignActions[] = {
 struct StateRow
 {
     const char *name;
-    bool (TProfDHTMLEdit::*enabled)() const;
-    bool (TProfDHTMLEdit::*checked)() const = nullptr;
+    bool (HtmlEditor::*enabled)() const;
+    bool (HtmlEditor::*checked)() const = nullptr;
 };
 const StateRow kFormatRows[] = {
-    {"act_Cut", &TProfDHTMLEdit::canCut},
-    {"act_Copy", &TProfDHTMLEdit::canCopy},
-    {"act_Paste", &TProfDHTMLEdit::canPaste},
-    {"act_EditUndo", &TProfDHTMLEdit::canUndo},
-    {"act_EditRedo", &TProfDHTMLEdit::canRedo},
-    {"act_Bold", &TProfDHTMLEdit::canBold, &TProfDHTMLEdit::isBold},
-    {"act_Italic", &TProfDHTMLEdit::canItalic, &TProfDHTMLEdit::isItalic},
-    {"act_Underline", &TProfDHTMLEdit::canUnderline, &TProfDHTMLEdit::isUnderline},
-    {"act_HTMLAddHyperlink", &TProfDHTMLEdit::canHyperlink},
-    {"act_HTMLAddImage", &TProfDHTMLEdit::canImage},
-    {"act_HTMLAddHR", &TProfDHTMLEdit::canHorizontalLine},
+    {"cut", &HtmlEditor::canCut},
+    {"copy", &HtmlEditor::canCopy},
+    {"paste", &HtmlEditor::canPaste},
+    {"undo", &HtmlEditor::canUndo},
+    {"redo", &HtmlEditor::canRedo},
+    {"bold", &HtmlEditor::canBold, &HtmlEditor::isBold},
+    {"italic", &HtmlEditor::canItalic, &HtmlEditor::isItalic},
+    {"underline", &HtmlEditor::canUnderline, &HtmlEditor::isUnderline},
+    {"addHyperlink", &HtmlEditor::canHyperlink},
+    {"addImage", &HtmlEditor::canImage},
+    {"addHorizontalRule", &HtmlEditor::canHorizontalLine},
 };
 const StateRow kTableRows[] = {
-    {"act_Table_Insert_Table", &TProfDHTMLEdit::canInsertTable},
-    {"act_Table_Insert_Column", &TProfDHTMLEdit::canInsertColumn},
-    {"act_Table_Insert_Row", &TProfDHTMLEdit::canInsertRow},
-    {"act_Table_Insert_Cell", &TProfDHTMLEdit::canInsertCell},
-    {"act_Table_Delete_Column", &TProfDHTMLEdit::canDeleteColumns},
-    {"act_Table_Delete_Row", &TProfDHTMLEdit::canDeleteRows},
-    {"act_Table_Delete_Cells", &TProfDHTMLEdit::canDeleteCells},
-    {"act_Table_MergeCells", &TProfDHTMLEdit::canMergeCells},
-    {"act_Table_SplitCells", &TProfDHTMLEdit::canSplitCell},
-    {"act_Table_Properties", &TProfDHTMLEdit::canTableProperties},
+    {"insertTable", &HtmlEditor::canInsertTable},
+    {"insertColumn", &HtmlEditor::canInsertColumn},
+    {"insertRow", &HtmlEditor::canInsertRow},
+    {"insertCell", &HtmlEditor::canInsertCell},
+    {"deleteColumn", &HtmlEditor::canDeleteColumns},
+    {"deleteRow", &HtmlEditor::canDeleteRows},
+    {"deleteCells", &HtmlEditor::canDeleteCells},
+    {"mergeCells", &HtmlEditor::canMergeCells},
+    {"splitCells", &HtmlEditor::canSplitCell},
+    {"tableProperties", &HtmlEditor::canTableProperties},
 };
 const StateRow kParagraphRows[] = {
-    {"act_Paragraph_Indent_Increase", &TProfDHTMLEdit::canIndent},
-    {"act_Paragraph_Indent_Decrease", &TProfDHTMLEdit::canOutdent},
-    {"act_Paragraph_Bullets_Bullets", &TProfDHTMLEdit::canBullet, &TProfDHTMLEdit::isBulleted},
-    {"act_Paragraph_Bullets_Numbers", &TProfDHTMLEdit::canNumber, &TProfDHTMLEdit::isNumbered},
+    {"increaseIndent", &HtmlEditor::canIndent},
+    {"decreaseIndent", &HtmlEditor::canOutdent},
+    {"bulletList", &HtmlEditor::canBullet, &HtmlEditor::isBulleted},
+    {"numberedList", &HtmlEditor::canNumber, &HtmlEditor::isNumbered},
 };
 
 // Sets the rows' states; off the WYSIWYG page (`edit` null) all are off.
-void applyRows(Tdlg_PLRHTMLEditor &w, const TProfDHTMLEdit *edit, const StateRow *rows, std::size_t count)
+void applyRows(EditorWindow &w, const HtmlEditor *edit, const StateRow *rows, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const StateRow &r = rows[i];
@@ -175,57 +175,57 @@ void applyRows(Tdlg_PLRHTMLEditor &w, const TProfDHTMLEdit *edit, const StateRow
 }
 
 template <std::size_t N>
-void applyRows(Tdlg_PLRHTMLEditor &w, const TProfDHTMLEdit *edit, const StateRow (&rows)[N])
+void applyRows(EditorWindow &w, const HtmlEditor *edit, const StateRow (&rows)[N])
 {
     applyRows(w, edit, rows, N);
 }
 
 // Fills the font controls from the component, or disables them off the
 // WYSIWYG page, unless a font control's change is being applied.
-void refreshFontControls(Tdlg_PLRHTMLEditor &w, const TProfDHTMLEdit *edit)
+void refreshFontControls(EditorWindow &w, const HtmlEditor *edit)
 {
     EditingState &s = state(w);
     if (s.fontUpdate)
         return;
     const FontUpdateScope scope(s.fontUpdate);
     if (!edit) {
-        w.fontNameBox->setEnabled(false);
-        w.fontSizeBox->setEnabled(false);
-        w.fontColorBox->setEnabled(false);
-        w.action("act_FontSelect")->setEnabled(false);
+        w.fontNameBox()->setEnabled(false);
+        w.fontSizeBox()->setEnabled(false);
+        w.fontColorBox()->setEnabled(false);
+        w.action("selectFont")->setEnabled(false);
         return;
     }
-    w.fontNameBox->setCurrentText(cp1252::toUnicode(edit->fontName()));
-    w.fontNameBox->setEnabled(edit->canSetFontName());
+    w.fontNameBox()->setCurrentText(cp1252::toUnicode(edit->fontName()));
+    w.fontNameBox()->setEnabled(edit->canSetFontName());
     // A selection of mixed sizes has none: the box stays empty rather than
     // offering a size of 0.
     const int points = edit->fontSize();
-    w.fontSizeBox->setCurrentText(points > 0 ? QString::number(points) : QString());
-    w.fontSizeBox->setEnabled(edit->canSetFontSize());
+    w.fontSizeBox()->setCurrentText(points > 0 ? QString::number(points) : QString());
+    w.fontSizeBox()->setEnabled(edit->canSetFontSize());
     setFontColorBoxColor(w, edit->foreColor());
-    w.fontColorBox->setEnabled(edit->canSetForeColor());
-    w.action("act_FontSelect")->setEnabled(edit->canFontDialog());
+    w.fontColorBox()->setEnabled(edit->canSetForeColor());
+    w.action("selectFont")->setEnabled(edit->canFontDialog());
 }
 
 // A command that is not enabled does nothing.
-void execWhenEnabled(Tdlg_PLRHTMLEditor &w, bool (TProfDHTMLEdit::*enabled)() const, EditCommand command)
+void execWhenEnabled(EditorWindow &w, bool (HtmlEditor::*enabled)() const, EditCommand command)
 {
-    if ((w.DHTMLEdit->*enabled)())
-        w.DHTMLEdit->execCommand(command);
+    if ((w.htmlEditor()->*enabled)())
+        w.htmlEditor()->execCommand(command);
 }
 
 // Qt confirms a font box more than once for one Enter key: the line edit's
 // returnPressed arrives twice, and activated too when the text names an
 // entry. The first applies; the others of the same key press are dropped,
 // so one change is one step of the undo history.
-void confirmFontBox(Tdlg_PLRHTMLEditor &w, QComboBox *box)
+void confirmFontBox(EditorWindow &w, QComboBox *box)
 {
     EditingState &s = state(w);
     if (s.boxConfirmed)
         return;
     s.boxConfirmed = true;
     QMetaObject::invokeMethod(&s, [&s] { s.boxConfirmed = false; }, Qt::QueuedConnection);
-    UpdateFont(w, box);
+    updateFont(w, box);
 }
 
 // Checkable actions whose check only the display change sets: a press must
@@ -242,43 +242,43 @@ void setEditingDialogs(EditingDialogs d) { dialogs() = std::move(d); }
 
 void setPrinterCheck(std::function<bool()> check) { printerCheck() = std::move(check); }
 
-bool isFontUpdating(const Tdlg_PLRHTMLEditor &w) { return state(w).fontUpdate; }
+bool isFontUpdating(const EditorWindow &w) { return state(w).fontUpdate; }
 
 // --- Simple commands -------------------------------------------------------
 
-void act_EditUndoExecute(Tdlg_PLRHTMLEditor &w) { execWhenEnabled(w, &TProfDHTMLEdit::canUndo, EditCommand::Undo); }
+void undo(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canUndo, EditCommand::Undo); }
 
-void act_EditRedoExecute(Tdlg_PLRHTMLEditor &w) { execWhenEnabled(w, &TProfDHTMLEdit::canRedo, EditCommand::Redo); }
+void redo(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canRedo, EditCommand::Redo); }
 
-void act_CutExecute(Tdlg_PLRHTMLEditor &w) { execWhenEnabled(w, &TProfDHTMLEdit::canCut, EditCommand::Cut); }
+void cut(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canCut, EditCommand::Cut); }
 
-void act_CopyExecute(Tdlg_PLRHTMLEditor &w) { execWhenEnabled(w, &TProfDHTMLEdit::canCopy, EditCommand::Copy); }
+void copy(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canCopy, EditCommand::Copy); }
 
-void act_PasteExecute(Tdlg_PLRHTMLEditor &w) { execWhenEnabled(w, &TProfDHTMLEdit::canPaste, EditCommand::Paste); }
+void paste(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canPaste, EditCommand::Paste); }
 
-void act_BoldExecute(Tdlg_PLRHTMLEditor &w) { w.DHTMLEdit->execCommand(EditCommand::Bold); }
+void bold(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::Bold); }
 
-void act_ItalicExecute(Tdlg_PLRHTMLEditor &w) { w.DHTMLEdit->execCommand(EditCommand::Italic); }
+void italic(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::Italic); }
 
-void act_UnderlineExecute(Tdlg_PLRHTMLEditor &w) { w.DHTMLEdit->execCommand(EditCommand::Underline); }
+void underline(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::Underline); }
 
-void act_HTMLAddHRExecute(Tdlg_PLRHTMLEditor &w) { w.DHTMLEdit->execCommand(EditCommand::HorizontalLine); }
+void addHorizontalRule(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::HorizontalLine); }
 
-void act_Paragraph_Indent_IncreaseExecute(Tdlg_PLRHTMLEditor &w)
+void increaseIndent(EditorWindow &w)
 {
-    execWhenEnabled(w, &TProfDHTMLEdit::canIndent, EditCommand::Indent);
+    execWhenEnabled(w, &HtmlEditor::canIndent, EditCommand::Indent);
 }
 
-void act_Paragraph_Indent_DecreaseExecute(Tdlg_PLRHTMLEditor &w)
+void decreaseIndent(EditorWindow &w)
 {
-    execWhenEnabled(w, &TProfDHTMLEdit::canOutdent, EditCommand::Outdent);
+    execWhenEnabled(w, &HtmlEditor::canOutdent, EditCommand::Outdent);
 }
 
 // --- The dialogs of the editing component ------------------------------------
 
-void act_FindExecute(Tdlg_PLRHTMLEditor &w)
+void find(EditorWindow &w)
 {
-    if (!w.DHTMLEdit->isReady())
+    if (!w.htmlEditor()->isReady())
         return;
     EditingState &s = state(w);
     std::string text = s.lastFind;
@@ -287,16 +287,16 @@ void act_FindExecute(Tdlg_PLRHTMLEditor &w)
     s.lastFind = text;
     // From the selection on, then once more from the top, as a find dialog
     // wraps around the document.
-    if (w.DHTMLEdit->findText(text))
+    if (w.htmlEditor()->findText(text))
         return;
-    w.DHTMLEdit->placeCaret(CaretPlace::DocumentStart);
-    if (!w.DHTMLEdit->findText(text))
+    w.htmlEditor()->placeCaret(CaretPlace::DocumentStart);
+    if (!w.htmlEditor()->findText(text))
         showMessage("Cannot find \"" + text + "\".");
 }
 
-void act_FontSelectExecute(Tdlg_PLRHTMLEditor &w)
+void selectFont(EditorWindow &w)
 {
-    TProfDHTMLEdit &e = *w.DHTMLEdit;
+    HtmlEditor &e = *w.htmlEditor();
     if (!e.canFontDialog())
         return;
     EditorFontChoice choice{e.fontName(), e.fontSize(), e.isBold(), e.isItalic(), e.isUnderline()};
@@ -317,9 +317,9 @@ void act_FontSelectExecute(Tdlg_PLRHTMLEditor &w)
         e.execCommand(EditCommand::Underline);
 }
 
-void act_HTMLAddHyperlinkExecute(Tdlg_PLRHTMLEditor &w)
+void addHyperlink(EditorWindow &w)
 {
-    if (!w.DHTMLEdit->canHyperlink())
+    if (!w.htmlEditor()->canHyperlink())
         return;
     std::string url = "http://";
     if (!inputQuery("Hyperlink", "URL:", url))
@@ -327,37 +327,37 @@ void act_HTMLAddHyperlinkExecute(Tdlg_PLRHTMLEditor &w)
     url = rtl::trim(url);
     if (url.empty() || url == "http://")
         return;
-    w.DHTMLEdit->execCommand(EditCommand::Hyperlink, url);
+    w.htmlEditor()->execCommand(EditCommand::Hyperlink, url);
 }
 
-void act_HTMLAddImageExecute(Tdlg_PLRHTMLEditor &w)
+void addImage(EditorWindow &w)
 {
-    if (!w.DHTMLEdit->canImage())
+    if (!w.htmlEditor()->canImage())
         return;
     std::string source;
     if (!inputQuery("Image", "Picture source:", source))
         return;
     source = rtl::trim(source);
     if (!source.empty())
-        w.DHTMLEdit->execCommand(EditCommand::Image, source);
+        w.htmlEditor()->execCommand(EditCommand::Image, source);
 }
 
 // --- Lists and alignment ---------------------------------------------------------
 
-void ChangeBullets(Tdlg_PLRHTMLEditor &w, QAction *sender)
+void changeBullets(EditorWindow &w, QAction *sender)
 {
-    TProfDHTMLEdit &e = *w.DHTMLEdit;
-    if (sender == w.action("act_Paragraph_Bullets_Bullets")) {
+    HtmlEditor &e = *w.htmlEditor();
+    if (sender == w.action("bulletList")) {
         e.toggleBullets();
-    } else if (sender == w.action("act_Paragraph_Bullets_Numbers")) {
+    } else if (sender == w.action("numberedList")) {
         e.toggleNumbers();
-    } else if (sender == w.action("act_Paragraph_Bullets_None")) {
+    } else if (sender == w.action("noList")) {
         e.setNumbered(false);
         e.setBulleted(false);
     }
 }
 
-void ChangeALign(Tdlg_PLRHTMLEditor &w, QAction *sender)
+void changeAlign(EditorWindow &w, QAction *sender)
 {
     for (const AlignAction &a : kAlignActions) {
         if (sender != w.action(a.name))
@@ -365,9 +365,9 @@ void ChangeALign(Tdlg_PLRHTMLEditor &w, QAction *sender)
         // Pressing the alignment the paragraph already has takes it away.
         if (sender->isChecked()) {
             sender->setChecked(false);
-            w.DHTMLEdit->setJustify(JustifyNone);
+            w.htmlEditor()->setJustify(JustifyNone);
         } else {
-            w.DHTMLEdit->setJustify(a.justify);
+            w.htmlEditor()->setJustify(a.justify);
         }
         return;
     }
@@ -375,76 +375,76 @@ void ChangeALign(Tdlg_PLRHTMLEditor &w, QAction *sender)
 
 // --- Font controls ------------------------------------------------------------------
 
-QColor fontColorBoxColor(const Tdlg_PLRHTMLEditor &w) { return state(w).fontColour; }
+QColor fontColorBoxColor(const EditorWindow &w) { return state(w).fontColour; }
 
-void setFontColorBoxColor(Tdlg_PLRHTMLEditor &w, const QColor &colour)
+void setFontColorBoxColor(EditorWindow &w, const QColor &colour)
 {
     state(w).fontColour = colour;
-    w.fontColorBox->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1").arg(colour.name())
+    w.fontColorBox()->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1").arg(colour.name())
                                                    : QString());
 }
 
-void UpdateFont(Tdlg_PLRHTMLEditor &w, QObject *sender)
+void updateFont(EditorWindow &w, QObject *sender)
 {
     EditingState &s = state(w);
     if (s.fontUpdate)
         return;
     const FontUpdateScope scope(s.fontUpdate);
-    if (sender == w.fontNameBox)
-        w.DHTMLEdit->setFontName(cp1252::fromUnicode(w.fontNameBox->currentText()));
-    else if (sender == w.fontSizeBox)
-        w.DHTMLEdit->setFontSize(rtl::strToIntDef(rtl::trim(cp1252::fromUnicode(w.fontSizeBox->currentText())), 8));
-    else if (sender == w.fontColorBox)
-        w.DHTMLEdit->setForeColor(s.fontColour);
+    if (sender == w.fontNameBox())
+        w.htmlEditor()->setFontName(cp1252::fromUnicode(w.fontNameBox()->currentText()));
+    else if (sender == w.fontSizeBox())
+        w.htmlEditor()->setFontSize(rtl::strToIntDef(rtl::trim(cp1252::fromUnicode(w.fontSizeBox()->currentText())), 8));
+    else if (sender == w.fontColorBox())
+        w.htmlEditor()->setForeColor(s.fontColour);
 }
 
 // --- View modes and pages ------------------------------------------------------
 
-void ChangeViewMode(Tdlg_PLRHTMLEditor &w, QAction *sender)
+void changeViewMode(EditorWindow &w, QAction *sender)
 {
-    SetViewMode(w, sender == w.action("act_ViewSource") ? 1 : 0);
+    setViewMode(w, sender == w.action("viewSource") ? 1 : 0);
 }
 
-void cxPageControl1PageChanging(Tdlg_PLRHTMLEditor &w, QWidget *newPage)
+void pageChanging(EditorWindow &w, QWidget *newPage)
 {
-    if (newPage == w.cxts_SourceCode)
-        w.cxMemo_HTMLSource->setPlainText(cp1252::toUnicode(w.DHTMLEdit->documentHtml()));
-    ProfEditorDisplayChanged(w);
+    if (newPage == w.sourcePage())
+        w.sourceEdit()->setPlainText(cp1252::toUnicode(w.htmlEditor()->documentHtml()));
+    editorDisplayChanged(w);
 }
 
-void ShowEditorPage(Tdlg_PLRHTMLEditor &w, QWidget *page)
+void showEditorPage(EditorWindow &w, QWidget *page)
 {
-    if (page == w.cxPageControl1->currentWidget())
+    if (page == w.pages()->currentWidget())
         return;
-    cxPageControl1PageChanging(w, page);
-    w.cxPageControl1->setCurrentWidget(page);
+    pageChanging(w, page);
+    w.pages()->setCurrentWidget(page);
 }
 
 // --- Action states ---------------------------------------------------------------------
 
-void ProfEditorDisplayChanged(Tdlg_PLRHTMLEditor &w)
+void editorDisplayChanged(EditorWindow &w)
 {
     // Off the editing page every query counts as false.
-    const TProfDHTMLEdit *edit = w.cxPageControl1->currentWidget() == w.cxts_ProfHTML ? w.DHTMLEdit : nullptr;
+    const HtmlEditor *edit = w.pages()->currentWidget() == w.editorPage() ? w.htmlEditor() : nullptr;
 
     applyRows(w, edit, kFormatRows);
-    QAction *print = w.action("act_FilePrint");
+    QAction *print = w.action("print");
     print->setEnabled(edit && hasPrinter());
-    w.action("act_FilePreview")->setEnabled(print->isEnabled());
+    w.action("printPreview")->setEnabled(print->isEnabled());
     applyRows(w, edit, kTableRows);
-    w.action("act_Table_ShowGridlines")->setChecked(edit && edit->showBorders());
+    w.action("showGridlines")->setChecked(edit && edit->showBorders());
     applyRows(w, edit, kParagraphRows);
-    w.action("act_Paragraph_Bullets_None")
-        ->setChecked(!w.action("act_Paragraph_Bullets_Bullets")->isChecked()
-                     && !w.action("act_Paragraph_Bullets_Numbers")->isChecked());
+    w.action("noList")
+        ->setChecked(!w.action("bulletList")->isChecked()
+                     && !w.action("numberedList")->isChecked());
     for (const AlignAction &a : kAlignActions) {
         QAction *action = w.action(a.name);
         action->setEnabled(edit && edit->canJustify(a.justify));
         action->setChecked(edit && edit->justify() == a.justify);
     }
-    QAction *insertHtml = w.action("act_InsertHTML");
+    QAction *insertHtml = w.action("insertHtml");
     insertHtml->setEnabled(edit && edit->isReady());
-    for (const char *name : {"act_Technorati", "act_Advert_Banner", "act_Kelvora"})
+    for (const char *name : {"insertTechnoratiTags", "toggleAdvertisingBanner", "configureAdvertising"})
         w.action(name)->setEnabled(insertHtml->isEnabled());
 
     refreshFontControls(w, edit);
@@ -452,36 +452,36 @@ void ProfEditorDisplayChanged(Tdlg_PLRHTMLEditor &w)
 
 // --- Binding ---------------------------------------------------------------------------
 
-void bindEditingCommands(Tdlg_PLRHTMLEditor &w)
+void bindEditingCommands(EditorWindow &w)
 {
     // Connected once: a second connection would run every command twice.
     EditingState &s = state(w);
     if (s.bound)
         return;
     s.bound = true;
-    Tdlg_PLRHTMLEditor *window = &w;
-    auto bind = [window](const char *name, void (*handler)(Tdlg_PLRHTMLEditor &)) {
+    EditorWindow *window = &w;
+    auto bind = [window](const char *name, void (*handler)(EditorWindow &)) {
         QObject::connect(window->action(name), &QAction::triggered, window,
                          [window, handler] { guarded([&] { handler(*window); }); });
     };
-    bind("act_EditUndo", act_EditUndoExecute);
-    bind("act_EditRedo", act_EditRedoExecute);
-    bind("act_Cut", act_CutExecute);
-    bind("act_Copy", act_CopyExecute);
-    bind("act_Paste", act_PasteExecute);
-    bind("act_Find", act_FindExecute);
-    bind("act_Bold", act_BoldExecute);
-    bind("act_Italic", act_ItalicExecute);
-    bind("act_Underline", act_UnderlineExecute);
-    bind("act_FontSelect", act_FontSelectExecute);
-    bind("act_HTMLAddHyperlink", act_HTMLAddHyperlinkExecute);
-    bind("act_HTMLAddImage", act_HTMLAddImageExecute);
-    bind("act_HTMLAddHR", act_HTMLAddHRExecute);
-    bind("act_Paragraph_Indent_Increase", act_Paragraph_Indent_IncreaseExecute);
-    bind("act_Paragraph_Indent_Decrease", act_Paragraph_Indent_DecreaseExecute);
+    bind("undo", undo);
+    bind("redo", redo);
+    bind("cut", cut);
+    bind("copy", copy);
+    bind("paste", paste);
+    bind("find", find);
+    bind("bold", bold);
+    bind("italic", italic);
+    bind("underline", underline);
+    bind("selectFont", selectFont);
+    bind("addHyperlink", addHyperlink);
+    bind("addImage", addImage);
+    bind("addHorizontalRule", addHorizontalRule);
+    bind("increaseIndent", increaseIndent);
+    bind("decreaseIndent", decreaseIndent);
 
     // Handlers that are told which action was pressed.
-    auto bindSender = [window](const char *name, void (*handler)(Tdlg_PLRHTMLEditor &, QAction *),
+    auto bindSender = [window](const char *name, void (*handler)(EditorWindow &, QAction *),
                                bool ownCheck) {
         QAction *a = window->action(name);
         QObject::connect(a, &QAction::triggered, window, [window, handler, a, ownCheck](bool checked) {
@@ -493,18 +493,18 @@ void bindEditingCommands(Tdlg_PLRHTMLEditor &w)
         });
     };
     for (const char *name :
-         {"act_Paragraph_Bullets_None", "act_Paragraph_Bullets_Bullets", "act_Paragraph_Bullets_Numbers"})
-        bindSender(name, ChangeBullets, true);
+         {"noList", "bulletList", "numberedList"})
+        bindSender(name, changeBullets, true);
     for (const AlignAction &a : kAlignActions)
-        bindSender(a.name, ChangeALign, true);
-    // SetViewMode checks the mode it ends in.
-    bindSender("act_ViewSource", ChangeViewMode, false);
-    bindSender("act_ViewEditor", ChangeViewMode, false);
+        bindSender(a.name, changeAlign, true);
+    // setViewMode checks the mode it ends in.
+    bindSender("viewSource", changeViewMode, false);
+    bindSender("viewEditor", changeViewMode, false);
 
     // A font box applies a pick from its list or a text confirmed with
     // Enter; filling it from the selection applies nothing. Typed text is
     // never added to the lists.
-    for (QComboBox *box : {w.fontNameBox, w.fontSizeBox}) {
+    for (QComboBox *box : {w.fontNameBox(), w.fontSizeBox()}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(box, &QComboBox::activated, window,
@@ -512,21 +512,21 @@ void bindEditingCommands(Tdlg_PLRHTMLEditor &w)
         QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, window,
                          [window, box] { guarded([&] { confirmFontBox(*window, box); }); });
     }
-    QObject::connect(w.fontColorBox, &QToolButton::clicked, window, [window] {
+    QObject::connect(w.fontColorBox(), &QToolButton::clicked, window, [window] {
         guarded([&] {
             QColor c = fontColorBoxColor(*window);
             if (!chooseColour(window, c))
                 return;
             setFontColorBoxColor(*window, c);
-            UpdateFont(*window, window->fontColorBox);
+            updateFont(*window, window->fontColorBox());
         });
     });
 
-    QObject::connect(w.DHTMLEdit, &TProfDHTMLEdit::displayChanged, window,
-                     [window] { guarded([&] { ProfEditorDisplayChanged(*window); }); });
+    QObject::connect(w.htmlEditor(), &HtmlEditor::displayChanged, window,
+                     [window] { guarded([&] { editorDisplayChanged(*window); }); });
     // The changing handler sets the states while the old page still shows;
     // once the new page shows they must follow it, or the commands of the
     // editing page would stay enabled over the source page.
-    QObject::connect(w.cxPageControl1, &QStackedWidget::currentChanged, window,
-                     [window] { guarded([&] { ProfEditorDisplayChanged(*window); }); });
+    QObject::connect(w.pages(), &QStackedWidget::currentChanged, window,
+                     [window] { guarded([&] { editorDisplayChanged(*window); }); });
 }

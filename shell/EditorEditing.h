@@ -14,12 +14,12 @@
 class QAction;
 class QObject;
 class QWidget;
-class Tdlg_PLRHTMLEditor;
+class EditorWindow;
 
 // Connects the editing actions, the font controls, the component's display
 // changes and the page control's page changes of the window to the handlers
 // below, each through guarded().
-void bindEditingCommands(Tdlg_PLRHTMLEditor &w);
+void bindEditingCommands(EditorWindow &w);
 
 // --- Dialogs -------------------------------------------------------------
 // The font and colour choosers block in their own modal loop; tests replace
@@ -47,49 +47,49 @@ void setEditingDialogs(EditingDialogs dialogs);
 void setPrinterCheck(std::function<bool()> check);
 
 // --- Action handlers -----------------------------------------------------
-void act_EditUndoExecute(Tdlg_PLRHTMLEditor &w);
-void act_EditRedoExecute(Tdlg_PLRHTMLEditor &w);
-void act_CutExecute(Tdlg_PLRHTMLEditor &w);
-void act_CopyExecute(Tdlg_PLRHTMLEditor &w);
-void act_PasteExecute(Tdlg_PLRHTMLEditor &w);
-void act_FindExecute(Tdlg_PLRHTMLEditor &w);
-void act_BoldExecute(Tdlg_PLRHTMLEditor &w);
-void act_ItalicExecute(Tdlg_PLRHTMLEditor &w);
-void act_UnderlineExecute(Tdlg_PLRHTMLEditor &w);
-void act_FontSelectExecute(Tdlg_PLRHTMLEditor &w);
-void act_HTMLAddHyperlinkExecute(Tdlg_PLRHTMLEditor &w);
-void act_HTMLAddImageExecute(Tdlg_PLRHTMLEditor &w);
-void act_HTMLAddHRExecute(Tdlg_PLRHTMLEditor &w);
-void act_Paragraph_Indent_IncreaseExecute(Tdlg_PLRHTMLEditor &w);
-void act_Paragraph_Indent_DecreaseExecute(Tdlg_PLRHTMLEditor &w);
+void undo(EditorWindow &w);
+void redo(EditorWindow &w);
+void cut(EditorWindow &w);
+void copy(EditorWindow &w);
+void paste(EditorWindow &w);
+void find(EditorWindow &w);
+void bold(EditorWindow &w);
+void italic(EditorWindow &w);
+void underline(EditorWindow &w);
+void selectFont(EditorWindow &w);
+void addHyperlink(EditorWindow &w);
+void addImage(EditorWindow &w);
+void addHorizontalRule(EditorWindow &w);
+void increaseIndent(EditorWindow &w);
+void decreaseIndent(EditorWindow &w);
 // Sender is one of the three bullet actions.
-void ChangeBullets(Tdlg_PLRHTMLEditor &w, QAction *sender);
+void changeBullets(EditorWindow &w, QAction *sender);
 // Sender is one of the five alignment actions; its checked state says
 // whether its paragraph already has that alignment.
-void ChangeALign(Tdlg_PLRHTMLEditor &w, QAction *sender);
-// Sender is one of the two view actions: SetViewMode (EditorFiles.h) with
+void changeAlign(EditorWindow &w, QAction *sender);
+// Sender is one of the two view actions: setViewMode (EditorFiles.h) with
 // 1 for "Source Code", else 0.
-void ChangeViewMode(Tdlg_PLRHTMLEditor &w, QAction *sender);
+void changeViewMode(EditorWindow &w, QAction *sender);
 
 // --- Font controls -------------------------------------------------------
 // Applies the change of one font control (fontNameBox, fontSizeBox or
 // fontColorBox) to the selection, unless the controls are being filled.
-void UpdateFont(Tdlg_PLRHTMLEditor &w, QObject *sender);
+void updateFont(EditorWindow &w, QObject *sender);
 // The colour the font colour box shows (invalid: none), and setting it
 // without applying it.
-QColor fontColorBoxColor(const Tdlg_PLRHTMLEditor &w);
-void setFontColorBoxColor(Tdlg_PLRHTMLEditor &w, const QColor &colour);
+QColor fontColorBoxColor(const EditorWindow &w);
+void setFontColorBoxColor(EditorWindow &w, const QColor &colour);
 
 // --- View modes and pages ------------------------------------------------
 // Runs before the page control shows newPage: the source page gets the
 // document's HTML.
-void cxPageControl1PageChanging(Tdlg_PLRHTMLEditor &w, QWidget *newPage);
+void pageChanging(EditorWindow &w, QWidget *newPage);
 // Shows one page of the page control, with its changing handler first.
-void ShowEditorPage(Tdlg_PLRHTMLEditor &w, QWidget *page);
+void showEditorPage(EditorWindow &w, QWidget *page);
 
 // --- Action states -------------------------------------------------------
 // Enables and checks every editing action and font control from the
 // component's state on the WYSIWYG page; disables them on the others.
-void ProfEditorDisplayChanged(Tdlg_PLRHTMLEditor &w);
+void editorDisplayChanged(EditorWindow &w);
 // True while the font controls are being filled or one's change is applied.
-bool isFontUpdating(const Tdlg_PLRHTMLEditor &w);
+bool isFontUpdating(const EditorWindow &w);

@@ -10,7 +10,7 @@
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorWindow.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ namespace {
 const QString kHtmlFilter = QStringLiteral("HTML Files (*.htm *.html)");
 const QString kRtfFilter = QStringLiteral("RTF Files (*.rtf)");
 
-// What the window keeps for these commands besides its public members: the
+// What the window keeps for these commands besides its own values: the
 // name both file dialogs start at and the modal result. A child of the window,
 // so it lives and dies with it.
 class FileCommandState : public QObject
@@ -39,11 +39,11 @@ public:
     int modalResult = 0;
 };
 
-FileCommandState &state(const Tdlg_PLRHTMLEditor &w)
+FileCommandState &state(const EditorWindow &w)
 {
     auto *s = w.findChild<FileCommandState *>(QStringLiteral("FileCommandState"), Qt::FindDirectChildrenOnly);
     if (!s) {
-        s = new FileCommandState(const_cast<Tdlg_PLRHTMLEditor *>(&w));
+        s = new FileCommandState(const_cast<EditorWindow *>(&w));
         s->setObjectName(QStringLiteral("FileCommandState"));
     }
     return *s;
@@ -92,14 +92,14 @@ PreviewFunction &previewRunner()
 // The extension from the last dot of the file's name.
 std::string extensionOf(const std::string &fileName)
 {
-    const std::string name = ExtractFileName(fileName);
+    const std::string name = extractFileName(fileName);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-void fileDone(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
+void fileDone(EditorWindow &w, const std::string &fileName)
 {
-    w.CurrentFileName = fileName;
+    w.setCurrentFileName(fileName);
     state(w).dialogFileName = fileName;
 }
 
@@ -137,27 +137,27 @@ void setEditorPreview(PreviewFunction preview)
     previewRunner() = preview ? std::move(preview) : PreviewFunction([](QPrintPreviewDialog &d) { d.exec(); });
 }
 
-std::string EditorDialogFileName(const Tdlg_PLRHTMLEditor &w) { return state(w).dialogFileName; }
+std::string editorDialogFileName(const EditorWindow &w) { return state(w).dialogFileName; }
 
-int EditorModalResult(const Tdlg_PLRHTMLEditor &w) { return state(w).modalResult; }
+int editorModalResult(const EditorWindow &w) { return state(w).modalResult; }
 
-void SetAllowedViewModes(Tdlg_PLRHTMLEditor &w, unsigned char modes)
+void setAllowedViewModes(EditorWindow &w, unsigned char modes)
 {
-    w.AllowedViewModes = modes;
-    w.action("act_ViewSource")->setEnabled(modes & 2);
-    w.action("act_ViewEditor")->setEnabled(modes & 1);
+    w.setAllowedViewModes(modes);
+    w.action("viewSource")->setEnabled(modes & 2);
+    w.action("viewEditor")->setEnabled(modes & 1);
 }
 
-void SetViewMode(Tdlg_PLRHTMLEditor &w, unsigned char mode)
+void setViewMode(EditorWindow &w, unsigned char mode)
 {
-    if (mode > 1 || !(w.AllowedViewModes & (1u << mode)))
+    if (mode > 1 || !(w.allowedViewModes() & (1u << mode)))
         showMessage("Unable to switch to that display mode with current document.");
     else
-        w.ViewMode = mode;
-    w.action(w.ViewMode == 0 ? "act_ViewEditor" : "act_ViewSource")->setChecked(true);
+        w.setViewMode(mode);
+    w.action(w.viewMode() == 0 ? "viewEditor" : "viewSource")->setChecked(true);
 }
 
-bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
+bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
 {
     const QString path = toQtPath(fileName);
     if (!QFileInfo(path).isFile()) {
@@ -169,24 +169,24 @@ bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
         showMessage(kOnlyHtmlDocuments);
         return false;
     }
-    SetAllowedViewModes(w, 3);
-    SetViewMode(w, 0);
+    setAllowedViewModes(w, 3);
+    setViewMode(w, 0);
     // A load that does not end well leaves the document and its file name
     // as they were: the component puts the document back.
-    TProfDHTMLEdit::LoadResult result;
+    HtmlEditor::LoadResult result;
     try {
-        result = w.DHTMLEdit->loadFromFile(path);
+        result = w.htmlEditor()->loadFromFile(path);
     } catch (const EditingError &e) {
         messageDlg(MsgKind::Error, e.what());
         return false;
     }
     switch (result) {
-    case TProfDHTMLEdit::LoadResult::Loaded:
+    case HtmlEditor::LoadResult::Loaded:
         fileDone(w, fileName);
         return true;
-    case TProfDHTMLEdit::LoadResult::Cancelled:
+    case HtmlEditor::LoadResult::Cancelled:
         return false;
-    case TProfDHTMLEdit::LoadResult::Failed:
+    case HtmlEditor::LoadResult::Failed:
         break;
     }
     messageDlg(MsgKind::Error, "The file \"" + fileName
@@ -195,10 +195,10 @@ bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
     return false;
 }
 
-bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
+bool saveToHtmlFile(EditorWindow &w, const std::string &fileName)
 {
     if (fileName.empty()) {
-        act_FileSaveToFileExecute(w);
+        saveToFile(w);
         return false;
     }
     const QString path = toQtPath(fileName);
@@ -207,7 +207,7 @@ bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
         try {
             // The file is UTF-8 with a byte-order mark, so the charset the
             // document declares is made to say so: other programs read by it.
-            const std::string html = DeclareUtf8Charset(w.DHTMLEdit->documentHtml());
+            const std::string html = declareUtf8Charset(w.htmlEditor()->documentHtml());
             problem = writeFileWhole(path, "\xEF\xBB\xBF" + cp1252::toUtf8(html));
         } catch (const EditingError &e) {
             problem = e.what();
@@ -218,33 +218,33 @@ bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName)
         return false;
     }
     // What is in the file is no longer a change that could be lost.
-    w.DHTMLEdit->setModified(false);
+    w.htmlEditor()->setModified(false);
     fileDone(w, fileName);
     return true;
 }
 
-void act_FileLoadFromFileExecute(Tdlg_PLRHTMLEditor &w)
+void loadFromFile(EditorWindow &w)
 {
     const QString name = fileDialog()(&w, {false, kHtmlFilter, QStringLiteral("htm"),
                                             toQtPath(state(w).dialogFileName), true});
     if (!name.isEmpty())
-        LoadFromHTMLFile(w, fromQtPath(name));
+        loadFromHtmlFile(w, fromQtPath(name));
 }
 
-void act_FileSaveToFileExecute(Tdlg_PLRHTMLEditor &w)
+void saveToFile(EditorWindow &w)
 {
     const QString name = fileDialog()(&w, {true, kHtmlFilter, QStringLiteral("htm"),
                                             toQtPath(state(w).dialogFileName), true});
     if (!name.isEmpty())
-        SaveToHTMLFile(w, fromQtPath(name));
+        saveToHtmlFile(w, fromQtPath(name));
 }
 
-void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w)
+void saveAsRtf(EditorWindow &w)
 {
     const QString name = fileDialog()(&w, {true, kRtfFilter, QStringLiteral("rtf"), QString(), false});
     if (name.isEmpty())
         return;
-    const std::string rtf = ConvertToRTF(w.DHTMLEdit->documentHtml());
+    const std::string rtf = convertToRtf(w.htmlEditor()->documentHtml());
     std::string problem = writeProblem(name);
     if (problem.empty())
         problem = writeFileWhole(name, rtf);
@@ -252,9 +252,9 @@ void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w)
         reportWriteFailure(name, problem);
 }
 
-void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)
+void print(EditorWindow &w)
 {
-    if (!w.DHTMLEdit->isReady())
+    if (!w.htmlEditor()->isReady())
         return;
     QPrinter printer(QPrinter::HighResolution);
     if (!printDialog()(&w, printer))
@@ -262,52 +262,52 @@ void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w)
     // Printed to a PDF file, the engine writes the PDF itself: its text stays
     // text, where the printer path would draw each page as a picture.
     const bool ok = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-                        ? w.DHTMLEdit->printToPdf(printer.outputFileName(), printer.pageLayout())
-                        : w.DHTMLEdit->print(&printer);
+                        ? w.htmlEditor()->printToPdf(printer.outputFileName(), printer.pageLayout())
+                        : w.htmlEditor()->print(&printer);
     if (!ok)
         messageDlg(MsgKind::Error, "The document could not be printed.");
 }
 
-void act_FilePreviewExecute(Tdlg_PLRHTMLEditor &w)
+void printPreview(EditorWindow &w)
 {
-    if (!w.DHTMLEdit->isReady())
+    if (!w.htmlEditor()->isReady())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, &w);
-    TProfDHTMLEdit *edit = w.DHTMLEdit;
+    HtmlEditor *edit = w.htmlEditor();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, edit,
                      [edit](QPrinter *p) { guarded([&] { edit->print(p); }); });
     previewRunner()(dialog);
 }
 
-void act_FileCloseExecute(Tdlg_PLRHTMLEditor &w)
+void closePost(EditorWindow &w)
 {
     state(w).modalResult = 2;
     w.close();
 }
 
-void act_FileSaveAndCloseExecute(Tdlg_PLRHTMLEditor &w)
+void saveAndClose(EditorWindow &w)
 {
     // Ends a modal run of the window; shown as the main window it stays open.
     state(w).modalResult = 1;
 }
 
-void bindEditorHandlers(Tdlg_PLRHTMLEditor &w, std::initializer_list<EditorHandler> handlers)
+void bindEditorHandlers(EditorWindow &w, std::initializer_list<EditorHandler> handlers)
 {
-    Tdlg_PLRHTMLEditor *window = &w;
+    EditorWindow *window = &w;
     for (const EditorHandler &h : handlers)
         bindEditorAction(w, h.action, [window, handler = h.handler] { handler(*window); });
 }
 
-void bindFileCommands(Tdlg_PLRHTMLEditor &w)
+void bindFileCommands(EditorWindow &w)
 {
     bindEditorHandlers(w, {
-                              {"act_FileLoadFromFile", act_FileLoadFromFileExecute},
-                              {"act_FileSaveToFile", act_FileSaveToFileExecute},
-                              {"act_FileSaveRTF", act_FileSaveRTFExecute},
-                              {"act_FilePrint", act_FilePrintExecute},
-                              {"act_FilePreview", act_FilePreviewExecute},
-                              {"act_FileClose", act_FileCloseExecute},
-                              {"act_FileSaveAndClose", act_FileSaveAndCloseExecute},
+                              {"loadFromFile", loadFromFile},
+                              {"saveToFile", saveToFile},
+                              {"saveAsRtf", saveAsRtf},
+                              {"print", print},
+                              {"printPreview", printPreview},
+                              {"closePost", closePost},
+                              {"saveAndClose", saveAndClose},
                           });
 }

@@ -11,7 +11,7 @@
 class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
-class Tdlg_PLRHTMLEditor;
+class EditorWindow;
 
 // What a file dialog is asked for.
 struct FileDialogRequest
@@ -42,35 +42,35 @@ inline constexpr const char *kOnlyHtmlDocuments = "Only supporting HTML document
 // Loads an .htm/.html file into the editor (see the messages above). A file
 // that cannot be read or a load that fails is reported in an error box; a
 // load that fails or is cancelled keeps the document and its file name.
-bool LoadFromHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName);
+bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName);
 // Saves the document as HTML; an empty name asks for one (Save To File...)
 // and answers false. A file that cannot be written is reported in an error
 // box and answers false.
-bool SaveToHTMLFile(Tdlg_PLRHTMLEditor &w, const std::string &fileName);
+bool saveToHtmlFile(EditorWindow &w, const std::string &fileName);
 
 // The name the Open and Save dialogs start at: the file last loaded or saved.
-std::string EditorDialogFileName(const Tdlg_PLRHTMLEditor &w);
+std::string editorDialogFileName(const EditorWindow &w);
 // The window's modal result as Close (2, Cancel) and Save and Close (1, OK)
 // set it; 0 before either.
-int EditorModalResult(const Tdlg_PLRHTMLEditor &w);
+int editorModalResult(const EditorWindow &w);
 
-void SetAllowedViewModes(Tdlg_PLRHTMLEditor &w, unsigned char modes);
-void SetViewMode(Tdlg_PLRHTMLEditor &w, unsigned char mode);
+void setAllowedViewModes(EditorWindow &w, unsigned char modes);
+void setViewMode(EditorWindow &w, unsigned char mode);
 
-void act_FileLoadFromFileExecute(Tdlg_PLRHTMLEditor &w);
-void act_FileSaveToFileExecute(Tdlg_PLRHTMLEditor &w);
-void act_FileSaveRTFExecute(Tdlg_PLRHTMLEditor &w);
-void act_FilePrintExecute(Tdlg_PLRHTMLEditor &w);
-void act_FilePreviewExecute(Tdlg_PLRHTMLEditor &w);
-void act_FileCloseExecute(Tdlg_PLRHTMLEditor &w);
-void act_FileSaveAndCloseExecute(Tdlg_PLRHTMLEditor &w);
-void bindFileCommands(Tdlg_PLRHTMLEditor &w);
+void loadFromFile(EditorWindow &w);
+void saveToFile(EditorWindow &w);
+void saveAsRtf(EditorWindow &w);
+void print(EditorWindow &w);
+void printPreview(EditorWindow &w);
+void closePost(EditorWindow &w);
+void saveAndClose(EditorWindow &w);
+void bindFileCommands(EditorWindow &w);
 
 // Connects each named action of the window to its handler, through the
 // error guard.
 struct EditorHandler
 {
     const char *action;
-    void (*handler)(Tdlg_PLRHTMLEditor &);
+    void (*handler)(EditorWindow &);
 };
-void bindEditorHandlers(Tdlg_PLRHTMLEditor &w, std::initializer_list<EditorHandler> handlers);
+void bindEditorHandlers(EditorWindow &w, std::initializer_list<EditorHandler> handlers);

@@ -5,7 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/AdvertiserConfigDialog.h"
 #include "shell/EditorCommandBinding.h"
 #include "shell/EditorWindow.h"
@@ -39,14 +39,14 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(std::llround(static_cast<double>(int64_t{a} * b) / c));
 }
 
-std::string titleText(const Tdlg_PLRHTMLEditor &w)
+std::string titleText(const EditorWindow &w)
 {
     // Title and tags become part of the post: a character the code page
     // lacks goes in as its reference.
-    return cp1252::fromUnicode(w.cxte_ItemTitle->text());
+    return cp1252::fromUnicode(w.titleEdit()->text());
 }
 
-void insertAtCaret(Tdlg_PLRHTMLEditor &w, const std::string &html) { w.DHTMLEdit->insertHtmlAtCaret(html); }
+void insertAtCaret(EditorWindow &w, const std::string &html) { w.htmlEditor()->insertHtmlAtCaret(html); }
 
 // A carried reference "&#N;" at `at`: its length, else 0.
 size_t referenceAt(const std::string &s, size_t at)
@@ -97,10 +97,10 @@ bool openInBrowser(const std::string &address)
 {
     if (shellOpener())
         return shellOpener()(address);
-    return ShellOpen(address);
+    return shellOpen(address);
 }
 
-void SplitTags(const std::string &text, std::vector<std::string> &list)
+void splitTags(const std::string &text, std::vector<std::string> &list)
 {
     list.clear();
     const std::string s = rtl::trim(text);
@@ -115,10 +115,10 @@ void SplitTags(const std::string &text, std::vector<std::string> &list)
     }
 }
 
-std::string TechnoratiTagsHtml(const std::string &s)
+std::string technoratiTagsHtml(const std::string &s)
 {
     std::vector<std::string> tags;
-    SplitTags(rtl::replaceAll(s, ",", " "), tags);
+    splitTags(rtl::replaceAll(s, ",", " "), tags);
     std::string html = "<!-- Technorati Tags -->Technorati Tags : ";
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i > 0)
@@ -131,15 +131,15 @@ std::string TechnoratiTagsHtml(const std::string &s)
     return html + "<!-- End Technorati Tags -->";
 }
 
-std::string KelvoraKeywords(const std::string &keywords)
+std::string kelvoraKeywords(const std::string &keywords)
 {
     std::string k = rtl::trim(rtl::replaceAll(rtl::replaceAll(keywords, ",", " "), "+", " "));
-    k = URLEncode(k);
+    k = urlEncode(k);
     // The ad server reads "+" literally; blanks must be "%20".
     return rtl::replaceAll(rtl::replaceAll(k, "++", "%20"), "+", "%20");
 }
 
-std::string KelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k)
+std::string kelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k)
 {
     const std::string ads = kKelvoraAdURL;
     return "<a href=\"" + ads + "/ads/ads.dll/click?client=" + c + "&GUID=" + g + "\" target=\"_blank\">"
@@ -148,66 +148,66 @@ std::string KelvoraAdHtml(const std::string &c, const std::string &g, const std:
            + "\" width=\"300\" height=\"75\" ismap=\"ismap\">" + "</a>";
 }
 
-std::string KelvoraDesignerURL(const std::string &c, const std::string &title, const std::string &keywords)
+std::string kelvoraDesignerUrl(const std::string &c, const std::string &title, const std::string &keywords)
 {
     std::string url = std::string(kKelvoraAdURL) + "/ads/ads.dll/BannerDesigner?client=" + c;
-    const std::string guid = URLEncode(title);
+    const std::string guid = urlEncode(title);
     if (!guid.empty())
         url += "&guid=" + guid;
-    const std::string kw = URLEncode(keywords);
+    const std::string kw = urlEncode(keywords);
     if (!kw.empty())
         url += "&keywords=" + kw;
     return url;
 }
 
-std::string PBannerHtml()
+std::string pBannerHtml()
 {
     const std::string site = kProductSiteURL;
     return "<a href=\"" + site + "\"><img BORDER=0 alt=\"Download Pelora\" src=\"" + site
            + "/banners/Embedded.gif\"></a>";
 }
 
-void BuildKelvoraBanner(Tdlg_PLRHTMLEditor &w, const std::string &title, std::string &html)
+void buildKelvoraBanner(EditorWindow &w, const std::string &title, std::string &html)
 {
     html.clear();
     std::string c, kw;
     bool designer = false;
     {
-        Tdlg_AdvertiserConfig dialog(&w);
-        if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+        AdvertiserConfigDialog dialog(&w);
+        if (dialog.exec() != BaseDialog::Accepted)
             return;
-        c = cp1252::fromUnicode(dialog.cxte_KelvoraPartnerName->text());
-        kw = cp1252::fromUnicode(dialog.cxte_Keywords->text());
-        designer = dialog.cxrb_Bannerdesigner->isChecked();
+        c = cp1252::fromUnicode(dialog.partnerNameEdit->text());
+        kw = cp1252::fromUnicode(dialog.tagsEdit->text());
+        designer = dialog.bannerDesignerButton->isChecked();
     }
     if (c.empty())
         return;
-    c = URLEncode(c);
+    c = urlEncode(c);
     if (designer) {
         // The address goes to the browser as it is; the quotes the shell
         // needed on the original platform are not part of it.
-        openInBrowser(KelvoraDesignerURL(c, title, kw));
+        openInBrowser(kelvoraDesignerUrl(c, title, kw));
         return;
     }
     // The GUID is the one the window stamps its placeholders with (same
     // cut of the title, same clock).
     std::string g = "*__KelvoraGUID__*";
-    w.FillAdPlaceholders(g, title);
-    html = KelvoraAdHtml(c, g, KelvoraKeywords(kw));
+    w.fillAdPlaceholders(g, title);
+    html = kelvoraAdHtml(c, g, kelvoraKeywords(kw));
 }
 
-QSize AverageCharSize(const QFontMetrics &metrics)
+QSize averageCharSize(const QFontMetrics &metrics)
 {
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
 }
 
-bool InputHTMLQuery(const std::string &caption, const std::string &prompt, std::string &value)
+bool inputHtmlQuery(const std::string &caption, const std::string &prompt, std::string &value)
 {
     auto form = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     form->setObjectName(QStringLiteral("InputHTMLQuery"));
     form->setWindowTitle(cp1252::toUnicode(caption));
-    const QSize units = AverageCharSize(QFontMetrics(form->font()));
+    const QSize units = averageCharSize(QFontMetrics(form->font()));
     const int w = units.width();
     const int h = units.height();
     const int clientWidth = mulDiv(180, w, 4);
@@ -253,50 +253,50 @@ bool InputHTMLQuery(const std::string &caption, const std::string &prompt, std::
     return true;
 }
 
-void act_TechnoratiExecute(Tdlg_PLRHTMLEditor &w)
+void insertTechnoratiTags(EditorWindow &w)
 {
-    std::string s = rtl::trim(cp1252::fromUnicode(w.cxte_Keywords->text()));
+    std::string s = rtl::trim(cp1252::fromUnicode(w.tagsEdit()->text()));
     if (s.empty())
         s = rtl::trim(titleText(w));
     if (s.empty()) {
         showMessage("Please enter some Tags for this post.");
         return;
     }
-    insertAtCaret(w, TechnoratiTagsHtml(s));
+    insertAtCaret(w, technoratiTagsHtml(s));
 }
 
-void act_KelvoraExecute(Tdlg_PLRHTMLEditor &w)
+void configureAdvertising(EditorWindow &w)
 {
     std::string html;
-    BuildKelvoraBanner(w, titleText(w), html);
+    buildKelvoraBanner(w, titleText(w), html);
     if (!html.empty())
         insertAtCaret(w, html);
 }
 
-void act_InsertHTMLExecute(Tdlg_PLRHTMLEditor &w)
+void insertHtml(EditorWindow &w)
 {
     std::string text;
-    if (InputHTMLQuery("Insert HTML", "Enter the HTML you want to insert.", text))
+    if (inputHtmlQuery("Insert HTML", "Enter the HTML you want to insert.", text))
         insertAtCaret(w, text);
 }
 
-void act_Advert_BannerExecute(Tdlg_PLRHTMLEditor &w) { insertAtCaret(w, PBannerHtml()); }
+void toggleAdvertisingBanner(EditorWindow &w) { insertAtCaret(w, pBannerHtml()); }
 
-void act_KelvoraBannerDesignerExecute(Tdlg_PLRHTMLEditor &) {}
+void openBannerDesigner(EditorWindow &) {}
 
-void bindInsertionCommands(Tdlg_PLRHTMLEditor &w)
+void bindInsertionCommands(EditorWindow &w)
 {
     struct Binding
     {
         const char *action;
-        void (*handler)(Tdlg_PLRHTMLEditor &);
+        void (*handler)(EditorWindow &);
     };
     static const Binding bindings[] = {
-        {"act_Technorati", act_TechnoratiExecute},
-        {"act_Kelvora", act_KelvoraExecute},
-        {"act_InsertHTML", act_InsertHTMLExecute},
-        {"act_Advert_Banner", act_Advert_BannerExecute},
-        {"act_KelvoraBannerDesigner", act_KelvoraBannerDesignerExecute},
+        {"insertTechnoratiTags", insertTechnoratiTags},
+        {"configureAdvertising", configureAdvertising},
+        {"insertHtml", insertHtml},
+        {"toggleAdvertisingBanner", toggleAdvertisingBanner},
+        {"openBannerDesigner", openBannerDesigner},
     };
     for (const Binding &b : bindings)
         bindEditorAction(w, b.action, [&w, handler = b.handler] { handler(w); });

@@ -9,7 +9,7 @@
 #include <vector>
 
 class QFontMetrics;
-class Tdlg_PLRHTMLEditor;
+class EditorWindow;
 
 // Addresses of the outside services the insertions link to.
 inline constexpr const char *kTagServiceURL = "http://technorati.example";
@@ -21,40 +21,40 @@ inline constexpr const char *kProductSiteURL = "http://www.pelora.example";
 
 // Every page the editor's insertions open in the browser goes through here.
 // Tests install an opener that records the address; nullptr restores
-// ShellOpen.
+// shellOpen.
 using ShellOpener = std::function<bool(const std::string &address)>;
 void setShellOpener(ShellOpener opener);
 bool openInBrowser(const std::string &address);
 
 // The tags of text: cut at single spaces, empty pieces dropped.
-void SplitTags(const std::string &text, std::vector<std::string> &list);
+void splitTags(const std::string &text, std::vector<std::string> &list);
 // The tag block for the tags text s (commas count as blanks).
-std::string TechnoratiTagsHtml(const std::string &s);
+std::string technoratiTagsHtml(const std::string &s);
 // The quick-placement ad: c is the URL-encoded client name, g the encoded
 // GUID and k the encoded keywords.
-std::string KelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k);
+std::string kelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k);
 // The keywords as the ad service wants them: commas and plus signs become
 // blanks, then form encoding with blanks as "%20".
-std::string KelvoraKeywords(const std::string &keywords);
+std::string kelvoraKeywords(const std::string &keywords);
 // The banner designer's address for the encoded client name.
-std::string KelvoraDesignerURL(const std::string &c, const std::string &title, const std::string &keywords);
-std::string PBannerHtml();
+std::string kelvoraDesignerUrl(const std::string &c, const std::string &title, const std::string &keywords);
+std::string pBannerHtml();
 
 // The advertising dialog, then the ad HTML (quick placement) or the designer
 // opened in the browser (html stays empty).
-void BuildKelvoraBanner(Tdlg_PLRHTMLEditor &w, const std::string &title, std::string &html);
+void buildKelvoraBanner(EditorWindow &w, const std::string &title, std::string &html);
 
 // A small modal input box built at run time in dialog units of its font; its
 // text box has no length limit. True on Ok, with value as typed.
-bool InputHTMLQuery(const std::string &caption, const std::string &prompt, std::string &value);
+bool inputHtmlQuery(const std::string &caption, const std::string &prompt, std::string &value);
 // Average character width and the height of a font.
-QSize AverageCharSize(const QFontMetrics &metrics);
+QSize averageCharSize(const QFontMetrics &metrics);
 
-void act_TechnoratiExecute(Tdlg_PLRHTMLEditor &w);
-void act_KelvoraExecute(Tdlg_PLRHTMLEditor &w);
-void act_InsertHTMLExecute(Tdlg_PLRHTMLEditor &w);
-void act_Advert_BannerExecute(Tdlg_PLRHTMLEditor &w);
-void act_KelvoraBannerDesignerExecute(Tdlg_PLRHTMLEditor &w);
+void insertTechnoratiTags(EditorWindow &w);
+void configureAdvertising(EditorWindow &w);
+void insertHtml(EditorWindow &w);
+void toggleAdvertisingBanner(EditorWindow &w);
+void openBannerDesigner(EditorWindow &w);
 
 // Connects the insertion actions of the window to the handlers above.
-void bindInsertionCommands(Tdlg_PLRHTMLEditor &w);
+void bindInsertionCommands(EditorWindow &w);

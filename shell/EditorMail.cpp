@@ -2,26 +2,26 @@
 
 #include "shell/EditorCommandBinding.h"
 
-#include "foundation/PlrIni.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Constants.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorWindow.h"
 #include "platform/MailSender.h"
 
 #include <QAction>
 #include <QLineEdit>
 
-void act_PostToEmailExecute(Tdlg_PLRHTMLEditor &w)
+void postToEmail(EditorWindow &w)
 {
     // A value of blanks only names no server either.
-    if (!PlrINI || rtl::trim(PlrINI->SMTPServer).empty() || rtl::trim(PlrINI->FromEmail).empty()) {
+    if (!programSettings() || rtl::trim(programSettings()->m_smtpServer).empty() || rtl::trim(programSettings()->m_fromEmail).empty()) {
         messageDlg(MsgKind::Information, "Please configure your SMTP Server and eMail address.");
         // The mail is not sent after the dialog: the user runs the command again.
-        w.act_ConfigureEmailExecute();
+        w.configureEmail();
         return;
     }
 
@@ -30,20 +30,20 @@ void act_PostToEmailExecute(Tdlg_PLRHTMLEditor &w)
         return;
 
     // What is mailed is what is published: the body as the engine writes it.
-    std::string h = w.DHTMLEdit->bodyHtml();
+    std::string h = w.htmlEditor()->bodyHtml();
 
     // As Post does: a character the code page lacks stays as its reference.
-    std::string t = cp1252::fromUnicode(w.cxte_ItemTitle->text());
-    if (t.empty() || rtl::sameText(t, DefaultItemTitle)) {
+    std::string t = cp1252::fromUnicode(w.titleEdit()->text());
+    if (t.empty() || rtl::sameText(t, defaultItemTitle)) {
         if (!inputQuery("Post Title", "Please provide a title for this post :", t))
             return;
-        w.cxte_ItemTitle->setText(cp1252::toUnicode(t));
+        w.titleEdit()->setText(cp1252::toUnicode(t));
     }
 
-    w.FillAdPlaceholders(h, t);
+    w.fillAdPlaceholders(h, t);
 
     std::string reason;
-    const bool ok = SendMail(PlrINI->SMTPServer, PlrINI->FromName, PlrINI->FromEmail, recipients,
+    const bool ok = sendMail(programSettings()->m_smtpServer, programSettings()->m_fromName, programSettings()->m_fromEmail, recipients,
                              t, std::string(), h, &reason);
     if (ok)
         messageDlg(MsgKind::Information, "Message Sent");
@@ -51,7 +51,7 @@ void act_PostToEmailExecute(Tdlg_PLRHTMLEditor &w)
         messageDlg(MsgKind::Error, std::string("Unable to send message.") + rtl::CRLF + rtl::CRLF + reason);
 }
 
-void bindMailCommands(Tdlg_PLRHTMLEditor &w)
+void bindMailCommands(EditorWindow &w)
 {
-    bindEditorAction(w, "act_PostToEmail", [&w] { act_PostToEmailExecute(w); });
+    bindEditorAction(w, "postToEmail", [&w] { postToEmail(w); });
 }

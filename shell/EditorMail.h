@@ -1,11 +1,11 @@
 #pragma once
 // The editor window's e-mail command: Post Email sends the current post as
 // an HTML e-mail through the SMTP server of the settings.
-class Tdlg_PLRHTMLEditor;
+class EditorWindow;
 
 // Post Email: asks for the recipients (and a title when the post has none),
 // fills the advertising placeholders and sends the whole document.
-void act_PostToEmailExecute(Tdlg_PLRHTMLEditor &w);
+void postToEmail(EditorWindow &w);
 
-// Connects act_PostToEmail to its handler (once, however often it is called).
-void bindMailCommands(Tdlg_PLRHTMLEditor &w);
+// Connects postToEmail to its handler (once, however often it is called).
+void bindMailCommands(EditorWindow &w);

@@ -11,7 +11,7 @@
 #include "store_publishing/ui/PublishersDialog.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -30,14 +30,14 @@ constexpr int kShowWaitMs = 100;
 // committed), or after kShowWaitMs at the latest. The window's first paint
 // then runs while the page process lays the post out, instead of holding up
 // the engine's first steps, which need the GUI thread too.
-void showWhenCommitted(Tdlg_PLRHTMLEditor &window)
+void showWhenCommitted(EditorWindow &window)
 {
-    auto show = [w = QPointer<Tdlg_PLRHTMLEditor>(&window)] {
+    auto show = [w = QPointer<EditorWindow>(&window)] {
         if (!w || w->isVisible())
             return;
         w->show();
     };
-    if (auto *view = window.DHTMLEdit->findChild<QWebEngineView *>())
+    if (auto *view = window.htmlEditor()->findChild<QWebEngineView *>())
         QObject::connect(view, &QWebEngineView::urlChanged, &window, show, Qt::SingleShotConnection);
     QTimer::singleShot(kShowWaitMs, &window, show);
 }
@@ -49,34 +49,34 @@ int runEditor(int startMode)
     // the engine's start-up inside the window mostly waits on its own threads
     // and page process, and nothing of the window needs the module before the
     // post is handed over. The module holds no objects tied to a thread.
-    std::future<std::unique_ptr<Tdm_Pelora>> opening =
-        std::async(std::launch::async, [] { return std::make_unique<Tdm_Pelora>(); });
-    auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
+    std::future<std::unique_ptr<DataModule>> opening =
+        std::async(std::launch::async, [] { return std::make_unique<DataModule>(); });
+    auto window = std::make_unique<EditorWindow>();
     // The windows never run without their data module.
-    std::unique_ptr<Tdm_Pelora> dataModule;
+    std::unique_ptr<DataModule> dataModule;
     try {
         dataModule = opening.get();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         window.reset();
-        messageDlg(MsgKind::Error, DescribeFailure(failure));
+        messageDlg(MsgKind::Error, describeFailure(failure));
         return 1;
     }
-    RegisterPublishingDialogs(dataModule->Database());
+    registerPublishingDialogs(dataModule->database());
     std::string title, html;
     if (startMode == kStartBlank)
-        html = BlankPostHTML();
+        html = blankPostHtml();
     else if (startMode == kStartCompose)
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
-            SetWorkPadUploader([](std::vector<std::string> &lines) { PLRBlogManager->UploadFiles(lines); });
-            ComposeCollectedItems(*dataModule, title, html);
+            setWorkPadUploader([](std::vector<std::string> &lines) { blogManager()->uploadFiles(lines); });
+            composeCollectedItems(*dataModule, title, html);
         });
-    window->EditPost(title, html);
+    window->editPost(title, html);
     showWhenCommitted(*window);
     const int status = QApplication::exec();
     window.reset();
-    UnregisterPublishingDialogs();
+    unregisterPublishingDialogs();
     return status;
 }
 
@@ -84,11 +84,11 @@ int runEditor(int startMode)
 
 extern "C" Q_DECL_EXPORT int PeloraEditorMain(int argc, char **argv)
 {
-    InitAppPaths();
+    initAppPaths();
     registerEditingScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     PeloraApplication app(argc, argv);
-    if (const int status = StartApplication())
+    if (const int status = startApplication())
         return status;
-    return runEditor(ParseStartRequest(argumentsOf(argc, argv)).startMode);
+    return runEditor(parseStartRequest(argumentsOf(argc, argv)).startMode);
 }

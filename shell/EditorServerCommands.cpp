@@ -6,7 +6,7 @@
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorFiles.h"
 #include "shell/EditorInsertions.h"
 #include "shell/EditorWindow.h"
@@ -26,77 +26,77 @@ void withWaitCursor(F &&f)
     f();
 }
 
-int serverPublisher(const Tdlg_PLRHTMLEditor &w)
+int serverPublisher(const EditorWindow &w)
 {
-    const int i = w.dxBarCombo_Server->currentIndex();
-    return i < 0 ? -1 : w.dxBarCombo_Server->itemData(i).toInt();
+    const int i = w.serverBox()->currentIndex();
+    return i < 0 ? -1 : w.serverBox()->itemData(i).toInt();
 }
 
 // Loads the Server box's publisher into the manager again (see the header);
 // false when that publisher is gone, and the manager is left empty.
-bool selectServerPublisher(const Tdlg_PLRHTMLEditor &w)
+bool selectServerPublisher(const EditorWindow &w)
 {
     const int id = serverPublisher(w);
-    return id < 0 || PLRBlogManager->SelectPublisher(id);
+    return id < 0 || blogManager()->selectPublisher(id);
 }
 
 // The selected line of the posts list, or nullptr.
-QListWidgetItem *selectedPost(const Tdlg_PLRHTMLEditor &w)
+QListWidgetItem *selectedPost(const EditorWindow &w)
 {
-    QListWidgetItem *item = w.cxlb_Posts->currentItem();
+    QListWidgetItem *item = w.postsList()->currentItem();
     return item && item->isSelected() ? item : nullptr;
 }
 
-TPostRef postRefOf(const QListWidgetItem &item) { return item.data(kPostRefRole).value<TPostRef>(); }
+PostRef postRefOf(const QListWidgetItem &item) { return item.data(kPostRefRole).value<PostRef>(); }
 
 // A title, tags line and HTML fetched from the server into the window. The
 // id asked for stands in when the answer carries none: the fetched post must
 // be updated by the next Post, not published a second time.
-void showFetchedPost(Tdlg_PLRHTMLEditor &w, const std::string &askedId, const std::string &postid,
+void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::string &postid,
                      const std::string &title, const std::string &tags, const std::string &html)
 {
-    w.cxte_ItemTitle->setText(ServerTextToBox(title));
-    w.cxte_Keywords->setText(ServerTextToBox(tags));
-    w.SetCurrentPostID(postid.empty() ? askedId : postid);
-    w.DHTMLEdit->setDocumentHtml(html);
+    w.titleEdit()->setText(serverTextToBox(title));
+    w.tagsEdit()->setText(serverTextToBox(tags));
+    w.setCurrentPostId(postid.empty() ? askedId : postid);
+    w.htmlEditor()->setDocumentHtml(html);
 }
 
-void fetchBloggerPost(Tdlg_PLRHTMLEditor &w, const std::string &id, int family)
+void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
 {
-    TBlogger_GetPost r;
-    const bool ok = family == ApiFamily::Blogger1 ? PLRBlogManager->Blogger_GetPost(id, r)
-                                                  : PLRBlogManager->Blogger2_GetPost(PLRBlogManager->BlogID, id, r);
+    BloggerPost r;
+    const bool ok = family == ApiFamily::Blogger1 ? blogManager()->bloggerGetPost(id, r)
+                                                  : blogManager()->blogger2GetPost(blogManager()->m_blogId, id, r);
     if (ok)
         showFetchedPost(w, id, r.postid, r.title, {}, r.content);
 }
 
-void fetchMetaWeblogPost(Tdlg_PLRHTMLEditor &w, const std::string &id)
+void fetchMetaWeblogPost(EditorWindow &w, const std::string &id)
 {
-    TmetaWeblog_GetPost m;
-    if (!PLRBlogManager->metaWeblog_GetPost(id, m))
+    MetaWeblogPost m;
+    if (!blogManager()->metaWeblogGetPost(id, m))
         return;
-    CheckComboBox *box = w.cxccb_Categories;
+    CheckComboBox *box = w.categoriesBox();
     for (int i = 0; i < box->itemCount(); ++i)
         box->setChecked(i, false);
     if (!m.categories.empty()) {
         // Loads the blog's categories, once per publisher.
-        w.cxCheckComboBox1PropertiesInitPopup();
-        for (const Tmt_CategoryItem &c : m.categories)
-            CheckCategory(w, rtl::strToIntDef(c.categoryId, -1), c.categoryName);
+        w.fillCategoriesPopup();
+        for (const MtCategory &c : m.categories)
+            checkCategory(w, rtl::strToIntDef(c.categoryId, -1), c.categoryName);
     }
-    showFetchedPost(w, id, m.postid, m.title, m.Extension.mt_keywords, m.description);
+    showFetchedPost(w, id, m.postid, m.title, m.extension.mt_keywords, m.description);
 }
 
 } // namespace
 
-QString ServerTextToBox(const std::string &text)
+QString serverTextToBox(const std::string &text)
 {
     return cp1252::toUnicode(text);
 }
 
-void CheckCategory(Tdlg_PLRHTMLEditor &w, int id, const std::string &name)
+void checkCategory(EditorWindow &w, int id, const std::string &name)
 {
-    CheckComboBox *box = w.cxccb_Categories;
+    CheckComboBox *box = w.categoriesBox();
     for (int i = 0; i < box->itemCount(); ++i) {
         const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicode(box->itemCaption(i)), name)
                                     : box->itemTag(i) == id;
@@ -107,35 +107,35 @@ void CheckCategory(Tdlg_PLRHTMLEditor &w, int id, const std::string &name)
     }
 }
 
-void act_RefreshPostsExecute(Tdlg_PLRHTMLEditor &w)
+void refreshPosts(EditorWindow &w)
 {
-    w.ClearPostsList();
-    if (!PLRBlogManager)
+    w.clearPostsList();
+    if (!blogManager())
         return;
     withWaitCursor([&] {
-        const int count = rtl::strToIntDef(cp1252::fromUnicode(w.cxte_PostCount->text()), 10);
+        const int count = rtl::strToIntDef(cp1252::fromUnicode(w.postCountEdit()->text()), 10);
         selectServerPublisher(w);
-        Tmt_GetPostTitles titles;
-        if (!PLRBlogManager->GetRecentPostTitles(PLRBlogManager->BlogID, count, titles, -1))
+        PostTitles titles;
+        if (!blogManager()->getRecentPostTitles(blogManager()->m_blogId, count, titles, -1))
             return;
-        for (const Tmt_GetPostTitle &t : titles) {
-            TPostRef ref{t.postid, t.title.empty() ? std::string(kUnknownPostTitle) : t.title};
-            auto *item = new QListWidgetItem(ServerTextToBox(ref.title));
+        for (const PostTitle &t : titles) {
+            PostRef ref{t.postid, t.title.empty() ? std::string(kUnknownPostTitle) : t.title};
+            auto *item = new QListWidgetItem(serverTextToBox(ref.title));
             item->setData(kPostRefRole, QVariant::fromValue(ref));
-            w.cxlb_Posts->addItem(item);
+            w.postsList()->addItem(item);
         }
     });
 }
 
-void act_GetPostExecute(Tdlg_PLRHTMLEditor &w)
+void getPost(EditorWindow &w)
 {
     const QListWidgetItem *item = selectedPost(w);
-    if (!item || !PLRBlogManager)
+    if (!item || !blogManager())
         return;
     const std::string id = postRefOf(*item).postid;
     if (id.empty() || !selectServerPublisher(w))
         return;
-    const int f = TPLRBlogManager::PostAPI(PLRBlogManager->SupportedAPI);
+    const int f = BlogManager::postApi(blogManager()->m_supportedApi);
     if (f == ApiFamily::None)
         return;
     // A server fault is not caught here: it reaches the process-wide handler,
@@ -156,12 +156,12 @@ void act_GetPostExecute(Tdlg_PLRHTMLEditor &w)
     });
 }
 
-void act_DeletePostExecute(Tdlg_PLRHTMLEditor &w)
+void deletePost(EditorWindow &w)
 {
     QListWidgetItem *item = selectedPost(w);
-    if (!item || !PLRBlogManager)
+    if (!item || !blogManager())
         return;
-    const TPostRef ref = postRefOf(*item);
+    const PostRef ref = postRefOf(*item);
     if (ref.postid.empty())
         return;
     const std::string question =
@@ -170,45 +170,45 @@ void act_DeletePostExecute(Tdlg_PLRHTMLEditor &w)
         return;
     const int publisher = serverPublisher(w);
     withWaitCursor([&] {
-        if (!PLRBlogManager->DeleteContent(ref.postid, publisher))
+        if (!blogManager()->deleteContent(ref.postid, publisher))
             return;
         delete item;
         showMessage(kPostDeleted);
     });
 }
 
-void act_UploadFileExecute(Tdlg_PLRHTMLEditor &w)
+void uploadFile(EditorWindow &w)
 {
-    if (!PLRBlogManager)
+    if (!blogManager())
         return;
     selectServerPublisher(w);
     // The dialog starts with an empty local file; its address is not
     // inserted anywhere.
     std::string url;
-    PLRBlogManager->UploadFile({}, url);
+    blogManager()->uploadFile({}, url);
 }
 
-void act_AdminBlogExecute(Tdlg_PLRHTMLEditor &w)
+void administerBlog(EditorWindow &w)
 {
-    if (!PLRBlogManager || !selectServerPublisher(w))
+    if (!blogManager() || !selectServerPublisher(w))
         return;
-    if (!PLRBlogManager->BlogAdminURL.empty())
-        openInBrowser(PLRBlogManager->BlogAdminURL);
+    if (!blogManager()->m_blogAdminUrl.empty())
+        openInBrowser(blogManager()->m_blogAdminUrl);
 }
 
-void bindServerCommands(Tdlg_PLRHTMLEditor &w)
+void bindServerCommands(EditorWindow &w)
 {
-    const bool listBound = w.action("act_GetPost")->property("peloraCommandBound").toBool();
+    const bool listBound = w.action("getPost")->property("peloraCommandBound").toBool();
     bindEditorHandlers(w, {
-                              {"act_RefreshPosts", act_RefreshPostsExecute},
-                              {"act_GetPost", act_GetPostExecute},
-                              {"act_DeletePost", act_DeletePostExecute},
-                              {"act_UploadFile", act_UploadFileExecute},
-                              {"act_AdminBlog", act_AdminBlogExecute},
+                              {"refreshPosts", refreshPosts},
+                              {"getPost", getPost},
+                              {"deletePost", deletePost},
+                              {"uploadFile", uploadFile},
+                              {"administerBlog", administerBlog},
                           });
     if (listBound)
         return;
-    Tdlg_PLRHTMLEditor *window = &w;
-    QObject::connect(w.cxlb_Posts, &QListWidget::itemDoubleClicked, &w,
-                     [window] { guarded([window] { act_GetPostExecute(*window); }); });
+    EditorWindow *window = &w;
+    QObject::connect(w.postsList(), &QListWidget::itemDoubleClicked, &w,
+                     [window] { guarded([window] { getPost(*window); }); });
 }

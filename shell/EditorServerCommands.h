@@ -12,9 +12,9 @@
 
 #include <string>
 
-class Tdlg_PLRHTMLEditor;
+class EditorWindow;
 
-// Each line of the posts list keeps its TPostRef under this role.
+// Each line of the posts list keeps its PostRef under this role.
 inline constexpr int kPostRefRole = Qt::UserRole;
 
 // The title of a listed post whose server title is empty.
@@ -24,18 +24,18 @@ inline constexpr const char *kPostDeleted = "Post Deleted";
 // Server text (Windows-1252) for a plain box: the references "&#N;" that
 // stand for characters the code page lacks show as those characters. Typed
 // back through cp1252::fromUnicode it gives the same bytes again.
-QString ServerTextToBox(const std::string &text);
+QString serverTextToBox(const std::string &text);
 
 // Checks the first item of the categories box whose tag is id, or, for id
 // -1, whose caption equals name ignoring case. Never unchecks.
-void CheckCategory(Tdlg_PLRHTMLEditor &w, int id, const std::string &name);
+void checkCategory(EditorWindow &w, int id, const std::string &name);
 
-void act_RefreshPostsExecute(Tdlg_PLRHTMLEditor &w);
-void act_GetPostExecute(Tdlg_PLRHTMLEditor &w);
-void act_DeletePostExecute(Tdlg_PLRHTMLEditor &w);
-void act_UploadFileExecute(Tdlg_PLRHTMLEditor &w);
-void act_AdminBlogExecute(Tdlg_PLRHTMLEditor &w);
+void refreshPosts(EditorWindow &w);
+void getPost(EditorWindow &w);
+void deletePost(EditorWindow &w);
+void uploadFile(EditorWindow &w);
+void administerBlog(EditorWindow &w);
 
 // Connects the five actions and the double click of the posts list to the
 // handlers above (once, however often it is called).
-void bindServerCommands(Tdlg_PLRHTMLEditor &w);
+void bindServerCommands(EditorWindow &w);

@@ -7,12 +7,12 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorFiles.h"
 #include "shell/EditorWindow.h"
 #include "shell/SpellCheckDialog.h"
 #include "shell/SpellSetupDialog.h"
-#include "shell/SpellThesaurusDialog.h"
+#include "shell/ThesaurusDialog.h"
 
 #include <QAction>
 #include <QPointer>
@@ -42,7 +42,7 @@ const OptionKey kOptionKeys[] = {
 
 } // namespace
 
-std::string SpellConfigID()
+std::string spellConfigId()
 {
     for (const char *name : {"USER", "LOGNAME"}) {
         const QString v = qEnvironmentVariable(name);
@@ -52,29 +52,29 @@ std::string SpellConfigID()
     return "User";
 }
 
-SpellConfig LoadSpellConfig()
+SpellConfig loadSpellConfig()
 {
     SpellConfig c;
-    c.configId = SpellConfigID();
-    const IniFile ini(toQtPath(AppPath + kSpellCfg));
+    c.configId = spellConfigId();
+    const IniFile ini(toQtPath(appPath() + kSpellCfg));
     for (const OptionKey &k : kOptionKeys)
         c.options.*k.member = ini.readBool(c.configId, k.key, c.options.*k.member);
-    c.customDictionaries = {AppPath + kAutoCorrectDictionary};
-    c.userDictionary = AppPath + c.configId + ".adu";
+    c.customDictionaries = {appPath() + kAutoCorrectDictionary};
+    c.userDictionary = appPath() + c.configId + ".adu";
     c.customDictionaries.push_back(c.userDictionary);
-    c.autoCorrectList = AppPath + kAutoCorrectDictionary;
-    c.learningDictionary = AppPath + c.configId + "_sp.adl";
+    c.autoCorrectList = appPath() + kAutoCorrectDictionary;
+    c.learningDictionary = appPath() + c.configId + "_sp.adl";
     return c;
 }
 
-void SaveSpellConfig(const SpellConfig &config)
+void saveSpellConfig(const SpellConfig &config)
 {
-    IniFile ini(toQtPath(AppPath + kSpellCfg));
+    IniFile ini(toQtPath(appPath() + kSpellCfg));
     for (const OptionKey &k : kOptionKeys)
         ini.writeBool(config.configId, k.key, config.options.*k.member);
 }
 
-std::vector<std::string> ReadCustomWords(const std::string &fileName)
+std::vector<std::string> readCustomWords(const std::string &fileName)
 {
     QFile file(toQtPath(fileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -90,7 +90,7 @@ std::vector<std::string> ReadCustomWords(const std::string &fileName)
     return words;
 }
 
-Replacements ReadReplacements(const std::string &fileName)
+Replacements readReplacements(const std::string &fileName)
 {
     QFile file(toQtPath(fileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -107,19 +107,19 @@ Replacements ReadReplacements(const std::string &fileName)
     return pairs;
 }
 
-void LearnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement)
+void learnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement)
 {
-    Replacements pairs = ReadReplacements(fileName);
+    Replacements pairs = readReplacements(fileName);
     const std::pair<std::string, std::string> pair(misspelling, replacement);
     pairs.erase(std::remove(pairs.begin(), pairs.end(), pair), pairs.end());
     pairs.push_back(pair);
     std::vector<std::string> lines;
     for (const auto &[from, to] : pairs)
         lines.push_back(from + '\t' + to);
-    WriteCustomWords(fileName, lines);
+    writeCustomWords(fileName, lines);
 }
 
-void WriteCustomWords(const std::string &fileName, const std::vector<std::string> &words)
+void writeCustomWords(const std::string &fileName, const std::vector<std::string> &words)
 {
     std::string text;
     for (const std::string &w : words)
@@ -131,31 +131,31 @@ void WriteCustomWords(const std::string &fileName, const std::vector<std::string
 
 // --- Commands -----------------------------------------------------------------
 
-void act_SpellCheckExecute(Tdlg_PLRHTMLEditor &w)
+void spellCheck(EditorWindow &w)
 {
-    if (!w.DHTMLEdit->isReady())
+    if (!w.htmlEditor()->isReady())
         return;
     // One check at a time: a second Spell Check brings the running one up.
-    if (auto *running = w.findChild<TSpellCheckDialog *>()) {
+    if (auto *running = w.findChild<SpellCheckDialog *>()) {
         running->raise();
         running->activateWindow();
         return;
     }
-    const SpellConfig config = LoadSpellConfig();
-    auto *dialog = new TSpellCheckDialog(std::make_unique<SpellDictionary>(findMainDictionary(AppPath)), config,
-                                         w.DHTMLEdit->bodyHtml(), &w);
-    Tdlg_PLRHTMLEditor *window = &w;
+    const SpellConfig config = loadSpellConfig();
+    auto *dialog = new SpellCheckDialog(std::make_unique<SpellDictionary>(findMainDictionary(appPath())), config,
+                                         w.htmlEditor()->bodyHtml(), &w);
+    EditorWindow *window = &w;
     // The dialog blocks input to the window while it runs, so the document
     // holds the text the check reads. Each change goes into the document in
     // place, as one step of its undo history; a reload would lose that
     // history.
     dialog->setWindowModality(Qt::WindowModal);
-    QPointer<TProfDHTMLEdit> edit(w.DHTMLEdit);
+    QPointer<HtmlEditor> edit(w.htmlEditor());
     dialog->check().setChangeHandler([edit](const SpellTextChange &c) {
         if (edit)
             edit->replaceText(c.run, c.start, c.length, c.expected, c.replacement);
     });
-    QObject::connect(dialog, &TSpellCheckDialog::checkFinished, window, [dialog](bool cancelled) {
+    QObject::connect(dialog, &SpellCheckDialog::checkFinished, window, [dialog](bool cancelled) {
         // Changes made before a cancel are kept.
         if (!cancelled)
             guarded([] { showMessage(kSpellCheckComplete); });
@@ -169,16 +169,16 @@ void act_SpellCheckExecute(Tdlg_PLRHTMLEditor &w)
     dialog->show();
 }
 
-void act_ThesaurusExecute(Tdlg_PLRHTMLEditor &w)
+void thesaurus(EditorWindow &w)
 {
-    auto dialog = std::make_unique<TThesaurusDialog>(std::make_unique<Thesaurus>(findThesaurus(AppPath)), &w);
+    auto dialog = std::make_unique<ThesaurusDialog>(std::make_unique<Thesaurus>(findThesaurus(appPath())), &w);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog opens on the word at the caret, which stays selected while
     // the dialog (window-modal) is open, so Replace puts the synonym there.
-    const std::string word = w.DHTMLEdit->isReady() ? w.DHTMLEdit->selectWordAtCaret() : std::string();
+    const std::string word = w.htmlEditor()->isReady() ? w.htmlEditor()->selectWordAtCaret() : std::string();
     if (!word.empty()) {
         dialog->lookUp(word);
-        QPointer<TProfDHTMLEdit> edit(w.DHTMLEdit);
+        QPointer<HtmlEditor> edit(w.htmlEditor());
         dialog->setReplaceHandler([edit](const std::string &replacement) {
             if (edit && !replacement.empty())
                 edit->replaceSelection(replacement);
@@ -187,13 +187,13 @@ void act_ThesaurusExecute(Tdlg_PLRHTMLEditor &w)
     dialog.release()->open();
 }
 
-void act_SpellSetupExecute(Tdlg_PLRHTMLEditor &w) { RunSpellSetup(&w); }
+void spellSetup(EditorWindow &w) { runSpellSetup(&w); }
 
-void bindSpellingCommands(Tdlg_PLRHTMLEditor &w)
+void bindSpellingCommands(EditorWindow &w)
 {
     bindEditorHandlers(w, {
-                              {"act_SpellCheck", act_SpellCheckExecute},
-                              {"act_Thesaurus", act_ThesaurusExecute},
-                              {"act_SpellSetup", act_SpellSetupExecute},
+                              {"spellCheck", spellCheck},
+                              {"thesaurus", thesaurus},
+                              {"spellSetup", spellSetup},
                           });
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class Tdlg_PLRHTMLEditor;
+class EditorWindow;
 
 struct SpellConfig
 {
@@ -36,22 +36,22 @@ struct SpellConfig
 
 // The configuration id: the login name (USER, else LOGNAME), "User" when
 // neither is set.
-std::string SpellConfigID();
+std::string spellConfigId();
 // Reads "Spell.cfg" of the program folder; missing keys give the defaults.
-SpellConfig LoadSpellConfig();
-void SaveSpellConfig(const SpellConfig &config);
+SpellConfig loadSpellConfig();
+void saveSpellConfig(const SpellConfig &config);
 
 // The words of a custom dictionary file (missing file: none).
-std::vector<std::string> ReadCustomWords(const std::string &fileName);
+std::vector<std::string> readCustomWords(const std::string &fileName);
 // Writes the words, one a line (CR LF), replacing the file atomically.
-void WriteCustomWords(const std::string &fileName, const std::vector<std::string> &words);
+void writeCustomWords(const std::string &fileName, const std::vector<std::string> &words);
 
 // The "misspelling<TAB>replacement" lines of a file, in file order (missing
 // file: none).
-Replacements ReadReplacements(const std::string &fileName);
+Replacements readReplacements(const std::string &fileName);
 // Remembers a replacement in the learning dictionary: the pair moves to the
 // end (the newest), the file is replaced atomically.
-void LearnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement);
+void learnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement);
 
 
 // The message at the end of a check that was not cancelled.
@@ -59,7 +59,7 @@ inline constexpr const char *kSpellCheckComplete = "The spelling check is comple
 
 // --- Commands ----------------------------------------------------------------
 
-void act_SpellCheckExecute(Tdlg_PLRHTMLEditor &w);
-void act_ThesaurusExecute(Tdlg_PLRHTMLEditor &w);
-void act_SpellSetupExecute(Tdlg_PLRHTMLEditor &w);
-void bindSpellingCommands(Tdlg_PLRHTMLEditor &w);
+void spellCheck(EditorWindow &w);
+void thesaurus(EditorWindow &w);
+void spellSetup(EditorWindow &w);
+void bindSpellingCommands(EditorWindow &w);

@@ -3,10 +3,10 @@
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorCommandBinding.h"
 #include "shell/EditorWindow.h"
-#include "shell/HTMLTableDialog.h"
+#include "shell/TableDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,18 +35,18 @@ QString numberText(int n) { return QString::number(n); }
 class TableDialogScope
 {
 public:
-    explicit TableDialogScope(Tdlg_PLRHTMLEditor &w) : m_dialog(std::make_unique<Tdlg_HTMLTable>(&w))
+    explicit TableDialogScope(EditorWindow &w) : m_dialog(std::make_unique<TableDialog>(&w))
     {
-        dlg_HTMLTable = m_dialog.get();
+        tableDialog = m_dialog.get();
     }
-    ~TableDialogScope() { dlg_HTMLTable = nullptr; }
+    ~TableDialogScope() { tableDialog = nullptr; }
     TableDialogScope(const TableDialogScope &) = delete;
     TableDialogScope &operator=(const TableDialogScope &) = delete;
-    Tdlg_HTMLTable &operator*() const { return *m_dialog; }
-    Tdlg_HTMLTable *operator->() const { return m_dialog.get(); }
+    TableDialog &operator*() const { return *m_dialog; }
+    TableDialog *operator->() const { return m_dialog.get(); }
 
 private:
-    std::unique_ptr<Tdlg_HTMLTable> m_dialog;
+    std::unique_ptr<TableDialog> m_dialog;
 };
 
 struct ModifyCommand
@@ -56,42 +56,42 @@ struct ModifyCommand
 };
 
 const ModifyCommand kModifyCommands[] = {
-    {"act_Table_Insert_Column", EditCommand::InsertColumn}, {"act_Table_Insert_Row", EditCommand::InsertRow},
-    {"act_Table_Insert_Cell", EditCommand::InsertCell},     {"act_Table_Delete_Column", EditCommand::DeleteColumns},
-    {"act_Table_Delete_Row", EditCommand::DeleteRows},      {"act_Table_Delete_Cells", EditCommand::DeleteCells},
-    {"act_Table_MergeCells", EditCommand::MergeCells},      {"act_Table_SplitCells", EditCommand::SplitCell},
+    {"insertColumn", EditCommand::InsertColumn}, {"insertRow", EditCommand::InsertRow},
+    {"insertCell", EditCommand::InsertCell},     {"deleteColumn", EditCommand::DeleteColumns},
+    {"deleteRow", EditCommand::DeleteRows},      {"deleteCells", EditCommand::DeleteCells},
+    {"mergeCells", EditCommand::MergeCells},      {"splitCells", EditCommand::SplitCell},
 };
 
 } // namespace
 
-bool CopyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool withCell)
+bool copyTableDialog(HtmlEditor &edit, const TableDialog &dialog, bool withCell)
 {
-    HtmlTableAttrs &t = edit.TableAttrs;
+    HtmlTableAttrs &t = edit.m_tableAttrs;
     // Clamped to the ranges of the component's fields, never wrapped.
-    t.Width = clampedNumber<uint16_t>(dialog.EditWidth);
-    t.WidthInPercent = dialog.CheckBoxPercent->isChecked();
-    t.Align = dialog.cxrg_TableAlignment->ItemIndex();
-    t.BorderSize = clampedNumber<uint8_t>(dialog.cxme_BorderWidth);
-    t.BorderColor = dialog.cxColor_TableBorder->ColorValue();
-    t.BgColor = dialog.cxColor_TableBackground->ColorValue();
-    t.Background = cp1252::fromUnicode(dialog.cxbe_TableBackground->text());
-    t.CellSpacing = clampedNumber<uint8_t>(dialog.EditCellSpacing);
-    t.CellPadding = clampedNumber<uint8_t>(dialog.EditCellPadding);
+    t.width = clampedNumber<uint16_t>(dialog.widthEdit);
+    t.widthInPercent = dialog.percentCheckBox->isChecked();
+    t.align = dialog.tableAlignmentGroup->itemIndex();
+    t.borderSize = clampedNumber<uint8_t>(dialog.borderWidthEdit);
+    t.borderColor = dialog.tableBorderColorBox->colorValue();
+    t.bgColor = dialog.tableBackgroundColorBox->colorValue();
+    t.background = cp1252::fromUnicode(dialog.tableBackgroundEdit->text());
+    t.cellSpacing = clampedNumber<uint8_t>(dialog.cellSpacingEdit);
+    t.cellPadding = clampedNumber<uint8_t>(dialog.cellPaddingEdit);
     if (!withCell)
         return false;
-    HtmlTableCellAttrs &c = edit.TableCellAttrs;
-    c.Align = dialog.cxrg_CellAlignment->ItemIndex();
-    c.VAlign = dialog.cxrg_CellVertAlign->ItemIndex();
-    c.NoWrap = dialog.cxcb_CellNoWrap->isChecked();
-    c.BorderColor = dialog.cxColor_CellBorder->ColorValue();
-    c.BgColor = dialog.cxColor_CellBG->ColorValue();
-    c.Background = cp1252::fromUnicode(dialog.cxbe_CellBackground->text());
+    HtmlTableCellAttrs &c = edit.m_tableCellAttrs;
+    c.align = dialog.cellAlignmentGroup->itemIndex();
+    c.vAlign = dialog.cellVerticalAlignmentGroup->itemIndex();
+    c.noWrap = dialog.cellNoWrapCheckBox->isChecked();
+    c.borderColor = dialog.cellBorderColorBox->colorValue();
+    c.bgColor = dialog.cellBackgroundColorBox->colorValue();
+    c.background = cp1252::fromUnicode(dialog.cellBackgroundEdit->text());
     return true;
 }
 
-void ApplyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool isInsert)
+void applyTableDialog(HtmlEditor &edit, const TableDialog &dialog, bool isInsert)
 {
-    const bool withCell = CopyTableDialog(edit, dialog, isInsert || edit.isInTableCell());
+    const bool withCell = copyTableDialog(edit, dialog, isInsert || edit.isInTableCell());
     if (isInsert)
         return;
     edit.applyTableAttrs();
@@ -99,79 +99,79 @@ void ApplyTableDialog(TProfDHTMLEdit &edit, const Tdlg_HTMLTable &dialog, bool i
         edit.applyCellAttrs();
 }
 
-bool FillTableDialog(TProfDHTMLEdit &edit, Tdlg_HTMLTable &dialog)
+bool fillTableDialog(HtmlEditor &edit, TableDialog &dialog)
 {
     int rows = 0, columns = 0;
     std::string caption;
     if (!edit.getTableInfo(rows, columns, caption))
         return false;
-    const HtmlTableAttrs &t = edit.TableAttrs;
-    dialog.EditCols->setText(numberText(columns));
-    dialog.EditRows->setText(numberText(rows));
-    dialog.EditCaption->setText(cp1252::toUnicode(caption));
-    dialog.EditWidth->setText(numberText(t.Width));
-    dialog.CheckBoxPercent->setChecked(t.WidthInPercent);
-    dialog.EditCellSpacing->setText(numberText(t.CellSpacing));
-    dialog.EditCellPadding->setText(numberText(t.CellPadding));
-    dialog.cxrg_TableAlignment->setItemIndex(t.Align);
-    dialog.cxme_BorderWidth->setText(numberText(t.BorderSize));
-    dialog.cxColor_TableBorder->setColorValue(t.BorderColor);
-    dialog.cxColor_TableBackground->setColorValue(t.BgColor);
-    dialog.cxbe_TableBackground->setText(cp1252::toUnicode(t.Background));
+    const HtmlTableAttrs &t = edit.m_tableAttrs;
+    dialog.columnsEdit->setText(numberText(columns));
+    dialog.rowsEdit->setText(numberText(rows));
+    dialog.captionEdit->setText(cp1252::toUnicode(caption));
+    dialog.widthEdit->setText(numberText(t.width));
+    dialog.percentCheckBox->setChecked(t.widthInPercent);
+    dialog.cellSpacingEdit->setText(numberText(t.cellSpacing));
+    dialog.cellPaddingEdit->setText(numberText(t.cellPadding));
+    dialog.tableAlignmentGroup->setItemIndex(t.align);
+    dialog.borderWidthEdit->setText(numberText(t.borderSize));
+    dialog.tableBorderColorBox->setColorValue(t.borderColor);
+    dialog.tableBackgroundColorBox->setColorValue(t.bgColor);
+    dialog.tableBackgroundEdit->setText(cp1252::toUnicode(t.background));
 
     const bool inCell = edit.isInTableCell();
-    dialog.EnableCellGroup(inCell);
+    dialog.enableCellGroup(inCell);
     if (inCell && edit.getCellAttrs()) {
-        const HtmlTableCellAttrs &c = edit.TableCellAttrs;
-        dialog.cxrg_CellAlignment->setItemIndex(c.Align);
-        dialog.cxrg_CellVertAlign->setItemIndex(c.VAlign);
-        dialog.cxcb_CellNoWrap->setChecked(c.NoWrap);
-        dialog.cxColor_CellBorder->setColorValue(c.BorderColor);
-        dialog.cxColor_CellBG->setColorValue(c.BgColor);
-        dialog.cxbe_CellBackground->setText(cp1252::toUnicode(c.Background));
+        const HtmlTableCellAttrs &c = edit.m_tableCellAttrs;
+        dialog.cellAlignmentGroup->setItemIndex(c.align);
+        dialog.cellVerticalAlignmentGroup->setItemIndex(c.vAlign);
+        dialog.cellNoWrapCheckBox->setChecked(c.noWrap);
+        dialog.cellBorderColorBox->setColorValue(c.borderColor);
+        dialog.cellBackgroundColorBox->setColorValue(c.bgColor);
+        dialog.cellBackgroundEdit->setText(cp1252::toUnicode(c.background));
     }
     return true;
 }
 
-void act_Table_Insert_TableExecute(Tdlg_PLRHTMLEditor &w)
+void insertTable(EditorWindow &w)
 {
     const TableDialogScope dialog(w);
-    dialog->act_OK->setText(QStringLiteral("Insert Table"));
-    dialog->EnableCellGroup(true);
-    if (dialog->exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+    dialog->okAction->setText(QStringLiteral("Insert Table"));
+    dialog->enableCellGroup(true);
+    if (dialog->exec() != BaseDialog::Accepted)
         return;
-    TProfDHTMLEdit &edit = *w.DHTMLEdit;
-    const int rows = numberOf(dialog->EditRows), columns = numberOf(dialog->EditCols);
+    HtmlEditor &edit = *w.htmlEditor();
+    const int rows = numberOf(dialog->rowsEdit), columns = numberOf(dialog->columnsEdit);
     // The dialog refuses such sizes itself; the command does not rely on it.
-    if (const char *problem = Tdlg_HTMLTable::sizeProblem(rows, columns)) {
+    if (const char *problem = TableDialog::sizeProblem(rows, columns)) {
         messageDlg(MsgKind::Warning, problem);
         return;
     }
-    ApplyTableDialog(edit, *dialog, true);
-    edit.insertTable(rows, columns, cp1252::fromUnicode(dialog->EditCaption->text()));
+    applyTableDialog(edit, *dialog, true);
+    edit.insertTable(rows, columns, cp1252::fromUnicode(dialog->captionEdit->text()));
 }
 
-void act_Table_PropertiesExecute(Tdlg_PLRHTMLEditor &w)
+void tableProperties(EditorWindow &w)
 {
     const TableDialogScope dialog(w);
-    TProfDHTMLEdit &edit = *w.DHTMLEdit;
+    HtmlEditor &edit = *w.htmlEditor();
     // The caret left the table since the command was enabled: there is
     // nothing to edit, and OK would change nothing.
-    if (!FillTableDialog(edit, *dialog))
+    if (!fillTableDialog(edit, *dialog))
         return;
-    if (dialog->exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+    if (dialog->exec() != BaseDialog::Accepted)
         return;
-    const int rows = numberOf(dialog->EditRows), columns = numberOf(dialog->EditCols);
-    if (const char *problem = Tdlg_HTMLTable::sizeProblem(rows, columns)) {
+    const int rows = numberOf(dialog->rowsEdit), columns = numberOf(dialog->columnsEdit);
+    if (const char *problem = TableDialog::sizeProblem(rows, columns)) {
         messageDlg(MsgKind::Warning, problem);
         return;
     }
     // Size, caption, table and cell in one change: one Undo takes it back.
-    const bool withCell = CopyTableDialog(edit, *dialog, edit.isInTableCell());
-    edit.setTableProperties(rows, columns, cp1252::fromUnicode(dialog->EditCaption->text()), withCell);
+    const bool withCell = copyTableDialog(edit, *dialog, edit.isInTableCell());
+    edit.setTableProperties(rows, columns, cp1252::fromUnicode(dialog->captionEdit->text()), withCell);
 }
 
-void TableModify(Tdlg_PLRHTMLEditor &w, QAction *sender)
+void tableModify(EditorWindow &w, QAction *sender)
 {
     if (!sender)
         return;
@@ -179,26 +179,26 @@ void TableModify(Tdlg_PLRHTMLEditor &w, QAction *sender)
     for (const ModifyCommand &m : kModifyCommands) {
         if (std::strcmp(name.constData(), m.action) == 0) {
             // The component runs a command only while its status is enabled.
-            w.DHTMLEdit->execCommand(m.command);
+            w.htmlEditor()->execCommand(m.command);
             return;
         }
     }
 }
 
-void act_Table_ShowGridlinesExecute(Tdlg_PLRHTMLEditor &w)
+void showGridlines(EditorWindow &w)
 {
-    TProfDHTMLEdit &edit = *w.DHTMLEdit;
+    HtmlEditor &edit = *w.htmlEditor();
     edit.setShowBorders(!edit.showBorders());
     // The check mark follows the component, not the click.
-    if (QAction *a = w.action("act_Table_ShowGridlines"))
+    if (QAction *a = w.action("showGridlines"))
         a->setChecked(edit.showBorders());
 }
 
-void bindTableCommands(Tdlg_PLRHTMLEditor &w)
+void bindTableCommands(EditorWindow &w)
 {
-    bindEditorAction(w, "act_Table_Insert_Table", [&w] { act_Table_Insert_TableExecute(w); });
-    bindEditorAction(w, "act_Table_Properties", [&w] { act_Table_PropertiesExecute(w); });
-    bindEditorAction(w, "act_Table_ShowGridlines", [&w] { act_Table_ShowGridlinesExecute(w); });
+    bindEditorAction(w, "insertTable", [&w] { insertTable(w); });
+    bindEditorAction(w, "tableProperties", [&w] { tableProperties(w); });
+    bindEditorAction(w, "showGridlines", [&w] { showGridlines(w); });
     for (const ModifyCommand &m : kModifyCommands)
-        bindEditorAction(w, m.action, [&w, sender = w.action(m.action)] { TableModify(w, sender); });
+        bindEditorAction(w, m.action, [&w, sender = w.action(m.action)] { tableModify(w, sender); });
 }

@@ -1,15 +1,15 @@
 #include "shell/EditorWindow.h"
 
 #include "foundation/HtmlText.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "foundation/UrlHelpers.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 #include "foundation/ui/AboutBox.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "store_publishing/BlogManager.h"
 #include "platform/CheckComboBox.h"
 #include "platform/Cp1252.h"
@@ -74,38 +74,56 @@ constexpr int kLargeIcon = 32;
 
 } // namespace
 
-Tdlg_PLRHTMLEditor::Tdlg_PLRHTMLEditor(QWidget *parent) : QMainWindow(parent)
+EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("dlg_PLRHTMLEditor"));
+    setObjectName(QStringLiteral("EditorWindow"));
     setWindowTitle(QStringLiteral("HTML Editor"));
     useIconTheme();
     setWindowIcon(lazyThemeIcon(kEditorWindowIcon));
     resize(783, 533);
-    FormCreate();
+
+    // The engine first: its page process starts while the rest of the
+    // window is built.
+    createEditingComponent();
+    createActions();
+    createLayout();
+    createMenus();
+    createBars();
+    setIcons();
+    m_refreshPostsButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connectEditingComponent();
+    m_pages->setCurrentIndex(0);
+    m_fileFilter = QStringLiteral("HTML Files (*.htm *.html)");
+    bindCommands();
+    // The document is cleared as clearDocument() does, without waiting for
+    // the engine: the component starts with an empty document of its own,
+    // and the window can paint while the engine starts. A post given before
+    // the engine is ready is loaded by its created event, once.
+    m_currentFileName.clear();
+    m_initialHtml.clear();
+    m_initialLoaded = true;
 }
 
-Tdlg_PLRHTMLEditor::~Tdlg_PLRHTMLEditor() { FormDestroy(); }
-
-void Tdlg_PLRHTMLEditor::FormDestroy()
+EditorWindow::~EditorWindow()
 {
-    if (!DHTMLEdit)
+    if (!m_htmlEditor)
         return;
     // Nothing of the component may reach the window while it goes.
-    DHTMLEdit->disconnect(this);
-    if (DHTMLEdit->isBusy()) {
-        DHTMLEdit->stopLoading();
-        Delay(100);
+    m_htmlEditor->disconnect(this);
+    if (m_htmlEditor->isBusy()) {
+        m_htmlEditor->stopLoading();
+        delay(100);
     }
-    delete DHTMLEdit;
-    DHTMLEdit = nullptr;
+    delete m_htmlEditor;
+    m_htmlEditor = nullptr;
 }
 
-QAction *Tdlg_PLRHTMLEditor::action(const char *name) const
+QAction *EditorWindow::action(const char *name) const
 {
     return m_actions.value(QLatin1String(name));
 }
 
-void Tdlg_PLRHTMLEditor::createActions()
+void EditorWindow::createActions()
 {
     QHash<QString, QActionGroup *> groups;
     for (const EditorActionSpec &spec : kEditorActions) {
@@ -131,47 +149,47 @@ void Tdlg_PLRHTMLEditor::createActions()
     }
 }
 
-void Tdlg_PLRHTMLEditor::bind(const char *name, void (Tdlg_PLRHTMLEditor::*handler)())
+void EditorWindow::bind(const char *name, void (EditorWindow::*handler)())
 {
     connect(action(name), &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
 }
 
-void Tdlg_PLRHTMLEditor::createLayout()
+void EditorWindow::createLayout()
 {
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setObjectName(QStringLiteral("postsSplitter"));
 
     auto *left = new QWidget(splitter);
-    left->setObjectName(QStringLiteral("pnl_LeftSide"));
+    left->setObjectName(QStringLiteral("leftSide"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto *top = new QWidget(left);
-    top->setObjectName(QStringLiteral("Panel1"));
+    top->setObjectName(QStringLiteral("topPanel"));
     top->setFixedHeight(29);
     auto *topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     topLayout->addWidget(new QLabel(QStringLiteral("Posts:"), top));
-    cxte_PostCount = new QLineEdit(QStringLiteral("10"), top);
-    cxte_PostCount->setObjectName(QStringLiteral("cxte_PostCount"));
-    cxte_PostCount->setFixedWidth(33);
-    topLayout->addWidget(cxte_PostCount);
-    sb_RefreshPosts = new QToolButton(top);
-    sb_RefreshPosts->setObjectName(QStringLiteral("sb_RefreshPosts"));
-    sb_RefreshPosts->setDefaultAction(action("act_RefreshPosts"));
-    topLayout->addWidget(sb_RefreshPosts);
+    m_postCountEdit = new QLineEdit(QStringLiteral("10"), top);
+    m_postCountEdit->setObjectName(QStringLiteral("postCountEdit"));
+    m_postCountEdit->setFixedWidth(33);
+    topLayout->addWidget(m_postCountEdit);
+    m_refreshPostsButton = new QToolButton(top);
+    m_refreshPostsButton->setObjectName(QStringLiteral("refreshPostsButton"));
+    m_refreshPostsButton->setDefaultAction(action("refreshPosts"));
+    topLayout->addWidget(m_refreshPostsButton);
     topLayout->addStretch();
     leftLayout->addWidget(top);
-    cxlb_Posts = new QListWidget(left);
-    cxlb_Posts->setObjectName(QStringLiteral("cxlb_Posts"));
-    cxlb_Posts->setContextMenuPolicy(Qt::CustomContextMenu);
-    leftLayout->addWidget(cxlb_Posts);
+    m_postsList = new QListWidget(left);
+    m_postsList->setObjectName(QStringLiteral("postsList"));
+    m_postsList->setContextMenuPolicy(Qt::CustomContextMenu);
+    leftLayout->addWidget(m_postsList);
 
     auto *body = new QWidget(splitter);
-    body->setObjectName(QStringLiteral("pnl_Body"));
+    body->setObjectName(QStringLiteral("body"));
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto *titlePanel = new QWidget(body);
-    titlePanel->setObjectName(QStringLiteral("pnl_Title"));
+    titlePanel->setObjectName(QStringLiteral("titlePanel"));
     titlePanel->setFixedHeight(82);
     auto *grid = new QGridLayout(titlePanel);
     QFont labelFont = font();
@@ -183,60 +201,60 @@ void Tdlg_PLRHTMLEditor::createLayout()
         l->setFixedWidth(96);
         return l;
     };
-    cxte_ItemTitle = new QLineEdit(titlePanel);
-    cxte_ItemTitle->setObjectName(QStringLiteral("cxte_ItemTitle"));
-    cxlbl_Categories = label(QStringLiteral("Categories :"));
-    cxlbl_Categories->setObjectName(QStringLiteral("cxlbl_Categories"));
-    cxccb_Categories = new CheckComboBox(titlePanel);
-    cxccb_Categories->setObjectName(QStringLiteral("cxccb_Categories"));
-    cxlbl_Categories->setEnabled(false);
-    cxccb_Categories->setEnabled(false);
-    cxte_Keywords = new QLineEdit(titlePanel);
-    cxte_Keywords->setObjectName(QStringLiteral("cxte_Keywords"));
+    m_titleEdit = new QLineEdit(titlePanel);
+    m_titleEdit->setObjectName(QStringLiteral("titleEdit"));
+    m_categoriesLabel = label(QStringLiteral("Categories :"));
+    m_categoriesLabel->setObjectName(QStringLiteral("categoriesLabel"));
+    m_categoriesBox = new CheckComboBox(titlePanel);
+    m_categoriesBox->setObjectName(QStringLiteral("categoriesBox"));
+    m_categoriesLabel->setEnabled(false);
+    m_categoriesBox->setEnabled(false);
+    m_tagsEdit = new QLineEdit(titlePanel);
+    m_tagsEdit->setObjectName(QStringLiteral("tagsEdit"));
     grid->addWidget(label(QStringLiteral("Title :")), 0, 0);
-    grid->addWidget(cxte_ItemTitle, 0, 1);
-    grid->addWidget(cxlbl_Categories, 1, 0);
-    grid->addWidget(cxccb_Categories, 1, 1);
+    grid->addWidget(m_titleEdit, 0, 1);
+    grid->addWidget(m_categoriesLabel, 1, 0);
+    grid->addWidget(m_categoriesBox, 1, 1);
     grid->addWidget(label(QStringLiteral("Tags :")), 2, 0);
-    grid->addWidget(cxte_Keywords, 2, 1);
+    grid->addWidget(m_tagsEdit, 2, 1);
     bodyLayout->addWidget(titlePanel);
 
     // The page control's tabs are hidden: a stack of pages.
-    cxPageControl1 = new QStackedWidget(body);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    m_pages = new QStackedWidget(body);
+    m_pages->setObjectName(QStringLiteral("pages"));
     auto page = [&](const char *name) {
-        auto *w = new QWidget(cxPageControl1);
+        auto *w = new QWidget(m_pages);
         w->setObjectName(QLatin1String(name));
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
-        cxPageControl1->addWidget(w);
+        m_pages->addWidget(w);
         return w;
     };
-    cxts_ProfHTML = page("cxts_ProfHTML");
-    cxts_SourceCode = page("cxts_SourceCode");
-    cxtsPublish = page("cxtsPublish");
-    cxts_ItemProperties = page("cxts_ItemProperties");
-    cxts_ItemProperties->setEnabled(false);
-    cxMemo_HTMLSource = new QPlainTextEdit(cxts_SourceCode);
-    cxMemo_HTMLSource->setObjectName(QStringLiteral("cxMemo_HTMLSource"));
-    cxMemo_HTMLSource->setReadOnly(true);
-    cxMemo_HTMLSource->setLineWrapMode(QPlainTextEdit::NoWrap);
-    cxMemo_HTMLSource->setTabChangesFocus(false);
-    cxMemo_HTMLSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cxMemo_HTMLSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cxMemo_HTMLSource->setFont(QFont(QStringLiteral("Courier New"), 10));
+    m_editorPage = page("editorPage");
+    m_sourcePage = page("sourcePage");
+    m_publishPage = page("publishPage");
+    m_itemPropertiesPage = page("itemPropertiesPage");
+    m_itemPropertiesPage->setEnabled(false);
+    m_sourceEdit = new QPlainTextEdit(m_sourcePage);
+    m_sourceEdit->setObjectName(QStringLiteral("sourceEdit"));
+    m_sourceEdit->setReadOnly(true);
+    m_sourceEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_sourceEdit->setTabChangesFocus(false);
+    m_sourceEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sourceEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sourceEdit->setFont(QFont(QStringLiteral("Courier New"), 10));
     // The text area paints with the Base role, not the widget's background.
-    QPalette memoPalette = cxMemo_HTMLSource->palette();
-    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
-    cxMemo_HTMLSource->setPalette(memoPalette);
-    cxts_SourceCode->layout()->addWidget(cxMemo_HTMLSource);
-    auto *metaWebLog = new QWidget(cxtsPublish);
-    metaWebLog->setObjectName(QStringLiteral("pnl_MetaWebLog"));
-    auto *movableType = new QWidget(cxtsPublish);
-    movableType->setObjectName(QStringLiteral("pnl_MovableType"));
+    QPalette sourcePalette = m_sourceEdit->palette();
+    sourcePalette.setColor(QPalette::Base, sourcePalette.color(QPalette::Button));
+    m_sourceEdit->setPalette(sourcePalette);
+    m_sourcePage->layout()->addWidget(m_sourceEdit);
+    auto *metaWebLog = new QWidget(m_publishPage);
+    metaWebLog->setObjectName(QStringLiteral("metaWeblogPanel"));
+    auto *movableType = new QWidget(m_publishPage);
+    movableType->setObjectName(QStringLiteral("movableTypePanel"));
     movableType->hide();
-    cxtsPublish->layout()->addWidget(metaWebLog);
-    bodyLayout->addWidget(cxPageControl1, 1);
+    m_publishPage->layout()->addWidget(metaWebLog);
+    bodyLayout->addWidget(m_pages, 1);
 
     splitter->addWidget(left);
     splitter->addWidget(body);
@@ -245,7 +263,7 @@ void Tdlg_PLRHTMLEditor::createLayout()
     setCentralWidget(splitter);
 }
 
-void Tdlg_PLRHTMLEditor::createMenus()
+void EditorWindow::createMenus()
 {
     auto add = [this](QMenu *m, std::initializer_list<const char *> names) {
         for (const char *n : names) {
@@ -256,94 +274,99 @@ void Tdlg_PLRHTMLEditor::createMenus()
         }
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, {"act_FileSaveToFile", "act_FileLoadFromFile", "act_FileSaveRTF", "", "act_FilePrint",
-               "act_FilePreview", "", "act_FileClose"});
+    add(file, {"saveToFile", "loadFromFile", "saveAsRtf", "", "print",
+               "printPreview", "", "closePost"});
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, {"act_InsertHTML", "act_Cut", "act_Copy", "act_Paste", "", "act_EditUndo", "act_EditRedo", ""});
+    add(edit, {"insertHtml", "cut", "copy", "paste", "", "undo", "redo", ""});
     QMenu *format = edit->addMenu(QStringLiteral("Format"));
-    add(format, {"act_Bold", "act_Italic", "act_Underline"});
+    add(format, {"bold", "italic", "underline"});
     QMenu *paragraph = edit->addMenu(QStringLiteral("Paragraph"));
     QMenu *alignment = paragraph->addMenu(QStringLiteral("Alignment"));
-    add(alignment, {"act_Paragraph_Align_None", "act_Paragraph_Align_Left", "act_Paragraph_Align_Center",
-                    "act_Paragraph_Align_Right", "act_Paragraph_Align_Justify"});
+    add(alignment, {"alignNone", "alignLeft", "alignCenter",
+                    "alignRight", "alignJustify"});
     QMenu *bullets = paragraph->addMenu(QStringLiteral("Bullets"));
-    add(bullets, {"act_Paragraph_Bullets_None", "act_Paragraph_Bullets_Bullets", "act_Paragraph_Bullets_Numbers"});
-    add(paragraph, {"", "act_Paragraph_Indent_Increase", "act_Paragraph_Indent_Decrease"});
-    fontMenu = edit->addMenu(QStringLiteral("Font"));
+    add(bullets, {"noList", "bulletList", "numberedList"});
+    add(paragraph, {"", "increaseIndent", "decreaseIndent"});
+    m_fontMenu = edit->addMenu(QStringLiteral("Font"));
+    m_fontMenu->setObjectName(QStringLiteral("fontMenu"));
     QMenu *html = edit->addMenu(QStringLiteral("HTML"));
-    add(html, {"act_HTMLAddHyperlink", "act_HTMLAddImage", "act_HTMLAddHR"});
+    add(html, {"addHyperlink", "addImage", "addHorizontalRule"});
     QMenu *table = edit->addMenu(QStringLiteral("Table"));
     QMenu *tableInsert = table->addMenu(QStringLiteral("Insert"));
-    add(tableInsert, {"act_Table_Insert_Row", "act_Table_Insert_Column", "act_Table_Insert_Cell", "",
-                      "act_Table_Insert_Table"});
+    add(tableInsert, {"insertRow", "insertColumn", "insertCell", "",
+                      "insertTable"});
     QMenu *tableDelete = table->addMenu(QStringLiteral("Delete"));
-    add(tableDelete, {"act_Table_Delete_Row", "act_Table_Delete_Column", "act_Table_Delete_Cells"});
-    add(table, {"", "act_Table_MergeCells", "act_Table_SplitCells", "", "act_Table_Properties",
-                "act_Table_ShowGridlines"});
-    add(edit, {"", "act_Find"});
+    add(tableDelete, {"deleteRow", "deleteColumn", "deleteCells"});
+    add(table, {"", "mergeCells", "splitCells", "", "tableProperties",
+                "showGridlines"});
+    add(edit, {"", "find"});
 
     // The editing commands of the Edit menu, its submenus shared.
-    editingPopup = new QMenu(this);
-    editingPopup->setObjectName(QStringLiteral("editingPopup"));
-    add(editingPopup, {"act_Cut", "act_Copy", "act_Paste", "", "act_EditUndo", "act_EditRedo", ""});
-    for (QMenu *m : {format, paragraph, fontMenu, html, table})
-        editingPopup->addMenu(m);
-    add(editingPopup, {"", "act_InsertHTML", "", "act_Find"});
+    m_editingPopup = new QMenu(this);
+    m_editingPopup->setObjectName(QStringLiteral("editingPopup"));
+    add(m_editingPopup, {"cut", "copy", "paste", "", "undo", "redo", ""});
+    for (QMenu *m : {format, paragraph, m_fontMenu, html, table})
+        m_editingPopup->addMenu(m);
+    add(m_editingPopup, {"", "insertHtml", "", "find"});
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, {"act_ViewEditor", "act_ViewSource"});
+    add(view, {"viewEditor", "viewSource"});
     view->menuAction()->setVisible(false);
 
-    QMenu *posting = postingMenu = menuBar()->addMenu(QStringLiteral("&Posting"));
-    add(posting, {"act_BlogPost", "act_UploadFile", "act_PostToEmail", "", "act_RefreshPosts", "act_GetPost",
-                  "act_DeletePost", "", "act_AdminBlog"});
+    QMenu *posting = m_postingMenu = menuBar()->addMenu(QStringLiteral("&Posting"));
+    m_postingMenu->setObjectName(QStringLiteral("postingMenu"));
+    add(posting, {"publishPost", "uploadFile", "postToEmail", "", "refreshPosts", "getPost",
+                  "deletePost", "", "administerBlog"});
     QMenu *configure = posting->addMenu(QStringLiteral("Configure"));
-    add(configure, {"act_BlogConfigure", "act_ConfigurePelora", "act_ConfigureEmail", "act_ConfigureProxy"});
+    add(configure, {"configurePublishers", "configureProgram", "configureEmail", "configureProxy"});
 
     QMenu *advertising = menuBar()->addMenu(QStringLiteral("&Advertising"));
-    add(advertising, {"act_Kelvora", "", "act_Technorati"});
+    add(advertising, {"configureAdvertising", "", "insertTechnoratiTags"});
     QMenu *spelling = menuBar()->addMenu(QStringLiteral("&Spelling"));
-    add(spelling, {"act_SpellCheck", "act_Thesaurus", "act_SpellSetup"});
+    add(spelling, {"spellCheck", "thesaurus", "spellSetup"});
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, {"act_Help", "act_FAQ", "", "act_HelpAbout"});
+    add(help, {"showHelp", "showFaq", "", "showAbout"});
 
-    dxBarPopupMenu1 = new QMenu(this);
-    add(dxBarPopupMenu1, {"act_RefreshPosts", "act_GetPost", "act_DeletePost", "", "act_UploadFile"});
-    connect(cxlb_Posts, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { dxBarPopupMenu1->popup(cxlb_Posts->viewport()->mapToGlobal(p)); });
-    dxBarPopupMenu_Settings = new QMenu(this);
-    add(dxBarPopupMenu_Settings, {"act_AdminBlog", "act_BlogConfigure", "act_ConfigurePelora",
-                                  "act_ConfigureEmail", "act_ConfigureProxy", "", "act_Help", "act_FAQ"});
-    dxBarPopupMenu_P = new QMenu(this);
-    add(dxBarPopupMenu_P, {"act_HelpAbout", "", "act_Help", "act_FAQ"});
+    m_postsPopup = new QMenu(this);
+    m_postsPopup->setObjectName(QStringLiteral("postsPopup"));
+    add(m_postsPopup, {"refreshPosts", "getPost", "deletePost", "", "uploadFile"});
+    connect(m_postsList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_postsPopup->popup(m_postsList->viewport()->mapToGlobal(p)); });
+    m_settingsMenu = new QMenu(this);
+    m_settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
+    add(m_settingsMenu, {"administerBlog", "configurePublishers", "configureProgram",
+                                  "configureEmail", "configureProxy", "", "showHelp", "showFaq"});
+    m_advertisingMenu = new QMenu(this);
+    m_advertisingMenu->setObjectName(QStringLiteral("advertisingMenu"));
+    add(m_advertisingMenu, {"showAbout", "", "showHelp", "showFaq"});
 }
 
-void Tdlg_PLRHTMLEditor::createBars()
+void EditorWindow::createBars()
 {
-    bigButtonsBar = addToolBar(QStringLiteral("Big Buttons"));
-    bigButtonsBar->setObjectName(QStringLiteral("bigButtonsBar"));
-    bigButtonsBar->setMovable(false);
-    bigButtonsBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bigButtonsBar->setIconSize(QSize(kLargeIcon, kLargeIcon));
-    bigButtonsBar->addAction(action("act_BlogPost"));
-    dxBarCombo_Server = new QComboBox(bigButtonsBar);
-    dxBarCombo_Server->setObjectName(QStringLiteral("dxBarCombo_Server"));
-    dxBarCombo_Server->setFixedWidth(100);
-    dxBarCombo_Server->setEditable(false);
-    bigButtonsBar->addWidget(dxBarCombo_Server);
+    m_bigButtonsBar = addToolBar(QStringLiteral("Big Buttons"));
+    m_bigButtonsBar->setObjectName(QStringLiteral("bigButtonsBar"));
+    m_bigButtonsBar->setMovable(false);
+    m_bigButtonsBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_bigButtonsBar->setIconSize(QSize(kLargeIcon, kLargeIcon));
+    m_bigButtonsBar->addAction(action("publishPost"));
+    m_serverBox = new QComboBox(m_bigButtonsBar);
+    m_serverBox->setObjectName(QStringLiteral("serverBox"));
+    m_serverBox->setFixedWidth(100);
+    m_serverBox->setEditable(false);
+    m_bigButtonsBar->addWidget(m_serverBox);
     // The Posting menu shows the Server box too, before the administration
     // command: a second box over the same entries.
-    serverMenuBox = new QComboBox;
-    serverMenuBox->setObjectName(QStringLiteral("serverMenuBox"));
-    serverMenuBox->setFixedWidth(100);
-    serverMenuBox->setModel(dxBarCombo_Server->model());
-    auto *serverItem = new QWidgetAction(postingMenu);
-    serverItem->setDefaultWidget(serverMenuBox);
-    postingMenu->insertAction(action("act_AdminBlog"), serverItem);
-    bigButtonsBar->addAction(action("act_PostToEmail"));
+    m_serverMenuBox = new QComboBox;
+    m_serverMenuBox->setObjectName(QStringLiteral("serverMenuBox"));
+    m_serverMenuBox->setFixedWidth(100);
+    m_serverMenuBox->setModel(m_serverBox->model());
+    auto *serverItem = new QWidgetAction(m_postingMenu);
+    serverItem->setDefaultWidget(m_serverMenuBox);
+    m_postingMenu->insertAction(action("administerBlog"), serverItem);
+    m_bigButtonsBar->addAction(action("postToEmail"));
     auto dropButton = [this](const QString &caption, const char *name, QMenu *menu, Qt::ToolButtonStyle style) {
-        auto *b = new QToolButton(bigButtonsBar);
+        auto *b = new QToolButton(m_bigButtonsBar);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setToolTip(caption);
@@ -355,28 +378,28 @@ void Tdlg_PLRHTMLEditor::createBars()
         connect(b, &QToolButton::clicked, b, [b] { b->showMenu(); });
         return b;
     };
-    QToolButton *settings = dropButton(QStringLiteral("Settings"), "dxBarLargeButton_Settings",
-                                       dxBarPopupMenu_Settings, Qt::ToolButtonTextUnderIcon);
+    QToolButton *settings = dropButton(QStringLiteral("Settings"), "settingsButton",
+                                       m_settingsMenu, Qt::ToolButtonTextUnderIcon);
     settings->setIcon(lazyThemeIcon(kSettingsButtonIcon));
-    bigButtonsBar->addWidget(settings);
-    bigButtonsBar->addAction(action("act_Kelvora"));
-    auto *tag = new QToolButton(bigButtonsBar);
-    tag->setObjectName(QStringLiteral("dxBarButton_Tag"));
-    tag->setDefaultAction(action("act_Technorati"));
+    m_bigButtonsBar->addWidget(settings);
+    m_bigButtonsBar->addAction(action("configureAdvertising"));
+    auto *tag = new QToolButton(m_bigButtonsBar);
+    tag->setObjectName(QStringLiteral("tagButton"));
+    tag->setDefaultAction(action("insertTechnoratiTags"));
     tag->setText(QStringLiteral("Tag"));
     tag->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tag->setIconSize(QSize(kLargeIcon, kLargeIcon));
     // A button copies its default action's caption again at every change of
     // the action (hint, enabled state); this one keeps its own caption.
-    connect(action("act_Technorati"), &QAction::changed, tag, [tag] { tag->setText(QStringLiteral("Tag")); });
-    bigButtonsBar->addWidget(tag);
-    bigButtonsBar->addAction(action("act_InsertHTML"));
-    auto *spacer = new QWidget(bigButtonsBar);
+    connect(action("insertTechnoratiTags"), &QAction::changed, tag, [tag] { tag->setText(QStringLiteral("Tag")); });
+    m_bigButtonsBar->addWidget(tag);
+    m_bigButtonsBar->addAction(action("insertHtml"));
+    auto *spacer = new QWidget(m_bigButtonsBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bigButtonsBar->addWidget(spacer);
-    QToolButton *p = dropButton(QStringLiteral("P"), "dxBarLargeButton_P", dxBarPopupMenu_P, Qt::ToolButtonIconOnly);
+    m_bigButtonsBar->addWidget(spacer);
+    QToolButton *p = dropButton(QStringLiteral("P"), "advertisingButton", m_advertisingMenu, Qt::ToolButtonIconOnly);
     p->setIcon(windowIcon());
-    bigButtonsBar->addWidget(p);
+    m_bigButtonsBar->addWidget(p);
 
     auto addAll = [this](QToolBar *bar, std::initializer_list<const char *> names) {
         for (const char *n : names) {
@@ -386,54 +409,54 @@ void Tdlg_PLRHTMLEditor::createBars()
                 bar->addAction(action(n));
         }
     };
-    tableBar = new QToolBar(QStringLiteral("Table bar"), this);
-    tableBar->setObjectName(QStringLiteral("tableBar"));
-    addAll(tableBar, {"act_Table_Insert_Row", "act_Table_Insert_Column", "", "act_Table_Delete_Row",
-                      "act_Table_Delete_Column", "", "act_Table_Properties"});
+    m_tableBar = new QToolBar(QStringLiteral("Table bar"), this);
+    m_tableBar->setObjectName(QStringLiteral("tableBar"));
+    addAll(m_tableBar, {"insertRow", "insertColumn", "", "deleteRow",
+                      "deleteColumn", "", "tableProperties"});
     // On the big buttons' row, hidden.
-    addToolBar(tableBar);
-    tableBar->hide();
+    addToolBar(m_tableBar);
+    m_tableBar->hide();
     addToolBarBreak();
 
-    fontBar = addToolBar(QStringLiteral("Font Bar"));
-    fontBar->setObjectName(QStringLiteral("fontBar"));
-    fontNameBox = new QFontComboBox(fontBar);
-    fontNameBox->setObjectName(QStringLiteral("fontNameBox"));
-    fontNameBox->setFixedWidth(91);
-    fontNameBox->setMaxVisibleItems(12);
-    static_cast<QFontComboBox *>(fontNameBox)->setCurrentFont(QFont(QStringLiteral("Arial")));
-    fontBar->addWidget(fontNameBox);
-    fontSizeBox = new QComboBox(fontBar);
-    fontSizeBox->setObjectName(QStringLiteral("fontSizeBox"));
-    fontSizeBox->setFixedWidth(34 + 16);
-    fontSizeBox->addItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
+    m_fontBar = addToolBar(QStringLiteral("Font Bar"));
+    m_fontBar->setObjectName(QStringLiteral("fontBar"));
+    m_fontNameBox = new QFontComboBox(m_fontBar);
+    m_fontNameBox->setObjectName(QStringLiteral("fontNameBox"));
+    m_fontNameBox->setFixedWidth(91);
+    m_fontNameBox->setMaxVisibleItems(12);
+    static_cast<QFontComboBox *>(m_fontNameBox)->setCurrentFont(QFont(QStringLiteral("Arial")));
+    m_fontBar->addWidget(m_fontNameBox);
+    m_fontSizeBox = new QComboBox(m_fontBar);
+    m_fontSizeBox->setObjectName(QStringLiteral("fontSizeBox"));
+    m_fontSizeBox->setFixedWidth(34 + 16);
+    m_fontSizeBox->addItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
                            QStringLiteral("18"), QStringLiteral("24"), QStringLiteral("36")});
-    fontSizeBox->setCurrentIndex(0);
-    fontBar->addWidget(fontSizeBox);
-    fontColorBox = new QToolButton(fontBar);
-    fontColorBox->setObjectName(QStringLiteral("fontColorBox"));
-    fontColorBox->setFixedWidth(57);
-    fontColorBox->setStyleSheet(QStringLiteral("background-color: black"));
-    fontBar->addWidget(fontColorBox);
-    addAll(fontBar, {"", "act_FontSelect", "", "act_Bold", "act_Italic", "act_Underline", "",
-                     "act_Paragraph_Align_Left", "act_Paragraph_Align_Center", "act_Paragraph_Align_Right", "",
-                     "act_Paragraph_Bullets_Numbers", "act_Paragraph_Bullets_Bullets",
-                     "act_Paragraph_Indent_Increase", "act_Paragraph_Indent_Decrease"});
+    m_fontSizeBox->setCurrentIndex(0);
+    m_fontBar->addWidget(m_fontSizeBox);
+    m_fontColorBox = new QToolButton(m_fontBar);
+    m_fontColorBox->setObjectName(QStringLiteral("fontColorBox"));
+    m_fontColorBox->setFixedWidth(57);
+    m_fontColorBox->setStyleSheet(QStringLiteral("background-color: black"));
+    m_fontBar->addWidget(m_fontColorBox);
+    addAll(m_fontBar, {"", "selectFont", "", "bold", "italic", "underline", "",
+                     "alignLeft", "alignCenter", "alignRight", "",
+                     "numberedList", "bulletList",
+                     "increaseIndent", "decreaseIndent"});
 
-    editBar = addToolBar(QStringLiteral("Edit Bar"));
-    editBar->setObjectName(QStringLiteral("editBar"));
-    addAll(editBar, {"act_Cut", "act_Copy", "act_Paste", "", "act_EditUndo", "act_EditRedo", "", "act_SpellCheck"});
+    m_editBar = addToolBar(QStringLiteral("Edit Bar"));
+    m_editBar->setObjectName(QStringLiteral("editBar"));
+    addAll(m_editBar, {"cut", "copy", "paste", "", "undo", "redo", "", "spellCheck"});
 
-    htmlBar = addToolBar(QStringLiteral("HTML Bar"));
-    htmlBar->setObjectName(QStringLiteral("htmlBar"));
-    addAll(htmlBar, {"act_HTMLAddHyperlink", "act_UploadFile", "act_HTMLAddImage", "act_HTMLAddHR"});
-    for (QToolBar *bar : {bigButtonsBar, tableBar, fontBar, editBar, htmlBar})
+    m_htmlBar = addToolBar(QStringLiteral("HTML Bar"));
+    m_htmlBar->setObjectName(QStringLiteral("htmlBar"));
+    addAll(m_htmlBar, {"addHyperlink", "uploadFile", "addImage", "addHorizontalRule"});
+    for (QToolBar *bar : {m_bigButtonsBar, m_tableBar, m_fontBar, m_editBar, m_htmlBar})
         bar->setMovable(false);
     // The small bars show pictures only, with the caption as tool tip, so
     // that the three share their row at the design width.
     auto *closeTogether = new SmallBarStyle;
     closeTogether->setParent(this);
-    for (QToolBar *bar : {tableBar, fontBar, editBar, htmlBar}) {
+    for (QToolBar *bar : {m_tableBar, m_fontBar, m_editBar, m_htmlBar}) {
         bar->setIconSize(QSize(kSmallIcon, kSmallIcon));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         // Buttons close together, as small bars are drawn elsewhere too.
@@ -442,118 +465,118 @@ void Tdlg_PLRHTMLEditor::createBars()
     createFontMenuBoxes();
 }
 
-void Tdlg_PLRHTMLEditor::createFontMenuBoxes()
+void EditorWindow::createFontMenuBoxes()
 {
     // The bar's list of families and its drawing of them: a second font box
     // would list the system's fonts again at every start.
-    fontNameMenuBox = new QComboBox(fontMenu);
-    fontNameMenuBox->setObjectName(QStringLiteral("fontNameMenuBox"));
-    fontNameMenuBox->setEditable(fontNameBox->isEditable());
-    fontNameMenuBox->setModel(fontNameBox->model());
-    fontNameMenuBox->setItemDelegate(fontNameBox->itemDelegate());
-    fontNameMenuBox->setMaxVisibleItems(12);
-    fontSizeMenuBox = new QComboBox(fontMenu);
-    fontSizeMenuBox->setObjectName(QStringLiteral("fontSizeMenuBox"));
-    fontSizeMenuBox->setModel(fontSizeBox->model());
-    fontColorMenuBox = new QToolButton(fontMenu);
-    fontColorMenuBox->setObjectName(QStringLiteral("fontColorMenuBox"));
-    fontColorMenuBox->setText(QStringLiteral("Font Color"));
-    fontColorMenuBox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    fontColorMenuBox->setIcon(lazyThemeIcon("format-text-color"));
-    for (QWidget *box : std::initializer_list<QWidget *>{fontNameMenuBox, fontSizeMenuBox, fontColorMenuBox}) {
-        auto *item = new QWidgetAction(fontMenu);
+    m_fontNameMenuBox = new QComboBox(m_fontMenu);
+    m_fontNameMenuBox->setObjectName(QStringLiteral("fontNameMenuBox"));
+    m_fontNameMenuBox->setEditable(m_fontNameBox->isEditable());
+    m_fontNameMenuBox->setModel(m_fontNameBox->model());
+    m_fontNameMenuBox->setItemDelegate(m_fontNameBox->itemDelegate());
+    m_fontNameMenuBox->setMaxVisibleItems(12);
+    m_fontSizeMenuBox = new QComboBox(m_fontMenu);
+    m_fontSizeMenuBox->setObjectName(QStringLiteral("fontSizeMenuBox"));
+    m_fontSizeMenuBox->setModel(m_fontSizeBox->model());
+    m_fontColorMenuBox = new QToolButton(m_fontMenu);
+    m_fontColorMenuBox->setObjectName(QStringLiteral("fontColorMenuBox"));
+    m_fontColorMenuBox->setText(QStringLiteral("Font Color"));
+    m_fontColorMenuBox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_fontColorMenuBox->setIcon(lazyThemeIcon("format-text-color"));
+    for (QWidget *box : std::initializer_list<QWidget *>{m_fontNameMenuBox, m_fontSizeMenuBox, m_fontColorMenuBox}) {
+        auto *item = new QWidgetAction(m_fontMenu);
         item->setDefaultWidget(box);
-        fontMenu->addAction(item);
+        m_fontMenu->addAction(item);
     }
-    fontMenu->addSeparator();
-    fontMenu->addAction(action("act_FontSelect"));
+    m_fontMenu->addSeparator();
+    m_fontMenu->addAction(action("selectFont"));
 
     // Opening the menu shows the bar's boxes as they are now.
-    connect(fontMenu, &QMenu::aboutToShow, this, [this] {
-        const QSignalBlocker blockName(fontNameMenuBox), blockSize(fontSizeMenuBox);
-        fontNameMenuBox->setCurrentText(fontNameBox->currentText());
-        fontNameMenuBox->setEnabled(fontNameBox->isEnabled());
-        fontSizeMenuBox->setCurrentText(fontSizeBox->currentText());
-        fontSizeMenuBox->setEnabled(fontSizeBox->isEnabled());
-        fontColorMenuBox->setEnabled(fontColorBox->isEnabled());
-        fontColorMenuBox->setStyleSheet(fontColorBox->styleSheet());
+    connect(m_fontMenu, &QMenu::aboutToShow, this, [this] {
+        const QSignalBlocker blockName(m_fontNameMenuBox), blockSize(m_fontSizeMenuBox);
+        m_fontNameMenuBox->setCurrentText(m_fontNameBox->currentText());
+        m_fontNameMenuBox->setEnabled(m_fontNameBox->isEnabled());
+        m_fontSizeMenuBox->setCurrentText(m_fontSizeBox->currentText());
+        m_fontSizeMenuBox->setEnabled(m_fontSizeBox->isEnabled());
+        m_fontColorMenuBox->setEnabled(m_fontColorBox->isEnabled());
+        m_fontColorMenuBox->setStyleSheet(m_fontColorBox->styleSheet());
     });
     // A pick in the menu is a pick in the bar's box.
     auto forward = [this](QComboBox *from, QComboBox *to) {
         connect(from, &QComboBox::activated, this, [this, from, to] {
-            fontMenu->close();
+            m_fontMenu->close();
             to->setCurrentText(from->currentText());
             emit to->activated(to->currentIndex());
         });
     };
-    forward(fontNameMenuBox, fontNameBox);
-    forward(fontSizeMenuBox, fontSizeBox);
-    connect(fontColorMenuBox, &QToolButton::clicked, this, [this] {
-        fontMenu->close();
-        fontColorBox->click();
+    forward(m_fontNameMenuBox, m_fontNameBox);
+    forward(m_fontSizeMenuBox, m_fontSizeBox);
+    connect(m_fontColorMenuBox, &QToolButton::clicked, this, [this] {
+        m_fontMenu->close();
+        m_fontColorBox->click();
     });
 }
 
-void Tdlg_PLRHTMLEditor::setIcons()
+void EditorWindow::setIcons()
 {
     for (const EditorActionIcon &i : kEditorActionIcons)
         if (QAction *a = action(i.name))
             a->setIcon(lazyThemeIcon(i.icons));
 }
 
-void Tdlg_PLRHTMLEditor::FormCreate()
+// The editing component, made before the rest of the window (see the
+// constructor).
+void EditorWindow::createEditingComponent()
 {
-    // The engine first: its page process starts while the rest of the
-    // window is built.
-    DHTMLEdit = new TProfDHTMLEdit(this);
-    DHTMLEdit->setObjectName(QStringLiteral("DHTMLEdit"));
-    DHTMLEdit->setFont(QFont(QStringLiteral("Arial"), 8));
+    m_htmlEditor = new HtmlEditor(this);
+    m_htmlEditor->setObjectName(QStringLiteral("htmlEditor"));
+    m_htmlEditor->setFont(QFont(QStringLiteral("Arial"), 8));
+}
 
-    createActions();
-    createLayout();
-    createMenus();
-    createBars();
-    cxts_ProfHTML->layout()->addWidget(DHTMLEdit);
-    connect(DHTMLEdit, &TProfDHTMLEdit::created, this, [this] { guarded([this] { ProfEditorCreate(); }); });
-    connect(DHTMLEdit, &TProfDHTMLEdit::newDocumentStarted, this,
-            [this] { guarded([this] { ProfEditorNewDocument(); }); });
-    DHTMLEdit->Timeout = 5;
+// Puts the component on the WYSIWYG page and connects its events to the window.
+void EditorWindow::connectEditingComponent()
+{
+    m_editorPage->layout()->addWidget(m_htmlEditor);
+    connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { editorCreated(); }); });
+    connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this,
+            [this] { guarded([this] { editorNewDocument(); }); });
+    m_htmlEditor->m_timeout = 5;
 
-    setIcons();
-    sb_RefreshPosts->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The window's keys go to the window even while the document has the
     // focus; the engine would take many of them as line-editing keys.
     QList<QKeySequence> keys;
     for (const QAction *a : std::as_const(m_actionList))
         keys += a->shortcuts();
-    DHTMLEdit->setWindowShortcuts(keys);
-    connect(DHTMLEdit, &TProfDHTMLEdit::contextMenuRequested, this,
-            [this](const QPoint &globalPos) { editingPopup->popup(globalPos); });
-    connect(DHTMLEdit, &TProfDHTMLEdit::documentRestored, this, [] {
+    m_htmlEditor->setWindowShortcuts(keys);
+    connect(m_htmlEditor, &HtmlEditor::contextMenuRequested, this,
+            [this](const QPoint &globalPos) { m_editingPopup->popup(globalPos); });
+    connect(m_htmlEditor, &HtmlEditor::documentRestored, this, [] {
         messageDlg(MsgKind::Warning, "The editor's page process stopped unexpectedly. The document was put back "
                                      "as it was last read from it; the latest changes may be missing.");
     });
-    cxPageControl1->setCurrentIndex(0);
-    m_fileFilter = QStringLiteral("HTML Files (*.htm *.html)");
+}
 
-    bind("act_BlogPost", &Tdlg_PLRHTMLEditor::act_BlogPostExecute);
-    bind("act_BlogConfigure", &Tdlg_PLRHTMLEditor::act_BlogConfigureExecute);
-    bind("act_ConfigurePelora", &Tdlg_PLRHTMLEditor::act_ConfigurePeloraExecute);
-    bind("act_ConfigureEmail", &Tdlg_PLRHTMLEditor::act_ConfigureEmailExecute);
-    bind("act_ConfigureProxy", &Tdlg_PLRHTMLEditor::act_ConfigureProxyExecute);
-    bind("act_Help", &Tdlg_PLRHTMLEditor::act_HelpExecute);
-    bind("act_FAQ", &Tdlg_PLRHTMLEditor::act_FAQExecute);
-    bind("act_HelpAbout", &Tdlg_PLRHTMLEditor::act_HelpAboutExecute);
+// Connects the window's own commands and boxes, then those of the command sets.
+void EditorWindow::bindCommands()
+{
+    bind("publishPost", &EditorWindow::publishPost);
+    bind("configurePublishers", &EditorWindow::configurePublishers);
+    bind("configureProgram", &EditorWindow::configureProgram);
+    bind("configureEmail", &EditorWindow::configureEmail);
+    bind("configureProxy", &EditorWindow::configureProxy);
+    bind("showHelp", &EditorWindow::showHelp);
+    bind("showFaq", &EditorWindow::showFaq);
+    bind("showAbout", &EditorWindow::showAbout);
     // Only a pick by the user; the refill runs the change handler itself, once.
-    connect(dxBarCombo_Server, &QComboBox::activated, this, [this] { guarded([this] { dxBarCombo_ServerChange(); }); });
-    connect(serverMenuBox, &QComboBox::activated, this, [this](int index) {
+    connect(m_serverBox, &QComboBox::activated, this, [this] { guarded([this] { serverBoxChanged(); }); });
+    connect(m_serverMenuBox, &QComboBox::activated, this, [this](int index) {
         guarded([this, index] {
-            dxBarCombo_Server->setCurrentIndex(index);
-            dxBarCombo_ServerChange();
+            m_serverBox->setCurrentIndex(index);
+            serverBoxChanged();
         });
     });
-    connect(cxccb_Categories, &CheckComboBox::initPopup, this,
-            [this] { guarded([this] { cxCheckComboBox1PropertiesInitPopup(); }); });
+    connect(m_categoriesBox, &CheckComboBox::initPopup, this,
+            [this] { guarded([this] { fillCategoriesPopup(); }); });
 
     // The command sets of the other menus bind their own actions.
     bindEditingCommands(*this);
@@ -563,70 +586,63 @@ void Tdlg_PLRHTMLEditor::FormCreate()
     bindTableCommands(*this);
     bindMailCommands(*this);
     bindServerCommands(*this);
-    FillActionHints(m_actionList);
-    // The document is cleared as ClearDocument() does, without waiting for
-    // the engine: the component starts with an empty document of its own,
-    // and the window can paint while the engine starts. A post given before
-    // the engine is ready is loaded by its created event, once.
-    CurrentFileName.clear();
-    InitialHTML.clear();
-    m_initialLoaded = true;
+    fillActionHints(m_actionList);
 }
 
-void Tdlg_PLRHTMLEditor::ClearDocument()
+void EditorWindow::clearDocument()
 {
-    CurrentFileName.clear();
-    InitialHTML.clear();
+    m_currentFileName.clear();
+    m_initialHtml.clear();
     m_initialLoaded = true;
-    DHTMLEdit->setDocumentHtml({});
+    m_htmlEditor->setDocumentHtml({});
 }
 
-void Tdlg_PLRHTMLEditor::ProfEditorCreate()
+void EditorWindow::editorCreated()
 {
     // The component reports its first document from the event loop; when a
-    // new document has shown InitialHTML since, loading it again would only
-    // cost time (a large post twice at start-up).
+    // new document has shown the initial HTML since, loading it again would
+    // only cost time (a large post twice at start-up).
     if (m_initialLoaded)
         return;
-    ProfEditorNewDocument();
+    editorNewDocument();
 }
 
-void Tdlg_PLRHTMLEditor::ProfEditorNewDocument()
+void EditorWindow::editorNewDocument()
 {
     // A new document is no post on the server yet.
-    SetCurrentPostID({});
+    setCurrentPostId({});
     m_initialLoaded = true;
-    DHTMLEdit->setDocumentHtml(InitialHTML);
-    DHTMLEdit->setModified(false);
+    m_htmlEditor->setDocumentHtml(m_initialHtml);
+    m_htmlEditor->setModified(false);
 }
 
-bool Tdlg_PLRHTMLEditor::EditPost(std::string &title, std::string &html)
+bool EditorWindow::editPost(std::string &title, std::string &html)
 {
     setWindowTitle(QStringLiteral("Pelora Editor"));
-    cxte_ItemTitle->setText(cp1252::toUnicode(title));
-    cxte_Keywords->clear();
-    InitialHTML = html;
-    SetCurrentPostID({});
+    m_titleEdit->setText(cp1252::toUnicode(title));
+    m_tagsEdit->clear();
+    m_initialHtml = html;
+    setCurrentPostId({});
     // While the engine starts, the post becomes its first document: loaded
     // once, and the window never waits for it.
-    m_initialLoaded = DHTMLEdit->presetDocumentHtml(InitialHTML);
-    DHTMLEdit->newDocument();
-    action("act_FileSaveAndClose")->setVisible(false);
+    m_initialLoaded = m_htmlEditor->presetDocumentHtml(m_initialHtml);
+    m_htmlEditor->newDocument();
+    action("saveAndClose")->setVisible(false);
     return true;
 }
 
-void Tdlg_PLRHTMLEditor::SetCurrentPostID(const std::string &id)
+void EditorWindow::setCurrentPostId(const std::string &id)
 {
-    if (rtl::sameText(id, m_currentPostID))
+    if (rtl::sameText(id, m_currentPostId))
         return;
-    m_currentPostID = id;
-    QAction *post = action("act_BlogPost");
+    m_currentPostId = id;
+    QAction *post = action("publishPost");
     post->setText(id.empty() ? QStringLiteral("Post") : QStringLiteral("Edit Post"));
     post->setToolTip(post->text());
     post->setStatusTip(post->text());
 }
 
-void Tdlg_PLRHTMLEditor::showEvent(QShowEvent *event)
+void EditorWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // Once, on the first show the program asked for: restoring a minimised
@@ -634,31 +650,28 @@ void Tdlg_PLRHTMLEditor::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    guarded([this] {
+        refreshServerCombo();
+        m_viewMode = 0;
+        m_pages->setCurrentIndex(0);
+        // The user starts typing into the post.
+        m_htmlEditor->focusDocument();
+    });
 }
 
-void Tdlg_PLRHTMLEditor::FormShow()
+bool EditorWindow::postChanged() const
 {
-    RefreshServerCombo();
-    ViewMode = 0;
-    cxPageControl1->setCurrentIndex(0);
-    // The user starts typing into the post.
-    DHTMLEdit->focusDocument();
-}
-
-bool Tdlg_PLRHTMLEditor::postChanged() const
-{
-    if (cxte_ItemTitle->isModified() || cxte_Keywords->isModified())
+    if (m_titleEdit->isModified() || m_tagsEdit->isModified())
         return true;
     try {
-        return DHTMLEdit->isModified();
+        return m_htmlEditor->isModified();
     } catch (const EditingError &) {
         // The page cannot say: better to ask once too often than to lose a post.
         return true;
     }
 }
 
-void Tdlg_PLRHTMLEditor::closeEvent(QCloseEvent *event)
+void EditorWindow::closeEvent(QCloseEvent *event)
 {
     bool close = true;
     guarded([&] {
@@ -673,63 +686,63 @@ void Tdlg_PLRHTMLEditor::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void Tdlg_PLRHTMLEditor::RefreshServerCombo()
+void EditorWindow::refreshServerCombo()
 {
-    if (PLRBlogManager) {
-        const QSignalBlocker block(dxBarCombo_Server);
-        PLRBlogManager->FillPublisherCombo(dxBarCombo_Server);
+    if (blogManager()) {
+        const QSignalBlocker block(m_serverBox);
+        blogManager()->fillPublisherCombo(m_serverBox);
     }
-    dxBarCombo_ServerChange();
+    serverBoxChanged();
 }
 
-void Tdlg_PLRHTMLEditor::ClearPostsList() { cxlb_Posts->clear(); }
+void EditorWindow::clearPostsList() { m_postsList->clear(); }
 
-int Tdlg_PLRHTMLEditor::selectedPublisher() const
+int EditorWindow::selectedPublisher() const
 {
-    const int i = dxBarCombo_Server->currentIndex();
-    return i < 0 ? -1 : dxBarCombo_Server->itemData(i).toInt();
+    const int i = m_serverBox->currentIndex();
+    return i < 0 ? -1 : m_serverBox->itemData(i).toInt();
 }
 
-void Tdlg_PLRHTMLEditor::dxBarCombo_ServerChange()
+void EditorWindow::serverBoxChanged()
 {
     {
-        const QSignalBlocker block(serverMenuBox);
-        serverMenuBox->setCurrentIndex(dxBarCombo_Server->currentIndex());
+        const QSignalBlocker block(m_serverMenuBox);
+        m_serverMenuBox->setCurrentIndex(m_serverBox->currentIndex());
     }
-    cxccb_Categories->clearItems();
-    ClearPostsList();
-    SetCurrentPostID({});
+    m_categoriesBox->clearItems();
+    clearPostsList();
+    setCurrentPostId({});
     const int publisher = selectedPublisher();
     bool title = false, categories = false, admin = false, refresh = false;
-    if (PLRBlogManager && PLRBlogManager->SelectPublisher(publisher)) {
-        const TSupportedAPI c = PLRBlogManager->SupportedAPI;
-        const int post = TPLRBlogManager::NewPostAPI(c);
-        const int category = TPLRBlogManager::CategoryAPI(c);
+    if (blogManager() && blogManager()->selectPublisher(publisher)) {
+        const ApiCode c = blogManager()->m_supportedApi;
+        const int post = BlogManager::newPostApi(c);
+        const int category = BlogManager::categoryApi(c);
         title = post > 0;
         categories = (post == 2 || post == 3) && (category == 2 || category == 3);
-        admin = !PLRBlogManager->BlogAdminURL.empty();
-        refresh = TPLRBlogManager::RecentPostsAPI(c) > 0;
+        admin = !blogManager()->m_blogAdminUrl.empty();
+        refresh = BlogManager::recentPostsApi(c) > 0;
     }
-    cxte_ItemTitle->setEnabled(title);
-    cxccb_Categories->setEnabled(categories);
-    action("act_AdminBlog")->setEnabled(admin);
-    action("act_RefreshPosts")->setEnabled(refresh);
-    cxte_Keywords->setEnabled(cxte_ItemTitle->isEnabled());
-    cxlbl_Categories->setEnabled(cxccb_Categories->isEnabled());
+    m_titleEdit->setEnabled(title);
+    m_categoriesBox->setEnabled(categories);
+    action("administerBlog")->setEnabled(admin);
+    action("refreshPosts")->setEnabled(refresh);
+    m_tagsEdit->setEnabled(m_titleEdit->isEnabled());
+    m_categoriesLabel->setEnabled(m_categoriesBox->isEnabled());
     emit serverChanged();
 }
 
-void Tdlg_PLRHTMLEditor::cxCheckComboBox1PropertiesInitPopup()
+void EditorWindow::fillCategoriesPopup()
 {
-    if (cxccb_Categories->itemCount() > 0 || !PLRBlogManager)
+    if (m_categoriesBox->itemCount() > 0 || !blogManager())
         return;
     const int publisher = selectedPublisher();
     CategoryList list;
     {
         const WaitCursor wait;
-        if (!PLRBlogManager->GetCategoryNames(&list, publisher)) {
-            if (dxBarCombo_Server->count() == 0)
-                RefreshServerCombo();
+        if (!blogManager()->getCategoryNames(&list, publisher)) {
+            if (m_serverBox->count() == 0)
+                refreshServerCombo();
             return;
         }
     }
@@ -743,104 +756,104 @@ void Tdlg_PLRHTMLEditor::cxCheckComboBox1PropertiesInitPopup()
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
     for (const CategoryEntry &e : list)
         if (!e.name.empty())
-            cxccb_Categories->addCheckItem(cp1252::toUnicode(e.name), e.id == 0 ? -1 : e.id);
+            m_categoriesBox->addCheckItem(cp1252::toUnicode(e.name), e.id == 0 ? -1 : e.id);
 }
 
-void Tdlg_PLRHTMLEditor::act_BlogPostExecute()
+void EditorWindow::publishPost()
 {
     // What is published is the body as the engine serialises it; taking the
     // body out of the whole document text would let a <body> with attributes
     // publish the head too.
-    std::string h = DHTMLEdit->bodyHtml();
-    if (rtl::trim(HtmlToText(h)).empty()) {
+    std::string h = m_htmlEditor->bodyHtml();
+    if (rtl::trim(htmlToText(h)).empty()) {
         showMessage("Content is Empty.  Nothing to Publish.");
         return;
     }
     // The title is part of the post: a character the code page lacks goes
     // out as its reference, like those of the body.
-    std::string t = cp1252::fromUnicode(cxte_ItemTitle->text());
-    if (t.empty() || rtl::sameText(t, DefaultItemTitle)) {
+    std::string t = cp1252::fromUnicode(m_titleEdit->text());
+    if (t.empty() || rtl::sameText(t, defaultItemTitle)) {
         if (!inputQuery("Post Title", "Please provide a title for this post :", t))
             return;
-        cxte_ItemTitle->setText(cp1252::toUnicode(t));
+        m_titleEdit->setText(cp1252::toUnicode(t));
     }
-    FillAdPlaceholders(h, t);
+    fillAdPlaceholders(h, t);
     const int publisher = selectedPublisher();
     std::optional<CategoryList> categories;
-    for (int i = 0; i < cxccb_Categories->itemCount(); ++i) {
-        if (!cxccb_Categories->isChecked(i))
+    for (int i = 0; i < m_categoriesBox->itemCount(); ++i) {
+        if (!m_categoriesBox->isChecked(i))
             continue;
         if (!categories)
             categories.emplace();
-        categories->push_back({cp1252::fromUnicode(cxccb_Categories->itemCaption(i)), cxccb_Categories->itemTag(i)});
+        categories->push_back({cp1252::fromUnicode(m_categoriesBox->itemCaption(i)), m_categoriesBox->itemTag(i)});
     }
-    if (!PLRBlogManager)
+    if (!blogManager())
         return;
     const CategoryList *cats = categories ? &*categories : nullptr;
     // The tags go out as the post's keywords, so an update keeps them and
     // a new post gets them.
-    const std::string keywords = cp1252::fromUnicode(cxte_Keywords->text());
+    const std::string keywords = cp1252::fromUnicode(m_tagsEdit->text());
     const WaitCursor wait;
     bool ok;
-    if (m_currentPostID.empty()) {
+    if (m_currentPostId.empty()) {
         std::string newPostId;
-        ok = PLRBlogManager->PublishContent(t, h, cats, keywords, publisher, &newPostId);
+        ok = blogManager()->publishContent(t, h, cats, keywords, publisher, &newPostId);
         // From now on this document is that post: Post again updates it
         // instead of creating a duplicate.
         if (ok && !newPostId.empty())
-            SetCurrentPostID(newPostId);
+            setCurrentPostId(newPostId);
     } else {
-        ok = PLRBlogManager->UpdateContent(m_currentPostID, t, h, cats, keywords, publisher);
+        ok = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher);
     }
     // The manager has asked for a publisher to be configured: show what exists now.
-    if (!ok && dxBarCombo_Server->count() == 0)
-        RefreshServerCombo();
+    if (!ok && m_serverBox->count() == 0)
+        refreshServerCombo();
 }
 
-void Tdlg_PLRHTMLEditor::FillAdPlaceholders(std::string &html, const std::string &title) const
+void EditorWindow::fillAdPlaceholders(std::string &html, const std::string &title) const
 {
-    std::string k = cp1252::fromUnicode(cxte_Keywords->text());
+    std::string k = cp1252::fromUnicode(m_tagsEdit->text());
     if (k.empty())
         k = title;
-    k = KelvoraKeywords(k);
+    k = kelvoraKeywords(k);
     html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
 
     const QDateTime now = m_clock();
     std::string g = rtl::copy(title, 1, 30) + " "
                     + cp1252::fromUnicode(now.toString(QStringLiteral("(MM/dd/yy HH:mm:ss)")));
-    g = URLEncode(g);
+    g = urlEncode(g);
     html = rtl::replaceAll(html, "*__KelvoraGUID__*", g, true);
 }
 
-std::string Tdlg_PLRHTMLEditor::HelpPageURL(const char *path) { return std::string(PeloraWebSite) + path; }
+std::string EditorWindow::helpPageUrl(const char *path) { return std::string(peloraWebSite) + path; }
 
-void Tdlg_PLRHTMLEditor::act_BlogConfigureExecute()
+void EditorWindow::configurePublishers()
 {
-    if (PLRBlogManager)
-        PLRBlogManager->ConfigurePublishers();
-    RefreshServerCombo();
+    if (blogManager())
+        blogManager()->configurePublishers();
+    refreshServerCombo();
 }
 
-void Tdlg_PLRHTMLEditor::act_ConfigurePeloraExecute()
+void EditorWindow::configureProgram()
 {
-    if (PlrINI)
-        PlrINI->Configure(0);
+    if (programSettings())
+        programSettings()->configure(0);
 }
 
-void Tdlg_PLRHTMLEditor::act_ConfigureEmailExecute()
+void EditorWindow::configureEmail()
 {
-    if (PlrINI)
-        PlrINI->Configure(1);
+    if (programSettings())
+        programSettings()->configure(1);
 }
 
-void Tdlg_PLRHTMLEditor::act_ConfigureProxyExecute()
+void EditorWindow::configureProxy()
 {
-    if (PLRBlogManager)
-        PLRBlogManager->ConfigureProxy();
+    if (blogManager())
+        blogManager()->configureProxy();
 }
 
-void Tdlg_PLRHTMLEditor::act_HelpExecute() { ShellOpen(HelpPageURL("/user_guide.html")); }
+void EditorWindow::showHelp() { shellOpen(helpPageUrl("/user_guide.html")); }
 
-void Tdlg_PLRHTMLEditor::act_FAQExecute() { ShellOpen(HelpPageURL("/faq.html")); }
+void EditorWindow::showFaq() { shellOpen(helpPageUrl("/faq.html")); }
 
-void Tdlg_PLRHTMLEditor::act_HelpAboutExecute() { ShowAboutBox(); }
+void EditorWindow::showAbout() { showAboutBox(); }

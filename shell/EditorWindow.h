@@ -12,7 +12,7 @@
 #include <string>
 
 class CheckComboBox;
-class TProfDHTMLEdit;
+class HtmlEditor;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -25,81 +25,69 @@ class QToolBar;
 class QToolButton;
 
 // One line of the posts list.
-struct TPostRef
+struct PostRef
 {
     std::string postid;
     std::string title;
 };
-Q_DECLARE_METATYPE(TPostRef)
+Q_DECLARE_METATYPE(PostRef)
 
-class Tdlg_PLRHTMLEditor : public QMainWindow
+class EditorWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Tdlg_PLRHTMLEditor(QWidget *parent = nullptr);
-    ~Tdlg_PLRHTMLEditor() override;
+    explicit EditorWindow(QWidget *parent = nullptr);
+    ~EditorWindow() override;
 
     // Loads a post (Windows-1252 title and HTML); the window is shown by the
     // message loop, not here.
-    bool EditPost(std::string &title, std::string &html);
-    void ClearDocument();
-    void SetCurrentPostID(const std::string &id);
-    const std::string &CurrentPostID() const { return m_currentPostID; }
-    void RefreshServerCombo();
-    void ClearPostsList();
+    bool editPost(std::string &title, std::string &html);
+    void clearDocument();
+    void setCurrentPostId(const std::string &id);
+    const std::string &currentPostId() const { return m_currentPostId; }
+    void refreshServerCombo();
+    void clearPostsList();
     // Fills the two advertising placeholders of html from the tags (or the
     // title) and from the title with the current time.
-    void FillAdPlaceholders(std::string &html, const std::string &title) const;
+    void fillAdPlaceholders(std::string &html, const std::string &title) const;
     // The local time the placeholders are stamped with; the system clock
     // unless a test sets another.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     QAction *action(const char *name) const;
-    const QList<QAction *> &ActionList_Editor() const { return m_actionList; }
+    const QList<QAction *> &editorActions() const { return m_actionList; }
 
-    // Components other commands and the tests reach by name.
-    TProfDHTMLEdit *DHTMLEdit = nullptr;
-    QLineEdit *cxte_ItemTitle = nullptr;
-    QLabel *cxlbl_Categories = nullptr;
-    CheckComboBox *cxccb_Categories = nullptr;
-    QLineEdit *cxte_Keywords = nullptr;
-    QLineEdit *cxte_PostCount = nullptr;
-    QToolButton *sb_RefreshPosts = nullptr;
-    QListWidget *cxlb_Posts = nullptr;
-    QStackedWidget *cxPageControl1 = nullptr;
-    QWidget *cxts_ProfHTML = nullptr;
-    QWidget *cxts_SourceCode = nullptr;
-    QWidget *cxtsPublish = nullptr;
-    QWidget *cxts_ItemProperties = nullptr;
-    QPlainTextEdit *cxMemo_HTMLSource = nullptr;
-    QComboBox *dxBarCombo_Server = nullptr;
-    // The Server box of the Posting menu: the same entries and selection.
-    QComboBox *serverMenuBox = nullptr;
-    QComboBox *fontNameBox = nullptr;
-    QComboBox *fontSizeBox = nullptr;
-    QToolButton *fontColorBox = nullptr;
-    // Edit > Font shows the three font boxes too: boxes of their own that
-    // show what the bar's boxes show and hand a pick on to them.
-    QComboBox *fontNameMenuBox = nullptr;
-    QComboBox *fontSizeMenuBox = nullptr;
-    QToolButton *fontColorMenuBox = nullptr;
-    QMenu *fontMenu = nullptr;
-    QToolBar *bigButtonsBar = nullptr;
-    QToolBar *fontBar = nullptr;
-    QToolBar *editBar = nullptr;
-    QToolBar *htmlBar = nullptr;
-    QToolBar *tableBar = nullptr;
-    QMenu *dxBarPopupMenu1 = nullptr;
-    QMenu *dxBarPopupMenu_Settings = nullptr;
-    QMenu *dxBarPopupMenu_P = nullptr;
-    QMenu *postingMenu = nullptr;
-    // The document's right-click menu: the editing commands of the Edit menu.
-    QMenu *editingPopup = nullptr;
+    // The components the command sets work on. The others are found by
+    // their object names.
+    HtmlEditor *htmlEditor() const { return m_htmlEditor; }
+    QLineEdit *titleEdit() const { return m_titleEdit; }
+    CheckComboBox *categoriesBox() const { return m_categoriesBox; }
+    QLineEdit *tagsEdit() const { return m_tagsEdit; }
+    QLineEdit *postCountEdit() const { return m_postCountEdit; }
+    QListWidget *postsList() const { return m_postsList; }
+    QComboBox *serverBox() const { return m_serverBox; }
+    // The page control: the WYSIWYG page with the editing component and the
+    // source page with its read-only text.
+    QStackedWidget *pages() const { return m_pages; }
+    QWidget *editorPage() const { return m_editorPage; }
+    QWidget *sourcePage() const { return m_sourcePage; }
+    QPlainTextEdit *sourceEdit() const { return m_sourceEdit; }
+    // The font boxes of the Font Bar.
+    QComboBox *fontNameBox() const { return m_fontNameBox; }
+    QComboBox *fontSizeBox() const { return m_fontSizeBox; }
+    QToolButton *fontColorBox() const { return m_fontColorBox; }
 
-    std::string InitialHTML;
-    std::string CurrentFileName;
-    unsigned char ViewMode = 0;
-    unsigned char AllowedViewModes = 0;
+    // The file the document was last loaded from or saved to; empty for none.
+    const std::string &currentFileName() const { return m_currentFileName; }
+    void setCurrentFileName(const std::string &fileName) { m_currentFileName = fileName; }
+    // The display mode (0 WYSIWYG, 1 source) and the modes the document
+    // allows (bit 0 WYSIWYG, bit 1 source). These store the values only:
+    // the commands that check and show them are setViewMode() and
+    // setAllowedViewModes() of EditorFiles.h.
+    unsigned char viewMode() const { return m_viewMode; }
+    void setViewMode(unsigned char mode) { m_viewMode = mode; }
+    unsigned char allowedViewModes() const { return m_allowedViewModes; }
+    void setAllowedViewModes(unsigned char modes) { m_allowedViewModes = modes; }
 
 signals:
     // After each Server box change has been handled.
@@ -111,9 +99,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
-    void FormShow();
+    void createEditingComponent();
+    void connectEditingComponent();
+    void bindCommands();
     void createActions();
     void createLayout();
     void createMenus();
@@ -121,35 +109,78 @@ private:
     void createFontMenuBoxes();
     void setIcons();
     bool postChanged() const;
-    void bind(const char *name, void (Tdlg_PLRHTMLEditor::*handler)());
+    void bind(const char *name, void (EditorWindow::*handler)());
     int selectedPublisher() const;
 
 public:
     // The product's web pages opened by the help commands.
-    static std::string HelpPageURL(const char *path);
+    static std::string helpPageUrl(const char *path);
     // The event handlers of the window; the commands run them through their
     // actions, other command sets call some of them directly.
-    void ProfEditorCreate();
-    void ProfEditorNewDocument();
-    void dxBarCombo_ServerChange();
-    void cxCheckComboBox1PropertiesInitPopup();
-    void act_BlogPostExecute();
-    void act_BlogConfigureExecute();
-    void act_ConfigurePeloraExecute();
-    void act_ConfigureEmailExecute();
-    void act_ConfigureProxyExecute();
-    void act_HelpExecute();
-    void act_FAQExecute();
-    void act_HelpAboutExecute();
+    void editorCreated();
+    void editorNewDocument();
+    void serverBoxChanged();
+    void fillCategoriesPopup();
+    void publishPost();
+    void configurePublishers();
+    void configureProgram();
+    void configureEmail();
+    void configureProxy();
+    void showHelp();
+    void showFaq();
+    void showAbout();
 
 private:
+    HtmlEditor *m_htmlEditor = nullptr;
+    QLineEdit *m_titleEdit = nullptr;
+    QLabel *m_categoriesLabel = nullptr;
+    CheckComboBox *m_categoriesBox = nullptr;
+    QLineEdit *m_tagsEdit = nullptr;
+    QLineEdit *m_postCountEdit = nullptr;
+    QToolButton *m_refreshPostsButton = nullptr;
+    QListWidget *m_postsList = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_editorPage = nullptr;
+    QWidget *m_sourcePage = nullptr;
+    QWidget *m_publishPage = nullptr;
+    QWidget *m_itemPropertiesPage = nullptr;
+    QPlainTextEdit *m_sourceEdit = nullptr;
+    QComboBox *m_serverBox = nullptr;
+    // The Server box of the Posting menu: the same entries and selection.
+    QComboBox *m_serverMenuBox = nullptr;
+    QComboBox *m_fontNameBox = nullptr;
+    QComboBox *m_fontSizeBox = nullptr;
+    QToolButton *m_fontColorBox = nullptr;
+    // Edit > Font shows the three font boxes too: boxes of their own that
+    // show what the bar's boxes show and hand a pick on to them.
+    QComboBox *m_fontNameMenuBox = nullptr;
+    QComboBox *m_fontSizeMenuBox = nullptr;
+    QToolButton *m_fontColorMenuBox = nullptr;
+    QMenu *m_fontMenu = nullptr;
+    QToolBar *m_bigButtonsBar = nullptr;
+    QToolBar *m_fontBar = nullptr;
+    QToolBar *m_editBar = nullptr;
+    QToolBar *m_htmlBar = nullptr;
+    QToolBar *m_tableBar = nullptr;
+    // The posts list's right-click menu: the commands on posts.
+    QMenu *m_postsPopup = nullptr;
+    QMenu *m_settingsMenu = nullptr;
+    QMenu *m_advertisingMenu = nullptr;
+    QMenu *m_postingMenu = nullptr;
+    // The document's right-click menu: the editing commands of the Edit menu.
+    QMenu *m_editingPopup = nullptr;
+
+    std::string m_initialHtml;
+    std::string m_currentFileName;
+    unsigned char m_viewMode = 0;
+    unsigned char m_allowedViewModes = 0;
     QHash<QString, QAction *> m_actions;
     QString m_fileFilter;
     QList<QAction *> m_actionList;
-    std::string m_currentPostID;
+    std::string m_currentPostId;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_shown = false;
-    // The document shows InitialHTML as last set, so the component's late
+    // The document shows the initial HTML as last set, so the component's late
     // created event has nothing left to load.
     bool m_initialLoaded = false;
 };

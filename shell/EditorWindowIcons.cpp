@@ -1,7 +1,7 @@
 #include "shell/EditorWindowIcons.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,7 +54,7 @@ QIcon themeIcon(const char *names)
     return QIcon::fromTheme(list.constFirst());
 }
 
-QString editorIconCacheFile() { return toQtPath(AppPath + DataFolderName) + QStringLiteral("EditorIcons.cache"); }
+QString editorIconCacheFile() { return toQtPath(appPath() + dataFolderName) + QStringLiteral("EditorIcons.cache"); }
 
 namespace {
 

@@ -25,51 +25,51 @@ QPushButton *addSpellButton(QWidget *parent, QBoxLayout *layout, const char *nam
     return b;
 }
 
-TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config,
+SpellCheckDialog::SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config,
                                      std::string html, QWidget *parent)
     : QDialog(parent), m_dictionary(std::move(dictionary)), m_config(config)
 {
     setObjectName(QStringLiteral("SpellCheckDialog"));
     setWindowTitle(QStringLiteral("Spell Check"));
-    m_check = std::make_unique<HtmlSpellCheck>(*m_dictionary, m_config.options, std::move(html), HtmlEntityCodePoint);
+    m_check = std::make_unique<HtmlSpellCheck>(*m_dictionary, m_config.options, std::move(html), htmlEntityCodePoint);
     if (!m_config.options.primaryOnly)
         for (const std::string &file : m_config.customDictionaries)
-            for (const std::string &w : ReadCustomWords(file))
+            for (const std::string &w : readCustomWords(file))
                 m_dictionary->addWord(w);
     if (m_config.mappingAutoReplace)
-        m_check->setAutoReplacements(ReadReplacements(m_config.autoCorrectList));
+        m_check->setAutoReplacements(readReplacements(m_config.autoCorrectList));
     if (m_config.suggestionsLearning)
-        m_check->setLearnedReplacements(ReadReplacements(m_config.learningDictionary));
+        m_check->setLearnedReplacements(readReplacements(m_config.learningDictionary));
 
     auto *grid = new QGridLayout(this);
-    lbl_Problem = new QLabel(QStringLiteral("Not in Dictionary:"), this);
-    memo_Context = new QTextEdit(this);
-    memo_Context->setObjectName(QStringLiteral("memo_Context"));
-    memo_Context->setReadOnly(true);
-    memo_Context->setFixedHeight(64);
-    edt_ChangeTo = new QLineEdit(this);
-    edt_ChangeTo->setObjectName(QStringLiteral("edt_ChangeTo"));
-    lb_Suggestions = new QListWidget(this);
-    lb_Suggestions->setObjectName(QStringLiteral("lb_Suggestions"));
-    grid->addWidget(lbl_Problem, 0, 0, 1, 2);
-    grid->addWidget(memo_Context, 1, 0);
+    problemLabel = new QLabel(QStringLiteral("Not in Dictionary:"), this);
+    contextEdit = new QTextEdit(this);
+    contextEdit->setObjectName(QStringLiteral("contextEdit"));
+    contextEdit->setReadOnly(true);
+    contextEdit->setFixedHeight(64);
+    changeToEdit = new QLineEdit(this);
+    changeToEdit->setObjectName(QStringLiteral("changeToEdit"));
+    suggestionsList = new QListWidget(this);
+    suggestionsList->setObjectName(QStringLiteral("suggestionsList"));
+    grid->addWidget(problemLabel, 0, 0, 1, 2);
+    grid->addWidget(contextEdit, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Change To:"), this), 2, 0);
-    grid->addWidget(edt_ChangeTo, 3, 0);
+    grid->addWidget(changeToEdit, 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("Suggestions:"), this), 4, 0);
-    grid->addWidget(lb_Suggestions, 5, 0);
+    grid->addWidget(suggestionsList, 5, 0);
     auto *buttons = new QVBoxLayout;
     auto button = [&](const char *name, const char *caption) { return addSpellButton(this, buttons, name, caption); };
-    btn_Ignore = button("btn_Ignore", "&Ignore");
-    btn_IgnoreAll = button("btn_IgnoreAll", "I&gnore All");
-    btn_Change = button("btn_Change", "&Change");
-    btn_ChangeAll = button("btn_ChangeAll", "Change A&ll");
-    btn_Add = button("btn_Add", "&Add");
+    ignoreButton = button("ignoreButton", "&Ignore");
+    ignoreAllButton = button("ignoreAllButton", "I&gnore All");
+    changeButton = button("changeButton", "&Change");
+    changeAllButton = button("changeAllButton", "Change A&ll");
+    addButton = button("addButton", "&Add");
     buttons->addStretch();
-    btn_Cancel = button("btn_Cancel", "Cancel");
+    cancelButton = button("cancelButton", "Cancel");
     grid->addLayout(buttons, 1, 1, 5, 1);
 
-    connect(lb_Suggestions, &QListWidget::currentTextChanged, edt_ChangeTo, &QLineEdit::setText);
-    connect(lb_Suggestions, &QListWidget::itemDoubleClicked, btn_Change, &QPushButton::click);
+    connect(suggestionsList, &QListWidget::currentTextChanged, changeToEdit, &QLineEdit::setText);
+    connect(suggestionsList, &QListWidget::itemDoubleClicked, changeButton, &QPushButton::click);
     auto decide = [this](QPushButton *b, auto action) {
         connect(b, &QPushButton::clicked, this, [this, action] {
             guarded([&] {
@@ -78,43 +78,43 @@ TSpellCheckDialog::TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary
             });
         });
     };
-    decide(btn_Ignore, [this] { m_check->ignore(); });
-    decide(btn_IgnoreAll, [this] { m_check->ignoreAll(); });
-    decide(btn_Change, [this] {
-        const std::string to = cp1252::fromUnicode(edt_ChangeTo->text());
+    decide(ignoreButton, [this] { m_check->ignore(); });
+    decide(ignoreAllButton, [this] { m_check->ignoreAll(); });
+    decide(changeButton, [this] {
+        const std::string to = cp1252::fromUnicode(changeToEdit->text());
         learn(to);
         m_check->change(to);
     });
-    decide(btn_ChangeAll, [this] {
-        const std::string to = cp1252::fromUnicode(edt_ChangeTo->text());
+    decide(changeAllButton, [this] {
+        const std::string to = cp1252::fromUnicode(changeToEdit->text());
         learn(to);
         m_check->changeAll(to);
     });
-    decide(btn_Add, [this] {
+    decide(addButton, [this] {
         // The user's own dictionary keeps the word for the next checks.
-        std::vector<std::string> words = ReadCustomWords(m_config.userDictionary);
+        std::vector<std::string> words = readCustomWords(m_config.userDictionary);
         const std::string &w = m_check->current()->word;
         if (std::find(words.begin(), words.end(), w) == words.end()) {
             words.push_back(w);
-            WriteCustomWords(m_config.userDictionary, words);
+            writeCustomWords(m_config.userDictionary, words);
         }
         m_check->add();
     });
-    connect(btn_Cancel, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { finish(true); });
 }
 
-TSpellCheckDialog::~TSpellCheckDialog() = default;
+SpellCheckDialog::~SpellCheckDialog() = default;
 
-void TSpellCheckDialog::learn(const std::string &replacement)
+void SpellCheckDialog::learn(const std::string &replacement)
 {
     const std::optional<SpellIssue> &issue = m_check->current();
     if (!m_config.suggestionsLearning || !issue || issue->kind != SpellIssue::Misspelt || replacement.empty()
         || replacement == issue->word)
         return;
-    LearnReplacement(m_config.learningDictionary, issue->word, replacement);
+    learnReplacement(m_config.learningDictionary, issue->word, replacement);
 }
 
-bool TSpellCheckDialog::start()
+bool SpellCheckDialog::start()
 {
     if (!m_check->next())
         return false;
@@ -122,7 +122,7 @@ bool TSpellCheckDialog::start()
     return true;
 }
 
-void TSpellCheckDialog::advance()
+void SpellCheckDialog::advance()
 {
     if (!m_check->current())
         return;
@@ -132,31 +132,31 @@ void TSpellCheckDialog::advance()
         finish(false);
 }
 
-void TSpellCheckDialog::showIssue()
+void SpellCheckDialog::showIssue()
 {
     const SpellIssue &issue = *m_check->current();
     const bool repeated = issue.kind == SpellIssue::Repeated;
-    lbl_Problem->setText(repeated ? QStringLiteral("Repeated Word:") : QStringLiteral("Not in Dictionary:"));
+    problemLabel->setText(repeated ? QStringLiteral("Repeated Word:") : QStringLiteral("Not in Dictionary:"));
     const QString before = cp1252::toUnicode(issue.context.substr(0, issue.contextPos)).toHtmlEscaped();
     const QString word = cp1252::toUnicode(issue.word).toHtmlEscaped();
     const QString after = cp1252::toUnicode(issue.context.substr(issue.contextPos + issue.word.size())).toHtmlEscaped();
-    memo_Context->setHtml(before + QStringLiteral("<b><font color=\"red\">") + word + QStringLiteral("</font></b>")
+    contextEdit->setHtml(before + QStringLiteral("<b><font color=\"red\">") + word + QStringLiteral("</font></b>")
                           + after);
-    lb_Suggestions->clear();
+    suggestionsList->clear();
     for (const std::string &s : issue.suggestions)
-        lb_Suggestions->addItem(cp1252::toUnicode(s));
-    btn_Change->setText(repeated ? QStringLiteral("&Delete") : QStringLiteral("&Change"));
-    btn_ChangeAll->setEnabled(!repeated);
-    btn_Add->setEnabled(!repeated);
+        suggestionsList->addItem(cp1252::toUnicode(s));
+    changeButton->setText(repeated ? QStringLiteral("&Delete") : QStringLiteral("&Change"));
+    changeAllButton->setEnabled(!repeated);
+    addButton->setEnabled(!repeated);
     if (repeated)
-        edt_ChangeTo->clear();
-    else if (lb_Suggestions->count() > 0)
-        lb_Suggestions->setCurrentRow(0);
+        changeToEdit->clear();
+    else if (suggestionsList->count() > 0)
+        suggestionsList->setCurrentRow(0);
     else
-        edt_ChangeTo->setText(cp1252::toUnicode(issue.word));
+        changeToEdit->setText(cp1252::toUnicode(issue.word));
 }
 
-void TSpellCheckDialog::finish(bool cancelled)
+void SpellCheckDialog::finish(bool cancelled)
 {
     if (m_finished)
         return;
@@ -165,7 +165,7 @@ void TSpellCheckDialog::finish(bool cancelled)
     emit checkFinished(cancelled);
 }
 
-void TSpellCheckDialog::closeEvent(QCloseEvent *event)
+void SpellCheckDialog::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
     finish(true);

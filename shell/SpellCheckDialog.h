@@ -20,31 +20,31 @@ class QBoxLayout;
 // added to the layout.
 QPushButton *addSpellButton(QWidget *parent, QBoxLayout *layout, const char *name, const char *caption);
 
-class TSpellCheckDialog : public QDialog
+class SpellCheckDialog : public QDialog
 {
     Q_OBJECT
 public:
     // Takes the dictionary the check runs on and the user's custom
     // dictionary file, where Add writes.
-    TSpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config, std::string html,
+    SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config, std::string html,
                       QWidget *parent = nullptr);
-    ~TSpellCheckDialog() override;
+    ~SpellCheckDialog() override;
 
     // Moves to the first issue; false when there is none (the dialog then
     // need not be shown).
     bool start();
     HtmlSpellCheck &check() { return *m_check; }
 
-    QTextEdit *memo_Context = nullptr;
-    QLineEdit *edt_ChangeTo = nullptr;
-    QListWidget *lb_Suggestions = nullptr;
-    QLabel *lbl_Problem = nullptr;
-    QPushButton *btn_Ignore = nullptr;
-    QPushButton *btn_IgnoreAll = nullptr;
-    QPushButton *btn_Change = nullptr;
-    QPushButton *btn_ChangeAll = nullptr;
-    QPushButton *btn_Add = nullptr;
-    QPushButton *btn_Cancel = nullptr;
+    QTextEdit *contextEdit = nullptr;
+    QLineEdit *changeToEdit = nullptr;
+    QListWidget *suggestionsList = nullptr;
+    QLabel *problemLabel = nullptr;
+    QPushButton *ignoreButton = nullptr;
+    QPushButton *ignoreAllButton = nullptr;
+    QPushButton *changeButton = nullptr;
+    QPushButton *changeAllButton = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 signals:
     // The check ended: at the end of the text, or cancelled by the user.

@@ -1,52 +1,52 @@
 #include "shell/Startup.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
-#include "foundation/uconst_PLR.h"
-#include "shell/GrabboxWindow.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Constants.h"
+#include "shell/DropWindow.h"
 #include "store_publishing/DataModule.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 #include "platform/EngineCheck.h"
-#include "shell/CmdlineSw.h"
+#include "shell/CommandLineSwitch.h"
 
 #include <QLibrary>
 #include <QStringList>
 
 #include <memory>
 
-bool RegisterDHTMLEditControl() { return EditingEngineAvailable(); }
+bool registerEditingComponent() { return editingEngineAvailable(); }
 
-StartRequest ParseStartRequest(const std::vector<std::string> &args)
+StartRequest parseStartRequest(const std::vector<std::string> &args)
 {
     // Only the arguments after the program count: the program's own path
     // (a folder may be named with blanks, quotes or "-") never reaches the
     // switch parser, which is given a plain program word in its place.
-    std::vector<std::string> words{ExeFileName};
+    std::vector<std::string> words{exeFileName};
     if (args.size() > 1)
         words.insert(words.end(), args.begin() + 1, args.end());
-    return ParseStartRequest(BuildCommandLine(words));
+    return parseStartRequest(buildCommandLine(words));
 }
 
-StartRequest ParseStartRequest(const std::string &cmdLine)
+StartRequest parseStartRequest(const std::string &cmdLine)
 {
     StartRequest r;
     std::string value;
-    GetCmdLineSwitchValue(cmdLine, 0, 'a', true, value);
-    r.grabbox = rtl::sameText(StripQuotes(value), "Grabbox");
-    if (!r.grabbox && GetCmdLineSwitchValue(cmdLine, 0, 'p', true, value))
-        r.startMode = rtl::strToIntDef(StripQuotes(value), kStartBlank);
+    getCmdLineSwitchValue(cmdLine, 0, 'a', true, value);
+    r.grabbox = rtl::sameText(stripQuotes(value), "Grabbox");
+    if (!r.grabbox && getCmdLineSwitchValue(cmdLine, 0, 'p', true, value))
+        r.startMode = rtl::strToIntDef(stripQuotes(value), kStartBlank);
     return r;
 }
 
-std::unique_ptr<Tdm_Pelora> CreateDataModule()
+std::unique_ptr<DataModule> createDataModule()
 {
     try {
-        return std::make_unique<Tdm_Pelora>();
+        return std::make_unique<DataModule>();
     } catch (...) {
-        messageDlg(MsgKind::Error, DescribeFailure(std::current_exception()));
+        messageDlg(MsgKind::Error, describeFailure(std::current_exception()));
         return nullptr;
     }
 }
@@ -70,7 +70,7 @@ using EditorRoleEntry = int (*)(int, char **);
 int runEditorLibrary(int argc, char **argv)
 {
     QStringList tried;
-    for (const QString &folder : {toQtPath(AppPath), QStringLiteral(PELORA_EDITOR_LIBRARY_DIR "/")}) {
+    for (const QString &folder : {toQtPath(appPath()), QStringLiteral(PELORA_EDITOR_LIBRARY_DIR "/")}) {
         QLibrary library(folder + QStringLiteral(PELORA_EDITOR_LIBRARY_NAME));
         if (!library.load()) {
             tried << library.errorString();
@@ -87,25 +87,25 @@ int runEditorLibrary(int argc, char **argv)
 
 } // namespace
 
-int StartApplication()
+int startApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Pelora"));
-    CreatePlrINI();
-    if (!RegisterDHTMLEditControl()) {
+    createProgramSettings();
+    if (!registerEditingComponent()) {
         messageDlg(MsgKind::Error, kEngineErrorText);
         return 1;
     }
     return 0;
 }
 
-int RunPelora(int argc, char **argv)
+int runProgram(int argc, char **argv)
 {
-    InitAppPaths();
-    const StartRequest request = ParseStartRequest(argumentsOf(argc, argv));
+    initAppPaths();
+    const StartRequest request = parseStartRequest(argumentsOf(argc, argv));
     if (!request.grabbox)
         return runEditorLibrary(argc, argv);
     PeloraApplication app(argc, argv);
-    if (const int status = StartApplication())
+    if (const int status = startApplication())
         return status;
-    return RunGrabboxRole();
+    return runGrabboxRole();
 }

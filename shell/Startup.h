@@ -3,22 +3,22 @@
 #include <string>
 #include <vector>
 
-class Tdm_Pelora;
+class DataModule;
 
 // The program's entry: role dispatch, then the role's start-up and message
 // loop. The editor role is loaded from the editor library.
-int RunPelora(int argc, char **argv);
+int runProgram(int argc, char **argv);
 
 // With the application object made: its name, the settings and the engine
 // check (an error box and a non-zero status when the engine is missing).
-int StartApplication();
+int startApplication();
 
 // The process's arguments in the program's text (argument 0 included).
 std::vector<std::string> argumentsOf(int argc, char **argv);
 
 // The editing engine is usable. Nothing can be registered on this system, so
 // this only tests that the engine can be instantiated.
-bool RegisterDHTMLEditControl();
+bool registerEditingComponent();
 
 inline constexpr const char *kEngineErrorText =
     "Unable to register required Windows Components. \r\n"
@@ -37,10 +37,10 @@ struct StartRequest
 
 // What a command line asks for: the role from switch `a`, and in the editor
 // role the start mode from switch `p`.
-StartRequest ParseStartRequest(const std::string &cmdLine);
+StartRequest parseStartRequest(const std::string &cmdLine);
 // The same from the process's arguments; argument 0 (the program) is not read.
-StartRequest ParseStartRequest(const std::vector<std::string> &args);
+StartRequest parseStartRequest(const std::vector<std::string> &args);
 
 // The data module of the process, or nullptr after an error box that says
 // why it could not be created.
-std::unique_ptr<Tdm_Pelora> CreateDataModule();
+std::unique_ptr<DataModule> createDataModule();

@@ -1,3 +1,3 @@
 #include "shell/Startup.h"
 
-int main(int argc, char **argv) { return RunPelora(argc, argv); }
+int main(int argc, char **argv) { return runProgram(argc, argv); }

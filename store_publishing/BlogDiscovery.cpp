@@ -18,17 +18,17 @@ namespace {
 struct HostedService
 {
     const char *domain;  // the blog domain, with its leading dot
-    TSupportedAPI code;
+    ApiCode code;
     const char *endPoint;
 };
 
 // The order matters: the first domain found anywhere in the address wins.
 constexpr std::array<HostedService, 5> kHostedServices{{
-    {".blogware.com", SupportedApi::Blogware, BlogwareEndPoint},
-    {".blogharbor.com", SupportedApi::BlogHarbor, BlogwareEndPoint},
-    {".squarespace.com", SupportedApi::SquareSpace, SquareSpaceEndPoint},
-    {".blogspot.com", SupportedApi::BloggerCom, BloggerEndPoint},
-    {".typepad.com", SupportedApi::TypePad, TypePadEndPoint},
+    {".blogware.com", SupportedApi::Blogware, blogwareEndPoint},
+    {".blogharbor.com", SupportedApi::BlogHarbor, blogwareEndPoint},
+    {".squarespace.com", SupportedApi::SquareSpace, squareSpaceEndPoint},
+    {".blogspot.com", SupportedApi::BloggerCom, bloggerEndPoint},
+    {".typepad.com", SupportedApi::TypePad, typePadEndPoint},
 }};
 
 std::string text(const QString &s) { return cp1252::fromUnicode(s); }
@@ -104,34 +104,34 @@ QString withoutProlog(QString text)
 
 } // namespace
 
-std::optional<std::string> FixedEndPointOf(TSupportedAPI code)
+std::optional<std::string> fixedEndPointOf(ApiCode code)
 {
     switch (code) {
-    case SupportedApi::BloggerCom: return BloggerEndPoint;
+    case SupportedApi::BloggerCom: return bloggerEndPoint;
     case SupportedApi::Blogware:
-    case SupportedApi::BlogHarbor: return BlogwareEndPoint;
-    case SupportedApi::TypePad: return TypePadEndPoint;
-    case SupportedApi::SquareSpace: return SquareSpaceEndPoint;
-    case SupportedApi::WordPress: return WordPressTemplateEndPoint;
+    case SupportedApi::BlogHarbor: return blogwareEndPoint;
+    case SupportedApi::TypePad: return typePadEndPoint;
+    case SupportedApi::SquareSpace: return squareSpaceEndPoint;
+    case SupportedApi::WordPress: return wordPressTemplateEndPoint;
     default: return std::nullopt;
     }
 }
 
-std::optional<std::string> AdminURLFor(TSupportedAPI code, const std::string &urlBox, const std::string &blogId)
+std::optional<std::string> adminUrlFor(ApiCode code, const std::string &urlBox, const std::string &blogId)
 {
     switch (code) {
     case SupportedApi::BloggerCom: return std::string("http://www.blogger.com/home");
     case SupportedApi::Blogware:
         return "http://www.blogware.com/admin/index.cgi/cmd=select_blog&blog_id=" + blogId;
     case SupportedApi::TypePad: return "https://www.typepad.com/t/app/weblog/manage?blog_id=" + blogId;
-    case SupportedApi::WordPress: return PathOf(urlBox) + "wp-login.php";
+    case SupportedApi::WordPress: return pathOf(urlBox) + "wp-login.php";
     case SupportedApi::SquareSpace:
     case SupportedApi::Drupal: return urlBox;
     default: return std::nullopt;
     }
 }
 
-std::string NormalizeDiscoveryAddress(const std::string &typed)
+std::string normalizeDiscoveryAddress(const std::string &typed)
 {
     std::string address = rtl::trim(typed);
     if (!address.empty() && address.find("://") == std::string::npos)
@@ -139,7 +139,7 @@ std::string NormalizeDiscoveryAddress(const std::string &typed)
     return address;
 }
 
-DiscoveryResult HostedServiceOf(const std::string &address)
+DiscoveryResult hostedServiceOf(const std::string &address)
 {
     DiscoveryResult r;
     const std::string lower = rtl::lowerCase(address);
@@ -153,7 +153,7 @@ DiscoveryResult HostedServiceOf(const std::string &address)
     return r;
 }
 
-DiscoveryResult GeneratorRule(const std::string &page, const std::string &address)
+DiscoveryResult generatorRule(const std::string &page, const std::string &address)
 {
     DiscoveryResult r;
     // Only this exact spelling counts; other quotes or letter cases are left
@@ -162,40 +162,40 @@ DiscoveryResult GeneratorRule(const std::string &page, const std::string &addres
     if (at == std::string::npos)
         return r;
     long long tagStart = 0, tagEnd = 0;
-    const std::string tag = FindTagAround(page, "<meta", ">", static_cast<long long>(at), tagStart, tagEnd);
-    const std::string value = AttributeValue(tag, "<meta", ">", "content=");
+    const std::string tag = findTagAround(page, "<meta", ">", static_cast<long long>(at), tagStart, tagEnd);
+    const std::string value = attributeValue(tag, "<meta", ">", "content=");
     if (value.empty())
         return r;
     if (rtl::sameText(value, "Blogger")) {
         r.code = SupportedApi::BloggerCom;
-        r.endPoint = BloggerEndPoint;
-    } else if (rtl::sameText(value, TypePadHomePage)) {
+        r.endPoint = bloggerEndPoint;
+    } else if (rtl::sameText(value, typePadHomePage)) {
         r.code = SupportedApi::TypePad;
-        r.endPoint = TypePadEndPoint;
+        r.endPoint = typePadEndPoint;
     } else if (rtl::startsText("WORDPRESS", value)) {
         // A self-hosted blog: its endpoint is usually beside the home page.
-        const TtcURLInfo info(address);
+        const UrlInfo info(address);
         r.code = SupportedApi::WordPress;
-        r.endPoint = info.Host + info.Path;
-        r.endPoint = r.endPoint.empty() ? std::string(WordPressTemplateEndPoint)
-                                        : StripTrailingSlash(r.endPoint) + "/xmlrpc.php";
-        r.port = EndPointPort(info.ProtocolPrefix() + r.endPoint);
+        r.endPoint = info.m_host + info.m_path;
+        r.endPoint = r.endPoint.empty() ? std::string(wordPressTemplateEndPoint)
+                                        : stripTrailingSlash(r.endPoint) + "/xmlrpc.php";
+        r.port = endPointPort(info.protocolPrefix() + r.endPoint);
         r.manualSetup = true;
     }
     return r;
 }
 
-std::string EditURIOf(const std::string &page)
+std::string editUriOf(const std::string &page)
 {
     const size_t at = page.find("rel=\"EditURI\"");
     if (at == std::string::npos)
         return {};
     long long tagStart = 0, tagEnd = 0;
-    const std::string tag = FindTagAround(page, "<link", ">", static_cast<long long>(at), tagStart, tagEnd);
-    return AttributeValue(tag, "<link", ">", "href=");
+    const std::string tag = findTagAround(page, "<link", ">", static_cast<long long>(at), tagStart, tagEnd);
+    return attributeValue(tag, "<link", ">", "href=");
 }
 
-DiscoveryResult ReadRSD(const std::string &rsd)
+DiscoveryResult readRsd(const std::string &rsd)
 {
     DiscoveryResult r;
     QString content = withoutProlog(decodeXml(rsd));
@@ -236,26 +236,26 @@ DiscoveryResult ReadRSD(const std::string &rsd)
         if (r.code > 0) {
             r.endPoint = text(e.attribute(QStringLiteral("apiLink")));
             r.blogId = text(e.attribute(QStringLiteral("blogID")));
-            r.port = EndPointPort(r.endPoint);
+            r.port = endPointPort(r.endPoint);
             break;
         }
     }
     return r;
 }
 
-int EndPointPort(const std::string &endPoint)
+int endPointPort(const std::string &endPoint)
 {
-    const TtcURLInfo info(endPoint.find("://") == std::string::npos ? "http://" + endPoint : endPoint);
-    if (const size_t colon = info.Host.rfind(':'); colon != std::string::npos) {
-        const std::string digits = info.Host.substr(colon + 1);
+    const UrlInfo info(endPoint.find("://") == std::string::npos ? "http://" + endPoint : endPoint);
+    if (const size_t colon = info.m_host.rfind(':'); colon != std::string::npos) {
+        const std::string digits = info.m_host.substr(colon + 1);
         const bool numeric = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
         if (numeric)
             return rtl::strToIntDef(digits, 0);
     }
-    return rtl::sameText(info.Protocol, "https") ? 443 : 80;
+    return rtl::sameText(info.m_protocol, "https") ? 443 : 80;
 }
 
-std::string HostWithoutPort(const std::string &host)
+std::string hostWithoutPort(const std::string &host)
 {
     const size_t colon = host.rfind(':');
     if (colon == std::string::npos)
@@ -266,7 +266,7 @@ std::string HostWithoutPort(const std::string &host)
     return host.substr(0, colon);
 }
 
-FetchedPage FetchDiscoveryPage(const std::string &url)
+FetchedPage fetchDiscoveryPage(const std::string &url)
 {
     http::Request request;
     request.url = cp1252::toUtf8(url);
@@ -283,14 +283,14 @@ FetchedPage FetchDiscoveryPage(const std::string &url)
     return {response.body, response.effectiveUrl.empty() ? url : cp1252::fromUtf8Html(response.effectiveUrl)};
 }
 
-DiscoveryResult DiscoverBlog(const std::string &address, bool userNameEmpty, const PageFetcher &fetch,
+DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, const PageFetcher &fetch,
                              const std::function<void()> &afterFetch)
 {
-    DiscoveryResult r = HostedServiceOf(address);
+    DiscoveryResult r = hostedServiceOf(address);
     if (r.code > 0) {
         if (userNameEmpty) {
             std::string host, path;
-            TPLRBlogManager::SplitURL(address, host, path);
+            BlogManager::splitUrl(address, host, path);
             if (const size_t dot = host.find('.'); dot != std::string::npos)
                 r.userName = host.substr(0, dot);
         }
@@ -300,18 +300,18 @@ DiscoveryResult DiscoverBlog(const std::string &address, bool userNameEmpty, con
         const FetchedPage page = fetch(address);
         if (afterFetch)
             afterFetch();
-        r = GeneratorRule(page.body, address);
+        r = generatorRule(page.body, address);
         if (r.code > 0)
             return r;
-        const std::string href = EditURIOf(page.body);
+        const std::string href = editUriOf(page.body);
         if (href.empty())
             return r;
         // A relative link counts from the page it was found on, after any
         // redirect.
-        const FetchedPage rsd = fetch(ResolveURL(page.url, href));
+        const FetchedPage rsd = fetch(resolveUrl(page.url, href));
         if (afterFetch)
             afterFetch();
-        r = ReadRSD(rsd.body);
+        r = readRsd(rsd.body);
     } catch (const std::exception &) {
         // Discovery only proposes; the user can always set the server up by
         // hand, so a site that cannot be read is no error to report.

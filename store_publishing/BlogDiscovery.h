@@ -19,25 +19,25 @@
 
 // --- Hosted services ---------------------------------------------------------
 
-// Host followed by path, without a scheme (SplitURL takes them apart).
-inline constexpr const char *BloggerEndPoint = "www.blogger.com/api";
-inline constexpr const char *BlogwareEndPoint = "www.blogware.com/xmlrpc.cgi";
-inline constexpr const char *TypePadEndPoint = "www.typepad.com/t/api";
-inline constexpr const char *SquareSpaceEndPoint = "www.squarespace.com/do/process/external/PostInterceptor";
+// Host followed by path, without a scheme (splitUrl takes them apart).
+inline constexpr const char *bloggerEndPoint = "www.blogger.com/api";
+inline constexpr const char *blogwareEndPoint = "www.blogware.com/xmlrpc.cgi";
+inline constexpr const char *typePadEndPoint = "www.typepad.com/t/api";
+inline constexpr const char *squareSpaceEndPoint = "www.squarespace.com/do/process/external/PostInterceptor";
 // A template the user corrects on the Manual Setup page.
-inline constexpr const char *WordPressTemplateEndPoint = "www.yourdomain.com/wordpress/xmlrpc.php";
+inline constexpr const char *wordPressTemplateEndPoint = "www.yourdomain.com/wordpress/xmlrpc.php";
 // What TypePad's generator tag holds.
-inline constexpr const char *TypePadHomePage = "http://www.typepad.com/";
+inline constexpr const char *typePadHomePage = "http://www.typepad.com/";
 // The example on the Auto Configure page.
-inline constexpr const char *ExampleBlogAddress = "http://yourblog.blogspot.com";
+inline constexpr const char *exampleBlogAddress = "http://yourblog.blogspot.com";
 
 // The fixed endpoint of a hosted service (10, 11, 12, 15, 16), the WordPress
 // template for 13, nullopt for the other codes.
-std::optional<std::string> FixedEndPointOf(TSupportedAPI code);
+std::optional<std::string> fixedEndPointOf(ApiCode code);
 
 // The Admin URL a finished publisher gets; nullopt leaves the box as it is.
 // `urlBox` is the blog's address, `blogId` the selected blog's id.
-std::optional<std::string> AdminURLFor(TSupportedAPI code, const std::string &urlBox,
+std::optional<std::string> adminUrlFor(ApiCode code, const std::string &urlBox,
                                        const std::string &blogId);
 
 // --- Discovery ---------------------------------------------------------------
@@ -45,7 +45,7 @@ std::optional<std::string> AdminURLFor(TSupportedAPI code, const std::string &ur
 struct DiscoveryResult
 {
     // 0 when nothing was recognised.
-    TSupportedAPI code = 0;
+    ApiCode code = 0;
     // Host followed by path, or a full address from the RSD document.
     std::string endPoint;
     std::string blogId;
@@ -62,30 +62,30 @@ struct DiscoveryResult
 
 // The address as discovery uses it: trimmed, "http://" added when it has no
 // "://". Empty stays empty.
-std::string NormalizeDiscoveryAddress(const std::string &typed);
+std::string normalizeDiscoveryAddress(const std::string &typed);
 
 // The hosted service whose blog domain occurs anywhere in the address
 // (ignoring case): its code and fixed endpoint; code 0 when none.
-DiscoveryResult HostedServiceOf(const std::string &address);
+DiscoveryResult hostedServiceOf(const std::string &address);
 
 // The generator rule on a home page fetched from `address`.
-DiscoveryResult GeneratorRule(const std::string &page, const std::string &address);
+DiscoveryResult generatorRule(const std::string &page, const std::string &address);
 
 // The href of the page's EditURI link, "" when there is none.
-std::string EditURIOf(const std::string &page);
+std::string editUriOf(const std::string &page);
 
 // Reads an RSD document as fetched: a byte-order mark, a declared encoding,
 // and white space or comments before the root element are all accepted.
 // Throws std::runtime_error when it is no XML document; a document without
 // a service gives code 0.
-DiscoveryResult ReadRSD(const std::string &rsd);
+DiscoveryResult readRsd(const std::string &rsd);
 
 // The port a discovered endpoint names: an explicit ":port" after its host
 // (also after an IPv6 address in brackets), else 443 for an https address
 // and 80 for any other.
-int EndPointPort(const std::string &endPoint);
+int endPointPort(const std::string &endPoint);
 // The host without a ":port" at its end.
-std::string HostWithoutPort(const std::string &host);
+std::string hostWithoutPort(const std::string &host);
 
 // A page as discovery fetches it (GET, redirects followed, no proxy): the
 // body byte for byte and the address it finally came from. Throws
@@ -96,12 +96,12 @@ struct FetchedPage
     std::string url;
 };
 using PageFetcher = std::function<FetchedPage(const std::string &url)>;
-FetchedPage FetchDiscoveryPage(const std::string &url);
+FetchedPage fetchDiscoveryPage(const std::string &url);
 
 // The whole discovery of a normalized, non-empty address. `afterFetch` runs
 // after every page fetched (the wizard lets its label paint there). An error
 // while fetching or reading ends the discovery silently, keeping what was
 // found before it.
-DiscoveryResult DiscoverBlog(const std::string &address, bool userNameEmpty,
-                             const PageFetcher &fetch = FetchDiscoveryPage,
+DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty,
+                             const PageFetcher &fetch = fetchDiscoveryPage,
                              const std::function<void()> &afterFetch = {});

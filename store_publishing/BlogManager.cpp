@@ -18,7 +18,11 @@
 
 Q_LOGGING_CATEGORY(lcBlog, "pelora.publishing", QtInfoMsg)
 
-TPLRBlogManager *PLRBlogManager = nullptr;
+namespace {
+BlogManager *g_blogManager = nullptr;
+}
+
+BlogManager *blogManager() { return g_blogManager; }
 
 namespace {
 
@@ -63,15 +67,15 @@ constexpr std::array<ApiRow, 18> kApiTable{{
     {"Drupal", 3, 3, 3, 3},                // 17
 }};
 
-const ApiRow &apiRow(TSupportedAPI code)
+const ApiRow &apiRow(ApiCode code)
 {
-    if (code < 0 || code >= static_cast<TSupportedAPI>(kApiTable.size()))
+    if (code < 0 || code >= static_cast<ApiCode>(kApiTable.size()))
         return kApiTable[0];
     return kApiTable[static_cast<size_t>(code)];
 }
 
-// The order in which NameToAPI compares; "(None)" is not among them.
-constexpr std::array<TSupportedAPI, 12> kNameOrder{1, 5, 2, 3, 10, 11, 12, 13, 14, 15, 16, 17};
+// The order in which nameToApi compares; "(None)" is not among them.
+constexpr std::array<ApiCode, 12> kNameOrder{1, 5, 2, 3, 10, 11, 12, 13, 14, 15, 16, 17};
 
 } // namespace
 
@@ -79,33 +83,33 @@ constexpr std::array<TSupportedAPI, 12> kNameOrder{1, 5, 2, 3, 10, 11, 12, 13, 1
 
 namespace blogwire {
 
-std::string itemText(const TRpcCustomItem &item)
+std::string itemText(const RpcItem &item)
 {
-    if (item.IsInteger())
-        return rtl::intToStr(item.GetInteger());
-    return item.GetString();
+    if (item.isInteger())
+        return rtl::intToStr(item.getInteger());
+    return item.getString();
 }
 
-std::string requiredText(const TRpcStruct &s, std::string_view name)
+std::string requiredText(const RpcStruct &s, std::string_view name)
 {
-    return itemText(s.GetItemByName(name));
+    return itemText(s.getItemByName(name));
 }
 
-void readDateTime(const TRpcStruct &s, std::string_view name, RpcDateTime &value)
+void readDateTime(const RpcStruct &s, std::string_view name, RpcDateTime &value)
 {
-    if (!s.HasName(name))
+    if (!s.hasName(name))
         return;
-    const TRpcCustomItem &item = s.GetItemByName(name);
-    if (item.IsDateTime())
-        value = item.GetDateTime();
+    const RpcItem &item = s.getItemByName(name);
+    if (item.isDateTime())
+        value = item.getDateTime();
 }
 
-bool readNewPostId(const TRpcResult &result, std::string &newPostId)
+bool readNewPostId(const RpcResult &result, std::string &newPostId)
 {
-    if (result.IsString())
-        newPostId = result.GetString();
-    else if (result.IsInteger())
-        newPostId = rtl::intToStr(result.GetInteger());
+    if (result.isString())
+        newPostId = result.getString();
+    else if (result.isInteger())
+        newPostId = rtl::intToStr(result.getInteger());
     else
         return false;
     return !newPostId.empty();
@@ -116,12 +120,12 @@ bool readNewPostId(const TRpcResult &result, std::string &newPostId)
 // text, which its search, slugs and other clients do not read as "é".
 std::string wireBody(std::string_view text)
 {
-    return StripBodyLineBreaks(std::string(text));
+    return stripBodyLineBreaks(std::string(text));
 }
 
 std::string wireTitle(std::string_view text)
 {
-    return StripLineBreaks(std::string(text), true);
+    return stripLineBreaks(std::string(text), true);
 }
 
 std::string mediaTypeOf(std::string_view fileName)
@@ -169,29 +173,29 @@ const BlogDialogs &blogDialogs()
     return g_dialogs;
 }
 
-TPLRBlogManager *CreatePLRBlogManager(PublisherStore *publishersTable)
+BlogManager *createBlogManager(PublisherStore *publishersTable)
 {
-    FreePLRBlogManager();
-    PLRBlogManager = new TPLRBlogManager(publishersTable);
-    return PLRBlogManager;
+    freeBlogManager();
+    g_blogManager = new BlogManager(publishersTable);
+    return g_blogManager;
 }
 
-void FreePLRBlogManager()
+void freeBlogManager()
 {
-    delete PLRBlogManager;
-    PLRBlogManager = nullptr;
+    delete g_blogManager;
+    g_blogManager = nullptr;
 }
 
-bool BlogExceptionHandler(std::exception_ptr e)
+bool blogExceptionHandler(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
-    } catch (const EPLRReturnException &x) {
+    } catch (const ServerFaultError &x) {
         QApplication::beep();
-        messageDlg(MsgKind::Information, "Blog Server returned error #" + rtl::intToStr(x.FaultCode) + " :"
+        messageDlg(MsgKind::Information, "Blog Server returned error #" + rtl::intToStr(x.m_faultCode) + " :"
                                              + rtl::CRLF + rtl::CRLF + x.what());
         return true;
-    } catch (const EPLRBlogException &x) {
+    } catch (const BlogError &x) {
         QApplication::beep();
         messageDlg(MsgKind::Error, x.what());
         return true;
@@ -202,195 +206,195 @@ bool BlogExceptionHandler(std::exception_ptr e)
 
 // --- The manager ---------------------------------------------------------------
 
-TPLRBlogManager::TPLRBlogManager(PublisherStore *publishersTable)
+BlogManager::BlogManager(PublisherStore *publishersTable)
 {
-    AppKey = kAppKey;
-    ClearPublisher();
+    m_appKey = kAppKey;
+    clearPublisher();
     loadProxySettings();
-    PublishersTable = publishersTable;
+    m_publishersTable = publishersTable;
 }
 
-TPLRBlogManager::~TPLRBlogManager() = default;
+BlogManager::~BlogManager() = default;
 
-void TPLRBlogManager::loadProxySettings()
+void BlogManager::loadProxySettings()
 {
     // A missing file or section reads as the defaults: no proxy.
-    const IniFile ini(toQtPath(AppPath + ProxyIniFileName));
-    ProxyEnabled = ini.readBool(ProxySection, "ProxyEnabled", false);
-    SetProxyServer(ini.readString(ProxySection, "ProxyServer", ""));
-    ProxyPort = ini.readInteger(ProxySection, "ProxyPort", 0);
-    ProxyUserName = ini.readString(ProxySection, "ProxyUserName", "");
-    ProxyPassword = ini.readString(ProxySection, "ProxyPassword", "");
-    ProxyBasicAuth = ini.readBool(ProxySection, "ProxyBasicAuth", false);
+    const IniFile ini(toQtPath(appPath() + proxyIniFileName));
+    m_proxyEnabled = ini.readBool(proxySection, "ProxyEnabled", false);
+    setProxyServer(ini.readString(proxySection, "ProxyServer", ""));
+    m_proxyPort = ini.readInteger(proxySection, "ProxyPort", 0);
+    m_proxyUserName = ini.readString(proxySection, "ProxyUserName", "");
+    m_proxyPassword = ini.readString(proxySection, "ProxyPassword", "");
+    m_proxyBasicAuth = ini.readBool(proxySection, "ProxyBasicAuth", false);
 }
 
-void TPLRBlogManager::SetUserName(std::string_view value) { m_userName = rtl::trim(value); }
-void TPLRBlogManager::SetBlogHost(std::string_view value) { m_blogHost = rtl::trim(value); }
-void TPLRBlogManager::SetPassword(std::string_view value) { m_password = rtl::trim(value); }
-void TPLRBlogManager::SetBlogEndPoint(std::string_view value) { m_blogEndPoint = rtl::trim(value); }
-void TPLRBlogManager::SetProxyServer(std::string_view value) { m_proxyServer = rtl::trim(value); }
+void BlogManager::setUserName(std::string_view value) { m_userName = rtl::trim(value); }
+void BlogManager::setBlogHost(std::string_view value) { m_blogHost = rtl::trim(value); }
+void BlogManager::setPassword(std::string_view value) { m_password = rtl::trim(value); }
+void BlogManager::setBlogEndPoint(std::string_view value) { m_blogEndPoint = rtl::trim(value); }
+void BlogManager::setProxyServer(std::string_view value) { m_proxyServer = rtl::trim(value); }
 
-bool TPLRBlogManager::SelectPublisher(int32_t id)
+bool BlogManager::selectPublisher(int32_t id)
 {
     if (id == -1)
-        return IsConfigured();
+        return isConfigured();
     std::optional<PublisherRecord> row;
-    if (PublishersTable)
-        row = PublishersTable->findPublisher(id);
-    ClearPublisher();
+    if (m_publishersTable)
+        row = m_publishersTable->findPublisher(id);
+    clearPublisher();
     if (!row)
         return false;
-    PublisherType = row->PublisherType;
-    DisplayName = row->DisplayName;
-    SetBlogHost(row->Host);
-    BlogPort = row->Port;
-    SetBlogEndPoint(row->EndPoint);
-    SetUserName(row->UName);
-    SetPassword(DecodePassword(row->PWD));
-    BlogID = row->BlogID;
-    URL = row->URL;
-    BlogAdminURL = row->BlogAdminURL;
-    SupportedAPI = row->SupportedAPI;
-    UniqueID = row->UniqueID;
+    m_publisherType = row->publisherType;
+    m_displayName = row->displayName;
+    setBlogHost(row->host);
+    m_blogPort = row->port;
+    setBlogEndPoint(row->endPoint);
+    setUserName(row->uName);
+    setPassword(decodePassword(row->pwd));
+    m_blogId = row->blogId;
+    m_url = row->url;
+    m_blogAdminUrl = row->blogAdminUrl;
+    m_supportedApi = row->supportedApi;
+    m_uniqueId = row->uniqueId;
     return true;
 }
 
-void TPLRBlogManager::ClearPublisher()
+void BlogManager::clearPublisher()
 {
-    BlogPort = 80;
+    m_blogPort = 80;
     m_userName.clear();
     m_blogHost.clear();
     m_password.clear();
     m_blogEndPoint.clear();
-    SupportedAPI = 0;
-    URL.clear();
-    PublisherType = -1;
-    DisplayName.clear();
-    BlogID.clear();
-    BlogAdminURL.clear();
+    m_supportedApi = 0;
+    m_url.clear();
+    m_publisherType = -1;
+    m_displayName.clear();
+    m_blogId.clear();
+    m_blogAdminUrl.clear();
 }
 
-bool TPLRBlogManager::IsConfigured() const
+bool BlogManager::isConfigured() const
 {
-    return !m_blogHost.empty() && !m_blogEndPoint.empty() && BlogPort != 0;
+    return !m_blogHost.empty() && !m_blogEndPoint.empty() && m_blogPort != 0;
 }
 
-std::unique_ptr<TRpcCaller> TPLRBlogManager::CreateCaller() const
+std::unique_ptr<RpcCaller> BlogManager::createCaller() const
 {
-    if (!IsConfigured())
-        throw EPLRCallerException(CallerNotConfiguredMessage);
-    auto caller = std::make_unique<TRpcCaller>();
-    caller->UserAgent = BlogUserAgent;
-    caller->Host = m_blogHost;
-    caller->Port = BlogPort;
-    caller->EndPoint = m_blogEndPoint;
+    if (!isConfigured())
+        throw CallerError(callerNotConfiguredMessage);
+    auto caller = std::make_unique<RpcCaller>();
+    caller->m_userAgent = blogUserAgent;
+    caller->m_host = m_blogHost;
+    caller->m_port = m_blogPort;
+    caller->m_endPoint = m_blogEndPoint;
     // A blog on port 443 only speaks TLS; the system's CA store verifies it.
-    caller->UseSSL = BlogPort == 443;
-    if (ProxyEnabled) {
-        caller->ProxyHost = m_proxyServer;
-        caller->ProxyPort = ProxyPort;
-        caller->ProxyUser = ProxyUserName;
-        caller->ProxyPassword = ProxyPassword;
-        caller->ProxyBasicAuth = ProxyBasicAuth;
+    caller->m_useSsl = m_blogPort == 443;
+    if (m_proxyEnabled) {
+        caller->m_proxyHost = m_proxyServer;
+        caller->m_proxyPort = m_proxyPort;
+        caller->m_proxyUser = m_proxyUserName;
+        caller->m_proxyPassword = m_proxyPassword;
+        caller->m_proxyBasicAuth = m_proxyBasicAuth;
     }
     return caller;
 }
 
-IRpcFunction TPLRBlogManager::NewFunction(std::string methodName) const
+RpcFunctionPtr BlogManager::newFunction(std::string methodName) const
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName(std::move(methodName));
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName(std::move(methodName));
     return call;
 }
 
-void TPLRBlogManager::AddAppKey(const IRpcFunction &call) const
+void BlogManager::addAppKey(const RpcFunctionPtr &call) const
 {
-    call->AddString(AppKey);
+    call->addString(m_appKey);
 }
 
-void TPLRBlogManager::AddCredentials(const IRpcFunction &call) const
+void BlogManager::addCredentials(const RpcFunctionPtr &call) const
 {
-    call->AddString(m_userName);
-    call->AddString(m_password);
+    call->addString(m_userName);
+    call->addString(m_password);
 }
 
-void TPLRBlogManager::StoreLastMessages(const TRpcCaller &caller)
+void BlogManager::storeLastMessages(const RpcCaller &caller)
 {
-    LastResponseXML = caller.LastResponse;
-    LastRequestXML = caller.LastRequest;
+    m_lastResponseXml = caller.m_lastResponse;
+    m_lastRequestXml = caller.m_lastRequest;
 }
 
-void TPLRBlogManager::CheckFault(const IRpcResult &result)
+void BlogManager::checkFault(const RpcResultPtr &result)
 {
-    if (result->IsError())
-        throw EPLRReturnException(result->GetErrorMessage(), result->GetErrorCode());
+    if (result->isError())
+        throw ServerFaultError(result->getErrorMessage(), result->getErrorCode());
 }
 
-IRpcResult TPLRBlogManager::execute(TRpcCaller &caller, const IRpcFunction &call)
+RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
 {
-    qCDebug(lcBlog) << "calling" << call->GetMethodName().c_str() << "at" << caller.url().c_str();
-    IRpcResult result = caller.Execute(call);
-    StoreLastMessages(caller);
-    CheckFault(result);
+    qCDebug(lcBlog) << "calling" << call->getMethodName().c_str() << "at" << caller.url().c_str();
+    RpcResultPtr result = caller.execute(call);
+    storeLastMessages(caller);
+    checkFault(result);
     return result;
 }
 
-std::string TPLRBlogManager::GetStructString(const TRpcStruct &s, std::string_view name)
+std::string BlogManager::getStructString(const RpcStruct &s, std::string_view name)
 {
-    if (!s.HasName(name))
+    if (!s.hasName(name))
         return {};
-    return blogwire::itemText(s.GetItemByName(name));
+    return blogwire::itemText(s.getItemByName(name));
 }
 
-bool TPLRBlogManager::ResultAsBoolean(const IRpcResult &result)
+bool BlogManager::resultAsBoolean(const RpcResultPtr &result)
 {
-    if (result->IsBoolean())
-        return result->GetBoolean();
-    if (result->IsString())
-        return rtl::sameText(result->GetString(), "true");
+    if (result->isBoolean())
+        return result->getBoolean();
+    if (result->isString())
+        return rtl::sameText(result->getString(), "true");
     return false;
 }
 
-std::string TPLRBlogManager::APIToName(TSupportedAPI code)
+std::string BlogManager::apiToName(ApiCode code)
 {
     return apiRow(code).name;
 }
 
-TSupportedAPI TPLRBlogManager::NameToAPI(std::string_view name)
+ApiCode BlogManager::nameToApi(std::string_view name)
 {
-    for (TSupportedAPI code : kNameOrder) {
+    for (ApiCode code : kNameOrder) {
         if (rtl::sameText(name, apiRow(code).name))
             return code;
     }
     return 0;
 }
 
-int TPLRBlogManager::PostAPI(TSupportedAPI code) { return apiRow(code).post; }
-int TPLRBlogManager::NewPostAPI(TSupportedAPI code) { return PostAPI(code); }
-int TPLRBlogManager::EditPostAPI(TSupportedAPI code) { return PostAPI(code); }
-int TPLRBlogManager::RecentPostsAPI(TSupportedAPI code) { return apiRow(code).recentPosts; }
-int TPLRBlogManager::CategoryAPI(TSupportedAPI code) { return apiRow(code).categories; }
-int TPLRBlogManager::MediaAPI(TSupportedAPI code) { return apiRow(code).media; }
+int BlogManager::postApi(ApiCode code) { return apiRow(code).post; }
+int BlogManager::newPostApi(ApiCode code) { return postApi(code); }
+int BlogManager::editPostApi(ApiCode code) { return postApi(code); }
+int BlogManager::recentPostsApi(ApiCode code) { return apiRow(code).recentPosts; }
+int BlogManager::categoryApi(ApiCode code) { return apiRow(code).categories; }
+int BlogManager::mediaApi(ApiCode code) { return apiRow(code).media; }
 
-std::string TPLRBlogManager::DecodePassword(const std::string &stored)
+std::string BlogManager::decodePassword(const std::string &stored)
 {
     std::string text = stored;
-    UnscramblePassword(text);
+    unscramblePassword(text);
     return text;
 }
 
-std::string TPLRBlogManager::EncodePassword(const std::string &clear)
+std::string BlogManager::encodePassword(const std::string &clear)
 {
     std::string text = clear;
-    ScramblePassword(text);
+    scramblePassword(text);
     return text;
 }
 
-void TPLRBlogManager::SplitURL(const std::string &address, std::string &host, std::string &path)
+void BlogManager::splitUrl(const std::string &address, std::string &host, std::string &path)
 {
     // Without a scheme the parse cannot tell "localhost:8089/blog/x.php" or
     // "10.0.0.5/x.php" from a relative path; with one, any host is a host.
-    const TtcURLInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
-    host = info.Host;
-    path = StripTrailingSlash(info.Path + info.FileName);
+    const UrlInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
+    host = info.m_host;
+    path = stripTrailingSlash(info.m_path + info.m_fileName);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TPLRBlogManager: the one object through which the program talks to blog
+// BlogManager: the one object through which the program talks to blog
 // servers. It holds one publisher's connection data at a time (copied from a
 // Publishers row), the proxy settings of "Proxy.ini" and the application key;
 // it picks the API family of each operation from the publisher's
@@ -7,15 +7,15 @@
 // into exceptions and reads the answers.
 //
 // - The API calls (Blogger_*, Blogger2_*, metaWeblog_*, mt_*) raise on every
-//   failure: EPLRCallerException before sending when the publisher is not
-//   configured, EPLRReturnException for a server fault, EXmlRpcError for a
+//   failure: CallerError before sending when the publisher is not
+//   configured, ServerFaultError for a server fault, XmlRpcError for a
 //   missing required member or a value of an unexpected type, and the HTTP
 //   client's http::HttpError. An answer of another shape than expected gives
 //   false.
-// - The operations the windows start (PublishContent, UpdateContent, ...)
+// - The operations the windows start (publishContent, updateContent, ...)
 //   catch everything, tell the user in a message box and return a boolean.
 //
-// The one instance of a process is the global PLRBlogManager, created and
+// The one instance of a process is blogManager(), created and
 // freed by the data module.
 #include "store_publishing/BlogTypes.h"
 #include "store_publishing/PublisherStore.h"
@@ -32,9 +32,9 @@
 
 class QComboBox;
 
-inline constexpr const char *ProxyIniFileName = "Proxy.ini";
-inline constexpr const char *ProxySection = "Proxy";
-inline constexpr const char *BlogUserAgent = "Pelora";
+inline constexpr const char *proxyIniFileName = "Proxy.ini";
+inline constexpr const char *proxySection = "Proxy";
+inline constexpr const char *blogUserAgent = "Pelora";
 
 // What the Proxy Server dialog shows and gives back, as the user typed it.
 struct ProxyDialogValues
@@ -61,182 +61,182 @@ struct BlogDialogs
 void setBlogDialogs(BlogDialogs dialogs);
 const BlogDialogs &blogDialogs();
 
-class TPLRBlogManager
+class BlogManager
 {
 public:
     // Sets the application key, clears the publisher and reads "Proxy.ini"
     // from the executable's folder. The table is not owned.
-    explicit TPLRBlogManager(PublisherStore *publishersTable);
-    ~TPLRBlogManager();
-    TPLRBlogManager(const TPLRBlogManager &) = delete;
-    TPLRBlogManager &operator=(const TPLRBlogManager &) = delete;
+    explicit BlogManager(PublisherStore *publishersTable);
+    ~BlogManager();
+    BlogManager(const BlogManager &) = delete;
+    BlogManager &operator=(const BlogManager &) = delete;
 
     // --- Publisher state ---
-    int32_t BlogPort = 80;
-    const std::string &UserName() const { return m_userName; }
-    void SetUserName(std::string_view value);
-    const std::string &BlogHost() const { return m_blogHost; }
-    void SetBlogHost(std::string_view value);
-    const std::string &Password() const { return m_password; }
-    void SetPassword(std::string_view value);
-    const std::string &BlogEndPoint() const { return m_blogEndPoint; }
-    void SetBlogEndPoint(std::string_view value);
-    std::string AppKey;
-    PublisherStore *PublishersTable = nullptr;
-    TSupportedAPI SupportedAPI = 0;
-    std::string URL;
-    int32_t PublisherType = -1;
-    std::string DisplayName;
-    std::string BlogID;
-    int32_t UniqueID = 0;
-    std::string BlogAdminURL;
+    int32_t m_blogPort = 80;
+    const std::string &userName() const { return m_userName; }
+    void setUserName(std::string_view value);
+    const std::string &blogHost() const { return m_blogHost; }
+    void setBlogHost(std::string_view value);
+    const std::string &password() const { return m_password; }
+    void setPassword(std::string_view value);
+    const std::string &blogEndPoint() const { return m_blogEndPoint; }
+    void setBlogEndPoint(std::string_view value);
+    std::string m_appKey;
+    PublisherStore *m_publishersTable = nullptr;
+    ApiCode m_supportedApi = 0;
+    std::string m_url;
+    int32_t m_publisherType = -1;
+    std::string m_displayName;
+    std::string m_blogId;
+    int32_t m_uniqueId = 0;
+    std::string m_blogAdminUrl;
 
     // --- Proxy settings ---
-    bool ProxyEnabled = false;
-    const std::string &ProxyServer() const { return m_proxyServer; }
-    void SetProxyServer(std::string_view value);
-    bool ProxyBasicAuth = false;
-    int32_t ProxyPort = 0;
-    std::string ProxyUserName;  // kept as typed, blanks included
-    std::string ProxyPassword;  // kept as typed, blanks included
+    bool m_proxyEnabled = false;
+    const std::string &proxyServer() const { return m_proxyServer; }
+    void setProxyServer(std::string_view value);
+    bool m_proxyBasicAuth = false;
+    int32_t m_proxyPort = 0;
+    std::string m_proxyUserName;  // kept as typed, blanks included
+    std::string m_proxyPassword;  // kept as typed, blanks included
 
     // The texts of the latest call, for diagnosis.
-    std::string LastResponseXML;
-    std::string LastRequestXML;
+    std::string m_lastResponseXml;
+    std::string m_lastRequestXml;
 
-    // -1 keeps the loaded publisher and answers IsConfigured. Any other id
+    // -1 keeps the loaded publisher and answers isConfigured. Any other id
     // clears the publisher first, then loads that row; false when no row has it.
-    bool SelectPublisher(int32_t id);
+    bool selectPublisher(int32_t id);
     // Empties the publisher fields; UniqueID stays.
-    void ClearPublisher();
-    bool IsConfigured() const;
+    void clearPublisher();
+    bool isConfigured() const;
 
     // --- Call plumbing ---
-    // Throws EPLRCallerException when not configured.
-    std::unique_ptr<TRpcCaller> CreateCaller() const;
-    IRpcFunction NewFunction(std::string methodName) const;
-    void AddAppKey(const IRpcFunction &call) const;
-    void AddCredentials(const IRpcFunction &call) const;
-    void StoreLastMessages(const TRpcCaller &caller);
-    // Throws EPLRReturnException when the result is a fault or an error.
-    static void CheckFault(const IRpcResult &result);
+    // Throws CallerError when not configured.
+    std::unique_ptr<RpcCaller> createCaller() const;
+    RpcFunctionPtr newFunction(std::string methodName) const;
+    void addAppKey(const RpcFunctionPtr &call) const;
+    void addCredentials(const RpcFunctionPtr &call) const;
+    void storeLastMessages(const RpcCaller &caller);
+    // Throws ServerFaultError when the result is a fault or an error.
+    static void checkFault(const RpcResultPtr &result);
     // The member's text, "" when the struct has no such member.
-    static std::string GetStructString(const TRpcStruct &s, std::string_view name);
+    static std::string getStructString(const RpcStruct &s, std::string_view name);
     // A boolean true, or the string "true" in any letter case.
-    static bool ResultAsBoolean(const IRpcResult &result);
+    static bool resultAsBoolean(const RpcResultPtr &result);
 
     // --- Codes and families ---
-    static std::string APIToName(TSupportedAPI code);
-    static TSupportedAPI NameToAPI(std::string_view name);
-    static int PostAPI(TSupportedAPI code);
-    static int NewPostAPI(TSupportedAPI code);
-    static int EditPostAPI(TSupportedAPI code);
-    static int RecentPostsAPI(TSupportedAPI code);
-    static int CategoryAPI(TSupportedAPI code);
-    static int MediaAPI(TSupportedAPI code);
+    static std::string apiToName(ApiCode code);
+    static ApiCode nameToApi(std::string_view name);
+    static int postApi(ApiCode code);
+    static int newPostApi(ApiCode code);
+    static int editPostApi(ApiCode code);
+    static int recentPostsApi(ApiCode code);
+    static int categoryApi(ApiCode code);
+    static int mediaApi(ApiCode code);
 
     // --- Passwords and addresses ---
     // The clear password of a stored (scrambled) one, and back.
-    static std::string DecodePassword(const std::string &stored);
-    static std::string EncodePassword(const std::string &clear);
+    static std::string decodePassword(const std::string &stored);
+    static std::string encodePassword(const std::string &clear);
     // Host and path (path with file name, one trailing slash removed).
-    static void SplitURL(const std::string &address, std::string &host, std::string &path);
+    static void splitUrl(const std::string &address, std::string &host, std::string &path);
 
     // --- Blogger 1 and Blogger 2 ---
-    bool Blogger_GetUsersBlogs(TBlogger_UserBlogs &blogs);
-    bool Blogger_GetRecentPosts(const std::string &blogId, int32_t count, TBlogger_GetPosts &posts);
-    bool Blogger_GetPost(const std::string &postId, TBlogger_GetPost &post);
-    bool Blogger_NewPost(const std::string &blogId, const TBlogger_GetPost &post,
+    bool bloggerGetUsersBlogs(UserBlogs &blogs);
+    bool bloggerGetRecentPosts(const std::string &blogId, int32_t count, BloggerPosts &posts);
+    bool bloggerGetPost(const std::string &postId, BloggerPost &post);
+    bool bloggerNewPost(const std::string &blogId, const BloggerPost &post,
                          std::string &newPostId, bool publish);
-    bool Blogger_EditPost(const std::string &postId, const TBlogger_GetPost &post, bool publish);
-    bool Blogger_DeletePost(const std::string &postId);
-    bool Blogger_GetUserInfo(TBlogger_UserInfo &info);
-    bool Blogger2_NewPost(const std::string &blogId, const TBlogger_GetPost &post,
+    bool bloggerEditPost(const std::string &postId, const BloggerPost &post, bool publish);
+    bool bloggerDeletePost(const std::string &postId);
+    bool bloggerGetUserInfo(UserInfo &info);
+    bool blogger2NewPost(const std::string &blogId, const BloggerPost &post,
                           std::string &newPostId, bool publish);
-    bool Blogger2_EditPost(const std::string &blogId, const std::string &postId,
-                           const TBlogger_GetPost &post, bool publish);
-    bool Blogger2_GetPost(const std::string &blogId, const std::string &postId, TBlogger_GetPost &post);
+    bool blogger2EditPost(const std::string &blogId, const std::string &postId,
+                           const BloggerPost &post, bool publish);
+    bool blogger2GetPost(const std::string &blogId, const std::string &postId, BloggerPost &post);
     // blogger.getUserInfo with the fields as they are; shows an error box and
     // answers false on any exception.
-    bool TestLogin();
+    bool testLogin();
     // A Blogger 1 post carries its title as a leading "<title>...</title>".
-    static void SplitTitle(std::string &content, std::string &title);
+    static void splitTitle(std::string &content, std::string &title);
 
     // --- MetaWeblog and Movable Type ---
-    bool metaWeblog_NewPostEx(const std::string &blogId, const std::string &title,
+    bool metaWeblogNewPostEx(const std::string &blogId, const std::string &title,
                               const std::string &body, const CategoryList *categories,
                               std::string &newPostId, bool publish, const std::string &keywords);
-    bool metaWeblog_NewPost(const std::string &blogId, const TmetaWeblog_GetPost &post,
+    bool metaWeblogNewPost(const std::string &blogId, const MetaWeblogPost &post,
                             std::string &newPostId, bool publish);
-    bool metaWeblog_EditPostEx(const std::string &postId, const std::string &title,
+    bool metaWeblogEditPostEx(const std::string &postId, const std::string &title,
                                const std::string &body, const CategoryList *categories,
                                bool publish, const std::string &keywords);
-    bool metaWeblog_EditPost(const std::string &postId, const TmetaWeblog_GetPost &post, bool publish);
-    bool metaWeblog_GetPost(const std::string &postId, TmetaWeblog_GetPost &post);
+    bool metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post, bool publish);
+    bool metaWeblogGetPost(const std::string &postId, MetaWeblogPost &post);
     // withCategories false leaves each post's categories empty and saves a
     // family 3 publisher one mt.getPostCategories call per post.
-    bool metaWeblog_GetRecentPosts(const std::string &blogId, int32_t count, TmetaWeblog_GetPosts &posts,
+    bool metaWeblogGetRecentPosts(const std::string &blogId, int32_t count, MetaWeblogPosts &posts,
                                    bool withCategories = true);
-    bool metaWeblog_GetCategories(const std::string &blogId, TmetaWeblog_CategoryItems &items);
+    bool metaWeblogGetCategories(const std::string &blogId, MetaWeblogCategories &items);
     // Uploads the whole stream under `name`; the address is where the server
     // published it.
-    bool metaWeblog_NewMediaObject(const std::string &blogId, const std::string &name,
+    bool metaWeblogNewMediaObject(const std::string &blogId, const std::string &name,
                                    std::istream &stream, std::string &address);
     // False at once when the local file does not exist; an empty remote name
     // means the local file's own name.
-    bool UploadLocalFile(const std::string &blogId, const std::string &remoteName,
+    bool uploadLocalFile(const std::string &blogId, const std::string &remoteName,
                          const std::string &localFileName, std::string &address);
-    bool mt_GetCategoryList(const std::string &blogId, Tmt_CategoryItems &items);
-    bool mt_GetRecentPostTitles(const std::string &blogId, int32_t count, Tmt_GetPostTitles &titles);
-    bool mt_GetPostCategories(const std::string &postId, Tmt_CategoryItems &items);
-    bool mt_SetPostCategories(const std::string &postId, const Tmt_CategoryItems &items);
+    bool mtGetCategoryList(const std::string &blogId, MtCategories &items);
+    bool mtGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
+    bool mtGetPostCategories(const std::string &postId, MtCategories &items);
+    bool mtSetPostCategories(const std::string &postId, const MtCategories &items);
 
     // --- Operations the windows start (message boxes, boolean results) ---
     // Loads and checks the publisher; otherwise asks the user to configure one.
-    bool PreparePublisher(int32_t id);
+    bool preparePublisher(int32_t id);
     // `newPostId`, when given, receives the created post's id ("" when
     // nothing was created), so that the caller can update that post later.
-    bool PublishContent(const std::string &title, const std::string &body,
+    bool publishContent(const std::string &title, const std::string &body,
                         const CategoryList *categories, const std::string &keywords, int32_t id,
                         std::string *newPostId = nullptr);
-    bool UpdateContent(const std::string &postId, const std::string &title, const std::string &body,
+    bool updateContent(const std::string &postId, const std::string &title, const std::string &body,
                        const CategoryList *categories, const std::string &keywords, int32_t id);
-    bool DeleteContent(const std::string &postId, int32_t id);
-    bool GetCategoryNames(CategoryList *list, int32_t id);
-    bool GetRecentPostTitles(const std::string &blogId, int32_t count, Tmt_GetPostTitles &titles,
+    bool deleteContent(const std::string &postId, int32_t id);
+    bool getCategoryNames(CategoryList *list, int32_t id);
+    bool getRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles,
                              int32_t id);
     // Items: DisplayName with the UniqueID as item data.
-    void FillPublisherCombo(QComboBox *combo);
-    bool ConfigurePublishers();
+    void fillPublisherCombo(QComboBox *combo);
+    bool configurePublishers();
     // Uploads through the Upload File dialog, one dialog per file, after the
     // image check (a wide JPEG or PNG may be resized into a temporary copy,
     // uploaded under the original's name and deleted after). `address` is
     // the uploaded file's address, "" when nothing was uploaded.
-    void UploadFile(const std::string &localFileName, std::string &address);
+    void uploadFile(const std::string &localFileName, std::string &address);
     // Each line (trimmed) is uploaded in turn and replaced by its address; an
     // empty line, or a file whose upload raised, gives "".
-    void UploadFiles(std::vector<std::string> &fileNames);
+    void uploadFiles(std::vector<std::string> &fileNames);
     // Shows the Proxy Server dialog; on OK stores its values.
-    void ConfigureProxy();
-    // The storing step of ConfigureProxy: takes the dialog's values (server
+    void configureProxy();
+    // The storing step of configureProxy: takes the dialog's values (server
     // trimmed, a port that is no number as 0) and writes "Proxy.ini".
-    void StoreProxySettings(const ProxyDialogValues &values);
+    void storeProxySettings(const ProxyDialogValues &values);
 
 private:
     // Create the caller, execute, keep the texts, raise on a fault.
-    IRpcResult execute(TRpcCaller &caller, const IRpcFunction &call);
+    RpcResultPtr execute(RpcCaller &caller, const RpcFunctionPtr &call);
     void loadProxySettings();
-    void readMetaWeblogPost(const TRpcStruct &s, TmetaWeblog_GetPost &post, bool withCategories);
+    void readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, bool withCategories);
     // A Blogger 1 call: application key, the first parameter (if any) and
     // the credentials.
-    IRpcFunction bloggerFunction(const char *method, const std::string *firstParam) const;
+    RpcFunctionPtr bloggerFunction(const char *method, const std::string *firstParam) const;
     // A MetaWeblog or Movable Type call: the first parameter and the credentials.
-    IRpcFunction metaWeblogFunction(const char *method, const std::string &firstParam) const;
-    IRpcStruct blogger2Authentication() const;
-    bool blogger2Send(const char *method, const IRpcStruct &postStruct, bool publish,
+    RpcFunctionPtr metaWeblogFunction(const char *method, const std::string &firstParam) const;
+    RpcStructPtr blogger2Authentication() const;
+    bool blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
                       std::string *newPostId);
     bool metaWeblogSend(const char *method, const std::string &firstParam,
-                        const TmetaWeblog_GetPost &post, bool publish, std::string *newPostId);
+                        const MetaWeblogPost &post, bool publish, std::string *newPostId);
 
     std::string m_userName;
     std::string m_blogHost;
@@ -245,13 +245,13 @@ private:
     std::string m_proxyServer;
 };
 
-// The global instance: created and freed by the data module.
-extern TPLRBlogManager *PLRBlogManager;
-TPLRBlogManager *CreatePLRBlogManager(PublisherStore *publishersTable);
-void FreePLRBlogManager();
+// The process's instance, or null: created and freed by the data module.
+BlogManager *blogManager();
+BlogManager *createBlogManager(PublisherStore *publishersTable);
+void freeBlogManager();
 
 // The blog manager's exceptions as the user sees them when nobody caught
 // them: a server fault as an information box with its code, another blog
 // error as an error box, each after a beep. Returns false (not handled) for
 // every other exception. Meant for setExceptionHook.
-bool BlogExceptionHandler(std::exception_ptr e);
+bool blogExceptionHandler(std::exception_ptr e);

@@ -31,9 +31,9 @@ void showCurrentException()
     showError(exceptionMessage(std::current_exception()));
 }
 
-TBlogger_GetPost bloggerPost(const std::string &title, const std::string &body)
+BloggerPost bloggerPost(const std::string &title, const std::string &body)
 {
-    TBlogger_GetPost post;
+    BloggerPost post;
     post.title = title;
     post.content = body;
     return post;
@@ -52,9 +52,9 @@ std::string profileValue(const std::string &value)
 }
 
 template <typename Posts>
-Tmt_GetPostTitles titlesOf(const Posts &posts)
+PostTitles titlesOf(const Posts &posts)
 {
-    Tmt_GetPostTitles titles;
+    PostTitles titles;
     for (const auto &post : posts)
         titles.push_back({post.dateCreated, post.userid, post.postid, post.title});
     return titles;
@@ -62,36 +62,36 @@ Tmt_GetPostTitles titlesOf(const Posts &posts)
 
 } // namespace
 
-bool TPLRBlogManager::PreparePublisher(int32_t id)
+bool BlogManager::preparePublisher(int32_t id)
 {
-    if (SelectPublisher(id) && IsConfigured())
+    if (selectPublisher(id) && isConfigured())
         return true;
     showMessage("Please configure a publisher.");
-    ConfigurePublishers();
+    configurePublishers();
     return false;
 }
 
-bool TPLRBlogManager::PublishContent(const std::string &title, const std::string &body,
+bool BlogManager::publishContent(const std::string &title, const std::string &body,
                                      const CategoryList *categories, const std::string &keywords,
                                      int32_t id, std::string *createdPostId)
 {
     if (createdPostId)
         createdPostId->clear();
     try {
-        if (!PreparePublisher(id))
+        if (!preparePublisher(id))
             return false;
         std::string newPostId;
         bool ok = false;
-        switch (NewPostAPI(SupportedAPI)) {
+        switch (newPostApi(m_supportedApi)) {
         case ApiFamily::Blogger1:
-            ok = Blogger_NewPost(BlogID, bloggerPost(title, body), newPostId, true);
+            ok = bloggerNewPost(m_blogId, bloggerPost(title, body), newPostId, true);
             break;
         case ApiFamily::MetaWeblog:
         case ApiFamily::MovableType:
-            ok = metaWeblog_NewPostEx(BlogID, title, body, categories, newPostId, true, keywords);
+            ok = metaWeblogNewPostEx(m_blogId, title, body, categories, newPostId, true, keywords);
             break;
         case ApiFamily::Blogger2:
-            ok = Blogger2_NewPost(BlogID, bloggerPost(title, body), newPostId, true);
+            ok = blogger2NewPost(m_blogId, bloggerPost(title, body), newPostId, true);
             break;
         default:
             break;
@@ -109,24 +109,24 @@ bool TPLRBlogManager::PublishContent(const std::string &title, const std::string
     }
 }
 
-bool TPLRBlogManager::UpdateContent(const std::string &postId, const std::string &title,
+bool BlogManager::updateContent(const std::string &postId, const std::string &title,
                                     const std::string &body, const CategoryList *categories,
                                     const std::string &keywords, int32_t id)
 {
     try {
-        if (!PreparePublisher(id))
+        if (!preparePublisher(id))
             return false;
         bool ok = false;
-        switch (EditPostAPI(SupportedAPI)) {
+        switch (editPostApi(m_supportedApi)) {
         case ApiFamily::Blogger1:
-            ok = Blogger_EditPost(postId, bloggerPost(title, body), true);
+            ok = bloggerEditPost(postId, bloggerPost(title, body), true);
             break;
         case ApiFamily::MetaWeblog:
         case ApiFamily::MovableType:
-            ok = metaWeblog_EditPostEx(postId, title, body, categories, true, keywords);
+            ok = metaWeblogEditPostEx(postId, title, body, categories, true, keywords);
             break;
         case ApiFamily::Blogger2:
-            ok = Blogger2_EditPost(BlogID, postId, bloggerPost(title, body), true);
+            ok = blogger2EditPost(m_blogId, postId, bloggerPost(title, body), true);
             break;
         default:
             break;
@@ -142,42 +142,42 @@ bool TPLRBlogManager::UpdateContent(const std::string &postId, const std::string
     }
 }
 
-bool TPLRBlogManager::DeleteContent(const std::string &postId, int32_t id)
+bool BlogManager::deleteContent(const std::string &postId, int32_t id)
 {
     // The caller confirms and reports; only a failure by exception shows here.
     try {
-        if (!PreparePublisher(id))
+        if (!preparePublisher(id))
             return false;
-        return Blogger_DeletePost(postId);
+        return bloggerDeletePost(postId);
     } catch (...) {
         showCurrentException();
         return false;
     }
 }
 
-bool TPLRBlogManager::GetCategoryNames(CategoryList *list, int32_t id)
+bool BlogManager::getCategoryNames(CategoryList *list, int32_t id)
 {
     if (!list)
         return false;
     list->clear();
     try {
-        if (!PreparePublisher(id))
+        if (!preparePublisher(id))
             return false;
-        switch (CategoryAPI(SupportedAPI)) {
+        switch (categoryApi(m_supportedApi)) {
         case ApiFamily::MetaWeblog: {
-            TmetaWeblog_CategoryItems items;
-            if (!metaWeblog_GetCategories(BlogID, items)) {
+            MetaWeblogCategories items;
+            if (!metaWeblogGetCategories(m_blogId, items)) {
                 showError(kNoCategories);
                 return false;
             }
-            for (const TmetaWeblog_CategoryItem &item : items)
+            for (const MetaWeblogCategory &item : items)
                 list->push_back({item.description, 0});
             return true;
         }
         case ApiFamily::MovableType: {
-            Tmt_CategoryItems items;
-            if (mt_GetCategoryList(BlogID, items)) {
-                for (const Tmt_CategoryItem &item : items) {
+            MtCategories items;
+            if (mtGetCategoryList(m_blogId, items)) {
+                for (const MtCategory &item : items) {
                     const int32_t categoryId = rtl::strToIntDef(item.categoryId, -1);
                     if (categoryId >= 0)
                         list->push_back({item.categoryName, categoryId});
@@ -197,27 +197,27 @@ bool TPLRBlogManager::GetCategoryNames(CategoryList *list, int32_t id)
     }
 }
 
-bool TPLRBlogManager::GetRecentPostTitles(const std::string &blogId, int32_t count,
-                                          Tmt_GetPostTitles &titles, int32_t id)
+bool BlogManager::getRecentPostTitles(const std::string &blogId, int32_t count,
+                                          PostTitles &titles, int32_t id)
 {
     bool ok = false;
     try {
-        if (!PreparePublisher(id))
+        if (!preparePublisher(id))
             return false;
-        switch (RecentPostsAPI(SupportedAPI)) {
+        switch (recentPostsApi(m_supportedApi)) {
         case ApiFamily::Blogger1:
         case ApiFamily::Blogger2: {
-            TBlogger_GetPosts posts;
-            ok = Blogger_GetRecentPosts(blogId, count, posts);
+            BloggerPosts posts;
+            ok = bloggerGetRecentPosts(blogId, count, posts);
             if (!ok)
                 break;
             titles = titlesOf(posts);
-            if (RecentPostsAPI(SupportedAPI) != ApiFamily::Blogger2)
+            if (recentPostsApi(m_supportedApi) != ApiFamily::Blogger2)
                 break;
             // Blogger 2 titles are not in the content: fetch each post.
-            for (Tmt_GetPostTitle &t : titles) {
-                TBlogger_GetPost post;
-                if (!Blogger2_GetPost(BlogID, t.postid, post)) {
+            for (PostTitle &t : titles) {
+                BloggerPost post;
+                if (!blogger2GetPost(m_blogId, t.postid, post)) {
                     ok = false;
                     break;
                 }
@@ -226,29 +226,29 @@ bool TPLRBlogManager::GetRecentPostTitles(const std::string &blogId, int32_t cou
             break;
         }
         case ApiFamily::MetaWeblog: {
-            TmetaWeblog_GetPosts posts;
+            MetaWeblogPosts posts;
             // Only the titles are shown: the categories are not asked for.
-            ok = metaWeblog_GetRecentPosts(blogId, count, posts, false);
+            ok = metaWeblogGetRecentPosts(blogId, count, posts, false);
             if (!ok)
                 break;
             titles = titlesOf(posts);
             break;
         }
         case ApiFamily::MovableType:
-            ok = mt_GetRecentPostTitles(BlogID, count, titles);
+            ok = mtGetRecentPostTitles(m_blogId, count, titles);
             break;
         default:
             break;
         }
         if (!ok)
-            showError(RecentPostsAPI(SupportedAPI) > 0 ? kNoRecentPosts : "Recent posts not supported by your current API.");
+            showError(recentPostsApi(m_supportedApi) > 0 ? kNoRecentPosts : "Recent posts not supported by your current API.");
     } catch (...) {
         showCurrentException();
     }
     return ok;
 }
 
-void TPLRBlogManager::FillPublisherCombo(QComboBox *combo)
+void BlogManager::fillPublisherCombo(QComboBox *combo)
 {
     if (!combo)
         return;
@@ -259,9 +259,9 @@ void TPLRBlogManager::FillPublisherCombo(QComboBox *combo)
         // box's listeners hear.
         const QSignalBlocker blocker(combo);
         combo->clear();
-        if (PublishersTable) {
-            for (const PublisherRecord &row : PublishersTable->listPublishers())
-                combo->addItem(cp1252::toUnicode(row.DisplayName), row.UniqueID);
+        if (m_publishersTable) {
+            for (const PublisherRecord &row : m_publishersTable->listPublishers())
+                combo->addItem(cp1252::toUnicode(row.displayName), row.uniqueId);
         }
         combo->setCurrentIndex(-1);
     }
@@ -271,48 +271,48 @@ void TPLRBlogManager::FillPublisherCombo(QComboBox *combo)
     combo->setCurrentIndex(index);
 }
 
-bool TPLRBlogManager::ConfigurePublishers()
+bool BlogManager::configurePublishers()
 {
-    if (PublishersTable)
-        PublishersTable->refresh();
+    if (m_publishersTable)
+        m_publishersTable->refresh();
     const BlogDialogs &dialogs = blogDialogs();
-    return dialogs.showPublishers ? dialogs.showPublishers(PublishersTable) : false;
+    return dialogs.showPublishers ? dialogs.showPublishers(m_publishersTable) : false;
 }
 
-void TPLRBlogManager::ConfigureProxy()
+void BlogManager::configureProxy()
 {
     ProxyDialogValues values;
-    values.enableProxy = ProxyEnabled;
-    values.server = ProxyServer();
-    values.port = rtl::intToStr(ProxyPort);
-    values.userName = ProxyUserName;
-    values.password = ProxyPassword;
-    values.basicAuthentication = ProxyBasicAuth;
+    values.enableProxy = m_proxyEnabled;
+    values.server = proxyServer();
+    values.port = rtl::intToStr(m_proxyPort);
+    values.userName = m_proxyUserName;
+    values.password = m_proxyPassword;
+    values.basicAuthentication = m_proxyBasicAuth;
     const BlogDialogs &dialogs = blogDialogs();
     if (!dialogs.editProxy || !dialogs.editProxy(values))
         return;
-    StoreProxySettings(values);
+    storeProxySettings(values);
 }
 
-void TPLRBlogManager::StoreProxySettings(const ProxyDialogValues &values)
+void BlogManager::storeProxySettings(const ProxyDialogValues &values)
 {
-    ProxyEnabled = values.enableProxy;
-    SetProxyServer(values.server);
-    ProxyPort = rtl::strToIntDef(values.port, 0);
-    ProxyUserName = values.userName;
-    ProxyPassword = values.password;
-    ProxyBasicAuth = values.basicAuthentication;
+    m_proxyEnabled = values.enableProxy;
+    setProxyServer(values.server);
+    m_proxyPort = rtl::strToIntDef(values.port, 0);
+    m_proxyUserName = values.userName;
+    m_proxyPassword = values.password;
+    m_proxyBasicAuth = values.basicAuthentication;
     // The new values hold in this process whether or not the file can be
     // written; a failed write is the user's to know, not a crash report.
     try {
         // The file holds the proxy password in clear.
-        IniFile ini(toQtPath(AppPath + ProxyIniFileName), IniFile::Access::OwnerOnly);
-        ini.writeBool(ProxySection, "ProxyEnabled", ProxyEnabled);
-        ini.writeString(ProxySection, "ProxyServer", ProxyServer());
-        ini.writeInteger(ProxySection, "ProxyPort", ProxyPort);
-        ini.writeString(ProxySection, "ProxyUserName", profileValue(ProxyUserName));
-        ini.writeString(ProxySection, "ProxyPassword", profileValue(ProxyPassword));
-        ini.writeBool(ProxySection, "ProxyBasicAuth", ProxyBasicAuth);
+        IniFile ini(toQtPath(appPath() + proxyIniFileName), IniFile::Access::OwnerOnly);
+        ini.writeBool(proxySection, "ProxyEnabled", m_proxyEnabled);
+        ini.writeString(proxySection, "ProxyServer", proxyServer());
+        ini.writeInteger(proxySection, "ProxyPort", m_proxyPort);
+        ini.writeString(proxySection, "ProxyUserName", profileValue(m_proxyUserName));
+        ini.writeString(proxySection, "ProxyPassword", profileValue(m_proxyPassword));
+        ini.writeBool(proxySection, "ProxyBasicAuth", m_proxyBasicAuth);
     } catch (const IniWriteError &e) {
         showError(e.what());
     }

@@ -14,50 +14,50 @@
 // --- Exceptions ---------------------------------------------------------------
 
 // Base of the blog manager's own errors; never raised itself.
-class EPLRBlogException : public std::runtime_error
+class BlogError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The loaded publisher lacks host, port or end point.
-class EPLRCallerException : public EPLRBlogException
+class CallerError : public BlogError
 {
 public:
-    using EPLRBlogException::EPLRBlogException;
+    using BlogError::BlogError;
 };
 
 // The server answered with a fault (or the XML-RPC library reported one of
 // its own errors 600/601 in the same form).
-class EPLRReturnException : public EPLRBlogException
+class ServerFaultError : public BlogError
 {
 public:
-    EPLRReturnException(const std::string &faultString, int32_t faultCode)
-        : EPLRBlogException(faultString), FaultCode(faultCode) {}
-    int32_t FaultCode;
+    ServerFaultError(const std::string &faultString, int32_t faultCode)
+        : BlogError(faultString), m_faultCode(faultCode) {}
+    int32_t m_faultCode;
 };
 
-inline constexpr const char *CallerNotConfiguredMessage =
+inline constexpr const char *callerNotConfiguredMessage =
     "BlogHost, BlogPort and BlogEndPoint must be defined.";
 
 // --- Supported APIs and API families ---------------------------------------
 
 // The integer stored in Publishers.SupportedAPI.
-using TSupportedAPI = int32_t;
+using ApiCode = int32_t;
 namespace SupportedApi {
-inline constexpr TSupportedAPI None = 0;
-inline constexpr TSupportedAPI Blogger = 1;
-inline constexpr TSupportedAPI MetaWebLog = 2;
-inline constexpr TSupportedAPI MovableType = 3;
-inline constexpr TSupportedAPI Blogger2 = 5;
-inline constexpr TSupportedAPI BloggerCom = 10;
-inline constexpr TSupportedAPI Blogware = 11;
-inline constexpr TSupportedAPI TypePad = 12;
-inline constexpr TSupportedAPI WordPress = 13;
-inline constexpr TSupportedAPI DairyLand = 14;
-inline constexpr TSupportedAPI SquareSpace = 15;
-inline constexpr TSupportedAPI BlogHarbor = 16;
-inline constexpr TSupportedAPI Drupal = 17;
+inline constexpr ApiCode None = 0;
+inline constexpr ApiCode Blogger = 1;
+inline constexpr ApiCode MetaWebLog = 2;
+inline constexpr ApiCode MovableType = 3;
+inline constexpr ApiCode Blogger2 = 5;
+inline constexpr ApiCode BloggerCom = 10;
+inline constexpr ApiCode Blogware = 11;
+inline constexpr ApiCode TypePad = 12;
+inline constexpr ApiCode WordPress = 13;
+inline constexpr ApiCode DairyLand = 14;
+inline constexpr ApiCode SquareSpace = 15;
+inline constexpr ApiCode BlogHarbor = 16;
+inline constexpr ApiCode Drupal = 17;
 } // namespace SupportedApi
 
 // The set of wire calls an operation uses for a publisher.
@@ -73,21 +73,21 @@ inline constexpr int Blogger2 = 5;    // blogger2.*
 // --- Records ------------------------------------------------------------------
 // Field names are those of the XML-RPC struct members they are read from.
 
-struct TSimpleString
+struct SimpleString
 {
     std::string value;
 };
-using TSimpleStrings = std::vector<TSimpleString>;
+using SimpleStrings = std::vector<SimpleString>;
 
-struct TBlogger_UserBlog
+struct UserBlog
 {
     std::string url;
     std::string blogid;
     std::string blogName;
 };
-using TBlogger_UserBlogs = std::vector<TBlogger_UserBlog>;
+using UserBlogs = std::vector<UserBlog>;
 
-struct TBlogger_GetPost
+struct BloggerPost
 {
     RpcDateTime dateCreated;
     std::string userid;
@@ -95,9 +95,9 @@ struct TBlogger_GetPost
     std::string title;
     std::string content;
 };
-using TBlogger_GetPosts = std::vector<TBlogger_GetPost>;
+using BloggerPosts = std::vector<BloggerPost>;
 
-struct TBlogger_UserInfo
+struct UserInfo
 {
     std::string userid;
     std::string firstname;
@@ -107,31 +107,31 @@ struct TBlogger_UserInfo
     std::string url;
 };
 
-struct Tmt_CategoryItem
+struct MtCategory
 {
     std::string categoryId;
     std::string categoryName;
 };
-using Tmt_CategoryItems = std::vector<Tmt_CategoryItem>;
+using MtCategories = std::vector<MtCategory>;
 
-struct TmetaWeblog_CategoryItem
+struct MetaWeblogCategory
 {
     std::string description;
     std::string htmlUrl;
     std::string rssUrl;
 };
-using TmetaWeblog_CategoryItems = std::vector<TmetaWeblog_CategoryItem>;
+using MetaWeblogCategories = std::vector<MetaWeblogCategory>;
 
-struct Tmt_GetPostTitle
+struct PostTitle
 {
     RpcDateTime dateCreated;
     std::string userid;
     std::string postid;
     std::string title;
 };
-using Tmt_GetPostTitles = std::vector<Tmt_GetPostTitle>;
+using PostTitles = std::vector<PostTitle>;
 
-struct Tmt_GetPostExtension
+struct MtPostExtension
 {
     std::string mt_excerpt;
     std::string mt_text_more;
@@ -139,11 +139,11 @@ struct Tmt_GetPostExtension
     int32_t mt_allow_pings = 0;
     std::string mt_convert_breaks;
     std::string mt_keywords;
-    TSimpleStrings mt_tb_ping_urls;
-    bool HasExtension = false;
+    SimpleStrings mt_tb_ping_urls;
+    bool hasExtension = false;
 };
 
-struct TmetaWeblog_GetPost
+struct MetaWeblogPost
 {
     RpcDateTime dateCreated;
     std::string userid;
@@ -152,10 +152,10 @@ struct TmetaWeblog_GetPost
     std::string title;
     std::string link;
     std::string permaLink;
-    Tmt_CategoryItems categories;
-    Tmt_GetPostExtension Extension;
+    MtCategories categories;
+    MtPostExtension extension;
 };
-using TmetaWeblog_GetPosts = std::vector<TmetaWeblog_GetPost>;
+using MetaWeblogPosts = std::vector<MetaWeblogPost>;
 
 // Categories as the windows hand them over and get them back: a name with
 // the server's category id, 0 (or -1) for a name without an id.

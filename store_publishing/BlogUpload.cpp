@@ -25,11 +25,11 @@ UploadDialogs &dialogSlot()
 void setUploadDialogs(UploadDialogs dialogs) { dialogSlot() = std::move(dialogs); }
 const UploadDialogs &uploadDialogs() { return dialogSlot(); }
 
-void TPLRBlogManager::UploadFile(const std::string &localFileName, std::string &address)
+void BlogManager::uploadFile(const std::string &localFileName, std::string &address)
 {
     address.clear();
     std::string fileToSend = localFileName;
-    const bool retouched = CheckUploadImage(fileToSend);
+    const bool retouched = checkUploadImage(fileToSend);
     // The resized copy goes whatever happens to the upload.
     struct TempFile
     {
@@ -52,14 +52,14 @@ void TPLRBlogManager::UploadFile(const std::string &localFileName, std::string &
         address = url;
 }
 
-void TPLRBlogManager::UploadFiles(std::vector<std::string> &fileNames)
+void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
 {
     for (std::string &line : fileNames) {
         const std::string fileName = rtl::trim(line);
         std::string address;
         if (!fileName.empty()) {
             try {
-                UploadFile(fileName, address);
+                uploadFile(fileName, address);
             } catch (...) {
                 address.clear();
                 messageDlg(MsgKind::Error,

@@ -17,20 +17,20 @@ namespace blogwire {
 // An item's text. Servers send ids (userid, postid, categoryId) as <int>
 // where the APIs say string (WordPress does), so an integer reads as its
 // decimal text; any other type fails with the library's type error.
-std::string itemText(const TRpcCustomItem &item);
+std::string itemText(const RpcItem &item);
 
 // A member that must be there: a missing one fails with "Key [name] not found".
-std::string requiredText(const TRpcStruct &s, std::string_view name);
+std::string requiredText(const RpcStruct &s, std::string_view name);
 
 // The member's date-time when it is present and is a date-time; otherwise
 // `value` keeps what it had. An empty member arrives as an empty string, and
 // that is no date.
-void readDateTime(const TRpcStruct &s, std::string_view name, RpcDateTime &value);
+void readDateTime(const RpcStruct &s, std::string_view name, RpcDateTime &value);
 
 // The id a new-post call answered with: a string, or an integer (some
 // servers send the id as <int>, and the post exists either way). False for
 // an empty id or another answer.
-bool readNewPostId(const TRpcResult &result, std::string &newPostId);
+bool readNewPostId(const RpcResult &result, std::string &newPostId);
 
 // A body and a title as they go to the server: special characters as
 // numeric character references, line breaks removed (a title's line feeds
@@ -46,16 +46,16 @@ std::string mediaTypeOf(std::string_view fileName);
 // `read`, other items leaving their entry empty. False, with `out` left as
 // it is, when the answer is no array; nothing is stored when reading fails.
 template <typename Entry, typename Read>
-bool readList(const TRpcResult &result, std::vector<Entry> &out, Read read)
+bool readList(const RpcResult &result, std::vector<Entry> &out, Read read)
 {
-    if (!result.IsArray())
+    if (!result.isArray())
         return false;
-    const IRpcArray items = result.GetArray();
-    std::vector<Entry> entries(static_cast<size_t>(items->Count()));
-    for (int i = 0; i < items->Count(); ++i) {
-        const TRpcCustomItem &item = items->GetItem(i);
-        if (item.IsStruct())
-            read(*item.GetStruct(), entries[static_cast<size_t>(i)]);
+    const RpcArrayPtr items = result.getArray();
+    std::vector<Entry> entries(static_cast<size_t>(items->count()));
+    for (int i = 0; i < items->count(); ++i) {
+        const RpcItem &item = items->getItem(i);
+        if (item.isStruct())
+            read(*item.getStruct(), entries[static_cast<size_t>(i)]);
     }
     out = std::move(entries);
     return !out.empty();

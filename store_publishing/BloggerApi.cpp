@@ -14,9 +14,9 @@ namespace {
 
 // A Blogger 1 post has no title parameter. When the post has a title it
 // travels in the content as a leading "<title>...</title>" pair, the form
-// SplitTitle reads back and the form servers such as WordPress take the
+// splitTitle reads back and the form servers such as WordPress take the
 // title from.
-std::string bloggerContent(const TBlogger_GetPost &post)
+std::string bloggerContent(const BloggerPost &post)
 {
     std::string content;
     if (!post.title.empty())
@@ -25,47 +25,47 @@ std::string bloggerContent(const TBlogger_GetPost &post)
     return content;
 }
 
-void readBloggerPost(const TRpcStruct &s, TBlogger_GetPost &post)
+void readBloggerPost(const RpcStruct &s, BloggerPost &post)
 {
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
-    post.userid = TPLRBlogManager::GetStructString(s, "userid");
-    post.postid = TPLRBlogManager::GetStructString(s, "postid");
-    std::string content = TPLRBlogManager::GetStructString(s, "content");
+    post.userid = BlogManager::getStructString(s, "userid");
+    post.postid = BlogManager::getStructString(s, "postid");
+    std::string content = BlogManager::getStructString(s, "content");
     // Content without a leading <title> pair leaves the caller's title.
-    TPLRBlogManager::SplitTitle(content, post.title);
+    BlogManager::splitTitle(content, post.title);
     post.content = content;
 }
 
-void readBlogger2Post(const TRpcStruct &s, TBlogger_GetPost &post)
+void readBlogger2Post(const RpcStruct &s, BloggerPost &post)
 {
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
-    post.postid = TPLRBlogManager::GetStructString(s, "postid");
-    std::string body = TPLRBlogManager::GetStructString(s, "body");
-    TPLRBlogManager::SplitTitle(body, post.title);
-    if (s.HasName("title"))
-        post.title = itemText(s.GetItemByName("title"));
+    post.postid = BlogManager::getStructString(s, "postid");
+    std::string body = BlogManager::getStructString(s, "body");
+    BlogManager::splitTitle(body, post.title);
+    if (s.hasName("title"))
+        post.title = itemText(s.getItemByName("title"));
     post.content = body;
 }
 
-IRpcStruct blogger2PostStruct(const std::string *postId, const std::string &blogId,
-                              const TBlogger_GetPost &post)
+RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &blogId,
+                              const BloggerPost &post)
 {
     const std::string title = blogwire::wireTitle(post.title);
-    auto s = std::make_shared<TRpcStruct>();
+    auto s = std::make_shared<RpcStruct>();
     if (postId)
-        s->AddString("postID", *postId);
-    s->AddString("blogID", blogId);
-    s->AddString("body", blogwire::wireBody(post.content));
-    s->AddString("title", title);
-    auto options = std::make_shared<TRpcStruct>();
-    options->AddString("title", title);
-    s->AddStruct("postOptions", options);
+        s->addString("postID", *postId);
+    s->addString("blogID", blogId);
+    s->addString("body", blogwire::wireBody(post.content));
+    s->addString("title", title);
+    auto options = std::make_shared<RpcStruct>();
+    options->addString("title", title);
+    s->addStruct("postOptions", options);
     return s;
 }
 
 } // namespace
 
-void TPLRBlogManager::SplitTitle(std::string &content, std::string &title)
+void BlogManager::splitTitle(std::string &content, std::string &title)
 {
     static constexpr std::string_view kOpen = "<TITLE>";
     static constexpr std::string_view kClose = "</TITLE>";
@@ -79,100 +79,100 @@ void TPLRBlogManager::SplitTitle(std::string &content, std::string &title)
     content.erase(0, close + kClose.size());
 }
 
-IRpcFunction TPLRBlogManager::bloggerFunction(const char *method, const std::string *firstParam) const
+RpcFunctionPtr BlogManager::bloggerFunction(const char *method, const std::string *firstParam) const
 {
-    auto call = NewFunction(method);
-    AddAppKey(call);
+    auto call = newFunction(method);
+    addAppKey(call);
     if (firstParam)
-        call->AddString(*firstParam);
-    AddCredentials(call);
+        call->addString(*firstParam);
+    addCredentials(call);
     return call;
 }
 
-bool TPLRBlogManager::Blogger_GetUsersBlogs(TBlogger_UserBlogs &blogs)
+bool BlogManager::bloggerGetUsersBlogs(UserBlogs &blogs)
 {
     blogs.clear();
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.getUsersBlogs", nullptr);
-    return blogwire::readList(*execute(*caller, call), blogs, [](const TRpcStruct &s, TBlogger_UserBlog &blog) {
+    return blogwire::readList(*execute(*caller, call), blogs, [](const RpcStruct &s, UserBlog &blog) {
         blog.url = requiredText(s, "url");
         blog.blogid = requiredText(s, "blogid");
         blog.blogName = requiredText(s, "blogName");
     });
 }
 
-bool TPLRBlogManager::Blogger_GetRecentPosts(const std::string &blogId, int32_t count,
-                                             TBlogger_GetPosts &posts)
+bool BlogManager::bloggerGetRecentPosts(const std::string &blogId, int32_t count,
+                                             BloggerPosts &posts)
 {
     posts.clear();
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.getRecentPosts", &blogId);
-    call->AddInteger(count);
+    call->addInteger(count);
     return blogwire::readList(*execute(*caller, call), posts, readBloggerPost);
 }
 
-bool TPLRBlogManager::Blogger_GetPost(const std::string &postId, TBlogger_GetPost &post)
+bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
 {
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.getPost", &postId);
-    const IRpcResult result = execute(*caller, call);
-    if (!result->IsStruct())
+    const RpcResultPtr result = execute(*caller, call);
+    if (!result->isStruct())
         return false;
-    readBloggerPost(*result->GetStruct(), post);
+    readBloggerPost(*result->getStruct(), post);
     return true;
 }
 
-bool TPLRBlogManager::Blogger_NewPost(const std::string &blogId, const TBlogger_GetPost &post,
+bool BlogManager::bloggerNewPost(const std::string &blogId, const BloggerPost &post,
                                       std::string &newPostId, bool publish)
 {
     newPostId.clear();
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.newPost", &blogId);
-    call->AddString(bloggerContent(post));
-    call->AddBoolean(publish);
+    call->addString(bloggerContent(post));
+    call->addBoolean(publish);
     return blogwire::readNewPostId(*execute(*caller, call), newPostId);
 }
 
-bool TPLRBlogManager::Blogger_EditPost(const std::string &postId, const TBlogger_GetPost &post,
+bool BlogManager::bloggerEditPost(const std::string &postId, const BloggerPost &post,
                                        bool publish)
 {
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.editPost", &postId);
-    call->AddString(bloggerContent(post));
-    call->AddBoolean(publish);
-    return ResultAsBoolean(execute(*caller, call));
+    call->addString(bloggerContent(post));
+    call->addBoolean(publish);
+    return resultAsBoolean(execute(*caller, call));
 }
 
-bool TPLRBlogManager::Blogger_DeletePost(const std::string &postId)
+bool BlogManager::bloggerDeletePost(const std::string &postId)
 {
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.deletePost", &postId);
-    call->AddBoolean(true);
-    return ResultAsBoolean(execute(*caller, call));
+    call->addBoolean(true);
+    return resultAsBoolean(execute(*caller, call));
 }
 
-bool TPLRBlogManager::Blogger_GetUserInfo(TBlogger_UserInfo &info)
+bool BlogManager::bloggerGetUserInfo(UserInfo &info)
 {
-    auto caller = CreateCaller();
+    auto caller = createCaller();
     auto call = bloggerFunction("blogger.getUserInfo", nullptr);
-    const IRpcResult result = execute(*caller, call);
-    if (!result->IsStruct())
+    const RpcResultPtr result = execute(*caller, call);
+    if (!result->isStruct())
         return false;
-    const IRpcStruct s = result->GetStruct();
-    info.userid = GetStructString(*s, "userid");
-    info.firstname = GetStructString(*s, "firstname");
-    info.lastname = GetStructString(*s, "lastname");
-    info.nickname = GetStructString(*s, "nickname");
-    info.email = GetStructString(*s, "email");
-    info.url = GetStructString(*s, "url");
+    const RpcStructPtr s = result->getStruct();
+    info.userid = getStructString(*s, "userid");
+    info.firstname = getStructString(*s, "firstname");
+    info.lastname = getStructString(*s, "lastname");
+    info.nickname = getStructString(*s, "nickname");
+    info.email = getStructString(*s, "email");
+    info.url = getStructString(*s, "url");
     return true;
 }
 
-bool TPLRBlogManager::TestLogin()
+bool BlogManager::testLogin()
 {
     try {
-        TBlogger_UserInfo info;
-        if (Blogger_GetUserInfo(info))
+        UserInfo info;
+        if (bloggerGetUserInfo(info))
             return true;
         // The server answered, but not with the user's details: say so,
         // rather than leave the user with a bare "Unable to Login.".
@@ -185,32 +185,32 @@ bool TPLRBlogManager::TestLogin()
     }
 }
 
-IRpcStruct TPLRBlogManager::blogger2Authentication() const
+RpcStructPtr BlogManager::blogger2Authentication() const
 {
-    auto s = std::make_shared<TRpcStruct>();
-    s->AddString("username", m_userName);
-    s->AddString("password", m_password);
-    s->AddString("appkey", AppKey);
+    auto s = std::make_shared<RpcStruct>();
+    s->addString("username", m_userName);
+    s->addString("password", m_password);
+    s->addString("appkey", m_appKey);
     return s;
 }
 
-bool TPLRBlogManager::blogger2Send(const char *method, const IRpcStruct &postStruct, bool publish,
+bool BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
                                    std::string *newPostId)
 {
-    auto caller = CreateCaller();
-    auto call = NewFunction(method);
-    call->AddStruct(blogger2Authentication());
-    call->AddStruct(postStruct);
-    auto publishStruct = std::make_shared<TRpcStruct>();
-    publishStruct->AddBoolean("doPublish", publish);
-    call->AddStruct(publishStruct);
-    const IRpcResult result = execute(*caller, call);
+    auto caller = createCaller();
+    auto call = newFunction(method);
+    call->addStruct(blogger2Authentication());
+    call->addStruct(postStruct);
+    auto publishStruct = std::make_shared<RpcStruct>();
+    publishStruct->addBoolean("doPublish", publish);
+    call->addStruct(publishStruct);
+    const RpcResultPtr result = execute(*caller, call);
     if (newPostId)
         return blogwire::readNewPostId(*result, *newPostId);
-    return ResultAsBoolean(result);
+    return resultAsBoolean(result);
 }
 
-bool TPLRBlogManager::Blogger2_NewPost(const std::string &blogId, const TBlogger_GetPost &post,
+bool BlogManager::blogger2NewPost(const std::string &blogId, const BloggerPost &post,
                                        std::string &newPostId, bool publish)
 {
     newPostId.clear();
@@ -218,26 +218,26 @@ bool TPLRBlogManager::Blogger2_NewPost(const std::string &blogId, const TBlogger
                         &newPostId);
 }
 
-bool TPLRBlogManager::Blogger2_EditPost(const std::string &blogId, const std::string &postId,
-                                        const TBlogger_GetPost &post, bool publish)
+bool BlogManager::blogger2EditPost(const std::string &blogId, const std::string &postId,
+                                        const BloggerPost &post, bool publish)
 {
     return blogger2Send("blogger2.editPost", blogger2PostStruct(&postId, blogId, post), publish,
                         nullptr);
 }
 
-bool TPLRBlogManager::Blogger2_GetPost(const std::string &blogId, const std::string &postId,
-                                       TBlogger_GetPost &post)
+bool BlogManager::blogger2GetPost(const std::string &blogId, const std::string &postId,
+                                       BloggerPost &post)
 {
-    auto caller = CreateCaller();
-    auto call = NewFunction("blogger2.getPost");
-    call->AddStruct(blogger2Authentication());
-    auto which = std::make_shared<TRpcStruct>();
-    which->AddString("postID", postId);
-    which->AddString("blogID", blogId);
-    call->AddStruct(which);
-    const IRpcResult result = execute(*caller, call);
-    if (!result->IsStruct())
+    auto caller = createCaller();
+    auto call = newFunction("blogger2.getPost");
+    call->addStruct(blogger2Authentication());
+    auto which = std::make_shared<RpcStruct>();
+    which->addString("postID", postId);
+    which->addString("blogID", blogId);
+    call->addStruct(which);
+    const RpcResultPtr result = execute(*caller, call);
+    if (!result->isStruct())
         return false;
-    readBlogger2Post(*result->GetStruct(), post);
+    readBlogger2Post(*result->getStruct(), post);
     return true;
 }

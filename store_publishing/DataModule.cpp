@@ -1,11 +1,11 @@
 #include "store_publishing/DataModule.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "foundation/ContentPackager.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
@@ -70,9 +70,9 @@ std::string databaseFailureText(const SqliteError &e)
 
 } // namespace
 
-bool DataModuleExceptionHook(std::exception_ptr e)
+bool dataModuleExceptionHook(std::exception_ptr e)
 {
-    if (BlogExceptionHandler(e))
+    if (blogExceptionHandler(e))
         return true;
     try {
         std::rethrow_exception(e);
@@ -86,7 +86,7 @@ bool DataModuleExceptionHook(std::exception_ptr e)
     }
 }
 
-std::string DescribeFailure(std::exception_ptr e)
+std::string describeFailure(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
@@ -97,70 +97,70 @@ std::string DescribeFailure(std::exception_ptr e)
     }
 }
 
-Tdm_Pelora::Tdm_Pelora()
+DataModule::DataModule()
 {
-    setExceptionHook(DataModuleExceptionHook);
-    m_packager = std::make_unique<TPLR_ContentPackager>();
-    OpenDatabase();
+    setExceptionHook(dataModuleExceptionHook);
+    m_packager = std::make_unique<ContentPackager>();
+    openDatabase();
     m_publishers = std::make_unique<SqlitePublisherStore>(*m_db);
-    CreatePLRBlogManager(m_publishers.get());
+    createBlogManager(m_publishers.get());
     {
         SqliteStatement s(*m_db, "SELECT UniqueID FROM PublishStyles ORDER BY UniqueID LIMIT 1");
         SqliteStatement::ResetGuard guard(s);
         if (s.step())
             m_currentStyle = s.columnInt64(0);
     }
-    if (!PlrINI)
-        CreatePlrINI();
-    PlrINI->Load();
+    if (!programSettings())
+        createProgramSettings();
+    programSettings()->load();
 }
 
-Tdm_Pelora::~Tdm_Pelora()
+DataModule::~DataModule()
 {
-    guarded([] { FinishPackageDeletions(); });
+    guarded([] { finishPackageDeletions(); });
     guarded([this] {
         m_packager.reset();
-        if (PlrINI)
-            PlrINI->Save(true);
-        FreePLRBlogManager();
-        DBISAMAutoNum->SetDatabase(nullptr);
+        if (programSettings())
+            programSettings()->save(true);
+        freeBlogManager();
+        idGenerator()->setDatabase(nullptr);
     });
     setExceptionHook({});
 }
 
-void Tdm_Pelora::OpenDatabase()
+void DataModule::openDatabase()
 {
-    m_dataFolder = AppPath + DataFolderName;
+    m_dataFolder = appPath() + dataFolderName;
     if (!QDir().mkpath(toQtPath(m_dataFolder)))
         throw std::runtime_error("Cannot create the folder " + m_dataFolder);
-    g_databaseFile = m_dataFolder + DatabaseFileName;
+    g_databaseFile = m_dataFolder + kDatabaseFileName;
     m_db = std::make_unique<SqliteDatabase>(toQtPath(g_databaseFile));
-    DBISAMAutoNum->SetDatabaseName("PLRDB");
-    DBISAMAutoNum->SetDatabase(m_db.get());
-    CreateOrUpgradeSchema(*DBISAMAutoNum);
-    CreateImportedPackagesTable(*m_db);
+    idGenerator()->setDatabaseName("PLRDB");
+    idGenerator()->setDatabase(m_db.get());
+    createOrUpgradeSchema(*idGenerator());
+    createImportedPackagesTable(*m_db);
     // Checked and added under the write lock: two processes opening a new
     // Data folder at once must not both add the first folder.
     withTransaction(*m_db, [this] {
-        if (RowCount(*m_db, dbTable::Library) == 0)
-            AddLibraryFolder(-1, "New Folder");
+        if (rowCount(*m_db, dbTable::Library) == 0)
+            addLibraryFolder(-1, "New Folder");
     });
 }
 
-void Tdm_Pelora::AddLibraryFolder(int parentId, const std::string &title)
+void DataModule::addLibraryFolder(int parentId, const std::string &title)
 {
     try {
-        DataRow row = DoNewRecord(dbTable::Library);
+        DataRow row = doNewRecord(dbTable::Library);
         row.set(dbField::ParentID, int64_t{parentId});
         row.set(dbField::ItemType, int64_t{0});
         row.set(dbField::Title, title);
-        PostNewRow(*m_db, std::move(row));
+        postNewRow(*m_db, std::move(row));
     } catch (...) {
         // A Library without its first folder still works; nothing to tell.
     }
 }
 
-std::vector<std::string> EditorLaunchArguments(int mode, bool debug)
+std::vector<std::string> editorLaunchArguments(int mode, bool debug)
 {
     std::vector<std::string> args{"-a=Editor", "-p=\"" + std::to_string(mode) + "\""};
     if (debug)
@@ -168,16 +168,16 @@ std::vector<std::string> EditorLaunchArguments(int mode, bool debug)
     return args;
 }
 
-void Tdm_Pelora::LaunchEditor(int mode) const { StartProgram(AppExePath, EditorLaunchArguments(mode, DebugMode)); }
+void DataModule::launchEditor(int mode) const { startProgram(appExePath(), editorLaunchArguments(mode, debugMode())); }
 
-bool Tdm_Pelora::Configure(int page) const { return PlrINI && PlrINI->Configure(page); }
+bool DataModule::configure(int page) const { return programSettings() && programSettings()->configure(page); }
 
-std::string DateToStr(const QDateTime &value)
+std::string dateToStr(const QDateTime &value)
 {
     return value.isValid() ? value.date().toString(QStringLiteral("MM/dd/yyyy")).toStdString() : std::string();
 }
 
-std::string TimeToStr(const QDateTime &value)
+std::string timeToStr(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
@@ -188,21 +188,21 @@ std::string TimeToStr(const QDateTime &value)
     return buf;
 }
 
-std::string DateTimeToStr(const QDateTime &value)
+std::string dateTimeToStr(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
     if (value.time() == QTime(0, 0))
-        return DateToStr(value);
-    return DateToStr(value) + " " + TimeToStr(value);
+        return dateToStr(value);
+    return dateToStr(value) + " " + timeToStr(value);
 }
 
-std::string WrapPostHTML(const std::string &body)
+std::string wrapPostHtml(const std::string &body)
 {
-    std::string html = std::string("<HTML><HEAD></HEAD><BODY>") + CRLF + body + CRLF;
-    if (!PlrINI || PlrINI->IncludePoweredBy)
-        html += std::string("<DIV>&nbsp;</DIV>") + PoweredByLine + CRLF;
+    std::string html = std::string("<HTML><HEAD></HEAD><BODY>") + crlf + body + crlf;
+    if (!programSettings() || programSettings()->m_includePoweredBy)
+        html += std::string("<DIV>&nbsp;</DIV>") + poweredByLine + crlf;
     return html + "</BODY></HTML>";
 }
 
-std::string BlankPostHTML() { return WrapPostHTML("<DIV>&nbsp;</DIV>"); }
+std::string blankPostHtml() { return wrapPostHtml("<DIV>&nbsp;</DIV>"); }

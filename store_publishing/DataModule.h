@@ -12,43 +12,43 @@
 
 class SqliteDatabase;
 class SqlitePublisherStore;
-class TPLR_ContentPackager;
+class ContentPackager;
 
-class Tdm_Pelora
+class DataModule
 {
 public:
     // Creates the module: the exception hook, the packager, the database
     // (created or upgraded), the blog manager and the settings. A failing
     // step throws; the caller shows it and ends the process.
-    Tdm_Pelora();
-    ~Tdm_Pelora();
-    Tdm_Pelora(const Tdm_Pelora &) = delete;
-    Tdm_Pelora &operator=(const Tdm_Pelora &) = delete;
+    DataModule();
+    ~DataModule();
+    DataModule(const DataModule &) = delete;
+    DataModule &operator=(const DataModule &) = delete;
 
-    SqliteDatabase &Database() const { return *m_db; }
-    TPLR_ContentPackager &Packager() const { return *m_packager; }
-    // The data folder: AppPath + "Data/".
-    const std::string &DataFolder() const { return m_dataFolder; }
+    SqliteDatabase &database() const { return *m_db; }
+    ContentPackager &packager() const { return *m_packager; }
+    // The data folder: appPath() + "Data/".
+    const std::string &dataFolder() const { return m_dataFolder; }
     // The UniqueID of the current publish style: the first PublishStyles row.
-    int64_t CurrentPublishStyle() const { return m_currentStyle; }
+    int64_t currentPublishStyle() const { return m_currentStyle; }
 
     // Adds a Library folder row; a failure is swallowed.
-    void AddLibraryFolder(int parentId, const std::string &title);
+    void addLibraryFolder(int parentId, const std::string &title);
 
     // Starts another editor process: -1 composes the collected items, -2
     // opens a blank post.
-    void LaunchEditor(int mode) const;
+    void launchEditor(int mode) const;
     // The settings dialog on the given page; true when confirmed.
-    bool Configure(int page) const;
+    bool configure(int page) const;
 
     // The database file inside the data folder.
-    static constexpr const char *DatabaseFileName = "PLRDB.sqlite";
+    static constexpr const char *kDatabaseFileName = "PLRDB.sqlite";
 
 private:
-    void OpenDatabase();
+    void openDatabase();
 
     std::string m_dataFolder;
-    std::unique_ptr<TPLR_ContentPackager> m_packager;
+    std::unique_ptr<ContentPackager> m_packager;
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<SqlitePublisherStore> m_publishers;
     int64_t m_currentStyle = 0;
@@ -58,23 +58,23 @@ private:
 // failures that are no fault of the program (busy, read-only, full, unreadable)
 // in an error box naming the database file. Anything else is left to the
 // crash reporter.
-bool DataModuleExceptionHook(std::exception_ptr e);
+bool dataModuleExceptionHook(std::exception_ptr e);
 // The text an error box gives for a failure: for a database failure what
 // failed, in which file and why; otherwise the exception's message.
-std::string DescribeFailure(std::exception_ptr e);
+std::string describeFailure(std::exception_ptr e);
 
-// The arguments LaunchEditor passes: -a=Editor, -p="n" (the quotes belong to
+// The arguments launchEditor passes: -a=Editor, -p="n" (the quotes belong to
 // the argument) and, in debug mode, -tc_debug.
-std::vector<std::string> EditorLaunchArguments(int mode, bool debug);
+std::vector<std::string> editorLaunchArguments(int mode, bool debug);
 
 // Dates and times as the program shows them: short date "mm/dd/yyyy", time
 // "h:nn ampm"; a date-time without a time of day shows the date only.
-std::string DateToStr(const QDateTime &value);
-std::string TimeToStr(const QDateTime &value);
-std::string DateTimeToStr(const QDateTime &value);
+std::string dateToStr(const QDateTime &value);
+std::string timeToStr(const QDateTime &value);
+std::string dateTimeToStr(const QDateTime &value);
 
 // A post's HTML around its body: the skeleton, and the powered-by block when
 // the settings ask for it.
-std::string WrapPostHTML(const std::string &body);
+std::string wrapPostHtml(const std::string &body);
 // The HTML of a new blank post.
-std::string BlankPostHTML();
+std::string blankPostHtml();

@@ -1,9 +1,9 @@
 #include "store_publishing/DataRows.h"
 
-#include "foundation/AutoNum.h"
-#include "foundation/PlrIni.h"
+#include "foundation/IdGenerator.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 #include "platform/Rtl.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
@@ -142,13 +142,13 @@ std::string DataRow::asText(const std::string &column) const
     return {};
 }
 
-DataRow DoNewRecord(const std::string &table)
+DataRow doNewRecord(const std::string &table)
 {
     knownTable(table);
-    return DoNewRecord(table, NextAutoNumber());
+    return doNewRecord(table, nextAutoNumber());
 }
 
-std::vector<int64_t> DrawAutoNumbers(SqliteDatabase &db, size_t n)
+std::vector<int64_t> drawAutoNumbers(SqliteDatabase &db, size_t n)
 {
     // The counter's AUTOINCREMENT never hands out a number twice; the rows
     // themselves are only needed until the numbers are read.
@@ -168,7 +168,7 @@ std::vector<int64_t> DrawAutoNumbers(SqliteDatabase &db, size_t n)
     });
 }
 
-DataRow DoNewRecord(const std::string &table, int64_t uniqueId)
+DataRow doNewRecord(const std::string &table, int64_t uniqueId)
 {
     DataRow row(knownTable(table));
     row.set(dbField::UniqueID, uniqueId);
@@ -177,7 +177,7 @@ DataRow DoNewRecord(const std::string &table, int64_t uniqueId)
         row.set(dbField::CreationDate, now);
         row.set(dbField::ModifiedDate, now);
         row.set(dbField::ItemType, int64_t{-1});
-        row.set(dbField::ShowIMGAsAnchor, int64_t{PlrINI && PlrINI->ImgDropResponse == 1 ? 1 : 0});
+        row.set(dbField::ShowIMGAsAnchor, int64_t{programSettings() && programSettings()->m_imgDropResponse == 1 ? 1 : 0});
         row.set(dbField::AutoGeneratePreview, int64_t{1});
     } else if (rtl::sameText(table, dbTable::Publishers)) {
         row.set(dbField::DisplayName, std::string("New Publisher"));
@@ -186,7 +186,7 @@ DataRow DoNewRecord(const std::string &table, int64_t uniqueId)
     } else {
         row.set(dbField::DisplayName, std::string("New Style"));
         row.set(dbField::HTMLHeader, std::string("<HTML><HEAD></HEAD><BODY>"));
-        row.set(dbField::HTMLFooter, std::string(PoweredByLine) + CRLF + "</BODY></HTML>");
+        row.set(dbField::HTMLFooter, std::string(poweredByLine) + crlf + "</BODY></HTML>");
         row.set(dbField::HTMLItemSep, std::string("<DIV>&nbsp;</DIV>"));
         row.set(dbField::HTMLItemTemplate, std::string("<DIV><#HTMLContent></DIV>"));
         row.set(dbField::HTMLItemTplSrcURL,
@@ -200,7 +200,7 @@ DataRow DoNewRecord(const std::string &table, int64_t uniqueId)
     return row;
 }
 
-void DoBeforePost(DataRow &row, bool inserting)
+void doBeforePost(DataRow &row, bool inserting)
 {
     if (!isContentTable(row.table()))
         return;
@@ -210,20 +210,20 @@ void DoBeforePost(DataRow &row, bool inserting)
         row.set(dbField::IsModified, int64_t{1});
 }
 
-void PostNewRow(SqliteDatabase &db, DataRow row)
+void postNewRow(SqliteDatabase &db, DataRow row)
 {
     std::vector<DataRow> rows;
     rows.push_back(std::move(row));
-    PostNewRows(db, std::move(rows));
+    postNewRows(db, std::move(rows));
 }
 
-void PostNewRows(SqliteDatabase &db, std::vector<DataRow> rows)
+void postNewRows(SqliteDatabase &db, std::vector<DataRow> rows)
 {
     withTransaction(db, [&] {
         std::string lastSql;
         std::unique_ptr<SqliteStatement> s;
         for (DataRow &row : rows) {
-            DoBeforePost(row, true);
+            doBeforePost(row, true);
             std::string columns, marks;
             for (const auto &[c, v] : row.fields()) {
                 checkColumn(c);
@@ -244,9 +244,9 @@ void PostNewRows(SqliteDatabase &db, std::vector<DataRow> rows)
     });
 }
 
-void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
+void postEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
 {
-    DoBeforePost(changes, false);
+    doBeforePost(changes, false);
     std::string assignments;
     for (const auto &[c, v] : changes.fields()) {
         checkColumn(c);
@@ -265,7 +265,7 @@ void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId)
     });
 }
 
-std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId)
+std::optional<DataRow> readRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId)
 {
     SqliteStatement s(db, "SELECT * FROM " + std::string(knownTable(table)) + " WHERE UniqueID = ?");
     SqliteStatement::ResetGuard guard(s);
@@ -275,7 +275,7 @@ std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int
     return rowOf(s, table);
 }
 
-std::vector<DataRow> ReadRows(SqliteDatabase &db, const std::string &table, const std::string &orderBy)
+std::vector<DataRow> readRows(SqliteDatabase &db, const std::string &table, const std::string &orderBy)
 {
     for (char ch : orderBy)
         if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == ',' || ch == ' '))
@@ -288,31 +288,31 @@ std::vector<DataRow> ReadRows(SqliteDatabase &db, const std::string &table, cons
     return rows;
 }
 
-int64_t RowCount(SqliteDatabase &db, const std::string &table)
+int64_t rowCount(SqliteDatabase &db, const std::string &table)
 {
     SqliteStatement s(db, "SELECT COUNT(*) FROM " + std::string(knownTable(table)));
     SqliteStatement::ResetGuard guard(s);
     return s.step() ? s.columnInt64(0) : 0;
 }
 
-std::string tbl_PublishersPWDGetText(const FieldValue &stored)
+std::string passwordText(const FieldValue &stored)
 {
     const auto *s = std::get_if<std::string>(&stored);
-    return s ? TPLRBlogManager::DecodePassword(*s) : std::string();
+    return s ? BlogManager::decodePassword(*s) : std::string();
 }
 
-FieldValue tbl_PublishersPWDSetText(const std::string &text)
+FieldValue setPasswordText(const std::string &text)
 {
-    return TPLRBlogManager::EncodePassword(text);
+    return BlogManager::encodePassword(text);
 }
 
-std::string tbl_PublishersSupportedAPIGetText(const FieldValue &stored)
+std::string supportedApiText(const FieldValue &stored)
 {
     const auto *i = std::get_if<int64_t>(&stored);
-    return TPLRBlogManager::APIToName(i ? static_cast<TSupportedAPI>(*i) : 0);
+    return BlogManager::apiToName(i ? static_cast<ApiCode>(*i) : 0);
 }
 
-FieldValue tbl_PublishersSupportedAPISetText(const std::string &text)
+FieldValue setSupportedApiText(const std::string &text)
 {
-    return int64_t{TPLRBlogManager::NameToAPI(text)};
+    return int64_t{BlogManager::nameToApi(text)};
 }

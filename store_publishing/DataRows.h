@@ -1,7 +1,7 @@
 #pragma once
 // Rows of the content tables as the data module writes them: a value per
 // column, NULL where nothing was set. New rows get their defaults from
-// DoNewRecord and every post passes DoBeforePost, so the rules live in one
+// doNewRecord and every post passes doBeforePost, so the rules live in one
 // place whichever window or import writes the row.
 #include <QDateTime>
 
@@ -43,35 +43,35 @@ private:
 
 // A new row of Library, WorkPad, Publishers or PublishStyles with its id and
 // defaults. Throws for any other table.
-DataRow DoNewRecord(const std::string &table);
-// The same with an id drawn before (DrawAutoNumbers), for rows written in bulk.
-DataRow DoNewRecord(const std::string &table, int64_t uniqueId);
-// n new record ids at once, from the same counter as NextAutoNumber. Call it
+DataRow doNewRecord(const std::string &table);
+// The same with an id drawn before (drawAutoNumbers), for rows written in bulk.
+DataRow doNewRecord(const std::string &table, int64_t uniqueId);
+// n new record ids at once, from the same counter as nextAutoNumber. Call it
 // inside the write transaction that uses them: a rollback gives them back.
-std::vector<int64_t> DrawAutoNumbers(SqliteDatabase &db, size_t n);
+std::vector<int64_t> drawAutoNumbers(SqliteDatabase &db, size_t n);
 // Stamps ModifiedDate (Library, WorkPad) and, for WorkPad, sets IsModified
 // to 1 when an existing row is edited or a row not taken from the Library
 // (LibraryID -1) is inserted.
-void DoBeforePost(DataRow &row, bool inserting);
+void doBeforePost(DataRow &row, bool inserting);
 
-// Inserts the row after DoBeforePost, in one write transaction (a savepoint
+// Inserts the row after doBeforePost, in one write transaction (a savepoint
 // inside the caller's open transaction).
-void PostNewRow(SqliteDatabase &db, DataRow row);
+void postNewRow(SqliteDatabase &db, DataRow row);
 // Inserts many rows in one write transaction (a savepoint inside the
 // caller's); rows with the same columns share one prepared statement.
-void PostNewRows(SqliteDatabase &db, std::vector<DataRow> rows);
-// Writes the given columns of the row with this UniqueID after DoBeforePost.
-void PostEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId);
+void postNewRows(SqliteDatabase &db, std::vector<DataRow> rows);
+// Writes the given columns of the row with this UniqueID after doBeforePost.
+void postEditedRow(SqliteDatabase &db, DataRow changes, int64_t uniqueId);
 // The whole row, NULLs included; nullopt when there is none.
-std::optional<DataRow> ReadRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId);
+std::optional<DataRow> readRow(SqliteDatabase &db, const std::string &table, int64_t uniqueId);
 // Every row of the table in the order of `orderBy` (column names, comma separated).
-std::vector<DataRow> ReadRows(SqliteDatabase &db, const std::string &table, const std::string &orderBy);
-int64_t RowCount(SqliteDatabase &db, const std::string &table);
+std::vector<DataRow> readRows(SqliteDatabase &db, const std::string &table, const std::string &orderBy);
+int64_t rowCount(SqliteDatabase &db, const std::string &table);
 
 // The texts the Publishers grid shows and takes for two of its columns: the
 // clear password of the stored scrambled one (and back), and the name of
 // the supported-API code (and back; an unknown name is 0).
-std::string tbl_PublishersPWDGetText(const FieldValue &stored);
-FieldValue tbl_PublishersPWDSetText(const std::string &text);
-std::string tbl_PublishersSupportedAPIGetText(const FieldValue &stored);
-FieldValue tbl_PublishersSupportedAPISetText(const std::string &text);
+std::string passwordText(const FieldValue &stored);
+FieldValue setPasswordText(const std::string &text);
+std::string supportedApiText(const FieldValue &stored);
+FieldValue setSupportedApiText(const std::string &text);

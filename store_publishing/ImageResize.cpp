@@ -27,7 +27,7 @@ struct Contribution
     std::vector<float> weights;
 };
 
-std::vector<Contribution> contributions(int srcLen, int dstLen, TResampleFilter filter)
+std::vector<Contribution> contributions(int srcLen, int dstLen, ResampleFilter filter)
 {
     const double scale = static_cast<double>(dstLen) / srcLen;
     // Shrinking widens the filter so that every source pixel counts.
@@ -93,7 +93,7 @@ void blendRow(const float *weights, size_t taps, const auto *src, size_t stride,
     }
 }
 
-Image resample(const Image &src, int width, int height, TResampleFilter filter, const TProgressHandler &progress)
+Image resample(const Image &src, int width, int height, ResampleFilter filter, const ProgressHandler &progress)
 {
     const int ch = src.channels;
     const size_t uch = static_cast<size_t>(ch);
@@ -216,46 +216,46 @@ bool fewColors(const Image &img, size_t limit)
 
 } // namespace
 
-double filterSupport(TResampleFilter filter)
+double filterSupport(ResampleFilter filter)
 {
     switch (filter) {
-    case TResampleFilter::Triangle:
-    case TResampleFilter::Hermite:
+    case ResampleFilter::Triangle:
+    case ResampleFilter::Hermite:
         return 1.0;
-    case TResampleFilter::Bell:
+    case ResampleFilter::Bell:
         return 1.5;
-    case TResampleFilter::BSpline:
-    case TResampleFilter::Mitchell:
+    case ResampleFilter::BSpline:
+    case ResampleFilter::Mitchell:
         return 2.0;
-    case TResampleFilter::Lanczos3:
+    case ResampleFilter::Lanczos3:
         return 3.0;
     }
     return 1.0;
 }
 
-double filterWeight(TResampleFilter filter, double t)
+double filterWeight(ResampleFilter filter, double t)
 {
     t = std::fabs(t);
     switch (filter) {
-    case TResampleFilter::Triangle:
+    case ResampleFilter::Triangle:
         return t < 1.0 ? 1.0 - t : 0.0;
-    case TResampleFilter::Hermite:
+    case ResampleFilter::Hermite:
         return t < 1.0 ? (2.0 * t - 3.0) * t * t + 1.0 : 0.0;
-    case TResampleFilter::Bell:
+    case ResampleFilter::Bell:
         if (t < 0.5)
             return 0.75 - t * t;
         if (t < 1.5)
             return 0.5 * (t - 1.5) * (t - 1.5);
         return 0.0;
-    case TResampleFilter::BSpline:
+    case ResampleFilter::BSpline:
         if (t < 1.0)
             return 0.5 * t * t * t - t * t + 2.0 / 3.0;
         if (t < 2.0)
             return (2.0 - t) * (2.0 - t) * (2.0 - t) / 6.0;
         return 0.0;
-    case TResampleFilter::Lanczos3:
+    case ResampleFilter::Lanczos3:
         return t < 3.0 ? sinc(t) * sinc(t / 3.0) : 0.0;
-    case TResampleFilter::Mitchell: {
+    case ResampleFilter::Mitchell: {
         constexpr double B = 1.0 / 3.0;
         constexpr double C = 1.0 / 3.0;
         const double t2 = t * t;
@@ -277,28 +277,28 @@ PixelFormat blendedFormat(PixelFormat format)
     return PixelFormat::TrueColor;
 }
 
-Image TResizeTransform::apply(const Image &source) const
+Image ResizeTransform::apply(const Image &source) const
 {
     if (source.empty())
         throw ImageError("There is no picture to resize.");
-    if (Width < 1 || Height < 1)
+    if (width < 1 || height < 1)
         throw ImageError("The new size must be at least 1 x 1 pixels.");
-    if (static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height) > imagecodecs::maxImagePixels())
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > imagecodecs::maxImagePixels())
         throw ImageError("The new size is too large.");
     Image result;
-    if (Interpolate) {
-        result = resample(source, Width, Height, Filter, OnProgress);
+    if (interpolate) {
+        result = resample(source, width, height, filter, onProgress);
         // Blending makes new shades. Without a format asked for, the result
         // keeps them all: a palette picture becomes true colour and a
         // 2- or 16-grey one 256 greys, instead of being forced back onto
         // its few colours (which posterises it).
-        result = convertPixelFormat(result, TargetFormat.value_or(blendedFormat(source.format)));
+        result = convertPixelFormat(result, targetFormat.value_or(blendedFormat(source.format)));
     } else {
-        result = nearest(source, Width, Height);
+        result = nearest(source, width, height);
     }
     result.meta = source.meta;
-    if (OnProgress)
-        OnProgress(100);
+    if (onProgress)
+        onProgress(100);
     return result;
 }
 

@@ -8,25 +8,25 @@
 #include <optional>
 
 // In the order the Resize dialog's Filter box lists them.
-enum class TResampleFilter : int { Triangle = 0, Hermite, Bell, BSpline, Lanczos3, Mitchell };
+enum class ResampleFilter : int { Triangle = 0, Hermite, Bell, BSpline, Lanczos3, Mitchell };
 
 // The filter's support radius in source pixels at scale 1.
-double filterSupport(TResampleFilter filter);
-double filterWeight(TResampleFilter filter, double t);
+double filterSupport(ResampleFilter filter);
+double filterWeight(ResampleFilter filter, double t);
 
 // Progress of a long operation, 0 to 100.
-using TProgressHandler = std::function<void(int percent)>;
+using ProgressHandler = std::function<void(int percent)>;
 
-struct TResizeTransform
+struct ResizeTransform
 {
-    int Width = 0;
-    int Height = 0;
-    bool Interpolate = true;
-    TResampleFilter Filter = TResampleFilter::Lanczos3;
+    int width = 0;
+    int height = 0;
+    bool interpolate = true;
+    ResampleFilter filter = ResampleFilter::Lanczos3;
     // Without a target an interpolated result takes blendedFormat() of the
     // source's format; a result without interpolation keeps it.
-    std::optional<imagecodecs::PixelFormat> TargetFormat;
-    TProgressHandler OnProgress;
+    std::optional<imagecodecs::PixelFormat> targetFormat;
+    ProgressHandler onProgress;
 
     // Throws imagecodecs::ImageError for a size below 1 or above the
     // largest picture accepted, or an empty source.

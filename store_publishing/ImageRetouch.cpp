@@ -16,19 +16,19 @@ using imagecodecs::PixelFormat;
 
 namespace {
 
-std::vector<TPictureFormat> &formatRegistry()
+std::vector<PictureFormat> &formatRegistry()
 {
     // The formats our codecs read and write, then what the retouch unit
     // registers at start-up when nobody has yet.
-    static std::vector<TPictureFormat> formats = [] {
-        std::vector<TPictureFormat> f = {
+    static std::vector<PictureFormat> formats = [] {
+        std::vector<PictureFormat> f = {
             {"TIF", "TIFF Bitmap", true},          {"TIFF", "TIFF Bitmap", true},
             {"JPG", "JPEG Bitmap", true},          {"JPEG", "JPEG Bitmap", true},
             {"PNG", "Portable Network Graphics", true}, {"GIF", "CompuServe Bitmap", true},
         };
-        const auto add = [&f](const TPictureFormat &p) {
-            for (const TPictureFormat &e : f) {
-                if (rtl::sameText(e.Extension, p.Extension))
+        const auto add = [&f](const PictureFormat &p) {
+            for (const PictureFormat &e : f) {
+                if (rtl::sameText(e.extension, p.extension))
                     return;
             }
             f.push_back(p);
@@ -42,7 +42,7 @@ std::vector<TPictureFormat> &formatRegistry()
     return formats;
 }
 
-std::string upperExtOf(const std::string &path) { return rtl::upperCase(ExtOf(path)); }
+std::string upperExtOf(const std::string &path) { return rtl::upperCase(extOf(path)); }
 
 // Set during static initialisation by whoever registers first: made on
 // first use, never before.
@@ -57,9 +57,9 @@ RetouchDialogs &dialogSlot()
 void setRetouchDialogs(RetouchDialogs dialogs) { dialogSlot() = std::move(dialogs); }
 const RetouchDialogs &retouchDialogs() { return dialogSlot(); }
 
-// --- Ttc_PictureHolder -------------------------------------------------------------
+// --- PictureHolder -------------------------------------------------------------
 
-void Ttc_PictureHolder::SetPicture(Image picture)
+void PictureHolder::setPicture(Image picture)
 {
     // The old picture goes before the new one is drawn: a large picture is
     // never held twice.
@@ -67,17 +67,17 @@ void Ttc_PictureHolder::SetPicture(Image picture)
     m_picture = std::move(picture);
     m_fileName.clear();
     m_annotations.clear();
-    Redraw();
+    redraw();
 }
 
-Image Ttc_PictureHolder::TakePicture()
+Image PictureHolder::takePicture()
 {
     Image picture = std::move(m_picture);
     m_picture = {};
     return picture;
 }
 
-void Ttc_PictureHolder::LoadImage(const QString &path, int index)
+void PictureHolder::loadImage(const QString &path, int index)
 {
     Image picture;
     if (imagecodecs::kindOfFileName(path) == imagecodecs::FileKind::Tiff) {
@@ -88,193 +88,193 @@ void Ttc_PictureHolder::LoadImage(const QString &path, int index)
             throw imagecodecs::ImageError("The file holds one image only.");
         picture = imagecodecs::readImageFile(path);
     }
-    SetPicture(std::move(picture));
+    setPicture(std::move(picture));
     m_fileName = path;
 }
 
-void Ttc_PictureHolder::SaveImage(const QString &path, const imagecodecs::TiffCompression &compression) const
+void PictureHolder::saveImage(const QString &path, const imagecodecs::TiffCompression &compression) const
 {
     imagecodecs::writeImageFile(path, m_picture, compression);
 }
 
-void Ttc_PictureHolder::SetAnnotations(const std::string &text)
+void PictureHolder::setAnnotations(const std::string &text)
 {
     if (m_mouseMode == MouseMode::Annotation)
         m_annotations = text;
 }
 
-void RegisterPictureFormat(const TPictureFormat &format)
+void registerPictureFormat(const PictureFormat &format)
 {
-    if (FindPictureFormat(format.Extension))
+    if (findPictureFormat(format.extension))
         return;
-    TPictureFormat f = format;
-    f.Extension = rtl::upperCase(f.Extension);
+    PictureFormat f = format;
+    f.extension = rtl::upperCase(f.extension);
     formatRegistry().push_back(f);
 }
 
-const TPictureFormat *FindPictureFormat(const std::string &extension)
+const PictureFormat *findPictureFormat(const std::string &extension)
 {
-    for (const TPictureFormat &f : formatRegistry()) {
-        if (rtl::sameText(f.Extension, extension))
+    for (const PictureFormat &f : formatRegistry()) {
+        if (rtl::sameText(f.extension, extension))
             return &f;
     }
     return nullptr;
 }
 
-std::string RasterFileMasks()
+std::string rasterFileMasks()
 {
     std::string masks;
-    for (const TPictureFormat &f : formatRegistry()) {
-        if (!f.Raster)
+    for (const PictureFormat &f : formatRegistry()) {
+        if (!f.raster)
             continue;
         if (!masks.empty())
             masks += ';';
-        masks += "*." + f.Extension;
+        masks += "*." + f.extension;
     }
     return masks;
 }
 
-// --- Ttc_MultiImage --------------------------------------------------------------
+// --- MultiImage --------------------------------------------------------------
 
-Ttc_MultiImage::Ttc_MultiImage() : m_ownView(std::make_unique<Ttc_PictureHolder>())
+MultiImage::MultiImage() : m_ownView(std::make_unique<PictureHolder>())
 {
     m_view = m_ownView.get();
-    Clear();
+    clear();
 }
 
-Ttc_MultiImage::~Ttc_MultiImage()
+MultiImage::~MultiImage()
 {
-    Clear();
+    clear();
 }
 
-void Ttc_MultiImage::Clear()
+void MultiImage::clear()
 {
-    Ttc_PageList::Clear();
-    UndoPicture = {};
-    m_view->SetPicture({});
-    SetModified(false);
-    FileName.clear();
-    CurrentPage = 0;
-    IsMultiPage = false;
+    ImagePageList::clear();
+    m_undoPicture = {};
+    m_view->setPicture({});
+    setModified(false);
+    m_fileName.clear();
+    m_currentPage = 0;
+    m_isMultiPage = false;
 }
 
-void Ttc_MultiImage::SetView(Ttc_PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
+void MultiImage::setView(PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
 
-void Ttc_MultiImage::LoadFromFile(const std::string &path)
+void MultiImage::loadFromFile(const std::string &path)
 {
-    BeginBusy();
+    beginBusy();
     try {
-        Clear();
-        IsMultiPage = rtl::pos("TIF", upperExtOf(path)) > 0;
+        clear();
+        m_isMultiPage = rtl::pos("TIF", upperExtOf(path)) > 0;
         const QString qpath = toQtPath(path);
-        if (!IsMultiPage) {
-            m_view->LoadImage(qpath, 1);
+        if (!m_isMultiPage) {
+            m_view->loadImage(qpath, 1);
         } else {
             const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(qpath);
             for (Image &picture : imagecodecs::decodeTiffPages(bytes.data(), bytes.size())) {
-                auto page = std::make_unique<Ttc_Page>();
-                page->Picture = std::move(picture);
-                AddPage(std::move(page));
+                auto page = std::make_unique<ImagePage>();
+                page->picture = std::move(picture);
+                addPage(std::move(page));
             }
-            if (Count() > 0)
-                GotoPage(1);
+            if (count() > 0)
+                gotoPage(1);
         }
     } catch (...) {
-        EndBusy();
+        endBusy();
         throw;
     }
-    EndBusy();
-    FileName = path;
-    SetModified(false);
+    endBusy();
+    m_fileName = path;
+    setModified(false);
 }
 
-void Ttc_MultiImage::GotoPage(int n)
+void MultiImage::gotoPage(int n)
 {
-    if (!IsMultiPage || !ConfirmSavePage() || Count() == 0)
+    if (!m_isMultiPage || !confirmSavePage() || count() == 0)
         return;
     // 0 shows the last page and count + 1 the first; any other number out
     // of range wraps the same way instead of reading past the list.
-    const int count = Count();
-    n = ((n - 1) % count + count) % count + 1;
-    CurrentPage = n;
-    UndoPicture = {};
-    const Ttc_Page *page = GetPage(n - 1);
-    m_view->SetPicture(page->Picture);
-    if (page->Annotations.empty() && m_view->Annotations().empty()) {
-        m_view->Redraw();
+    const int pages = count();
+    n = ((n - 1) % pages + pages) % pages + 1;
+    m_currentPage = n;
+    m_undoPicture = {};
+    const ImagePage *page = getPage(n - 1);
+    m_view->setPicture(page->picture);
+    if (page->annotations.empty() && m_view->annotations().empty()) {
+        m_view->redraw();
         return;
     }
-    const Ttc_PictureHolder::MouseMode mode = m_view->mouseMode();
-    m_view->setMouseMode(Ttc_PictureHolder::MouseMode::Annotation);
-    m_view->SetAnnotations(page->Annotations);
+    const PictureHolder::MouseMode mode = m_view->mouseMode();
+    m_view->setMouseMode(PictureHolder::MouseMode::Annotation);
+    m_view->setAnnotations(page->annotations);
     m_view->setMouseMode(mode);
-    m_view->Redraw();
+    m_view->redraw();
 }
 
-bool Ttc_MultiImage::ConfirmSavePage()
+bool MultiImage::confirmSavePage()
 {
-    if (!PageChanged)
+    if (!m_pageChanged)
         return true;
     MsgResult answer = MsgResult::Yes;
     if (m_view != m_ownView.get())
         answer = messageDlg(MsgKind::Confirmation, "Page has been modified. Save it?", MbYes | MbNo | MbCancel);
     if (answer == MsgResult::Cancel || answer == MsgResult::None)
         return false;
-    if (answer == MsgResult::Yes && CurrentPage >= 1 && CurrentPage <= Count()) {
-        Ttc_Page *page = GetPage(CurrentPage - 1);
-        page->Picture = m_view->Picture();
-        page->Annotations = m_view->Annotations();
+    if (answer == MsgResult::Yes && m_currentPage >= 1 && m_currentPage <= count()) {
+        ImagePage *page = getPage(m_currentPage - 1);
+        page->picture = m_view->picture();
+        page->annotations = m_view->annotations();
     }
-    PageChanged = false;
+    m_pageChanged = false;
     return true;
 }
 
-void Ttc_MultiImage::SetModified(bool modified)
+void MultiImage::setModified(bool modified)
 {
     if (modified)
-        UndoPicture = m_view->Picture();
+        m_undoPicture = m_view->picture();
     else
-        UndoPicture = {};
-    PageChanged = modified;
-    DocumentChanged = modified;
+        m_undoPicture = {};
+    m_pageChanged = modified;
+    m_documentChanged = modified;
 }
 
-void Ttc_MultiImage::Undo()
+void MultiImage::undo()
 {
-    if (UndoPicture.empty())
+    if (m_undoPicture.empty())
         return;
-    m_view->SetPicture(std::move(UndoPicture));
-    UndoPicture = {};
+    m_view->setPicture(std::move(m_undoPicture));
+    m_undoPicture = {};
 }
 
-void Ttc_MultiImage::Resize()
+void MultiImage::resize()
 {
     struct Refresh
     {
-        Ttc_MultiImage *doc;
-        ~Refresh() { doc->RefreshView(); }
+        MultiImage *doc;
+        ~Refresh() { doc->refreshView(); }
     } refresh{this};
-    const Image &picture = m_view->Picture();
-    TResizeEntries entries;
-    entries.Width = std::to_string(picture.width);
-    entries.Height = std::to_string(picture.height);
-    entries.Format = static_cast<int>(picture.format);
+    const Image &picture = m_view->picture();
+    ResizeEntries entries;
+    entries.width = std::to_string(picture.width);
+    entries.height = std::to_string(picture.height);
+    entries.format = static_cast<int>(picture.format);
     const RetouchDialogs &dialogs = retouchDialogs();
     if (!dialogs.askResize || !dialogs.askResize(entries))
         return;
-    ApplyResize(entries);
+    applyResize(entries);
 }
 
-void Ttc_MultiImage::ApplyResize(const TResizeEntries &entries)
+void MultiImage::applyResize(const ResizeEntries &entries)
 {
-    TResizeTransform transform;
-    transform.Interpolate = entries.Interpolated;
-    if (transform.Interpolate) {
-        transform.Filter = static_cast<TResampleFilter>(std::clamp(entries.Filter, 0, 5));
-        const int format = entries.Format;
-        if (format >= 0 && format <= 5 && format != static_cast<int>(m_view->Picture().format)) {
-            transform.TargetFormat = static_cast<PixelFormat>(format);
-            if (*transform.TargetFormat == PixelFormat::Color16 || *transform.TargetFormat == PixelFormat::Color256)
+    ResizeTransform transform;
+    transform.interpolate = entries.interpolated;
+    if (transform.interpolate) {
+        transform.filter = static_cast<ResampleFilter>(std::clamp(entries.filter, 0, 5));
+        const int format = entries.format;
+        if (format >= 0 && format <= 5 && format != static_cast<int>(m_view->picture().format)) {
+            transform.targetFormat = static_cast<PixelFormat>(format);
+            if (*transform.targetFormat == PixelFormat::Color16 || *transform.targetFormat == PixelFormat::Color256)
                 messageDlg(MsgKind::Warning,
                            "When converting to 16 or 256 colors it is\r"
                            "recommended to use the Format Conversion operation\r"
@@ -286,38 +286,38 @@ void Ttc_MultiImage::ApplyResize(const TResizeEntries &entries)
     const auto number = [](const std::string &text) {
         const auto value = rtl::tryStrToInt(text);
         if (!value)
-            throw EConvertError("'" + text + "' is not a valid integer value");
+            throw ConvertError("'" + text + "' is not a valid integer value");
         return *value;
     };
-    transform.Width = number(entries.Width);
-    transform.Height = number(entries.Height);
-    transform.OnProgress = OnProgress;
+    transform.width = number(entries.width);
+    transform.height = number(entries.height);
+    transform.onProgress = m_onProgress;
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.
-    Image result = transform.apply(m_view->Picture());
+    Image result = transform.apply(m_view->picture());
     // The undo copy takes the current picture: moved, not copied, since the
     // view gets the result at once.
-    UndoPicture = m_view->TakePicture();
-    PageChanged = true;
-    DocumentChanged = true;
-    m_view->SetPicture(std::move(result));
+    m_undoPicture = m_view->takePicture();
+    m_pageChanged = true;
+    m_documentChanged = true;
+    m_view->setPicture(std::move(result));
 }
 
-bool Ttc_MultiImage::SaveToFile(const std::string &path, bool CurrentOnly, bool NoPrompt)
+bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPrompt)
 {
     const auto mayOverwrite = [&] {
-        return NoPrompt || !QFile::exists(toQtPath(path))
+        return noPrompt || !QFile::exists(toQtPath(path))
                || messageDlg(MsgKind::Confirmation, "File " + path + " exists.\r Overwrite ?", MbYes | MbNo)
                       == MsgResult::Yes;
     };
-    if (CurrentOnly || Count() == 0) {
-        if (ExtOf(path).empty()) {
+    if (currentOnly || count() == 0) {
+        if (extOf(path).empty()) {
             messageDlg(MsgKind::Confirmation, "An extension must be specifed to indicate\r the file format.", MbOk);
             return false;
         }
         if (!mayOverwrite())
             return false;
-        m_view->SaveImage(toQtPath(path), TiffSettings);
+        m_view->saveImage(toQtPath(path), m_tiffSettings);
     } else {
         if (rtl::pos("TIF", upperExtOf(path)) == 0) {
             messageDlg(MsgKind::Error, "Multi part images must be saved as TIF files.", MbOk);
@@ -325,49 +325,49 @@ bool Ttc_MultiImage::SaveToFile(const std::string &path, bool CurrentOnly, bool 
         }
         if (!mayOverwrite())
             return false;
-        if (PageChanged && CurrentPage >= 1 && CurrentPage <= Count()) {
-            Ttc_Page *page = GetPage(CurrentPage - 1);
-            page->Picture = m_view->Picture();
-            page->Annotations = m_view->Annotations();
-            PageChanged = false;
+        if (m_pageChanged && m_currentPage >= 1 && m_currentPage <= count()) {
+            ImagePage *page = getPage(m_currentPage - 1);
+            page->picture = m_view->picture();
+            page->annotations = m_view->annotations();
+            m_pageChanged = false;
         }
         std::vector<const Image *> pictures;
-        for (int i = 0; i < Count(); ++i)
-            pictures.push_back(&GetPage(i)->Picture);
-        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, TiffSettings));
+        for (int i = 0; i < count(); ++i)
+            pictures.push_back(&getPage(i)->picture);
+        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, m_tiffSettings));
     }
-    if (!CurrentOnly) {
-        PageChanged = false;
-        DocumentChanged = false;
+    if (!currentOnly) {
+        m_pageChanged = false;
+        m_documentChanged = false;
     }
     return true;
 }
 
-void Ttc_MultiImage::RefreshView()
+void MultiImage::refreshView()
 {
     if (m_view != m_ownView.get())
-        m_view->Redraw();
+        m_view->redraw();
 }
 
-void Ttc_MultiImage::BeginBusy()
+void MultiImage::beginBusy()
 {
-    ++BusyCount;
-    BeginWait();
+    ++m_busyCount;
+    beginWait();
 }
 
-void Ttc_MultiImage::EndBusy()
+void MultiImage::endBusy()
 {
-    --BusyCount;
-    EndWait();
+    --m_busyCount;
+    endWait();
 }
 
 // --- The check before an upload ---------------------------------------------
 
-bool CheckUploadImage(std::string &path)
+bool checkUploadImage(std::string &path)
 {
     try {
         const std::string ext = upperExtOf(path);
-        if (rtl::pos(ext, rtl::upperCase(RasterFileMasks())) == 0)
+        if (rtl::pos(ext, rtl::upperCase(rasterFileMasks())) == 0)
             return false;
         if (ext != ".JPG" && ext != ".JPEG" && ext != ".PNG")
             return false;
@@ -376,7 +376,7 @@ bool CheckUploadImage(std::string &path)
         const int width = imagecodecs::readImageHeader(toQtPath(path)).uprightWidth();
         // Only the width counts: tall pictures fit a blog's column.
         if (width > kRetouchWidthLimit)
-            return ShowImageRetouch(path);
+            return showImageRetouch(path);
         return false;
     } catch (...) {
         messageDlg(MsgKind::Error, "Error opening image.", MbOk);
@@ -384,27 +384,27 @@ bool CheckUploadImage(std::string &path)
     }
 }
 
-bool ShowImageRetouch(std::string &path)
+bool showImageRetouch(std::string &path)
 {
     const RetouchDialogs &dialogs = retouchDialogs();
     return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : false;
 }
 
-bool SaveRetouchedCopy(Ttc_MultiImage &document, bool accepted, std::string &path)
+bool saveRetouchedCopy(MultiImage &document, bool accepted, std::string &path)
 {
-    if (!accepted || !document.DocumentChanged)
+    if (!accepted || !document.m_documentChanged)
         return false;
-    const std::string tempName = UploadTempFileName(path);
-    if (!document.SaveToFile(tempName, false, false))
+    const std::string tempName = uploadTempFileName(path);
+    if (!document.saveToFile(tempName, false, false))
         return false;
     path = tempName;
     return true;
 }
 
-std::string UploadTempFileName(const std::string &path)
+std::string uploadTempFileName(const std::string &path)
 {
     const QString folder = QDir::tempPath();
-    const std::string ext = ExtOf(path);
+    const std::string ext = extOf(path);
     for (int attempt = 0;; ++attempt) {
         QString name;
         if (attempt == 0) {
@@ -420,7 +420,7 @@ std::string UploadTempFileName(const std::string &path)
             // someone else and stays where it is.
             name = folder + QStringLiteral("/plr") + QString::number(attempt, 16).toUpper() + QStringLiteral(".tmp");
         }
-        const std::string candidate = ChangeFileExt(fromQtPath(name), ext);
+        const std::string candidate = changeFileExt(fromQtPath(name), ext);
         if (!QFile::exists(toQtPath(candidate)))
             return candidate;
     }

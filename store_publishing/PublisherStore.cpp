@@ -18,18 +18,18 @@ int32_t intColumn(const SqliteStatement &s, int column)
 PublisherRecord readRow(const SqliteStatement &s)
 {
     PublisherRecord r;
-    r.UniqueID = intColumn(s, 0);
-    r.PublisherType = intColumn(s, 1);
-    r.DisplayName = s.columnText(2);
-    r.Host = s.columnText(3);
-    r.Port = intColumn(s, 4);
-    r.EndPoint = s.columnText(5);
-    r.BlogID = s.columnText(6);
-    r.UName = s.columnText(7);
-    r.PWD = s.columnText(8);
-    r.URL = s.columnText(9);
-    r.SupportedAPI = intColumn(s, 10);
-    r.BlogAdminURL = s.columnText(11);
+    r.uniqueId = intColumn(s, 0);
+    r.publisherType = intColumn(s, 1);
+    r.displayName = s.columnText(2);
+    r.host = s.columnText(3);
+    r.port = intColumn(s, 4);
+    r.endPoint = s.columnText(5);
+    r.blogId = s.columnText(6);
+    r.uName = s.columnText(7);
+    r.pwd = s.columnText(8);
+    r.url = s.columnText(9);
+    r.supportedApi = intColumn(s, 10);
+    r.blogAdminUrl = s.columnText(11);
     return r;
 }
 

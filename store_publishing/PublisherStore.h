@@ -13,18 +13,18 @@ class SqliteDatabase;
 // (scrambled) form.
 struct PublisherRecord
 {
-    int32_t UniqueID = 0;
-    int32_t PublisherType = 0;
-    std::string DisplayName;
-    std::string Host;
-    int32_t Port = 0;
-    std::string EndPoint;
-    std::string BlogID;
-    std::string UName;
-    std::string PWD;
-    std::string URL;
-    int32_t SupportedAPI = 0;
-    std::string BlogAdminURL;
+    int32_t uniqueId = 0;
+    int32_t publisherType = 0;
+    std::string displayName;
+    std::string host;
+    int32_t port = 0;
+    std::string endPoint;
+    std::string blogId;
+    std::string uName;
+    std::string pwd;
+    std::string url;
+    int32_t supportedApi = 0;
+    std::string blogAdminUrl;
 };
 
 class PublisherStore

@@ -1,7 +1,7 @@
 #include "store_publishing/WorkPad.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/DropData.h"
 #include "foundation/HtmlText.h"
@@ -65,7 +65,7 @@ struct ItemValues
 
 DataRow workPadRow(const ItemValues &v, int64_t id, int position)
 {
-    DataRow row = DoNewRecord(dbTable::WorkPad, id);
+    DataRow row = doNewRecord(dbTable::WorkPad, id);
     row.set(dbField::ItemType, int64_t{v.itemType});
     row.set(dbField::Title, v.title);
     row.set(dbField::ItemURL, v.itemURL);
@@ -83,18 +83,18 @@ DataRow workPadRow(const ItemValues &v, int64_t id, int position)
     return row;
 }
 
-// Places one row at position p (see AddWorkPadItem) and sets p to the
+// Places one row at position p (see addWorkPadItem) and sets p to the
 // position it took. Ordering failures travel to the caller; a row that cannot
 // be written is left out and gives false.
 bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
 {
-    const int n = LastRecordOrder(db) + 1;
+    const int n = lastRecordOrder(db) + 1;
     if (p <= 0 || p > n)
         p = n;
     else
-        MoveWorkPadItem(db, -1, p);
+        moveWorkPadItem(db, -1, p);
     try {
-        PostNewRow(db, workPadRow(v, NextAutoNumber(), p));
+        postNewRow(db, workPadRow(v, nextAutoNumber(), p));
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcWorkPad) << "WorkPad row not written:" << e.what();
@@ -119,8 +119,8 @@ bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
         if (urls[i].empty())
             continue;
         ItemValues file = v;
-        file.itemType = ItemTypeForFile(files[i]);
-        file.title = FileNameOf(urls[i]);
+        file.itemType = itemTypeForFile(files[i]);
+        file.title = fileNameOf(urls[i]);
         file.previewText.clear();
         file.itemURL = urls[i];
         file.sourceURL = files[i];
@@ -163,7 +163,7 @@ std::string displayText(const std::string &column, const FieldValue &value)
     if (const auto *i = std::get_if<int64_t>(&value))
         return std::to_string(*i);
     if (const auto *d = std::get_if<QDateTime>(&value))
-        return DateTimeToStr(*d);
+        return dateTimeToStr(*d);
     const auto *s = std::get_if<std::string>(&value);
     if (!s)
         return {};  // NULL, and binary columns, which have no text
@@ -225,12 +225,12 @@ size_t tagEnd(const std::string &text, size_t open)
 
 } // namespace
 
-void SetWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
+void setWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
 
 // --- Lock --------------------------------------------------------------------
 
-WorkPadLock::WorkPadLock(const Tdm_Pelora &dm, int waitMs)
-    : m_path(dm.DataFolder() + FileName)
+WorkPadLock::WorkPadLock(const DataModule &dm, int waitMs)
+    : m_path(dm.dataFolder() + kFileName)
 {
     HeldLock &held = heldLocks()[m_path];
     if (held.nesting > 0) {
@@ -266,7 +266,7 @@ WorkPadLock::~WorkPadLock()
         heldLocks().erase(it);
 }
 
-std::unique_ptr<WorkPadLock> WorkPadLock::tryAcquire(const Tdm_Pelora &dm)
+std::unique_ptr<WorkPadLock> WorkPadLock::tryAcquire(const DataModule &dm)
 {
     try {
         return std::make_unique<WorkPadLock>(dm, 0);
@@ -275,7 +275,7 @@ std::unique_ptr<WorkPadLock> WorkPadLock::tryAcquire(const Tdm_Pelora &dm)
     }
 }
 
-void CreateImportedPackagesTable(SqliteDatabase &db)
+void createImportedPackagesTable(SqliteDatabase &db)
 {
     // Checked first, so that opening a read-only database writes nothing.
     SqliteStatement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -306,7 +306,7 @@ void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
 {
     SqliteStatement s(db, std::string("INSERT OR IGNORE INTO ") + kImportedPackagesTable + " (Name) VALUES (?)");
     for (const std::string &file : files) {
-        s.bindText(1, ExtractFileName(file));
+        s.bindText(1, extractFileName(file));
         s.execute();
     }
 }
@@ -327,7 +327,7 @@ struct PackageDeletion
         for (const std::string &file : files) {
             QFile f(toQtPath(file));
             if (f.remove() || !f.exists())
-                gone.push_back(ExtractFileName(file));
+                gone.push_back(extractFileName(file));
             else
                 failed.emplace_back(file, cp1252::fromUnicode(f.errorString()));
         }
@@ -346,7 +346,7 @@ void settle(SqliteDatabase &db, const PackageDeletion &d)
             gone.push_back(name);
     std::string failures;
     for (const auto &[file, reason] : d.failed) {
-        const std::string name = ExtractFileName(file);
+        const std::string name = extractFileName(file);
         const auto it = recorded.find(name);
         if (it != recorded.end() && it->second)
             continue;  // told before
@@ -375,7 +375,7 @@ void settle(SqliteDatabase &db, const PackageDeletion &d)
 // A deletion left running behind a composition.
 struct PendingDeletion
 {
-    Tdm_Pelora *dm = nullptr;
+    DataModule *dm = nullptr;
     PackageDeletion deletion;
     std::thread thread;
 };
@@ -403,20 +403,20 @@ void finishPendingDeletion()
     if (!pending)
         return;
     pending->thread.join();
-    settle(pending->dm->Database(), pending->deletion);
+    settle(pending->dm->database(), pending->deletion);
 }
 
-void removePackageFiles(Tdm_Pelora &dm, const std::vector<std::string> &listed,
+void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
                         const std::vector<std::string> &consumed, bool inBackground)
 {
     finishPendingDeletion();
     PackageDeletion d;
     d.files = consumed;
     for (const std::string &file : listed)
-        d.listed.insert(ExtractFileName(file));
+        d.listed.insert(extractFileName(file));
     if (!inBackground || consumed.empty()) {
         d.run();
-        settle(dm.Database(), d);
+        settle(dm.database(), d);
         return;
     }
     auto pending = std::make_unique<PendingDeletion>();
@@ -435,14 +435,14 @@ void removePackageFiles(Tdm_Pelora &dm, const std::vector<std::string> &listed,
 
 
 
-void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
+void importPackages(DataModule &dm, bool deleteInBackground)
 {
     WorkPadLock lock(dm);
     finishPendingDeletion();
-    SqliteDatabase &db = dm.Database();
-    TPLR_ContentPackager &packager = dm.Packager();
+    SqliteDatabase &db = dm.database();
+    ContentPackager &packager = dm.packager();
     std::vector<std::string> files;
-    packager.ListPackageFiles(files);
+    packager.listPackageFiles(files);
     const std::map<std::string, bool> recorded = recordedPackages(db);
     if (files.empty() && recorded.empty())
         return;
@@ -454,43 +454,43 @@ void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
     std::vector<ItemValues> rows;
     for (const std::string &file : files) {
         // (A file reported before is tried again, silently.)
-        if (recorded.count(ExtractFileName(file))) {
+        if (recorded.count(extractFileName(file))) {
             consumed.push_back(file);
             continue;
         }
         try {
-            if (!packager.LoadPackage(file))
+            if (!packager.loadPackage(file))
                 continue;
         } catch (const std::exception &e) {
             qCWarning(lcWorkPad) << "Package not read:" << e.what();
             continue;
         }
-        const PackageItem &p = packager.Item();
+        const PackageItem &p = packager.item();
         ItemValues v;
-        v.itemType = p.ItemType;
-        v.title = p.Title;
-        v.previewText = p.PreviewText;
-        v.itemURL = p.ItemURL;
-        v.sourceURL = p.SourceURL;
-        if (p.CreationDate != 0)
-            v.creationDate = daysToDateTime(p.CreationDate);
-        v.content = p.Content;
-        v.keyWords = p.KeyWords;
+        v.itemType = p.itemType;
+        v.title = p.title;
+        v.previewText = p.previewText;
+        v.itemURL = p.itemUrl;
+        v.sourceURL = p.sourceUrl;
+        if (p.creationDate != 0)
+            v.creationDate = daysToDateTime(p.creationDate);
+        v.content = p.content;
+        v.keyWords = p.keyWords;
         if (rowsOfPackage(v, rows))
             imported.push_back(file);
     }
-    packager.Clear();
+    packager.clear();
 
     if (!imported.empty())
         withTransaction(db, [&] {
-            const int last = LastRecordOrder(db);
-            const std::vector<int64_t> ids = DrawAutoNumbers(db, rows.size());
+            const int last = lastRecordOrder(db);
+            const std::vector<int64_t> ids = drawAutoNumbers(db, rows.size());
             std::vector<DataRow> dataRows;
             dataRows.reserve(rows.size());
             for (size_t i = 0; i < rows.size(); ++i)
                 dataRows.push_back(workPadRow(rows[i], ids[i], last + 1 + static_cast<int>(i)));
             addRowsInBulk(db, dbTable::WorkPad, dbField::UniqueID, ids,
-                          [&] { PostNewRows(db, std::move(dataRows)); });
+                          [&] { postNewRows(db, std::move(dataRows)); });
             recordPackages(db, imported);
         });
     consumed.insert(consumed.end(), imported.begin(), imported.end());
@@ -499,11 +499,11 @@ void importPackages(Tdm_Pelora &dm, bool deleteInBackground)
 
 } // namespace
 
-void ImportDroppedPackages(Tdm_Pelora &dm) { importPackages(dm, false); }
+void importDroppedPackages(DataModule &dm) { importPackages(dm, false); }
 
-void FinishPackageDeletions() { finishPendingDeletion(); }
+void finishPackageDeletions() { finishPendingDeletion(); }
 
-bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html)
+bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html)
 {
     title.clear();
     html.clear();
@@ -518,7 +518,7 @@ bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html
                                                       "blank post and leave the collected items for later.",
                                                 MbRetry | MbCancel);
             if (answer != MsgResult::Retry) {
-                html = BlankPostHTML();
+                html = blankPostHtml();
                 return false;
             }
         }
@@ -526,17 +526,17 @@ bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html
     // The files go on a thread of their own while the post is composed: the
     // user waits for the post, not for the file system.
     importPackages(dm, true);
-    ComposeCollectedPost(dm, title, html);
-    ClearWorkPad(dm);
+    composeCollectedPost(dm, title, html);
+    clearWorkPad(dm);
     return true;
 }
 
-void DiscardCollectedItems(Tdm_Pelora &dm)
+void discardCollectedItems(DataModule &dm)
 {
     WorkPadLock lock(dm);
-    SqliteDatabase &db = dm.Database();
+    SqliteDatabase &db = dm.database();
     std::vector<std::string> files;
-    dm.Packager().ListPackageFiles(files);
+    dm.packager().listPackageFiles(files);
     const std::vector<std::string> &consumed = files;
     finishPendingDeletion();
     withTransaction(db, [&] {
@@ -546,7 +546,7 @@ void DiscardCollectedItems(Tdm_Pelora &dm)
     removePackageFiles(dm, files, consumed, false);
 }
 
-bool AddWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,
+bool addWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,
                     const std::string &previewText, const std::string &itemURL, const std::string &sourceURL,
                     const QDateTime &creationDate, const std::string &content, const std::string &keyWords,
                     const std::string &categories, const std::string &comments)
@@ -558,14 +558,14 @@ bool AddWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemTyp
 
 // --- Ordering ----------------------------------------------------------------
 
-int LastRecordOrder(SqliteDatabase &db)
+int lastRecordOrder(SqliteDatabase &db)
 {
     SqliteStatement s(db, "SELECT max(RecordOrder) FROM WorkPad");
     SqliteStatement::ResetGuard guard(s);
     return s.step() && !s.isNull(0) ? s.columnInt(0) : 0;
 }
 
-int RecordOrderOf(SqliteDatabase &db, int64_t uniqueId)
+int recordOrderOf(SqliteDatabase &db, int64_t uniqueId)
 {
     SqliteStatement s(db, "SELECT RecordOrder FROM WorkPad WHERE UniqueID = ?");
     SqliteStatement::ResetGuard guard(s);
@@ -573,11 +573,11 @@ int RecordOrderOf(SqliteDatabase &db, int64_t uniqueId)
     return s.step() && !s.isNull(0) ? s.columnInt(0) : 0;
 }
 
-void MoveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
+void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
 {
     withTransaction(db, [&] {
-        const int cur = RecordOrderOf(db, uniqueId);
-        const int last = LastRecordOrder(db);
+        const int cur = recordOrderOf(db, uniqueId);
+        const int last = lastRecordOrder(db);
         int p = newPosition;
         if (p < 1 || p > last)
             p = cur > 0 ? last : last + 1;
@@ -609,17 +609,17 @@ void MoveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
 
 // --- Composition -------------------------------------------------------------
 
-void ComposeCollectedPost(Tdm_Pelora &dm, std::string &title, std::string &html)
+void composeCollectedPost(DataModule &dm, std::string &title, std::string &html)
 {
     title.clear();
     html.clear();
-    SqliteDatabase &db = dm.Database();
-    const std::vector<DataRow> rows = ReadRows(db, dbTable::WorkPad, "RecordOrder, UniqueID");
+    SqliteDatabase &db = dm.database();
+    const std::vector<DataRow> rows = readRows(db, dbTable::WorkPad, "RecordOrder, UniqueID");
     if (rows.empty()) {
-        html = BlankPostHTML();
+        html = blankPostHtml();
         return;
     }
-    const DataRow style = ReadRow(db, dbTable::PublishStyles, dm.CurrentPublishStyle())
+    const DataRow style = readRow(db, dbTable::PublishStyles, dm.currentPublishStyle())
                               .value_or(DataRow(dbTable::PublishStyles));
     const std::string separator = style.asText(dbField::HTMLItemSep);
     const std::string itemTemplate = style.asText(dbField::HTMLItemTemplate);
@@ -631,26 +631,26 @@ void ComposeCollectedPost(Tdm_Pelora &dm, std::string &title, std::string &html)
         first = false;
         const int64_t type = row->asInt(dbField::ItemType, 0);
         const std::string item = type >= itHyperlink && type <= itImageLink
-                                     ? ExpandTemplate({ProducerKind::WorkPad, *row, style}, itemTemplate)
+                                     ? expandTemplate({ProducerKind::WorkPad, *row, style}, itemTemplate)
                                      : std::string();
         if (!html.empty() && !item.empty())
             html += separator;
         html += item;
     }
-    if (HtmlToText(html).empty() && rtl::posText("<IMG", html) == 0)
+    if (htmlToText(html).empty() && rtl::posText("<IMG", html) == 0)
         html = "<DIV>&nbsp;</DIV>";
-    html = WrapPostHTML(html);
+    html = wrapPostHtml(html);
 }
 
-void ClearWorkPad(Tdm_Pelora &dm)
+void clearWorkPad(DataModule &dm)
 {
     WorkPadLock lock(dm);
-    deleteAllRowsInBulk(DBISAMAutoNum->Database(), dbTable::WorkPad);
+    deleteAllRowsInBulk(idGenerator()->database(), dbTable::WorkPad);
 }
 
 // --- Page producers ----------------------------------------------------------
 
-std::string ExpandTemplate(const PageProducer &producer, const std::string &htmlTemplate)
+std::string expandTemplate(const PageProducer &producer, const std::string &htmlTemplate)
 {
     const bool hasHandler = producer.kind == ProducerKind::WorkPad || producer.kind == ProducerKind::Library;
     std::string out;
@@ -670,13 +670,13 @@ std::string ExpandTemplate(const PageProducer &producer, const std::string &html
         if (params.empty())
             columnDisplayText(producer.row, name, replacement);
         if (hasHandler)
-            TopProducerHTMLTag(producer, name, params, replacement);
+            topProducerHtmlTag(producer, name, params, replacement);
         out += replacement;
         from = close + 1;
     }
 }
 
-void TopProducerHTMLTag(const PageProducer &sender, const std::string &tagString, const std::vector<std::string> &,
+void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString, const std::vector<std::string> &,
                         std::string &replaceText)
 {
     const DataRow &row = sender.row;
@@ -686,31 +686,31 @@ void TopProducerHTMLTag(const PageProducer &sender, const std::string &tagString
         const std::string title = row.asText(dbField::Title);
         const std::string url = row.asText(dbField::ItemURL);
         switch (row.asInt(dbField::ItemType, 0)) {
-        case itHyperlink: replaceText = LinkHTML(title, url, true); break;
+        case itHyperlink: replaceText = linkHtml(title, url, true); break;
         case itEmbeddedFile: replaceText = "Embedded File"; break;
-        case itImageLink: replaceText = ImageHTML(title, url, row.asInt(dbField::ShowIMGAsAnchor, 0) == 1, true); break;
-        default: replaceText = BodyOf(row.asText(dbField::HTMLContent)); break;
+        case itImageLink: replaceText = imageHtml(title, url, row.asInt(dbField::ShowIMGAsAnchor, 0) == 1, true); break;
+        default: replaceText = bodyOf(row.asText(dbField::HTMLContent)); break;
         }
     } else if (rtl::sameText(tagString, dbField::SourceURL)) {
         if (!replaceText.empty())
-            replaceText = ExpandTemplate({second, row, sender.style},
+            replaceText = expandTemplate({second, row, sender.style},
                                          sender.style.asText(library ? dbField::HTMLPrvSourceURL
                                                                      : dbField::HTMLItemTplSrcURL));
     } else if (rtl::sameText(tagString, dbField::ItemURL)) {
         if (!replaceText.empty())
-            replaceText = ExpandTemplate({second, row, sender.style},
+            replaceText = expandTemplate({second, row, sender.style},
                                          sender.style.asText(library ? dbField::HTMLPrvItemURL
                                                                      : dbField::HTMLItemTplItemURL));
     } else if (rtl::sameText(tagString, dbField::Comments)) {
-        replaceText = TextToHTML(BodyOf(row.asText(dbField::Comments)));
+        replaceText = textToHtml(bodyOf(row.asText(dbField::Comments)));
     } else if (rtl::sameText(tagString, dbField::ItemType)) {
-        replaceText = ItemTypeName(rtl::tryStrToInt(replaceText).value_or(itHyperlink));
+        replaceText = itemTypeName(rtl::tryStrToInt(replaceText).value_or(itHyperlink));
     } else if (rtl::sameText(tagString, dbField::ThumbNail)) {
         replaceText = "Thumbnail not yet supported.";
     }
 }
 
-std::string ItemTypeName(int itemType)
+std::string itemTypeName(int itemType)
 {
     switch (itemType) {
     case itFolder: return "Folder";
@@ -722,9 +722,9 @@ std::string ItemTypeName(int itemType)
     }
 }
 
-int ItemTypeForFile(const std::string &fileName)
+int itemTypeForFile(const std::string &fileName)
 {
-    const std::string ext = ExtOf(fileName);
+    const std::string ext = extOf(fileName);
     for (const char *image : {".GIF", ".JPG", ".JPEG", ".PNG"})
         if (rtl::sameText(ext, image))
             return itImageLink;

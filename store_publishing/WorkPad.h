@@ -20,16 +20,16 @@
 #include <vector>
 
 class SqliteDatabase;
-class Tdm_Pelora;
+class DataModule;
 
 // The uploader of dropped files: each line (a local file path) is replaced by
 // the address of the uploaded file, or by empty text for a blank line, a
 // cancelled upload or a failed one (after its own error box). This is the
-// blog manager's UploadFiles with its upload dialogs.
+// blog manager's uploadFiles with its upload dialogs.
 using UploadFilesFn = std::function<void(std::vector<std::string> &lines)>;
 // The uploader the import uses; the shell installs the blog manager's. While
 // none is installed, packages of dropped files stay in the DropData folder.
-void SetWorkPadUploader(UploadFilesFn uploader);
+void setWorkPadUploader(UploadFilesFn uploader);
 
 // How long the WorkPad lock is waited for before the user is asked.
 inline constexpr int kWorkPadLockWaitMs = 3000;
@@ -51,16 +51,16 @@ public:
     // Waits at most waitMs for another holder to let go, then throws
     // WorkPadBusy. A lock file that cannot be used at all (no right to the
     // Data folder) throws std::runtime_error naming the file.
-    explicit WorkPadLock(const Tdm_Pelora &dm, int waitMs = kWorkPadLockWaitMs);
+    explicit WorkPadLock(const DataModule &dm, int waitMs = kWorkPadLockWaitMs);
     ~WorkPadLock();
     WorkPadLock(const WorkPadLock &) = delete;
     WorkPadLock &operator=(const WorkPadLock &) = delete;
 
     // The lock when it is free now; nullptr when another holder has it.
     // Never waits, so the drop window can poll it from its event loop.
-    static std::unique_ptr<WorkPadLock> tryAcquire(const Tdm_Pelora &dm);
+    static std::unique_ptr<WorkPadLock> tryAcquire(const DataModule &dm);
 
-    static constexpr const char *FileName = "WorkPad.lock";
+    static constexpr const char *kFileName = "WorkPad.lock";
 
 private:
     std::string m_path;
@@ -69,7 +69,7 @@ private:
 // The table that records the package files whose rows are committed (or
 // which were discarded) until the file is gone. Created by the data module.
 inline constexpr const char *kImportedPackagesTable = "ImportedPackages";
-void CreateImportedPackagesTable(SqliteDatabase &db);
+void createImportedPackagesTable(SqliteDatabase &db);
 
 // Imports every package file of the DropData folder in drop order, each into
 // one row at the end of the WorkPad (a package of dropped files into one row
@@ -79,54 +79,54 @@ void CreateImportedPackagesTable(SqliteDatabase &db);
 // imported once or still waiting, never both. A file that cannot be deleted
 // is reported once and stays recorded, so it is never imported again. A file
 // that does not load stays for the next import. Runs under WorkPadLock.
-void ImportDroppedPackages(Tdm_Pelora &dm);
+void importDroppedPackages(DataModule &dm);
 
 // Waits for package files still being deleted behind a composition and
 // settles the outcome (reports files that could not go). The next import
 // and the data module's end do this too.
-void FinishPackageDeletions();
+void finishPackageDeletions();
 
 // The editor's start with the collected items: under the WorkPad lock,
 // import, compose and clear. The imported package files are deleted on a
 // thread of their own meanwhile (after the commit, as always). When another window holds the lock for longer
 // than kWorkPadLockWaitMs the user is told and may retry or give up; giving
 // up opens the blank post and leaves the items for later. False then.
-bool ComposeCollectedItems(Tdm_Pelora &dm, std::string &title, std::string &html);
+bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html);
 
 // "Clear Collected Items": deletes every WorkPad row and every package file,
 // uploading nothing. The caller holds the WorkPad lock. Files that cannot be
 // deleted are reported once and are never imported.
-void DiscardCollectedItems(Tdm_Pelora &dm);
+void discardCollectedItems(DataModule &dm);
 
 // One collected item placed at `position` (0 or less, or past the end: at the
 // end). ItemType 2 takes `content` as the list of local files, uploads them
 // and places one row per uploaded file. `creationDate` invalid means now.
 // Returns false when a row could not be written (it is left out; rows placed
 // before it stay).
-bool AddWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,
+bool addWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,
                     const std::string &previewText, const std::string &itemURL, const std::string &sourceURL,
                     const QDateTime &creationDate, const std::string &content, const std::string &keyWords,
                     const std::string &categories, const std::string &comments);
 
 // The highest RecordOrder; 0 for an empty table.
-int LastRecordOrder(SqliteDatabase &db);
+int lastRecordOrder(SqliteDatabase &db);
 // The RecordOrder of the row with this UniqueID; 0 when no row has it.
-int RecordOrderOf(SqliteDatabase &db, int64_t uniqueId);
+int recordOrderOf(SqliteDatabase &db, int64_t uniqueId);
 // Moves the row to position p (p < 1 or past the end: the last position),
 // renumbering the others so the positions stay 1..n. With an id that no row
 // has it opens a gap at p for a row to come (p < 1 or past the end: nothing
 // moves). One write transaction.
-void MoveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition);
+void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition);
 
 // The post made of all WorkPad rows in order: the title of the first row and
 // the wrapped HTML; the blank post and an empty title without rows.
-void ComposeCollectedPost(Tdm_Pelora &dm, std::string &title, std::string &html);
+void composeCollectedPost(DataModule &dm, std::string &title, std::string &html);
 
 // Deletes every WorkPad row.
-void ClearWorkPad(Tdm_Pelora &dm);
+void clearWorkPad(DataModule &dm);
 
 // The page producers of the data module: a template expanded on one row of
-// WorkPad (or Library). The first of each pair has TopProducerHTMLTag as its
+// WorkPad (or Library). The first of each pair has topProducerHtmlTag as its
 // tag handler; the second has none and expands the URL templates.
 enum class ProducerKind { WorkPad, WorkPad2, Library, Library2 };
 struct PageProducer
@@ -140,14 +140,14 @@ struct PageProducer
 // column's display text when the tag has no parameters and names a column,
 // then as the producer's handler decides. Replacements are not scanned again.
 // A "<#" without its ">" stays as text.
-std::string ExpandTemplate(const PageProducer &producer, const std::string &htmlTemplate);
+std::string expandTemplate(const PageProducer &producer, const std::string &htmlTemplate);
 
 // The tag handler of dspp_WorkPad and dspp_Library.
-void TopProducerHTMLTag(const PageProducer &sender, const std::string &tagString,
+void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString,
                         const std::vector<std::string> &tagParams, std::string &replaceText);
 
 // "Folder", "Hyperlink", "Embedded File", "HTML", "Image Link"; empty for any
 // other code.
-std::string ItemTypeName(int itemType);
+std::string itemTypeName(int itemType);
 // 4 (Image Link) for ".gif", ".jpg", ".jpeg" and ".png" in any case, else 1.
-int ItemTypeForFile(const std::string &fileName);
+int itemTypeForFile(const std::string &fileName);

@@ -25,7 +25,7 @@ QString shortDate(const QDate &date) { return QLocale().toString(date, QLocale::
 
 } // namespace
 
-AboutTexts AboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
+AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
                          const std::string &exeFile)
 {
     if (productVersion.empty() && fileVersion.empty())
@@ -39,54 +39,49 @@ AboutTexts AboutBoxTexts(const std::string &productVersion, const std::string &f
     return t;
 }
 
-Tfrm_AboutPelora::Tfrm_AboutPelora(QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Pelora"));
     setFixedSize(260, 183);
 
-    Label1 = labelAt(this, "Label1", QStringLiteral("Pelora"), 12, 12);
-    QFont big = Label1->font();
+    nameLabel = labelAt(this, "nameLabel", QStringLiteral("Pelora"), 12, 12);
+    QFont big = nameLabel->font();
     big.setBold(true);
     big.setPointSize(18);
-    Label1->setFont(big);
-    Label1->adjustSize();
-    labelAt(this, "Label2", QStringLiteral("Version :"), 12, 52);
-    labelAt(this, "Label3", QStringLiteral("Build :"), 12, 72);
-    labelAt(this, "Label4", QStringLiteral("Date :"), 12, 92);
-    Label_Version = labelAt(this, "Label_Version", QString(), 68, 52);
-    Label_Build = labelAt(this, "Label_Build", QString(), 68, 72);
-    Label_Date = labelAt(this, "Label_Date", QString(), 68, 92);
+    nameLabel->setFont(big);
+    nameLabel->adjustSize();
+    labelAt(this, "versionCaption", QStringLiteral("Version :"), 12, 52);
+    labelAt(this, "buildCaption", QStringLiteral("Build :"), 12, 72);
+    labelAt(this, "dateCaption", QStringLiteral("Date :"), 12, 92);
+    versionLabel = labelAt(this, "versionLabel", QString(), 68, 52);
+    buildLabel = labelAt(this, "buildLabel", QString(), 68, 72);
+    dateLabel = labelAt(this, "dateLabel", QString(), 68, 92);
 
-    const QString site = QString::fromLatin1(PeloraWebSite);
-    Label5 = labelAt(this, "Label5", QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(site), 12, 116);
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label5->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(Label5, &QLabel::linkActivated, this, [this] { guarded([this] { Label5Click(); }); });
+    const QString site = QString::fromLatin1(peloraWebSite);
+    siteLink = labelAt(this, "siteLink", QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(site), 12, 116);
+    siteLink->setCursor(Qt::PointingHandCursor);
+    siteLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(siteLink, &QLabel::linkActivated, this, [this] { guarded([this] { siteLinkClicked(); }); });
 
-    bb_Ok = new QPushButton(QStringLiteral("&OK"), this);
-    bb_Ok->setObjectName(QStringLiteral("bb_Ok"));
-    bb_Ok->setGeometry(181, 151, 75, 25);
-    bb_Ok->setAutoDefault(false);
-    connect(bb_Ok, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("&OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(181, 151, 75, 25);
+    okButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    FormCreate();
-}
-
-void Tfrm_AboutPelora::FormCreate()
-{
-    const AboutTexts t = AboutBoxTexts(PELORA_VERSION_TEXT, PELORA_VERSION_TEXT, AppExePath);
-    Label_Version->setText(t.version);
-    Label_Build->setText(t.build);
-    Label_Date->setText(t.date);
-    for (QLabel *l : {Label_Version, Label_Build, Label_Date})
+    const AboutTexts t = aboutBoxTexts(PELORA_VERSION_TEXT, PELORA_VERSION_TEXT, appExePath());
+    versionLabel->setText(t.version);
+    buildLabel->setText(t.build);
+    dateLabel->setText(t.date);
+    for (QLabel *l : {versionLabel, buildLabel, dateLabel})
         l->adjustSize();
 }
 
 // The shell's answer does not matter: there is nothing to tell the user.
-void Tfrm_AboutPelora::Label5Click() { ShellOpen(PeloraWebSite); }
+void AboutBox::siteLinkClicked() { shellOpen(peloraWebSite); }
 
-void ShowAboutBox()
+void showAboutBox()
 {
-    Tfrm_AboutPelora box;
+    AboutBox box;
     box.exec();
 }

@@ -20,26 +20,25 @@ struct AboutTexts
 // compiled in) gives "1", "1.0.0.0" and today; otherwise a missing one takes
 // the other. The date is the executable's modification date in the short date
 // format, or 30 December 1899 when the file cannot be read.
-AboutTexts AboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
+AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
                          const std::string &exeFile);
 
-class Tfrm_AboutPelora : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_AboutPelora(QWidget *parent = nullptr);
+    explicit AboutBox(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label_Version = nullptr;
-    QLabel *Label_Build = nullptr;
-    QLabel *Label_Date = nullptr;
-    QLabel *Label5 = nullptr;
-    QPushButton *bb_Ok = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLabel *versionLabel = nullptr;
+    QLabel *buildLabel = nullptr;
+    QLabel *dateLabel = nullptr;
+    QLabel *siteLink = nullptr;
+    QPushButton *okButton = nullptr;
 
 private:
-    void FormCreate();
-    void Label5Click();
+    void siteLinkClicked();
 };
 
 // Shows the about box modally.
-void ShowAboutBox();
+void showAboutBox();

@@ -18,13 +18,13 @@ struct BaseActionSpec
 {
     const char *name;
     const char *caption;
-    QAction *Tfrm_PLR_X_BaseDialog::*member;
-    void (Tfrm_PLR_X_BaseDialog::*execute)();
+    QAction *BaseDialog::*member;
+    void (BaseDialog::*execute)();
 };
 
 } // namespace
 
-Tfrm_PLR_X_BaseDialog::Tfrm_PLR_X_BaseDialog(QWidget *parent) : QDialog(parent)
+BaseDialog::BaseDialog(QWidget *parent) : QDialog(parent)
 {
     setSizeGripEnabled(true);
     resize(594, 400);
@@ -36,37 +36,37 @@ Tfrm_PLR_X_BaseDialog::Tfrm_PLR_X_BaseDialog(QWidget *parent) : QDialog(parent)
     m_client->setObjectName(QStringLiteral("ClientArea"));
     outer->addWidget(m_client, 1);
 
-    pnl_Bottom = new QWidget(this);
-    pnl_Bottom->setObjectName(QStringLiteral("pnl_Bottom"));
-    pnl_Bottom->setFixedHeight(kBottomHeight);
-    outer->addWidget(pnl_Bottom);
-    m_bottomLayout = new QHBoxLayout(pnl_Bottom);
+    buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    buttonPanel->setFixedHeight(kBottomHeight);
+    outer->addWidget(buttonPanel);
+    m_bottomLayout = new QHBoxLayout(buttonPanel);
     m_bottomLayout->setContentsMargins(8, 4, 9, 6);
     m_bottomLayout->setSpacing(9);
     m_bottomLayout->addStretch(1);
 
     static const BaseActionSpec actions[] = {
-        {"act_OK", "&OK", &Tfrm_PLR_X_BaseDialog::act_OK, &Tfrm_PLR_X_BaseDialog::act_OKExecute},
-        {"act_Cancel", "&Cancel", &Tfrm_PLR_X_BaseDialog::act_Cancel, &Tfrm_PLR_X_BaseDialog::act_CancelExecute},
+        {"okAction", "&OK", &BaseDialog::okAction, &BaseDialog::confirm},
+        {"cancelAction", "&Cancel", &BaseDialog::cancelAction, &BaseDialog::cancel},
     };
     for (const BaseActionSpec &a : actions) {
         const auto execute = a.execute;
-        this->*a.member = AddDialogAction(a.name, a.caption, [this, execute] { (this->*execute)(); });
+        this->*a.member = addDialogAction(a.name, a.caption, [this, execute] { (this->*execute)(); });
     }
 
     // OK stays at the right edge, Cancel left of it; OK comes first in the
     // tab order.
-    bb_Ok = NewPanelButton("bb_Ok");
-    bb_Cancel = NewPanelButton("bb_Cancel");
-    m_bottomLayout->addWidget(bb_Cancel);
+    okButton = newPanelButton("okButton");
+    cancelButton = newPanelButton("cancelButton");
+    m_bottomLayout->addWidget(cancelButton);
     m_bottomLayout->addSpacing(4);
-    m_bottomLayout->addWidget(bb_Ok);
-    BindButtonToAction(bb_Ok, act_OK);
-    BindButtonToAction(bb_Cancel, act_Cancel);
-    setTabOrder(bb_Ok, bb_Cancel);
+    m_bottomLayout->addWidget(okButton);
+    bindButtonToAction(okButton, okAction);
+    bindButtonToAction(cancelButton, cancelAction);
+    setTabOrder(okButton, cancelButton);
 }
 
-QAction *Tfrm_PLR_X_BaseDialog::AddDialogAction(const char *name, const char *caption,
+QAction *BaseDialog::addDialogAction(const char *name, const char *caption,
                                                 std::function<void()> execute)
 {
     auto *action = new QAction(QString::fromLatin1(caption), this);
@@ -76,9 +76,9 @@ QAction *Tfrm_PLR_X_BaseDialog::AddDialogAction(const char *name, const char *ca
     return action;
 }
 
-QPushButton *Tfrm_PLR_X_BaseDialog::NewPanelButton(const char *name)
+QPushButton *BaseDialog::newPanelButton(const char *name)
 {
-    auto *button = new QPushButton(pnl_Bottom);
+    auto *button = new QPushButton(buttonPanel);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(kButtonSize);
     // Enter presses a button only where a dialog says so.
@@ -87,7 +87,7 @@ QPushButton *Tfrm_PLR_X_BaseDialog::NewPanelButton(const char *name)
     return button;
 }
 
-void Tfrm_PLR_X_BaseDialog::BindButtonToAction(QAbstractButton *button, QAction *action)
+void BaseDialog::bindButtonToAction(QAbstractButton *button, QAction *action)
 {
     const auto sync = [button, action] {
         button->setText(action->text());
@@ -102,15 +102,15 @@ void Tfrm_PLR_X_BaseDialog::BindButtonToAction(QAbstractButton *button, QAction 
     connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
 }
 
-void Tfrm_PLR_X_BaseDialog::setOkIsDefault(bool on) { bb_Ok->setDefault(on); }
+void BaseDialog::setOkIsDefault(bool on) { okButton->setDefault(on); }
 
-void Tfrm_PLR_X_BaseDialog::FormCreate() { FillActionHints(m_actions); }
+void BaseDialog::fillMissingHints() { fillActionHints(m_actions); }
 
-void Tfrm_PLR_X_BaseDialog::act_OKExecute() { done(mrOk); }
+void BaseDialog::confirm() { done(Accepted); }
 
-void Tfrm_PLR_X_BaseDialog::act_CancelExecute() { done(mrCancel); }
+void BaseDialog::cancel() { done(Rejected); }
 
-void Tfrm_PLR_X_BaseDialog::keyPressEvent(QKeyEvent *event)
+void BaseDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape) {
         QDialog::keyPressEvent(event);
@@ -118,16 +118,16 @@ void Tfrm_PLR_X_BaseDialog::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     if (m_cancelOnEscape)
-        act_Cancel->trigger();
+        cancelAction->trigger();
 }
 
-Tfrm_PLR_X_BaseNewDeleteDialog::Tfrm_PLR_X_BaseNewDeleteDialog(QWidget *parent)
-    : Tfrm_PLR_X_BaseDialog(parent)
+NewDeleteDialog::NewDeleteDialog(QWidget *parent)
+    : BaseDialog(parent)
 {
-    bbNew = NewPanelButton("bbNew");
-    bbNew->setText(QStringLiteral("New"));
-    bbDelete = NewPanelButton("bbDelete");
-    bbDelete->setText(QStringLiteral("Delete"));
-    BottomLayout()->insertWidget(0, bbNew);
-    BottomLayout()->insertWidget(1, bbDelete);
+    newButton = newPanelButton("newButton");
+    newButton->setText(QStringLiteral("New"));
+    deleteButton = newPanelButton("deleteButton");
+    deleteButton->setText(QStringLiteral("Delete"));
+    bottomLayout()->insertWidget(0, newButton);
+    bottomLayout()->insertWidget(1, deleteButton);
 }

@@ -1,6 +1,6 @@
 #include "foundation/ui/ConfigureDialog.h"
 
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -24,114 +24,109 @@ W *named(W *widget, const char *name)
 
 } // namespace
 
-Tfrm_PLRConfigure::Tfrm_PLRConfigure(QWidget *parent) : Tfrm_PLR_X_BaseDialog(parent)
+ConfigureDialog::ConfigureDialog(QWidget *parent) : BaseDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configure"));
     resize(572, 370);
 
-    cxPageControl1 = named(new QTabWidget(ClientArea()), "cxPageControl1");
+    pages = named(new QTabWidget(clientArea()), "pages");
     // Tabs on the left, their captions turned on their side.
-    cxPageControl1->setTabPosition(QTabWidget::West);
-    cxts_General = named(new QWidget, "cxts_General");
-    cxtsEMail = named(new QWidget, "cxtsEMail");
-    cxPageControl1->addTab(cxts_General, QStringLiteral("General"));
-    cxPageControl1->addTab(cxtsEMail, QStringLiteral("EMail"));
+    pages->setTabPosition(QTabWidget::West);
+    generalPage = named(new QWidget, "generalPage");
+    emailPage = named(new QWidget, "emailPage");
+    pages->addTab(generalPage, QStringLiteral("General"));
+    pages->addTab(emailPage, QStringLiteral("EMail"));
     buildGeneralPage();
     buildEMailPage();
 
-    FormCreate();
-}
-
-void Tfrm_PLRConfigure::buildGeneralPage()
-{
-    auto *page = new QVBoxLayout(cxts_General);
-
-    cxgb_DragDrop = named(new QGroupBox(QStringLiteral("Drag / Drop"), cxts_General), "cxgb_DragDrop");
-    auto *dragDrop = new QVBoxLayout(cxgb_DragDrop);
-    cxLabel1 = named(new QLabel(QStringLiteral("When an Image is dropped on Pelora:")), "cxLabel1");
-    cxrb_DropImg_IMG = named(new QRadioButton(QStringLiteral("Display linked image (<IMG...)")), "cxrb_DropImg_IMG");
-    cxrb_DropImg_A = named(new QRadioButton(QStringLiteral("Link to the image (<A...)")), "cxrb_DropImg_A");
-    cxrb_DropImg_IMG->setChecked(true);
-    dragDrop->addWidget(cxLabel1);
-    dragDrop->addWidget(cxrb_DropImg_IMG);
-    dragDrop->addWidget(cxrb_DropImg_A);
-    page->addWidget(cxgb_DragDrop);
-
-    cxgb_Editor = named(new QGroupBox(QStringLiteral("Editor"), cxts_General), "cxgb_Editor");
-    auto *editor = new QVBoxLayout(cxgb_Editor);
-    cxckb_ShowPoweredBy = named(new QCheckBox(QStringLiteral("Include \"Powered By Pelora\" in posts.")),
-                                "cxckb_ShowPoweredBy");
-    editor->addWidget(cxckb_ShowPoweredBy);
-    page->addWidget(cxgb_Editor);
-    page->addStretch(1);
-}
-
-void Tfrm_PLRConfigure::buildEMailPage()
-{
-    auto *page = new QVBoxLayout(cxtsEMail);
-
-    cxGroupBox1 = named(new QGroupBox(QStringLiteral("SMTP"), cxtsEMail), "cxGroupBox1");
-    auto *smtp = new QVBoxLayout(cxGroupBox1);
-    cxLabel2 = named(new QLabel(QStringLiteral("SMTP Server to send mail through (ie: mail.example.com)")),
-                     "cxLabel2");
-    cxte_SMTP = named(new QLineEdit, "cxte_SMTP");
-    cxLabel3 = named(new QLabel(QStringLiteral("Note: Currently does not support servers that require authentication.")),
-                     "cxLabel3");
-    smtp->addWidget(cxLabel2);
-    smtp->addWidget(cxte_SMTP);
-    smtp->addWidget(cxLabel3);
-    page->addWidget(cxGroupBox1);
-
-    cxGroupBox2 = named(new QGroupBox(QStringLiteral("Sender"), cxtsEMail), "cxGroupBox2");
-    auto *sender = new QVBoxLayout(cxGroupBox2);
-    cxLabel5 = named(new QLabel(QStringLiteral("Your Name (ie: Jane Example).")), "cxLabel5");
-    cxteFromName = named(new QLineEdit, "cxteFromName");
-    cxLabel4 = named(new QLabel(QStringLiteral("From Address for outgoing Mail (ie: jane@example.com).")),
-                     "cxLabel4");
-    cxte_FromEmail = named(new QLineEdit, "cxte_FromEmail");
-    sender->addWidget(cxLabel5);
-    sender->addWidget(cxteFromName);
-    sender->addWidget(cxLabel4);
-    sender->addWidget(cxte_FromEmail);
-    page->addWidget(cxGroupBox2);
-    page->addStretch(1);
-
-    setTabOrder(cxte_SMTP, cxteFromName);
-    setTabOrder(cxteFromName, cxte_FromEmail);
-}
-
-void Tfrm_PLRConfigure::FormCreate()
-{
-    Tfrm_PLR_X_BaseDialog::FormCreate();
-    auto *fill = new QVBoxLayout(ClientArea());
+    fillMissingHints();
+    auto *fill = new QVBoxLayout(clientArea());
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(cxPageControl1);
+    fill->addWidget(pages);
 }
 
-bool TPlrINI::Configure(int page)
+void ConfigureDialog::buildGeneralPage()
 {
-    Tfrm_PLRConfigure dialog;
-    if (ImgDropResponse == 0)
-        dialog.cxrb_DropImg_IMG->setChecked(true);
-    else if (ImgDropResponse == 1)
-        dialog.cxrb_DropImg_A->setChecked(true);
-    dialog.cxckb_ShowPoweredBy->setChecked(IncludePoweredBy);
-    dialog.cxte_SMTP->setText(cp1252::toUnicode(SMTPServer));
-    dialog.cxteFromName->setText(cp1252::toUnicode(FromName));
-    dialog.cxte_FromEmail->setText(cp1252::toUnicode(FromEmail));
-    if (page >= 0 && page < dialog.cxPageControl1->count())
-        dialog.cxPageControl1->setCurrentIndex(page);
+    auto *page = new QVBoxLayout(generalPage);
 
-    if (dialog.exec() != Tfrm_PLR_X_BaseDialog::mrOk)
+    dragDropGroup = named(new QGroupBox(QStringLiteral("Drag / Drop"), generalPage), "dragDropGroup");
+    auto *dragDrop = new QVBoxLayout(dragDropGroup);
+    imageDropLabel = named(new QLabel(QStringLiteral("When an Image is dropped on Pelora:")), "imageDropLabel");
+    dropImageAsImageButton = named(new QRadioButton(QStringLiteral("Display linked image (<IMG...)")), "dropImageAsImageButton");
+    dropImageAsLinkButton = named(new QRadioButton(QStringLiteral("Link to the image (<A...)")), "dropImageAsLinkButton");
+    dropImageAsImageButton->setChecked(true);
+    dragDrop->addWidget(imageDropLabel);
+    dragDrop->addWidget(dropImageAsImageButton);
+    dragDrop->addWidget(dropImageAsLinkButton);
+    page->addWidget(dragDropGroup);
+
+    editorGroup = named(new QGroupBox(QStringLiteral("Editor"), generalPage), "editorGroup");
+    auto *editor = new QVBoxLayout(editorGroup);
+    showPoweredByCheckBox = named(new QCheckBox(QStringLiteral("Include \"Powered By Pelora\" in posts.")),
+                                "showPoweredByCheckBox");
+    editor->addWidget(showPoweredByCheckBox);
+    page->addWidget(editorGroup);
+    page->addStretch(1);
+}
+
+void ConfigureDialog::buildEMailPage()
+{
+    auto *page = new QVBoxLayout(emailPage);
+
+    smtpGroup = named(new QGroupBox(QStringLiteral("SMTP"), emailPage), "smtpGroup");
+    auto *smtp = new QVBoxLayout(smtpGroup);
+    smtpHintLabel = named(new QLabel(QStringLiteral("SMTP Server to send mail through (ie: mail.example.com)")),
+                     "smtpHintLabel");
+    smtpEdit = named(new QLineEdit, "smtpEdit");
+    smtpServerLabel = named(new QLabel(QStringLiteral("Note: Currently does not support servers that require authentication.")),
+                     "smtpServerLabel");
+    smtp->addWidget(smtpHintLabel);
+    smtp->addWidget(smtpEdit);
+    smtp->addWidget(smtpServerLabel);
+    page->addWidget(smtpGroup);
+
+    senderGroup = named(new QGroupBox(QStringLiteral("Sender"), emailPage), "senderGroup");
+    auto *sender = new QVBoxLayout(senderGroup);
+    fromNameLabel = named(new QLabel(QStringLiteral("Your Name (ie: Jane Example).")), "fromNameLabel");
+    fromNameEdit = named(new QLineEdit, "fromNameEdit");
+    fromEmailLabel = named(new QLabel(QStringLiteral("From Address for outgoing Mail (ie: jane@example.com).")),
+                     "fromEmailLabel");
+    fromEmailEdit = named(new QLineEdit, "fromEmailEdit");
+    sender->addWidget(fromNameLabel);
+    sender->addWidget(fromNameEdit);
+    sender->addWidget(fromEmailLabel);
+    sender->addWidget(fromEmailEdit);
+    page->addWidget(senderGroup);
+    page->addStretch(1);
+
+    setTabOrder(smtpEdit, fromNameEdit);
+    setTabOrder(fromNameEdit, fromEmailEdit);
+}
+
+bool ProgramSettings::configure(int page)
+{
+    ConfigureDialog dialog;
+    if (m_imgDropResponse == 0)
+        dialog.dropImageAsImageButton->setChecked(true);
+    else if (m_imgDropResponse == 1)
+        dialog.dropImageAsLinkButton->setChecked(true);
+    dialog.showPoweredByCheckBox->setChecked(m_includePoweredBy);
+    dialog.smtpEdit->setText(cp1252::toUnicode(m_smtpServer));
+    dialog.fromNameEdit->setText(cp1252::toUnicode(m_fromName));
+    dialog.fromEmailEdit->setText(cp1252::toUnicode(m_fromEmail));
+    if (page >= 0 && page < dialog.pages->count())
+        dialog.pages->setCurrentIndex(page);
+
+    if (dialog.exec() != BaseDialog::Accepted)
         return false;
 
-    ImgDropResponse = dialog.cxrb_DropImg_IMG->isChecked() ? 0 : 1;
-    IncludePoweredBy = dialog.cxckb_ShowPoweredBy->isChecked();
-    SMTPServer = cp1252::fromUnicode(dialog.cxte_SMTP->text());
-    FromName = cp1252::fromUnicode(dialog.cxteFromName->text());
-    FromEmail = cp1252::fromUnicode(dialog.cxte_FromEmail->text());
+    m_imgDropResponse = dialog.dropImageAsImageButton->isChecked() ? 0 : 1;
+    m_includePoweredBy = dialog.showPoweredByCheckBox->isChecked();
+    m_smtpServer = cp1252::fromUnicode(dialog.smtpEdit->text());
+    m_fromName = cp1252::fromUnicode(dialog.fromNameEdit->text());
+    m_fromEmail = cp1252::fromUnicode(dialog.fromEmailEdit->text());
     try {
-        Save(false);
+        save(false);
     } catch (const IniWriteError &e) {
         messageDlg(MsgKind::Error, std::string("The settings could not be saved.") + "\r\n\r\n" + e.what());
     }

@@ -28,7 +28,7 @@ bool hourglassShown()
 }
 } // namespace
 
-void BeginWait()
+void beginWait()
 {
     if (hourglassShown()) {
         ++g_waitNesting;
@@ -41,29 +41,29 @@ void BeginWait()
     g_waitNesting = 1;
 }
 
-void EndWait()
+void endWait()
 {
     if (--g_waitNesting <= 0)
-        ResetWait();
+        resetWait();
 }
 
-void ResetWait()
+void resetWait()
 {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     g_waitNesting = 0;
 }
 
-int WaitNesting() { return g_waitNesting; }
+int waitNesting() { return g_waitNesting; }
 
-void Delay(uint32_t ms)
+void delay(uint32_t ms)
 {
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-void FillActionHints(const QList<QAction *> &actions)
+void fillActionHints(const QList<QAction *> &actions)
 {
     for (QAction *a : actions) {
         if (!a || !a->statusTip().isEmpty() || a->text().isEmpty())
@@ -75,9 +75,9 @@ void FillActionHints(const QList<QAction *> &actions)
     }
 }
 
-uint32_t ProcessIdOfExe(const std::string &name)
+uint32_t processIdOfExe(const std::string &name)
 {
-    const std::string wanted = ExtractFileName(name);
+    const std::string wanted = extractFileName(name);
     QDir proc(QStringLiteral("/proc"));
     if (!proc.exists())
         return 0;
@@ -100,22 +100,22 @@ uint32_t ProcessIdOfExe(const std::string &name)
         }
         if (exe.endsWith(QStringLiteral(" (deleted)")))
             exe.chop(10);
-        if (!exe.isEmpty() && rtl::sameText(ExtractFileName(fromQtPath(exe)), wanted))
+        if (!exe.isEmpty() && rtl::sameText(extractFileName(fromQtPath(exe)), wanted))
             return pid;
     }
     return 0;
 }
 
-bool IsProgramRunning(const std::string &name) { return ProcessIdOfExe(name) != 0; }
+bool isProgramRunning(const std::string &name) { return processIdOfExe(name) != 0; }
 
-bool ShellOpen(const std::string &fileName)
+bool shellOpen(const std::string &fileName)
 {
     const QString f = cp1252::toUnicode(fileName);
     const QUrl url = QFileInfo::exists(f) ? QUrl::fromLocalFile(f) : QUrl::fromUserInput(f);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-int64_t StartProgram(const std::string &program, const std::vector<std::string> &args)
+int64_t startProgram(const std::string &program, const std::vector<std::string> &args)
 {
     QStringList list;
     for (const auto &a : args)

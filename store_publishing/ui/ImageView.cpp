@@ -37,9 +37,9 @@ QImage displayImage(const Image &picture)
 
 } // namespace
 
-Ttc_ImageView::Ttc_ImageView(QWidget *parent) : QScrollArea(parent)
+ImageView::ImageView(QWidget *parent) : QScrollArea(parent)
 {
-    setObjectName(QStringLiteral("ImageScrollBox1"));
+    setObjectName(QStringLiteral("imageView"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_label = new QLabel(this);
@@ -48,11 +48,11 @@ Ttc_ImageView::Ttc_ImageView(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(false);
 }
 
-void Ttc_ImageView::Redraw()
+void ImageView::redraw()
 {
-    Ttc_PictureHolder::Redraw();
+    PictureHolder::redraw();
     // The old display copy goes first.
     m_label->clear();
-    m_label->setPixmap(QPixmap::fromImage(displayImage(Picture())));
+    m_label->setPixmap(QPixmap::fromImage(displayImage(picture())));
     m_label->adjustSize();
 }

@@ -7,13 +7,13 @@
 
 class QLabel;
 
-class Ttc_ImageView : public QScrollArea, public Ttc_PictureHolder
+class ImageView : public QScrollArea, public PictureHolder
 {
     Q_OBJECT
 public:
-    explicit Ttc_ImageView(QWidget *parent = nullptr);
+    explicit ImageView(QWidget *parent = nullptr);
 
-    void Redraw() override;
+    void redraw() override;
 
 private:
     QLabel *m_label = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The Proxy Server dialog: one control per proxy setting of the blog manager.
 // It has no logic of its own; the blog manager fills it and stores what the
-// user confirmed (TPLRBlogManager::ConfigureProxy).
+// user confirmed (BlogManager::configureProxy).
 #include "foundation/ui/BaseDialog.h"
 
 struct ProxyDialogValues;
@@ -9,25 +9,25 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 
-class Tdlg_ProxyServer : public Tfrm_PLR_X_BaseDialog
+class ProxyDialog : public BaseDialog
 {
     Q_OBJECT
 public:
-    explicit Tdlg_ProxyServer(QWidget *parent = nullptr);
+    explicit ProxyDialog(QWidget *parent = nullptr);
 
     void setValues(const ProxyDialogValues &values);
     // The entries as typed; the blog manager trims and converts them.
     void readValues(ProxyDialogValues &values) const;
 
-    QCheckBox *cxcb_EnableProxy = nullptr;
-    QGroupBox *cxgb_Proxy = nullptr;
-    QLineEdit *cxte_Server = nullptr;
-    QLineEdit *cxte_Port = nullptr;
-    QLineEdit *cxte_UserName = nullptr;
-    QLineEdit *cxte_Password = nullptr;
-    QCheckBox *cxcb_BasicAuthentication = nullptr;
+    QCheckBox *enableProxyCheckBox = nullptr;
+    QGroupBox *proxyGroup = nullptr;
+    QLineEdit *serverEdit = nullptr;
+    QLineEdit *portEdit = nullptr;
+    QLineEdit *userNameEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QCheckBox *basicAuthenticationCheckBox = nullptr;
 };
 
 // Shows the dialog modally on `values`; on OK writes the entries back and
-// returns true. The seam the blog manager's ConfigureProxy calls.
-bool EditProxySettings(ProxyDialogValues &values);
+// returns true. The seam the blog manager's configureProxy calls.
+bool editProxySettings(ProxyDialogValues &values);

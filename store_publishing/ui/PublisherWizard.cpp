@@ -31,11 +31,11 @@ namespace {
 
 constexpr const char *kServerErrorPrefix = "Error reported from server : ";
 
-TPLRBlogManager &blogManager()
+BlogManager &requireBlogManager()
 {
-    if (!PLRBlogManager)
+    if (!blogManager())
         throw std::runtime_error("The blog manager is not available.");
-    return *PLRBlogManager;
+    return *blogManager();
 }
 
 // Lets the status label paint while the window waits for a server; the
@@ -68,7 +68,7 @@ int BlogLookupModel::rowCount(const QModelIndex &parent) const
 
 int BlogLookupModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : columnTotal;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant BlogLookupModel::data(const QModelIndex &index, int role) const
@@ -77,9 +77,9 @@ QVariant BlogLookupModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &r = m_rows[static_cast<size_t>(index.row())];
     switch (index.column()) {
-    case colBlogID: return cp1252::toUnicode(r.BlogID);
-    case colBlogName: return cp1252::toUnicode(r.BlogName);
-    case colURL: return cp1252::toUnicode(r.URL);
+    case BlogIdColumn: return cp1252::toUnicode(r.blogId);
+    case BlogNameColumn: return cp1252::toUnicode(r.blogName);
+    case UrlColumn: return cp1252::toUnicode(r.url);
     default: return {};
     }
 }
@@ -89,9 +89,9 @@ QVariant BlogLookupModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case colBlogID: return QStringLiteral("BlogID");
-    case colBlogName: return QStringLiteral("Name");
-    case colURL: return QStringLiteral("URL");
+    case BlogIdColumn: return QStringLiteral("BlogID");
+    case BlogNameColumn: return QStringLiteral("Name");
+    case UrlColumn: return QStringLiteral("URL");
     default: return {};
     }
 }
@@ -113,313 +113,308 @@ void BlogLookupModel::append(Row row)
 
 // --- The wizard ---------------------------------------------------------------------
 
-const std::vector<int> &Tfrm_PLRPublisherWizard::ServerCodes()
+const std::vector<int> &PublisherWizard::serverCodes()
 {
     // DairyLand (14) is not offered.
     static const std::vector<int> codes{10, 11, 12, 13, 15, 16, 17, 1, 5, 2, 3};
     return codes;
 }
 
-Tfrm_PLRPublisherWizard::Tfrm_PLRPublisherWizard(QWidget *parent) : Tfrm_PLR_X_BaseDialog(parent)
+PublisherWizard::PublisherWizard(QWidget *parent) : BaseDialog(parent)
 {
-    setObjectName(QStringLiteral("frm_PLRPublisherWizard"));
+    setObjectName(QStringLiteral("PublisherWizard"));
     setWindowTitle(QStringLiteral("Publisher Wizard"));
     resize(492, 305);
 
-    act_OK->setText(QStringLiteral("&Finish"));
-    act_OK->setEnabled(false);
-    bbPrev = NewPanelButton("bbPrev");
-    bbPrev->setText(QStringLiteral("< Previous"));
-    bbPrev->setEnabled(false);
-    bbNext = NewPanelButton("bbNext");
-    bbNext->setText(QStringLiteral("Next >"));
-    BottomLayout()->insertWidget(1, bbPrev);
-    BottomLayout()->insertWidget(2, bbNext);
-    setTabOrder(bbNext, bb_Ok);
-    for (QPushButton *b : {bbPrev, bbNext})
-        connect(b, &QPushButton::clicked, this, [this, b] { guarded([&] { GoNextPrev(b); }); });
+    okAction->setText(QStringLiteral("&Finish"));
+    okAction->setEnabled(false);
+    previousButton = newPanelButton("previousButton");
+    previousButton->setText(QStringLiteral("< Previous"));
+    previousButton->setEnabled(false);
+    nextButton = newPanelButton("nextButton");
+    nextButton->setText(QStringLiteral("Next >"));
+    bottomLayout()->insertWidget(1, previousButton);
+    bottomLayout()->insertWidget(2, nextButton);
+    setTabOrder(nextButton, okButton);
+    for (QPushButton *b : {previousButton, nextButton})
+        connect(b, &QPushButton::clicked, this, [this, b] { guarded([&] { goNextPrev(b); }); });
 
     buildPages();
-    FormCreate();
+    fillMissingHints();
+    {
+        const QSignalBlocker quiet(serverTypeBox);
+        serverTypeBox->clear();
+        for (int code : serverCodes())
+            serverTypeBox->addItem(cp1252::toUnicode(BlogManager::apiToName(code)));
+        serverTypeBox->setCurrentIndex(-1);
+    }
+    rsdLabel->clear();
+    manualSetupLabel->clear();
+    loginLabel->clear();
+    blogLookup->clear();
+    clientArea()->layout()->addWidget(wizardPages);
+    m_forcedNextPage = NoPage;
+    wizardPages->setCurrentIndex(RsdPage);
+    makeLabelsTransparent(this);
 }
 
-QWidget *Tfrm_PLRPublisherWizard::newPage(const char *name, const char *title)
+QWidget *PublisherWizard::newPage(const char *name, const char *title)
 {
     auto *page = named(new QWidget, name);
     auto *layout = new QVBoxLayout(page);
     auto *caption = new QLabel(QString::fromLatin1(title), page);
-    caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Title"));
+    caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
     QFont font(QStringLiteral("Arial"));
     font.setBold(true);
     font.setPointSize(12);
     caption->setFont(font);
     caption->setStyleSheet(QStringLiteral("color: navy;"));
     layout->addWidget(caption);
-    cxpcWizard->addWidget(page);
+    wizardPages->addWidget(page);
     return page;
 }
 
-void Tfrm_PLRPublisherWizard::buildPages()
+void PublisherWizard::buildPages()
 {
-    auto *fill = new QVBoxLayout(ClientArea());
+    auto *fill = new QVBoxLayout(clientArea());
     fill->setContentsMargins(0, 0, 0, 0);
-    cxpcWizard = named(new QStackedWidget(ClientArea()), "cxpcWizard");
+    wizardPages = named(new QStackedWidget(clientArea()), "wizardPages");
 
     // 0: Auto Configure.
-    cxts_RSD = newPage("cxts_RSD", "Auto Configure");
+    rsdPage = newPage("rsdPage", "Auto Configure");
     {
-        auto *layout = static_cast<QVBoxLayout *>(cxts_RSD->layout());
+        auto *layout = static_cast<QVBoxLayout *>(rsdPage->layout());
         layout->addWidget(newLabel("Enter the URL that you use to view your Blog in a web browser, then click \"Next\".",
-                                   cxts_RSD));
-        layout->addWidget(new QLabel(QStringLiteral("ie: ") + QString::fromLatin1(ExampleBlogAddress), cxts_RSD));
-        cxte_RSDURL = named(new QLineEdit(QStringLiteral("http://"), cxts_RSD), "cxte_RSDURL");
-        layout->addWidget(cxte_RSDURL);
-        cxlbl_RSD = newStatusLabel("cxlbl_RSD", cxts_RSD);
-        layout->addWidget(cxlbl_RSD, 1);
-        btn_TestRSD = named(new QPushButton(QStringLiteral("Test..."), cxts_RSD), "btn_TestRSD");
-        btn_TestRSD->setVisible(false);
-        connect(btn_TestRSD, &QPushButton::clicked, this, [this] { guarded([this] { btn_TestRSDClick(); }); });
-        layout->addWidget(btn_TestRSD);
+                                   rsdPage));
+        layout->addWidget(new QLabel(QStringLiteral("ie: ") + QString::fromLatin1(exampleBlogAddress), rsdPage));
+        rsdUrlEdit = named(new QLineEdit(QStringLiteral("http://"), rsdPage), "rsdUrlEdit");
+        layout->addWidget(rsdUrlEdit);
+        rsdLabel = newStatusLabel("rsdLabel", rsdPage);
+        layout->addWidget(rsdLabel, 1);
+        testRsdButton = named(new QPushButton(QStringLiteral("Test..."), rsdPage), "testRsdButton");
+        testRsdButton->setVisible(false);
+        connect(testRsdButton, &QPushButton::clicked, this, [this] { guarded([this] { testRsd(); }); });
+        layout->addWidget(testRsdButton);
     }
 
     // 1: Manual Setup.
-    cxts_BlogServer = newPage("cxts_BlogServer", "Manual Setup");
+    blogServerPage = newPage("blogServerPage", "Manual Setup");
     {
-        auto *layout = static_cast<QVBoxLayout *>(cxts_BlogServer->layout());
+        auto *layout = static_cast<QVBoxLayout *>(blogServerPage->layout());
         auto *form = new QFormLayout;
-        cxcb_Server = named(new QComboBox(cxts_BlogServer), "cxcb_Server");
-        cxcb_Server->setToolTip(QStringLiteral("Select your Blog Server Type."));
-        form->addRow(QStringLiteral("Server"), cxcb_Server);
-        form->addRow(QString(), new QLabel(QStringLiteral("Select your Blog Server Type."), cxts_BlogServer));
-        cxte_Host = named(new QLineEdit(cxts_BlogServer), "cxte_Host");
-        cxte_EndPoint = named(new QLineEdit(cxts_BlogServer), "cxte_EndPoint");
-        cxte_ServerPort = named(new QLineEdit(QStringLiteral("80"), cxts_BlogServer), "cxte_ServerPort");
-        form->addRow(QStringLiteral("Host"), cxte_Host);
-        form->addRow(QStringLiteral("EndPoint"), cxte_EndPoint);
-        form->addRow(QStringLiteral("Port"), cxte_ServerPort);
+        serverTypeBox = named(new QComboBox(blogServerPage), "serverTypeBox");
+        serverTypeBox->setToolTip(QStringLiteral("Select your Blog Server Type."));
+        form->addRow(QStringLiteral("Server"), serverTypeBox);
+        form->addRow(QString(), new QLabel(QStringLiteral("Select your Blog Server Type."), blogServerPage));
+        hostEdit = named(new QLineEdit(blogServerPage), "hostEdit");
+        endPointEdit = named(new QLineEdit(blogServerPage), "endPointEdit");
+        serverPortEdit = named(new QLineEdit(QStringLiteral("80"), blogServerPage), "serverPortEdit");
+        form->addRow(QStringLiteral("Host"), hostEdit);
+        form->addRow(QStringLiteral("EndPoint"), endPointEdit);
+        form->addRow(QStringLiteral("Port"), serverPortEdit);
         layout->addLayout(form);
-        cxlbl_ManualSetup = newStatusLabel("cxlbl_ManualSetup", cxts_BlogServer);
-        layout->addWidget(cxlbl_ManualSetup, 1);
-        connect(cxcb_Server, &QComboBox::currentIndexChanged, this,
-                [this] { guarded([this] { cxcb_ServerPropertiesEditValueChanged(); }); });
+        manualSetupLabel = newStatusLabel("manualSetupLabel", blogServerPage);
+        layout->addWidget(manualSetupLabel, 1);
+        connect(serverTypeBox, &QComboBox::currentIndexChanged, this,
+                [this] { guarded([this] { serverTypeChanged(); }); });
     }
 
     // 2: Login.
-    cxts_Login = newPage("cxts_Login", "Login");
+    loginPage = newPage("loginPage", "Login");
     {
-        auto *layout = static_cast<QVBoxLayout *>(cxts_Login->layout());
+        auto *layout = static_cast<QVBoxLayout *>(loginPage->layout());
         layout->addWidget(newLabel("Enter the UserName and Password that you use to log in to the web "
                                    "interface for your blog server.",
-                                   cxts_Login));
+                                   loginPage));
         auto *form = new QFormLayout;
-        cxte_UserName = named(new QLineEdit(cxts_Login), "cxte_UserName");
-        cxte_Password = named(new QLineEdit(cxts_Login), "cxte_Password");
-        cxte_Password->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("UserName"), cxte_UserName);
-        form->addRow(QStringLiteral("Password"), cxte_Password);
+        userNameEdit = named(new QLineEdit(loginPage), "userNameEdit");
+        passwordEdit = named(new QLineEdit(loginPage), "passwordEdit");
+        passwordEdit->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("UserName"), userNameEdit);
+        form->addRow(QStringLiteral("Password"), passwordEdit);
         layout->addLayout(form);
-        cxbtn_Login = named(new QPushButton(QStringLiteral("Test..."), cxts_Login), "cxbtn_Login");
-        cxbtn_Login->setAutoDefault(false);
-        connect(cxbtn_Login, &QPushButton::clicked, this, [this] { guarded([this] { cxbtn_LoginClick(); }); });
-        layout->addWidget(cxbtn_Login, 0, Qt::AlignLeft);
-        cxlbl_Login = newStatusLabel("cxlbl_Login", cxts_Login);
-        layout->addWidget(cxlbl_Login, 1);
+        loginButton = named(new QPushButton(QStringLiteral("Test..."), loginPage), "loginButton");
+        loginButton->setAutoDefault(false);
+        connect(loginButton, &QPushButton::clicked, this, [this] { guarded([this] { logIn(); }); });
+        layout->addWidget(loginButton, 0, Qt::AlignLeft);
+        loginLabel = newStatusLabel("loginLabel", loginPage);
+        layout->addWidget(loginLabel, 1);
     }
 
     // 3: Select Blog.
-    cxts_SelectBlog = newPage("cxts_SelectBlog", "Select Blog");
+    selectBlogPage = newPage("selectBlogPage", "Select Blog");
     {
-        cds_BlogLookup = new BlogLookupModel(this);
-        cxGrid1 = named(new QTableView(cxts_SelectBlog), "cxGrid1");
-        cxGrid1->setModel(cds_BlogLookup);
-        cxGrid1->setColumnHidden(BlogLookupModel::colBlogID, true);
-        cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-        cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-        cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        cxGrid1->verticalHeader()->hide();
-        cxts_SelectBlog->layout()->addWidget(cxGrid1);
+        blogLookup = new BlogLookupModel(this);
+        blogsGrid = named(new QTableView(selectBlogPage), "blogsGrid");
+        blogsGrid->setModel(blogLookup);
+        blogsGrid->setColumnHidden(BlogLookupModel::BlogIdColumn, true);
+        blogsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        blogsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        blogsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+        blogsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        blogsGrid->verticalHeader()->hide();
+        selectBlogPage->layout()->addWidget(blogsGrid);
     }
 
     // 4: Setup Complete.
-    cxts_Finished = newPage("cxts_Finished", "Setup Complete");
+    finishedPage = newPage("finishedPage", "Setup Complete");
     {
-        auto *layout = static_cast<QVBoxLayout *>(cxts_Finished->layout());
+        auto *layout = static_cast<QVBoxLayout *>(finishedPage->layout());
         auto *form = new QFormLayout;
-        cxte_PublisherName = named(new QLineEdit(cxts_Finished), "cxte_PublisherName");
-        cxte_BlogURL = named(new QLineEdit(cxts_Finished), "cxte_BlogURL");
-        cxte_AdminURL = named(new QLineEdit(cxts_Finished), "cxte_AdminURL");
-        form->addRow(QStringLiteral("Title"), cxte_PublisherName);
-        form->addRow(QStringLiteral("URL"), cxte_BlogURL);
-        form->addRow(QStringLiteral("Admin URL"), cxte_AdminURL);
+        publisherNameEdit = named(new QLineEdit(finishedPage), "publisherNameEdit");
+        blogUrlEdit = named(new QLineEdit(finishedPage), "blogUrlEdit");
+        adminUrlEdit = named(new QLineEdit(finishedPage), "adminUrlEdit");
+        form->addRow(QStringLiteral("Title"), publisherNameEdit);
+        form->addRow(QStringLiteral("URL"), blogUrlEdit);
+        form->addRow(QStringLiteral("Admin URL"), adminUrlEdit);
         layout->addLayout(form);
         layout->addStretch(1);
     }
 }
 
-void Tfrm_PLRPublisherWizard::FormCreate()
-{
-    Tfrm_PLR_X_BaseDialog::FormCreate();
-    {
-        const QSignalBlocker quiet(cxcb_Server);
-        cxcb_Server->clear();
-        for (int code : ServerCodes())
-            cxcb_Server->addItem(cp1252::toUnicode(TPLRBlogManager::APIToName(code)));
-        cxcb_Server->setCurrentIndex(-1);
-    }
-    cxlbl_RSD->clear();
-    cxlbl_ManualSetup->clear();
-    cxlbl_Login->clear();
-    cds_BlogLookup->clear();
-    ClientArea()->layout()->addWidget(cxpcWizard);
-    m_forcedNextPage = pgNone;
-    cxpcWizard->setCurrentIndex(pgRSD);
-    MakeLabelsTransparent(this);
-}
-
-void Tfrm_PLRPublisherWizard::MakeLabelsTransparent(QWidget *form)
+void PublisherWizard::makeLabelsTransparent(QWidget *form)
 {
     for (QLabel *label : form->findChildren<QLabel *>())
         label->setAutoFillBackground(false);
 }
 
-void Tfrm_PLRPublisherWizard::showEvent(QShowEvent *event)
+void PublisherWizard::showEvent(QShowEvent *event)
 {
-    Tfrm_PLR_X_BaseDialog::showEvent(event);
-    if (!m_formShown) {
-        m_formShown = true;
-        guarded([this] { FormShow(); });
+    BaseDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guarded([this] { fillBoxes(); });
     }
 }
 
-void Tfrm_PLRPublisherWizard::FormShow()
+void PublisherWizard::fillBoxes()
 {
-    setBoxText(cxte_RSDURL, URL);
-    if (cxte_RSDURL->text().isEmpty())
-        cxte_RSDURL->setText(QStringLiteral("http://"));
-    setServerBox(TPLRBlogManager::APIToName(SupportedAPI));
-    setBoxText(cxte_Host, Host);
-    setBoxText(cxte_EndPoint, EndPoint);
-    setBoxText(cxte_ServerPort, rtl::intToStr(Port));
-    setBoxText(cxte_UserName, UName);
-    setBoxText(cxte_Password, PWD);
-    setBoxText(cxte_PublisherName, DisplayName);
-    setBoxText(cxte_BlogURL, URL);
-    setBoxText(cxte_AdminURL, BlogAdminURL);
-    m_discoveredBlogID = BlogID;
-    if (!DisplayName.empty())
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(DisplayName));
-    if (!Host.empty())
-        showPage(pgBlogServer);
+    setBoxText(rsdUrlEdit, m_url);
+    if (rsdUrlEdit->text().isEmpty())
+        rsdUrlEdit->setText(QStringLiteral("http://"));
+    setServerBox(BlogManager::apiToName(m_supportedApi));
+    setBoxText(hostEdit, m_host);
+    setBoxText(endPointEdit, m_endPoint);
+    setBoxText(serverPortEdit, rtl::intToStr(m_port));
+    setBoxText(userNameEdit, m_uName);
+    setBoxText(passwordEdit, m_pwd);
+    setBoxText(publisherNameEdit, m_displayName);
+    setBoxText(blogUrlEdit, m_url);
+    setBoxText(adminUrlEdit, m_blogAdminUrl);
+    m_discoveredBlogID = m_blogId;
+    if (!m_displayName.empty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(m_displayName));
+    if (!m_host.empty())
+        showPage(BlogServerPage);
 }
 
-void Tfrm_PLRPublisherWizard::done(int result)
+void PublisherWizard::done(int result)
 {
-    if (result == mrOk)
-        guarded([this] { FormClose(); });
-    Tfrm_PLR_X_BaseDialog::done(result);
+    if (result == Accepted)
+        guarded([this] { readBoxes(); });
+    BaseDialog::done(result);
 }
 
-void Tfrm_PLRPublisherWizard::FormClose()
+void PublisherWizard::readBoxes()
 {
-    SupportedAPI = TPLRBlogManager::NameToAPI(cp1252::fromUnicode(cxcb_Server->currentText()));
-    Host = boxText(cxte_Host);
-    EndPoint = boxText(cxte_EndPoint);
-    Port = rtl::strToIntDef(boxText(cxte_ServerPort), 80);
-    UName = boxText(cxte_UserName);
-    PWD = boxText(cxte_Password);
-    DisplayName = boxText(cxte_PublisherName);
-    URL = boxText(cxte_BlogURL);
-    BlogAdminURL = boxText(cxte_AdminURL);
-    BlogID = selectedBlogField(BlogLookupModel::colBlogID);
+    m_supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    m_host = boxText(hostEdit);
+    m_endPoint = boxText(endPointEdit);
+    m_port = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    m_uName = boxText(userNameEdit);
+    m_pwd = boxText(passwordEdit);
+    m_displayName = boxText(publisherNameEdit);
+    m_url = boxText(blogUrlEdit);
+    m_blogAdminUrl = boxText(adminUrlEdit);
+    m_blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
 }
 
-int Tfrm_PLRPublisherWizard::currentPage() const { return cxpcWizard->currentIndex(); }
+int PublisherWizard::currentPage() const { return wizardPages->currentIndex(); }
 
-int Tfrm_PLRPublisherWizard::selectedBlogRow() const
+int PublisherWizard::selectedBlogRow() const
 {
-    const QModelIndex current = cxGrid1->currentIndex();
+    const QModelIndex current = blogsGrid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-std::string Tfrm_PLRPublisherWizard::selectedBlogField(int column) const
+std::string PublisherWizard::selectedBlogField(int column) const
 {
     const int row = selectedBlogRow();
     if (row < 0)
         return {};
-    const BlogLookupModel::Row &r = cds_BlogLookup->rows()[static_cast<size_t>(row)];
-    return column == BlogLookupModel::colBlogID ? r.BlogID : column == BlogLookupModel::colBlogName ? r.BlogName : r.URL;
+    const BlogLookupModel::Row &r = blogLookup->rows()[static_cast<size_t>(row)];
+    return column == BlogLookupModel::BlogIdColumn ? r.blogId : column == BlogLookupModel::BlogNameColumn ? r.blogName : r.url;
 }
 
 // --- Navigation ---------------------------------------------------------------------
 
-void Tfrm_PLRPublisherWizard::GoNextPrev(QObject *sender)
+void PublisherWizard::goNextPrev(QObject *sender)
 {
-    if (sender == bbPrev) {
-        m_forcedNextPage = pgNone;
+    if (sender == previousButton) {
+        m_forcedNextPage = NoPage;
         showPage(currentPage() - 1);
         return;
     }
-    if (currentPage() == pgRSD) {
+    if (currentPage() == RsdPage) {
         try {
-            btn_TestRSDClick();
+            testRsd();
         } catch (const std::exception &) {
             // Whatever the discovery could not handle, Next still moves on.
         }
     }
-    const int target = m_forcedNextPage != pgNone ? m_forcedNextPage : currentPage() + 1;
-    m_forcedNextPage = pgNone;
+    const int target = m_forcedNextPage != NoPage ? m_forcedNextPage : currentPage() + 1;
+    m_forcedNextPage = NoPage;
     showPage(target);
 }
 
-void Tfrm_PLRPublisherWizard::showPage(int page)
+void PublisherWizard::showPage(int page)
 {
-    if (page < 0 || page >= cxpcWizard->count() || page == currentPage())
+    if (page < 0 || page >= wizardPages->count() || page == currentPage())
         return;
     bool allow = true;
-    cxpcWizardPageChanging(page, allow);
+    wizardPageChanging(page, allow);
     if (!allow)
         return;
-    cxpcWizard->setCurrentIndex(page);
+    wizardPages->setCurrentIndex(page);
     updateButtons();
 }
 
-void Tfrm_PLRPublisherWizard::cxpcWizardPageChanging(int newPage, bool &allowChange)
+void PublisherWizard::wizardPageChanging(int newPage, bool &allowChange)
 {
     // Pages set while the window is being built are not checked.
     if (!isVisible())
         return;
-    if (newPage == pgSelectBlog)
+    if (newPage == SelectBlogPage)
         allowChange = loadBlogList();
-    else if (newPage == pgFinished)
+    else if (newPage == FinishedPage)
         fillFinishedPage();
 }
 
-void Tfrm_PLRPublisherWizard::updateButtons()
+void PublisherWizard::updateButtons()
 {
     const int page = currentPage();
-    bbPrev->setEnabled(page > 0);
-    bbNext->setEnabled(page < cxpcWizard->count() - 1);
-    act_OK->setEnabled(!bbNext->isEnabled());
+    previousButton->setEnabled(page > 0);
+    nextButton->setEnabled(page < wizardPages->count() - 1);
+    okAction->setEnabled(!nextButton->isEnabled());
 }
 
 // --- Server type ----------------------------------------------------------------------
 
-void Tfrm_PLRPublisherWizard::setServerBox(const std::string &name)
+void PublisherWizard::setServerBox(const std::string &name)
 {
     // A name that is no item (such as "(None)") leaves no item selected.
-    cxcb_Server->setCurrentIndex(cxcb_Server->findText(cp1252::toUnicode(name), Qt::MatchFixedString));
+    serverTypeBox->setCurrentIndex(serverTypeBox->findText(cp1252::toUnicode(name), Qt::MatchFixedString));
 }
 
-void Tfrm_PLRPublisherWizard::cxcb_ServerPropertiesEditValueChanged()
+void PublisherWizard::serverTypeChanged()
 {
-    const TSupportedAPI code = TPLRBlogManager::NameToAPI(cp1252::fromUnicode(cxcb_Server->currentText()));
-    cxte_ServerPort->setText(QStringLiteral("80"));
+    const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    serverPortEdit->setText(QStringLiteral("80"));
     bool focusNext = false;
     switch (code) {
     case 0:
-        cxte_Host->clear();
-        cxte_EndPoint->clear();
+        hostEdit->clear();
+        endPointEdit->clear();
         break;
     case SupportedApi::BloggerCom:
     case SupportedApi::Blogware:
@@ -430,146 +425,146 @@ void Tfrm_PLRPublisherWizard::cxcb_ServerPropertiesEditValueChanged()
         [[fallthrough]];
     case SupportedApi::WordPress: {
         std::string host, path;
-        TPLRBlogManager::SplitURL(FixedEndPointOf(code).value_or(std::string()), host, path);
-        setBoxText(cxte_Host, host);
-        setBoxText(cxte_EndPoint, path);
+        BlogManager::splitUrl(fixedEndPointOf(code).value_or(std::string()), host, path);
+        setBoxText(hostEdit, host);
+        setBoxText(endPointEdit, path);
         break;
     }
     default:
         break;
     }
-    for (QLineEdit *box : {cxte_Host, cxte_EndPoint, cxte_ServerPort})
+    for (QLineEdit *box : {hostEdit, endPointEdit, serverPortEdit})
         box->setEnabled(!focusNext);
-    cxlbl_ManualSetup->setText(focusNext ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
+    manualSetupLabel->setText(focusNext ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
                                          : QStringLiteral("Configure Host and EndPoint \r\nbefore proceeding to Login."));
-    if (currentPage() == pgBlogServer && isEnabled()) {
-        QWidget *target = focusNext ? static_cast<QWidget *>(bbNext) : cxte_Host;
+    if (currentPage() == BlogServerPage && isEnabled()) {
+        QWidget *target = focusNext ? static_cast<QWidget *>(nextButton) : hostEdit;
         target->setFocus();
     }
 }
 
 // --- Discovery ---------------------------------------------------------------------------
 
-void Tfrm_PLRPublisherWizard::btn_TestRSDClick()
+void PublisherWizard::testRsd()
 {
-    m_forcedNextPage = pgNone;
-    const std::string address = NormalizeDiscoveryAddress(boxText(cxte_RSDURL));
+    m_forcedNextPage = NoPage;
+    const std::string address = normalizeDiscoveryAddress(boxText(rsdUrlEdit));
     if (address.empty())
         return;
-    setBoxText(cxte_RSDURL, address);
+    setBoxText(rsdUrlEdit, address);
 
     DiscoveryResult found;
-    BeginWait();
+    beginWait();
     setEnabled(false);
-    cxlbl_RSD->setText(QStringLiteral("Connecting..."));
+    rsdLabel->setText(QStringLiteral("Connecting..."));
     try {
         letWindowPaint();
-        found = DiscoverBlog(address, cxte_UserName->text().isEmpty(), FetchDiscoveryPage, letWindowPaint);
+        found = discoverBlog(address, userNameEdit->text().isEmpty(), fetchDiscoveryPage, letWindowPaint);
     } catch (...) {
-        cxlbl_RSD->clear();
+        rsdLabel->clear();
         setEnabled(true);
-        bbNext->setFocus();
-        EndWait();
+        nextButton->setFocus();
+        endWait();
         throw;
     }
-    cxlbl_RSD->clear();
+    rsdLabel->clear();
     setEnabled(true);
-    bbNext->setFocus();
-    EndWait();
+    nextButton->setFocus();
+    endWait();
 
     if (found.userName)
-        setBoxText(cxte_UserName, *found.userName);
+        setBoxText(userNameEdit, *found.userName);
     if (found.manualSetup)
-        m_forcedNextPage = pgBlogServer;
+        m_forcedNextPage = BlogServerPage;
     if (found.code == 0) {
         m_discoveredBlogID.clear();
-        cxlbl_RSD->setText(QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
-        m_forcedNextPage = pgNone;
+        rsdLabel->setText(QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
+        m_forcedNextPage = NoPage;
         return;
     }
     m_discoveredBlogID = found.blogId;
-    cxlbl_RSD->setText(cp1252::toUnicode("Success." + std::string(rtl::CRLF) + "Blog server found at " + found.endPoint
-                                         + rtl::CRLF + "Using " + TPLRBlogManager::APIToName(found.code) + rtl::CRLF
+    rsdLabel->setText(cp1252::toUnicode("Success." + std::string(rtl::CRLF) + "Blog server found at " + found.endPoint
+                                         + rtl::CRLF + "Using " + BlogManager::apiToName(found.code) + rtl::CRLF
                                          + rtl::CRLF + "Proceed to Login."));
-    setServerBox(TPLRBlogManager::APIToName(found.code));
+    setServerBox(BlogManager::apiToName(found.code));
     std::string host, path;
-    TPLRBlogManager::SplitURL(found.endPoint, host, path);
+    BlogManager::splitUrl(found.endPoint, host, path);
     // The port belongs in the Port box, where the blog manager looks for
     // it, not in the host name. Each discovery sets it afresh: a port kept
     // from an earlier publisher would point at another server.
-    setBoxText(cxte_Host, HostWithoutPort(host));
-    setBoxText(cxte_EndPoint, path);
-    setBoxText(cxte_ServerPort, rtl::intToStr(found.port > 0 ? found.port : EndPointPort(found.endPoint)));
-    if (m_forcedNextPage == pgNone)
-        m_forcedNextPage = pgLogin;
+    setBoxText(hostEdit, hostWithoutPort(host));
+    setBoxText(endPointEdit, path);
+    setBoxText(serverPortEdit, rtl::intToStr(found.port > 0 ? found.port : endPointPort(found.endPoint)));
+    if (m_forcedNextPage == NoPage)
+        m_forcedNextPage = LoginPage;
 }
 
 // --- Login and blog list ------------------------------------------------------------------
 
-void Tfrm_PLRPublisherWizard::handBoxesToManager()
+void PublisherWizard::handBoxesToManager()
 {
-    TPLRBlogManager &m = blogManager();
-    m.SupportedAPI = TPLRBlogManager::NameToAPI(cp1252::fromUnicode(cxcb_Server->currentText()));
-    m.SetBlogHost(boxText(cxte_Host));
-    m.BlogPort = rtl::strToIntDef(boxText(cxte_ServerPort), 80);
-    m.SetBlogEndPoint(boxText(cxte_EndPoint));
-    m.SetUserName(boxText(cxte_UserName));
-    m.SetPassword(boxText(cxte_Password));
+    BlogManager &m = requireBlogManager();
+    m.m_supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    m.setBlogHost(boxText(hostEdit));
+    m.m_blogPort = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    m.setBlogEndPoint(boxText(endPointEdit));
+    m.setUserName(boxText(userNameEdit));
+    m.setPassword(boxText(passwordEdit));
 }
 
-void Tfrm_PLRPublisherWizard::cxbtn_LoginClick()
+void PublisherWizard::logIn()
 {
     handBoxesToManager();
-    BeginWait();
+    beginWait();
     setEnabled(false);
-    cxlbl_Login->setText(QStringLiteral("Connecting..."));
+    loginLabel->setText(QStringLiteral("Connecting..."));
     bool ok = false;
     try {
-        ok = blogManager().TestLogin();
+        ok = requireBlogManager().testLogin();
     } catch (...) {
         messageDlg(MsgKind::Error,
                    kServerErrorPrefix + std::string(rtl::CRLF) + rtl::CRLF + exceptionMessage(std::current_exception()),
                    MbOk);
         ok = false;
     }
-    cxlbl_Login->clear();
+    loginLabel->clear();
     setEnabled(true);
-    EndWait();
+    endWait();
     if (ok) {
-        cxlbl_Login->setText(QStringLiteral("Login Success."));
-        GoNextPrev(bbNext);
+        loginLabel->setText(QStringLiteral("Login Success."));
+        goNextPrev(nextButton);
     } else {
-        cxlbl_Login->setText(QStringLiteral("Unable to Login."));
+        loginLabel->setText(QStringLiteral("Unable to Login."));
     }
 }
 
-bool Tfrm_PLRPublisherWizard::loadBlogList()
+bool PublisherWizard::loadBlogList()
 {
-    cds_BlogLookup->clear();
+    blogLookup->clear();
     bool allow = true;
-    BeginWait();
+    beginWait();
     setEnabled(false);
     try {
         handBoxesToManager();
-        TBlogger_UserBlogs blogs;
-        if (!blogManager().Blogger_GetUsersBlogs(blogs)) {
+        UserBlogs blogs;
+        if (!requireBlogManager().bloggerGetUsersBlogs(blogs)) {
             allow = false;
         } else {
-            for (const TBlogger_UserBlog &b : blogs)
-                cds_BlogLookup->append({b.blogid, b.blogName, b.url});
-            const auto &rows = cds_BlogLookup->rows();
+            for (const UserBlog &b : blogs)
+                blogLookup->append({b.blogid, b.blogName, b.url});
+            const auto &rows = blogLookup->rows();
             int selected = rows.empty() ? -1 : static_cast<int>(rows.size()) - 1;
-            const std::string typed = boxText(cxte_RSDURL);
+            const std::string typed = boxText(rsdUrlEdit);
             for (size_t i = 0; i < rows.size(); ++i) {
-                const bool match = !m_discoveredBlogID.empty() ? rows[i].BlogID == m_discoveredBlogID
-                                                               : !typed.empty() && rtl::startsText(typed, rows[i].URL);
+                const bool match = !m_discoveredBlogID.empty() ? rows[i].blogId == m_discoveredBlogID
+                                                               : !typed.empty() && rtl::startsText(typed, rows[i].url);
                 if (match) {
                     selected = static_cast<int>(i);
                     break;
                 }
             }
             if (selected >= 0)
-                cxGrid1->selectRow(selected);
+                blogsGrid->selectRow(selected);
         }
     } catch (...) {
         messageDlg(MsgKind::Error,
@@ -578,15 +573,15 @@ bool Tfrm_PLRPublisherWizard::loadBlogList()
         allow = false;
     }
     setEnabled(true);
-    EndWait();
+    endWait();
     return allow;
 }
 
-void Tfrm_PLRPublisherWizard::fillFinishedPage()
+void PublisherWizard::fillFinishedPage()
 {
-    setBoxText(cxte_PublisherName, selectedBlogField(BlogLookupModel::colBlogName));
-    setBoxText(cxte_BlogURL, selectedBlogField(BlogLookupModel::colURL));
-    const TSupportedAPI code = TPLRBlogManager::NameToAPI(cp1252::fromUnicode(cxcb_Server->currentText()));
-    if (const auto admin = AdminURLFor(code, boxText(cxte_BlogURL), selectedBlogField(BlogLookupModel::colBlogID)))
-        setBoxText(cxte_AdminURL, *admin);
+    setBoxText(publisherNameEdit, selectedBlogField(BlogLookupModel::BlogNameColumn));
+    setBoxText(blogUrlEdit, selectedBlogField(BlogLookupModel::UrlColumn));
+    const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    if (const auto admin = adminUrlFor(code, boxText(blogUrlEdit), selectedBlogField(BlogLookupModel::BlogIdColumn)))
+        setBoxText(adminUrlEdit, *admin);
 }

@@ -25,18 +25,18 @@ class QStackedWidget;
 class QTableView;
 
 // The blogs the server listed, in its order (the in-memory table
-// cds_BlogLookup). Values are kept whole.
+// blogLookup). Values are kept whole.
 class BlogLookupModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     struct Row
     {
-        std::string BlogID;
-        std::string BlogName;
-        std::string URL;
+        std::string blogId;
+        std::string blogName;
+        std::string url;
     };
-    enum Column { colBlogID, colBlogName, colURL, columnTotal };
+    enum Column { BlogIdColumn, BlogNameColumn, UrlColumn, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -53,78 +53,79 @@ private:
     std::vector<Row> m_rows;
 };
 
-class Tfrm_PLRPublisherWizard : public Tfrm_PLR_X_BaseDialog
+class PublisherWizard : public BaseDialog
 {
     Q_OBJECT
 public:
-    enum Page { pgNone = -1, pgRSD = 0, pgBlogServer = 1, pgLogin = 2, pgSelectBlog = 3, pgFinished = 4 };
+    enum Page { NoPage = -1, RsdPage = 0, BlogServerPage = 1, LoginPage = 2, SelectBlogPage = 3, FinishedPage = 4 };
 
-    explicit Tfrm_PLRPublisherWizard(QWidget *parent = nullptr);
+    explicit PublisherWizard(QWidget *parent = nullptr);
 
     // --- Result values, named after the Publishers columns they fill ---
-    int SupportedAPI = 0;
-    std::string Host;
-    std::string EndPoint;
-    int Port = 0;
-    std::string UName;
-    std::string PWD;  // in clear
-    std::string DisplayName;
-    std::string URL;
-    std::string BlogAdminURL;
-    std::string BlogID;
+    int m_supportedApi = 0;
+    std::string m_host;
+    std::string m_endPoint;
+    int m_port = 0;
+    std::string m_uName;
+    std::string m_pwd;  // in clear
+    std::string m_displayName;
+    std::string m_url;
+    std::string m_blogAdminUrl;
+    std::string m_blogId;
 
     // --- Handlers ---
     // Both navigation buttons; the sender tells which.
-    void GoNextPrev(QObject *sender);
+    void goNextPrev(QObject *sender);
     // The discovery, on the address box.
-    void btn_TestRSDClick();
+    void testRsd();
     // The server-type rule, on every change of the Server box.
-    void cxcb_ServerPropertiesEditValueChanged();
+    void serverTypeChanged();
     // The login test.
-    void cxbtn_LoginClick();
+    void logIn();
     // Labels never paint a background of their own.
-    static void MakeLabelsTransparent(QWidget *form);
+    static void makeLabelsTransparent(QWidget *form);
 
     int currentPage() const;
-    Page ForcedNextPage() const { return m_forcedNextPage; }
-    const std::string &DiscoveredBlogID() const { return m_discoveredBlogID; }
+    Page forcedNextPage() const { return m_forcedNextPage; }
+    const std::string &discoveredBlogId() const { return m_discoveredBlogID; }
     // The selected row of the blog list, -1 when none.
     int selectedBlogRow() const;
 
-    QStackedWidget *cxpcWizard = nullptr;
-    QWidget *cxts_RSD = nullptr;
-    QWidget *cxts_BlogServer = nullptr;
-    QWidget *cxts_Login = nullptr;
-    QWidget *cxts_SelectBlog = nullptr;
-    QWidget *cxts_Finished = nullptr;
-    QLineEdit *cxte_RSDURL = nullptr;
-    QLabel *cxlbl_RSD = nullptr;
-    QPushButton *btn_TestRSD = nullptr;
-    QComboBox *cxcb_Server = nullptr;
-    QLineEdit *cxte_Host = nullptr;
-    QLineEdit *cxte_EndPoint = nullptr;
-    QLineEdit *cxte_ServerPort = nullptr;
-    QLabel *cxlbl_ManualSetup = nullptr;
-    QLineEdit *cxte_UserName = nullptr;
-    QLineEdit *cxte_Password = nullptr;
-    QPushButton *cxbtn_Login = nullptr;
-    QLabel *cxlbl_Login = nullptr;
-    QTableView *cxGrid1 = nullptr;
-    BlogLookupModel *cds_BlogLookup = nullptr;
-    QLineEdit *cxte_PublisherName = nullptr;
-    QLineEdit *cxte_BlogURL = nullptr;
-    QLineEdit *cxte_AdminURL = nullptr;
-    QPushButton *bbPrev = nullptr;
-    QPushButton *bbNext = nullptr;
+    QStackedWidget *wizardPages = nullptr;
+    QWidget *rsdPage = nullptr;
+    QWidget *blogServerPage = nullptr;
+    QWidget *loginPage = nullptr;
+    QWidget *selectBlogPage = nullptr;
+    QWidget *finishedPage = nullptr;
+    QLineEdit *rsdUrlEdit = nullptr;
+    QLabel *rsdLabel = nullptr;
+    QPushButton *testRsdButton = nullptr;
+    QComboBox *serverTypeBox = nullptr;
+    QLineEdit *hostEdit = nullptr;
+    QLineEdit *endPointEdit = nullptr;
+    QLineEdit *serverPortEdit = nullptr;
+    QLabel *manualSetupLabel = nullptr;
+    QLineEdit *userNameEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QPushButton *loginButton = nullptr;
+    QLabel *loginLabel = nullptr;
+    QTableView *blogsGrid = nullptr;
+    BlogLookupModel *blogLookup = nullptr;
+    QLineEdit *publisherNameEdit = nullptr;
+    QLineEdit *blogUrlEdit = nullptr;
+    QLineEdit *adminUrlEdit = nullptr;
+    QPushButton *previousButton = nullptr;
+    QPushButton *nextButton = nullptr;
 
     // The names of the Server box, in their order.
-    static const std::vector<int> &ServerCodes();
+    static const std::vector<int> &serverCodes();
 
 protected:
-    void FormCreate();
-    void FormShow();
+    // The publisher's fields into the boxes, when the wizard first shows.
+    void fillBoxes();
     // Takes the result values from the boxes when the wizard ends with OK.
-    void FormClose();
+    // The boxes back into the publisher's fields, when the wizard ends with OK.
+    void readBoxes();
     void showEvent(QShowEvent *event) override;
 
 public:
@@ -135,7 +136,7 @@ private:
     QWidget *newPage(const char *name, const char *title);
     // Shows a page through the page-changing check.
     void showPage(int page);
-    void cxpcWizardPageChanging(int newPage, bool &allowChange);
+    void wizardPageChanging(int newPage, bool &allowChange);
     void updateButtons();
     void setServerBox(const std::string &name);
     // The manager's current publisher from the boxes.
@@ -144,7 +145,7 @@ private:
     void fillFinishedPage();
     std::string selectedBlogField(int column) const;
 
-    Page m_forcedNextPage = pgNone;
+    Page m_forcedNextPage = NoPage;
     std::string m_discoveredBlogID;
-    bool m_formShown = false;
+    bool m_shown = false;
 };

@@ -31,130 +31,120 @@ Q_LOGGING_CATEGORY(lcPublishing, "pelora.publishing.dialogs")
 
 } // namespace
 
-Tfrm_PublishDestinations::Tfrm_PublishDestinations(SqliteDatabase &db, QWidget *parent)
-    : Tfrm_PLR_X_BaseNewDeleteDialog(parent)
+PublishersDialog::PublishersDialog(SqliteDatabase &db, QWidget *parent)
+    : NewDeleteDialog(parent)
 {
-    setObjectName(QStringLiteral("frm_PublishDestinations"));
+    setObjectName(QStringLiteral("PublishersDialog"));
     setWindowTitle(QStringLiteral("Publishers"));
     resize(357, 388);
 
-    auto *layout = new QVBoxLayout(ClientArea());
+    auto *layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    Panel1 = named(new QWidget(ClientArea()), "Panel1");
-    Panel1->setFixedHeight(41);
-    auto *top = new QVBoxLayout(Panel1);
-    auto *intro = new QLabel(QStringLiteral("This is where you configure the destinations you want to publish to."), Panel1);
+    topPanel = named(new QWidget(clientArea()), "topPanel");
+    topPanel->setFixedHeight(41);
+    auto *top = new QVBoxLayout(topPanel);
+    auto *intro = new QLabel(QStringLiteral("This is where you configure the destinations you want to publish to."), topPanel);
     intro->setWordWrap(true);
     top->addWidget(intro);
-    layout->addWidget(Panel1);
-    pnl_Client = named(new QWidget(ClientArea()), "pnl_Client");
-    layout->addWidget(pnl_Client, 1);
+    layout->addWidget(topPanel);
+    clientPanel = named(new QWidget(clientArea()), "clientPanel");
+    layout->addWidget(clientPanel, 1);
 
-    ds_Publishers = new PublishersModel(db, this);
-    cxGrid1 = named(new QTableView(pnl_Client), "cxGrid1");
-    cxGrid1->setModel(ds_Publishers);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setShowGrid(false);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    publishersModel = new PublishersModel(db, this);
+    publishersGrid = named(new QTableView(clientPanel), "publishersGrid");
+    publishersGrid->setModel(publishersModel);
+    publishersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    publishersGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    publishersGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    publishersGrid->setShowGrid(false);
+    publishersGrid->verticalHeader()->hide();
+    publishersGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // The view shows the title only; the key stays hidden.
-    for (int c = 0; c < ds_Publishers->columnCount(); ++c)
-        cxGrid1->setColumnHidden(c, c != PublishersModel::colDisplayName);
-    cxGrid1->viewport()->installEventFilter(this);
-    cxGrid1->horizontalHeader()->installEventFilter(this);
+    for (int c = 0; c < publishersModel->columnCount(); ++c)
+        publishersGrid->setColumnHidden(c, c != PublishersModel::DisplayNameColumn);
+    publishersGrid->viewport()->installEventFilter(this);
+    publishersGrid->horizontalHeader()->installEventFilter(this);
 
-    bbNew->setFixedWidth(65);
-    bbDelete->setFixedWidth(65);
-    bbEdit = NewPanelButton("bbEdit");
-    bbEdit->setText(QStringLiteral("Edit"));
-    bbEdit->setFixedWidth(65);
-    BottomLayout()->insertWidget(2, bbEdit);
+    newButton->setFixedWidth(65);
+    deleteButton->setFixedWidth(65);
+    editButton = newPanelButton("editButton");
+    editButton->setText(QStringLiteral("Edit"));
+    editButton->setFixedWidth(65);
+    bottomLayout()->insertWidget(2, editButton);
     // OK is the only way to close besides the window's close box.
-    bb_Cancel->hide();
-    connect(bbNew, &QPushButton::clicked, this, [this] { guarded([this] { bbNewClick(); }); });
-    connect(bbEdit, &QPushButton::clicked, this, [this] { guarded([this] { bbEditClick(); }); });
-    connect(bbDelete, &QPushButton::clicked, this, [this] { guarded([this] { bbDeleteClick(); }); });
+    cancelButton->hide();
+    connect(newButton, &QPushButton::clicked, this, [this] { guarded([this] { newClicked(); }); });
+    connect(editButton, &QPushButton::clicked, this, [this] { guarded([this] { editClicked(); }); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { guarded([this] { deleteClicked(); }); });
 
-    FormCreate();
-}
-
-void Tfrm_PublishDestinations::FormCreate()
-{
     // The base handler does not run here: the list's actions get no hints.
-    auto *fill = new QVBoxLayout(pnl_Client);
+    auto *fill = new QVBoxLayout(clientPanel);
     fill->setContentsMargins(4, 4, 4, 4);
-    fill->addWidget(cxGrid1);
+    fill->addWidget(publishersGrid);
 }
 
-void Tfrm_PublishDestinations::showEvent(QShowEvent *event)
+void PublishersDialog::showEvent(QShowEvent *event)
 {
-    Tfrm_PLR_X_BaseNewDeleteDialog::showEvent(event);
-    if (!m_formShown) {
-        m_formShown = true;
-        FormShow();
-    }
-}
-
-void Tfrm_PublishDestinations::FormShow()
-{
-    if (ds_Publishers->rowCount() > 0) {
-        cxGrid1->selectRow(0);
+    NewDeleteDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (publishersModel->rowCount() > 0) {
+        publishersGrid->selectRow(0);
         return;
     }
     // A first start leads straight into the wizard, once the list is up.
-    QTimer::singleShot(0, this, [this] { guarded([this] { bbNewClick(); }); });
+    QTimer::singleShot(0, this, [this] { guarded([this] { newClicked(); }); });
 }
 
-int Tfrm_PublishDestinations::focusedRow() const
+int PublishersDialog::focusedRow() const
 {
-    const QModelIndex current = cxGrid1->currentIndex();
+    const QModelIndex current = publishersGrid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void Tfrm_PublishDestinations::focusUniqueId(int64_t uniqueId, int fallbackRow)
+void PublishersDialog::focusUniqueId(int64_t uniqueId, int fallbackRow)
 {
-    int row = ds_Publishers->rowOf(uniqueId);
+    int row = publishersModel->rowOf(uniqueId);
     if (row < 0)
-        row = std::min(fallbackRow, ds_Publishers->rowCount() - 1);
+        row = std::min(fallbackRow, publishersModel->rowCount() - 1);
     if (row >= 0)
-        cxGrid1->selectRow(row);
+        publishersGrid->selectRow(row);
 }
 
-bool Tfrm_PublishDestinations::runWizard(Tfrm_PLRPublisherWizard &wizard)
+bool PublishersDialog::runWizard(PublisherWizard &wizard)
 {
-    return wizard.exec() == mrOk;
+    return wizard.exec() == Accepted;
 }
 
-void Tfrm_PublishDestinations::CopyWizardToRecord(const Tfrm_PLRPublisherWizard &wizard, DataRow &row)
+void PublishersDialog::copyWizardToRecord(const PublisherWizard &wizard, DataRow &row)
 {
-    row.set(dbField::SupportedAPI, int64_t{wizard.SupportedAPI});
-    row.set(dbField::Host, wizard.Host);
-    row.set(dbField::EndPoint, wizard.EndPoint);
-    row.set(dbField::Port, int64_t{wizard.Port});
-    row.set(dbField::UName, wizard.UName);
-    row.set(dbField::PWD, tbl_PublishersPWDSetText(wizard.PWD));
-    row.set(dbField::DisplayName, wizard.DisplayName);
-    row.set(dbField::URL, wizard.URL);
-    row.set(dbField::BlogAdminURL, wizard.BlogAdminURL);
-    row.set(dbField::BlogID, wizard.BlogID);
+    row.set(dbField::SupportedAPI, int64_t{wizard.m_supportedApi});
+    row.set(dbField::Host, wizard.m_host);
+    row.set(dbField::EndPoint, wizard.m_endPoint);
+    row.set(dbField::Port, int64_t{wizard.m_port});
+    row.set(dbField::UName, wizard.m_uName);
+    row.set(dbField::PWD, setPasswordText(wizard.m_pwd));
+    row.set(dbField::DisplayName, wizard.m_displayName);
+    row.set(dbField::URL, wizard.m_url);
+    row.set(dbField::BlogAdminURL, wizard.m_blogAdminUrl);
+    row.set(dbField::BlogID, wizard.m_blogId);
 }
 
-void Tfrm_PublishDestinations::bbNewClick()
+void PublishersDialog::newClicked()
 {
-    Tfrm_PLRPublisherWizard wizard(this);
+    PublisherWizard wizard(this);
     if (!runWizard(wizard))
         return;
     storeWizardValues([&] {
         DataRow row(dbTable::Publishers);
-        CopyWizardToRecord(wizard, row);
-        focusUniqueId(ds_Publishers->appendRow(row), focusedRow());
+        copyWizardToRecord(wizard, row);
+        focusUniqueId(publishersModel->appendRow(row), focusedRow());
     }, 0, focusedRow());
 }
 
-void Tfrm_PublishDestinations::storeWizardValues(const std::function<void()> &store, int64_t uniqueId, int row)
+void PublishersDialog::storeWizardValues(const std::function<void()> &store, int64_t uniqueId, int row)
 {
     // The wizard's values live on while the user is asked, so a store that
     // failed for a passing reason (a busy database) can be tried again
@@ -164,7 +154,7 @@ void Tfrm_PublishDestinations::storeWizardValues(const std::function<void()> &st
             store();
             return;
         } catch (const std::exception &e) {
-            ds_Publishers->reload();
+            publishersModel->reload();
             focusUniqueId(uniqueId, row);
             qCWarning(lcPublishing) << "a publisher was not stored:" << e.what();
             const std::string text = "The publisher could not be stored:" + std::string(rtl::CRLF) + rtl::CRLF
@@ -175,52 +165,52 @@ void Tfrm_PublishDestinations::storeWizardValues(const std::function<void()> &st
     }
 }
 
-void Tfrm_PublishDestinations::bbEditClick()
+void PublishersDialog::editClicked()
 {
     const int row = focusedRow();
-    Tfrm_PLRPublisherWizard wizard(this);
+    PublisherWizard wizard(this);
     if (row >= 0) {
-        const PublisherRecord &r = ds_Publishers->record(row);
-        wizard.SupportedAPI = r.SupportedAPI;
-        wizard.Host = r.Host;
-        wizard.EndPoint = r.EndPoint;
-        wizard.Port = r.Port;
-        wizard.UName = r.UName;
-        wizard.PWD = ds_Publishers->fieldText(row, PublishersModel::colPWD);
-        wizard.DisplayName = r.DisplayName;
-        wizard.URL = r.URL;
-        wizard.BlogAdminURL = r.BlogAdminURL;
-        wizard.BlogID = r.BlogID;
+        const PublisherRecord &r = publishersModel->record(row);
+        wizard.m_supportedApi = r.supportedApi;
+        wizard.m_host = r.host;
+        wizard.m_endPoint = r.endPoint;
+        wizard.m_port = r.port;
+        wizard.m_uName = r.uName;
+        wizard.m_pwd = publishersModel->fieldText(row, PublishersModel::PasswordColumn);
+        wizard.m_displayName = r.displayName;
+        wizard.m_url = r.url;
+        wizard.m_blogAdminUrl = r.blogAdminUrl;
+        wizard.m_blogId = r.blogId;
     }
-    const int64_t uniqueId = row >= 0 ? ds_Publishers->record(row).UniqueID : 0;
+    const int64_t uniqueId = row >= 0 ? publishersModel->record(row).uniqueId : 0;
     if (!runWizard(wizard))
         return;
     storeWizardValues([&] {
         DataRow changes(dbTable::Publishers);
-        CopyWizardToRecord(wizard, changes);
+        copyWizardToRecord(wizard, changes);
         // Editing an empty table starts a new row, with the defaults of a new
         // publisher under the wizard's values.
         if (row < 0) {
-            focusUniqueId(ds_Publishers->appendRow(changes), 0);
+            focusUniqueId(publishersModel->appendRow(changes), 0);
         } else {
-            ds_Publishers->editRow(uniqueId, changes);
+            publishersModel->editRow(uniqueId, changes);
             focusUniqueId(uniqueId, row);
         }
     }, uniqueId, row);
 }
 
-void Tfrm_PublishDestinations::bbDeleteClick()
+void PublishersDialog::deleteClicked()
 {
     if (messageDlg(MsgKind::Confirmation, "Confirm deletion of Publisher.", MbYes | MbNo) != MsgResult::Yes)
         return;
     const int row = focusedRow();
     if (row < 0)
         return;
-    ds_Publishers->deleteRow(ds_Publishers->record(row).UniqueID);
+    publishersModel->deleteRow(publishersModel->record(row).uniqueId);
     focusUniqueId(-1, row);
 }
 
-bool Tfrm_PublishDestinations::IsOverGridDataCell(QObject *sender, const QTableView *grid, const QPoint &globalPos)
+bool PublishersDialog::isOverGridDataCell(QObject *sender, const QTableView *grid, const QPoint &globalPos)
 {
     if (!grid || sender != grid->viewport())
         return false;
@@ -228,40 +218,40 @@ bool Tfrm_PublishDestinations::IsOverGridDataCell(QObject *sender, const QTableV
     return grid->indexAt(local).isValid();
 }
 
-void Tfrm_PublishDestinations::cxGrid1DBTableView1DblClick(QObject *sender, const QPoint &globalPos)
+void PublishersDialog::gridDoubleClicked(QObject *sender, const QPoint &globalPos)
 {
-    if (IsOverGridDataCell(sender, cxGrid1, globalPos))
-        bbEditClick();
+    if (isOverGridDataCell(sender, publishersGrid, globalPos))
+        editClicked();
 }
 
-bool Tfrm_PublishDestinations::eventFilter(QObject *watched, QEvent *event)
+bool PublishersDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         const QPoint globalPos = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         // The wizard is modal; run it after the click has been handled.
         QTimer::singleShot(0, this, [this, watched, globalPos] {
-            guarded([&] { cxGrid1DBTableView1DblClick(watched, globalPos); });
+            guarded([&] { gridDoubleClicked(watched, globalPos); });
         });
         return true;
     }
-    return Tfrm_PLR_X_BaseNewDeleteDialog::eventFilter(watched, event);
+    return NewDeleteDialog::eventFilter(watched, event);
 }
 
-bool ShowPublishers(SqliteDatabase *db)
+bool showPublishers(SqliteDatabase *db)
 {
     if (!db)
         return false;
-    Tfrm_PublishDestinations dialog(*db, QApplication::activeWindow());
-    return dialog.exec() == Tfrm_PLR_X_BaseDialog::mrOk;
+    PublishersDialog dialog(*db, QApplication::activeWindow());
+    return dialog.exec() == BaseDialog::Accepted;
 }
 
-void RegisterPublishingDialogs(SqliteDatabase &db)
+void registerPublishingDialogs(SqliteDatabase &db)
 {
     BlogDialogs dialogs;
-    dialogs.showPublishers = [&db](PublisherStore *publishers) { return publishers ? ShowPublishers(&db) : false; };
-    dialogs.editProxy = EditProxySettings;
+    dialogs.showPublishers = [&db](PublisherStore *publishers) { return publishers ? showPublishers(&db) : false; };
+    dialogs.editProxy = editProxySettings;
     setBlogDialogs(std::move(dialogs));
-    RegisterUploadDialogs();
+    registerUploadDialogs();
 }
 
-void UnregisterPublishingDialogs() { setBlogDialogs({}); }
+void unregisterPublishingDialogs() { setBlogDialogs({}); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<const char *, PublishersModel::columnTotal> kColumnNames{
+constexpr std::array<const char *, PublishersModel::ColumnCount> kColumnNames{
     "UniqueID", "PublisherType", "DisplayName", "Host", "Port", "EndPoint", "BlogID",
     "UName", "PWD", "URL", "SupportedAPI", "BlogAdminURL"};
 
@@ -27,25 +27,25 @@ int PublishersModel::rowCount(const QModelIndex &parent) const
 
 int PublishersModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : columnTotal;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 std::string PublishersModel::fieldText(int row, int column) const
 {
     const PublisherRecord &r = record(row);
     switch (column) {
-    case colUniqueID: return rtl::intToStr(r.UniqueID);
-    case colPublisherType: return rtl::intToStr(r.PublisherType);
-    case colDisplayName: return r.DisplayName;
-    case colHost: return r.Host;
-    case colPort: return rtl::intToStr(r.Port);
-    case colEndPoint: return r.EndPoint;
-    case colBlogID: return r.BlogID;
-    case colUName: return r.UName;
-    case colPWD: return tbl_PublishersPWDGetText(r.PWD);
-    case colURL: return r.URL;
-    case colSupportedAPI: return tbl_PublishersSupportedAPIGetText(int64_t{r.SupportedAPI});
-    case colBlogAdminURL: return r.BlogAdminURL;
+    case UniqueIdColumn: return rtl::intToStr(r.uniqueId);
+    case PublisherTypeColumn: return rtl::intToStr(r.publisherType);
+    case DisplayNameColumn: return r.displayName;
+    case HostColumn: return r.host;
+    case PortColumn: return rtl::intToStr(r.port);
+    case EndPointColumn: return r.endPoint;
+    case BlogIdColumn: return r.blogId;
+    case UserNameColumn: return r.uName;
+    case PasswordColumn: return passwordText(r.pwd);
+    case UrlColumn: return r.url;
+    case SupportedApiColumn: return supportedApiText(int64_t{r.supportedApi});
+    case BlogAdminUrlColumn: return r.blogAdminUrl;
     default: return {};
     }
 }
@@ -59,9 +59,9 @@ QVariant PublishersModel::data(const QModelIndex &index, int role) const
 
 QVariant PublishersModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnTotal)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    if (section == colDisplayName)
+    if (section == DisplayNameColumn)
         return QStringLiteral("Publishers");
     return QString::fromLatin1(kColumnNames[static_cast<size_t>(section)]);
 }
@@ -76,25 +76,25 @@ void PublishersModel::reload()
 int PublishersModel::rowOf(int64_t uniqueId) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].UniqueID == uniqueId)
+        if (m_rows[i].uniqueId == uniqueId)
             return static_cast<int>(i);
     return -1;
 }
 
 int64_t PublishersModel::appendRow(const DataRow &values)
 {
-    DataRow row = DoNewRecord(dbTable::Publishers);
+    DataRow row = doNewRecord(dbTable::Publishers);
     for (const auto &[column, value] : values.fields())
         row.set(column, value);
     const int64_t id = row.asInt(dbField::UniqueID);
-    PostNewRow(m_db, std::move(row));
+    postNewRow(m_db, std::move(row));
     reload();
     return id;
 }
 
 void PublishersModel::editRow(int64_t uniqueId, const DataRow &values)
 {
-    PostEditedRow(m_db, values, uniqueId);
+    postEditedRow(m_db, values, uniqueId);
     reload();
 }
 

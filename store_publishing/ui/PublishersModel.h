@@ -19,8 +19,8 @@ class PublishersModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        colUniqueID, colPublisherType, colDisplayName, colHost, colPort, colEndPoint, colBlogID,
-        colUName, colPWD, colURL, colSupportedAPI, colBlogAdminURL, columnTotal
+        UniqueIdColumn, PublisherTypeColumn, DisplayNameColumn, HostColumn, PortColumn, EndPointColumn, BlogIdColumn,
+        UserNameColumn, PasswordColumn, UrlColumn, SupportedApiColumn, BlogAdminUrlColumn, ColumnCount
     };
 
     explicit PublishersModel(SqliteDatabase &db, QObject *parent = nullptr);

@@ -12,50 +12,49 @@ class QMenuBar;
 class QPushButton;
 class QToolBar;
 class QToolButton;
-class TPLRBlogManager;
+class BlogManager;
 
-class Tfrm_PLR_UploadFile : public Tfrm_PLR_X_BaseDialog
+class UploadFileDialog : public BaseDialog
 {
     Q_OBJECT
 public:
-    // `manager` is not owned; nullptr means the global PLRBlogManager.
-    explicit Tfrm_PLR_UploadFile(TPLRBlogManager *manager = nullptr, QWidget *parent = nullptr);
+    // `manager` is not owned; nullptr means the process's blogManager().
+    explicit UploadFileDialog(BlogManager *manager = nullptr, QWidget *parent = nullptr);
 
-    QLineEdit *cxbe_LocalFile = nullptr;
-    QToolButton *cxbe_LocalFileButton = nullptr;
-    QLineEdit *cxte_RemoteFile = nullptr;
-    QLineEdit *cxbe_URL = nullptr;
-    QToolButton *cxbe_URLButton = nullptr;
-    QPushButton *cxButton1 = nullptr;
-    QMenuBar *dxBarManager1Menu = nullptr;
-    QToolBar *dxBarManager1Bar = nullptr;
-    QComboBox *dxBarCombo_Publishers = nullptr;
-    QAction *act_UploadFile = nullptr;
-    QAction *act_ConfigurePublishers = nullptr;
-    QFileDialog *OpenDialog1 = nullptr;
+    QLineEdit *localFileEdit = nullptr;
+    QToolButton *localFileButton = nullptr;
+    QLineEdit *remoteFileEdit = nullptr;
+    QLineEdit *urlEdit = nullptr;
+    QToolButton *urlButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QMenuBar *menuBar = nullptr;
+    QToolBar *toolBar = nullptr;
+    QComboBox *publishersBox = nullptr;
+    QAction *uploadFileAction = nullptr;
+    QAction *configurePublishersAction = nullptr;
+    QFileDialog *openDialog = nullptr;
 
-    void act_UploadFileExecute();
-    void act_ConfigurePublishersExecute();
-    void dxBarCombo_PublishersChange();
-    void cxbe_URLPropertiesButtonClick();
-    void cxbe_LocalFilePropertiesButtonClick();
-    void cxbe_LocalFilePropertiesChange();
+    void uploadFile();
+    void configurePublishers();
+    void publisherBoxChanged();
+    void copyUrl();
+    void chooseLocalFile();
+    void localFileChanged();
 
 private:
-    void FormCreate();
-    void FillPublishers();
+    void fillPublishers();
 
-    TPLRBlogManager *m_manager = nullptr;
+    BlogManager *m_manager = nullptr;
     int m_selectionRuns = 0;
 };
 
 // The part of a path after its last "/", "\" or drive colon.
-std::string UploadNameOf(const std::string &path);
+std::string uploadNameOf(const std::string &path);
 
-// The Upload File dialog as TPLRBlogManager::UploadFile opens it
+// The Upload File dialog as BlogManager::uploadFile opens it
 // (UploadDialogs::uploadFile).
-bool ShowUploadFileDialog(TPLRBlogManager *manager, const std::string &localFile, const std::string *remoteName,
+bool showUploadFileDialog(BlogManager *manager, const std::string &localFile, const std::string *remoteName,
                           std::string &address);
 // Hands the Upload File, Image Retouch and Resize dialogs to the blog
 // manager's uploads.
-void RegisterUploadDialogs();
+void registerUploadDialogs();

@@ -49,9 +49,9 @@ std::string markEmptyValues(std::string_view text)
 
 } // namespace
 
-TRpcClientParser::~TRpcClientParser() = default;
+RpcResponseParser::~RpcResponseParser() = default;
 
-TRpcClientParser::Tag TRpcClientParser::classify(std::string_view name)
+RpcResponseParser::Tag RpcResponseParser::classify(std::string_view name)
 {
     struct Known { std::string_view name; Tag tag; };
     static constexpr Known known[] = {
@@ -84,7 +84,7 @@ TRpcClientParser::Tag TRpcClientParser::classify(std::string_view name)
     return Tag::Other;
 }
 
-void TRpcClientParser::resetState()
+void RpcResponseParser::resetState()
 {
     m_containers.clear();
     m_names.clear();
@@ -97,20 +97,20 @@ void TRpcClientParser::resetState()
     m_complete = false;
 }
 
-void TRpcClientParser::Parse(std::string_view text)
+void RpcResponseParser::parse(std::string_view text)
 {
-    m_result = std::make_shared<TRpcResult>();
+    m_result = std::make_shared<RpcResult>();
     std::string marked;
-    if (FixEmptyString) {
+    if (m_fixEmptyString) {
         marked = markEmptyValues(text);
         text = marked;
     }
     if (isBlankText(text)) {
-        m_result->SetError(RpcEmptyResponseCode, RpcEmptyResponseMessage);
+        m_result->setError(rpcEmptyResponseCode, rpcEmptyResponseMessage);
         return;
     }
     if (text.find("xml") == std::string_view::npos && !xmlscan::isUtf16(text)) {
-        m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
+        m_result->setError(rpcInvalidPayloadCode, rpcInvalidPayloadMessage);
         return;
     }
     // Each answer starts from empty stacks: what a broken answer left open
@@ -118,10 +118,10 @@ void TRpcClientParser::Parse(std::string_view text)
     resetState();
     struct Reset
     {
-        TRpcClientParser *p;
+        RpcResponseParser *p;
         ~Reset() { p->resetState(); }
     } reset{this};
-    m_result->Clear();
+    m_result->clear();
 
     xmlscan::XmlScanner scanner(text);
     using Part = xmlscan::XmlScanner::Part;
@@ -144,7 +144,7 @@ void TRpcClientParser::Parse(std::string_view text)
         // A value cut off by the end of the answer ("2026-12" of a date) is
         // the cut's doing, not the server's: the answer is incomplete.
         if (!dynamic_cast<const RpcConvertError *>(&e) && !dynamic_cast<const std::out_of_range *>(&e)
-            && !dynamic_cast<const EXmlRpcError *>(&e))
+            && !dynamic_cast<const XmlRpcError *>(&e))
             throw;
         for (Part part = scanner.next(); part != Part::End && part != Part::Refused; part = scanner.next()) {
             if (part == Part::EndTag && classify(scanner.name()) == Tag::MethodResponse)
@@ -155,21 +155,21 @@ void TRpcClientParser::Parse(std::string_view text)
     // An answer cut short parses as far as it goes ("<int>1" of "<int>17"),
     // so what it held is no result.
     if (!m_complete)
-        m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
+        m_result->setError(rpcInvalidPayloadCode, rpcInvalidPayloadMessage);
 }
 
-void TRpcClientParser::startTag(Tag tag)
+void RpcResponseParser::startTag(Tag tag)
 {
     if (tag == Tag::Struct || tag == Tag::Array) {
         if (m_containers.size() >= kMaxNesting) {
-            m_result->SetError(RpcInvalidPayloadCode, RpcInvalidPayloadMessage);
+            m_result->setError(rpcInvalidPayloadCode, rpcInvalidPayloadMessage);
             m_stop = true;
             return;
         }
         if (tag == Tag::Struct)
-            m_containers.push_back({std::make_shared<TRpcStruct>(), nullptr});
+            m_containers.push_back({std::make_shared<RpcStruct>(), nullptr});
         else
-            m_containers.push_back({nullptr, std::make_shared<TRpcArray>()});
+            m_containers.push_back({nullptr, std::make_shared<RpcArray>()});
     } else if (tag == Tag::Member) {
         m_memberMarks.push_back(m_names.size());
     }
@@ -179,7 +179,7 @@ void TRpcClientParser::startTag(Tag tag)
     m_lastTag = tag;
 }
 
-void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
+void RpcResponseParser::content(const xmlscan::XmlScanner &scanner)
 {
     if (m_lastTag == Tag::None)
         return;
@@ -204,7 +204,7 @@ void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
         // A value without a type element is a string.
         std::string text;
         scanner.appendContent(text);
-        if (FixEmptyString && text == "[NULL]")
+        if (m_fixEmptyString && text == "[NULL]")
             text.clear();
         takeString(std::move(text));
         return;
@@ -214,7 +214,7 @@ void TRpcClientParser::content(const xmlscan::XmlScanner &scanner)
     takeValue(m_lastTag, text);
 }
 
-void TRpcClientParser::takeString(std::string characters)
+void RpcResponseParser::takeString(std::string characters)
 {
     m_lastTag = Tag::None;
     if (m_containers.empty()) {
@@ -227,16 +227,16 @@ void TRpcClientParser::takeString(std::string characters)
     }
 }
 
-void TRpcClientParser::takeValue(Tag tag, const std::string &text)
+void RpcResponseParser::takeValue(Tag tag, const std::string &text)
 {
     m_lastTag = Tag::None;
-    TRpcDataType type;
+    RpcDataType type;
     switch (tag) {
-    case Tag::Int: type = TRpcDataType::Integer; break;
-    case Tag::Double: type = TRpcDataType::Float; break;
-    case Tag::DateTime: type = TRpcDataType::DateTime; break;
-    case Tag::Base64: type = TRpcDataType::Base64; break;
-    case Tag::Boolean: type = TRpcDataType::Boolean; break;
+    case Tag::Int: type = RpcDataType::Integer; break;
+    case Tag::Double: type = RpcDataType::Float; break;
+    case Tag::DateTime: type = RpcDataType::DateTime; break;
+    case Tag::Base64: type = RpcDataType::Base64; break;
+    case Tag::Boolean: type = RpcDataType::Boolean; break;
     case Tag::I8:
         // A 64-bit integer does not fit the value model: it is read as its
         // decimal text, like the ids that servers send as <int>.
@@ -247,22 +247,22 @@ void TRpcClientParser::takeValue(Tag tag, const std::string &text)
     if (!m_containers.empty()) {
         Container &top = m_containers.back();
         if (top.structValue)
-            top.structValue->AddFromText(type, popName(), text);
+            top.structValue->addFromText(type, popName(), text);
         else
-            top.arrayValue->AddFromText(type, text);
+            top.arrayValue->addFromText(type, text);
         return;
     }
     switch (type) {
-    case TRpcDataType::Integer: m_result->SetInteger(textToInteger(text)); break;
-    case TRpcDataType::Float: m_result->SetFloat(textToFloat(text)); break;
-    case TRpcDataType::DateTime: m_result->SetDateTime(ISO8601ToDateTime(text)); break;
-    case TRpcDataType::Base64: m_result->SetBase64Text(text); break;
-    case TRpcDataType::Boolean: m_result->SetBoolean(textToBoolean(text)); break;
+    case RpcDataType::Integer: m_result->setInteger(textToInteger(text)); break;
+    case RpcDataType::Float: m_result->setFloat(textToFloat(text)); break;
+    case RpcDataType::DateTime: m_result->setDateTime(iso8601ToDateTime(text)); break;
+    case RpcDataType::Base64: m_result->setBase64Text(text); break;
+    case RpcDataType::Boolean: m_result->setBoolean(textToBoolean(text)); break;
     default: break;
     }
 }
 
-std::string TRpcClientParser::popName()
+std::string RpcResponseParser::popName()
 {
     const size_t floor = m_memberMarks.empty() ? 0 : m_memberMarks.back();
     if (m_names.size() <= floor)
@@ -274,33 +274,33 @@ std::string TRpcClientParser::popName()
 
 // Pops the open container and hands it on: to the result when it was the
 // outermost, else to the array or struct it is nested in.
-void TRpcClientParser::closeContainer()
+void RpcResponseParser::closeContainer()
 {
     Container done = std::move(m_containers.back());
     m_containers.pop_back();
     if (m_containers.empty()) {
         if (done.structValue)
-            m_result->SetStruct(std::move(done.structValue));
+            m_result->setStruct(std::move(done.structValue));
         else
-            m_result->SetArray(std::move(done.arrayValue));
+            m_result->setArray(std::move(done.arrayValue));
         return;
     }
     Container &top = m_containers.back();
     if (top.arrayValue) {
         if (done.structValue)
-            top.arrayValue->AddStruct(std::move(done.structValue));
+            top.arrayValue->addStruct(std::move(done.structValue));
         else
-            top.arrayValue->AddArray(std::move(done.arrayValue));
+            top.arrayValue->addArray(std::move(done.arrayValue));
     } else {
         std::string name = popName();
         if (done.structValue)
-            top.structValue->AddStruct(std::move(name), std::move(done.structValue));
+            top.structValue->addStruct(std::move(name), std::move(done.structValue));
         else
-            top.structValue->AddArray(std::move(name), std::move(done.arrayValue));
+            top.structValue->addArray(std::move(name), std::move(done.arrayValue));
     }
 }
 
-void TRpcClientParser::endTag(Tag tag)
+void RpcResponseParser::endTag(Tag tag)
 {
     // An element that closes with no value taken: "<string></string>" and
     // "<value></value>" are empty strings, "<name></name>" an empty name.
@@ -342,11 +342,11 @@ void TRpcClientParser::endTag(Tag tag)
         if (m_containers.empty())
             break;
         if (m_containers.back().structValue) {
-            m_result->SetStruct(std::move(m_containers.back().structValue));
+            m_result->setStruct(std::move(m_containers.back().structValue));
             m_containers.pop_back();
         }
         if (!m_containers.empty() && m_containers.back().arrayValue)
-            m_result->SetArray(std::move(m_containers.back().arrayValue));
+            m_result->setArray(std::move(m_containers.back().arrayValue));
         m_containers.clear();
         m_names.clear();
         m_memberMarks.clear();
@@ -356,11 +356,11 @@ void TRpcClientParser::endTag(Tag tag)
     }
 }
 
-// ---- TRpcCaller ----
+// ---- RpcCaller ----
 
 // ---- Streamed uploads ----
 
-struct TRpcCaller::StreamedFile
+struct RpcCaller::StreamedFile
 {
     std::string marker;
     std::string fileName; // Windows-1252, for messages
@@ -496,14 +496,14 @@ bool carriesFault(const std::string &body)
     if (rtl::lowerCase(body).find("fault") == std::string::npos)
         return false;
     try {
-        TRpcClientParser parser;
-        parser.Parse(body);
-        const IRpcResult &r = parser.result();
-        if (!r->IsError())
+        RpcResponseParser parser;
+        parser.parse(body);
+        const RpcResultPtr &r = parser.result();
+        if (!r->isError())
             return false;
-        const int32_t code = r->GetErrorCode();
-        return !((code == RpcEmptyResponseCode && r->GetErrorMessage() == RpcEmptyResponseMessage)
-                 || (code == RpcInvalidPayloadCode && r->GetErrorMessage() == RpcInvalidPayloadMessage));
+        const int32_t code = r->getErrorCode();
+        return !((code == rpcEmptyResponseCode && r->getErrorMessage() == rpcEmptyResponseMessage)
+                 || (code == rpcInvalidPayloadCode && r->getErrorMessage() == rpcInvalidPayloadMessage));
     } catch (const std::exception &) {
         return false;
     }
@@ -549,7 +549,7 @@ std::string rpcOperationText(std::string_view method, std::string_view host)
 // Answers of this size and more are read on a worker thread.
 constexpr size_t kParseAsideBytes = 1 << 20;
 
-std::string TRpcCaller::StreamFileAsBase64(const std::string &fileName)
+std::string RpcCaller::streamFileAsBase64(const std::string &fileName)
 {
     auto file = std::make_shared<StreamedFile>();
     file->fileName = fileName;
@@ -566,7 +566,7 @@ std::string TRpcCaller::StreamFileAsBase64(const std::string &fileName)
     return m_file->marker;
 }
 
-IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
+RpcResultPtr RpcCaller::execute(const RpcFunctionPtr &call)
 {
     // The progress box names the method of this call only.
     struct MethodName
@@ -574,45 +574,45 @@ IRpcResult TRpcCaller::Execute(const IRpcFunction &call)
         std::string &name;
         ~MethodName() { name.clear(); }
     } method{m_method};
-    m_method = call->GetMethodName();
-    IRpcResult r = ExecuteText(call->BuildRequest());
-    call->Clear();
+    m_method = call->getMethodName();
+    RpcResultPtr r = executeText(call->buildRequest());
+    call->clear();
     return r;
 }
 
-IRpcResult TRpcCaller::ExecuteText(const std::string &text)
+RpcResultPtr RpcCaller::executeText(const std::string &text)
 {
-    LastRequest = text;
+    m_lastRequest = text;
     if (m_file) {
         // The diagnosis text names the file instead of holding its bytes.
         if (const size_t at = text.find(m_file->marker); at != std::string::npos)
-            LastRequest = text.substr(0, at) + "[Base64 of \"" + m_file->fileName + "\", "
+            m_lastRequest = text.substr(0, at) + "[Base64 of \"" + m_file->fileName + "\", "
                           + std::to_string(m_file->size) + " bytes]" + text.substr(at + m_file->marker.size());
     }
-    std::string response = PostRequest(text);
-    LastResponse = std::move(response);
-    if (LastResponse.size() < kParseAsideBytes) {
-        Parse(LastResponse);
+    std::string response = postRequest(text);
+    m_lastResponse = std::move(response);
+    if (m_lastResponse.size() < kParseAsideBytes) {
+        parse(m_lastResponse);
     } else {
         // A large answer (a post of megabytes) takes a tenth of a second or
         // more to read: that runs beside the window, which keeps painting,
         // as the transfer did. Nothing is left to cancel by then.
-        callprogress::run(!Operation.empty() ? Operation : rpcOperationText(m_method.empty() ? "call" : m_method, Host),
-                          [this] { Parse(LastResponse); }, [] {});
+        callprogress::run(!m_operation.empty() ? m_operation : rpcOperationText(m_method.empty() ? "call" : m_method, m_host),
+                          [this] { parse(m_lastResponse); }, [] {});
     }
     return result();
 }
 
-std::string TRpcCaller::url() const
+std::string RpcCaller::url() const
 {
-    if (UseSSL)
-        return "https://" + Host + ":" + std::to_string(Port) + EndPoint;
-    if (Port == 80)
-        return "http://" + Host + EndPoint;
-    return "http://" + Host + ":" + std::to_string(Port) + EndPoint;
+    if (m_useSsl)
+        return "https://" + m_host + ":" + std::to_string(m_port) + m_endPoint;
+    if (m_port == 80)
+        return "http://" + m_host + m_endPoint;
+    return "http://" + m_host + ":" + std::to_string(m_port) + m_endPoint;
 }
 
-std::string TRpcCaller::PostRequest(const std::string &text)
+std::string RpcCaller::postRequest(const std::string &text)
 {
     // A streamed file serves one request.
     const std::shared_ptr<StreamedFile> file = std::move(m_file);
@@ -643,26 +643,26 @@ std::string TRpcCaller::PostRequest(const std::string &text)
         {"Content-Type", "text/xml"},
         {"Connection", "Keep-Alive"},
         {"Content-Length", std::to_string(length)},
-        {"User-Agent", UserAgent},
+        {"User-Agent", m_userAgent},
     };
-    if (!ProxyHost.empty()) {
+    if (!m_proxyHost.empty()) {
         // Typed into the Proxy Server dialog: the characters, as UTF-8.
-        request.proxy.host = cp1252::toUtf8(ProxyHost);
-        request.proxy.port = ProxyPort;
-        request.proxy.user = cp1252::toUtf8(ProxyUser);
-        request.proxy.password = cp1252::toUtf8(ProxyPassword);
-        request.proxy.basicAuth = ProxyBasicAuth;
+        request.proxy.host = cp1252::toUtf8(m_proxyHost);
+        request.proxy.port = m_proxyPort;
+        request.proxy.user = cp1252::toUtf8(m_proxyUser);
+        request.proxy.password = cp1252::toUtf8(m_proxyPassword);
+        request.proxy.basicAuth = m_proxyBasicAuth;
     }
-    if (UseSSL) {
-        request.caFile = SSLRootCertFile;
-        request.clientCertFile = SSLCertFile;
-        request.clientKeyFile = SSLKeyFile;
+    if (m_useSsl) {
+        request.caFile = m_sslRootCertFile;
+        request.clientCertFile = m_sslCertFile;
+        request.clientKeyFile = m_sslKeyFile;
     }
     request.connectTimeoutMs = connectTimeoutMs;
     request.lowSpeedSeconds = lowSpeedSeconds;
     request.deadlineMs = deadlineMs;
     request.maxAnswerBytes = maxAnswerBytes;
-    request.operation = !Operation.empty() ? Operation : rpcOperationText(m_method.empty() ? "call" : m_method, Host);
+    request.operation = !m_operation.empty() ? m_operation : rpcOperationText(m_method.empty() ? "call" : m_method, m_host);
 
     http::Response response = http::perform(request);
     if (!response.isSuccess() && carriesFault(response.body))

@@ -1,9 +1,9 @@
 #pragma once
 // The XML-RPC response parser and the HTTP caller.
 //
-// A caller lives for one blog API call: configure it, Execute once, read
-// LastRequest/LastResponse. Execute returns a result that is a value, a server
-// fault, or one of the library's own errors (600: empty answer, 601: not an
+// A caller lives for one blog API call: configure it, execute() once, read
+// m_lastRequest/m_lastResponse. execute() returns a result that is a value, a
+// server fault, or one of the library's own errors (600: empty answer, 601: not an
 // XML-RPC answer); connection failures and non-2xx statuses raise
 // http::HttpError, the latter with the status line and address (and for a
 // redirect, its target) as its message. A non-2xx
@@ -25,18 +25,18 @@ namespace xmlscan {
 class XmlScanner;
 }
 
-inline constexpr int32_t RpcEmptyResponseCode = 600;
-inline constexpr int32_t RpcInvalidPayloadCode = 601;
-inline constexpr const char *RpcEmptyResponseMessage = "The xml-rpc server returned a empty response";
-inline constexpr const char *RpcInvalidPayloadMessage = "Invalid payload received from xml-rpc server";
+inline constexpr int32_t rpcEmptyResponseCode = 600;
+inline constexpr int32_t rpcInvalidPayloadCode = 601;
+inline constexpr const char *rpcEmptyResponseMessage = "The xml-rpc server returned a empty response";
+inline constexpr const char *rpcInvalidPayloadMessage = "Invalid payload received from xml-rpc server";
 
-class TRpcClientParser
+class RpcResponseParser
 {
 public:
-    TRpcClientParser() = default;
-    virtual ~TRpcClientParser();
-    TRpcClientParser(const TRpcClientParser &) = delete;
-    TRpcClientParser &operator=(const TRpcClientParser &) = delete;
+    RpcResponseParser() = default;
+    virtual ~RpcResponseParser();
+    RpcResponseParser(const RpcResponseParser &) = delete;
+    RpcResponseParser &operator=(const RpcResponseParser &) = delete;
 
     // Turns a methodResponse (the bytes as received) into a new result.
     // Only a complete methodResponse is a result: an answer that ends before
@@ -44,12 +44,12 @@ public:
     // answer, a typed value that does not convert raises RpcConvertError,
     // and a member value without a name or a closing tag with no container
     // open raises std::out_of_range; the result keeps what it had so far.
-    void Parse(std::string_view text);
-    const IRpcResult &result() const { return m_result; }
+    void parse(std::string_view text);
+    const RpcResultPtr &result() const { return m_result; }
 
     // Reads "<string></string>" and "<value></value>" as the marker "[NULL]"
     // first, and the marker as an empty string.
-    bool FixEmptyString = false;
+    bool m_fixEmptyString = false;
 
 private:
     // The tags the parser acts on, matched ignoring case.
@@ -59,8 +59,8 @@ private:
     };
     struct Container
     {
-        IRpcStruct structValue; // exactly one of the two is set
-        IRpcArray arrayValue;
+        RpcStructPtr structValue; // exactly one of the two is set
+        RpcArrayPtr arrayValue;
     };
 
     static Tag classify(std::string_view name);
@@ -78,7 +78,7 @@ private:
     // The name stack's size at each open <member>: a value takes only the
     // names of its own member.
     std::vector<size_t> m_memberMarks;
-    IRpcResult m_result;
+    RpcResultPtr m_result;
     Tag m_lastTag = Tag::None;
     // The innermost element opened with no end tag since, while it has had no
     // child element; its blank text, and whether a value was taken from it.
@@ -89,46 +89,46 @@ private:
     bool m_complete = false; // the closing methodResponse tag was read
 };
 
-class TRpcCaller : public TRpcClientParser
+class RpcCaller : public RpcResponseParser
 {
 public:
-    IRpcResult Execute(const IRpcFunction &call);
-    IRpcResult ExecuteText(const std::string &text);
+    RpcResultPtr execute(const RpcFunctionPtr &call);
+    RpcResultPtr executeText(const std::string &text);
     // One HTTP exchange: the request text (UTF-8, as the writer makes it)
     // goes out unchanged; returns the body.
-    std::string PostRequest(const std::string &text);
+    std::string postRequest(const std::string &text);
 
     // Uploads without holding the file in memory: the next request sends the
     // file's bytes as Base64, read in pieces while it goes out, in the place
     // of the returned marker. Put the marker where the Base64 text belongs
-    // (AddBase64Text); LastRequest then names the file in its place. Throws
+    // (addBase64Text); m_lastRequest then names the file in its place. Throws
     // RpcFileError when the file cannot be opened.
-    std::string StreamFileAsBase64(const std::string &fileName);
+    std::string streamFileAsBase64(const std::string &fileName);
 
-    std::string Host;
-    int32_t Port = 80;
-    std::string ProxyHost;
-    int32_t ProxyPort = 0;
-    std::string ProxyUser;
-    std::string ProxyPassword;
-    bool UseSSL = false;
-    std::string SSLRootCertFile;
-    std::string SSLCertFile;
-    std::string SSLKeyFile;
-    std::string EndPoint;   // the path, beginning with "/"
-    bool ProxyBasicAuth = false;
-    std::string LastResponse; // the answer's bytes as received
-    std::string LastRequest;  // the request's bytes as sent (UTF-8)
-    std::string UserAgent = "XML-RPC Impl";
+    std::string m_host;
+    int32_t m_port = 80;
+    std::string m_proxyHost;
+    int32_t m_proxyPort = 0;
+    std::string m_proxyUser;
+    std::string m_proxyPassword;
+    bool m_useSsl = false;
+    std::string m_sslRootCertFile;
+    std::string m_sslCertFile;
+    std::string m_sslKeyFile;
+    std::string m_endPoint;   // the path, beginning with "/"
+    bool m_proxyBasicAuth = false;
+    std::string m_lastResponse; // the answer's bytes as received
+    std::string m_lastRequest;  // the request's bytes as sent (UTF-8)
+    std::string m_userAgent = "XML-RPC Impl";
 
     // Bounds of one exchange, so a dead server never holds the window.
     long connectTimeoutMs = http::kConnectTimeoutMs;
     long lowSpeedSeconds = http::kLowSpeedSeconds;
     long deadlineMs = 0; // 0: http::deadlineFor(the request's size)
     size_t maxAnswerBytes = http::kMaxAnswerBytes;
-    // The progress box's text; empty: named after the method that Execute
+    // The progress box's text; empty: named after the method that execute()
     // sends, and the host.
-    std::string Operation;
+    std::string m_operation;
 
     std::string url() const;
 

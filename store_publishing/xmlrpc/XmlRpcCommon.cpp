@@ -34,7 +34,7 @@ RpcDateTime RpcDateTime::fromQDateTime(const QDateTime &dt)
     return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
 }
 
-std::string XmlEncode(std::string_view text)
+std::string xmlEncode(std::string_view text)
 {
     // Extra bytes each character needs; posts are long and full of markup,
     // so the output is sized first and then written in one go.
@@ -72,7 +72,7 @@ std::string XmlEncode(std::string_view text)
 
 // One pass gives the same text as replacing the five entities one after the
 // other: no replacement character can form or break another entity.
-std::string XmlDecode(std::string_view text)
+std::string xmlDecode(std::string_view text)
 {
     struct Named { std::string_view entity; char ch; };
     static constexpr Named named[] = {
@@ -108,7 +108,7 @@ void appendTwoDigits(std::string &out, int v)
 
 } // namespace
 
-std::string DateTimeToISO8601(const RpcDateTime &dt)
+std::string dateTimeToIso8601(const RpcDateTime &dt)
 {
     std::string out;
     out.reserve(17);
@@ -125,7 +125,7 @@ std::string DateTimeToISO8601(const RpcDateTime &dt)
     return out;
 }
 
-RpcDateTime ISO8601ToDateTime(std::string_view text)
+RpcDateTime iso8601ToDateTime(std::string_view text)
 {
     std::string s;
     s.reserve(text.size());
@@ -220,7 +220,7 @@ std::string decodeBase64(std::string_view text)
     return out;
 }
 
-std::string StreamToText(std::istream &stream)
+std::string streamToText(std::istream &stream)
 {
     stream.clear();
     stream.seekg(0, std::ios::beg);
@@ -230,7 +230,7 @@ std::string StreamToText(std::istream &stream)
     return out;
 }
 
-void TextToStream(std::string_view text, std::ostream &stream)
+void textToStream(std::string_view text, std::ostream &stream)
 {
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!stream)

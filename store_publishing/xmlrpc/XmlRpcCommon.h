@@ -40,18 +40,18 @@ struct RpcDateTime
 };
 
 // Replaces & < > " ' by their named entities, "&" first.
-std::string XmlEncode(std::string_view text);
+std::string xmlEncode(std::string_view text);
 // Replaces the five named entities by their characters, "&amp;" last, so
 // "&amp;lt;" gives "&lt;". Numeric references and other entities stay.
-std::string XmlDecode(std::string_view text);
+std::string xmlDecode(std::string_view text);
 
 // "yyyymmddThh:mm:ss", 17 characters.
-std::string DateTimeToISO8601(const RpcDateTime &dt);
+std::string dateTimeToIso8601(const RpcDateTime &dt);
 // Every "-" removed, then the fixed positions of "yyyymmddThh:mm:ss"; anything
 // after the seconds (a time zone, a fraction) is ignored. Throws
 // RpcConvertError for a short text, a field that is no number or a date or
 // time that does not exist.
-RpcDateTime ISO8601ToDateTime(std::string_view text);
+RpcDateTime iso8601ToDateTime(std::string_view text);
 
 // Standard Base64 (RFC 2045 alphabet, "=" padding), lines of 76 characters
 // separated by CR LF, none after the last line.
@@ -61,9 +61,9 @@ std::string encodeBase64(std::string_view bytes);
 std::string decodeBase64(std::string_view text);
 
 // The whole stream from its start, as bytes.
-std::string StreamToText(std::istream &stream);
+std::string streamToText(std::istream &stream);
 // The bytes written at the stream's current position.
-void TextToStream(std::string_view text, std::ostream &stream);
+void textToStream(std::string_view text, std::ostream &stream);
 
 // Wire forms of numbers and booleans, independent of the C locale (Qt sets
 // the user's locale at start-up, and a comma-decimal locale must not leak into

@@ -18,181 +18,181 @@ namespace {
 
 [[noreturn]] void notA(const char *what)
 {
-    throw EXmlRpcError(std::string("Item is not a ") + what + " type");
+    throw XmlRpcError(std::string("Item is not a ") + what + " type");
 }
 
 } // namespace
 
-// ---- TRpcCustomItem ----
+// ---- RpcItem ----
 
-TRpcCustomItem::~TRpcCustomItem() = default;
+RpcItem::~RpcItem() = default;
 
-std::string TRpcCustomItem::GetStoredString() const
+std::string RpcItem::getStoredString() const
 {
-    if (m_type != TRpcDataType::String)
+    if (m_type != RpcDataType::String)
         notA("string");
-    return m_textIsStored ? m_text : XmlEncode(m_text);
+    return m_textIsStored ? m_text : xmlEncode(m_text);
 }
 
-void TRpcCustomItem::SetStoredString(std::string text)
+void RpcItem::setStoredString(std::string text)
 {
-    Clear();
-    m_type = TRpcDataType::String;
+    clear();
+    m_type = RpcDataType::String;
     m_text = std::move(text);
     m_textIsStored = true;
 }
 
-std::string TRpcCustomItem::GetString() const
+std::string RpcItem::getString() const
 {
-    if (m_type != TRpcDataType::String)
+    if (m_type != RpcDataType::String)
         notA("string");
-    return m_textIsStored ? XmlDecode(m_text) : m_text;
+    return m_textIsStored ? xmlDecode(m_text) : m_text;
 }
 
-void TRpcCustomItem::SetString(std::string_view text)
+void RpcItem::setString(std::string_view text)
 {
     setCharacters(std::string(text));
 }
 
-void TRpcCustomItem::setCharacters(std::string text)
+void RpcItem::setCharacters(std::string text)
 {
-    // Held as the characters: the stored form is XmlEncode of them, which
-    // the writer makes on the way out and GetStoredString on demand.
-    Clear();
-    m_type = TRpcDataType::String;
+    // Held as the characters: the stored form is xmlEncode of them, which
+    // the writer makes on the way out and getStoredString on demand.
+    clear();
+    m_type = RpcDataType::String;
     m_text = std::move(text);
 }
 
-int32_t TRpcCustomItem::GetInteger() const
+int32_t RpcItem::getInteger() const
 {
-    if (m_type != TRpcDataType::Integer)
+    if (m_type != RpcDataType::Integer)
         notA("integer");
     return m_integer;
 }
 
-void TRpcCustomItem::SetInteger(int32_t value)
+void RpcItem::setInteger(int32_t value)
 {
-    Clear();
-    m_type = TRpcDataType::Integer;
+    clear();
+    m_type = RpcDataType::Integer;
     m_integer = value;
 }
 
-double TRpcCustomItem::GetFloat() const
+double RpcItem::getFloat() const
 {
-    if (m_type != TRpcDataType::Float)
+    if (m_type != RpcDataType::Float)
         notA("double");
     return m_float;
 }
 
-void TRpcCustomItem::SetFloat(double value)
+void RpcItem::setFloat(double value)
 {
-    Clear();
-    m_type = TRpcDataType::Float;
+    clear();
+    m_type = RpcDataType::Float;
     m_float = value;
 }
 
-bool TRpcCustomItem::GetBoolean() const
+bool RpcItem::getBoolean() const
 {
-    if (m_type != TRpcDataType::Boolean)
+    if (m_type != RpcDataType::Boolean)
         notA("boolean");
     return m_boolean;
 }
 
-void TRpcCustomItem::SetBoolean(bool value)
+void RpcItem::setBoolean(bool value)
 {
-    Clear();
-    m_type = TRpcDataType::Boolean;
+    clear();
+    m_type = RpcDataType::Boolean;
     m_boolean = value;
 }
 
-RpcDateTime TRpcCustomItem::GetDateTime() const
+RpcDateTime RpcItem::getDateTime() const
 {
-    if (m_type != TRpcDataType::DateTime)
+    if (m_type != RpcDataType::DateTime)
         notA("date");
     return m_dateTime;
 }
 
-void TRpcCustomItem::SetDateTime(const RpcDateTime &value)
+void RpcItem::setDateTime(const RpcDateTime &value)
 {
-    Clear();
-    m_type = TRpcDataType::DateTime;
+    clear();
+    m_type = RpcDataType::DateTime;
     m_dateTime = value;
 }
 
-std::string TRpcCustomItem::GetBinary() const
+std::string RpcItem::getBinary() const
 {
-    if (m_type != TRpcDataType::Base64)
+    if (m_type != RpcDataType::Base64)
         notA("base64");
     return decodeBase64(m_text);
 }
 
-void TRpcCustomItem::SetBinary(std::string_view bytes)
+void RpcItem::setBinary(std::string_view bytes)
 {
-    SetBase64Text(encodeBase64(bytes));
+    setBase64Text(encodeBase64(bytes));
 }
 
-IRpcArray TRpcCustomItem::GetArray() const
+RpcArrayPtr RpcItem::getArray() const
 {
-    if (m_type != TRpcDataType::Array)
+    if (m_type != RpcDataType::Array)
         notA("array");
     return m_array;
 }
 
-void TRpcCustomItem::SetArray(IRpcArray value)
+void RpcItem::setArray(RpcArrayPtr value)
 {
-    Clear();
-    m_type = TRpcDataType::Array;
+    clear();
+    m_type = RpcDataType::Array;
     m_array = std::move(value);
 }
 
-IRpcStruct TRpcCustomItem::GetStruct() const
+RpcStructPtr RpcItem::getStruct() const
 {
-    if (m_type != TRpcDataType::Struct)
+    if (m_type != RpcDataType::Struct)
         notA("struct");
     return m_struct;
 }
 
-void TRpcCustomItem::SetStruct(IRpcStruct value)
+void RpcItem::setStruct(RpcStructPtr value)
 {
-    Clear();
-    m_type = TRpcDataType::Struct;
+    clear();
+    m_type = RpcDataType::Struct;
     m_struct = std::move(value);
 }
 
-std::string TRpcCustomItem::GetBase64Text() const
+std::string RpcItem::getBase64Text() const
 {
-    if (m_type != TRpcDataType::Base64)
+    if (m_type != RpcDataType::Base64)
         notA("base64");
     return m_text;
 }
 
-void TRpcCustomItem::SetBase64Text(std::string text)
+void RpcItem::setBase64Text(std::string text)
 {
-    Clear();
-    m_type = TRpcDataType::Base64;
+    clear();
+    m_type = RpcDataType::Base64;
     m_text = std::move(text);
 }
 
-void TRpcCustomItem::Clear()
+void RpcItem::clear()
 {
-    m_type = TRpcDataType::None;
+    m_type = RpcDataType::None;
     m_text.clear();
     m_textIsStored = false;
     m_struct.reset();
     m_array.reset();
 }
 
-void TRpcCustomItem::LoadFromStream(std::istream &stream)
+void RpcItem::loadFromStream(std::istream &stream)
 {
-    SetBinary(StreamToText(stream));
+    setBinary(streamToText(stream));
 }
 
-void TRpcCustomItem::SaveToStream(std::ostream &stream) const
+void RpcItem::saveToStream(std::ostream &stream) const
 {
-    TextToStream(GetBinary(), stream);
+    textToStream(getBinary(), stream);
 }
 
-void TRpcCustomItem::LoadFromFile(const std::string &fileName)
+void RpcItem::loadFromFile(const std::string &fileName)
 {
     QFile file(cp1252::toUnicode(fileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -203,17 +203,17 @@ void TRpcCustomItem::LoadFromFile(const std::string &fileName)
         throw RpcFileError("Cannot read file \"" + fileName + "\". "
                            + cp1252::fromUnicode(file.errorString()));
     std::istringstream stream(bytes.toStdString());
-    LoadFromStream(stream);
+    loadFromStream(stream);
 }
 
-void TRpcCustomItem::SaveToFile(const std::string &fileName) const
+void RpcItem::saveToFile(const std::string &fileName) const
 {
     QFile file(cp1252::toUnicode(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RpcFileError("Cannot create file \"" + fileName + "\". "
                            + cp1252::fromUnicode(file.errorString()));
     std::ostringstream stream;
-    SaveToStream(stream);
+    saveToStream(stream);
     const std::string bytes = stream.str();
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
         || !file.flush())
@@ -221,94 +221,94 @@ void TRpcCustomItem::SaveToFile(const std::string &fileName) const
                            + cp1252::fromUnicode(file.errorString()));
 }
 
-// ---- TRpcResult ----
+// ---- RpcResult ----
 
-int32_t TRpcResult::GetErrorCode() const
+int32_t RpcResult::getErrorCode() const
 {
-    if (!IsError())
-        throw EXmlRpcError("Item is not an error type");
+    if (!isError())
+        throw XmlRpcError("Item is not an error type");
     return m_errorCode;
 }
 
-std::string TRpcResult::GetErrorMessage() const
+std::string RpcResult::getErrorMessage() const
 {
-    if (!IsError())
-        throw EXmlRpcError("Item is not an error type");
+    if (!isError())
+        throw XmlRpcError("Item is not an error type");
     return m_errorMessage;
 }
 
-void TRpcResult::SetError(int32_t code, std::string message)
+void RpcResult::setError(int32_t code, std::string message)
 {
-    Clear();
-    setType(TRpcDataType::Error);
+    clear();
+    setType(RpcDataType::Error);
     m_errorCode = code;
     m_errorMessage = std::move(message);
 }
 
-void TRpcResult::SetStruct(IRpcStruct value)
+void RpcResult::setStruct(RpcStructPtr value)
 {
-    if (!value || !value->HasName("faultCode")) {
-        TRpcCustomItem::SetStruct(std::move(value));
+    if (!value || !value->hasName("faultCode")) {
+        RpcItem::setStruct(std::move(value));
         return;
     }
-    std::string message = value->GetItemByName("faultString").GetString();
+    std::string message = value->getItemByName("faultString").getString();
     // Some servers send the code as a string; a code that is no number reads
     // as 0 rather than hiding the server's message behind a type error.
-    const TRpcCustomItem &codeItem = value->GetItemByName("faultCode");
+    const RpcItem &codeItem = value->getItemByName("faultCode");
     int32_t code = 0;
-    if (codeItem.IsInteger())
-        code = codeItem.GetInteger();
-    else if (codeItem.IsString())
-        code = rtl::tryStrToInt(rtl::trim(codeItem.GetString())).value_or(0);
-    SetError(code, std::move(message));
+    if (codeItem.isInteger())
+        code = codeItem.getInteger();
+    else if (codeItem.isString())
+        code = rtl::tryStrToInt(rtl::trim(codeItem.getString())).value_or(0);
+    setError(code, std::move(message));
 }
 
-// ---- TRpcCustomArray ----
+// ---- RpcArrayBase ----
 
-TRpcCustomArray::~TRpcCustomArray() = default;
+RpcArrayBase::~RpcArrayBase() = default;
 
-TRpcCustomItem &TRpcCustomArray::GetItem(int index) const
+RpcItem &RpcArrayBase::getItem(int index) const
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         listIndexError(index);
     return *m_items[static_cast<size_t>(index)];
 }
 
-void TRpcCustomArray::SetItem(int index, std::unique_ptr<TRpcCustomItem> item)
+void RpcArrayBase::setItem(int index, std::unique_ptr<RpcItem> item)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         listIndexError(index);
     if (!item)
         throw std::invalid_argument("SetItem: no item");
     m_items[static_cast<size_t>(index)] = std::move(item);
 }
 
-TRpcCustomItem &TRpcCustomArray::addItem()
+RpcItem &RpcArrayBase::addItem()
 {
-    m_items.push_back(std::make_unique<TRpcCustomItem>());
+    m_items.push_back(std::make_unique<RpcItem>());
     return *m_items.back();
 }
 
-void TRpcCustomArray::AddString(std::string_view text) { addItem().SetString(text); }
-void TRpcCustomArray::AddInteger(int32_t value) { addItem().SetInteger(value); }
-void TRpcCustomArray::AddBoolean(bool value) { addItem().SetBoolean(value); }
-void TRpcCustomArray::AddFloat(double value) { addItem().SetFloat(value); }
-void TRpcCustomArray::AddStruct(IRpcStruct value) { addItem().TRpcCustomItem::SetStruct(std::move(value)); }
-void TRpcCustomArray::AddArray(IRpcArray value) { addItem().SetArray(std::move(value)); }
-void TRpcCustomArray::AddBase64Text(std::string text) { addItem().SetBase64Text(std::move(text)); }
-void TRpcCustomArray::AddBinary(std::string_view bytes) { addItem().SetBinary(bytes); }
-void TRpcCustomArray::AddFile(const std::string &fileName) { addItem().LoadFromFile(fileName); }
-void TRpcCustomArray::AddStream(std::istream &stream) { addItem().LoadFromStream(stream); }
-void TRpcCustomArray::AddDateTime(const RpcDateTime &value) { addItem().SetDateTime(value); }
+void RpcArrayBase::addString(std::string_view text) { addItem().setString(text); }
+void RpcArrayBase::addInteger(int32_t value) { addItem().setInteger(value); }
+void RpcArrayBase::addBoolean(bool value) { addItem().setBoolean(value); }
+void RpcArrayBase::addFloat(double value) { addItem().setFloat(value); }
+void RpcArrayBase::addStruct(RpcStructPtr value) { addItem().RpcItem::setStruct(std::move(value)); }
+void RpcArrayBase::addArray(RpcArrayPtr value) { addItem().setArray(std::move(value)); }
+void RpcArrayBase::addBase64Text(std::string text) { addItem().setBase64Text(std::move(text)); }
+void RpcArrayBase::addBinary(std::string_view bytes) { addItem().setBinary(bytes); }
+void RpcArrayBase::addFile(const std::string &fileName) { addItem().loadFromFile(fileName); }
+void RpcArrayBase::addStream(std::istream &stream) { addItem().loadFromStream(stream); }
+void RpcArrayBase::addDateTime(const RpcDateTime &value) { addItem().setDateTime(value); }
 
-void TRpcCustomArray::Clear()
+void RpcArrayBase::clear()
 {
     m_items.clear();
 }
 
-void TRpcCustomArray::Delete(int index)
+void RpcArrayBase::remove(int index)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         listIndexError(index);
     m_items.erase(m_items.begin() + index);
 }
@@ -319,111 +319,111 @@ namespace {
 
 // Converts first, so that a text that does not convert adds nothing.
 template <typename Add>
-void addFromText(TRpcDataType type, std::string_view text, Add add)
+void addFromText(RpcDataType type, std::string_view text, Add add)
 {
     switch (type) {
-    case TRpcDataType::Float: {
+    case RpcDataType::Float: {
         const double v = textToFloat(text);
-        add().SetFloat(v);
+        add().setFloat(v);
         break;
     }
-    case TRpcDataType::Integer: {
+    case RpcDataType::Integer: {
         const int32_t v = textToInteger(text);
-        add().SetInteger(v);
+        add().setInteger(v);
         break;
     }
-    case TRpcDataType::String:
-        add().SetString(text);
+    case RpcDataType::String:
+        add().setString(text);
         break;
-    case TRpcDataType::Boolean: {
+    case RpcDataType::Boolean: {
         const bool v = textToBoolean(text);
-        add().SetBoolean(v);
+        add().setBoolean(v);
         break;
     }
-    case TRpcDataType::DateTime: {
-        const RpcDateTime v = ISO8601ToDateTime(text);
-        add().SetDateTime(v);
+    case RpcDataType::DateTime: {
+        const RpcDateTime v = iso8601ToDateTime(text);
+        add().setDateTime(v);
         break;
     }
-    case TRpcDataType::Base64:
-        add().SetBase64Text(std::string(text));
+    case RpcDataType::Base64:
+        add().setBase64Text(std::string(text));
         break;
-    case TRpcDataType::Struct:
-    case TRpcDataType::Array:
-    case TRpcDataType::Error:
-    case TRpcDataType::None:
+    case RpcDataType::Struct:
+    case RpcDataType::Array:
+    case RpcDataType::Error:
+    case RpcDataType::None:
         break;
     }
 }
 
 } // namespace
 
-void TRpcArray::AddFromText(TRpcDataType type, std::string_view text)
+void RpcArray::addFromText(RpcDataType type, std::string_view text)
 {
-    addFromText(type, text, [this]() -> TRpcCustomItem & { return addItem(); });
+    ::addFromText(type, text, [this]() -> RpcItem & { return addItem(); });
 }
 
-void TRpcArray::addCharacters(std::string characters)
+void RpcArray::addCharacters(std::string characters)
 {
     addItem().setCharacters(std::move(characters));
 }
 
-// ---- TRpcStruct ----
+// ---- RpcStruct ----
 
-TRpcStruct::~TRpcStruct() = default;
+RpcStruct::~RpcStruct() = default;
 
-TRpcCustomItem &TRpcStruct::AddItem(std::string name)
+RpcItem &RpcStruct::addItem(std::string name)
 {
-    m_items.push_back(std::make_unique<TRpcCustomItem>());
+    m_items.push_back(std::make_unique<RpcItem>());
     m_names.push_back(std::move(name));
     return *m_items.back();
 }
 
-TRpcCustomItem &TRpcStruct::GetItem(int index) const
+RpcItem &RpcStruct::getItem(int index) const
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         listIndexError(index);
     return *m_items[static_cast<size_t>(index)];
 }
 
-void TRpcStruct::SetItem(int index, std::unique_ptr<TRpcCustomItem> item)
+void RpcStruct::setItem(int index, std::unique_ptr<RpcItem> item)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         listIndexError(index);
     if (!item)
         throw std::invalid_argument("SetItem: no item");
     m_items[static_cast<size_t>(index)] = std::move(item);
 }
 
-TRpcCustomItem &TRpcStruct::GetItemByName(std::string_view name) const
+RpcItem &RpcStruct::getItemByName(std::string_view name) const
 {
-    return GetItem(IndexOfName(name));
+    return getItem(indexOfName(name));
 }
 
-void TRpcStruct::SetItemByName(std::string_view name, std::unique_ptr<TRpcCustomItem> item)
+void RpcStruct::setItemByName(std::string_view name, std::unique_ptr<RpcItem> item)
 {
-    SetItem(IndexOfName(name), std::move(item));
+    setItem(indexOfName(name), std::move(item));
 }
 
-void TRpcStruct::AddInteger(std::string name, int32_t value) { AddItem(std::move(name)).SetInteger(value); }
-void TRpcStruct::AddString(std::string name, std::string_view text) { AddItem(std::move(name)).SetString(text); }
-void TRpcStruct::AddFloat(std::string name, double value) { AddItem(std::move(name)).SetFloat(value); }
-void TRpcStruct::AddBoolean(std::string name, bool value) { AddItem(std::move(name)).SetBoolean(value); }
-void TRpcStruct::AddArray(std::string name, IRpcArray value) { AddItem(std::move(name)).SetArray(std::move(value)); }
-void TRpcStruct::AddStruct(std::string name, IRpcStruct value)
+void RpcStruct::addInteger(std::string name, int32_t value) { addItem(std::move(name)).setInteger(value); }
+void RpcStruct::addString(std::string name, std::string_view text) { addItem(std::move(name)).setString(text); }
+void RpcStruct::addFloat(std::string name, double value) { addItem(std::move(name)).setFloat(value); }
+void RpcStruct::addBoolean(std::string name, bool value) { addItem(std::move(name)).setBoolean(value); }
+void RpcStruct::addArray(std::string name, RpcArrayPtr value) { addItem(std::move(name)).setArray(std::move(value)); }
+void RpcStruct::addStruct(std::string name, RpcStructPtr value)
 {
-    AddItem(std::move(name)).TRpcCustomItem::SetStruct(std::move(value));
+    addItem(std::move(name)).RpcItem::setStruct(std::move(value));
 }
-void TRpcStruct::AddDateTime(std::string name, const RpcDateTime &value) { AddItem(std::move(name)).SetDateTime(value); }
-void TRpcStruct::AddBinary(std::string name, std::string_view bytes) { AddItem(std::move(name)).SetBinary(bytes); }
-void TRpcStruct::AddBase64Text(std::string name, std::string text)
+void RpcStruct::addDateTime(std::string name, const RpcDateTime &value) { addItem(std::move(name)).setDateTime(value); }
+void RpcStruct::addBinary(std::string name, std::string_view bytes) { addItem(std::move(name)).setBinary(bytes); }
+void RpcStruct::addBase64Text(std::string name, std::string text)
 {
-    AddItem(std::move(name)).SetBase64Text(std::move(text));
+    addItem(std::move(name)).setBase64Text(std::move(text));
 }
-void TRpcStruct::AddFile(std::string name, const std::string &fileName) { AddItem(std::move(name)).LoadFromFile(fileName); }
-void TRpcStruct::AddStream(std::string name, std::istream &stream) { AddItem(std::move(name)).LoadFromStream(stream); }
+void RpcStruct::addFile(std::string name, const std::string &fileName) { addItem(std::move(name)).loadFromFile(fileName); }
+void RpcStruct::addStream(std::string name, std::istream &stream) { addItem(std::move(name)).loadFromStream(stream); }
 
-int TRpcStruct::findName(std::string_view name) const
+int RpcStruct::findName(std::string_view name) const
 {
     for (size_t i = 0; i < m_names.size(); ++i)
         if (rtl::sameText(m_names[i], name))
@@ -431,60 +431,60 @@ int TRpcStruct::findName(std::string_view name) const
     return -1;
 }
 
-bool TRpcStruct::HasName(std::string_view name) const
+bool RpcStruct::hasName(std::string_view name) const
 {
     return findName(name) >= 0;
 }
 
-int TRpcStruct::IndexOfName(std::string_view name) const
+int RpcStruct::indexOfName(std::string_view name) const
 {
     const int i = findName(name);
     if (i < 0)
-        throw EXmlRpcError("Key [" + std::string(name) + "] not found");
+        throw XmlRpcError("Key [" + std::string(name) + "] not found");
     return i;
 }
 
-void TRpcStruct::Delete(int index)
+void RpcStruct::remove(int index)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         listIndexError(index);
     m_items.erase(m_items.begin() + index);
     m_names.erase(m_names.begin() + index);
 }
 
-void TRpcStruct::DeleteByName(std::string_view name)
+void RpcStruct::deleteByName(std::string_view name)
 {
-    Delete(IndexOfName(name));
+    remove(indexOfName(name));
 }
 
-void TRpcStruct::Clear()
+void RpcStruct::clear()
 {
     m_items.clear();
     m_names.clear();
 }
 
-void TRpcStruct::AddFromText(TRpcDataType type, std::string name, std::string_view text)
+void RpcStruct::addFromText(RpcDataType type, std::string name, std::string_view text)
 {
-    addFromText(type, text, [&]() -> TRpcCustomItem & { return AddItem(std::move(name)); });
+    ::addFromText(type, text, [&]() -> RpcItem & { return addItem(std::move(name)); });
 }
 
-void TRpcStruct::addCharacters(std::string name, std::string characters)
+void RpcStruct::addCharacters(std::string name, std::string characters)
 {
-    AddItem(std::move(name)).setCharacters(std::move(characters));
+    addItem(std::move(name)).setCharacters(std::move(characters));
 }
 
-// ---- TRpcFunction ----
+// ---- RpcFunction ----
 
-void TRpcFunction::Clear()
+void RpcFunction::clear()
 {
-    TRpcCustomArray::Clear();
+    RpcArrayBase::clear();
     m_faultCode = 0;
     m_methodName.clear();
 }
 
-void TRpcFunction::SetFault(int32_t code, std::string text)
+void RpcFunction::setFault(int32_t code, std::string text)
 {
-    Clear();
+    clear();
     m_faultCode = code;
     m_faultText = std::move(text);
 }

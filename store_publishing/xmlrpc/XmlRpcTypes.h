@@ -4,10 +4,10 @@
 // as long as someone holds them (the I... aliases); the items inside an array
 // or a struct belong to it and are handed out as plain references.
 //
-// Strings are Windows-1252. Their "stored" form is entity-encoded: GetString
-// gives the characters that SetString took, GetStoredString and
-// SetStoredString the stored form. An item holds whichever form it was given
-// and makes the other on demand. Every getter raises EXmlRpcError when the
+// Strings are Windows-1252. Their "stored" form is entity-encoded: getString
+// gives the characters that setString took, getStoredString and
+// setStoredString the stored form. An item holds whichever form it was given
+// and makes the other on demand. Every getter raises XmlRpcError when the
 // item holds another type.
 #include "platform/OrdinaryError.h"
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
@@ -20,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-class EXmlRpcError : public std::runtime_error
+class XmlRpcError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The value type codes, one byte per item; the numbers are fixed.
-enum class TRpcDataType : uint8_t {
+enum class RpcDataType : uint8_t {
     Float = 0,
     Integer = 1,
     String = 2,
@@ -40,70 +40,70 @@ enum class TRpcDataType : uint8_t {
     None = 9,
 };
 
-class TRpcStruct;
-class TRpcArray;
-class TRpcResult;
-class TRpcFunction;
-using IRpcStruct = std::shared_ptr<TRpcStruct>;
-using IRpcArray = std::shared_ptr<TRpcArray>;
-using IRpcResult = std::shared_ptr<TRpcResult>;
-using IRpcFunction = std::shared_ptr<TRpcFunction>;
+class RpcStruct;
+class RpcArray;
+class RpcResult;
+class RpcFunction;
+using RpcStructPtr = std::shared_ptr<RpcStruct>;
+using RpcArrayPtr = std::shared_ptr<RpcArray>;
+using RpcResultPtr = std::shared_ptr<RpcResult>;
+using RpcFunctionPtr = std::shared_ptr<RpcFunction>;
 
 // One typed value. A new item is a float 0; every setter clears the item and
 // then sets its type and value.
-class TRpcCustomItem
+class RpcItem
 {
 public:
-    TRpcCustomItem() = default;
-    virtual ~TRpcCustomItem();
-    TRpcCustomItem(const TRpcCustomItem &) = delete;
-    TRpcCustomItem &operator=(const TRpcCustomItem &) = delete;
+    RpcItem() = default;
+    virtual ~RpcItem();
+    RpcItem(const RpcItem &) = delete;
+    RpcItem &operator=(const RpcItem &) = delete;
 
-    std::string GetStoredString() const;
-    void SetStoredString(std::string text);
-    std::string GetString() const;
-    void SetString(std::string_view text);
-    // SetString without a copy.
+    std::string getStoredString() const;
+    void setStoredString(std::string text);
+    std::string getString() const;
+    void setString(std::string_view text);
+    // setString without a copy.
     void setCharacters(std::string text);
-    int32_t GetInteger() const;
-    void SetInteger(int32_t value);
-    double GetFloat() const;
-    void SetFloat(double value);
-    bool GetBoolean() const;
-    void SetBoolean(bool value);
-    RpcDateTime GetDateTime() const;
-    void SetDateTime(const RpcDateTime &value);
+    int32_t getInteger() const;
+    void setInteger(int32_t value);
+    double getFloat() const;
+    void setFloat(double value);
+    bool getBoolean() const;
+    void setBoolean(bool value);
+    RpcDateTime getDateTime() const;
+    void setDateTime(const RpcDateTime &value);
     // Bytes, held as their Base64 text.
-    std::string GetBinary() const;
-    void SetBinary(std::string_view bytes);
-    IRpcArray GetArray() const;
-    void SetArray(IRpcArray value);
-    IRpcStruct GetStruct() const;
+    std::string getBinary() const;
+    void setBinary(std::string_view bytes);
+    RpcArrayPtr getArray() const;
+    void setArray(RpcArrayPtr value);
+    RpcStructPtr getStruct() const;
     // A result overrides this with its fault test; items of containers never test.
-    virtual void SetStruct(IRpcStruct value);
-    std::string GetBase64Text() const;
-    void SetBase64Text(std::string text);
+    virtual void setStruct(RpcStructPtr value);
+    std::string getBase64Text() const;
+    void setBase64Text(std::string text);
 
-    TRpcDataType GetDataType() const { return m_type; }
-    void Clear();
+    RpcDataType getDataType() const { return m_type; }
+    void clear();
 
-    bool IsArray() const { return m_type == TRpcDataType::Array; }
-    bool IsBase64() const { return m_type == TRpcDataType::Base64; }
-    bool IsBoolean() const { return m_type == TRpcDataType::Boolean; }
-    bool IsDateTime() const { return m_type == TRpcDataType::DateTime; }
-    bool IsFloat() const { return m_type == TRpcDataType::Float; }
-    bool IsInteger() const { return m_type == TRpcDataType::Integer; }
-    bool IsString() const { return m_type == TRpcDataType::String; }
-    bool IsStruct() const { return m_type == TRpcDataType::Struct; }
+    bool isArray() const { return m_type == RpcDataType::Array; }
+    bool isBase64() const { return m_type == RpcDataType::Base64; }
+    bool isBoolean() const { return m_type == RpcDataType::Boolean; }
+    bool isDateTime() const { return m_type == RpcDataType::DateTime; }
+    bool isFloat() const { return m_type == RpcDataType::Float; }
+    bool isInteger() const { return m_type == RpcDataType::Integer; }
+    bool isString() const { return m_type == RpcDataType::String; }
+    bool isStruct() const { return m_type == RpcDataType::Struct; }
 
     // The whole stream from its start, whatever its position, as binary data.
-    virtual void LoadFromStream(std::istream &stream);
+    virtual void loadFromStream(std::istream &stream);
     // The decoded bytes, written at the stream's current position.
-    virtual void SaveToStream(std::ostream &stream) const;
+    virtual void saveToStream(std::ostream &stream) const;
     // File names are Windows-1252. Throws RpcFileError when the file cannot
     // be opened, read or written.
-    virtual void LoadFromFile(const std::string &fileName);
-    virtual void SaveToFile(const std::string &fileName) const;
+    virtual void loadFromFile(const std::string &fileName);
+    virtual void saveToFile(const std::string &fileName) const;
 
     // The wire text (UTF-8) of this value inside a struct or an array, and
     // as a parameter. The writer's layout lives in XmlRpcWriter.cpp.
@@ -116,19 +116,19 @@ public:
     bool heldTextIsStored() const { return m_textIsStored; }
 
 protected:
-    void setType(TRpcDataType type) { m_type = type; }
+    void setType(RpcDataType type) { m_type = type; }
 
 private:
     // Only the field of the current type has meaning.
-    TRpcDataType m_type = TRpcDataType::Float;
+    RpcDataType m_type = RpcDataType::Float;
     bool m_boolean = false;
     int32_t m_integer = 0;
     double m_float = 0;
     RpcDateTime m_dateTime;
     std::string m_text;  // the string in the form it was given, or the Base64 text
     bool m_textIsStored = false;
-    IRpcStruct m_struct;
-    IRpcArray m_array;
+    RpcStructPtr m_struct;
+    RpcArrayPtr m_array;
 };
 
 class RpcFileError : public OrdinaryError
@@ -138,17 +138,17 @@ public:
 };
 
 // The result of a call: a value, a server fault or an error of the library.
-class TRpcResult : public TRpcCustomItem
+class RpcResult : public RpcItem
 {
 public:
-    int32_t GetErrorCode() const;
-    std::string GetErrorMessage() const;
-    void SetError(int32_t code, std::string message);
-    bool IsError() const { return GetDataType() == TRpcDataType::Error; }
+    int32_t getErrorCode() const;
+    std::string getErrorMessage() const;
+    void setError(int32_t code, std::string message);
+    bool isError() const { return getDataType() == RpcDataType::Error; }
 
     // A struct with a "faultCode" member (any case) makes the result a fault
     // with that code and the member "faultString".
-    void SetStruct(IRpcStruct value) override;
+    void setStruct(RpcStructPtr value) override;
 
 private:
     int32_t m_errorCode = 0;
@@ -157,51 +157,51 @@ private:
 
 // An ordered list of items that it owns; positions count from 0. A position
 // outside the list throws std::out_of_range.
-class TRpcCustomArray
+class RpcArrayBase
 {
 public:
-    TRpcCustomArray() = default;
-    virtual ~TRpcCustomArray();
-    TRpcCustomArray(const TRpcCustomArray &) = delete;
-    TRpcCustomArray &operator=(const TRpcCustomArray &) = delete;
+    RpcArrayBase() = default;
+    virtual ~RpcArrayBase();
+    RpcArrayBase(const RpcArrayBase &) = delete;
+    RpcArrayBase &operator=(const RpcArrayBase &) = delete;
 
-    TRpcCustomItem &GetItem(int index) const;
+    RpcItem &getItem(int index) const;
     // The array takes the item in place of the one at that position.
-    void SetItem(int index, std::unique_ptr<TRpcCustomItem> item);
+    void setItem(int index, std::unique_ptr<RpcItem> item);
 
     // Each add appends a new item first and then sets it, so an add whose
     // setter fails (a file that cannot be read) leaves a float 0 behind.
-    void AddString(std::string_view text);
-    void AddInteger(int32_t value);
-    void AddBoolean(bool value);
-    void AddFloat(double value);
-    void AddStruct(IRpcStruct value);
-    void AddArray(IRpcArray value);
-    void AddBase64Text(std::string text);
-    void AddBinary(std::string_view bytes);
-    void AddFile(const std::string &fileName);
-    void AddStream(std::istream &stream);
-    void AddDateTime(const RpcDateTime &value);
+    void addString(std::string_view text);
+    void addInteger(int32_t value);
+    void addBoolean(bool value);
+    void addFloat(double value);
+    void addStruct(RpcStructPtr value);
+    void addArray(RpcArrayPtr value);
+    void addBase64Text(std::string text);
+    void addBinary(std::string_view bytes);
+    void addFile(const std::string &fileName);
+    void addStream(std::istream &stream);
+    void addDateTime(const RpcDateTime &value);
 
-    virtual void Clear();
-    int Count() const { return static_cast<int>(m_items.size()); }
-    void Delete(int index);
+    virtual void clear();
+    int count() const { return static_cast<int>(m_items.size()); }
+    void remove(int index);
 
 protected:
-    TRpcCustomItem &addItem();
-    const std::vector<std::unique_ptr<TRpcCustomItem>> &items() const { return m_items; }
+    RpcItem &addItem();
+    const std::vector<std::unique_ptr<RpcItem>> &items() const { return m_items; }
 
 private:
-    std::vector<std::unique_ptr<TRpcCustomItem>> m_items;
+    std::vector<std::unique_ptr<RpcItem>> m_items;
 };
 
-class TRpcArray : public TRpcCustomArray
+class RpcArray : public RpcArrayBase
 {
 public:
-    std::string GetXML() const;
+    std::string getXml() const;
     // Converts the wire text to the type and adds it; codes 6 to 9 add nothing.
     // Throws RpcConvertError (adding nothing) when the text does not convert.
-    void AddFromText(TRpcDataType type, std::string_view text);
+    void addFromText(RpcDataType type, std::string_view text);
     // The parser's path for strings: the characters, moved in.
     void addCharacters(std::string characters);
 
@@ -210,44 +210,44 @@ public:
 
 // Ordered (name, item) members; several may share a name. Names match
 // ignoring the case of ASCII letters, and the first match wins.
-class TRpcStruct
+class RpcStruct
 {
 public:
-    TRpcStruct() = default;
-    ~TRpcStruct();
-    TRpcStruct(const TRpcStruct &) = delete;
-    TRpcStruct &operator=(const TRpcStruct &) = delete;
+    RpcStruct() = default;
+    ~RpcStruct();
+    RpcStruct(const RpcStruct &) = delete;
+    RpcStruct &operator=(const RpcStruct &) = delete;
 
     // A new member holding a float 0.
-    TRpcCustomItem &AddItem(std::string name);
-    const std::vector<std::string> &GetNames() const { return m_names; }
-    TRpcCustomItem &GetItem(int index) const;
-    void SetItem(int index, std::unique_ptr<TRpcCustomItem> item);
-    TRpcCustomItem &GetItemByName(std::string_view name) const;
-    void SetItemByName(std::string_view name, std::unique_ptr<TRpcCustomItem> item);
+    RpcItem &addItem(std::string name);
+    const std::vector<std::string> &getNames() const { return m_names; }
+    RpcItem &getItem(int index) const;
+    void setItem(int index, std::unique_ptr<RpcItem> item);
+    RpcItem &getItemByName(std::string_view name) const;
+    void setItemByName(std::string_view name, std::unique_ptr<RpcItem> item);
 
-    void AddInteger(std::string name, int32_t value);
-    void AddString(std::string name, std::string_view text);
-    void AddFloat(std::string name, double value);
-    void AddBoolean(std::string name, bool value);
-    void AddArray(std::string name, IRpcArray value);
-    void AddStruct(std::string name, IRpcStruct value);
-    void AddDateTime(std::string name, const RpcDateTime &value);
-    void AddBinary(std::string name, std::string_view bytes);
-    void AddBase64Text(std::string name, std::string text);
-    void AddFile(std::string name, const std::string &fileName);
-    void AddStream(std::string name, std::istream &stream);
+    void addInteger(std::string name, int32_t value);
+    void addString(std::string name, std::string_view text);
+    void addFloat(std::string name, double value);
+    void addBoolean(std::string name, bool value);
+    void addArray(std::string name, RpcArrayPtr value);
+    void addStruct(std::string name, RpcStructPtr value);
+    void addDateTime(std::string name, const RpcDateTime &value);
+    void addBinary(std::string name, std::string_view bytes);
+    void addBase64Text(std::string name, std::string text);
+    void addFile(std::string name, const std::string &fileName);
+    void addStream(std::string name, std::istream &stream);
 
-    bool HasName(std::string_view name) const;
-    void Delete(int index);
-    void DeleteByName(std::string_view name);
-    void Clear();
-    int Count() const { return static_cast<int>(m_items.size()); }
-    // Throws EXmlRpcError "Key [name] not found".
-    int IndexOfName(std::string_view name) const;
+    bool hasName(std::string_view name) const;
+    void remove(int index);
+    void deleteByName(std::string_view name);
+    void clear();
+    int count() const { return static_cast<int>(m_items.size()); }
+    // Throws XmlRpcError "Key [name] not found".
+    int indexOfName(std::string_view name) const;
 
-    std::string GetXML() const;
-    void AddFromText(TRpcDataType type, std::string name, std::string_view text);
+    std::string getXml() const;
+    void addFromText(RpcDataType type, std::string name, std::string_view text);
     void addCharacters(std::string name, std::string characters);
 
     void appendXml(std::string &out) const;
@@ -256,23 +256,23 @@ private:
     int findName(std::string_view name) const;
 
     std::vector<std::string> m_names;
-    std::vector<std::unique_ptr<TRpcCustomItem>> m_items;
+    std::vector<std::unique_ptr<RpcItem>> m_items;
 };
 
 // A method call: a method name and its parameters in order. It can also
 // write the matching response and fault texts.
-class TRpcFunction : public TRpcCustomArray
+class RpcFunction : public RpcArrayBase
 {
 public:
     // The texts are UTF-8, as they go on the wire (see XmlRpcWriter.cpp).
-    std::string BuildRequest() const;
-    std::string BuildResponse() const;
-    std::string BuildFaultResponse() const;
-    const std::string &GetMethodName() const { return m_methodName; }
-    void SetMethodName(std::string name) { m_methodName = std::move(name); }
+    std::string buildRequest() const;
+    std::string buildResponse() const;
+    std::string buildFaultResponse() const;
+    const std::string &getMethodName() const { return m_methodName; }
+    void setMethodName(std::string name) { m_methodName = std::move(name); }
     // Fault code 0, no name, no parameters; the fault text stays.
-    void Clear() override;
-    void SetFault(int32_t code, std::string text);
+    void clear() override;
+    void setFault(int32_t code, std::string text);
 
 private:
     void appendParams(std::string &out) const;

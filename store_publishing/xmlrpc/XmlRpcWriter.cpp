@@ -262,7 +262,7 @@ void plain(std::string &out, std::string_view text)
     appendText<Mode::Plain>(out, text);
 }
 
-void stringValue(std::string &out, const TRpcCustomItem &item)
+void stringValue(std::string &out, const RpcItem &item)
 {
     if (item.heldTextIsStored())
         appendText<Mode::Stored>(out, item.heldText());
@@ -295,38 +295,38 @@ void typedValue(std::string &out, std::string_view open, std::string_view tag, T
 // A simple value as "<value><type>text</type></value>" with `indent` before
 // it; nested structs and arrays as their own text. Returns false for the
 // types that write nothing (error, none).
-bool appendValue(std::string &out, const TRpcCustomItem &item, std::string_view indent,
+bool appendValue(std::string &out, const RpcItem &item, std::string_view indent,
                  std::string_view base64CloseIndent)
 {
     std::string open(indent);
     open += "<value>";
-    switch (item.GetDataType()) {
-    case TRpcDataType::Integer:
-        typedValue(out, open, "int", [&] { out.append(std::to_string(item.GetInteger())); });
+    switch (item.getDataType()) {
+    case RpcDataType::Integer:
+        typedValue(out, open, "int", [&] { out.append(std::to_string(item.getInteger())); });
         return true;
-    case TRpcDataType::Float:
-        typedValue(out, open, "double", [&] { out.append(floatToText(item.GetFloat())); });
+    case RpcDataType::Float:
+        typedValue(out, open, "double", [&] { out.append(floatToText(item.getFloat())); });
         return true;
-    case TRpcDataType::String:
+    case RpcDataType::String:
         typedValue(out, open, "string", [&] { stringValue(out, item); });
         return true;
-    case TRpcDataType::Boolean:
-        typedValue(out, open, "boolean", [&] { out += item.GetBoolean() ? '1' : '0'; });
+    case RpcDataType::Boolean:
+        typedValue(out, open, "boolean", [&] { out += item.getBoolean() ? '1' : '0'; });
         return true;
-    case TRpcDataType::DateTime:
-        typedValue(out, open, "dateTime.iso8601", [&] { out.append(DateTimeToISO8601(item.GetDateTime())); });
+    case RpcDataType::DateTime:
+        typedValue(out, open, "dateTime.iso8601", [&] { out.append(dateTimeToIso8601(item.getDateTime())); });
         return true;
-    case TRpcDataType::Base64:
+    case RpcDataType::Base64:
         typedValue(out, open, "base64", [&] { plain(out, item.heldText()); }, base64CloseIndent);
         return true;
-    case TRpcDataType::Struct:
-        item.GetStruct()->appendXml(out);
+    case RpcDataType::Struct:
+        item.getStruct()->appendXml(out);
         return true;
-    case TRpcDataType::Array:
-        item.GetArray()->appendXml(out);
+    case RpcDataType::Array:
+        item.getArray()->appendXml(out);
         return true;
-    case TRpcDataType::Error:
-    case TRpcDataType::None:
+    case RpcDataType::Error:
+    case RpcDataType::None:
         break;
     }
     return false;
@@ -334,14 +334,14 @@ bool appendValue(std::string &out, const TRpcCustomItem &item, std::string_view 
 
 } // namespace
 
-void TRpcCustomItem::appendValueLine(std::string &out, bool inArray) const
+void RpcItem::appendValueLine(std::string &out, bool inArray) const
 {
     // Only array elements put blanks before the closing base64 tag.
     if (appendValue(out, *this, "      ", inArray ? "      " : ""))
         out.append(kCRLF);
 }
 
-void TRpcCustomItem::appendParamLine(std::string &out) const
+void RpcItem::appendParamLine(std::string &out) const
 {
     if (!appendValue(out, *this, "", ""))
         return;
@@ -351,14 +351,14 @@ void TRpcCustomItem::appendParamLine(std::string &out) const
     out.append(kCRLF);
 }
 
-void TRpcStruct::appendXml(std::string &out) const
+void RpcStruct::appendXml(std::string &out) const
 {
     line(out, "<value>");
     line(out, "  <struct>");
     for (size_t i = 0; i < m_items.size(); ++i) {
-        const TRpcCustomItem &item = *m_items[i];
+        const RpcItem &item = *m_items[i];
         line(out, "    <member>");
-        if (item.GetDataType() != TRpcDataType::Error && item.GetDataType() != TRpcDataType::None) {
+        if (item.getDataType() != RpcDataType::Error && item.getDataType() != RpcDataType::None) {
             out.append("      <name>");
             plain(out, m_names[i]);
             line(out, "</name>");
@@ -370,14 +370,14 @@ void TRpcStruct::appendXml(std::string &out) const
     line(out, "</value>");
 }
 
-std::string TRpcStruct::GetXML() const
+std::string RpcStruct::getXml() const
 {
     std::string out;
     appendXml(out);
     return out;
 }
 
-void TRpcArray::appendXml(std::string &out) const
+void RpcArray::appendXml(std::string &out) const
 {
     line(out, "<value>");
     line(out, "  <array>");
@@ -389,14 +389,14 @@ void TRpcArray::appendXml(std::string &out) const
     line(out, "</value>");
 }
 
-std::string TRpcArray::GetXML() const
+std::string RpcArray::getXml() const
 {
     std::string out;
     appendXml(out);
     return out;
 }
 
-void TRpcFunction::appendParams(std::string &out) const
+void RpcFunction::appendParams(std::string &out) const
 {
     out.append("   <params>\r\n\r\n");
     for (const auto &item : items()) {
@@ -407,10 +407,10 @@ void TRpcFunction::appendParams(std::string &out) const
     out.append("   </params>\r\n\r\n");
 }
 
-std::string TRpcFunction::BuildRequest() const
+std::string RpcFunction::buildRequest() const
 {
     std::string out;
-    out.reserve(256 + static_cast<size_t>(Count()) * 64);
+    out.reserve(256 + static_cast<size_t>(count()) * 64);
     out.append("<?xml version=\"1.0\"?>\r\n\r\n");
     out.append("<methodCall>\r\n\r\n");
     out.append("   <methodName>");
@@ -421,10 +421,10 @@ std::string TRpcFunction::BuildRequest() const
     return out;
 }
 
-std::string TRpcFunction::BuildResponse() const
+std::string RpcFunction::buildResponse() const
 {
     if (m_faultCode > 0)
-        return BuildFaultResponse();
+        return buildFaultResponse();
     std::string out;
     out.append("<?xml version=\"1.0\"?>\r\n\r\n");
     out.append("<methodResponse>\r\n\r\n");
@@ -433,7 +433,7 @@ std::string TRpcFunction::BuildResponse() const
     return out;
 }
 
-std::string TRpcFunction::BuildFaultResponse() const
+std::string RpcFunction::buildFaultResponse() const
 {
     std::string out;
     auto twice = [&out](std::string_view text) {

@@ -10,8 +10,8 @@ QByteArray sys(const std::string &path) { return toQtPath(path).toUtf8(); }
 
 int main()
 {
-    InitAppPaths();
-    std::printf("%s\n%s\n%s\n%s\n%d\n", sys(AppExePath).constData(), sys(AppPath).constData(),
-                sys(AppExeBaseName).constData(), sys(AppIniFileName).constData(), DebugMode ? 1 : 0);
+    initAppPaths();
+    std::printf("%s\n%s\n%s\n%s\n%d\n", sys(appExePath()).constData(), sys(appPath()).constData(),
+                sys(appExeBaseName()).constData(), sys(appIniFileName()).constData(), debugMode() ? 1 : 0);
     return 0;
 }

@@ -28,11 +28,11 @@ TEST(AppPaths, ValuesFromTheExecutable)
         {"Pelora", "", "Pelora", "Pelora.ini"},
     };
     for (const auto &r : rows) {
-        InitAppPathsFrom(r.exe, {r.exe});
-        EXPECT_EQ(AppExePath, r.exe);
-        EXPECT_EQ(AppPath, r.path) << r.exe;
-        EXPECT_EQ(AppExeBaseName, r.base) << r.exe;
-        EXPECT_EQ(AppIniFileName, r.ini) << r.exe;
+        initAppPathsFrom(r.exe, {r.exe});
+        EXPECT_EQ(appExePath(), r.exe);
+        EXPECT_EQ(appPath(), r.path) << r.exe;
+        EXPECT_EQ(appExeBaseName(), r.base) << r.exe;
+        EXPECT_EQ(appIniFileName(), r.ini) << r.exe;
     }
 }
 
@@ -47,8 +47,8 @@ TEST(AppPaths, DebugSwitch)
         {{"/p/-tc_debug"}, false},  // argument 0 is the program
     };
     for (const auto &[args, debug] : rows) {
-        InitAppPathsFrom(args[0], args);
-        EXPECT_EQ(DebugMode, debug) << args.back();
+        initAppPathsFrom(args[0], args);
+        EXPECT_EQ(debugMode(), debug) << args.back();
     }
 }
 
@@ -73,24 +73,24 @@ TEST(AppPaths, TheRealProcessFindsItsOwnFolder)
 
 TEST(WaitCursor, SectionsNest)
 {
-    ResetWait();
-    BeginWait();
-    BeginWait();
-    EndWait();
+    resetWait();
+    beginWait();
+    beginWait();
+    endWait();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    EndWait();
+    endWait();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EndWait();  // unbalanced: never a negative count
-    EXPECT_EQ(WaitNesting(), 0);
+    endWait();  // unbalanced: never a negative count
+    EXPECT_EQ(waitNesting(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // Somebody else's cursor: the hourglass replaces it with a count of 1.
     QGuiApplication::setOverrideCursor(Qt::IBeamCursor);
-    BeginWait();
-    EXPECT_EQ(WaitNesting(), 1);
+    beginWait();
+    EXPECT_EQ(waitNesting(), 1);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    EndWait();
+    endWait();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -100,7 +100,7 @@ TEST(Delay, KeepsTheEventLoopRunning)
     QTimer::singleShot(10, [&] { fired = true; });
     QElapsedTimer t;
     t.start();
-    Delay(60);
+    delay(60);
     EXPECT_TRUE(fired);
     EXPECT_GE(t.elapsed(), 55);
 }
@@ -109,7 +109,7 @@ TEST(FillActionHints, CaptionsBecomeBothHints)
 {
     QAction plain(QStringLiteral("&Save && Close")), hinted(QStringLiteral("&Open")), empty;
     hinted.setStatusTip(QStringLiteral("Opens a file"));
-    FillActionHints({&plain, &hinted, &empty});
+    fillActionHints({&plain, &hinted, &empty});
     EXPECT_EQ(plain.toolTip(), QStringLiteral("Save  Close"));
     EXPECT_EQ(plain.statusTip(), QStringLiteral("Save  Close"));
     EXPECT_EQ(hinted.statusTip(), QStringLiteral("Opens a file"));
@@ -125,17 +125,17 @@ TEST(ProcessIdOfExe, FindsARunningProgramByNameOrPath)
     const QString program = dir.filePath(name);
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
     QFile::setPermissions(program, QFile::permissions(QStringLiteral("/bin/sleep")));
-    EXPECT_FALSE(IsProgramRunning(name.toStdString()));
+    EXPECT_FALSE(isProgramRunning(name.toStdString()));
     QProcess sleeper;
     sleeper.start(program, {QStringLiteral("30")});
     ASSERT_TRUE(sleeper.waitForStarted());
     const auto pid = static_cast<uint32_t>(sleeper.processId());
-    EXPECT_EQ(ProcessIdOfExe(name.toUpper().toStdString()), pid);
-    EXPECT_EQ(ProcessIdOfExe(QFileInfo(program).canonicalFilePath().toStdString()), pid);
-    EXPECT_TRUE(IsProgramRunning("/some/where/" + name.toLower().toStdString()));
+    EXPECT_EQ(processIdOfExe(name.toUpper().toStdString()), pid);
+    EXPECT_EQ(processIdOfExe(QFileInfo(program).canonicalFilePath().toStdString()), pid);
+    EXPECT_TRUE(isProgramRunning("/some/where/" + name.toLower().toStdString()));
     sleeper.kill();
     sleeper.waitForFinished();
-    EXPECT_FALSE(IsProgramRunning("no-such-program-pelora"));
+    EXPECT_FALSE(isProgramRunning("no-such-program-pelora"));
 }
 
 } // namespace

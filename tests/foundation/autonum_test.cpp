@@ -1,5 +1,5 @@
 // Record ids and SQL helpers, in this process and across real processes.
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "foundation/Schema.h"
 #include "schema_fixture.h"
 #include "schema_workers.h"
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         SchemaDb::SetUp();
-        CreateOrUpgradeSchema();
+        createOrUpgradeSchema();
     }
 };
 
@@ -25,16 +25,16 @@ TEST_F(AutoNumDb, DrawsCountOnFromTheSeedsAndKeepOneRow)
 {
     // The six stock styles took 1001 to 1006.
     for (int expected = 1007; expected < 1012; ++expected) {
-        EXPECT_EQ(NextAutoNumber(), expected);
+        EXPECT_EQ(nextAutoNumber(), expected);
         EXPECT_EQ(scalar("SELECT count(*) FROM AutoNum"), 1);
         EXPECT_EQ(scalar("SELECT auto_num FROM AutoNum"), expected);
     }
-    EXPECT_EQ(DBISAMAutoNum->NextNumber(""), 1012) << "no name means AutoNum";
-    EXPECT_EQ(DBISAMAutoNum->NextNumber("AUTONUM"), 1013);
+    EXPECT_EQ(idGenerator()->nextNumber(""), 1012) << "no name means AutoNum";
+    EXPECT_EQ(idGenerator()->nextNumber("AUTONUM"), 1013);
 
     // Deleting the row never lowers the counter.
-    DBISAMAutoNum->ExecSQL("DELETE FROM AutoNum");
-    EXPECT_EQ(NextAutoNumber(), 1014);
+    idGenerator()->execSql("DELETE FROM AutoNum");
+    EXPECT_EQ(nextAutoNumber(), 1014);
 }
 
 TEST_F(AutoNumDb, OnlyCounterTablesGoIntoTheSql)
@@ -42,27 +42,27 @@ TEST_F(AutoNumDb, OnlyCounterTablesGoIntoTheSql)
     const int64_t stylesBefore = scalar("SELECT count(*) FROM PublishStyles");
     for (const char *name : {"Library", "PublishStyles", "Missing", "AutoNum; DROP TABLE PublishStyles",
                              "AutoNum ", "Auto_um"}) {
-        EXPECT_THROW(DBISAMAutoNum->NextNumber(name), SqliteError) << name;
+        EXPECT_THROW(idGenerator()->nextNumber(name), SqliteError) << name;
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM PublishStyles"), stylesBefore);
-    EXPECT_EQ(NextAutoNumber(), 1007) << "the refused draws took no number";
+    EXPECT_EQ(nextAutoNumber(), 1007) << "the refused draws took no number";
 }
 
 TEST_F(AutoNumDb, ADrawInsideATransactionIsPartOfIt)
 {
     {
         SqliteTransaction t(db());
-        EXPECT_EQ(NextAutoNumber(), 1007);
-        EXPECT_EQ(NextAutoNumber(), 1008);
+        EXPECT_EQ(nextAutoNumber(), 1007);
+        EXPECT_EQ(nextAutoNumber(), 1008);
         EXPECT_TRUE(db().inTransaction()) << "a savepoint, not a commit of the caller's work";
     }
-    EXPECT_EQ(NextAutoNumber(), 1007) << "rolled back together with the rows that used it";
+    EXPECT_EQ(nextAutoNumber(), 1007) << "rolled back together with the rows that used it";
     {
         SqliteTransaction t(db());
-        EXPECT_EQ(NextAutoNumber(), 1008);
+        EXPECT_EQ(nextAutoNumber(), 1008);
         t.commit();
     }
-    EXPECT_EQ(NextAutoNumber(), 1009);
+    EXPECT_EQ(nextAutoNumber(), 1009);
 }
 
 TEST_F(AutoNumDb, TableVersions)
@@ -74,30 +74,30 @@ TEST_F(AutoNumDb, TableVersions)
         {"Work_ad", ""},    {"", ""},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(DBISAMAutoNum->TableVersion(r.table), r.version) << r.table;
+        EXPECT_EQ(idGenerator()->tableVersion(r.table), r.version) << r.table;
 }
 
 TEST_F(AutoNumDb, ExecSqlRunsWindows1252Scripts)
 {
-    DBISAMAutoNum->ExecSQL("INSERT INTO ItemCategories VALUES ('caf\xe9; cr\xe8me');\r\n"
+    idGenerator()->execSql("INSERT INTO ItemCategories VALUES ('caf\xe9; cr\xe8me');\r\n"
                            "INSERT INTO ItemCategories VALUES ('\x80');");
     EXPECT_EQ(column("SELECT Title FROM ItemCategories WHERE rowid > 4"),
               (std::vector<std::string>{"caf\xe9; cr\xe8me", "\x80"}));
-    EXPECT_THROW(DBISAMAutoNum->ExecSQL("DELETE FROM Nowhere"), SqliteError);
+    EXPECT_THROW(idGenerator()->execSql("DELETE FROM Nowhere"), SqliteError);
 }
 
 TEST(AutoNumHelper, WithoutADatabaseEveryCallFails)
 {
-    TtcDBISAMAutoNum helper("PLRDB", "");
-    EXPECT_EQ(helper.DatabaseName(), "PLRDB");
+    IdGenerator helper("PLRDB", "");
+    EXPECT_EQ(helper.databaseName(), "PLRDB");
     try {
-        helper.NextNumber("AutoNum");
+        helper.nextNumber("AutoNum");
         FAIL() << "drew without a database";
     } catch (const SqliteError &e) {
         EXPECT_STREQ(e.what(), "Database \"PLRDB\" is not open");
     }
-    EXPECT_THROW(helper.TableVersion("AutoNum"), SqliteError);
-    EXPECT_THROW(helper.ExecSQL("SELECT 1"), SqliteError);
+    EXPECT_THROW(helper.tableVersion("AutoNum"), SqliteError);
+    EXPECT_THROW(helper.execSql("SELECT 1"), SqliteError);
 }
 
 TEST(BuildFieldList, InsertAndUpdateForms)
@@ -112,7 +112,7 @@ TEST(BuildFieldList, InsertAndUpdateForms)
         {"one pair", false, {"A", "NULL"}, "A = NULL"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(BuildFieldList(r.forInsert, r.entries), r.expected) << r.name;
+        EXPECT_EQ(buildFieldList(r.forInsert, r.entries), r.expected) << r.name;
     EXPECT_EQ(sqlQuoted("it's ''"), "'it''s '''''");
 }
 
@@ -134,7 +134,7 @@ TEST_F(AutoNumDb, TwoProcessesDrawDistinctIds)
     ASSERT_EQ(all.size(), 10000u);
     EXPECT_EQ(*all.begin(), 1007);
     EXPECT_EQ(*all.rbegin(), 11006) << "no number skipped or given twice";
-    EXPECT_EQ(NextAutoNumber(), 11007);
+    EXPECT_EQ(nextAutoNumber(), 11007);
 }
 
 // The sqlite3 shell holds the write lock for 3 s; the draws of two processes

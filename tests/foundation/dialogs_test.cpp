@@ -22,27 +22,27 @@ namespace {
 // A dialog built on the base as the program's dialogs are: a text box in its
 // client area and an action of its own, with or without the base's creation
 // handler.
-class SampleDialog : public Tfrm_PLR_X_BaseDialog
+class SampleDialog : public BaseDialog
 {
     Q_OBJECT
 public:
     explicit SampleDialog(bool runBaseHandler)
     {
-        auto *layout = new QVBoxLayout(ClientArea());
-        edit = new QLineEdit(ClientArea());
+        auto *layout = new QVBoxLayout(clientArea());
+        edit = new QLineEdit(clientArea());
         layout->addWidget(edit);
-        act_Configure = AddDialogAction("act_ConfigurePublishers", "&Configure Publishers...", [] {});
+        configureAction = addDialogAction("configurePublishersAction", "&Configure Publishers...", [] {});
         if (runBaseHandler)
-            FormCreate();
+            fillMissingHints();
     }
-    using Tfrm_PLR_X_BaseDialog::act_CancelExecute;
-    using Tfrm_PLR_X_BaseDialog::act_OKExecute;
+    using BaseDialog::cancel;
+    using BaseDialog::confirm;
 
     QLineEdit *edit = nullptr;
-    QAction *act_Configure = nullptr;
+    QAction *configureAction = nullptr;
 };
 
-int runModal(Tfrm_PLR_X_BaseDialog &dialog, std::function<void(SampleDialog &)> drive)
+int runModal(BaseDialog &dialog, std::function<void(SampleDialog &)> drive)
 {
     whenDialogShows<SampleDialog>(std::move(drive));
     return dialog.exec();
@@ -52,9 +52,9 @@ TEST(BaseDialog, OkAndCancelEndTheModalLoop)
 {
     struct Row { const char *name; std::function<void(SampleDialog &)> drive; int result; };
     const Row rows[] = {
-        {"OK button", [](SampleDialog &d) { QTest::mouseClick(d.bb_Ok, Qt::LeftButton); }, 1},
-        {"Cancel button", [](SampleDialog &d) { QTest::mouseClick(d.bb_Cancel, Qt::LeftButton); }, 2},
-        {"OK action", [](SampleDialog &d) { d.act_OK->trigger(); }, 1},
+        {"OK button", [](SampleDialog &d) { QTest::mouseClick(d.okButton, Qt::LeftButton); }, 1},
+        {"Cancel button", [](SampleDialog &d) { QTest::mouseClick(d.cancelButton, Qt::LeftButton); }, 2},
+        {"OK action", [](SampleDialog &d) { d.okAction->trigger(); }, 1},
         {"closing the window", [](SampleDialog &d) { d.close(); }, 0},
         {"Enter in a text box, then Cancel", [](SampleDialog &d) {
              d.edit->setFocus();
@@ -62,13 +62,13 @@ TEST(BaseDialog, OkAndCancelEndTheModalLoop)
              QTest::keyClick(d.edit, Qt::Key_Enter);
              QTest::keyClick(&d, Qt::Key_Escape);  // not marked: nothing
              EXPECT_TRUE(d.isVisible());
-             QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+             QTest::mouseClick(d.cancelButton, Qt::LeftButton);
          }, 2},
         {"Enter on the focused OK button", [](SampleDialog &d) {
-             d.bb_Ok->setFocus();
-             QTest::keyClick(d.bb_Ok, Qt::Key_Return);
+             d.okButton->setFocus();
+             QTest::keyClick(d.okButton, Qt::Key_Return);
              EXPECT_TRUE(d.isVisible());
-             QTest::keyClick(d.bb_Ok, Qt::Key_Space);
+             QTest::keyClick(d.okButton, Qt::Key_Space);
          }, 1},
     };
     for (const Row &r : rows) {
@@ -94,20 +94,20 @@ TEST(BaseDialog, MarkedButtonsAnswerEnterAndEscape)
 TEST(BaseDialog, CreationHandlerGivesHintsFromCaptions)
 {
     SampleDialog withHints(true);
-    EXPECT_EQ(withHints.act_OK->toolTip(), QStringLiteral("OK"));
-    EXPECT_EQ(withHints.act_OK->statusTip(), QStringLiteral("OK"));
-    EXPECT_EQ(withHints.act_Cancel->statusTip(), QStringLiteral("Cancel"));
-    EXPECT_EQ(withHints.act_Configure->toolTip(), QStringLiteral("Configure Publishers..."));
-    EXPECT_EQ(withHints.act_Configure->statusTip(), QStringLiteral("Configure Publishers..."));
-    EXPECT_EQ(withHints.bb_Ok->toolTip(), QStringLiteral("OK"));
-    EXPECT_EQ(withHints.ActionList1(),
-              (QList<QAction *>{withHints.act_OK, withHints.act_Cancel, withHints.act_Configure}));
+    EXPECT_EQ(withHints.okAction->toolTip(), QStringLiteral("OK"));
+    EXPECT_EQ(withHints.okAction->statusTip(), QStringLiteral("OK"));
+    EXPECT_EQ(withHints.cancelAction->statusTip(), QStringLiteral("Cancel"));
+    EXPECT_EQ(withHints.configureAction->toolTip(), QStringLiteral("Configure Publishers..."));
+    EXPECT_EQ(withHints.configureAction->statusTip(), QStringLiteral("Configure Publishers..."));
+    EXPECT_EQ(withHints.okButton->toolTip(), QStringLiteral("OK"));
+    EXPECT_EQ(withHints.actionList(),
+              (QList<QAction *>{withHints.okAction, withHints.cancelAction, withHints.configureAction}));
 
     // A dialog that skips the base handler keeps empty hints.
     SampleDialog withoutHints(false);
-    EXPECT_TRUE(withoutHints.act_OK->statusTip().isEmpty());
-    EXPECT_TRUE(withoutHints.bb_Ok->toolTip().isEmpty());
-    EXPECT_TRUE(withoutHints.bb_Cancel->toolTip().isEmpty());
+    EXPECT_TRUE(withoutHints.okAction->statusTip().isEmpty());
+    EXPECT_TRUE(withoutHints.okButton->toolTip().isEmpty());
+    EXPECT_TRUE(withoutHints.cancelButton->toolTip().isEmpty());
 }
 
 TEST(BaseDialog, HoveringOkShowsItsHint)
@@ -115,9 +115,9 @@ TEST(BaseDialog, HoveringOkShowsItsHint)
     SampleDialog dialog(true);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    const QPoint centre = dialog.bb_Ok->rect().center();
-    QHelpEvent help(QEvent::ToolTip, centre, dialog.bb_Ok->mapToGlobal(centre));
-    QApplication::sendEvent(dialog.bb_Ok, &help);
+    const QPoint centre = dialog.okButton->rect().center();
+    QHelpEvent help(QEvent::ToolTip, centre, dialog.okButton->mapToGlobal(centre));
+    QApplication::sendEvent(dialog.okButton, &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("OK"));
     QToolTip::hideText();
 }
@@ -125,40 +125,40 @@ TEST(BaseDialog, HoveringOkShowsItsHint)
 TEST(BaseDialog, ButtonsFollowTheirActions)
 {
     SampleDialog dialog(true);
-    EXPECT_EQ(dialog.bb_Ok->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(dialog.bb_Cancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(dialog.cancelButton->text(), QStringLiteral("&Cancel"));
     // As the publisher wizard does on its last page.
-    dialog.act_OK->setText(QStringLiteral("&Finish"));
-    dialog.act_OK->setEnabled(false);
-    EXPECT_EQ(dialog.bb_Ok->text(), QStringLiteral("&Finish"));
-    EXPECT_FALSE(dialog.bb_Ok->isEnabled());
+    dialog.okAction->setText(QStringLiteral("&Finish"));
+    dialog.okAction->setEnabled(false);
+    EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&Finish"));
+    EXPECT_FALSE(dialog.okButton->isEnabled());
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.size(), QSize(594, 400));
-    EXPECT_EQ(dialog.pnl_Bottom->height(), 35);
-    EXPECT_EQ(dialog.bb_Ok->size(), QSize(75, 25));
-    EXPECT_GT(dialog.bb_Ok->x(), dialog.bb_Cancel->x());
+    EXPECT_EQ(dialog.buttonPanel->height(), 35);
+    EXPECT_EQ(dialog.okButton->size(), QSize(75, 25));
+    EXPECT_GT(dialog.okButton->x(), dialog.cancelButton->x());
     // Resized, OK stays at the right edge.
-    const int margin = dialog.width() - dialog.bb_Ok->geometry().right();
+    const int margin = dialog.width() - dialog.okButton->geometry().right();
     dialog.resize(800, 500);
     QApplication::processEvents();
-    EXPECT_EQ(dialog.width() - dialog.bb_Ok->geometry().right(), margin);
-    EXPECT_EQ(dialog.bb_Ok->nextInFocusChain(), dialog.bb_Cancel);
+    EXPECT_EQ(dialog.width() - dialog.okButton->geometry().right(), margin);
+    EXPECT_EQ(dialog.okButton->nextInFocusChain(), dialog.cancelButton);
 }
 
 TEST(BaseDialog, NewDeleteDialogAddsButtonsAtTheLeft)
 {
-    Tfrm_PLR_X_BaseNewDeleteDialog dialog;
+    NewDeleteDialog dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.bbNew->text(), QStringLiteral("New"));
-    EXPECT_EQ(dialog.bbDelete->text(), QStringLiteral("Delete"));
-    EXPECT_LT(dialog.bbNew->x(), dialog.bbDelete->x());
-    EXPECT_LT(dialog.bbDelete->x(), dialog.bb_Cancel->x());
-    EXPECT_LT(dialog.bbNew->x(), 20);
-    EXPECT_FALSE(dialog.bbNew->autoDefault());
-    EXPECT_FALSE(dialog.bbDelete->autoDefault());
+    EXPECT_EQ(dialog.newButton->text(), QStringLiteral("New"));
+    EXPECT_EQ(dialog.deleteButton->text(), QStringLiteral("Delete"));
+    EXPECT_LT(dialog.newButton->x(), dialog.deleteButton->x());
+    EXPECT_LT(dialog.deleteButton->x(), dialog.cancelButton->x());
+    EXPECT_LT(dialog.newButton->x(), 20);
+    EXPECT_FALSE(dialog.newButton->autoDefault());
+    EXPECT_FALSE(dialog.deleteButton->autoDefault());
 }
 
 TEST(AboutBox, TextsFromTheCompiledVersionAndTheExecutable)
@@ -186,7 +186,7 @@ TEST(AboutBox, TextsFromTheCompiledVersionAndTheExecutable)
         {"no version at all", "", "", exe.toStdString(), {"1", "1.0.0.0", today}},
     };
     for (const Row &r : rows) {
-        const AboutTexts t = AboutBoxTexts(r.product, r.file, r.exe);
+        const AboutTexts t = aboutBoxTexts(r.product, r.file, r.exe);
         EXPECT_EQ(t.version, r.expected.version) << r.name;
         EXPECT_EQ(t.build, r.expected.build) << r.name;
         EXPECT_EQ(t.date, r.expected.date) << r.name;
@@ -195,21 +195,21 @@ TEST(AboutBox, TextsFromTheCompiledVersionAndTheExecutable)
 
 TEST(AboutBox, ShowsTheProjectVersionAndClosesOnOk)
 {
-    const std::string savedExe = AppExePath;
-    AppExePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
-    whenDialogShows<Tfrm_AboutPelora>([](Tfrm_AboutPelora &box) {
+    const std::string savedExe = appExePath();
+    initAppPathsFrom(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString(), {});
+    whenDialogShows<AboutBox>([](AboutBox &box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("About Pelora"));
-        EXPECT_EQ(box.Label_Version->text(), QStringLiteral(PELORA_VERSION_TEXT));
-        EXPECT_EQ(box.Label_Build->text(), QStringLiteral(PELORA_VERSION_TEXT));
-        const QDate built = QFileInfo(QString::fromStdString(AppExePath)).lastModified().date();
-        EXPECT_EQ(box.Label_Date->text(), QLocale().toString(built, QLocale::ShortFormat));
-        EXPECT_TRUE(box.Label5->text().contains(QStringLiteral("https://www.pelora.example")));
+        EXPECT_EQ(box.versionLabel->text(), QStringLiteral(PELORA_VERSION_TEXT));
+        EXPECT_EQ(box.buildLabel->text(), QStringLiteral(PELORA_VERSION_TEXT));
+        const QDate built = QFileInfo(QString::fromStdString(appExePath())).lastModified().date();
+        EXPECT_EQ(box.dateLabel->text(), QLocale().toString(built, QLocale::ShortFormat));
+        EXPECT_TRUE(box.siteLink->text().contains(QStringLiteral("https://www.pelora.example")));
         EXPECT_EQ(box.size(), QSize(260, 183));
-        QTest::mouseClick(box.bb_Ok, Qt::LeftButton);
+        QTest::mouseClick(box.okButton, Qt::LeftButton);
     });
-    ShowAboutBox();
+    showAboutBox();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    AppExePath = savedExe;
+    initAppPathsFrom(savedExe, {});
 }
 
 } // namespace

@@ -64,7 +64,7 @@ DroppedFormats htmlDrop(const std::string &clipboard)
 
 TEST(DropDataFragment, HtmlClipboardIsCutAndItsLinksMadeAbsolute)
 {
-    const DroppedItem item = ExtractDroppedData(
+    const DroppedItem item = extractDroppedData(
         htmlDrop(markedPage("<P>See <a href=\"more.html\">more</a></P>", "http://www.example.com/dir/page.html")));
     EXPECT_EQ(item.itemType, itHTML);
     EXPECT_EQ(item.sourceURL, "http://www.example.com/dir/page.html");
@@ -103,7 +103,7 @@ TEST(DropDataFragment, MarkersAndOffsets)
     };
     for (const Case &c : cases) {
         std::string sourceURL = "stale";
-        EXPECT_EQ(ParseHTMLFragment(c.clipboard, sourceURL), c.fragment) << c.name;
+        EXPECT_EQ(parseHtmlFragment(c.clipboard, sourceURL), c.fragment) << c.name;
         EXPECT_EQ(sourceURL, c.sourceURL) << c.name;
     }
 }
@@ -114,11 +114,11 @@ TEST(DropDataFragment, Utf8OfTheClipboardBecomesWindows1252OrReferences)
     // Windows-1252 byte; a CJK character has no byte and keeps its number.
     const std::string fragment = "caf\xC3\xA9\xC2\xA0" "5 \xE2\x82\xAC \xE4\xB8\xAD";
     std::string sourceURL;
-    EXPECT_EQ(ParseHTMLFragment(markedPage(fragment, ""), sourceURL), "caf&eacute;&nbsp;5 \x80 &#20013;");
+    EXPECT_EQ(parseHtmlFragment(markedPage(fragment, ""), sourceURL), "caf&eacute;&nbsp;5 \x80 &#20013;");
     // Without the header the text is Windows-1252 already; the table still
     // applies, as for any dropped fragment, and a lone 0xA0 is a no-break space.
-    EXPECT_EQ(HTMLFragmentOf("<b>caf\xC3\xA9\xA0</b>"), "<b>caf&eacute;&nbsp;</b>");
-    EXPECT_EQ(HTMLFragmentOf("  two\r\nlines  "), "<DIV>two</DIV>\r\n<DIV>lines</DIV>");
+    EXPECT_EQ(htmlFragmentOf("<b>caf\xC3\xA9\xA0</b>"), "<b>caf&eacute;&nbsp;</b>");
+    EXPECT_EQ(htmlFragmentOf("  two\r\nlines  "), "<DIV>two</DIV>\r\n<DIV>lines</DIV>");
 }
 
 TEST(DropDataFragment, MalformedOffsetFailsWithConversionError)
@@ -132,9 +132,9 @@ TEST(DropDataFragment, MalformedOffsetFailsWithConversionError)
              return image;
          }()}) {
         try {
-            ExtractDroppedData(f);
+            extractDroppedData(f);
             ADD_FAILURE() << "no error";
-        } catch (const EDropDataError &e) {
+        } catch (const DropDataError &e) {
             EXPECT_TRUE(std::string(e.what()) == "'abc' is not a valid integer value"
                         || std::string(e.what()) == "'12 ' is not a valid integer value")
                 << e.what();
@@ -146,7 +146,7 @@ struct RuleCase
 {
     const char *name;
     DroppedFormats formats;
-    TItemType type;
+    ItemType type;
     std::string title;
     std::string preview;
     std::string itemURL;
@@ -230,7 +230,7 @@ TEST(DropDataExtraction, RulesInOrderOfPreference)
          "bold \x97 &#937;", "bold \x97 &#937;", "", wrapped("<b>bold</b> \x97 &#937;")},
     };
     for (const RuleCase &c : cases) {
-        const DroppedItem item = ExtractDroppedData(c.formats);
+        const DroppedItem item = extractDroppedData(c.formats);
         EXPECT_EQ(item.itemType, c.type) << c.name;
         EXPECT_EQ(item.title, c.title) << c.name;
         EXPECT_EQ(item.previewText, c.preview) << c.name;
@@ -245,7 +245,7 @@ TEST(DropDataExtraction, HtmlHeaderComesBeforeTheBitmap)
 {
     DroppedFormats f = htmlDrop(markedPage("<img src=\"i.png\">", "http://s.example/p/"));
     f.hasBitmap = true;
-    const DroppedItem item = ExtractDroppedData(f);
+    const DroppedItem item = extractDroppedData(f);
     EXPECT_EQ(item.itemType, itHTML);
     EXPECT_EQ(item.content, wrapped("<img SRC=\"http://s.example/p/i.png\">"));
     EXPECT_EQ(item.sourceURL, "http://s.example/p/");
@@ -256,9 +256,9 @@ TEST(DropDataExtraction, LinkWithRichTextBecomesHtmlOfTheRichText)
     const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich \\b bold\\b0  text\\par}";
     DroppedFormats f = with({url("http://x.example/", "T")});
     f.richText = rtf;
-    const DroppedItem item = ExtractDroppedData(f);
+    const DroppedItem item = extractDroppedData(f);
     EXPECT_EQ(item.itemType, itHTML);
-    EXPECT_EQ(item.content, wrapped(ConvertToHTML(rtf)));
+    EXPECT_EQ(item.content, wrapped(convertToHtml(rtf)));
     EXPECT_NE(item.content.find("bold"), std::string::npos);
     EXPECT_EQ(item.itemURL, "");
 }
@@ -283,13 +283,13 @@ TEST(DropDataExtraction, ImageWithoutAnyUrlFails)
     for (const Case &c : cases) {
         if (c.itemURL.empty()) {
             try {
-                ExtractDroppedData(c.formats, c.lookup);
+                extractDroppedData(c.formats, c.lookup);
                 ADD_FAILURE() << c.name << ": no error";
-            } catch (const EDropDataError &e) {
+            } catch (const DropDataError &e) {
                 EXPECT_STREQ(e.what(), "Embedded bitmaps not currently supported.") << c.name;
             }
         } else {
-            const DroppedItem item = ExtractDroppedData(c.formats, c.lookup);
+            const DroppedItem item = extractDroppedData(c.formats, c.lookup);
             EXPECT_EQ(item.itemType, itImageLink) << c.name;
             EXPECT_EQ(item.itemURL, c.itemURL) << c.name;
             EXPECT_EQ(item.title, "x.png") << c.name;

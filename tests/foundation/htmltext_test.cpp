@@ -26,27 +26,27 @@ TEST(HtmlText, EntityEncoding)
         {"existing entities pass", "&amp;&#233;", "&amp;&#233;"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(EncodeEntities(r.in), r.out) << r.name;
+        EXPECT_EQ(encodeEntities(r.in), r.out) << r.name;
 
-    // The sets: 108 bytes for EncodeEntities, the same plus & < > for CharToEntity.
+    // The sets: 108 bytes for encodeEntities, the same plus & < > for charToEntity.
     int encoded = 0, entities = 0;
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
         const std::string one(1, c);
-        if (EncodeEntities(one) != one) {
+        if (encodeEntities(one) != one) {
             ++encoded;
-            EXPECT_EQ(EncodeEntities(one), NumericEntity(b));
+            EXPECT_EQ(encodeEntities(one), numericEntity(b));
         }
-        if (CharToEntity(c) != one) {
+        if (charToEntity(c) != one) {
             ++entities;
-            EXPECT_EQ(CharToEntity(c), NumericEntity(b));
+            EXPECT_EQ(charToEntity(c), numericEntity(b));
         }
     }
     EXPECT_EQ(encoded, 108);
     EXPECT_EQ(entities, 111);
-    EXPECT_EQ(CharToEntity('&'), "&#38;");
-    EXPECT_EQ(CharToEntity('a'), "a");
-    EXPECT_EQ(NumericEntity(7), "&#7;");
+    EXPECT_EQ(charToEntity('&'), "&#38;");
+    EXPECT_EQ(charToEntity('a'), "a");
+    EXPECT_EQ(numericEntity(7), "&#7;");
 }
 
 TEST(HtmlText, TextToHtml)
@@ -60,7 +60,7 @@ TEST(HtmlText, TextToHtml)
         {"angle brackets of plain text", "5 > 3 < 4", "<DIV>5 &gt; 3 &lt; 4</DIV>\r\n"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(TextToHTML(r.in), r.out) << r.name;
+        EXPECT_EQ(textToHtml(r.in), r.out) << r.name;
 }
 
 TEST(HtmlText, HtmlToText)
@@ -80,7 +80,7 @@ TEST(HtmlText, HtmlToText)
         {"trimmed", "<p> \t hi \r\n", "hi"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(HtmlToText(r.in), r.out) << r.name;
+        EXPECT_EQ(htmlToText(r.in), r.out) << r.name;
 }
 
 TEST(HtmlText, PreviewAndTitle)
@@ -103,13 +103,13 @@ TEST(HtmlText, PreviewAndTitle)
     };
     for (const auto &r : rows) {
         std::string title = "old", preview = "old";
-        MakePreview(r.html, title, preview);
+        makePreview(r.html, title, preview);
         EXPECT_EQ(preview, r.preview) << r.name;
         EXPECT_EQ(title, r.title) << r.name;
     }
     // The ellipsis of the preview counts towards the title's 46 characters.
     std::string title, preview;
-    MakePreview(std::string(44, 'e') + std::string(209, 'f'), title, preview);
+    makePreview(std::string(44, 'e') + std::string(209, 'f'), title, preview);
     EXPECT_EQ(title, std::string(44, 'e') + "ff...");
 }
 
@@ -142,12 +142,12 @@ TEST(HtmlText, LinksAndImages)
         {"plain text is not escaped", "a\"<b>", "u", false, "a\"<b> - u"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(LinkHTML(r.title, r.url, r.markup), r.out) << r.name;
+        EXPECT_EQ(linkHtml(r.title, r.url, r.markup), r.out) << r.name;
 
-    EXPECT_EQ(ImageHTML("T", "http://h/a.gif", false, false), "http://h/a.gif");
-    EXPECT_EQ(ImageHTML("T", "http://h/a.gif", false, true), "<IMG SRC=\"http://h/a.gif\" ALT=\"T\">");
-    EXPECT_EQ(ImageHTML("T", "u", true, false), "T - u");
-    EXPECT_EQ(ImageHTML("say \"hi\" &amp; go", "a\".gif", false, true),
+    EXPECT_EQ(imageHtml("T", "http://h/a.gif", false, false), "http://h/a.gif");
+    EXPECT_EQ(imageHtml("T", "http://h/a.gif", false, true), "<IMG SRC=\"http://h/a.gif\" ALT=\"T\">");
+    EXPECT_EQ(imageHtml("T", "u", true, false), "T - u");
+    EXPECT_EQ(imageHtml("say \"hi\" &amp; go", "a\".gif", false, true),
               "<IMG SRC=\"a%22.gif\" ALT=\"say &quot;hi&quot; &amp; go\">");
 }
 
@@ -161,11 +161,11 @@ TEST(HtmlText, BodyAndLineBreaks)
         {"mixed case", "<Body>a<b>b</b></bODY>c", "a<b>b</b>"},
     };
     for (const auto &r : bodies)
-        EXPECT_EQ(BodyOf(r.in), r.out) << r.name;
+        EXPECT_EQ(bodyOf(r.in), r.out) << r.name;
 
-    EXPECT_EQ(StripLineBreaks("a\r\nb", true), "a b");
-    EXPECT_EQ(StripLineBreaks("a\r\nb", false), "ab");
-    EXPECT_EQ(StripLineBreaks("a\rb\n\nc", true), "ab  c");
+    EXPECT_EQ(stripLineBreaks("a\r\nb", true), "a b");
+    EXPECT_EQ(stripLineBreaks("a\r\nb", false), "ab");
+    EXPECT_EQ(stripLineBreaks("a\rb\n\nc", true), "ab  c");
 
 }
 
@@ -196,7 +196,7 @@ TEST(HtmlText, BodyLineBreaks)
         {"empty", "", ""},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(StripBodyLineBreaks(r.in), r.out) << r.name;
+        EXPECT_EQ(stripBodyLineBreaks(r.in), r.out) << r.name;
 }
 
 // A document saved as UTF-8 must not declare another charset: other programs
@@ -218,7 +218,7 @@ TEST(HtmlText, DeclareUtf8Charset)
         {"no declaration", "<p>caf\xe9</p>", "<p>caf\xe9</p>"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(DeclareUtf8Charset(r.in), r.out) << r.name;
+        EXPECT_EQ(declareUtf8Charset(r.in), r.out) << r.name;
 }
 
 // Only a tag of an HTML element makes a text HTML; other angle brackets are
@@ -257,18 +257,18 @@ TEST(HtmlText, HtmlTagsOfKnownElementsOnly)
         {"if x<br then y", false},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(HasHTMLTag(r.text), r.html) << r.text;
+        EXPECT_EQ(hasHtmlTag(r.text), r.html) << r.text;
 
     // The conversions built on it keep the words of such plain text.
     const std::string mail = "Contact: John Smith <john@example.com>";
-    EXPECT_EQ(TextToHTML(mail), "<DIV>Contact: John Smith &lt;john@example.com&gt;</DIV>\r\n");
-    EXPECT_EQ(HtmlToText(mail), mail);
-    EXPECT_EQ(HtmlToText(TextToHTML("std::vector<int> v;\r\nnext")), "std::vector<int> v;\r\n \r\nnext");
+    EXPECT_EQ(textToHtml(mail), "<DIV>Contact: John Smith &lt;john@example.com&gt;</DIV>\r\n");
+    EXPECT_EQ(htmlToText(mail), mail);
+    EXPECT_EQ(htmlToText(textToHtml("std::vector<int> v;\r\nnext")), "std::vector<int> v;\r\n \r\nnext");
     std::string title, preview;
-    MakePreview(TextToHTML(mail), title, preview);
+    makePreview(textToHtml(mail), title, preview);
     EXPECT_EQ(preview, mail);
     // HTML pasted as text is still HTML.
-    EXPECT_EQ(TextToHTML("<p>caf\xe9</p>"), "<p>caf&#233;</p>");
+    EXPECT_EQ(textToHtml("<p>caf\xe9</p>"), "<p>caf&#233;</p>");
 }
 
 TEST(HtmlText, Utf8Replacement)
@@ -283,10 +283,10 @@ TEST(HtmlText, Utf8Replacement)
         {"broken sequence stays", "\xc3(\xe2\x80", "\xc3(\xe2\x80"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(ReplaceUTF8Chars(r.in), r.out) << r.name;
+        EXPECT_EQ(replaceUtf8Chars(r.in), r.out) << r.name;
 
     // The table: 77 rows, in order, each naming the character its bytes encode.
-    const auto &table = MSIECharTable();
+    const auto &table = msieCharTable();
     ASSERT_EQ(table.size(), 77u);
     EXPECT_EQ(table[0].replacement, "&permil;");
     EXPECT_EQ(table[8].replacement, "&Aacute;");
@@ -300,7 +300,7 @@ TEST(HtmlText, Utf8Replacement)
         covered.insert(cp);
         const std::string name = row.replacement.substr(1, row.replacement.size() - 2);
         const char32_t named = name[0] == '#' ? cp1252::toCodePoint(static_cast<unsigned char>(std::stoi(name.substr(1))))
-                                              : HtmlEntityCodePoint(name);
+                                              : htmlEntityCodePoint(name);
         EXPECT_EQ(static_cast<unsigned>(named), static_cast<unsigned>(cp)) << row.replacement;
     }
     EXPECT_EQ(covered.size(), 77u);

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_packager = std::make_unique<TPLR_ContentPackager>(m_dir.path().toStdString() + "/");
+        m_packager = std::make_unique<ContentPackager>(m_dir.path().toStdString() + "/");
     }
 
     static QString peer() { return s_build->filePath(QStringLiteral("package_peer")); }
@@ -61,7 +61,7 @@ protected:
 
     static inline QTemporaryDir *s_build = nullptr;
     QTemporaryDir m_dir;
-    std::unique_ptr<TPLR_ContentPackager> m_packager;
+    std::unique_ptr<ContentPackager> m_packager;
 };
 
 // A text as the peer prints it: its UTF-16 code units in hex.
@@ -91,8 +91,8 @@ TEST_F(FpcPackagePeer, ReadsOurPackage)
     const std::string preview = "\x80 price";
     const std::string source(300, 's');
     m_packager->setClock([] { return 45000.25; });
-    const std::string file = m_packager->SavePackage(
-        m_packager->BuildPackage(4, title, preview, source, "http://example.com/item", "", allByteValues()));
+    const std::string file = m_packager->savePackage(
+        m_packager->buildPackage(4, title, preview, source, "http://example.com/item", "", allByteValues()));
 
     const std::vector<std::pair<std::string, std::string>> expected{
         {"magic", "PeloraContentPackage"},
@@ -117,17 +117,17 @@ TEST_F(FpcPackagePeer, WeReadItsPackage)
     runCommand(peer(), {QStringLiteral("write"), QString::fromStdString(file)}, &status);
     ASSERT_EQ(status, 0);
 
-    ASSERT_TRUE(m_packager->LoadPackage(file));
-    const PackageItem &item = m_packager->Item();
-    EXPECT_EQ(item.ItemType, 4);
-    EXPECT_EQ(item.CreationDate, 45000.25);
-    EXPECT_EQ(item.Title, "Caf\xE9 \x81");           // raw bytes
-    EXPECT_EQ(item.PreviewText, "Caf\xE9 \x81 \x80");  // a wide string
-    EXPECT_EQ(item.SourceURL, std::string(300, 's'));  // a long string
-    EXPECT_EQ(item.ItemURL, "http://example.com/item");
-    EXPECT_EQ(item.KeyWords, "");
-    EXPECT_EQ(item.Content, allByteValues());
-    EXPECT_EQ(item.SecondBlob, "");
+    ASSERT_TRUE(m_packager->loadPackage(file));
+    const PackageItem &item = m_packager->item();
+    EXPECT_EQ(item.itemType, 4);
+    EXPECT_EQ(item.creationDate, 45000.25);
+    EXPECT_EQ(item.title, "Caf\xE9 \x81");           // raw bytes
+    EXPECT_EQ(item.previewText, "Caf\xE9 \x81 \x80");  // a wide string
+    EXPECT_EQ(item.sourceUrl, std::string(300, 's'));  // a long string
+    EXPECT_EQ(item.itemUrl, "http://example.com/item");
+    EXPECT_EQ(item.keyWords, "");
+    EXPECT_EQ(item.content, allByteValues());
+    EXPECT_EQ(item.secondBlob, "");
 }
 
 } // namespace

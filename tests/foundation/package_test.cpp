@@ -62,25 +62,25 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_packager = std::make_unique<TPLR_ContentPackager>(folder());
+        m_packager = std::make_unique<ContentPackager>(folder());
         m_packager->setClock([] { return kFixedNow; });
     }
     std::string folder() const { return m_dir.path().toStdString() + "/DropData/"; }
     QString qFolder() const { return QString::fromStdString(folder()); }
     bool load(const std::string &bytes)
     {
-        return m_packager->ReadBinaryPackage(bytes);
+        return m_packager->readBinaryPackage(bytes);
     }
-    const PackageItem &item() const { return m_packager->Item(); }
+    const PackageItem &item() const { return m_packager->item(); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TPLR_ContentPackager> m_packager;
+    std::unique_ptr<ContentPackager> m_packager;
 };
 
 TEST_F(PackageTest, BuildsTheSampleBytes)
 {
     const std::string content(100, 'c');
-    const std::string package = m_packager->BuildPackage(3, "", "", "", "", "", content);
+    const std::string package = m_packager->buildPackage(3, "", "", "", "", "", content);
     EXPECT_EQ(package, fixedStart(3, kFixedNow) + emptyTexts() + bytesOf({2, 100}) + content + bytesOf({2, 0}));
     ASSERT_EQ(package.size(), 35u + 10 + 2 + 100 + 2);
     EXPECT_EQ(package.substr(35, 2), "\x06\x00"s);  // the first string starts at offset 35
@@ -115,7 +115,7 @@ TEST_F(PackageTest, ContentLengthIsAnnouncedBeforeTheBytes)
 {
     for (int size : {1000, 40000}) {
         const std::string content(size_t(size), 'x');
-        const std::string package = m_packager->BuildPackage(3, "", "", "", "", "", content);
+        const std::string package = m_packager->buildPackage(3, "", "", "", "", "", content);
         const std::string announced = size == 1000 ? bytesOf({3, 232, 3}) : "\x04"s + le32(40000);
         EXPECT_EQ(package.substr(45, announced.size()), announced) << size;
         EXPECT_EQ(package.substr(45 + announced.size(), content.size()), content) << size;
@@ -149,26 +149,26 @@ TEST_F(PackageTest, TextsTakeTheirTagByLengthAndContent)
 TEST_F(PackageTest, SavedPackageLoadsBack)
 {
     const std::string title = "Caf\xE9 \x81\x80";
-    const std::string package = m_packager->BuildPackage(4, title, std::string(300, 'p'), "http://src.example/",
+    const std::string package = m_packager->buildPackage(4, title, std::string(300, 'p'), "http://src.example/",
                                                          "http://item.example/a.png", "k1 k2", allByteValues());
-    const std::string file = m_packager->SavePackage(package);
+    const std::string file = m_packager->savePackage(package);
     EXPECT_EQ(toStd(readFileBytes(QString::fromStdString(file))), package);
 
-    ASSERT_TRUE(m_packager->LoadPackage(file));
-    EXPECT_EQ(item().ItemType, 4);
-    EXPECT_EQ(item().CreationDate, kFixedNow);
-    EXPECT_EQ(item().Title, title);
-    EXPECT_EQ(item().PreviewText, std::string(300, 'p'));
-    EXPECT_EQ(item().SourceURL, "http://src.example/");
-    EXPECT_EQ(item().ItemURL, "http://item.example/a.png");
-    EXPECT_EQ(item().KeyWords, "k1 k2");
-    EXPECT_EQ(item().Content, allByteValues());
-    EXPECT_EQ(item().SecondBlob, "");
+    ASSERT_TRUE(m_packager->loadPackage(file));
+    EXPECT_EQ(item().itemType, 4);
+    EXPECT_EQ(item().creationDate, kFixedNow);
+    EXPECT_EQ(item().title, title);
+    EXPECT_EQ(item().previewText, std::string(300, 'p'));
+    EXPECT_EQ(item().sourceUrl, "http://src.example/");
+    EXPECT_EQ(item().itemUrl, "http://item.example/a.png");
+    EXPECT_EQ(item().keyWords, "k1 k2");
+    EXPECT_EQ(item().content, allByteValues());
+    EXPECT_EQ(item().secondBlob, "");
 
-    m_packager->Clear();
-    EXPECT_EQ(item().ItemType, -1);
-    EXPECT_EQ(item().Title, "");
-    EXPECT_EQ(item().CreationDate, 0);
+    m_packager->clear();
+    EXPECT_EQ(item().itemType, -1);
+    EXPECT_EQ(item().title, "");
+    EXPECT_EQ(item().creationDate, 0);
 }
 
 TEST_F(PackageTest, ReadsEveryValueFormOfTheFormat)
@@ -195,23 +195,23 @@ TEST_F(PackageTest, ReadsEveryValueFormOfTheFormat)
     };
     for (const Row &r : rows) {
         ASSERT_TRUE(load(r.bytes)) << r.name;
-        EXPECT_EQ(item().ItemType, 3) << r.name;
-        EXPECT_EQ(item().CreationDate, r.date) << r.name;
-        EXPECT_EQ(item().Title, r.title) << r.name;
+        EXPECT_EQ(item().itemType, 3) << r.name;
+        EXPECT_EQ(item().creationDate, r.date) << r.name;
+        EXPECT_EQ(item().title, r.title) << r.name;
     }
 }
 
 TEST_F(PackageTest, DamagedPackagesDoNotLoad)
 {
-    const std::string good = m_packager->BuildPackage(1, "title", "preview", "src", "item", "keys", "content", "second");
+    const std::string good = m_packager->buildPackage(1, "title", "preview", "src", "item", "keys", "content", "second");
     ASSERT_TRUE(load(good));
 
     // Every truncation of a valid package, down to the empty file.
     for (size_t n = 0; n < good.size(); ++n) {
         ASSERT_TRUE(load(good));
         EXPECT_FALSE(load(good.substr(0, n))) << "cut at " << n;
-        EXPECT_EQ(item().ItemType, -1) << "cut at " << n;
-        EXPECT_EQ(item().Title, "") << "cut at " << n;
+        EXPECT_EQ(item().itemType, -1) << "cut at " << n;
+        EXPECT_EQ(item().title, "") << "cut at " << n;
     }
 
     const std::string head = fixedStart(3, 2);
@@ -237,8 +237,8 @@ TEST_F(PackageTest, DamagedPackagesDoNotLoad)
     for (const Row &r : rows) {
         ASSERT_TRUE(load(good));
         EXPECT_FALSE(load(r.bytes)) << r.name;
-        EXPECT_EQ(item().ItemType, -1) << r.name;
-        EXPECT_EQ(item().Content, "") << r.name;
+        EXPECT_EQ(item().itemType, -1) << r.name;
+        EXPECT_EQ(item().content, "") << r.name;
     }
 }
 
@@ -247,8 +247,8 @@ TEST_F(PackageTest, FilesAreNamedByANewGuid)
     EXPECT_TRUE(QDir(qFolder()).exists());  // made, with its parents, by the constructor
     const QRegularExpression guidName(QStringLiteral(
         "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.pcp$"));
-    const std::string a = m_packager->SavePackage("a");
-    const std::string b = m_packager->SavePackage("b");
+    const std::string a = m_packager->savePackage("a");
+    const std::string b = m_packager->savePackage("b");
     EXPECT_NE(a, b);
     for (const std::string &f : {a, b}) {
         EXPECT_EQ(f.substr(0, folder().size()), folder());
@@ -256,7 +256,7 @@ TEST_F(PackageTest, FilesAreNamedByANewGuid)
     }
     // Nothing but the two packages is left behind: no temporary files.
     EXPECT_EQ(QDir(qFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_TRUE(guidName.match(QString::fromStdString(NewGuidText() + ".pcp")).hasMatch());
+    EXPECT_TRUE(guidName.match(QString::fromStdString(newGuidText() + ".pcp")).hasMatch());
 }
 
 TEST_F(PackageTest, SavingIntoAMissingFolderThrows)
@@ -264,9 +264,9 @@ TEST_F(PackageTest, SavingIntoAMissingFolderThrows)
     m_packager->setGuidSource([] { return std::string("{FIXED}"); });
     ASSERT_TRUE(QDir(qFolder()).removeRecursively());
     try {
-        m_packager->SavePackage("x");
+        m_packager->savePackage("x");
         FAIL() << "no error";
-    } catch (const EPackageWriteError &e) {
+    } catch (const PackageWriteError &e) {
         EXPECT_NE(std::string(e.what()).find("{FIXED}.pcp"), std::string::npos) << e.what();
     }
 }
@@ -274,7 +274,7 @@ TEST_F(PackageTest, SavingIntoAMissingFolderThrows)
 TEST_F(PackageTest, ListsPackagesInTheOrderTheyWereDropped)
 {
     std::vector<std::string> list{"stale"};
-    EXPECT_FALSE(m_packager->ListPackageFiles(list));
+    EXPECT_FALSE(m_packager->listPackageFiles(list));
     EXPECT_TRUE(list.empty());
 
     // name, seconds of its modification time
@@ -289,7 +289,7 @@ TEST_F(PackageTest, ListsPackagesInTheOrderTheyWereDropped)
     }
     ASSERT_TRUE(QDir(qFolder()).mkdir(QStringLiteral("folder.pcp")));
 
-    ASSERT_TRUE(m_packager->ListPackageFiles(list));
+    ASSERT_TRUE(m_packager->listPackageFiles(list));
     const std::vector<std::string> expected{folder() + "c.pcp", folder() + "a.pcp", folder() + "b.pxp",
                                             folder() + "A.PCP"};
     EXPECT_EQ(list, expected);
@@ -297,35 +297,35 @@ TEST_F(PackageTest, ListsPackagesInTheOrderTheyWereDropped)
 
 TEST_F(PackageTest, LoadPackageGoesByTheExtension)
 {
-    const std::string package = m_packager->BuildPackage(3, "t", "", "", "", "", "body");
+    const std::string package = m_packager->buildPackage(3, "t", "", "", "", "", "body");
     const struct { const char *name; bool loads; } rows[] = {
         {"p.pcp", true}, {"P.PCP", true}, {"p.txt", false}, {"p.pxp", false}, {"p", false},
     };
     for (const auto &r : rows) {
         const std::string file = folder() + r.name;
         writeFileBytes(QString::fromStdString(file), QByteArray::fromStdString(package));
-        EXPECT_EQ(m_packager->LoadPackage(file), r.loads) << r.name;
-        EXPECT_EQ(item().Title, r.loads ? "t" : "") << r.name;
+        EXPECT_EQ(m_packager->loadPackage(file), r.loads) << r.name;
+        EXPECT_EQ(item().title, r.loads ? "t" : "") << r.name;
     }
-    EXPECT_FALSE(m_packager->LoadPackage(folder() + "missing.pcp"));
-    EXPECT_FALSE(m_packager->LoadPackage(folder() + "missing.pxp"));
+    EXPECT_FALSE(m_packager->loadPackage(folder() + "missing.pcp"));
+    EXPECT_FALSE(m_packager->loadPackage(folder() + "missing.pxp"));
 }
 
 TEST_F(PackageTest, UnreadablePackageAnswersFalseAndStays)
 {
-    ASSERT_TRUE(m_packager->LoadPackage(m_packager->SavePackage(m_packager->BuildPackage(3, "t", "", "", "", "", ""))));
+    ASSERT_TRUE(m_packager->loadPackage(m_packager->savePackage(m_packager->buildPackage(3, "t", "", "", "", "", ""))));
     // A name of a package that cannot be read as a file.
     const std::string folderPackage = folder() + "folder.pcp";
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folderPackage)));
-    EXPECT_FALSE(m_packager->LoadPackage(folderPackage));
-    EXPECT_EQ(item().ItemType, -1);
+    EXPECT_FALSE(m_packager->loadPackage(folderPackage));
+    EXPECT_EQ(item().itemType, -1);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folderPackage)));
 
     // A file without read permission (root reads it anyway).
     if (::geteuid() != 0) {
-        const std::string locked = m_packager->SavePackage(m_packager->BuildPackage(3, "t", "", "", "", "", ""));
+        const std::string locked = m_packager->savePackage(m_packager->buildPackage(3, "t", "", "", "", "", ""));
         ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-        EXPECT_FALSE(m_packager->LoadPackage(locked));
+        EXPECT_FALSE(m_packager->loadPackage(locked));
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(locked)));
     }
 }
@@ -338,9 +338,9 @@ TEST_F(PackageTest, FuzzSeedsAreValidPackages)
     const QStringList names = seeds.entryList(QDir::Files);
     ASSERT_GE(names.size(), 5);
     for (const QString &name : names) {
-        EXPECT_TRUE(m_packager->LoadPackage(seeds.filePath(name).toStdString())) << name.toStdString();
-        EXPECT_NE(item().ItemType, -1) << name.toStdString();
-        EXPECT_EQ(item().Title.substr(0, 4), "Caf\xE9") << name.toStdString();
+        EXPECT_TRUE(m_packager->loadPackage(seeds.filePath(name).toStdString())) << name.toStdString();
+        EXPECT_NE(item().itemType, -1) << name.toStdString();
+        EXPECT_EQ(item().title.substr(0, 4), "Caf\xE9") << name.toStdString();
     }
 }
 

@@ -20,19 +20,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_packager = std::make_unique<TPLR_ContentPackager>(m_dir.path().toStdString() + "/");
+        m_packager = std::make_unique<ContentPackager>(m_dir.path().toStdString() + "/");
         m_packager->setClock([] { return kFixedNow; });
     }
     bool loadFile(const QByteArray &bytes, const char *name = "item.pxp")
     {
         const QString file = m_dir.filePath(QLatin1String(name));
         writeFileBytes(file, bytes);
-        return m_packager->LoadPackage(file.toStdString());
+        return m_packager->loadPackage(file.toStdString());
     }
-    const PackageItem &item() const { return m_packager->Item(); }
+    const PackageItem &item() const { return m_packager->item(); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TPLR_ContentPackager> m_packager;
+    std::unique_ptr<ContentPackager> m_packager;
 };
 
 // A package with every element, in the given encoding.
@@ -73,15 +73,15 @@ TEST_F(XmlPackageTest, LoadsInEveryEncoding)
     };
     for (const Row &r : rows) {
         ASSERT_TRUE(loadFile(r.bytes)) << r.name;
-        EXPECT_EQ(item().ItemType, 3) << r.name;
-        EXPECT_EQ(item().CreationDate, kFixedNow) << r.name;  // the time of reading
-        EXPECT_EQ(item().Title, "Caf\xE9 \x80 5 & more") << r.name;
-        EXPECT_EQ(item().PreviewText, "na\xEFve") << r.name;
-        EXPECT_EQ(item().ItemURL, "http://item.example/") << r.name;
-        EXPECT_EQ(item().SourceURL, "http://source.example/page?a=1&b=2") << r.name;
-        EXPECT_EQ(item().KeyWords, "k\xFC" "rbis") << r.name;
-        EXPECT_EQ(item().Content, "<P>Caf\xE9 <B>bold</B></P>") << r.name;
-        EXPECT_EQ(item().SecondBlob, "") << r.name;
+        EXPECT_EQ(item().itemType, 3) << r.name;
+        EXPECT_EQ(item().creationDate, kFixedNow) << r.name;  // the time of reading
+        EXPECT_EQ(item().title, "Caf\xE9 \x80 5 & more") << r.name;
+        EXPECT_EQ(item().previewText, "na\xEFve") << r.name;
+        EXPECT_EQ(item().itemUrl, "http://item.example/") << r.name;
+        EXPECT_EQ(item().sourceUrl, "http://source.example/page?a=1&b=2") << r.name;
+        EXPECT_EQ(item().keyWords, "k\xFC" "rbis") << r.name;
+        EXPECT_EQ(item().content, "<P>Caf\xE9 <B>bold</B></P>") << r.name;
+        EXPECT_EQ(item().secondBlob, "") << r.name;
     }
 }
 
@@ -121,17 +121,17 @@ TEST_F(XmlPackageTest, ElementRules)
         // A failing load clears what the last one left.
         ASSERT_TRUE(loadFile("<P><TITLE>old</TITLE><FILE_TYPE>2</FILE_TYPE><CONTENT>c</CONTENT></P>"));
         ASSERT_EQ(loadFile(QByteArray::fromStdString(r.body)), r.loads) << r.name;
-        EXPECT_EQ(item().ItemType, r.itemType) << r.name;
-        EXPECT_EQ(item().Title, r.title) << r.name;
-        EXPECT_EQ(item().Content, r.content) << r.name;
-        EXPECT_EQ(item().CreationDate, r.date) << r.name;
+        EXPECT_EQ(item().itemType, r.itemType) << r.name;
+        EXPECT_EQ(item().title, r.title) << r.name;
+        EXPECT_EQ(item().content, r.content) << r.name;
+        EXPECT_EQ(item().creationDate, r.date) << r.name;
     }
 }
 
 TEST_F(XmlPackageTest, UpperCaseExtensionLoads)
 {
     ASSERT_TRUE(loadFile("<P><TITLE>t</TITLE></P>", "ITEM.PXP"));
-    EXPECT_EQ(item().Title, "t");
+    EXPECT_EQ(item().title, "t");
 }
 
 } // namespace

@@ -54,12 +54,12 @@ TEST(Rtf, DetectsTheKindOfText)
         {"<br/>", TextKind::Html},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(DetectTextKind(r.text), r.kind) << r.text;
+        EXPECT_EQ(detectTextKind(r.text), r.kind) << r.text;
 }
 
 TEST(Rtf, Writer)
 {
-    const std::string rtf = ConvertToRTF(SamplePost);
+    const std::string rtf = convertToRtf(SamplePost);
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u);
     EXPECT_EQ(groupBalance(rtf), 0);
     for (const char *part : {
@@ -79,19 +79,19 @@ TEST(Rtf, Writer)
         EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << rtf;
 
     // Characters beyond the Basic Multilingual Plane become surrogate pairs.
-    EXPECT_TRUE(contains(HtmlToRtf("<p>&#128512;</p>"), "\\u-10179?\\u-8704?"));
+    EXPECT_TRUE(contains(htmlToRtf("<p>&#128512;</p>"), "\\u-10179?\\u-8704?"));
     // The numeric references 128-159 name Windows-1252 characters, as browsers read them.
-    EXPECT_TRUE(contains(HtmlToRtf("<p>&#133;&#8364;&eacute;</p>"), "\\'85\\'80\\'e9"));
+    EXPECT_TRUE(contains(htmlToRtf("<p>&#133;&#8364;&eacute;</p>"), "\\'85\\'80\\'e9"));
     // Script and style content is not text.
-    EXPECT_FALSE(contains(HtmlToRtf("<style>p{}</style><script>x()</script><p>y</p>"), "x()"));
+    EXPECT_FALSE(contains(htmlToRtf("<style>p{}</style><script>x()</script><p>y</p>"), "x()"));
 
-    const std::string plain = ConvertToRTF("line one\r\n\r\n{two} \xe9");
+    const std::string plain = convertToRtf("line one\r\n\r\n{two} \xe9");
     EXPECT_EQ(groupBalance(plain), 0);
     EXPECT_TRUE(contains(plain, "\\pard line one\\par\r\n\\pard \\par\r\n\\pard \\{two\\} \\'e9\\par"));
-    EXPECT_EQ(ConvertToRTF("{\\rtf1 as is}"), "{\\rtf1 as is}");
+    EXPECT_EQ(convertToRtf("{\\rtf1 as is}"), "{\\rtf1 as is}");
     // Plain text carries characters outside the code page as references too;
     // a reference to a character the code page holds is text as typed.
-    EXPECT_TRUE(contains(PlainToRtf("x &#20013;&#128512; &#233; &#0; &#x4E2D;"),
+    EXPECT_TRUE(contains(plainToRtf("x &#20013;&#128512; &#233; &#0; &#x4E2D;"),
                          "x \\u20013?\\u-10179?\\u-8704? &#233; &#0; &#x4E2D;"));
 }
 
@@ -133,12 +133,12 @@ TEST(Rtf, Reader)
         {"empty", "", ""},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(RtfToHtml(r.rtf), r.html) << r.name;
+        EXPECT_EQ(rtfToHtml(r.rtf), r.html) << r.name;
 }
 
 TEST(Rtf, RoundTripThroughOurReader)
 {
-    const std::string html = ConvertToHTML(ConvertToRTF(SamplePost));
+    const std::string html = convertToHtml(convertToRtf(SamplePost));
     for (const char *part : {"<b>Caf\xe9 menu</b>", "<b>bold</b>", "<i>italic</i>", "<u>underlined</u>",
                              "\x95\tapples", "1.\tfirst", "Price \x80 5", "&#20013;&#25991;",
                              "&lt;tags&gt; &amp; {braces} back\\slash",
@@ -149,10 +149,10 @@ TEST(Rtf, RoundTripThroughOurReader)
 
 TEST(Rtf, HtmlAndPlainInput)
 {
-    EXPECT_EQ(ConvertToHTML("<html><head><title>t</title></head><body class=x><p>a</p></body></html>"), "<p>a</p>");
-    EXPECT_EQ(ConvertToHTML("<!DOCTYPE html><html><head><title>t</title></head><p>a</p></html>"), "<p>a</p>");
-    EXPECT_EQ(ConvertToHTML("<p>fragment</p>"), "<p>fragment</p>");
-    EXPECT_EQ(ConvertToHTML("a < b & c\r\n\r\nd"), "<p>a &lt; b &amp; c</p>\r\n<p>&nbsp;</p>\r\n<p>d</p>\r\n");
+    EXPECT_EQ(convertToHtml("<html><head><title>t</title></head><body class=x><p>a</p></body></html>"), "<p>a</p>");
+    EXPECT_EQ(convertToHtml("<!DOCTYPE html><html><head><title>t</title></head><p>a</p></html>"), "<p>a</p>");
+    EXPECT_EQ(convertToHtml("<p>fragment</p>"), "<p>fragment</p>");
+    EXPECT_EQ(convertToHtml("a < b & c\r\n\r\nd"), "<p>a &lt; b &amp; c</p>\r\n<p>&nbsp;</p>\r\n<p>d</p>\r\n");
 }
 
 // ---------------------------------------------------------------- second opinions
@@ -161,9 +161,9 @@ TEST(Rtf, HtmlAndPlainInput)
 QStringList writeOurDocuments(const QString &dir)
 {
     const QString post = dir + "/post.rtf";
-    writeFileBytes(post, QByteArray::fromStdString(ConvertToRTF(SamplePost)));
+    writeFileBytes(post, QByteArray::fromStdString(convertToRtf(SamplePost)));
     const QString plain = dir + "/plain.rtf";
-    writeFileBytes(plain, QByteArray::fromStdString(ConvertToRTF("Plain caf\xe9 \x80 text\r\nsecond line")));
+    writeFileBytes(plain, QByteArray::fromStdString(convertToRtf("Plain caf\xe9 \x80 text\r\nsecond line")));
     return {post, plain};
 }
 
@@ -233,7 +233,7 @@ TEST(RtfSecondOpinion, LibreOffice)
     ASSERT_EQ(status, 0);
     const std::string written = toStd(readFileBytes(out + "/page.rtf"));
     ASSERT_EQ(written.rfind("{\\rtf1", 0), 0u);
-    const std::string html = ConvertToHTML(written);
+    const std::string html = convertToHtml(written);
     EXPECT_EQ(html.find("<p>"), 0u) << html;
     for (const char *part : {"First paragraph with <b>bold words</b> here.</p>", "<p>Second: caf\xe9 \x80 &#20013; end</p>",
                              "<p><i>Italic</i> and <u>under</u></p>"})

@@ -1,7 +1,7 @@
 #pragma once
 // A database file in a fresh temporary folder with the process's id helper
 // bound to it, and small query helpers for the foundation's database tests.
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QTemporaryDir>
@@ -16,10 +16,10 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_db = std::make_unique<SqliteDatabase>(dbPath());
-        DBISAMAutoNum->SetDatabaseName("PLRDB");
-        DBISAMAutoNum->SetDatabase(m_db.get());
+        idGenerator()->setDatabaseName("PLRDB");
+        idGenerator()->setDatabase(m_db.get());
     }
-    void TearDown() override { DBISAMAutoNum->SetDatabase(nullptr); }
+    void TearDown() override { idGenerator()->setDatabase(nullptr); }
 
     QString dbPath() const { return m_dir.filePath(QStringLiteral("PLRDB.sqlite")); }
     SqliteDatabase &db() { return *m_db; }

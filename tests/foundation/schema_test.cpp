@@ -100,7 +100,7 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
 
     struct Row { const char *table; const char *version; std::vector<std::string> columns; int rows; };
     const Row tables[] = {
@@ -129,7 +129,7 @@ TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
          0},
     };
     for (const auto &t : tables) {
-        EXPECT_EQ(DBISAMAutoNum->TableVersion(t.table), t.version) << t.table;
+        EXPECT_EQ(idGenerator()->tableVersion(t.table), t.version) << t.table;
         EXPECT_EQ(columnsOf(t.table), t.columns) << t.table;
         EXPECT_EQ(scalar(std::string("SELECT count(*) FROM ") + t.table), t.rows) << t.table;
     }
@@ -142,7 +142,7 @@ TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
     EXPECT_EQ(text("SELECT tbl_name FROM sqlite_schema WHERE name = 'RecOrder'"), "WorkPad");
     for (const char *index : {"Library_TextIndex", "WorkPad_TextIndex"})
         EXPECT_TRUE(tableExists(db(), index)) << index;
-    EXPECT_EQ(NextAutoNumber(), 1007);
+    EXPECT_EQ(nextAutoNumber(), 1007);
 }
 
 TEST_F(Schema, SeedTemplatesEqualTheFixture)
@@ -152,9 +152,9 @@ TEST_F(Schema, SeedTemplatesEqualTheFixture)
     const QJsonArray fixture = QJsonDocument::fromJson(f.readAll()).array();
     ASSERT_EQ(fixture.size(), 6);
 
-    const auto &seeds = PublishStyleSeeds();
+    const auto &seeds = publishStyleSeeds();
     ASSERT_EQ(seeds.size(), 6u);
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     for (int i = 0; i < 6; ++i) {
         const QJsonObject expected = fixture[i].toObject();
         const PublishStyleSeed &seed = seeds[size_t(i)];
@@ -173,20 +173,20 @@ TEST_F(Schema, SeedTemplatesEqualTheFixture)
             EXPECT_EQ(row.columnOptionalText(int(c) + 1), want) << "stored: " << i << " " << seed[c].column;
         }
     }
-    EXPECT_EQ(std::string(PoweredByLine),
+    EXPECT_EQ(std::string(poweredByLine),
               "<DIV align=right><FONT FACE=\"VERDANA\" COLOR=\"#000080\" size=1><I>Powered By <A HREF=\""
-                  + std::string(PeloraWebSite) + "\" TARGET=\"_blank\">Pelora</A></I></FONT></DIV>");
+                  + std::string(peloraWebSite) + "\" TARGET=\"_blank\">Pelora</A></I></FONT></DIV>");
 }
 
 TEST_F(Schema, ASecondRunChangesNothing)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     const QByteArray before = dumpOf(dbPath());
     ASSERT_TRUE(before.contains("CREATE TABLE PublishStyles")) << "the shell reads the file";
     const int64_t changes = db().totalChanges();
     const int64_t schemaVersion = scalar("PRAGMA schema_version");
 
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     EXPECT_EQ(db().totalChanges(), changes) << "no row written";
     EXPECT_EQ(scalar("PRAGMA schema_version"), schemaVersion);
     EXPECT_EQ(dumpOf(dbPath()), before);
@@ -211,9 +211,9 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
     {
         QTemporaryDir other;
         SqliteDatabase fresh(other.filePath(QStringLiteral("fresh.db")));
-        DBISAMAutoNum->SetDatabase(&fresh);
-        CreateOrUpgradeSchema();
-        DBISAMAutoNum->SetDatabase(&db());
+        idGenerator()->setDatabase(&fresh);
+        createOrUpgradeSchema();
+        idGenerator()->setDatabase(&db());
         SqliteStatement q(fresh, "SELECT name || ' ' || type FROM pragma_table_info('Publishers')");
         while (q.step())
             freshColumns.push_back(q.columnText(0));
@@ -230,8 +230,8 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
                            "(2002, NULL, NULL, NULL, 8080, NULL, NULL, NULL, '', NULL, 0" + (r.minor ? ", NULL" : "") + ")");
         const auto before = rowsOf("Publishers", oldColumns + extraColumn);
 
-        CreateOrUpgradeSchema();
-        EXPECT_EQ(DBISAMAutoNum->TableVersion("Publishers"), "1.2");
+        createOrUpgradeSchema();
+        EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.2");
         EXPECT_EQ(rowsOf("Publishers", oldColumns + extraColumn), before);
         EXPECT_EQ(column("SELECT quote(BlogAdminURL) FROM Publishers ORDER BY UniqueID"),
                   (std::vector<std::string>{r.minor ? "'http://b/wp-admin/'" : "NULL", "NULL"}));
@@ -245,7 +245,7 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
 
 TEST_F(Schema, AnInterruptedUpgradeIsCompletedByTheNextRun)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     db().executeScript("DROP TABLE Publishers;"
                        "CREATE TABLE Publishers (UniqueID integer, PublisherType integer, DisplayName VarChar(30), "
                        "Host VarChar(50), Port integer, EndPoint VarChar(100), BlogID VarChar(50), UName VarChar(30), "
@@ -256,15 +256,15 @@ TEST_F(Schema, AnInterruptedUpgradeIsCompletedByTheNextRun)
     // The second step fails where it drops the old table.
     FailAt fail{SQLITE_DROP_TABLE, "Publishers", 1};
     fail.install(db());
-    EXPECT_THROW(CreateOrUpgradeSchema(), SqliteError);
+    EXPECT_THROW(createOrUpgradeSchema(), SqliteError);
     FailAt::remove(db());
-    EXPECT_EQ(DBISAMAutoNum->TableVersion("Publishers"), "1.1") << "the first step stays done";
+    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.1") << "the first step stays done";
     EXPECT_FALSE(tableExists(db(), "Publishers_Upgrade")) << "the half-done rebuild is gone";
     EXPECT_EQ(column("SELECT DisplayName FROM Publishers ORDER BY UniqueID"),
               (std::vector<std::string>{"kept", "kept too"}));
 
-    CreateOrUpgradeSchema();
-    EXPECT_EQ(DBISAMAutoNum->TableVersion("Publishers"), "1.2");
+    createOrUpgradeSchema();
+    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.2");
     EXPECT_EQ(column("SELECT DisplayName FROM Publishers ORDER BY UniqueID"),
               (std::vector<std::string>{"kept", "kept too"}));
     EXPECT_EQ(text("SELECT type FROM pragma_table_info('Publishers') WHERE name = 'BlogID'"), "VarChar(100)");
@@ -278,9 +278,9 @@ TEST_F(Schema, ATableIsNeverLeftHalfMade)
     const QString cleanPath = cleanDir.filePath(QStringLiteral("clean.db"));
     {
         SqliteDatabase clean(cleanPath);
-        DBISAMAutoNum->SetDatabase(&clean);
-        CreateOrUpgradeSchema();
-        DBISAMAutoNum->SetDatabase(&db());
+        idGenerator()->setDatabase(&clean);
+        createOrUpgradeSchema();
+        idGenerator()->setDatabase(&db());
     }
     const QByteArray cleanDump = dumpOf(cleanPath);
 
@@ -297,9 +297,9 @@ TEST_F(Schema, ATableIsNeverLeftHalfMade)
         SCOPED_TRACE(r.name);
         const QString path = m_dir.filePath(QString::fromLatin1(r.name) + QStringLiteral(".db"));
         SqliteDatabase target(path);
-        DBISAMAutoNum->SetDatabase(&target);
+        idGenerator()->setDatabase(&target);
         r.fail.install(target);
-        EXPECT_THROW(CreateOrUpgradeSchema(), SqliteError);
+        EXPECT_THROW(createOrUpgradeSchema(), SqliteError);
         FailAt::remove(target);
         EXPECT_EQ(r.fail.seen, r.fail.nth) << "the failure was reached";
 
@@ -312,15 +312,15 @@ TEST_F(Schema, ATableIsNeverLeftHalfMade)
         EXPECT_EQ(leftovers.columnInt(0), 0) << "no index, trigger or text index of " << r.table;
         leftovers.reset();
 
-        CreateOrUpgradeSchema();
-        DBISAMAutoNum->SetDatabase(&db());
+        createOrUpgradeSchema();
+        idGenerator()->setDatabase(&db());
         EXPECT_EQ(dumpOf(path), cleanDump);
     }
 }
 
 TEST_F(Schema, AnUnknownPublishersVersionIsLeftAlone)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     for (const auto &[major, minor, versionRow] : {std::tuple{1, 3, true}, std::tuple{2, 0, true}, std::tuple{0, 0, false}}) {
         const std::string expected = std::to_string(major) + "." + std::to_string(minor);
         SCOPED_TRACE(expected);
@@ -329,20 +329,20 @@ TEST_F(Schema, AnUnknownPublishersVersionIsLeftAlone)
                            "INSERT INTO Publishers VALUES (1, 'from a later release');");
         if (versionRow)
             setTableVersion(db(), "Publishers", uint16_t(major), uint16_t(minor));
-        CreateOrUpgradeSchema(); // returns: no step, no loop
-        EXPECT_EQ(DBISAMAutoNum->TableVersion("Publishers"), expected);
+        createOrUpgradeSchema(); // returns: no step, no loop
+        EXPECT_EQ(idGenerator()->tableVersion("Publishers"), expected);
         EXPECT_EQ(columnsOf("Publishers"), (std::vector<std::string>{"UniqueID INTEGER pk", "Future TEXT"}));
         EXPECT_EQ(text("SELECT Future FROM Publishers"), "from a later release");
-        EXPECT_EQ(DBISAMAutoNum->TableVersion("WorkPad"), "1.0") << "the other tables are made all the same";
+        EXPECT_EQ(idGenerator()->tableVersion("WorkPad"), "1.0") << "the other tables are made all the same";
     }
 }
 
 TEST_F(Schema, MissingTablesAreMadeAgainWithFreshIds)
 {
-    CreateOrUpgradeSchema();
-    EXPECT_EQ(NextAutoNumber(), 1007);
+    createOrUpgradeSchema();
+    EXPECT_EQ(nextAutoNumber(), 1007);
     db().executeScript("DROP TABLE PublishStyles");
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     EXPECT_EQ(column("SELECT UniqueID FROM PublishStyles ORDER BY UniqueID"),
               (std::vector<std::string>{"1008", "1009", "1010", "1011", "1012", "1013"}))
         << "the counter goes on; it does not start over at 1001";
@@ -351,13 +351,13 @@ TEST_F(Schema, MissingTablesAreMadeAgainWithFreshIds)
     // row cannot collide with one that is there.
     db().executeScript("INSERT INTO Library (UniqueID, Title) VALUES (5000, 'old');"
                        "DROP TABLE AutoNum;");
-    CreateOrUpgradeSchema();
-    EXPECT_EQ(NextAutoNumber(), 5001);
+    createOrUpgradeSchema();
+    EXPECT_EQ(nextAutoNumber(), 5001);
 }
 
 TEST_F(Schema, NewRowsGetTheColumnDefaults)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     db().executeScript("INSERT INTO WorkPad (UniqueID) VALUES (1); INSERT INTO Library (UniqueID) VALUES (2);");
     EXPECT_EQ(text("SELECT IsModified || AutoGeneratePreview || ShowIMGAsAnchor FROM WorkPad"), "010");
     EXPECT_EQ(text("SELECT AutoGeneratePreview || ShowIMGAsAnchor FROM Library"), "10");
@@ -366,7 +366,7 @@ TEST_F(Schema, NewRowsGetTheColumnDefaults)
 
 TEST_F(Schema, ValuesComeBackAsStored)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     struct Row { const char *column; std::string value; };
     const Row rows[] = {
         {"Title", std::string(300, 'T') + "\x80\xe9"},       // declared VarChar(50)
@@ -377,7 +377,7 @@ TEST_F(Schema, ValuesComeBackAsStored)
     };
     for (const auto &r : rows) {
         SqliteStatement insert(db(), std::string("INSERT INTO Library (UniqueID, ") + r.column + ") VALUES (?1, ?2)");
-        const int id = NextAutoNumber();
+        const int id = nextAutoNumber();
         insert.bindInt(1, id);
         insert.bindText(2, r.value);
         insert.execute();
@@ -390,7 +390,7 @@ TEST_F(Schema, ValuesComeBackAsStored)
 
 TEST(ItemTextIndexRules, FollowTheWordRulesOfTheItems)
 {
-    const TextIndexRules &rules = ItemTextIndexRules();
+    const TextIndexRules &rules = itemTextIndexRules();
     struct Row { const char *name; std::string text; std::vector<std::string> words; };
     std::string high;
     for (int c = 128; c <= 254; ++c) {
@@ -412,7 +412,7 @@ TEST(ItemTextIndexRules, FollowTheWordRulesOfTheItems)
 
 TEST_F(Schema, TextIndexesFindWordsButNotStopWords)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     db().executeScript("INSERT INTO Library (UniqueID, Title, HTMLContent, Comments) "
                        "VALUES (10, 'Which way', '<p>The&nbsp;orchard of caf\xe9s</p>', 'pears');"
                        "INSERT INTO WorkPad (UniqueID, KeyWords, Categories, ItemURL, BlobContent) "

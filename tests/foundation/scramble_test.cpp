@@ -9,13 +9,13 @@ namespace {
 
 std::string scrambled(std::string s)
 {
-    ScramblePassword(s);
+    scramblePassword(s);
     return s;
 }
 
 std::string unscrambled(std::string s)
 {
-    UnscramblePassword(s);
+    unscramblePassword(s);
     return s;
 }
 
@@ -23,10 +23,10 @@ TEST(PasswordScramble, TablesArePermutationsAndInverse)
 {
     std::array<bool, 96> seen{};
     for (size_t i = 0; i < 96; ++i) {
-        ASSERT_LT(ScrambleTable[i], 96);
-        EXPECT_FALSE(seen[ScrambleTable[i]]);
-        seen[ScrambleTable[i]] = true;
-        EXPECT_EQ(UnscrambleTable[ScrambleTable[i]], i);
+        ASSERT_LT(scrambleTable[i], 96);
+        EXPECT_FALSE(seen[scrambleTable[i]]);
+        seen[scrambleTable[i]] = true;
+        EXPECT_EQ(unscrambleTable[scrambleTable[i]], i);
     }
 }
 
@@ -61,8 +61,8 @@ TEST(PasswordScramble, EdgeCases)
     EXPECT_EQ(unscrambled(""), "");
 
     // One character: n = 1 is no multiple of 4, so the key 1 rotates to 8;
-    // "a" is entry 65, ScrambleTable[65] = 94, 94 xor 8 = 86, stored as 'v'.
-    EXPECT_EQ(scrambled("a"), std::string(1, char(ScrambleTable[65] ^ 8) + 32));
+    // "a" is entry 65, scrambleTable[65] = 94, 94 xor 8 = 86, stored as 'v'.
+    EXPECT_EQ(scrambled("a"), std::string(1, char(scrambleTable[65] ^ 8) + 32));
 
     // Characters outside 32 to 127 pass through both ways.
     std::string outside;
@@ -127,13 +127,13 @@ TEST(PasswordScramble, EveryByteValueRoundTripsAtEveryLength)
 // although the column is declared VarChar(30).
 TEST_F(SchemaDb, AForty_CharacterPasswordSurvivesTheDatabase)
 {
-    CreateOrUpgradeSchema();
+    createOrUpgradeSchema();
     const std::string clear = "Pa$$w0rd with 'quotes', \"more\" and \\ \x80\xe9!";
     ASSERT_EQ(clear.size(), 40u);
     const std::string stored = scrambled(clear);
 
     SqliteStatement insert(db(), "INSERT INTO Publishers (UniqueID, PWD) VALUES (?1, ?2)");
-    insert.bindInt(1, NextAutoNumber());
+    insert.bindInt(1, nextAutoNumber());
     insert.bindText(2, stored);
     insert.execute();
 

@@ -1,4 +1,4 @@
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
 #include "platform/ErrorHandling.h"
 #include "support/TempDir.h"
@@ -25,9 +25,9 @@ namespace {
 
 using namespace std::string_literals;
 
-void whenConfigureShows(std::function<void(Tfrm_PLRConfigure &)> drive)
+void whenConfigureShows(std::function<void(ConfigureDialog &)> drive)
 {
-    whenDialogShows<Tfrm_PLRConfigure>(std::move(drive));
+    whenDialogShows<ConfigureDialog>(std::move(drive));
 }
 
 // Types text key by key; QTest's key clicks know only ASCII, so other
@@ -58,17 +58,17 @@ protected:
     }
     void TearDown() override
     {
-        FreePlrINI();
+        freeProgramSettings();
         setCrashReporter(nullptr);
     }
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Pelora.ini")); }
     std::string iniBytes() const { return toStd(readFileBytes(iniPath())); }
     void putIni(const std::string &text) { writeFileBytes(iniPath(), QByteArray::fromStdString(text)); }
-    TPlrINI &settings()
+    ProgramSettings &settings()
     {
-        if (!PlrINI)
-            CreatePlrINI(iniPath().toStdString());
-        return *PlrINI;
+        if (!programSettings())
+            createProgramSettings(iniPath().toStdString());
+        return *programSettings();
     }
 
     QTemporaryDir m_dir;
@@ -103,35 +103,35 @@ TEST_F(SettingsTest, LoadReadsTheFiveKeysWithTheirDefaults)
     };
     for (const Row &r : rows) {
         putIni(r.ini);
-        TPlrINI s(iniPath().toStdString());
-        EXPECT_EQ(s.ImgDropResponse, r.img) << r.name;
-        EXPECT_EQ(s.IncludePoweredBy, r.poweredBy) << r.name;
-        EXPECT_EQ(s.SMTPServer, r.smtp) << r.name;
-        EXPECT_EQ(s.FromName, r.fromName) << r.name;
-        EXPECT_EQ(s.FromEmail, r.fromEmail) << r.name;
+        ProgramSettings s(iniPath().toStdString());
+        EXPECT_EQ(s.m_imgDropResponse, r.img) << r.name;
+        EXPECT_EQ(s.m_includePoweredBy, r.poweredBy) << r.name;
+        EXPECT_EQ(s.m_smtpServer, r.smtp) << r.name;
+        EXPECT_EQ(s.m_fromName, r.fromName) << r.name;
+        EXPECT_EQ(s.m_fromEmail, r.fromEmail) << r.name;
     }
 }
 
 TEST_F(SettingsTest, LoadingCreatesNoFile)
 {
-    TPlrINI s(iniPath().toStdString());
-    EXPECT_EQ(s.ImgDropResponse, 0);
-    EXPECT_TRUE(s.IncludePoweredBy);
+    ProgramSettings s(iniPath().toStdString());
+    EXPECT_EQ(s.m_imgDropResponse, 0);
+    EXPECT_TRUE(s.m_includePoweredBy);
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
-    s.Save(true);
+    s.save(true);
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
 }
 
 TEST_F(SettingsTest, OkWithoutChangesWritesAllFiveKeys)
 {
     putIni(kOtherSections);
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
+    whenConfigureShows([](ConfigureDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure"));
-        EXPECT_EQ(d.cxPageControl1->currentWidget(), d.cxts_General);
-        EXPECT_EQ(d.cxPageControl1->tabPosition(), QTabWidget::West);
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+        EXPECT_EQ(d.pages->currentWidget(), d.generalPage);
+        EXPECT_EQ(d.pages->tabPosition(), QTabWidget::West);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    EXPECT_TRUE(settings().Configure(0));
+    EXPECT_TRUE(settings().configure(0));
     EXPECT_EQ(iniBytes(), kOtherSections +
                               "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
                               "[Editor]\r\nini_IncludePoweredBy=1\r\n"
@@ -141,22 +141,22 @@ TEST_F(SettingsTest, OkWithoutChangesWritesAllFiveKeys)
 TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
 {
     putIni(kOtherSections + "[EMail]\r\nini_From_Name=Old Name\r\nKeep=me\r\n[Editor]\r\nini_IncludePoweredBy=1\r\n");
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
-        EXPECT_EQ(d.cxPageControl1->currentWidget(), d.cxtsEMail);
-        EXPECT_EQ(d.cxteFromName->text(), QStringLiteral("Old Name"));
-        typeInto(d.cxte_SMTP, QStringLiteral(" smtp.example.com "));  // kept as typed, not trimmed
-        typeInto(d.cxteFromName, QStringLiteral("Ren\u00E9 \u2192"));  // the arrow is not in the code page
-        typeInto(d.cxte_FromEmail, QStringLiteral("rene@example.com"));
+    whenConfigureShows([](ConfigureDialog &d) {
+        EXPECT_EQ(d.pages->currentWidget(), d.emailPage);
+        EXPECT_EQ(d.fromNameEdit->text(), QStringLiteral("Old Name"));
+        typeInto(d.smtpEdit, QStringLiteral(" smtp.example.com "));  // kept as typed, not trimmed
+        typeInto(d.fromNameEdit, QStringLiteral("Ren\u00E9 \u2192"));  // the arrow is not in the code page
+        typeInto(d.fromEmailEdit, QStringLiteral("rene@example.com"));
         // The General page's values count too, though the page was never shown.
-        d.cxrb_DropImg_A->setChecked(true);
-        d.cxckb_ShowPoweredBy->setChecked(false);
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+        d.dropImageAsLinkButton->setChecked(true);
+        d.showPoweredByCheckBox->setChecked(false);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    ASSERT_TRUE(settings().Configure(1));
-    EXPECT_EQ(settings().SMTPServer, " smtp.example.com ");
-    EXPECT_EQ(settings().FromName, "Ren\xE9 &#8594;");
-    EXPECT_EQ(settings().ImgDropResponse, 1);
-    EXPECT_FALSE(settings().IncludePoweredBy);
+    ASSERT_TRUE(settings().configure(1));
+    EXPECT_EQ(settings().m_smtpServer, " smtp.example.com ");
+    EXPECT_EQ(settings().m_fromName, "Ren\xE9 &#8594;");
+    EXPECT_EQ(settings().m_imgDropResponse, 1);
+    EXPECT_FALSE(settings().m_includePoweredBy);
     // The INI file trims values when they are read; what is written is the
     // text as typed.
     EXPECT_EQ(iniBytes(), kOtherSections +
@@ -169,13 +169,13 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
 TEST_F(SettingsTest, UnknownImageChoiceOpensWithImgAndStoresZero)
 {
     putIni("[DragDrop]\r\nini_DD_ImgDropResponse=2\r\n");
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
-        EXPECT_TRUE(d.cxrb_DropImg_IMG->isChecked());
-        EXPECT_FALSE(d.cxrb_DropImg_A->isChecked());
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    whenConfigureShows([](ConfigureDialog &d) {
+        EXPECT_TRUE(d.dropImageAsImageButton->isChecked());
+        EXPECT_FALSE(d.dropImageAsLinkButton->isChecked());
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    ASSERT_TRUE(settings().Configure(0));
-    EXPECT_EQ(settings().ImgDropResponse, 0);
+    ASSERT_TRUE(settings().configure(0));
+    EXPECT_EQ(settings().m_imgDropResponse, 0);
     EXPECT_NE(iniBytes().find("[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"), std::string::npos);
 }
 
@@ -183,90 +183,90 @@ TEST_F(SettingsTest, CancelChangesNothing)
 {
     const std::string before = kOtherSections + "[EMail]\r\nini_SMTP_Server=old.example.com\r\n";
     putIni(before);
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
-        typeInto(d.cxte_SMTP, QStringLiteral("new.example.com"));
-        typeInto(d.cxteFromName, QStringLiteral("x"));
-        typeInto(d.cxte_FromEmail, QStringLiteral("y"));
-        d.cxrb_DropImg_A->setChecked(true);
-        d.cxckb_ShowPoweredBy->setChecked(false);
-        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    whenConfigureShows([](ConfigureDialog &d) {
+        typeInto(d.smtpEdit, QStringLiteral("new.example.com"));
+        typeInto(d.fromNameEdit, QStringLiteral("x"));
+        typeInto(d.fromEmailEdit, QStringLiteral("y"));
+        d.dropImageAsLinkButton->setChecked(true);
+        d.showPoweredByCheckBox->setChecked(false);
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
-    EXPECT_FALSE(settings().Configure(1));
-    EXPECT_EQ(settings().SMTPServer, "old.example.com");
-    EXPECT_EQ(settings().FromName, "");
-    EXPECT_EQ(settings().ImgDropResponse, 0);
-    EXPECT_TRUE(settings().IncludePoweredBy);
+    EXPECT_FALSE(settings().configure(1));
+    EXPECT_EQ(settings().m_smtpServer, "old.example.com");
+    EXPECT_EQ(settings().m_fromName, "");
+    EXPECT_EQ(settings().m_imgDropResponse, 0);
+    EXPECT_TRUE(settings().m_includePoweredBy);
     EXPECT_EQ(iniBytes(), before);
 }
 
 TEST_F(SettingsTest, EnterInATextBoxDoesNotPressOk)
 {
     putIni(kOtherSections);
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
-        d.cxte_SMTP->setFocus();
-        typeInto(d.cxte_SMTP, QStringLiteral("typed"));
-        QTest::keyClick(d.cxte_SMTP, Qt::Key_Return);
-        QTest::keyClick(d.cxte_SMTP, Qt::Key_Escape);
+    whenConfigureShows([](ConfigureDialog &d) {
+        d.smtpEdit->setFocus();
+        typeInto(d.smtpEdit, QStringLiteral("typed"));
+        QTest::keyClick(d.smtpEdit, Qt::Key_Return);
+        QTest::keyClick(d.smtpEdit, Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible());
         d.close();  // closing the window is not OK
     });
-    EXPECT_FALSE(settings().Configure(1));
+    EXPECT_FALSE(settings().configure(1));
     EXPECT_EQ(iniBytes(), kOtherSections);
 }
 
 TEST_F(SettingsTest, PastedLineBreaksDoNotInjectLines)
 {
     putIni(kOtherSections);
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
+    whenConfigureShows([](ConfigureDialog &d) {
         QApplication::clipboard()->setText(QStringLiteral("mail.example.com\r\n[Main]\r\nLeft=999"));
-        d.cxte_SMTP->setFocus();
-        QTest::keyClick(d.cxte_SMTP, Qt::Key_V, Qt::ControlModifier);
-        d.cxteFromName->setText(QStringLiteral("Jane\nini_From_Email=evil@example.com"));
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+        d.smtpEdit->setFocus();
+        QTest::keyClick(d.smtpEdit, Qt::Key_V, Qt::ControlModifier);
+        d.fromNameEdit->setText(QStringLiteral("Jane\nini_From_Email=evil@example.com"));
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    ASSERT_TRUE(settings().Configure(1));
+    ASSERT_TRUE(settings().configure(1));
     EXPECT_EQ(iniBytes(), kOtherSections +
                               "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
                               "[Editor]\r\nini_IncludePoweredBy=1\r\n"
                               "[EMail]\r\nini_SMTP_Server=mail.example.com[Main]Left=999\r\n"
                               "ini_From_Name=Janeini_From_Email=evil@example.com\r\nini_From_Email=\r\n");
     // Read back, the file has only the keys the dialog wrote.
-    TPlrINI reread(iniPath().toStdString());
-    EXPECT_EQ(reread.FromEmail, "");
+    ProgramSettings reread(iniPath().toStdString());
+    EXPECT_EQ(reread.m_fromEmail, "");
 }
 
 TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
 {
-    CreatePlrINI(m_dir.filePath(QStringLiteral("missing-folder/Pelora.ini")).toStdString());
-    whenConfigureShows([](Tfrm_PLRConfigure &d) {
-        typeInto(d.cxte_SMTP, QStringLiteral("mail.example.com"));
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    createProgramSettings(m_dir.filePath(QStringLiteral("missing-folder/Pelora.ini")).toStdString());
+    whenConfigureShows([](ConfigureDialog &d) {
+        typeInto(d.smtpEdit, QStringLiteral("mail.example.com"));
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     // The settings dialog runs from a command, inside the error guard.
     bool result = false;
-    guarded([&] { result = PlrINI->Configure(1); });
+    guarded([&] { result = programSettings()->configure(1); });
     EXPECT_TRUE(result);
     EXPECT_TRUE(m_crashes.empty());
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(m_messages.shown[0].text.rfind("The settings could not be saved.\r\n\r\nCannot write ", 0), 0u)
         << m_messages.shown[0].text;
-    EXPECT_EQ(PlrINI->SMTPServer, "mail.example.com");  // in effect for this process
+    EXPECT_EQ(programSettings()->m_smtpServer, "mail.example.com");  // in effect for this process
 }
 
 TEST_F(SettingsTest, TheGlobalFollowsItsFile)
 {
     putIni("[EMail]\r\nini_SMTP_Server=first\r\n");
-    CreatePlrINI(iniPath().toStdString());
-    EXPECT_EQ(PlrINI->SMTPServer, "first");
-    EXPECT_EQ(PlrINI->IniFileName(), iniPath().toStdString());
+    createProgramSettings(iniPath().toStdString());
+    EXPECT_EQ(programSettings()->m_smtpServer, "first");
+    EXPECT_EQ(programSettings()->iniFileName(), iniPath().toStdString());
     // Another process writes the file; Load picks the change up.
     putIni("[EMail]\r\nini_SMTP_Server=second\r\n");
-    EXPECT_EQ(PlrINI->SMTPServer, "first");
-    PlrINI->Load();
-    EXPECT_EQ(PlrINI->SMTPServer, "second");
-    FreePlrINI();
-    EXPECT_EQ(PlrINI, nullptr);
+    EXPECT_EQ(programSettings()->m_smtpServer, "first");
+    programSettings()->load();
+    EXPECT_EQ(programSettings()->m_smtpServer, "second");
+    freeProgramSettings();
+    EXPECT_EQ(programSettings(), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Attribute cases read by our tag parser, FixRelativeURLs and the RTF writer,
+// Attribute cases read by our tag parser, fixRelativeUrLs and the RTF writer,
 // each compared with Python's html.parser as a second opinion.
 #include "foundation/HtmlText.h"
 #include "foundation/Rtf.h"
@@ -56,15 +56,15 @@ QString u(const std::string &bytes) { return cp1252::toUnicode(bytes); }
 QJsonArray ourTags(const std::string &html)
 {
     QJsonArray tags;
-    TTSPHTMLTagParser parser;
-    parser.Lines = rtl::splitLines(html);
-    parser.onTag = [&](TTSPHTMLTagParser &, const std::string &type, std::vector<std::string> &params, std::string &,
-                       size_t, size_t, TModifyType &) {
+    HtmlTagParser parser;
+    parser.m_lines = rtl::splitLines(html);
+    parser.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params, std::string &,
+                       size_t, size_t, ModifyType &) {
         QJsonArray attributes;
         bool first = true;
         for (const std::string &item : params) {
-            if (item == TTSPHTMLTagParser::MarkCRLF || item == TTSPHTMLTagParser::MarkCR
-                || item == TTSPHTMLTagParser::MarkLF || item == "/")
+            if (item == HtmlTagParser::kMarkCrlf || item == HtmlTagParser::kMarkCr
+                || item == HtmlTagParser::kMarkLf || item == "/")
                 continue;
             if (first) {
                 first = false;
@@ -77,11 +77,11 @@ QJsonArray ourTags(const std::string &html)
             }
             char quote = ' ';
             attributes.append(QJsonArray{u(rtl::lowerCase(item.substr(0, eq))),
-                                         u(TTSPHTMLTagParser::Unquote(item.substr(eq + 1), quote))});
+                                         u(HtmlTagParser::unquote(item.substr(eq + 1), quote))});
         }
         tags.append(QJsonArray{u(rtl::lowerCase(type)), attributes});
     };
-    parser.Execute();
+    parser.execute();
     return tags;
 }
 
@@ -95,8 +95,8 @@ TEST(HtmlAttributes, AgreeWithPythonHtmlParser)
             {"base", u(c.base)},
             {"quote", QString(QChar(c.quote))},
             {"ours", ourTags(c.html)},
-            {"fixed", u(TFixRelativeURLEventHandler::FixRelativeURLs(c.base, c.html))},
-            {"rtftext", u(HtmlToText(RtfToHtml(HtmlToRtf(c.html))))},
+            {"fixed", u(RelativeUrlFixer::fixRelativeUrLs(c.base, c.html))},
+            {"rtftext", u(htmlToText(rtfToHtml(htmlToRtf(c.html))))},
         });
     }
     int status = 0;
@@ -113,7 +113,7 @@ TEST(HtmlAttributes, AgreeWithPythonHtmlParser)
 // with "/>", holds the text around it and nothing of the tag.
 TEST(HtmlAttributes, RtfWriterPrintsNoAttributeText)
 {
-    const std::string rtf = HtmlToRtf("<p>one <span title=\"secret\r\nwords\">two</span> three<br/>four"
+    const std::string rtf = htmlToRtf("<p>one <span title=\"secret\r\nwords\">two</span> three<br/>four"
                                       "<img alt='hidden\r\ntext' src=x.png/>five</p>");
     for (const char *absent : {"secret", "words", "hidden", "text", "x.png", "span", "/"})
         EXPECT_EQ(rtf.find(absent), std::string::npos) << absent << "\n" << rtf;

@@ -50,7 +50,7 @@ TEST(FixRelativeUrls, Table)
          "<a HREF=\"http://host/dir/x/%22onmouseover=alert(1)//%22\">t</a>\r\n"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(Base, r.html), r.out) << r.name;
+        EXPECT_EQ(RelativeUrlFixer::fixRelativeUrLs(Base, r.html), r.out) << r.name;
 
     // A quote in the base URL never ends the value it is written into.
     struct QuoteRow
@@ -67,11 +67,11 @@ TEST(FixRelativeUrls, Table)
         {"the other quote stays", "http://host/it's/", "<a href=\"p.htm\">", "<a HREF=\"http://host/it's/p.htm\">\r\n"},
     };
     for (const auto &r : quoteRows)
-        EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(r.base, r.html), r.out) << r.name;
+        EXPECT_EQ(RelativeUrlFixer::fixRelativeUrLs(r.base, r.html), r.out) << r.name;
 
     const std::string raw = "<a href=x.htm>\n\rb\r";
-    EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs("", raw), raw) << "byte for byte";
-    EXPECT_EQ(TFixRelativeURLEventHandler::FixRelativeURLs(Base, ""), "");
+    EXPECT_EQ(RelativeUrlFixer::fixRelativeUrLs("", raw), raw) << "byte for byte";
+    EXPECT_EQ(RelativeUrlFixer::fixRelativeUrLs(Base, ""), "");
 }
 
 struct Event
@@ -89,19 +89,19 @@ std::ostream &operator<<(std::ostream &os, const Event &e)
 std::vector<Event> scan(const std::string &doc)
 {
     std::vector<Event> events;
-    TTSPHTMLTagParser p;
-    p.Lines = {doc};
-    p.onTag = [&](TTSPHTMLTagParser &, const std::string &type, std::vector<std::string> &, std::string &raw,
-                  size_t start, size_t length, TModifyType &) {
+    HtmlTagParser p;
+    p.m_lines = {doc};
+    p.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &, std::string &raw,
+                  size_t start, size_t length, ModifyType &) {
         events.push_back({"tag " + type, raw, start, length});
     };
-    p.onBodyText = [&](TTSPHTMLTagParser &, std::string &raw, size_t start, size_t length, bool &) {
+    p.onBodyText = [&](HtmlTagParser &, std::string &raw, size_t start, size_t length, bool &) {
         events.push_back({"text", raw, start, length});
     };
-    p.onComment = [&](TTSPHTMLTagParser &, std::string &raw, size_t start, size_t length, bool &) {
+    p.onComment = [&](HtmlTagParser &, std::string &raw, size_t start, size_t length, bool &) {
         events.push_back({"comment", raw, start, length});
     };
-    p.Execute();
+    p.execute();
     return events;
 }
 
@@ -137,46 +137,46 @@ TEST(TagParser, Events)
     for (const auto &r : rows)
         EXPECT_EQ(scan(r.doc), r.events) << r.name;
 
-    TTSPHTMLTagParser empty;
+    HtmlTagParser empty;
     bool raised = false;
     empty.onTag = [&](auto &&...) { raised = true; };
-    empty.Execute();
+    empty.execute();
     EXPECT_FALSE(raised);
-    EXPECT_TRUE(empty.Lines.empty());
+    EXPECT_TRUE(empty.m_lines.empty());
 }
 
 TEST(TagParser, HandlersChangeTheDocument)
 {
-    TTSPHTMLTagParser p;
-    p.Lines = {"<b>x</b><!--c--><a <i>y</i>", "second <br>"};
+    HtmlTagParser p;
+    p.m_lines = {"<b>x</b><!--c--><a <i>y</i>", "second <br>"};
     std::vector<size_t> starts;
-    p.onTag = [&](TTSPHTMLTagParser &, const std::string &type, std::vector<std::string> &params, std::string &raw,
-                  size_t start, size_t, TModifyType &modified) {
+    p.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params, std::string &raw,
+                  size_t start, size_t, ModifyType &modified) {
         starts.push_back(start);
         if (type == "B") {
             raw = "<strong>";
-            modified = mtRaw;
+            modified = ModifyRaw;
         } else if (type.empty()) {
             // The cut tag "<a <": its last "<" opens the next tag and stays.
             raw = "[cut]";
-            modified = mtRaw;
+            modified = ModifyRaw;
         } else if (type == "BR") {
             params.push_back("class=x");
-            modified = mtParams;
+            modified = ModifyParams;
         }
     };
-    p.onComment = [](TTSPHTMLTagParser &, std::string &raw, size_t, size_t, bool &modified) {
+    p.onComment = [](HtmlTagParser &, std::string &raw, size_t, size_t, bool &modified) {
         raw = "";
         modified = true;
     };
-    p.onBodyText = [](TTSPHTMLTagParser &, std::string &raw, size_t, size_t, bool &modified) {
+    p.onBodyText = [](HtmlTagParser &, std::string &raw, size_t, size_t, bool &modified) {
         if (raw == "second") {
             raw = "2nd";
             modified = true;
         }
     };
-    p.Execute();
-    EXPECT_EQ(p.Lines, (std::vector<std::string>{"<strong>x</b>[cut]<i>y</i>", "2nd<br class=x>"}));
+    p.execute();
+    EXPECT_EQ(p.m_lines, (std::vector<std::string>{"<strong>x</b>[cut]<i>y</i>", "2nd<br class=x>"}));
     // Positions are those of the document as changed so far.
     EXPECT_EQ(starts, (std::vector<size_t>{1, 10, 14, 19, 23, 32}));
 }
@@ -208,18 +208,18 @@ TEST(TagParser, SplitAndBuild)
     };
     for (const auto &r : rows) {
         std::vector<std::string> items = {"old"};
-        EXPECT_EQ(TTSPHTMLTagParser::SplitTag(r.raw, items), r.type) << r.name;
+        EXPECT_EQ(HtmlTagParser::splitTag(r.raw, items), r.type) << r.name;
         EXPECT_EQ(items, r.items) << r.name;
     }
     std::vector<std::string> untouched = {"keep"};
-    EXPECT_EQ(TTSPHTMLTagParser::SplitTag("not a tag", untouched), "");
+    EXPECT_EQ(HtmlTagParser::splitTag("not a tag", untouched), "");
     EXPECT_EQ(untouched, std::vector<std::string>{"keep"});
-    EXPECT_EQ(TTSPHTMLTagParser::SplitTag("", untouched), "");
+    EXPECT_EQ(HtmlTagParser::splitTag("", untouched), "");
 
-    EXPECT_EQ(TTSPHTMLTagParser::BuildTag({"a", "\xAB\xBB", "href=x", "\xAB", "b", "\xBB", "c"}),
+    EXPECT_EQ(HtmlTagParser::buildTag({"a", "\xAB\xBB", "href=x", "\xAB", "b", "\xBB", "c"}),
               "<a\r\n href=x\r b\n c>");
-    EXPECT_EQ(TTSPHTMLTagParser::BuildTag({}), "");
-    EXPECT_EQ(TTSPHTMLTagParser::BuildTag({"br"}), "<br>");
+    EXPECT_EQ(HtmlTagParser::buildTag({}), "");
+    EXPECT_EQ(HtmlTagParser::buildTag({"br"}), "<br>");
 }
 
 TEST(TagParser, QuoteAndUnquote)
@@ -235,13 +235,13 @@ TEST(TagParser, QuoteAndUnquote)
     };
     for (const auto &r : rows) {
         char q = 'x';
-        EXPECT_EQ(TTSPHTMLTagParser::Unquote(r.in, q), r.out) << r.in;
+        EXPECT_EQ(HtmlTagParser::unquote(r.in, q), r.out) << r.in;
         EXPECT_EQ(q, r.quote) << r.in;
     }
-    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", '\'', false), "'v'");
-    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", ' ', true), "\"v\"");
-    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", '\0', true), "\"v\"");
-    EXPECT_EQ(TTSPHTMLTagParser::Quote("v", ' ', false), "v");
+    EXPECT_EQ(HtmlTagParser::quote("v", '\'', false), "'v'");
+    EXPECT_EQ(HtmlTagParser::quote("v", ' ', true), "\"v\"");
+    EXPECT_EQ(HtmlTagParser::quote("v", '\0', true), "\"v\"");
+    EXPECT_EQ(HtmlTagParser::quote("v", ' ', false), "v");
 }
 
 } // namespace

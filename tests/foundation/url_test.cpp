@@ -36,23 +36,23 @@ TEST(UrlInfo, Parse)
         {"file:///C:/web/x.htm", "file", "", "/C:/web/", "x.htm", "", "", true},
     };
     for (const auto &r : rows) {
-        const TtcURLInfo u(r.url);
-        EXPECT_EQ(u.Protocol, r.protocol) << r.url;
-        EXPECT_EQ(u.Host, r.host) << r.url;
-        EXPECT_EQ(u.Path, r.path) << r.url;
-        EXPECT_EQ(u.FileName, r.fileName) << r.url;
-        EXPECT_EQ(u.Query, r.query) << r.url;
-        EXPECT_EQ(u.Anchor, r.anchor) << r.url;
-        EXPECT_EQ(u.IsSlashStyle, r.slashes) << r.url;
-        EXPECT_EQ(u.URL, r.url);
+        const UrlInfo u(r.url);
+        EXPECT_EQ(u.m_protocol, r.protocol) << r.url;
+        EXPECT_EQ(u.m_host, r.host) << r.url;
+        EXPECT_EQ(u.m_path, r.path) << r.url;
+        EXPECT_EQ(u.m_fileName, r.fileName) << r.url;
+        EXPECT_EQ(u.m_query, r.query) << r.url;
+        EXPECT_EQ(u.m_anchor, r.anchor) << r.url;
+        EXPECT_EQ(u.m_isSlashStyle, r.slashes) << r.url;
+        EXPECT_EQ(u.m_url, r.url);
     }
-    TtcURLInfo empty{std::string()};
-    EXPECT_TRUE(empty.Path.empty() && empty.Protocol.empty() && !empty.IsSlashStyle);
-    const TtcURLInfo q("http://h/a.htm?x=1");
-    EXPECT_EQ(q.ProtocolPrefix(), "http://");
-    EXPECT_EQ(q.QueryPart(), "?x=1");
-    EXPECT_EQ(empty.ProtocolPrefix(), "");
-    EXPECT_EQ(empty.QueryPart(), "");
+    UrlInfo empty{std::string()};
+    EXPECT_TRUE(empty.m_path.empty() && empty.m_protocol.empty() && !empty.m_isSlashStyle);
+    const UrlInfo q("http://h/a.htm?x=1");
+    EXPECT_EQ(q.protocolPrefix(), "http://");
+    EXPECT_EQ(q.queryPart(), "?x=1");
+    EXPECT_EQ(empty.protocolPrefix(), "");
+    EXPECT_EQ(empty.queryPart(), "");
 }
 
 struct ResolveRow
@@ -112,7 +112,7 @@ const ResolveRow resolveRows[] = {
 TEST(ResolveUrl, Table)
 {
     for (const auto &r : resolveRows)
-        EXPECT_EQ(ResolveURL(r.base, r.ref), r.out) << r.name;
+        EXPECT_EQ(resolveUrl(r.base, r.ref), r.out) << r.name;
 }
 
 // A second opinion: Python's urljoin over every row we claim to agree on.
@@ -144,11 +144,11 @@ TEST(ResolveUrl, AgreesWithPythonUrljoin)
 
 TEST(UrlHelpers, EncodeAndPaths)
 {
-    EXPECT_EQ(URLEncode("a b&c"), "a+b%26c");
-    EXPECT_EQ(URLEncode("\xe9-_.~/"), "%E9%2D%5F%2E%7E%2F");
-    EXPECT_EQ(URLEncode("AZaz09"), "AZaz09");
-    EXPECT_EQ(URLEncode(std::string("\0\xff", 2)), "%00%FF");
-    EXPECT_EQ(URLEncode(""), "");
+    EXPECT_EQ(urlEncode("a b&c"), "a+b%26c");
+    EXPECT_EQ(urlEncode("\xe9-_.~/"), "%E9%2D%5F%2E%7E%2F");
+    EXPECT_EQ(urlEncode("AZaz09"), "AZaz09");
+    EXPECT_EQ(urlEncode(std::string("\0\xff", 2)), "%00%FF");
+    EXPECT_EQ(urlEncode(""), "");
 
     struct Row
     {
@@ -166,36 +166,36 @@ TEST(UrlHelpers, EncodeAndPaths)
         {"", "", "", ""},
     };
     for (const auto &r : rows) {
-        EXPECT_EQ(FileNameOf(r.in), r.fileName) << r.in;
-        EXPECT_EQ(PathOf(r.in), r.path) << r.in;
-        EXPECT_EQ(ExtOf(r.in), r.ext) << r.in;
+        EXPECT_EQ(fileNameOf(r.in), r.fileName) << r.in;
+        EXPECT_EQ(pathOf(r.in), r.path) << r.in;
+        EXPECT_EQ(extOf(r.in), r.ext) << r.in;
     }
 
-    EXPECT_EQ(StripTrailingSlash("a//"), "a/");
-    EXPECT_EQ(StripTrailingSlash("a\\"), "a");
-    EXPECT_EQ(StripTrailingSlash(""), "");
-    EXPECT_EQ(StripLeadingSlash("/a"), "a");
-    EXPECT_EQ(StripLeadingSlash("\\\\a"), "\\a");
-    EXPECT_EQ(StripLeadingSlash(""), "");
-    EXPECT_EQ(FixSlashes("a\\b\\c"), "a/b/c");
-    EXPECT_FALSE(UsesSlashes("a\\b"));
-    EXPECT_TRUE(UsesSlashes("a/b\\c"));
-    EXPECT_TRUE(UsesSlashes(""));
+    EXPECT_EQ(stripTrailingSlash("a//"), "a/");
+    EXPECT_EQ(stripTrailingSlash("a\\"), "a");
+    EXPECT_EQ(stripTrailingSlash(""), "");
+    EXPECT_EQ(stripLeadingSlash("/a"), "a");
+    EXPECT_EQ(stripLeadingSlash("\\\\a"), "\\a");
+    EXPECT_EQ(stripLeadingSlash(""), "");
+    EXPECT_EQ(fixSlashes("a\\b\\c"), "a/b/c");
+    EXPECT_FALSE(usesSlashes("a\\b"));
+    EXPECT_TRUE(usesSlashes("a/b\\c"));
+    EXPECT_TRUE(usesSlashes(""));
 }
 
 TEST(HtmlSearch, MarkersAndAttributes)
 {
-    EXPECT_EQ(SmallerPos(0, 5), 5u);
-    EXPECT_EQ(SmallerPos(5, 0), 5u);
-    EXPECT_EQ(SmallerPos(3, 5), 3u);
-    EXPECT_EQ(SmallerPos(0, 0), 0u);
-    EXPECT_EQ(StrPosCI("abcDEF", "def"), 4u);
-    EXPECT_EQ(StrPosCI("abc", ""), 0u);
-    EXPECT_EQ(StrPosCI("abc", "x"), 0u);
+    EXPECT_EQ(smallerPos(0, 5), 5u);
+    EXPECT_EQ(smallerPos(5, 0), 5u);
+    EXPECT_EQ(smallerPos(3, 5), 3u);
+    EXPECT_EQ(smallerPos(0, 0), 0u);
+    EXPECT_EQ(strPosCi("abcDEF", "def"), 4u);
+    EXPECT_EQ(strPosCi("abc", ""), 0u);
+    EXPECT_EQ(strPosCi("abc", "x"), 0u);
 
-    EXPECT_EQ(TextBetween("x<IMG src=a>y<img b>", "<img", ">"), "<IMG src=a>");
-    EXPECT_EQ(TextBetween("x<IMG src=a", "<img", ">"), "");
-    EXPECT_EQ(TextBetween("<!-->x-->", "<!--", "-->"), "<!-->x-->") << "the end marker follows the start marker";
+    EXPECT_EQ(textBetween("x<IMG src=a>y<img b>", "<img", ">"), "<IMG src=a>");
+    EXPECT_EQ(textBetween("x<IMG src=a", "<img", ">"), "");
+    EXPECT_EQ(textBetween("<!-->x-->", "<!--", "-->"), "<!-->x-->") << "the end marker follows the start marker";
 
     struct Row
     {
@@ -216,7 +216,7 @@ TEST(HtmlSearch, MarkersAndAttributes)
         {"no span", "<p src=a>", "src=", ""},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(AttributeValue(r.text, "<IMG", ">", r.attr), r.value) << r.name;
+        EXPECT_EQ(attributeValue(r.text, "<IMG", ">", r.attr), r.value) << r.name;
 }
 
 TEST(HtmlSearch, FindTagAround)
@@ -235,17 +235,17 @@ TEST(HtmlSearch, FindTagAround)
     };
     for (const auto &r : rows) {
         long long s = 99, e = 99;
-        EXPECT_EQ(FindTagAround(text, "<m", ">", r.offset, s, e), r.tag) << r.offset;
+        EXPECT_EQ(findTagAround(text, "<m", ">", r.offset, s, e), r.tag) << r.offset;
         EXPECT_EQ(s, r.start) << r.offset;
         EXPECT_EQ(e, r.end) << r.offset;
     }
     // Empty markers mean "not found"; they never loop.
     long long s = 0, e = 0;
-    EXPECT_EQ(FindTagAround(text, "", ">", 3, s, e), "");
-    EXPECT_EQ(FindTagAround(text, "<m", "", 3, s, e), "");
+    EXPECT_EQ(findTagAround(text, "", ">", 3, s, e), "");
+    EXPECT_EQ(findTagAround(text, "<m", "", 3, s, e), "");
     EXPECT_EQ(s, -1);
-    EXPECT_EQ(TextBetween(text, "", ">"), "");
-    EXPECT_EQ(TextBetween(text, "<m", ""), "");
+    EXPECT_EQ(textBetween(text, "", ">"), "");
+    EXPECT_EQ(textBetween(text, "<m", ""), "");
 }
 
 } // namespace

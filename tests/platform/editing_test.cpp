@@ -1,6 +1,6 @@
 // The editing component against the real web engine, off-screen.
 #include "platform/EngineCheck.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "support/TempDir.h"
 
 #include <QClipboard>
@@ -72,14 +72,14 @@ protected:
     void SetUp() override
     {
         QString problem;
-        ASSERT_TRUE(EditingEngineAvailable(&problem)) << problem.toStdString();
-        m_edit = std::make_unique<TProfDHTMLEdit>();
+        ASSERT_TRUE(editingEngineAvailable(&problem)) << problem.toStdString();
+        m_edit = std::make_unique<HtmlEditor>();
         // Tests run side by side, each starting an engine; loads get more
         // time than the 5 s of the editor window.
-        m_edit->Timeout = 60;
+        m_edit->m_timeout = 60;
         m_edit->resize(640, 480);
         m_edit->show();
-        QSignalSpy created(m_edit.get(), &TProfDHTMLEdit::created);
+        QSignalSpy created(m_edit.get(), &HtmlEditor::created);
         ASSERT_TRUE(created.wait(60000)) << "the engine never got its first document ready";
         EXPECT_EQ(created.count(), 1);
     }
@@ -87,7 +87,7 @@ protected:
     // Waits, with a time-out, until a pushed state makes pred true.
     bool waitForDisplay(const std::function<bool()> &pred, int ms = 30000)
     {
-        QSignalSpy spy(m_edit.get(), &TProfDHTMLEdit::displayChanged);
+        QSignalSpy spy(m_edit.get(), &HtmlEditor::displayChanged);
         QDeadlineTimer deadline(ms);
         while (!pred()) {
             if (deadline.hasExpired() || !spy.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
@@ -98,7 +98,7 @@ protected:
 
     void load(const std::string &html) { ASSERT_TRUE(m_edit->setDocumentHtml(html)); }
 
-    std::unique_ptr<TProfDHTMLEdit> m_edit;
+    std::unique_ptr<HtmlEditor> m_edit;
 };
 
 // A web server on loopback for the pictures of a post: it records the paths
@@ -194,7 +194,7 @@ TEST_F(Editing, ADeadPageProcessGivesBackWhatWasTyped)
     ASSERT_TRUE(m_edit->isModified());
     // Time for the copy (a second after the change) to be taken.
     QTest::qWait(3000);
-    QSignalSpy restored(m_edit.get(), &TProfDHTMLEdit::documentRestored);
+    QSignalSpy restored(m_edit.get(), &HtmlEditor::documentRestored);
     const qint64 pid = m_edit->pageProcessId();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
@@ -235,7 +235,7 @@ TEST_F(Editing, ScriptsOfAPostNeverRun)
          "<svg onload=\"" + mark + "'svg')\"></svg>"
          "<iframe srcdoc=\"<script>parent." + mark + "'frame')</script>\"></iframe>"
          "</body></html>");
-    QSignalSpy complete(m_edit.get(), &TProfDHTMLEdit::documentComplete);
+    QSignalSpy complete(m_edit.get(), &HtmlEditor::documentComplete);
     ASSERT_TRUE(complete.wait(60000)) << "the load (picture included) never completed";
     const std::string html = m_edit->documentHtml();
     EXPECT_EQ(html.rfind("<html><head><script>", 0), 0u) << "the root element was marked: " << html;
@@ -250,23 +250,23 @@ TEST_F(Editing, CommandsFormatTheSelection)
         EditCommand command;
         std::string argument;
         std::string body;
-        std::function<bool(TProfDHTMLEdit &)> stateOn;
+        std::function<bool(HtmlEditor &)> stateOn;
         std::string doc = "<p>one two three</p>";
     };
     const Row rows[] = {
-        {"bold", EditCommand::Bold, "", "<p>one <b>two</b> three</p>", [](TProfDHTMLEdit &e) { return e.isBold(); }},
+        {"bold", EditCommand::Bold, "", "<p>one <b>two</b> three</p>", [](HtmlEditor &e) { return e.isBold(); }},
         {"italic", EditCommand::Italic, "", "<p>one <i>two</i> three</p>",
-         [](TProfDHTMLEdit &e) { return e.isItalic(); }},
+         [](HtmlEditor &e) { return e.isItalic(); }},
         {"underline", EditCommand::Underline, "", "<p>one <u>two</u> three</p>",
-         [](TProfDHTMLEdit &e) { return e.isUnderline(); }},
+         [](HtmlEditor &e) { return e.isUnderline(); }},
         {"font size in points", EditCommand::FontSize, "24", "<p>one <font size=\"6\">two</font> three</p>",
-         [](TProfDHTMLEdit &e) { return e.fontSize() == 24; }},
+         [](HtmlEditor &e) { return e.fontSize() == 24; }},
         {"colour", EditCommand::ForeColor, "#ff0000", "<p>one <font color=\"#ff0000\">two</font> three</p>",
-         [](TProfDHTMLEdit &e) { return e.foreColor() == QColor(Qt::red); }},
+         [](HtmlEditor &e) { return e.foreColor() == QColor(Qt::red); }},
         {"centre", EditCommand::JustifyCenter, "", "<p style=\"text-align: center; \">one two three</p>",
-         [](TProfDHTMLEdit &e) { return e.justify() == JustifyCenter; }},
+         [](HtmlEditor &e) { return e.justify() == JustifyCenter; }},
         {"alignment removed", EditCommand::JustifyNone, "", "<p>one two three</p>",
-         [](TProfDHTMLEdit &e) { return e.justify() == JustifyNone; }, "<p align=\"right\">one two three</p>"},
+         [](HtmlEditor &e) { return e.justify() == JustifyNone; }, "<p align=\"right\">one two three</p>"},
     };
     for (const Row &r : rows) {
         load(r.doc);
@@ -391,18 +391,18 @@ TEST_F(Editing, TablesAtTheCaret)
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(caption, "Cap");
-    EXPECT_EQ(m_edit->TableAttrs.Width, 100);
-    EXPECT_TRUE(m_edit->TableAttrs.WidthInPercent);
+    EXPECT_EQ(m_edit->m_tableAttrs.width, 100);
+    EXPECT_TRUE(m_edit->m_tableAttrs.widthInPercent);
 
     m_edit->execCommand(EditCommand::InsertRow);
     ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
     EXPECT_EQ(rows, 3);
 
-    m_edit->TableCellAttrs.BgColor = QColor(Qt::yellow);
-    m_edit->TableCellAttrs.NoWrap = true;
+    m_edit->m_tableCellAttrs.bgColor = QColor(Qt::yellow);
+    m_edit->m_tableCellAttrs.noWrap = true;
     m_edit->applyCellAttrs();
     ASSERT_TRUE(m_edit->getCellAttrs());
-    EXPECT_EQ(m_edit->TableCellAttrs.BgColor, QColor(Qt::yellow));
+    EXPECT_EQ(m_edit->m_tableCellAttrs.bgColor, QColor(Qt::yellow));
 
     m_edit->setTableInfo(1, 1, "");
     ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
@@ -454,7 +454,7 @@ TEST_F(Editing, NewDocumentLetsItsHandlerSetTheHtml)
     EXPECT_EQ(m_edit->bodyHtml(), "") << "without a handler the new document is empty";
 
     int calls = 0;
-    QObject::connect(m_edit.get(), &TProfDHTMLEdit::newDocumentStarted, m_edit.get(), [&] {
+    QObject::connect(m_edit.get(), &HtmlEditor::newDocumentStarted, m_edit.get(), [&] {
         ++calls;
         m_edit->setDocumentHtml("<p>initial</p>");
         m_edit->setModified(false);
@@ -484,7 +484,7 @@ TEST_F(Editing, WaitsAreGuarded)
 
     // A component destroyed while a read waits: the read ends with an error
     // instead of touching freed memory.
-    TProfDHTMLEdit *edit = m_edit.release();
+    HtmlEditor *edit = m_edit.release();
     QTimer::singleShot(0, [edit] { delete edit; });
     try {
         edit->bodyHtml();
@@ -497,9 +497,9 @@ TEST_F(Editing, WaitsAreGuarded)
 TEST_F(Editing, ReadsThatTimeOutThrow)
 {
     load("<p>x</p>");
-    m_edit->Timeout = 0;
+    m_edit->m_timeout = 0;
     EXPECT_THROW(m_edit->bodyHtml(), EditingError);
-    m_edit->Timeout = 60;
+    m_edit->m_timeout = 60;
     EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>") << "the late answer of the timed-out read is not taken for this one";
 }
 

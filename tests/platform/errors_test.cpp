@@ -88,10 +88,10 @@ TEST_F(ErrorHandlingTest, NotifyIsTheBackstopForSlots)
 
 TEST(EngineCheck, MissingHelperProcessIsReported)
 {
-    EXPECT_TRUE(EditingEngineAvailable()) << "the test machine has the engine installed";
+    EXPECT_TRUE(editingEngineAvailable()) << "the test machine has the engine installed";
     qputenv("QTWEBENGINEPROCESS_PATH", "/nonexistent/QtWebEngineProcess");
     QString problem;
-    EXPECT_FALSE(EditingEngineAvailable(&problem));
+    EXPECT_FALSE(editingEngineAvailable(&problem));
     EXPECT_EQ(problem, QStringLiteral("/nonexistent/QtWebEngineProcess"));
     qunsetenv("QTWEBENGINEPROCESS_PATH");
 }

@@ -1,4 +1,4 @@
-#include "shell/CmdlineSw.h"
+#include "shell/CommandLineSwitch.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(CmdLineSwitch, FindsTheFirstSwitchWhoseNameHoldsTheCharacter)
     };
     for (const auto &r : rows) {
         std::string value = "stale";
-        const bool found = GetCmdLineSwitchValue(kProgram + " " + r.params, 0, r.sw, true, value);
+        const bool found = getCmdLineSwitchValue(kProgram + " " + r.params, 0, r.sw, true, value);
         EXPECT_EQ(found, r.found) << r.name;
         EXPECT_EQ(value, r.value) << r.name;
     }
@@ -53,9 +53,9 @@ TEST(CmdLineSwitch, FindsTheFirstSwitchWhoseNameHoldsTheCharacter)
 TEST(CmdLineSwitch, CaseMattersOnlyWhenAsked)
 {
     std::string value;
-    EXPECT_FALSE(GetCmdLineSwitchValue(kProgram + " -A=1", 0, 'a', false, value));
-    EXPECT_TRUE(GetCmdLineSwitchValue(kProgram + " -A=1", 0, 'a', true, value));
-    EXPECT_FALSE(GetCmdLineSwitchValue(kProgram + " -a=1", 0, '\0', true, value));
+    EXPECT_FALSE(getCmdLineSwitchValue(kProgram + " -A=1", 0, 'a', false, value));
+    EXPECT_TRUE(getCmdLineSwitchValue(kProgram + " -A=1", 0, 'a', true, value));
+    EXPECT_FALSE(getCmdLineSwitchValue(kProgram + " -a=1", 0, '\0', true, value));
 }
 
 TEST(CmdLineSwitch, UnquotedProgramPathWithMinusBecomesASwitch)
@@ -64,13 +64,13 @@ TEST(CmdLineSwitch, UnquotedProgramPathWithMinusBecomesASwitch)
     // "apps" of the switch word "-apps/Pelora" holds "a", so it is found
     // before -a=Grabbox.
     std::string value;
-    ASSERT_TRUE(GetCmdLineSwitchValue("opt/my-apps/Pelora -a=Grabbox", 0, 'a', true, value));
+    ASSERT_TRUE(getCmdLineSwitchValue("opt/my-apps/Pelora -a=Grabbox", 0, 'a', true, value));
     EXPECT_EQ(value, "+");
     // With a blank in an unquoted path no switch is found at all.
-    EXPECT_FALSE(GetCmdLineSwitchValue("opt/my apps/Pelora -a=Grabbox", 0, 'a', true, value));
+    EXPECT_FALSE(getCmdLineSwitchValue("opt/my apps/Pelora -a=Grabbox", 0, 'a', true, value));
     // An absolute path starts with "/": unquoted, the whole line is taken
     // for the program, which is why the start-up quotes argument 0.
-    EXPECT_FALSE(GetCmdLineSwitchValue("/opt/Pelora -a=Grabbox", 0, 'a', true, value));
+    EXPECT_FALSE(getCmdLineSwitchValue("/opt/Pelora -a=Grabbox", 0, 'a', true, value));
 }
 
 TEST(StripQuotes, RemovesOneLevel)
@@ -80,7 +80,7 @@ TEST(StripQuotes, RemovesOneLevel)
         {"\"", "\""},     {"", ""},           {"\"a\"\"b\"", "a\"b"}, {"\"\"\"x\"\"\"", "\"x\""},
     };
     for (const auto &[in, out] : rows)
-        EXPECT_EQ(StripQuotes(in), out) << in;
+        EXPECT_EQ(stripQuotes(in), out) << in;
 }
 
 struct StartRow
@@ -108,7 +108,7 @@ TEST(StartRequest, RoleAndStartModeFromTheCommandLine)
         {"-a=Grabbox -p=\"-1\"", true, -2},
     };
     for (const auto &r : rows) {
-        const StartRequest req = ParseStartRequest(kProgram + " " + r.params);
+        const StartRequest req = parseStartRequest(kProgram + " " + r.params);
         EXPECT_EQ(req.grabbox, r.grabbox) << r.params;
         EXPECT_EQ(req.startMode, r.startMode) << r.params;
     }
@@ -116,16 +116,16 @@ TEST(StartRequest, RoleAndStartModeFromTheCommandLine)
 
 TEST(StartRequest, CommandLineRebuiltFromArguments)
 {
-    EXPECT_EQ(BuildCommandLine({"/tmp/a p/Pelora", "-a=Editor", "-p=\"-1\""}),
+    EXPECT_EQ(buildCommandLine({"/tmp/a p/Pelora", "-a=Editor", "-p=\"-1\""}),
               "\"/tmp/a p/Pelora\" -a=Editor -p=\"-1\"");
     // The program's folder never reaches the switch parser, whatever its name.
     for (const char *program : {"/tmp/a-p/Pelora", "/tmp/&#20013;&#25991; my\"dir/Pelora", "/tmp/-a=Grabbox/Pelora",
                                 "/tmp/x \"-p=\"7\"/Pelora"}) {
-        const StartRequest editor = ParseStartRequest(std::vector<std::string>{program, "-a=Editor", "-p=\"-1\""});
+        const StartRequest editor = parseStartRequest(std::vector<std::string>{program, "-a=Editor", "-p=\"-1\""});
         EXPECT_FALSE(editor.grabbox) << program;
         EXPECT_EQ(editor.startMode, -1) << program;
-        EXPECT_TRUE(ParseStartRequest(std::vector<std::string>{program, "-a=Grabbox"}).grabbox) << program;
-        const StartRequest none = ParseStartRequest(std::vector<std::string>{program});
+        EXPECT_TRUE(parseStartRequest(std::vector<std::string>{program, "-a=Grabbox"}).grabbox) << program;
+        const StartRequest none = parseStartRequest(std::vector<std::string>{program});
         EXPECT_FALSE(none.grabbox) << program;
         EXPECT_EQ(none.startMode, -2) << program;
     }

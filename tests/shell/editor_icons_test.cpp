@@ -33,7 +33,7 @@ protected:
         s_folder = new QTemporaryDir;
         ASSERT_TRUE(s_folder->isValid());
         ASSERT_TRUE(QDir(s_folder->path()).mkpath(QStringLiteral("Data")));
-        AppPath = s_folder->path().toStdString() + "/";
+        initAppPathsFrom(s_folder->path().toStdString() + "/Pelora", {});
         useIconTheme();
     }
     static void TearDownTestSuite()

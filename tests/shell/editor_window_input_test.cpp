@@ -3,7 +3,7 @@
 // start-up, and closing a changed post.
 #include "editor_window_support.h"
 
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorActions.h"
 #include "shell/EditorFiles.h"
 #include "shell/SpellCheckDialog.h"
@@ -33,15 +33,15 @@ protected:
     void SetUp() override { m_window = makeEditorWindow(); }
     void TearDown() override { m_window.reset(); }
 
-    Tdlg_PLRHTMLEditor &window() { return *m_window; }
-    TProfDHTMLEdit &edit() { return *m_window->DHTMLEdit; }
+    EditorWindow &window() { return *m_window; }
+    HtmlEditor &edit() { return *m_window->htmlEditor(); }
 
     // Loads a post as the start-up does, shows the window and waits until
     // the document has the keyboard focus.
     void open(std::string html)
     {
         std::string title = "Keys";
-        ASSERT_TRUE(window().EditPost(title, html));
+        ASSERT_TRUE(window().editPost(title, html));
         showEditorWindow(window());
         // A bare X server has no window manager to activate it.
         window().activateWindow();
@@ -54,7 +54,7 @@ protected:
     bool documentHasFocus() const
     {
         QWidget *f = QApplication::focusWidget();
-        return f && m_window->DHTMLEdit->isAncestorOf(f);
+        return f && m_window->htmlEditor()->isAncestorOf(f);
     }
 
     // A key pressed where the user's keys go: the focused widget.
@@ -82,7 +82,7 @@ protected:
 
     TestMessages m_messages;
     EditorWindowFolder m_folder;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
 };
 
 // Every shortcut of the command table, pressed into the focused document,
@@ -97,9 +97,9 @@ TEST_F(EditorInputTest, EveryShortcutReachesItsCommandFromTheDocument)
 
     // Only the routing is under test here: the commands' handlers are taken
     // off, and every command is enabled (states no longer follow the page).
-    QObject::disconnect(window().DHTMLEdit, &TProfDHTMLEdit::displayChanged, &window(), nullptr);
+    QObject::disconnect(window().htmlEditor(), &HtmlEditor::displayChanged, &window(), nullptr);
     int keys = 0;
-    for (QAction *a : window().ActionList_Editor()) {
+    for (QAction *a : window().editorActions()) {
         if (a->shortcuts().isEmpty())
             continue;
         QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
@@ -125,7 +125,7 @@ TEST_F(EditorInputTest, CtrlKOpensTheSpellCheckAndCtrlECenters)
     const std::string before = body();
 
     press(QKeySequence(QStringLiteral("Ctrl+K")));
-    auto *dialog = window().findChild<TSpellCheckDialog *>();
+    auto *dialog = window().findChild<SpellCheckDialog *>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000));
     EXPECT_EQ(body(), before);
@@ -134,7 +134,7 @@ TEST_F(EditorInputTest, CtrlKOpensTheSpellCheckAndCtrlECenters)
 
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    window().DHTMLEdit->focusDocument();
+    window().htmlEditor()->focusDocument();
     ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
     press(QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("center") != std::string::npos; }, 10000)) << body();
@@ -151,19 +151,19 @@ TEST_F(EditorInputTest, TypingAtStartUpGoesIntoThePost)
     open("<p>post</p>");
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new "));
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("new post") != std::string::npos; }, 10000)) << body();
-    EXPECT_FALSE(window().cxte_PostCount->hasFocus());
+    EXPECT_FALSE(window().postCountEdit()->hasFocus());
 }
 
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
 {
     // As the start-up does: a new window, the post, then the message loop.
     m_window.reset();
-    m_window = std::make_unique<Tdlg_PLRHTMLEditor>();
-    QSignalSpy loads(window().DHTMLEdit, &TProfDHTMLEdit::documentLoadStarted);
-    QSignalSpy created(window().DHTMLEdit, &TProfDHTMLEdit::created);
+    m_window = std::make_unique<EditorWindow>();
+    QSignalSpy loads(window().htmlEditor(), &HtmlEditor::documentLoadStarted);
+    QSignalSpy created(window().htmlEditor(), &HtmlEditor::created);
     std::string title = "Once";
     std::string html = "<p>loaded once</p>";
-    ASSERT_TRUE(window().EditPost(title, html));
+    ASSERT_TRUE(window().editPost(title, html));
     showEditorWindow(window());
     // The component's first document is reported from the event loop; by
     // then the post is shown, and it is not loaded again.
@@ -171,19 +171,24 @@ TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
     QCoreApplication::processEvents();
     EXPECT_NE(body().find("loaded once"), std::string::npos);
     EXPECT_EQ(loads.count(), 1);
-    EXPECT_FALSE(window().DHTMLEdit->isModified());
+    EXPECT_FALSE(window().htmlEditor()->isModified());
 }
 
 TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
 {
-    for (QAction *a : window().ActionList_Editor())
+    for (QAction *a : window().editorActions())
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     EXPECT_FALSE(window().windowIcon().isNull());
-    EXPECT_FALSE(window().findChild<QToolButton *>(QStringLiteral("dxBarLargeButton_Settings"))->icon().isNull());
+    EXPECT_FALSE(window().findChild<QToolButton *>(QStringLiteral("settingsButton"))->icon().isNull());
 
     window().resize(783, 533);
     showEditorWindow(window());
-    for (QToolBar *bar : {window().bigButtonsBar, window().fontBar, window().editBar, window().htmlBar}) {
+    auto *bigButtonsBar = window().findChild<QToolBar *>(QStringLiteral("bigButtonsBar"));
+    auto *fontBar = window().findChild<QToolBar *>(QStringLiteral("fontBar"));
+    auto *editBar = window().findChild<QToolBar *>(QStringLiteral("editBar"));
+    auto *htmlBar = window().findChild<QToolBar *>(QStringLiteral("htmlBar"));
+    for (QToolBar *bar : {bigButtonsBar, fontBar, editBar, htmlBar}) {
+        ASSERT_NE(bar, nullptr);
         SCOPED_TRACE(bar->windowTitle().toStdString());
         auto *chevron = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
         ASSERT_NE(chevron, nullptr);
@@ -196,7 +201,7 @@ TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
             EXPECT_TRUE(w->isVisible()) << a->text().toStdString();
             EXPECT_TRUE(bar->rect().contains(w->geometry())) << a->text().toStdString();
             // Small bars show pictures, with the caption as tool tip.
-            if (bar != window().bigButtonsBar && !qobject_cast<QWidgetAction *>(a)) {
+            if (bar != bigButtonsBar && !qobject_cast<QWidgetAction *>(a)) {
                 auto *button = qobject_cast<QToolButton *>(w);
                 ASSERT_NE(button, nullptr);
                 EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -210,7 +215,7 @@ TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
 // a pick in the bar's box.
 TEST_F(EditorInputTest, EditFontMenuHoldsTheFontBoxes)
 {
-    QMenu *menu = window().fontMenu;
+    auto *menu = window().findChild<QMenu *>(QStringLiteral("fontMenu"));
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> entries;
     for (QAction *a : menu->actions()) {
@@ -222,14 +227,15 @@ TEST_F(EditorInputTest, EditFontMenuHoldsTheFontBoxes)
             entries.push_back(a->objectName().toStdString());
     }
     EXPECT_EQ(entries, (std::vector<std::string>{"fontNameMenuBox", "fontSizeMenuBox", "fontColorMenuBox", "-",
-                                                 "act_FontSelect"}));
+                                                 "selectFont"}));
 
     open("<p>sized text</p>");
     edit().execCommand(EditCommand::SelectAll);
-    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().fontSizeBox->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().fontSizeBox()->isEnabled(); }));
     menu->popup(window().mapToGlobal(QPoint(10, 10)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QComboBox *size = window().fontSizeMenuBox;
+    auto *size = window().findChild<QComboBox *>(QStringLiteral("fontSizeMenuBox"));
+    ASSERT_NE(size, nullptr);
     EXPECT_TRUE(size->isEnabled());
     EXPECT_EQ(size->count(), 7);
     // Picked with the keyboard as a user does in the open menu: typing the
@@ -237,7 +243,7 @@ TEST_F(EditorInputTest, EditFontMenuHoldsTheFontBoxes)
     size->setFocus();
     QTest::keyClicks(size, QStringLiteral("24"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("size=\"6\"") != std::string::npos; }, 10000)) << body();
-    EXPECT_EQ(window().fontSizeBox->currentText().toStdString(), "24");
+    EXPECT_EQ(window().fontSizeBox()->currentText().toStdString(), "24");
 }
 
 // The document's right-click menu is the editing popup.
@@ -246,14 +252,15 @@ TEST_F(EditorInputTest, RightClickShowsTheEditingPopup)
     open("<p>click here</p>");
     QWidget *input = QApplication::focusWidget();
     QTest::mouseClick(input, Qt::RightButton, {}, QPoint(20, 12));
-    QMenu *popup = window().editingPopup;
+    auto *popup = window().findChild<QMenu *>(QStringLiteral("editingPopup"));
+    ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
     std::vector<std::string> names;
     for (QAction *a : popup->actions())
         names.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() : a->objectName().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"act_Cut", "act_Copy", "act_Paste", "-", "act_EditUndo", "act_EditRedo",
+    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo",
                                                "-", "Format", "Paragraph", "Font", "HTML", "Table", "-",
-                                               "act_InsertHTML", "-", "act_Find"}));
+                                               "insertHtml", "-", "find"}));
     popup->close();
 }
 
@@ -272,11 +279,13 @@ TEST_F(EditorInputTest, PasteScrollsToTheCaret)
     data->setHtml(QString::fromStdString(pasted));
     data->setText(QStringLiteral("pasted"));
     QGuiApplication::clipboard()->setMimeData(data);
-    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().action("act_Paste")->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().action("paste")->isEnabled(); }));
     EXPECT_EQ(edit().scrollPosition().y(), 0);
     // Pasted with the mouse on the Edit Bar's button, the focus staying in
     // the document.
-    QWidget *button = window().editBar->widgetForAction(window().action("act_Paste"));
+    auto *editBar = window().findChild<QToolBar *>(QStringLiteral("editBar"));
+    ASSERT_NE(editBar, nullptr);
+    QWidget *button = editBar->widgetForAction(window().action("paste"));
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("pasted 119") != std::string::npos; }, 10000));
@@ -299,7 +308,7 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     showEditorWindow(window());
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    window().DHTMLEdit->focusDocument();
+    window().htmlEditor()->focusDocument();
     ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return body().find("more") != std::string::npos; }, 10000));
@@ -317,19 +326,19 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     // A changed title counts too.
     showEditorWindow(window());
     m_messages.shown.clear();
-    window().cxte_ItemTitle->setFocus();
-    QTest::keyClicks(window().cxte_ItemTitle, QStringLiteral("!"));
+    window().titleEdit()->setFocus();
+    QTest::keyClicks(window().titleEdit(), QStringLiteral("!"));
     m_messages.answers.push_back(MsgResult::No);
     window().close();
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{question});
     EXPECT_TRUE(window().isVisible());
 
     // A document just saved to a file is no longer a change to lose.
-    window().cxte_ItemTitle->setModified(false);
-    window().DHTMLEdit->insertHtmlAtCaret("<i>saved</i>");
-    ASSERT_TRUE(window().DHTMLEdit->isModified());
+    window().titleEdit()->setModified(false);
+    window().htmlEditor()->insertHtmlAtCaret("<i>saved</i>");
+    ASSERT_TRUE(window().htmlEditor()->isModified());
     QTemporaryDir dir;
-    ASSERT_TRUE(SaveToHTMLFile(window(), dir.filePath(QStringLiteral("saved.htm")).toStdString()));
+    ASSERT_TRUE(saveToHtmlFile(window(), dir.filePath(QStringLiteral("saved.htm")).toStdString()));
     m_messages.shown.clear();
     window().close();
     EXPECT_TRUE(m_messages.texts().empty());

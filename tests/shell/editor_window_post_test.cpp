@@ -4,7 +4,7 @@
 #include "editor_window_support.h"
 
 #include "platform/CheckComboBox.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/blog_support.h"
 #include "support/TestMessages.h"
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override { m_window.reset(); }
 
-    Tdlg_PLRHTMLEditor &window() { return *m_window; }
+    EditorWindow &window() { return *m_window; }
 
     // The scripted server as a MetaWeblog publisher, shown in the Server box.
     void addScriptedPublisher()
@@ -49,9 +49,9 @@ protected:
         m_folder.addPublisher(pub);
     }
 
-    void load(std::string title, std::string html) { ASSERT_TRUE(window().EditPost(title, html)); }
+    void load(std::string title, std::string html) { ASSERT_TRUE(window().editPost(title, html)); }
 
-    void post() { window().action("act_BlogPost")->trigger(); }
+    void post() { window().action("publishPost")->trigger(); }
 
     // The n-th request since the last reset, decoded by xmlrpc.client.
     QJsonObject request(int n) { return xmlrpcTool({QStringLiteral("decode")}, m_peer.body(n)); }
@@ -64,7 +64,7 @@ protected:
     TestMessages m_messages;
     EditorWindowFolder m_folder;
     BlogPeer &m_peer = BlogPeer::instance();
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
 };
 
 struct EmptyRow
@@ -135,7 +135,7 @@ TEST_F(EditorPostTest, TitlePrompt)
         const std::vector<std::string> asked{std::string("Post Title|Please provide a title for this post :|")
                                              + row.boxTitle};
         EXPECT_EQ(m_messages.queries, row.asks ? asked : std::vector<std::string>{});
-        EXPECT_EQ(window().cxte_ItemTitle->text().toStdString(), row.boxAfter);
+        EXPECT_EQ(window().titleEdit()->text().toStdString(), row.boxAfter);
         if (!row.sentTitle) {
             EXPECT_EQ(m_peer.requestCount(), 0);
             EXPECT_TRUE(m_messages.shown.empty());
@@ -146,7 +146,7 @@ TEST_F(EditorPostTest, TitlePrompt)
         EXPECT_EQ(r.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
         EXPECT_EQ(postStruct(r).value(QStringLiteral("title")).toString().toStdString(), *row.sentTitle);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content Published to PostID 77"});
-        EXPECT_EQ(window().CurrentPostID(), "77") << "the published post is the current one: Post again updates it";
+        EXPECT_EQ(window().currentPostId(), "77") << "the published post is the current one: Post again updates it";
     }
 }
 
@@ -157,9 +157,9 @@ TEST_F(EditorPostTest, SendsTheBodyAsTheEngineHasItWithPlaceholdersFilled)
     window().setClock([] { return QDateTime(QDate(2007, 6, 4), QTime(13, 5, 9)); });
     load("Doc", "<html><head><title>Head text</title></head><body class=\"post\" bgcolor=\"#ffffff\">"
                 "<p>Caf\xe9 &#20013; <!-- note --></p><p>*__KelvoraKeywords__*|*__kelvoraguid__*</p></body></html>");
-    window().cxte_Keywords->setText(QStringLiteral("one, two"));
+    window().tagsEdit()->setText(QStringLiteral("one, two"));
     // A title typed with a character the code page lacks.
-    window().cxte_ItemTitle->setText(QStringLiteral("Doc \u4e2d"));
+    window().titleEdit()->setText(QStringLiteral("Doc \u4e2d"));
     m_peer.answer("metaWeblog.newPost", rpcResponse(str("78")));
     post();
 
@@ -167,7 +167,7 @@ TEST_F(EditorPostTest, SendsTheBodyAsTheEngineHasItWithPlaceholdersFilled)
     const QJsonObject sent = postStruct(request(1));
     // A character the code page lacks leaves as itself.
     EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Doc \u4e2d"));
-    EXPECT_EQ(window().cxte_ItemTitle->text(), QStringLiteral("Doc \u4e2d")) << "the title box keeps what was typed";
+    EXPECT_EQ(window().titleEdit()->text(), QStringLiteral("Doc \u4e2d")) << "the title box keeps what was typed";
     const std::string description = sent.value(QStringLiteral("description")).toString().toStdString();
     // Only the body's content: neither the head nor the body tag.
     EXPECT_EQ(description.find("Head text"), std::string::npos) << description;
@@ -179,7 +179,7 @@ TEST_F(EditorPostTest, SendsTheBodyAsTheEngineHasItWithPlaceholdersFilled)
         << description;
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content Published to PostID 78"});
     // The document keeps its placeholders; only the text sent was filled.
-    const std::string body = window().DHTMLEdit->bodyHtml();
+    const std::string body = window().htmlEditor()->bodyHtml();
     EXPECT_NE(body.find("*__KelvoraKeywords__*|*__kelvoraguid__*"), std::string::npos) << body;
 }
 
@@ -187,7 +187,7 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
 {
     addScriptedPublisher();
     showEditorWindow(window());
-    CheckComboBox *box = window().cxccb_Categories;
+    CheckComboBox *box = window().categoriesBox();
     ASSERT_TRUE(box->isEnabled());
 
     // Dropping the box down loads the categories once: sorted ignoring case,
@@ -217,16 +217,16 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     box->setChecked(1, true);
     load("Cats", "<p>Body</p>");
     // The Tags box goes out as the post's keywords.
-    window().cxte_Keywords->setText(QString::fromUtf8("alpha, Caf\u00e9"));
+    window().tagsEdit()->setText(QString::fromUtf8("alpha, Caf\u00e9"));
     m_peer.answer("metaWeblog.newPost", rpcResponse(str("80")));
-    QAction *postAction = window().action("act_BlogPost");
+    QAction *postAction = window().action("publishPost");
     post();
     ASSERT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("categories")).toArray(),
               (QJsonArray{QStringLiteral("alpha"), QStringLiteral("Zeta")}));
     EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("mt_keywords")).toString(), QString::fromUtf8("alpha, Caf\u00e9"));
     // The published post is now the window's post.
-    EXPECT_EQ(window().CurrentPostID(), "80");
+    EXPECT_EQ(window().currentPostId(), "80");
     EXPECT_EQ(postAction->text(), QStringLiteral("Edit Post"));
 
     // Post again updates it, with the categories still checked and the tags kept.
@@ -249,7 +249,7 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     const QJsonObject fresh = request(4);
     EXPECT_EQ(fresh.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
     EXPECT_FALSE(postStruct(fresh).contains(QStringLiteral("categories")));
-    EXPECT_EQ(window().CurrentPostID(), "81");
+    EXPECT_EQ(window().currentPostId(), "81");
     EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{"Content Published to PostID 80", "Content updated on server.",
                                                             "Content Published to PostID 81"}));
 }
@@ -261,7 +261,7 @@ TEST_F(EditorPostTest, CategoriesAreCheckedWithTheMouse)
 {
     addScriptedPublisher();
     showEditorWindow(window());
-    CheckComboBox *box = window().cxccb_Categories;
+    CheckComboBox *box = window().categoriesBox();
     ASSERT_TRUE(box->isEnabled());
     auto category = [](const std::string &name) {
         return "<value><struct><member><name>description</name>" + str(name) + "</member>"
@@ -323,7 +323,7 @@ TEST_F(EditorPostTest, CategoriesAreCheckedWithTheMouse)
 TEST_F(EditorPostTest, NoPublisherAsksForOneAndRefillsTheServerBox)
 {
     showEditorWindow(window());
-    ASSERT_EQ(window().dxBarCombo_Server->count(), 0);
+    ASSERT_EQ(window().serverBox()->count(), 0);
     // The Publishers dialog, where the user adds a publisher and closes with OK.
     int dialogs = 0;
     setBlogDialogs({[&](PublisherStore *) {
@@ -332,7 +332,7 @@ TEST_F(EditorPostTest, NoPublisherAsksForOneAndRefillsTheServerBox)
                         return true;
                     },
                     {}});
-    QSignalSpy changes(&window(), &Tdlg_PLRHTMLEditor::serverChanged);
+    QSignalSpy changes(&window(), &EditorWindow::serverChanged);
     load("T", "<p>Body</p>");
     post();
     setBlogDialogs({});
@@ -341,8 +341,8 @@ TEST_F(EditorPostTest, NoPublisherAsksForOneAndRefillsTheServerBox)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(m_peer.requestCount(), 0);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(window().dxBarCombo_Server->currentText().toStdString(), "Scripted");
-    EXPECT_TRUE(window().cxccb_Categories->isEnabled());
+    EXPECT_EQ(window().serverBox()->currentText().toStdString(), "Scripted");
+    EXPECT_TRUE(window().categoriesBox()->isEnabled());
 }
 
 } // namespace

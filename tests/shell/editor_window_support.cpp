@@ -1,9 +1,9 @@
 #include "editor_window_support.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorEditing.h"
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
@@ -24,20 +24,20 @@ EditorWindowFolder::EditorWindowFolder()
     // The program lives in "<tmp>/Pelora/": its settings and Data folder are there.
     const std::string exe = m_dir.path().toStdString() + "/Pelora/Pelora";
     QDir().mkpath(m_dir.path() + QStringLiteral("/Pelora"));
-    InitAppPathsFrom(exe, {exe});
-    CreatePlrINI();
-    m_dm = std::make_unique<Tdm_Pelora>();
+    initAppPathsFrom(exe, {exe});
+    createProgramSettings();
+    m_dm = std::make_unique<DataModule>();
 }
 
 EditorWindowFolder::~EditorWindowFolder()
 {
     m_dm.reset();
-    FreePlrINI();
+    freeProgramSettings();
 }
 
 int32_t EditorWindowFolder::addPublisher(const TestPublisher &pub)
 {
-    DataRow row = DoNewRecord(dbTable::Publishers);
+    DataRow row = doNewRecord(dbTable::Publishers);
     const auto id = static_cast<int32_t>(row.asInt(dbField::UniqueID));
     row.set(dbField::DisplayName, pub.displayName);
     row.set(dbField::Host, pub.host);
@@ -45,35 +45,35 @@ int32_t EditorWindowFolder::addPublisher(const TestPublisher &pub)
     row.set(dbField::EndPoint, pub.endPoint);
     row.set(dbField::BlogID, pub.blogId);
     row.set(dbField::UName, pub.user);
-    row.set(dbField::PWD, tbl_PublishersPWDSetText(pub.password));
+    row.set(dbField::PWD, setPasswordText(pub.password));
     row.set(dbField::URL, pub.url);
     row.set(dbField::SupportedAPI, int64_t{pub.api});
     row.set(dbField::BlogAdminURL, pub.adminUrl);
-    PostNewRow(m_dm->Database(), row);
+    postNewRow(m_dm->database(), row);
     return id;
 }
 
-std::unique_ptr<Tdlg_PLRHTMLEditor> makeEditorWindow()
+std::unique_ptr<EditorWindow> makeEditorWindow()
 {
-    auto window = std::make_unique<Tdlg_PLRHTMLEditor>();
+    auto window = std::make_unique<EditorWindow>();
     // The component reports its first document from the event loop, after
     // the window's creation has returned.
-    QSignalSpy created(window->DHTMLEdit, &TProfDHTMLEdit::created);
+    QSignalSpy created(window->htmlEditor(), &HtmlEditor::created);
     EXPECT_TRUE(created.wait(60000)) << "the editing component never created its document";
     return window;
 }
 
-void showEditorWindow(Tdlg_PLRHTMLEditor &window)
+void showEditorWindow(EditorWindow &window)
 {
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
 
-bool waitForDisplay(Tdlg_PLRHTMLEditor &window, const std::function<bool()> &pred, int ms)
+bool waitForDisplay(EditorWindow &window, const std::function<bool()> &pred, int ms)
 {
     // The window's own connection was made first, so it has handled an
     // update before the spy's wait returns.
-    QSignalSpy spy(window.DHTMLEdit, &TProfDHTMLEdit::displayChanged);
+    QSignalSpy spy(window.htmlEditor(), &HtmlEditor::displayChanged);
     QDeadlineTimer deadline(ms);
     while (!pred()) {
         if (deadline.hasExpired() || !spy.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
@@ -89,9 +89,9 @@ FakePrinters::FakePrinters(bool present)
 
 FakePrinters::~FakePrinters() { setPrinterCheck(nullptr); }
 
-bool pickServer(Tdlg_PLRHTMLEditor &window, const std::string &displayName)
+bool pickServer(EditorWindow &window, const std::string &displayName)
 {
-    QComboBox *box = window.dxBarCombo_Server;
+    QComboBox *box = window.serverBox();
     const int index = box->findText(QString::fromStdString(displayName));
     if (index < 0)
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the editor window tests:
-// - a program folder of its own (AppPath, settings, Data folder) with the real
+// - a program folder of its own (appPath(), settings, Data folder) with the real
 //   data module over it, and Publishers rows added as the Publishers grid adds
 //   them;
 // - the window as the start-up makes it, with its editing component ready;
@@ -28,24 +28,24 @@ public:
 
     // Adds a Publishers row and returns its UniqueID.
     int32_t addPublisher(const TestPublisher &pub);
-    Tdm_Pelora &dataModule() { return *m_dm; }
+    DataModule &dataModule() { return *m_dm; }
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Tdm_Pelora> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 };
 
 // A new editor window whose component has created its first document, so
-// that EditPost loads the post at once.
-std::unique_ptr<Tdlg_PLRHTMLEditor> makeEditorWindow();
+// that editPost loads the post at once.
+std::unique_ptr<EditorWindow> makeEditorWindow();
 
 // Shows the window as the message loop does and waits until it is exposed.
-void showEditorWindow(Tdlg_PLRHTMLEditor &window);
+void showEditorWindow(EditorWindow &window);
 
 // The window's commands follow the states its component pushes from the event
 // loop (displayChanged). Waits, with a time-out, until pred holds, checking it
 // again after each update the window has handled; answers pred at the end.
-bool waitForDisplay(Tdlg_PLRHTMLEditor &window, const std::function<bool()> &pred, int ms = 30000);
+bool waitForDisplay(EditorWindow &window, const std::function<bool()> &pred, int ms = 30000);
 
 // While it lives, the window's Print and Preview... see a system with (or
 // without) a printer; the build machines have none. Takes effect at the next
@@ -61,7 +61,7 @@ public:
 
 // Picks an entry of the Server box as the user does; false when there is no
 // entry with that text.
-bool pickServer(Tdlg_PLRHTMLEditor &window, const std::string &displayName);
+bool pickServer(EditorWindow &window, const std::string &displayName);
 
 // Runs tests/shell/editor_window_xmlrpc.py with the arguments (and standard
 // input) and returns the JSON object it prints.

@@ -5,7 +5,7 @@
 
 #include "platform/CheckComboBox.h"
 #include "platform/Cp1252.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -42,71 +42,71 @@ struct ActionRow
 // Every action of the window in the order of its action list, as it must be
 // right after creation.
 const ActionRow kActionRows[] = {
-    {"act_BlogPost", "Post Blog", "Ctrl+Return", false, true, "Post"},
-    {"act_BlogConfigure", "Configure Publishers..."},
-    {"act_ConfigurePelora", "Configure Pelora..."},
-    {"act_ConfigureEmail", "Configure EMail..."},
-    {"act_ConfigureProxy", "Configure Proxy Server..."},
-    {"act_Help", "Pelora User Guide..."},
-    {"act_FAQ", "Pelora FAQ..."},
-    {"act_HelpAbout", "About Pelora..."},
-    {"act_UploadFile", "Upload File..."},
-    {"act_RefreshPosts", "Refresh Posts"},
-    {"act_GetPost", "Get Post"},
-    {"act_DeletePost", "Delete Post"},
-    {"act_AdminBlog", "Publisher Administration..."},
-    {"act_PostToEmail", "Post Email"},
-    {"act_InsertHTML", "Insert HTML"},
-    {"act_Kelvora", "Advertising"},
-    {"act_Technorati", "Technorati"},
-    {"act_Advert_Banner", "P Banner", "", true},
-    {"act_KelvoraBannerDesigner", "Advertising Banner Designer"},
-    {"act_FileSaveToFile", "Save To File...", "Ctrl+S"},
-    {"act_FileLoadFromFile", "Load From File..."},
-    {"act_FileSaveRTF", "Save as RTF..."},
-    {"act_FilePrint", "Print", "Ctrl+P"},
-    {"act_FilePreview", "Preview..."},
-    {"act_FileClose", "Close", "Ctrl+F4"},
-    {"act_FileSaveAndClose", "Save and Close", "", false, true, "Save"},
-    {"act_SpellCheck", "Spell Check", "Ctrl+K"},
-    {"act_Thesaurus", "Thesaurus"},
-    {"act_SpellSetup", "Spell Setup..."},
-    {"act_Cut", "Cut", "Ctrl+X"},
-    {"act_Copy", "Copy", "Ctrl+C"},
-    {"act_Paste", "Paste", "Ctrl+V"},
-    {"act_Find", "Find...", "Ctrl+F"},
-    {"act_EditUndo", "Undo", "Ctrl+Z"},
-    {"act_EditRedo", "Redo", "Shift+Ctrl+Z"},
-    {"act_Bold", "Bold", "Ctrl+B", true},
-    {"act_Italic", "Italic", "Ctrl+I", true},
-    {"act_Underline", "Underline", "Ctrl+U", true},
-    {"act_FontSelect", "Select Font..."},
-    {"act_HTMLAddHyperlink", "Add Hyperlink..."},
-    {"act_HTMLAddImage", "Add Image...", "Shift+Ctrl+I"},
-    {"act_HTMLAddHR", "Add HR"},
-    {"act_Paragraph_Align_None", "None", "Ctrl+Q", true},
-    {"act_Paragraph_Align_Left", "Left", "Ctrl+L", true},
-    {"act_Paragraph_Align_Right", "Right", "Ctrl+R", true},
-    {"act_Paragraph_Align_Center", "Center", "Ctrl+E", true},
-    {"act_Paragraph_Align_Justify", "Justify", "Ctrl+J", true},
-    {"act_Paragraph_Bullets_None", "None", "", true},
-    {"act_Paragraph_Bullets_Bullets", "Bullets", "", true},
-    {"act_Paragraph_Bullets_Numbers", "Numbers", "", true},
-    {"act_Paragraph_Indent_Increase", "Increase Indent", "Ctrl+M"},
-    {"act_Paragraph_Indent_Decrease", "Decrease Indent", "Shift+Ctrl+M"},
-    {"act_ViewEditor", "WYSIWYG Editor", "", true, false},
-    {"act_ViewSource", "Source Code", "", true, false},
-    {"act_Table_Insert_Table", "Insert Table"},
-    {"act_Table_Properties", "Properties"},
-    {"act_Table_ShowGridlines", "Show Gridlines", "", true},
-    {"act_Table_Insert_Row", "Insert Row"},
-    {"act_Table_Insert_Column", "Insert Column"},
-    {"act_Table_Insert_Cell", "Insert Cell"},
-    {"act_Table_Delete_Row", "Delete Row"},
-    {"act_Table_Delete_Column", "Delete Column"},
-    {"act_Table_Delete_Cells", "Delete Cell(s)"},
-    {"act_Table_MergeCells", "Merge Cells"},
-    {"act_Table_SplitCells", "Split Cells"},
+    {"publishPost", "Post Blog", "Ctrl+Return", false, true, "Post"},
+    {"configurePublishers", "Configure Publishers..."},
+    {"configureProgram", "Configure Pelora..."},
+    {"configureEmail", "Configure EMail..."},
+    {"configureProxy", "Configure Proxy Server..."},
+    {"showHelp", "Pelora User Guide..."},
+    {"showFaq", "Pelora FAQ..."},
+    {"showAbout", "About Pelora..."},
+    {"uploadFile", "Upload File..."},
+    {"refreshPosts", "Refresh Posts"},
+    {"getPost", "Get Post"},
+    {"deletePost", "Delete Post"},
+    {"administerBlog", "Publisher Administration..."},
+    {"postToEmail", "Post Email"},
+    {"insertHtml", "Insert HTML"},
+    {"configureAdvertising", "Advertising"},
+    {"insertTechnoratiTags", "Technorati"},
+    {"toggleAdvertisingBanner", "P Banner", "", true},
+    {"openBannerDesigner", "Advertising Banner Designer"},
+    {"saveToFile", "Save To File...", "Ctrl+S"},
+    {"loadFromFile", "Load From File..."},
+    {"saveAsRtf", "Save as RTF..."},
+    {"print", "Print", "Ctrl+P"},
+    {"printPreview", "Preview..."},
+    {"closePost", "Close", "Ctrl+F4"},
+    {"saveAndClose", "Save and Close", "", false, true, "Save"},
+    {"spellCheck", "Spell Check", "Ctrl+K"},
+    {"thesaurus", "Thesaurus"},
+    {"spellSetup", "Spell Setup..."},
+    {"cut", "Cut", "Ctrl+X"},
+    {"copy", "Copy", "Ctrl+C"},
+    {"paste", "Paste", "Ctrl+V"},
+    {"find", "Find...", "Ctrl+F"},
+    {"undo", "Undo", "Ctrl+Z"},
+    {"redo", "Redo", "Shift+Ctrl+Z"},
+    {"bold", "Bold", "Ctrl+B", true},
+    {"italic", "Italic", "Ctrl+I", true},
+    {"underline", "Underline", "Ctrl+U", true},
+    {"selectFont", "Select Font..."},
+    {"addHyperlink", "Add Hyperlink..."},
+    {"addImage", "Add Image...", "Shift+Ctrl+I"},
+    {"addHorizontalRule", "Add HR"},
+    {"alignNone", "None", "Ctrl+Q", true},
+    {"alignLeft", "Left", "Ctrl+L", true},
+    {"alignRight", "Right", "Ctrl+R", true},
+    {"alignCenter", "Center", "Ctrl+E", true},
+    {"alignJustify", "Justify", "Ctrl+J", true},
+    {"noList", "None", "", true},
+    {"bulletList", "Bullets", "", true},
+    {"numberedList", "Numbers", "", true},
+    {"increaseIndent", "Increase Indent", "Ctrl+M"},
+    {"decreaseIndent", "Decrease Indent", "Shift+Ctrl+M"},
+    {"viewEditor", "WYSIWYG Editor", "", true, false},
+    {"viewSource", "Source Code", "", true, false},
+    {"insertTable", "Insert Table"},
+    {"tableProperties", "Properties"},
+    {"showGridlines", "Show Gridlines", "", true},
+    {"insertRow", "Insert Row"},
+    {"insertColumn", "Insert Column"},
+    {"insertCell", "Insert Cell"},
+    {"deleteRow", "Delete Row"},
+    {"deleteColumn", "Delete Column"},
+    {"deleteCells", "Delete Cell(s)"},
+    {"mergeCells", "Merge Cells"},
+    {"splitCells", "Split Cells"},
 };
 
 class EditorWindowTest : public ::testing::Test
@@ -115,11 +115,11 @@ protected:
     void SetUp() override { m_window = makeEditorWindow(); }
     void TearDown() override { m_window.reset(); }
 
-    Tdlg_PLRHTMLEditor &window() { return *m_window; }
+    EditorWindow &window() { return *m_window; }
 
     TestMessages m_messages;
     EditorWindowFolder m_folder;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
 };
 
 // The window as its creation leaves it, before its component has reported
@@ -128,9 +128,9 @@ protected:
 TEST_F(EditorWindowTest, ActionTableAfterCreation)
 {
     m_window.reset();
-    Tdlg_PLRHTMLEditor w;
-    QSignalSpy created(w.DHTMLEdit, &TProfDHTMLEdit::created);
-    const QList<QAction *> &list = w.ActionList_Editor();
+    EditorWindow w;
+    QSignalSpy created(w.htmlEditor(), &HtmlEditor::created);
+    const QList<QAction *> &list = w.editorActions();
     ASSERT_EQ(list.size(), static_cast<qsizetype>(std::size(kActionRows)));
     QList<QKeySequence> seen;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -155,20 +155,20 @@ TEST_F(EditorWindowTest, ActionTableAfterCreation)
         }
     }
     // Ctrl with the keypad's Enter posts as well.
-    EXPECT_TRUE(w.action("act_BlogPost")->shortcuts().contains(keys("Ctrl+Enter")));
+    EXPECT_TRUE(w.action("publishPost")->shortcuts().contains(keys("Ctrl+Enter")));
     // The two view modes exclude each other.
-    QActionGroup *views = w.action("act_ViewEditor")->actionGroup();
+    QActionGroup *views = w.action("viewEditor")->actionGroup();
     ASSERT_NE(views, nullptr);
     EXPECT_TRUE(views->isExclusive());
-    EXPECT_EQ(w.action("act_ViewSource")->actionGroup(), views);
+    EXPECT_EQ(w.action("viewSource")->actionGroup(), views);
 
     // Loading a post hides Save and Close and names the window; it needs the
     // component's first document.
     ASSERT_TRUE(created.wait(60000)) << "the editing component never created its document";
     EXPECT_EQ(w.windowTitle().toStdString(), "HTML Editor");
     std::string title = "T", html = "<p>x</p>";
-    EXPECT_TRUE(w.EditPost(title, html));
-    EXPECT_FALSE(w.action("act_FileSaveAndClose")->isVisible());
+    EXPECT_TRUE(w.editPost(title, html));
+    EXPECT_FALSE(w.action("saveAndClose")->isVisible());
     EXPECT_EQ(w.windowTitle().toStdString(), "Pelora Editor");
 }
 
@@ -184,114 +184,116 @@ TEST_F(EditorWindowTest, StatesFollowTheEmptyDocument)
         bool checked = false;
     };
     const StateRow rows[] = {
-        {"act_Cut", false},
-        {"act_Copy", false},
-        {"act_Paste", false},
-        {"act_EditUndo", false},
-        {"act_EditRedo", false},
-        {"act_Find", true},
-        {"act_Bold", true},
-        {"act_Italic", true},
-        {"act_Underline", true},
-        {"act_FontSelect", true},
-        {"act_HTMLAddHyperlink", true},
-        {"act_HTMLAddImage", true},
-        {"act_HTMLAddHR", true},
-        {"act_Table_Insert_Table", true},
-        {"act_Table_Insert_Column", false},
-        {"act_Table_Insert_Row", false},
-        {"act_Table_Insert_Cell", false},
-        {"act_Table_Delete_Column", false},
-        {"act_Table_Delete_Row", false},
-        {"act_Table_Delete_Cells", false},
-        {"act_Table_MergeCells", false},
-        {"act_Table_SplitCells", false},
-        {"act_Table_Properties", false},
-        {"act_Table_ShowGridlines", true},
-        {"act_Paragraph_Bullets_None", true, true},
-        {"act_Paragraph_Bullets_Bullets", true},
-        {"act_Paragraph_Bullets_Numbers", true},
-        {"act_Paragraph_Align_None", true, true},
-        {"act_Paragraph_Align_Left", true},
-        {"act_Paragraph_Align_Right", true},
-        {"act_Paragraph_Align_Center", true},
-        {"act_Paragraph_Align_Justify", true},
-        {"act_InsertHTML", true},
-        {"act_Technorati", true},
-        {"act_Advert_Banner", true},
-        {"act_Kelvora", true},
-        {"act_ViewEditor", false},
-        {"act_ViewSource", false},
+        {"cut", false},
+        {"copy", false},
+        {"paste", false},
+        {"undo", false},
+        {"redo", false},
+        {"find", true},
+        {"bold", true},
+        {"italic", true},
+        {"underline", true},
+        {"selectFont", true},
+        {"addHyperlink", true},
+        {"addImage", true},
+        {"addHorizontalRule", true},
+        {"insertTable", true},
+        {"insertColumn", false},
+        {"insertRow", false},
+        {"insertCell", false},
+        {"deleteColumn", false},
+        {"deleteRow", false},
+        {"deleteCells", false},
+        {"mergeCells", false},
+        {"splitCells", false},
+        {"tableProperties", false},
+        {"showGridlines", true},
+        {"noList", true, true},
+        {"bulletList", true},
+        {"numberedList", true},
+        {"alignNone", true, true},
+        {"alignLeft", true},
+        {"alignRight", true},
+        {"alignCenter", true},
+        {"alignJustify", true},
+        {"insertHtml", true},
+        {"insertTechnoratiTags", true},
+        {"toggleAdvertisingBanner", true},
+        {"configureAdvertising", true},
+        {"viewEditor", false},
+        {"viewSource", false},
     };
     QGuiApplication::clipboard()->clear();
     for (const bool printer : {false, true}) {
         SCOPED_TRACE(printer ? "a printer" : "no printer");
         const FakePrinters printers(printer);
-        window().ClearDocument();
-        window().DHTMLEdit->placeCaret(CaretPlace::DocumentStart);
+        window().clearDocument();
+        window().htmlEditor()->placeCaret(CaretPlace::DocumentStart);
         auto shown = [&] {
             for (const StateRow &r : rows) {
                 const QAction *a = window().action(r.name);
                 if (a->isEnabled() != r.enabled || a->isChecked() != r.checked)
                     return false;
             }
-            return window().action("act_FilePrint")->isEnabled() == printer
-                && window().action("act_FilePreview")->isEnabled() == printer;
+            return window().action("print")->isEnabled() == printer
+                && window().action("printPreview")->isEnabled() == printer;
         };
         EXPECT_TRUE(waitForDisplay(window(), shown));
         for (const StateRow &r : rows) {
             EXPECT_EQ(window().action(r.name)->isEnabled(), r.enabled) << r.name;
             EXPECT_EQ(window().action(r.name)->isChecked(), r.checked) << r.name;
         }
-        EXPECT_EQ(window().action("act_FilePrint")->isEnabled(), printer);
-        EXPECT_EQ(window().action("act_FilePreview")->isEnabled(), printer);
+        EXPECT_EQ(window().action("print")->isEnabled(), printer);
+        EXPECT_EQ(window().action("printPreview")->isEnabled(), printer);
     }
 }
 
 TEST_F(EditorWindowTest, BarButtonsKeepTheirOwnLook)
 {
-    auto *tag = window().findChild<QToolButton *>(QStringLiteral("dxBarButton_Tag"));
+    auto *tag = window().findChild<QToolButton *>(QStringLiteral("tagButton"));
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->text().toStdString(), "Tag");
     // Any change of the action (its enabled state, its hint) must not bring
     // the action's own caption back onto the button.
-    window().action("act_Technorati")->setEnabled(false);
-    window().action("act_Technorati")->setToolTip(QStringLiteral("Technorati"));
+    window().action("insertTechnoratiTags")->setEnabled(false);
+    window().action("insertTechnoratiTags")->setToolTip(QStringLiteral("Technorati"));
     EXPECT_EQ(tag->text().toStdString(), "Tag");
     EXPECT_FALSE(tag->isEnabled());
 
-    auto *p = window().findChild<QToolButton *>(QStringLiteral("dxBarLargeButton_P"));
+    auto *p = window().findChild<QToolButton *>(QStringLiteral("advertisingButton"));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->toolTip().toStdString(), "P");
     EXPECT_EQ(p->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    EXPECT_EQ(window().sb_RefreshPosts->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    auto *refresh = window().findChild<QToolButton *>(QStringLiteral("refreshPostsButton"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
 TEST_F(EditorWindowTest, PostCaptionFollowsTheCurrentPost)
 {
-    QAction *post = window().action("act_BlogPost");
+    QAction *post = window().action("publishPost");
     auto expectCaption = [&](const char *caption, const char *hint) {
         EXPECT_EQ(post->text().toStdString(), caption);
         EXPECT_EQ(post->toolTip().toStdString(), hint);
     };
     // Clearing an id that is already empty changes nothing.
-    window().SetCurrentPostID("");
+    window().setCurrentPostId("");
     expectCaption("Post Blog", "Post");
-    window().SetCurrentPostID("42");
+    window().setCurrentPostId("42");
     expectCaption("Edit Post", "Edit Post");
-    EXPECT_EQ(window().CurrentPostID(), "42");
+    EXPECT_EQ(window().currentPostId(), "42");
     // Ids compare ignoring case.
-    window().SetCurrentPostID("a7");
-    window().SetCurrentPostID("A7");
-    EXPECT_EQ(window().CurrentPostID(), "a7");
-    window().SetCurrentPostID("");
+    window().setCurrentPostId("a7");
+    window().setCurrentPostId("A7");
+    EXPECT_EQ(window().currentPostId(), "a7");
+    window().setCurrentPostId("");
     expectCaption("Post", "Post");
 }
 
 struct ServerRow
 {
     const char *name;
-    TSupportedAPI api;
+    ApiCode api;
     const char *adminUrl;
     bool title;      // title and tags boxes
     bool categories; // categories box and its label
@@ -310,32 +312,34 @@ const ServerRow kServerRows[] = {
     {"SquareSpace", SupportedApi::SquareSpace, "", true, false, true, false},
 };
 
-void expectEnabling(Tdlg_PLRHTMLEditor &w, bool title, bool categories, bool refresh, bool admin)
+void expectEnabling(EditorWindow &w, bool title, bool categories, bool refresh, bool admin)
 {
-    EXPECT_EQ(w.cxte_ItemTitle->isEnabled(), title);
-    EXPECT_EQ(w.cxte_Keywords->isEnabled(), title);
-    EXPECT_EQ(w.cxccb_Categories->isEnabled(), categories);
-    EXPECT_EQ(w.cxlbl_Categories->isEnabled(), categories);
-    EXPECT_EQ(w.action("act_RefreshPosts")->isEnabled(), refresh);
-    EXPECT_EQ(w.action("act_AdminBlog")->isEnabled(), admin);
+    EXPECT_EQ(w.titleEdit()->isEnabled(), title);
+    EXPECT_EQ(w.tagsEdit()->isEnabled(), title);
+    EXPECT_EQ(w.categoriesBox()->isEnabled(), categories);
+    auto *categoriesLabel = w.findChild<QLabel *>(QStringLiteral("categoriesLabel"));
+    ASSERT_NE(categoriesLabel, nullptr);
+    EXPECT_EQ(categoriesLabel->isEnabled(), categories);
+    EXPECT_EQ(w.action("refreshPosts")->isEnabled(), refresh);
+    EXPECT_EQ(w.action("administerBlog")->isEnabled(), admin);
 }
 
 // Fills the state a Server change must drop: loaded categories, listed posts
 // and a fetched post.
-void fillPostState(Tdlg_PLRHTMLEditor &w)
+void fillPostState(EditorWindow &w)
 {
-    w.cxccb_Categories->addCheckItem(QStringLiteral("News"), 4, true);
-    auto *item = new QListWidgetItem(QStringLiteral("Old post"), w.cxlb_Posts);
-    item->setData(Qt::UserRole, QVariant::fromValue(TPostRef{"9", "Old post"}));
-    w.SetCurrentPostID("9");
+    w.categoriesBox()->addCheckItem(QStringLiteral("News"), 4, true);
+    auto *item = new QListWidgetItem(QStringLiteral("Old post"), w.postsList());
+    item->setData(Qt::UserRole, QVariant::fromValue(PostRef{"9", "Old post"}));
+    w.setCurrentPostId("9");
 }
 
-void expectPostStateCleared(Tdlg_PLRHTMLEditor &w)
+void expectPostStateCleared(EditorWindow &w)
 {
-    EXPECT_EQ(w.cxccb_Categories->itemCount(), 0);
-    EXPECT_EQ(w.cxlb_Posts->count(), 0);
-    EXPECT_EQ(w.CurrentPostID(), "");
-    EXPECT_EQ(w.action("act_BlogPost")->text().toStdString(), "Post");
+    EXPECT_EQ(w.categoriesBox()->itemCount(), 0);
+    EXPECT_EQ(w.postsList()->count(), 0);
+    EXPECT_EQ(w.currentPostId(), "");
+    EXPECT_EQ(w.action("publishPost")->text().toStdString(), "Post");
 }
 
 TEST_F(EditorWindowTest, ServerBoxEnablesByApiCode)
@@ -347,12 +351,12 @@ TEST_F(EditorWindowTest, ServerBoxEnablesByApiCode)
         pub.adminUrl = row.adminUrl;
         m_folder.addPublisher(pub);
     }
-    QSignalSpy changes(&window(), &Tdlg_PLRHTMLEditor::serverChanged);
+    QSignalSpy changes(&window(), &EditorWindow::serverChanged);
     showEditorWindow(window());
     // The first show fills the box and selects its first entry.
     EXPECT_EQ(changes.count(), 1);
-    ASSERT_EQ(window().dxBarCombo_Server->count(), static_cast<int>(std::size(kServerRows)));
-    EXPECT_EQ(window().dxBarCombo_Server->currentText().toStdString(), kServerRows[0].name);
+    ASSERT_EQ(window().serverBox()->count(), static_cast<int>(std::size(kServerRows)));
+    EXPECT_EQ(window().serverBox()->currentText().toStdString(), kServerRows[0].name);
 
     for (const ServerRow &row : kServerRows) {
         SCOPED_TRACE(row.name);
@@ -378,35 +382,36 @@ TEST_F(EditorWindowTest, ServerBoxRefillRunsTheChangeOnce)
     showEditorWindow(window());
     ASSERT_TRUE(pickServer(window(), "Second"));
 
-    QSignalSpy changes(&window(), &Tdlg_PLRHTMLEditor::serverChanged);
+    QSignalSpy changes(&window(), &EditorWindow::serverChanged);
     fillPostState(window());
-    window().RefreshServerCombo();
+    window().refreshServerCombo();
     EXPECT_EQ(changes.count(), 1) << "one change for the whole refill, not one per entry";
-    EXPECT_EQ(window().dxBarCombo_Server->count(), 2);
-    EXPECT_EQ(window().dxBarCombo_Server->currentText().toStdString(), "Second") << "the selection stays";
+    EXPECT_EQ(window().serverBox()->count(), 2);
+    EXPECT_EQ(window().serverBox()->currentText().toStdString(), "Second") << "the selection stays";
     expectPostStateCleared(window());
     expectEnabling(window(), true, true, true, false);
 
     // The Server box of the Posting menu shows the same entries and picks
     // like the bar's box.
-    QComboBox *inMenu = window().serverMenuBox;
+    auto *inMenu = window().findChild<QComboBox *>(QStringLiteral("serverMenuBox"));
+    ASSERT_NE(inMenu, nullptr);
     EXPECT_EQ(inMenu->count(), 2);
     EXPECT_EQ(inMenu->currentText().toStdString(), "Second");
     changes.clear();
     inMenu->setCurrentIndex(0);
     emit inMenu->activated(0);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(window().dxBarCombo_Server->currentText().toStdString(), "First");
+    EXPECT_EQ(window().serverBox()->currentText().toStdString(), "First");
     expectEnabling(window(), true, false, true, false);
 }
 
 TEST_F(EditorWindowTest, NoPublisherDisablesEverything)
 {
-    QSignalSpy changes(&window(), &Tdlg_PLRHTMLEditor::serverChanged);
+    QSignalSpy changes(&window(), &EditorWindow::serverChanged);
     fillPostState(window());
     showEditorWindow(window());
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(window().dxBarCombo_Server->count(), 0);
+    EXPECT_EQ(window().serverBox()->count(), 0);
     expectPostStateCleared(window());
     expectEnabling(window(), false, false, false, false);
     EXPECT_TRUE(m_messages.shown.empty());
@@ -417,11 +422,11 @@ TEST_F(EditorWindowTest, ShowingAgainKeepsTheCurrentPost)
     TestPublisher pub;
     pub.displayName = "Blog";
     m_folder.addPublisher(pub);
-    QSignalSpy changes(&window(), &Tdlg_PLRHTMLEditor::serverChanged);
+    QSignalSpy changes(&window(), &EditorWindow::serverChanged);
     showEditorWindow(window());
     ASSERT_EQ(changes.count(), 1);
-    window().SetCurrentPostID("31");
-    window().cxccb_Categories->addCheckItem(QStringLiteral("News"), 4, true);
+    window().setCurrentPostId("31");
+    window().categoriesBox()->addCheckItem(QStringLiteral("News"), 4, true);
 
     window().hide();
     showEditorWindow(window());
@@ -430,9 +435,9 @@ TEST_F(EditorWindowTest, ShowingAgainKeepsTheCurrentPost)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
 
     EXPECT_EQ(changes.count(), 1) << "the Server box is not refilled by a later show";
-    EXPECT_EQ(window().CurrentPostID(), "31");
-    EXPECT_EQ(window().action("act_BlogPost")->text().toStdString(), "Edit Post");
-    EXPECT_EQ(window().cxccb_Categories->itemCount(), 1);
+    EXPECT_EQ(window().currentPostId(), "31");
+    EXPECT_EQ(window().action("publishPost")->text().toStdString(), "Edit Post");
+    EXPECT_EQ(window().categoriesBox()->itemCount(), 1);
 }
 
 struct PlaceholderRow
@@ -470,9 +475,9 @@ TEST_F(EditorWindowTest, FillAdPlaceholders)
     window().setClock([] { return QDateTime(QDate(2007, 6, 4), QTime(13, 5, 9)); });
     for (const PlaceholderRow &row : kPlaceholderRows) {
         SCOPED_TRACE(row.name);
-        window().cxte_Keywords->setText(cp1252::toUnicode(row.tags));
+        window().tagsEdit()->setText(cp1252::toUnicode(row.tags));
         std::string html = row.html;
-        window().FillAdPlaceholders(html, row.title);
+        window().fillAdPlaceholders(html, row.title);
         EXPECT_EQ(html, row.expected);
     }
 }

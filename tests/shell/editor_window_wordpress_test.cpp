@@ -4,7 +4,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/UrlHelpers.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "platform/CheckComboBox.h"
 #include "platform/Rtl.h"
 #include "support/Peers.h"
@@ -47,20 +47,20 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     folder.addPublisher(pub);
 
     auto window = makeEditorWindow();
-    Tdlg_PLRHTMLEditor &w = *window;
+    EditorWindow &w = *window;
     showEditorWindow(w);
-    ASSERT_EQ(w.dxBarCombo_Server->currentText().toStdString(), "Peer WordPress");
+    ASSERT_EQ(w.serverBox()->currentText().toStdString(), "Peer WordPress");
     w.setClock([] { return QDateTime(QDate(2007, 6, 4), QTime(13, 5, 9)); });
 
     // 中 is outside the code page: it reaches the program as its reference.
     const std::string nonce = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     std::string title = "Caf\xe9 &#20013; " + nonce;
     std::string html = "<p>Caf\xe9 &#20013; " + nonce + "</p><p>*__KelvoraKeywords__*</p><p>*__KelvoraGUID__*</p>";
-    ASSERT_TRUE(w.EditPost(title, html));
-    w.cxte_Keywords->setText(QStringLiteral("window, e2e"));
+    ASSERT_TRUE(w.editPost(title, html));
+    w.tagsEdit()->setText(QStringLiteral("window, e2e"));
 
     // The categories load when the box drops down.
-    CheckComboBox *box = w.cxccb_Categories;
+    CheckComboBox *box = w.categoriesBox();
     ASSERT_TRUE(box->isEnabled());
     box->showPopup();
     box->hidePopup();
@@ -75,7 +75,7 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     box->setChecked(news, true);
 
     PostCleanup cleanup(wp);
-    w.action("act_BlogPost")->trigger();
+    w.action("publishPost")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     const std::string prefix = "Content Published to PostID ";
     ASSERT_TRUE(rtl::startsText(prefix, messages.shown[0].text)) << messages.shown[0].text;
@@ -91,7 +91,7 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     const QString body = back.value(QStringLiteral("descriptionText")).toString();
     EXPECT_TRUE(body.contains(QStringLiteral("<p>") + word + QStringLiteral("</p>"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("<p>window%20e2e</p>"))) << body.toStdString();
-    const std::string guid = URLEncode(rtl::copy(title, 1, 30) + " (06/04/07 13:05:09)");
+    const std::string guid = urlEncode(rtl::copy(title, 1, 30) + " (06/04/07 13:05:09)");
     EXPECT_TRUE(body.contains(QStringLiteral("<p>") + QString::fromStdString(guid) + QStringLiteral("</p>")))
         << guid << " in " << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("__Kelvora"), Qt::CaseInsensitive)) << body.toStdString();
@@ -106,14 +106,14 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
     EditorWindowFolder folder;
     folder.addPublisher(wordPressPublisher(wp));
     auto window = makeEditorWindow();
-    Tdlg_PLRHTMLEditor &w = *window;
+    EditorWindow &w = *window;
     showEditorWindow(w);
 
     const std::string nonce = "again " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     std::string title = "Typo fix " + nonce;
     std::string html = "<p>First text wiht a typo</p>";
-    ASSERT_TRUE(w.EditPost(title, html));
-    QAction *post = w.action("act_BlogPost");
+    ASSERT_TRUE(w.editPost(title, html));
+    QAction *post = w.action("publishPost");
 
     PostCleanup cleanup(wp);
     post->trigger();
@@ -121,14 +121,14 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
     const std::string prefix = "Content Published to PostID ";
     ASSERT_TRUE(rtl::startsText(prefix, messages.shown[0].text)) << messages.shown[0].text;
     cleanup.postId = messages.shown[0].text.substr(prefix.size());
-    EXPECT_EQ(w.CurrentPostID(), cleanup.postId);
+    EXPECT_EQ(w.currentPostId(), cleanup.postId);
     EXPECT_EQ(post->text(), QStringLiteral("Edit Post"));
 
     // The user fixes the typo and posts again: the same post is updated.
-    w.DHTMLEdit->setDocumentHtml("<p>Second text with the typo fixed</p>");
+    w.htmlEditor()->setDocumentHtml("<p>Second text with the typo fixed</p>");
     post->trigger();
     ASSERT_EQ(messages.texts(), (std::vector<std::string>{messages.shown[0].text, "Content updated on server."}));
-    EXPECT_EQ(w.CurrentPostID(), cleanup.postId);
+    EXPECT_EQ(w.currentPostId(), cleanup.postId);
 
     const QJsonArray found = xmlrpcTool({QStringLiteral("posts"), wp.xmlrpc, wp.user, wp.password,
                                          QString::fromStdString(nonce)}).value(QStringLiteral("posts")).toArray();
@@ -142,12 +142,12 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
 
     // Another server, or a new document, starts afresh: the next Post is a
     // new post.
-    w.dxBarCombo_ServerChange();
-    EXPECT_EQ(w.CurrentPostID(), "");
+    w.serverBoxChanged();
+    EXPECT_EQ(w.currentPostId(), "");
     EXPECT_EQ(post->text(), QStringLiteral("Post"));
-    w.SetCurrentPostID(cleanup.postId);
-    w.DHTMLEdit->newDocument();
-    EXPECT_EQ(w.CurrentPostID(), "");
+    w.setCurrentPostId(cleanup.postId);
+    w.htmlEditor()->newDocument();
+    EXPECT_EQ(w.currentPostId(), "");
     EXPECT_EQ(post->text(), QStringLiteral("Post"));
 }
 

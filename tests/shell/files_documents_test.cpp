@@ -5,7 +5,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/ErrorHandling.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorFiles.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
@@ -36,7 +36,7 @@ public:
         ASSERT_TRUE(w);
         // Reads of a large document take a while; the loads themselves have
         // no limit of their own.
-        w->DHTMLEdit->Timeout = 120;
+        w->htmlEditor()->m_timeout = 120;
         setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
         showEditorWindow(*w);
     }
@@ -86,16 +86,16 @@ public:
 
     void killPageProcess()
     {
-        const qint64 pid = w->DHTMLEdit->pageProcessId();
+        const qint64 pid = w->htmlEditor()->pageProcessId();
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
     }
 
-    std::string body() { return w->DHTMLEdit->bodyHtml(); }
+    std::string body() { return w->htmlEditor()->bodyHtml(); }
 
     QTemporaryDir dir;
     TestMessages messages;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> w;
+    std::unique_ptr<EditorWindow> w;
     std::vector<std::string> crashes;
     int progressBoxes = 0;
 };
@@ -104,12 +104,12 @@ TEST_F(EditorDocuments, A20MegabyteFileLoadsWithProgressAndNoFixedLimit)
 {
     const QString file = bigFile(20);
     // A read still has its limit; the load does not use it.
-    w->DHTMLEdit->Timeout = 1;
+    w->htmlEditor()->m_timeout = 1;
     onProgressBox([](QProgressDialog *) {});
-    ASSERT_TRUE(LoadFromHTMLFile(*w, fromQtPath(file)));
-    w->DHTMLEdit->Timeout = 120;
+    ASSERT_TRUE(loadFromHtmlFile(*w, fromQtPath(file)));
+    w->htmlEditor()->m_timeout = 120;
     EXPECT_EQ(progressBoxes, 1);
-    EXPECT_EQ(w->CurrentFileName, fromQtPath(file));
+    EXPECT_EQ(w->currentFileName(), fromQtPath(file));
     const std::string html = body();
     EXPECT_GT(html.size(), size_t(20) << 20);
     EXPECT_NE(html.find("the very end"), std::string::npos);
@@ -151,22 +151,22 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>kept</p>"));
-        w->DHTMLEdit->insertHtmlAtCaret("<b>typed</b>");
+        ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>kept</p>"));
+        w->htmlEditor()->insertHtmlAtCaret("<b>typed</b>");
         ASSERT_NE(body().find("typed"), std::string::npos);
-        ASSERT_TRUE(w->DHTMLEdit->isModified());
-        w->CurrentFileName = "/somewhere/current.htm";
+        ASSERT_TRUE(w->htmlEditor()->isModified());
+        w->setCurrentFileName("/somewhere/current.htm");
         messages.shown.clear();
         progressBoxes = 0;
 
         r.during(*this);
-        EXPECT_FALSE(LoadFromHTMLFile(*w, fromQtPath(r.file)));
+        EXPECT_FALSE(loadFromHtmlFile(*w, fromQtPath(r.file)));
         const std::string html = body();
         EXPECT_NE(html.find("kept"), std::string::npos) << html.substr(0, 200);
         EXPECT_NE(html.find("typed"), std::string::npos);
         EXPECT_EQ(html.find("the very end"), std::string::npos);
-        EXPECT_TRUE(w->DHTMLEdit->isModified());
-        EXPECT_EQ(w->CurrentFileName, "/somewhere/current.htm");
+        EXPECT_TRUE(w->htmlEditor()->isModified());
+        EXPECT_EQ(w->currentFileName(), "/somewhere/current.htm");
         if (r.message) {
             ASSERT_EQ(messages.shown.size(), 1u);
             EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
@@ -191,27 +191,27 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
     // since it was loaded.
     for (const bool typed : {true, false}) {
         SCOPED_TRACE(typed ? "typed" : "untouched");
-        ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>mine</p>"));
+        ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>mine</p>"));
         if (typed)
-            w->DHTMLEdit->insertHtmlAtCaret("<b>typed</b>");
+            w->htmlEditor()->insertHtmlAtCaret("<b>typed</b>");
         progressBoxes = 0;
         onProgressBox([](QProgressDialog *box) {
             auto *cancel = box->findChild<QPushButton *>();
             ASSERT_NE(cancel, nullptr);
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
-        EXPECT_FALSE(w->DHTMLEdit->setDocumentHtml(big));
+        EXPECT_FALSE(w->htmlEditor()->setDocumentHtml(big));
         EXPECT_EQ(progressBoxes, 1);
         const std::string html = body();
         EXPECT_NE(html.find("mine"), std::string::npos) << html.substr(0, 200);
         EXPECT_EQ(html.find("typed") != std::string::npos, typed) << html.substr(0, 200);
         EXPECT_EQ(html.find("the very end"), std::string::npos);
-        EXPECT_EQ(w->DHTMLEdit->isModified(), typed);
+        EXPECT_EQ(w->htmlEditor()->isModified(), typed);
     }
 
     // Not cancelled, it is not cut off by a fixed limit either. Get Post
     // holds a wait cursor; the box shows the arrow, which takes clicks.
-    w->DHTMLEdit->Timeout = 1;
+    w->htmlEditor()->m_timeout = 1;
     progressBoxes = 0;
     Qt::CursorShape cursorOverBox = Qt::WaitCursor;
     onProgressBox([&cursorOverBox](QProgressDialog *) {
@@ -219,12 +219,12 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
             cursorOverBox = c->shape();
     });
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    EXPECT_TRUE(w->DHTMLEdit->setDocumentHtml(big));
+    EXPECT_TRUE(w->htmlEditor()->setDocumentHtml(big));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(cursorOverBox, Qt::ArrowCursor);
-    w->DHTMLEdit->Timeout = 120;
+    w->htmlEditor()->m_timeout = 120;
     EXPECT_EQ(progressBoxes, 1);
     EXPECT_NE(body().find("the very end"), std::string::npos);
     EXPECT_TRUE(crashes.empty());
@@ -234,12 +234,12 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
 // modified, and the user is told.
 TEST_F(EditorDocuments, AKilledPageProcessRestoresTheDocument)
 {
-    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>before the crash</p>"));
-    w->DHTMLEdit->insertHtmlAtCaret("<i>edited</i>");
-    ASSERT_NE(w->DHTMLEdit->documentHtml().find("edited"), std::string::npos);
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>before the crash</p>"));
+    w->htmlEditor()->insertHtmlAtCaret("<i>edited</i>");
+    ASSERT_NE(w->htmlEditor()->documentHtml().find("edited"), std::string::npos);
 
-    QSignalSpy restored(w->DHTMLEdit, &TProfDHTMLEdit::documentRestored);
-    const qint64 oldPid = w->DHTMLEdit->pageProcessId();
+    QSignalSpy restored(w->htmlEditor(), &HtmlEditor::documentRestored);
+    const qint64 oldPid = w->htmlEditor()->pageProcessId();
     killPageProcess();
     ASSERT_TRUE(restored.wait(60000));
     EXPECT_EQ(restored.count(), 1);
@@ -250,10 +250,10 @@ TEST_F(EditorDocuments, AKilledPageProcessRestoresTheDocument)
     const std::string html = body();
     EXPECT_NE(html.find("before the crash"), std::string::npos) << html;
     EXPECT_NE(html.find("edited"), std::string::npos) << html;
-    EXPECT_TRUE(w->DHTMLEdit->isModified());
-    EXPECT_NE(w->DHTMLEdit->pageProcessId(), oldPid);
+    EXPECT_TRUE(w->htmlEditor()->isModified());
+    EXPECT_NE(w->htmlEditor()->pageProcessId(), oldPid);
     // The new page takes commands.
-    w->DHTMLEdit->insertHtmlAtCaret("<u>again</u>");
+    w->htmlEditor()->insertHtmlAtCaret("<u>again</u>");
     EXPECT_NE(body().find("again"), std::string::npos);
     EXPECT_TRUE(crashes.empty());
 }

@@ -4,7 +4,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/ErrorHandling.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorFiles.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
@@ -34,7 +34,7 @@ protected:
     {
         w = makeEditorWindow();
         ASSERT_TRUE(w);
-        w->DHTMLEdit->Timeout = 60;
+        w->htmlEditor()->m_timeout = 60;
         bindFileCommands(*w);
         setEditorFileDialog([this](QWidget *, const FileDialogRequest &r) {
             requests.push_back(r);
@@ -54,11 +54,11 @@ protected:
         setCrashReporter(nullptr);
     }
     QString path(const char *name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
-    void setHtml(const std::string &html) { ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml(html)); }
+    void setHtml(const std::string &html) { ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(html)); }
 
     QTemporaryDir dir;
     TestMessages messages;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> w;
+    std::unique_ptr<EditorWindow> w;
     std::vector<FileDialogRequest> requests;
     std::vector<QString> answers;
     std::vector<std::string> crashes;
@@ -70,13 +70,13 @@ TEST_F(EditorFiles, SaveAndLoadRoundTrip)
 {
     setHtml(kPost);
     answers = {path("post.htm")};
-    w->action("act_FileSaveToFile")->trigger();
+    w->action("saveToFile")->trigger();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].save);
     EXPECT_TRUE(requests[0].confirmOverwrite);
     EXPECT_EQ(requests[0].filter, QStringLiteral("HTML Files (*.htm *.html)"));
     EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("htm"));
-    EXPECT_EQ(w->CurrentFileName, fromQtPath(path("post.htm")));
+    EXPECT_EQ(w->currentFileName(), fromQtPath(path("post.htm")));
     const QByteArray saved = readFileBytes(path("post.htm"));
     ASSERT_TRUE(saved.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
     EXPECT_TRUE(saved.contains("Caf\xC3\xA9")) << saved.toStdString();
@@ -84,20 +84,20 @@ TEST_F(EditorFiles, SaveAndLoadRoundTrip)
         << "the character outside the code page survives";
 
     // Loaded into a clear document, saved again: the same bytes.
-    w->ClearDocument();
-    EXPECT_TRUE(w->CurrentFileName.empty());
+    w->clearDocument();
+    EXPECT_TRUE(w->currentFileName().empty());
     answers = {path("post.htm")};
-    w->action("act_FileLoadFromFile")->trigger();
+    w->action("loadFromFile")->trigger();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[1].save);
     EXPECT_EQ(requests[1].fileName, path("post.htm")) << "the dialog starts at the file last saved";
-    EXPECT_EQ(w->CurrentFileName, fromQtPath(path("post.htm")));
-    EXPECT_EQ(w->ViewMode, 0);
-    EXPECT_EQ(w->AllowedViewModes, 3);
-    EXPECT_TRUE(w->action("act_ViewEditor")->isEnabled());
-    EXPECT_TRUE(w->action("act_ViewSource")->isEnabled());
-    EXPECT_TRUE(w->action("act_ViewEditor")->isChecked());
-    EXPECT_TRUE(SaveToHTMLFile(*w, fromQtPath(path("again.htm"))));
+    EXPECT_EQ(w->currentFileName(), fromQtPath(path("post.htm")));
+    EXPECT_EQ(w->viewMode(), 0);
+    EXPECT_EQ(w->allowedViewModes(), 3);
+    EXPECT_TRUE(w->action("viewEditor")->isEnabled());
+    EXPECT_TRUE(w->action("viewSource")->isEnabled());
+    EXPECT_TRUE(w->action("viewEditor")->isChecked());
+    EXPECT_TRUE(saveToHtmlFile(*w, fromQtPath(path("again.htm"))));
     EXPECT_EQ(readFileBytes(path("again.htm")), saved);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(crashes.empty());
@@ -110,8 +110,8 @@ TEST_F(EditorFiles, SavedFileDeclaresWhatItIsWrittenIn)
     writeFileBytes(path("latin.htm"), "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                       "charset=iso-8859-1\"><meta charset=\"iso-8859-1\"></head>"
                                       "<body><p>caf\xE9 &#20013;</p></body></html>");
-    ASSERT_TRUE(LoadFromHTMLFile(*w, fromQtPath(path("latin.htm"))));
-    ASSERT_TRUE(SaveToHTMLFile(*w, fromQtPath(path("saved.htm"))));
+    ASSERT_TRUE(loadFromHtmlFile(*w, fromQtPath(path("latin.htm"))));
+    ASSERT_TRUE(saveToHtmlFile(*w, fromQtPath(path("saved.htm"))));
     const QByteArray saved = readFileBytes(path("saved.htm"));
     EXPECT_FALSE(saved.toLower().contains("iso-8859-1")) << saved.toStdString();
     int status = -1;
@@ -151,47 +151,47 @@ TEST_F(EditorFiles, LoadChecksTheFileFirst)
     };
     for (const Row &r : rows) {
         messages.shown.clear();
-        EXPECT_EQ(LoadFromHTMLFile(*w, fromQtPath(path(r.file))), r.ok) << r.name;
+        EXPECT_EQ(loadFromHtmlFile(*w, fromQtPath(path(r.file))), r.ok) << r.name;
         if (r.message) {
             ASSERT_EQ(messages.shown.size(), 1u) << r.name;
             EXPECT_EQ(messages.shown[0].text, r.message);
             EXPECT_EQ(messages.shown[0].kind, MsgKind::Plain);
-            EXPECT_NE(w->DHTMLEdit->bodyHtml().find("kept"), std::string::npos) << r.name << ": unchanged";
-            EXPECT_TRUE(w->CurrentFileName.empty()) << r.name;
+            EXPECT_NE(w->htmlEditor()->bodyHtml().find("kept"), std::string::npos) << r.name << ": unchanged";
+            EXPECT_TRUE(w->currentFileName().empty()) << r.name;
         } else {
             EXPECT_TRUE(messages.shown.empty()) << r.name;
         }
     }
-    EXPECT_NE(w->DHTMLEdit->bodyHtml().find("From capitals"), std::string::npos);
-    EXPECT_EQ(EditorDialogFileName(*w), fromQtPath(path("upper.HTML")));
+    EXPECT_NE(w->htmlEditor()->bodyHtml().find("From capitals"), std::string::npos);
+    EXPECT_EQ(editorDialogFileName(*w), fromQtPath(path("upper.HTML")));
 }
 
 TEST_F(EditorFiles, SaveWithoutANameAsksForOne)
 {
     setHtml("<p>ask</p>");
     answers = {path("asked.html")};
-    EXPECT_FALSE(SaveToHTMLFile(*w, ""));
+    EXPECT_FALSE(saveToHtmlFile(*w, ""));
     EXPECT_EQ(requests.size(), 1u);
-    EXPECT_EQ(w->CurrentFileName, fromQtPath(path("asked.html")));
+    EXPECT_EQ(w->currentFileName(), fromQtPath(path("asked.html")));
     EXPECT_TRUE(readFileBytes(path("asked.html")).contains("ask"));
     // Cancelled: nothing written, nothing recorded.
-    w->CurrentFileName.clear();
-    EXPECT_FALSE(SaveToHTMLFile(*w, ""));
-    EXPECT_TRUE(w->CurrentFileName.empty());
+    w->setCurrentFileName({});
+    EXPECT_FALSE(saveToHtmlFile(*w, ""));
+    EXPECT_TRUE(w->currentFileName().empty());
 }
 
 TEST_F(EditorFiles, SaveAsRtfReplacesTheFileAndReadsBack)
 {
     setHtml("<p>Hello <b>bold</b> caf\xE9 world</p><p>Next paragraph</p>");
-    w->CurrentFileName = "/somewhere/current.htm";
+    w->setCurrentFileName("/somewhere/current.htm");
     writeFileBytes(path("out.rtf"), QByteArray(10000, 'x'));
     answers = {path("out.rtf")};
-    w->action("act_FileSaveRTF")->trigger();
+    w->action("saveAsRtf")->trigger();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].confirmOverwrite);
     EXPECT_EQ(requests[0].filter, QStringLiteral("RTF Files (*.rtf)"));
     EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("rtf"));
-    EXPECT_EQ(w->CurrentFileName, "/somewhere/current.htm");
+    EXPECT_EQ(w->currentFileName(), "/somewhere/current.htm");
     const QByteArray rtf = readFileBytes(path("out.rtf"));
     EXPECT_TRUE(rtf.startsWith("{\\rtf")) << rtf.left(40).toStdString();
     EXPECT_FALSE(rtf.contains("xxxx")) << "the old file is replaced, not overwritten in part";
@@ -203,7 +203,7 @@ TEST_F(EditorFiles, SaveAsRtfReplacesTheFileAndReadsBack)
     EXPECT_TRUE(crashes.empty());
 
     // Cancelled: no file.
-    w->action("act_FileSaveRTF")->trigger();
+    w->action("saveAsRtf")->trigger();
     EXPECT_FALSE(QFile::exists(path(".rtf")));
 }
 
@@ -213,7 +213,7 @@ TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)
 {
     setHtml("<p>x</p>");
     QDir(dir.path()).mkdir(QStringLiteral("taken.rtf"));
-    w->CurrentFileName = "/somewhere/current.htm";
+    w->setCurrentFileName("/somewhere/current.htm");
     struct Row
     {
         const char *name;
@@ -222,9 +222,9 @@ TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)
         const char *cause;
     };
     const Row rows[] = {
-        {"HTML into a missing folder", "act_FileSaveToFile", "missing-folder/out.htm", "does not exist"},
-        {"RTF into a missing folder", "act_FileSaveRTF", "missing-folder/out.rtf", "does not exist"},
-        {"RTF onto a folder", "act_FileSaveRTF", "taken.rtf", ""},
+        {"HTML into a missing folder", "saveToFile", "missing-folder/out.htm", "does not exist"},
+        {"RTF into a missing folder", "saveAsRtf", "missing-folder/out.rtf", "does not exist"},
+        {"RTF onto a folder", "saveAsRtf", "taken.rtf", ""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -236,7 +236,7 @@ TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)
         EXPECT_NE(messages.shown[0].text.find(QFileInfo(path(r.file)).fileName().toStdString()), std::string::npos)
             << messages.shown[0].text;
         EXPECT_NE(messages.shown[0].text.find(r.cause), std::string::npos) << messages.shown[0].text;
-        EXPECT_EQ(w->CurrentFileName, "/somewhere/current.htm");
+        EXPECT_EQ(w->currentFileName(), "/somewhere/current.htm");
     }
     EXPECT_TRUE(crashes.empty());
     EXPECT_FALSE(QFile::exists(path("missing-folder")));
@@ -246,7 +246,7 @@ TEST_F(EditorFiles, PrintToAPdfFile)
 {
     const FakePrinters printers;
     setHtml("<h1>Printed heading</h1><p>Body text to print</p>");
-    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("act_FilePrint")->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
     QString chosen;
     setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -254,7 +254,7 @@ TEST_F(EditorFiles, PrintToAPdfFile)
         chosen = printer.outputFileName();
         return true;
     });
-    w->action("act_FilePrint")->trigger();
+    w->action("print")->trigger();
     ASSERT_FALSE(chosen.isEmpty());
     const QByteArray pdf = readFileBytes(path("printed.pdf"));
     ASSERT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(20).toStdString();
@@ -270,7 +270,7 @@ TEST_F(EditorFiles, PrintToAPdfFile)
         printer.setOutputFileName(path("cancelled.pdf"));
         return false;
     });
-    w->action("act_FilePrint")->trigger();
+    w->action("print")->trigger();
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
 }
 
@@ -279,7 +279,7 @@ TEST_F(EditorFiles, PrintKeepsThePaperSizeAndOrientation)
 {
     const FakePrinters printers;
     setHtml("<p>Paper</p>");
-    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("act_FilePrint")->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
     struct Row
     {
         const char *name;
@@ -303,7 +303,7 @@ TEST_F(EditorFiles, PrintKeepsThePaperSizeAndOrientation)
             printer.setPageOrientation(r.orientation);
             return true;
         });
-        w->action("act_FilePrint")->trigger();
+        w->action("print")->trigger();
         int status = -1;
         const QByteArray info = runCommand(QStringLiteral("pdfinfo"), {file}, &status);
         ASSERT_EQ(status, 0) << info.toStdString();
@@ -320,7 +320,7 @@ TEST_F(EditorFiles, PreviewPaintsTheDocument)
 {
     const FakePrinters printers;
     setHtml("<p>Preview me</p>");
-    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("act_FilePreview")->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("printPreview")->isEnabled(); }));
     int pages = 0;
     setEditorPreview([&](QPrintPreviewDialog &dialog) {
         auto *preview = dialog.findChild<QPrintPreviewWidget *>();
@@ -328,7 +328,7 @@ TEST_F(EditorFiles, PreviewPaintsTheDocument)
         preview->updatePreview();
         pages = preview->pageCount();
     });
-    w->action("act_FilePreview")->trigger();
+    w->action("printPreview")->trigger();
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(crashes.empty());
 }
@@ -336,11 +336,11 @@ TEST_F(EditorFiles, PreviewPaintsTheDocument)
 TEST_F(EditorFiles, CloseAndSaveAndClose)
 {
     showEditorWindow(*w);
-    w->action("act_FileSaveAndClose")->trigger();
-    EXPECT_EQ(EditorModalResult(*w), 1);
+    w->action("saveAndClose")->trigger();
+    EXPECT_EQ(editorModalResult(*w), 1);
     EXPECT_TRUE(w->isVisible()) << "not shown modally: the window stays";
-    w->action("act_FileClose")->trigger();
-    EXPECT_EQ(EditorModalResult(*w), 2);
+    w->action("closePost")->trigger();
+    EXPECT_EQ(editorModalResult(*w), 2);
     EXPECT_FALSE(w->isVisible());
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/DropData.h"
 #include "foundation/Schema.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
@@ -31,7 +31,7 @@ namespace {
 
 // The main window of another program that listens for drops; in this
 // process it is found by its class.
-class Tfrm_PeloraMain : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ public:
 protected:
     bool event(QEvent *e) override
     {
-        if (e->type() == static_cast<QEvent::Type>(WM_PLR_GrabboxDrop))
+        if (e->type() == static_cast<QEvent::Type>(DropWindowDropEvent))
             ++drops;
         return QWidget::event(e);
     }
@@ -131,17 +131,17 @@ TEST_F(GrabboxTest, EveryKindOfDropBecomesOnePackage)
         const std::vector<PackageItem> items = packages();
         ASSERT_EQ(items.size(), 1u);
         const PackageItem &p = items.front();
-        EXPECT_EQ(p.ItemType, row.itemType);
-        EXPECT_EQ(p.Title, row.title);
-        EXPECT_EQ(p.PreviewText, row.previewText);
-        EXPECT_EQ(p.SourceURL, row.sourceURL);
-        EXPECT_EQ(p.ItemURL, row.itemURL);
-        EXPECT_EQ(p.KeyWords, "");
+        EXPECT_EQ(p.itemType, row.itemType);
+        EXPECT_EQ(p.title, row.title);
+        EXPECT_EQ(p.previewText, row.previewText);
+        EXPECT_EQ(p.sourceUrl, row.sourceURL);
+        EXPECT_EQ(p.itemUrl, row.itemURL);
+        EXPECT_EQ(p.keyWords, "");
         if (!row.content.empty() || row.itemType == itNone) {
-            EXPECT_EQ(p.Content, expand(row.content, folder));
+            EXPECT_EQ(p.content, expand(row.content, folder));
         }
-        EXPECT_EQ(p.SecondBlob, "");
-        EXPECT_NE(p.CreationDate, 0);
+        EXPECT_EQ(p.secondBlob, "");
+        EXPECT_NE(p.creationDate, 0);
         removePackages();
     }
     EXPECT_TRUE(m_messages.shown.empty());
@@ -163,7 +163,7 @@ TEST_F(GrabboxTest, AnImageWithoutAnyAddressIsRefusedWithABox)
     EXPECT_EQ(m_messages.shown[0].text, "Embedded bitmaps not currently supported.");
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
-    EXPECT_FALSE(window().Timer_Animation->isActive());
+    EXPECT_FALSE(window().animationTimer->isActive());
 }
 
 // A package that cannot be written is reported as the drop's failure.
@@ -205,16 +205,16 @@ TEST_F(GrabboxTest, DropAnimationBeepsAndRunsOnTheFirstDropsTimer)
     ASSERT_TRUE(drop(mime));
     EXPECT_EQ(m_beeps, 1);
     EXPECT_TRUE(window().showsDropPicture());
-    ASSERT_TRUE(window().Timer_Animation->isActive());
-    EXPECT_EQ(window().Timer_Animation->interval(), 250);
-    const int firstTimer = window().Timer_Animation->timerId();
+    ASSERT_TRUE(window().animationTimer->isActive());
+    EXPECT_EQ(window().animationTimer->interval(), 250);
+    const int firstTimer = window().animationTimer->timerId();
     ASSERT_TRUE(drop(mime));
-    EXPECT_EQ(window().Timer_Animation->timerId(), firstTimer) << "a second drop must not restart the timer";
+    EXPECT_EQ(window().animationTimer->timerId(), firstTimer) << "a second drop must not restart the timer";
     EXPECT_EQ(m_beeps, 2);
     EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
-    EXPECT_FALSE(window().Timer_Animation->isActive());
+    EXPECT_FALSE(window().animationTimer->isActive());
 
-    window().action("act_BeepOnDrop")->trigger();
+    window().action("beepOnDrop")->trigger();
     ASSERT_TRUE(drop(mime));
     EXPECT_EQ(m_beeps, 2) << "Beep On Drop unchecked";
 }
@@ -225,28 +225,28 @@ TEST_F(GrabboxTest, EachDropIsAnnouncedToAListeningMainWindow)
     QMimeData mime;
     mime.setText(QStringLiteral("x"));
     ASSERT_TRUE(drop(mime));  // nobody listens: nothing to post to
-    Tfrm_PeloraMain listener;
+    MainWindow listener;
     ASSERT_TRUE(drop(mime));
     ASSERT_TRUE(drop(mime));
     QCoreApplication::processEvents();
     EXPECT_EQ(listener.drops, 2);
-    EXPECT_EQ(std::string(GrabboxDropMessageName), "WM_PLR_GrabboxDrop ");
+    EXPECT_EQ(std::string(grabboxDropMessageName), "WM_PLR_GrabboxDrop ");
 }
 
 TEST_F(GrabboxTest, DraggingOverTheWindowActivatesIt)
 {
     open();
-    window().AppDeactivate();
-    window().Timer_FadeOutTimer();
-    window().Timer_FadeOut->setInterval(55);
+    window().appDeactivate();
+    window().fadeOutTimeout();
+    window().fadeOutTimer->setInterval(55);
     QMimeData mime;
     mime.setText(QStringLiteral("x"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window().windowHandle(), &enter);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(window().windowHandle(), &leave);
-    EXPECT_EQ(window().AlphaBlendValue(), 255);
-    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+    EXPECT_EQ(window().alphaBlendValue(), 255);
+    EXPECT_FALSE(window().fadeOutTimer->isActive());
 }
 
 // Clear Collected Items discards what was collected: the WorkPad rows and
@@ -256,13 +256,13 @@ TEST_F(GrabboxTest, ClearCollectedItemsDeletesWithoutUpload)
 {
     open();
     std::vector<std::string> uploaded;
-    SetWorkPadUploader([&](std::vector<std::string> &lines) {
+    setWorkPadUploader([&](std::vector<std::string> &lines) {
         for (std::string &line : lines) {
             uploaded.push_back(line);
-            line = "http://host/uploads/" + ExtractFileName(line);
+            line = "http://host/uploads/" + extractFileName(line);
         }
     });
-    ASSERT_TRUE(AddWorkPadItem(window().dataModule().Database(), -1, -1, itHTML, "left over", "", "", "", QDateTime(),
+    ASSERT_TRUE(addWorkPadItem(window().dataModule().database(), -1, -1, itHTML, "left over", "", "", "", QDateTime(),
                                "<B>x</B>", "", "", ""));
     QMimeData text, files;
     text.setText(QStringLiteral("first"));
@@ -272,10 +272,10 @@ TEST_F(GrabboxTest, ClearCollectedItemsDeletesWithoutUpload)
     ASSERT_TRUE(drop(files));
     ASSERT_EQ(packages().size(), 2u);
 
-    window().action("act_ClearCollected")->trigger();
+    window().action("clearCollected")->trigger();
     EXPECT_FALSE(window().clearWaiting());
     EXPECT_TRUE(packages().empty());
-    EXPECT_EQ(RowCount(window().dataModule().Database(), dbTable::WorkPad), 0);
+    EXPECT_EQ(rowCount(window().dataModule().database(), dbTable::WorkPad), 0);
     EXPECT_TRUE(uploaded.empty());
     EXPECT_EQ(readFileBytes(m_folder + QStringLiteral("/a.txt")), "a") << "the dropped file itself stays";
     EXPECT_TRUE(m_messages.shown.empty());
@@ -290,14 +290,14 @@ TEST_F(GrabboxTest, ClearWaitsForTheWorkPadLockWithoutBlockingTheWindow)
     QMimeData text;
     text.setText(QStringLiteral("first"));
     ASSERT_TRUE(drop(text));
-    QLockFile other(QString::fromStdString(window().dataModule().DataFolder() + WorkPadLock::FileName));
+    QLockFile other(QString::fromStdString(window().dataModule().dataFolder() + WorkPadLock::kFileName));
     ASSERT_TRUE(other.tryLock(0));
 
-    window().action("act_ClearCollected")->trigger();
+    window().action("clearCollected")->trigger();
     EXPECT_TRUE(window().clearWaiting());
-    window().PopupMenu1->popup(window().mapToGlobal(QPoint(10, 10)));
-    EXPECT_TRUE(waitFor([&] { return window().PopupMenu1->isVisible(); }, 2000)) << "the menu opens meanwhile";
-    window().PopupMenu1->hide();
+    window().popupMenu->popup(window().mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(waitFor([&] { return window().popupMenu->isVisible(); }, 2000)) << "the menu opens meanwhile";
+    window().popupMenu->hide();
     ASSERT_TRUE(drop(text)) << "drops are taken meanwhile";
     EXPECT_EQ(packages().size(), 2u);
 
@@ -315,10 +315,10 @@ TEST_F(GrabboxTest, ALockThatStaysHeldAsksTheUser)
     QMimeData text;
     text.setText(QStringLiteral("kept"));
     ASSERT_TRUE(drop(text));
-    QLockFile other(QString::fromStdString(window().dataModule().DataFolder() + WorkPadLock::FileName));
+    QLockFile other(QString::fromStdString(window().dataModule().dataFolder() + WorkPadLock::kFileName));
     ASSERT_TRUE(other.tryLock(0));
     m_messages.answers = {MsgResult::Retry, MsgResult::Cancel};
-    window().action("act_ClearCollected")->trigger();
+    window().action("clearCollected")->trigger();
     ASSERT_TRUE(waitFor([&] { return m_messages.shown.size() == 2 && !window().clearWaiting(); }, 4 * kWorkPadLockWaitMs));
     for (const MessageRequest &r : m_messages.shown) {
         EXPECT_EQ(r.kind, MsgKind::Warning);
@@ -341,15 +341,15 @@ TEST_F(GrabboxTest, ADroppedFileWithANonLatinNameReachesTheUploader)
     files.setUrls({QUrl::fromLocalFile(path)});
     ASSERT_TRUE(drop(files));
     std::vector<QString> handed;
-    SetWorkPadUploader([&](std::vector<std::string> &lines) {
+    setWorkPadUploader([&](std::vector<std::string> &lines) {
         for (std::string &line : lines) {
             handed.push_back(toQtPath(line));
             line = QFileInfo(toQtPath(line)).isFile() ? "http://host/uploads/tokyo.png" : "";
         }
     });
-    ImportDroppedPackages(window().dataModule());
+    importDroppedPackages(window().dataModule());
     ASSERT_EQ(handed, std::vector<QString>{path});
-    SqliteStatement s(window().dataModule().Database(), "SELECT SourceURL, ItemURL, ItemType FROM WorkPad");
+    SqliteStatement s(window().dataModule().database(), "SELECT SourceURL, ItemURL, ItemType FROM WorkPad");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(toQtPath(s.columnText(0)), path);
     EXPECT_EQ(s.columnText(1), "http://host/uploads/tokyo.png");

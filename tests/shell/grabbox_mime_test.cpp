@@ -25,23 +25,23 @@ size_t headerValue(const std::string &data, const std::string &key)
 TEST(HtmlClipboardData, OffsetsPointAtTheFragmentAndTheExtractionReadsItBack)
 {
     const std::string fragment = "<b>Caf\xC3\xA9</b> <a href=\"page.htm\">more</a>";
-    const std::string data = HtmlClipboardData(fragment, "http://host/dir/index.htm");
+    const std::string data = htmlClipboardData(fragment, "http://host/dir/index.htm");
     const size_t start = headerValue(data, "StartFragment"), end = headerValue(data, "EndFragment");
     EXPECT_EQ(data.substr(start, end - start), fragment);
     EXPECT_EQ(headerValue(data, "StartHTML"), data.find("<html>"));
     EXPECT_EQ(headerValue(data, "EndHTML"), data.size());
 
     std::string sourceURL;
-    EXPECT_EQ(ParseHTMLFragment(data, sourceURL),
+    EXPECT_EQ(parseHtmlFragment(data, sourceURL),
               "<b>Caf&eacute;</b> <a HREF=\"http://host/dir/page.htm\">more</a>");
     EXPECT_EQ(sourceURL, "http://host/dir/index.htm");
 }
 
 TEST(HtmlClipboardData, ALineBreakInTheAddressDoesNotShiftTheHeader)
 {
-    const std::string data = HtmlClipboardData("<i>x</i>", "http://host/a\r\nStartFragment:0");
+    const std::string data = htmlClipboardData("<i>x</i>", "http://host/a\r\nStartFragment:0");
     std::string sourceURL;
-    EXPECT_EQ(ParseHTMLFragment(data, sourceURL), "<i>x</i>");
+    EXPECT_EQ(parseHtmlFragment(data, sourceURL), "<i>x</i>");
     EXPECT_EQ(sourceURL, "http://host/aStartFragment:0");
 }
 
@@ -50,8 +50,8 @@ TEST(HtmlClipboardData, ALineBreakInTheAddressDoesNotShiftTheHeader)
 TEST(HtmlClipboardData, AFragmentThatMarksItselfKeepsItsMarkers)
 {
     const std::string fragment = "<p>skip</p><!--StartFragment--><p>kept</p><!--EndFragment--><p>tail</p>";
-    EXPECT_EQ(HTMLFragmentOf(HtmlClipboardData(fragment, "")), "<p>kept</p>");
-    EXPECT_EQ(HTMLFragmentOf(HtmlClipboardData("<p>a</p><p>b</p>", "")), "<p>a</p><p>b</p>");
+    EXPECT_EQ(htmlFragmentOf(htmlClipboardData(fragment, "")), "<p>kept</p>");
+    EXPECT_EQ(htmlFragmentOf(htmlClipboardData("<p>a</p><p>b</p>", "")), "<p>a</p><p>b</p>");
 }
 
 QByteArray utf16(const QString &text)
@@ -94,7 +94,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          },
          [](const DroppedFormats &f, const QString &) {
              std::string source;
-             EXPECT_EQ(ParseHTMLFragment(f.ansiText, source), "<meta charset='utf-8'><b>bold</b>");
+             EXPECT_EQ(parseHtmlFragment(f.ansiText, source), "<meta charset='utf-8'><b>bold</b>");
              EXPECT_EQ(source, "http://host/page.htm");
              EXPECT_EQ(f.unicodeText, "plain");
          }},
@@ -105,7 +105,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          },
          [](const DroppedFormats &f, const QString &) {
              std::string source;
-             ParseHTMLFragment(f.ansiText, source);
+             parseHtmlFragment(f.ansiText, source);
              EXPECT_EQ(source, "http://host/ff.htm");
          }},
         {"rich text",
@@ -182,7 +182,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
         SCOPED_TRACE(row.name);
         QMimeData mime;
         row.fill(mime, dir.path());
-        row.check(DroppedFormatsFromMime(mime), dir.path());
+        row.check(droppedFormatsFromMime(mime), dir.path());
     }
 }
 

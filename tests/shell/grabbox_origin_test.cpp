@@ -23,7 +23,7 @@ void setOrigin(const QString &path, const QString &url)
 {
     int status = -1;
     runCommand(QStringLiteral("setfattr"),
-               {QStringLiteral("-n"), QString::fromLatin1(OriginUrlAttribute), QStringLiteral("-v"), url, path}, &status);
+               {QStringLiteral("-n"), QString::fromLatin1(originUrlAttribute), QStringLiteral("-v"), url, path}, &status);
     ASSERT_EQ(status, 0) << "setfattr failed (package attr) on " << path.toStdString();
 }
 
@@ -43,7 +43,7 @@ TEST(DropOriginTest, PictureFilesWithTheirAddressBecomeImageItems)
         const char *name;
         QString file;
         QString origin;  // empty: no attribute
-        std::string lookedUp;  // what SourceURLOfCacheFile answers
+        std::string lookedUp;  // what sourceUrlOfCacheFile answers
         int itemType;
         std::string itemURL;
         std::string title;
@@ -65,12 +65,12 @@ TEST(DropOriginTest, PictureFilesWithTheirAddressBecomeImageItems)
         writeFileBytes(path, QByteArray("picture bytes"));
         if (!c.origin.isEmpty())
             setOrigin(path, c.origin);
-        EXPECT_EQ(SourceURLOfCacheFile(fromQtPath(path)), c.lookedUp);
+        EXPECT_EQ(sourceUrlOfCacheFile(fromQtPath(path)), c.lookedUp);
 
         // What a file manager offers: the file's address and nothing else.
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
-        const DroppedItem item = ExtractDroppedData(DroppedFormatsFromMime(mime));
+        const DroppedItem item = extractDroppedData(droppedFormatsFromMime(mime));
         EXPECT_EQ(item.itemType, c.itemType);
         EXPECT_EQ(item.itemURL, c.itemURL);
         EXPECT_EQ(item.title, c.title);
@@ -79,8 +79,8 @@ TEST(DropOriginTest, PictureFilesWithTheirAddressBecomeImageItems)
         }
     }
     // No file, no attribute support: unknown, not an error.
-    EXPECT_EQ(SourceURLOfCacheFile(fromQtPath(QDir(dir.path()).filePath(QStringLiteral("missing.png")))), "");
-    EXPECT_EQ(SourceURLOfCacheFile(""), "");
+    EXPECT_EQ(sourceUrlOfCacheFile(fromQtPath(QDir(dir.path()).filePath(QStringLiteral("missing.png")))), "");
+    EXPECT_EQ(sourceUrlOfCacheFile(""), "");
 }
 
 TEST(DropOriginTest, DropsAbovePackageLimitAreRefusedWithAMessage)
@@ -90,24 +90,24 @@ TEST(DropOriginTest, DropsAbovePackageLimitAreRefusedWithAMessage)
     DroppedFormats text;
     text.ansiText = big;
     try {
-        ExtractDroppedData(text);
+        extractDroppedData(text);
         ADD_FAILURE() << "no error";
-    } catch (const EDropDataError &e) {
+    } catch (const DropDataError &e) {
         EXPECT_EQ(std::string(e.what()), expected);
     }
     // Just at the limit is a package.
     text.ansiText.assign(kMaxPackageBytes - 100, 'a');
-    EXPECT_EQ(ExtractDroppedData(text).itemType, 3);
+    EXPECT_EQ(extractDroppedData(text).itemType, 3);
 
     QTemporaryDir dir;
-    TPLR_ContentPackager packager(fromQtPath(dir.path()) + "/");
+    ContentPackager packager(fromQtPath(dir.path()) + "/");
     try {
-        packager.BuildPackage(3, "t", "p", "", "", "", big);
+        packager.buildPackage(3, "t", "p", "", "", "", big);
         ADD_FAILURE() << "no error";
-    } catch (const EPackageWriteError &e) {
+    } catch (const PackageWriteError &e) {
         EXPECT_EQ(std::string(e.what()), expected);
     }
-    EXPECT_FALSE(packager.BuildPackage(3, "t", "p", "", "", "", std::string(1000, 'b')).empty());
+    EXPECT_FALSE(packager.buildPackage(3, "t", "p", "", "", "", std::string(1000, 'b')).empty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "grabbox_support.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/Constants.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,26 +17,26 @@ void GrabboxTest::SetUp()
     m_folder = m_dir.path() + QStringLiteral("/Pelora");
     ASSERT_TRUE(QDir().mkpath(m_folder));
     const std::string exe = m_folder.toStdString() + "/Pelora";
-    InitAppPathsFrom(exe, {exe});
-    CreatePlrINI();
-    GrabboxDesktop desktop;
+    initAppPathsFrom(exe, {exe});
+    createProgramSettings();
+    DropWindowDesktop desktop;
     desktop.trayAvailable = [this] { return m_tray; };
     desktop.applicationActive = [this] { return m_appActive; };
     desktop.taskbar = [this] { return m_taskbar; };
     desktop.beep = [this] { ++m_beeps; };
-    setGrabboxDesktop(desktop);
+    setDropWindowDesktop(desktop);
 }
 
 void GrabboxTest::TearDown()
 {
     m_window.reset();
-    setGrabboxDesktop({});
-    FreePlrINI();
+    setDropWindowDesktop({});
+    freeProgramSettings();
 }
 
-Tfrm_GrabboxMain &GrabboxTest::open()
+DropWindow &GrabboxTest::open()
 {
-    m_window = std::make_unique<Tfrm_GrabboxMain>();
+    m_window = std::make_unique<DropWindow>();
     return *m_window;
 }
 
@@ -65,22 +65,22 @@ bool GrabboxTest::drop(const QMimeData &mime, Qt::DropActions actions)
 
 std::vector<PackageItem> GrabboxTest::packages() const
 {
-    TPLR_ContentPackager reader(AppPath + DropDataFolderName);
+    ContentPackager reader(appPath() + dropDataFolderName);
     std::vector<std::string> files;
-    reader.ListPackageFiles(files);
+    reader.listPackageFiles(files);
     std::vector<PackageItem> items;
     for (const std::string &file : files) {
-        EXPECT_TRUE(reader.LoadPackage(file)) << file;
-        items.push_back(reader.Item());
+        EXPECT_TRUE(reader.loadPackage(file)) << file;
+        items.push_back(reader.item());
     }
     return items;
 }
 
 void GrabboxTest::removePackages() const
 {
-    TPLR_ContentPackager reader(AppPath + DropDataFolderName);
+    ContentPackager reader(appPath() + dropDataFolderName);
     std::vector<std::string> files;
-    reader.ListPackageFiles(files);
+    reader.listPackageFiles(files);
     for (const std::string &file : files)
         EXPECT_TRUE(QFile::remove(toQtPath(file))) << file;
 }

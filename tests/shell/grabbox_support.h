@@ -4,7 +4,7 @@
 // a notification area, whether the application has the focus, where the
 // taskbar is, and a count of the beeps.
 #include "foundation/ContentPackager.h"
-#include "shell/GrabboxWindow.h"
+#include "shell/DropWindow.h"
 #include "support/TestMessages.h"
 
 #include <QByteArray>
@@ -27,8 +27,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Tfrm_GrabboxMain &open();
-    Tfrm_GrabboxMain &window() { return *m_window; }
+    DropWindow &open();
+    DropWindow &window() { return *m_window; }
     void closeWindow() { m_window.reset(); }
 
     QString folder() const { return m_folder; }
@@ -51,7 +51,7 @@ protected:
     int m_beeps = 0;
 
 private:
-    std::unique_ptr<Tfrm_GrabboxMain> m_window;
+    std::unique_ptr<DropWindow> m_window;
 };
 
 // Runs the event loop until pred holds or the time is up.

@@ -4,7 +4,7 @@
 #include "grabbox_support.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
 #include "store_publishing/ui/ProxyDialog.h"
 #include "store_publishing/ui/PublishersDialog.h"
@@ -49,14 +49,14 @@ TEST_F(GrabboxWindowTest, WithoutSectionMainItOpensShownAboveTheBottomLeftCorner
     EXPECT_EQ(place(), QRect(0, s.height() - 64 - 50, 160, 64));
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().trayActive());
-    EXPECT_TRUE(window().JvTrayIcon1->isVisible());
-    EXPECT_TRUE(window().action("act_BeepOnDrop")->isChecked());
-    EXPECT_TRUE(window().action("act_FadeWhenNotUsed")->isChecked());
-    EXPECT_FALSE(window().action("act_HideGrabbox")->isChecked());
-    EXPECT_EQ(window().AlphaBlendValue(), 255);
-    EXPECT_FALSE(window().img_NavButton->isVisible());
+    EXPECT_TRUE(window().trayIcon->isVisible());
+    EXPECT_TRUE(window().action("beepOnDrop")->isChecked());
+    EXPECT_TRUE(window().action("fadeWhenNotUsed")->isChecked());
+    EXPECT_FALSE(window().action("hideDropWindow")->isChecked());
+    EXPECT_EQ(window().alphaBlendValue(), 255);
+    EXPECT_FALSE(window().navButton->isVisible());
     EXPECT_FALSE(window().showsDropPicture());
-    EXPECT_EQ(window().img_Logo->geometry(), window().rect());
+    EXPECT_EQ(window().logo->geometry(), window().rect());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Content Here"));
     EXPECT_EQ(window().windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(window().windowFlags() & Qt::WindowStaysOnTopHint);
@@ -99,8 +99,8 @@ TEST_F(GrabboxWindowTest, SwitchesAreReadAsIntegers)
 {
     writeIni("[Main]\r\nBeepOnDrop=0\r\nFadeGrabbox=7\r\n");
     open();
-    EXPECT_FALSE(window().action("act_BeepOnDrop")->isChecked());
-    EXPECT_TRUE(window().action("act_FadeWhenNotUsed")->isChecked());
+    EXPECT_FALSE(window().action("beepOnDrop")->isChecked());
+    EXPECT_TRUE(window().action("fadeWhenNotUsed")->isChecked());
 }
 
 TEST_F(GrabboxWindowTest, HiddenAtStartTheTrayIconBringsItBack)
@@ -109,17 +109,17 @@ TEST_F(GrabboxWindowTest, HiddenAtStartTheTrayIconBringsItBack)
     open();
     EXPECT_FALSE(window().isVisible());
     EXPECT_TRUE(window().trayActive());
-    EXPECT_TRUE(window().action("act_HideGrabbox")->isChecked());
+    EXPECT_TRUE(window().action("hideDropWindow")->isChecked());
 
-    window().JvTrayIcon1Click(Qt::MiddleButton);
-    window().JvTrayIcon1Click(Qt::RightButton);
+    window().trayIconClicked(Qt::MiddleButton);
+    window().trayIconClicked(Qt::RightButton);
     EXPECT_FALSE(window().isVisible()) << "only the left button toggles";
 
-    emit window().JvTrayIcon1->activated(QSystemTrayIcon::Trigger);
+    emit window().trayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(window().isVisible());
-    EXPECT_FALSE(window().action("act_HideGrabbox")->isChecked());
-    EXPECT_EQ(window().AlphaBlendValue(), 255);
-    emit window().JvTrayIcon1->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window().action("hideDropWindow")->isChecked());
+    EXPECT_EQ(window().alphaBlendValue(), 255);
+    emit window().trayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(window().isVisible());
 }
 
@@ -128,12 +128,12 @@ TEST_F(GrabboxWindowTest, TheCloseButtonOnlyHidesWhileTheTrayIconShows)
     const std::string before = "; kept\r\n[Main]\r\nLeft=30\r\nTop=40\r\n";
     writeIni(before);
     open();
-    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
-    window().AppDeactivate();
+    QSignalSpy finished(&window(), &DropWindow::finished);
+    window().appDeactivate();
     EXPECT_FALSE(window().close());
     EXPECT_FALSE(window().isVisible());
-    EXPECT_TRUE(window().action("act_HideGrabbox")->isChecked());
-    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+    EXPECT_TRUE(window().action("hideDropWindow")->isChecked());
+    EXPECT_FALSE(window().fadeOutTimer->isActive());
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(ini(), before);
 }
@@ -144,18 +144,18 @@ TEST_F(GrabboxWindowTest, ExitWritesSectionMainAndEndsTheProgram)
     writeIni(before);
     m_taskbar = TaskbarRect{0, screenSize().height() - 40, screenSize().width(), screenSize().height()};
     open();
-    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
-    window().action("act_Move_Right")->trigger();
-    window().action("act_Move_Bottom")->trigger();
-    window().action("act_BeepOnDrop")->trigger();
+    QSignalSpy finished(&window(), &DropWindow::finished);
+    window().action("moveToRight")->trigger();
+    window().action("moveToBottom")->trigger();
+    window().action("beepOnDrop")->trigger();
     const int left = screenSize().width() - 1 - window().frameGeometry().width();
     const int top = screenSize().height() - 1 - 40 - window().frameGeometry().height();
     EXPECT_EQ(place(), QRect(left, top, 160, 64));
 
-    window().action("act_Exit")->trigger();
+    window().action("exitProgram")->trigger();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(window().trayActive());
-    EXPECT_FALSE(window().JvTrayIcon1->isVisible());
+    EXPECT_FALSE(window().trayIcon->isVisible());
     EXPECT_EQ(ini(), before + "[Main]\r\nTop=" + num(top) + "\r\nLeft=" + num(left)
                          + "\r\nWidth=160\r\nHeight=64\r\nBeepOnDrop=0\r\nGrabboxVisible=1\r\nFadeGrabbox=1\r\n");
 
@@ -163,32 +163,32 @@ TEST_F(GrabboxWindowTest, ExitWritesSectionMainAndEndsTheProgram)
     closeWindow();
     open();
     EXPECT_EQ(place(), QRect(left, top, 160, 64));
-    EXPECT_FALSE(window().action("act_BeepOnDrop")->isChecked());
+    EXPECT_FALSE(window().action("beepOnDrop")->isChecked());
 }
 
 TEST_F(GrabboxWindowTest, ExitWhileHiddenKeepsItHiddenNextTime)
 {
     open();
-    window().action("act_HideGrabbox")->trigger();
+    window().action("hideDropWindow")->trigger();
     ASSERT_FALSE(window().isVisible());
-    window().action("act_FadeWhenNotUsed")->trigger();
-    window().action("act_Exit")->trigger();
+    window().action("fadeWhenNotUsed")->trigger();
+    window().action("exitProgram")->trigger();
     EXPECT_NE(ini().find("GrabboxVisible=0\r\nFadeGrabbox=0\r\n"), std::string::npos) << ini();
     closeWindow();
     open();
     EXPECT_FALSE(window().isVisible());
-    EXPECT_TRUE(window().action("act_HideGrabbox")->isChecked());
+    EXPECT_TRUE(window().action("hideDropWindow")->isChecked());
 }
 
 // The end of the session closes the window for good, whatever happens after.
 TEST_F(GrabboxWindowTest, TheSessionsEndSavesAndEnds)
 {
     open();
-    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
-    window().WMQueryEndSession();
+    QSignalSpy finished(&window(), &DropWindow::finished);
+    window().queryEndSession();
     EXPECT_FALSE(window().trayActive());
     EXPECT_EQ(finished.count(), 0);
-    window().WMEndSession();
+    window().endSession();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_NE(ini().find("[Main]\r\nTop="), std::string::npos);
 }
@@ -202,8 +202,8 @@ TEST_F(GrabboxWindowTest, WithoutANotificationAreaTheWindowStaysReachable)
     open();
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(window().trayActive());
-    EXPECT_FALSE(window().action("act_HideGrabbox")->isEnabled());
-    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
+    EXPECT_FALSE(window().action("hideDropWindow")->isEnabled());
+    QSignalSpy finished(&window(), &DropWindow::finished);
     EXPECT_TRUE(window().close());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_NE(ini().find("GrabboxVisible=1\r\n"), std::string::npos) << ini();
@@ -213,8 +213,8 @@ TEST_F(GrabboxWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgra
 {
     open();
     ASSERT_TRUE(QDir().mkpath(iniPath()));  // a folder where the file belongs
-    QSignalSpy finished(&window(), &Tfrm_GrabboxMain::finished);
-    window().action("act_Exit")->trigger();
+    QSignalSpy finished(&window(), &DropWindow::finished);
+    window().action("exitProgram")->trigger();
     EXPECT_EQ(finished.count(), 1);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
@@ -225,16 +225,16 @@ TEST_F(GrabboxWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgra
 TEST_F(GrabboxWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
 {
     open();
-    QTimer *timer = window().Timer_FadeOut;
-    window().AppDeactivate();
+    QTimer *timer = window().fadeOutTimer;
+    window().appDeactivate();
     ASSERT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 10000);
-    EXPECT_EQ(window().AlphaBlendValue(), 255);
+    EXPECT_EQ(window().alphaBlendValue(), 255);
 
     std::vector<int> seen;
     while (timer->isActive() && seen.size() < 100) {
-        window().Timer_FadeOutTimer();
-        seen.push_back(window().AlphaBlendValue());
+        window().fadeOutTimeout();
+        seen.push_back(window().alphaBlendValue());
         EXPECT_EQ(timer->interval(), 55);
     }
     std::vector<int> expected;
@@ -244,11 +244,11 @@ TEST_F(GrabboxWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
     EXPECT_EQ(expected.size(), 37u);
     EXPECT_EQ(seen, expected);
 
-    window().FormActivate();
-    EXPECT_EQ(window().AlphaBlendValue(), 255);
+    window().windowActivated();
+    EXPECT_EQ(window().alphaBlendValue(), 255);
     EXPECT_FALSE(timer->isActive());
     // A new deactivation waits the full time again.
-    window().AppDeactivate();
+    window().appDeactivate();
     EXPECT_EQ(timer->interval(), 10000);
 }
 
@@ -257,29 +257,29 @@ TEST_F(GrabboxWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
     struct Row
     {
         const char *name;
-        std::function<void(Tfrm_GrabboxMain &, bool &appActive)> arrange;
+        std::function<void(DropWindow &, bool &appActive)> arrange;
         int alpha;
         bool timerRuns;
     };
     const Row rows[] = {
-        {"idle: one step", [](Tfrm_GrabboxMain &, bool &) {}, 245, true},
+        {"idle: one step", [](DropWindow &, bool &) {}, 245, true},
         {"the application has the focus: it waits",
-         [](Tfrm_GrabboxMain &, bool &active) { active = true; }, 250, true},
+         [](DropWindow &, bool &active) { active = true; }, 250, true},
         {"fading switched off: full opacity, timer off",
-         [](Tfrm_GrabboxMain &w, bool &) { w.action("act_FadeWhenNotUsed")->setChecked(false); }, 255, false},
-        {"hidden: full opacity, timer off", [](Tfrm_GrabboxMain &w, bool &) { w.hide(); }, 255, false},
+         [](DropWindow &w, bool &) { w.action("fadeWhenNotUsed")->setChecked(false); }, 255, false},
+        {"hidden: full opacity, timer off", [](DropWindow &w, bool &) { w.hide(); }, 255, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         m_appActive = false;
         open();
-        window().AppDeactivate();
-        window().Timer_FadeOutTimer();
-        ASSERT_EQ(window().AlphaBlendValue(), 250);
+        window().appDeactivate();
+        window().fadeOutTimeout();
+        ASSERT_EQ(window().alphaBlendValue(), 250);
         row.arrange(window(), m_appActive);
-        window().Timer_FadeOutTimer();
-        EXPECT_EQ(window().AlphaBlendValue(), row.alpha);
-        EXPECT_EQ(window().Timer_FadeOut->isActive(), row.timerRuns);
+        window().fadeOutTimeout();
+        EXPECT_EQ(window().alphaBlendValue(), row.alpha);
+        EXPECT_EQ(window().fadeOutTimer->isActive(), row.timerRuns);
         closeWindow();
     }
 }
@@ -287,13 +287,13 @@ TEST_F(GrabboxWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
 TEST_F(GrabboxWindowTest, NoFadeStartsForAHiddenWindowOrWithFadingOff)
 {
     open();
-    window().action("act_FadeWhenNotUsed")->trigger();
-    window().AppDeactivate();
-    EXPECT_FALSE(window().Timer_FadeOut->isActive());
-    window().action("act_FadeWhenNotUsed")->trigger();
-    window().action("act_HideGrabbox")->trigger();
-    window().AppDeactivate();
-    EXPECT_FALSE(window().Timer_FadeOut->isActive());
+    window().action("fadeWhenNotUsed")->trigger();
+    window().appDeactivate();
+    EXPECT_FALSE(window().fadeOutTimer->isActive());
+    window().action("fadeWhenNotUsed")->trigger();
+    window().action("hideDropWindow")->trigger();
+    window().appDeactivate();
+    EXPECT_FALSE(window().fadeOutTimer->isActive());
 }
 
 TEST_F(GrabboxWindowTest, EveryActivationReturnsFullOpacity)
@@ -301,28 +301,28 @@ TEST_F(GrabboxWindowTest, EveryActivationReturnsFullOpacity)
     open();
     const std::pair<const char *, std::function<void()>> activations[] = {
         {"the application becomes active", [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
-        {"a click on the logo", [this] { QTest::mouseClick(window().img_Logo, Qt::LeftButton); }},
+        {"a click on the logo", [this] { QTest::mouseClick(window().logo, Qt::LeftButton); }},
         {"toggling Fade when idle",
          [this] {
-             window().action("act_FadeWhenNotUsed")->trigger();
-             window().action("act_FadeWhenNotUsed")->trigger();
+             window().action("fadeWhenNotUsed")->trigger();
+             window().action("fadeWhenNotUsed")->trigger();
          }},
         {"showing the window",
          [this] {
-             window().action("act_HideGrabbox")->trigger();
-             window().AppDeactivate();
-             window().action("act_HideGrabbox")->trigger();
+             window().action("hideDropWindow")->trigger();
+             window().appDeactivate();
+             window().action("hideDropWindow")->trigger();
          }},
     };
     for (const auto &[name, activate] : activations) {
         SCOPED_TRACE(name);
         emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        ASSERT_TRUE(window().Timer_FadeOut->isActive());
-        window().Timer_FadeOutTimer();
-        ASSERT_EQ(window().AlphaBlendValue(), 250);
+        ASSERT_TRUE(window().fadeOutTimer->isActive());
+        window().fadeOutTimeout();
+        ASSERT_EQ(window().alphaBlendValue(), 250);
         activate();
-        EXPECT_EQ(window().AlphaBlendValue(), 255);
-        EXPECT_FALSE(window().Timer_FadeOut->isActive());
+        EXPECT_EQ(window().alphaBlendValue(), 255);
+        EXPECT_FALSE(window().fadeOutTimer->isActive());
     }
 }
 
@@ -345,7 +345,7 @@ TEST(GrabboxMoveLimits, TheTaskbarTakesItsEdgeUnlessItHides)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const MoveLimits m = ComputeMoveLimits(1024, 768, row.taskbar);
+        const MoveLimits m = computeMoveLimits(1024, 768, row.taskbar);
         EXPECT_EQ(m.left, row.expected.left);
         EXPECT_EQ(m.top, row.expected.top);
         EXPECT_EQ(m.right, row.expected.right);
@@ -367,13 +367,13 @@ TEST_F(GrabboxWindowTest, MoveCommandsChangeOneCoordinate)
         QPoint expected;
     };
     const Row rows[] = {
-        {"left", std::nullopt, "act_Move_Left", {0, 100}},
-        {"left beside a left taskbar", TaskbarRect{0, 0, 48, h}, "act_Move_Left", {48, 100}},
-        {"right", std::nullopt, "act_Move_Right", {w - 1 - fw, 100}},
-        {"top", std::nullopt, "act_Move_Top", {100, 0}},
-        {"top below a top taskbar", TaskbarRect{0, 0, w, 30}, "act_Move_Top", {100, 30}},
-        {"bottom with the taskbar hiding itself", std::nullopt, "act_Move_Bottom", {100, h - 1 - fh}},
-        {"bottom above the taskbar", TaskbarRect{0, h - 40, w, h}, "act_Move_Bottom", {100, h - 1 - 40 - fh}},
+        {"left", std::nullopt, "moveToLeft", {0, 100}},
+        {"left beside a left taskbar", TaskbarRect{0, 0, 48, h}, "moveToLeft", {48, 100}},
+        {"right", std::nullopt, "moveToRight", {w - 1 - fw, 100}},
+        {"top", std::nullopt, "moveToTop", {100, 0}},
+        {"top below a top taskbar", TaskbarRect{0, 0, w, 30}, "moveToTop", {100, 30}},
+        {"bottom with the taskbar hiding itself", std::nullopt, "moveToBottom", {100, h - 1 - fh}},
+        {"bottom above the taskbar", TaskbarRect{0, h - 40, w, h}, "moveToBottom", {100, h - 1 - 40 - fh}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -401,18 +401,18 @@ TEST_F(GrabboxWindowTest, TheNavStripMovesByWhereItIsReleased)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.x);
         window().move(100, 100);
-        window().img_NavButtonMouseUp(row.x);
+        window().navButtonReleased(row.x);
         EXPECT_EQ(window().pos(), row.expected);
     }
 
     // Shown through its switch, the strip takes a real click.
-    window().action("act_ShowNavButtons")->trigger();
-    EXPECT_FALSE(window().img_NavButton->isVisible());
-    window().action("act_ShowNavButtons")->trigger();
-    ASSERT_TRUE(window().img_NavButton->isVisible());
-    EXPECT_EQ(window().img_NavButton->geometry(), QRect(160 - 41 - 1, 1, 41, 11));
+    window().action("showNavButtons")->trigger();
+    EXPECT_FALSE(window().navButton->isVisible());
+    window().action("showNavButtons")->trigger();
+    ASSERT_TRUE(window().navButton->isVisible());
+    EXPECT_EQ(window().navButton->geometry(), QRect(160 - 41 - 1, 1, 41, 11));
     window().move(100, 100);
-    QTest::mouseClick(window().img_NavButton, Qt::LeftButton, {}, QPoint(35, 5));
+    QTest::mouseClick(window().navButton, Qt::LeftButton, {}, QPoint(35, 5));
     EXPECT_EQ(window().pos(), QPoint(right, 100));
 }
 
@@ -449,7 +449,7 @@ QStringList entries(const QMenu *menu)
 TEST_F(GrabboxWindowTest, ThePopupMenu)
 {
     open();
-    const QMenu *menu = window().PopupMenu1;
+    const QMenu *menu = window().popupMenu;
     EXPECT_EQ(entries(menu),
               (QStringList{"New Post...", "Post Collected Items...", "Clear Collected Items", "-", "Move >", "-",
                            "Configure >", "-", "Pelora Website", "-", "Hide Grab box [ ]", "Exit Pelora"}));
@@ -457,16 +457,16 @@ TEST_F(GrabboxWindowTest, ThePopupMenu)
     EXPECT_EQ(entries(items[4]->menu()), (QStringList{"Left", "Right", "Top", "Bottom"}));
     EXPECT_EQ(entries(items[6]->menu()), (QStringList{"Beep On Drop [x]", "Fade when idle [x]", "Pelora...",
                                                       "Publishers...", "Proxy Server..."}));
-    EXPECT_EQ(window().JvTrayIcon1->contextMenu(), menu);
-    EXPECT_EQ(window().action("act_Move_Left")->shortcut(), QKeySequence(Qt::Key_Left));
-    EXPECT_EQ(window().action("act_Move_Bottom")->shortcut(), QKeySequence(Qt::Key_Down));
+    EXPECT_EQ(window().trayIcon->contextMenu(), menu);
+    EXPECT_EQ(window().action("moveToLeft")->shortcut(), QKeySequence(Qt::Key_Left));
+    EXPECT_EQ(window().action("moveToBottom")->shortcut(), QKeySequence(Qt::Key_Down));
 }
 
 TEST_F(GrabboxWindowTest, EditorCommandsStartTheProgramWithExactArguments)
 {
     open();
     const QString recorder = installProgramInto(m_folder, QStringLiteral(ARGS_RECORDER));
-    InitAppPathsFrom(recorder.toStdString(), {recorder.toStdString()});
+    initAppPathsFrom(recorder.toStdString(), {recorder.toStdString()});
     struct Row
     {
         const char *name;
@@ -474,9 +474,9 @@ TEST_F(GrabboxWindowTest, EditorCommandsStartTheProgramWithExactArguments)
         QByteArray mode;
     };
     const Row rows[] = {
-        {"New Post...", [this] { window().action("act_NewPost")->trigger(); }, "-p=\"-2\""},
-        {"Post Collected Items...", [this] { window().action("act_PostCollected")->trigger(); }, "-p=\"-1\""},
-        {"double click on the logo", [this] { QTest::mouseDClick(window().img_Logo, Qt::LeftButton); }, "-p=\"-1\""},
+        {"New Post...", [this] { window().action("newPost")->trigger(); }, "-p=\"-2\""},
+        {"Post Collected Items...", [this] { window().action("postCollected")->trigger(); }, "-p=\"-1\""},
+        {"double click on the logo", [this] { QTest::mouseDClick(window().logo, Qt::LeftButton); }, "-p=\"-1\""},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -524,20 +524,20 @@ TEST_F(GrabboxWindowTest, SettingsCommandsOpenTheirDialogs)
 {
     open();
     int page = -1;
-    EXPECT_TRUE(opensDialog<Tfrm_PLRConfigure>(window().action("act_ConfigurePelora"),
-                                               [&](Tfrm_PLRConfigure &d) { page = d.cxPageControl1->currentIndex(); }));
+    EXPECT_TRUE(opensDialog<ConfigureDialog>(window().action("configureProgram"),
+                                               [&](ConfigureDialog &d) { page = d.pages->currentIndex(); }));
     EXPECT_EQ(page, 0);
-    EXPECT_TRUE(opensDialog<Tfrm_PublishDestinations>(window().action("act_EditPublishers")));
-    EXPECT_TRUE(opensDialog<Tdlg_ProxyServer>(window().action("act_EditProxyServer")));
+    EXPECT_TRUE(opensDialog<PublishersDialog>(window().action("editPublishers")));
+    EXPECT_TRUE(opensDialog<ProxyDialog>(window().action("editProxyServer")));
     EXPECT_TRUE(m_messages.shown.empty());
 }
 
 // --- The Grabbox role's run ------------------------------------------------
 
-Tfrm_GrabboxMain *runningWindow()
+DropWindow *runningWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *g = qobject_cast<Tfrm_GrabboxMain *>(w))
+        if (auto *g = qobject_cast<DropWindow *>(w))
             return g;
     return nullptr;
 }
@@ -546,20 +546,20 @@ Tfrm_GrabboxMain *runningWindow()
 TEST_F(GrabboxWindowTest, TheRoleRunsUntilExit)
 {
     QTimer::singleShot(0, [] {
-        Tfrm_GrabboxMain *w = runningWindow();
+        DropWindow *w = runningWindow();
         ASSERT_NE(w, nullptr);
         w->close();
         QTimer::singleShot(50, [] {
-            Tfrm_GrabboxMain *w = runningWindow();
+            DropWindow *w = runningWindow();
             ASSERT_NE(w, nullptr);
-            w->action("act_Exit")->trigger();
+            w->action("exitProgram")->trigger();
         });
     });
     QTimer safety;
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     safety.start(30000);
-    EXPECT_EQ(RunGrabboxWindow(), 0);
+    EXPECT_EQ(runDropWindow(), 0);
     EXPECT_EQ(runningWindow(), nullptr);
     EXPECT_NE(ini().find("GrabboxVisible=0"), std::string::npos) << ini();
     QApplication::setQuitOnLastWindowClosed(true);
@@ -568,7 +568,7 @@ TEST_F(GrabboxWindowTest, TheRoleRunsUntilExit)
 TEST_F(GrabboxWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
 {
     writeFileBytes(m_folder + QStringLiteral("/Data"), "not a folder");
-    EXPECT_EQ(RunGrabboxWindow(), 1);
+    EXPECT_EQ(runDropWindow(), 1);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(runningWindow(), nullptr);
@@ -598,7 +598,7 @@ TEST(GrabboxSnap, EdgesWithinTenPixelsOfTheAvailableAreaSnap)
         {"just out of reach of the bottom", {300, 580 - 64 - 11}, {300, 505}},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(SnapToScreenEdges(QRect(row.at, QSize(160, 64)), available), row.expected) << row.name;
+        EXPECT_EQ(snapToScreenEdges(QRect(row.at, QSize(160, 64)), available), row.expected) << row.name;
 }
 
 // Dragging the window by its logo near an edge of the screen snaps it onto
@@ -610,14 +610,14 @@ TEST_F(GrabboxWindowTest, DraggedNearAnEdgeItSnaps)
     const QSize frame = window().frameGeometry().size();
     const QPoint grip(30, 20);
     auto dragTo = [&](QPoint target) {
-        QTest::mousePress(window().img_Logo, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mousePress(window().logo, Qt::LeftButton, Qt::NoModifier, grip);
         // The pointer goes there in steps, as a hand moves it.
         for (int step = 1; step <= 4; ++step) {
             const QPoint from = window().pos();
             const QPoint to = from + (target - from) * step / 4;
-            QTest::mouseMove(window().img_Logo, grip + (to - from));
+            QTest::mouseMove(window().logo, grip + (to - from));
         }
-        QTest::mouseRelease(window().img_Logo, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseRelease(window().logo, Qt::LeftButton, Qt::NoModifier, grip);
         return window().pos();
     };
     struct Row
@@ -729,13 +729,13 @@ TEST_F(GrabboxRoleTest, AHeldLockEndsQuietlyAnUnusableOneIsAnErrorBox)
         const QString dir = m_lockDir.path() + QStringLiteral("/case%1").arg(++n);
         ASSERT_TRUE(QDir().mkpath(dir));
         row.prepare(dir);
-        const SessionLockResult first = AcquireSessionLock("Grabbox");
+        const SessionLockResult first = acquireSessionLock("Grabbox");
         EXPECT_EQ(first.state, row.state) << first.reason;
         EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(first.path)), dir + QLatin1Char('/') + row.path);
         if (first.state == SessionLockResult::Acquired) {
             // A second drop window ends at once, with no window and no box.
-            EXPECT_EQ(AcquireSessionLock("Grabbox").state, SessionLockResult::HeldElsewhere);
-            EXPECT_EQ(RunGrabboxRole(), 0);
+            EXPECT_EQ(acquireSessionLock("Grabbox").state, SessionLockResult::HeldElsewhere);
+            EXPECT_EQ(runGrabboxRole(), 0);
             EXPECT_TRUE(m_messages.shown.empty());
             if (row.path.contains(QLatin1Char('/'))) {
                 EXPECT_EQ(QFileInfo(dir + QStringLiteral("/pelora-%1").arg(::getuid())).permissions() & 0x0077, 0)
@@ -744,7 +744,7 @@ TEST_F(GrabboxRoleTest, AHeldLockEndsQuietlyAnUnusableOneIsAnErrorBox)
         } else {
             EXPECT_FALSE(first.reason.empty());
             m_messages.shown.clear();
-            EXPECT_EQ(RunGrabboxRole(), 1);
+            EXPECT_EQ(runGrabboxRole(), 1);
             ASSERT_EQ(m_messages.shown.size(), 1u);
             EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
             EXPECT_NE(m_messages.shown[0].text.find(first.path), std::string::npos) << m_messages.shown[0].text;

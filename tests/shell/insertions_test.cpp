@@ -7,7 +7,7 @@
 #include "foundation/UrlHelpers.h"
 #include "foundation/dialogs_driver.h"
 #include "platform/ErrorHandling.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/AdvertiserConfigDialog.h"
 #include "shell/EditorInsertions.h"
 #include "support/TempDir.h"
@@ -61,7 +61,7 @@ TEST(InsertionMarkup, SplitTags)
     };
     for (const Row &r : rows) {
         std::vector<std::string> list{"stale"};
-        SplitTags(r.text, list);
+        splitTags(r.text, list);
         EXPECT_EQ(list, r.tags) << r.name;
     }
 }
@@ -88,7 +88,7 @@ TEST(InsertionMarkup, TagBlock)
          tagLink("", "caf%C3%A9", "caf\xE9") + ", " + tagLink("", "%D0%96", "&#1046;")},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(TechnoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
+        EXPECT_EQ(technoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
 }
 
 TEST(InsertionMarkup, KeywordsAndAd)
@@ -107,22 +107,22 @@ TEST(InsertionMarkup, KeywordsAndAd)
         {"empty", "", ""},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(KelvoraKeywords(r.keywords), r.encoded) << r.name;
+        EXPECT_EQ(kelvoraKeywords(r.keywords), r.encoded) << r.name;
 
-    EXPECT_EQ(KelvoraAdHtml("Acme+Co", "G", "red%20blue"),
+    EXPECT_EQ(kelvoraAdHtml("Acme+Co", "G", "red%20blue"),
               "<a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&GUID=G\" target=\"_blank\">"
               "<img src=\"http://ads.kelvora.example/ads/ads.dll/view?client=Acme+Co&GUID=G&WIDTH=300&HEIGHT=75"
               "&keywords=red%20blue\" border=\"0\" style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\""
               " width=\"300\" height=\"75\" ismap=\"ismap\"></a>");
-    EXPECT_NE(KelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
+    EXPECT_NE(kelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
         << "the key is there even without keywords";
 
     const std::string designer = "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co";
-    EXPECT_EQ(KelvoraDesignerURL("Acme+Co", "", ""), designer);
-    EXPECT_EQ(KelvoraDesignerURL("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
+    EXPECT_EQ(kelvoraDesignerUrl("Acme+Co", "", ""), designer);
+    EXPECT_EQ(kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
               designer + "&guid=A+long+title%2C+longer+than+thirty+characters&keywords=red%2C+blue");
 
-    EXPECT_EQ(PBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
+    EXPECT_EQ(pBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
                              "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>");
 }
 
@@ -141,7 +141,7 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
-        m_window->DHTMLEdit->Timeout = 60;
+        m_window->htmlEditor()->m_timeout = 60;
         m_window->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
         bindInsertionCommands(*m_window);
         setShellOpener([this](const std::string &address) {
@@ -152,27 +152,27 @@ protected:
     }
     void TearDown() override { setShellOpener(nullptr); }
 
-    void load(const std::string &html) { ASSERT_TRUE(m_window->DHTMLEdit->setDocumentHtml(html)); }
-    std::string body() { return m_window->DHTMLEdit->bodyHtml(); }
+    void load(const std::string &html) { ASSERT_TRUE(m_window->htmlEditor()->setDocumentHtml(html)); }
+    std::string body() { return m_window->htmlEditor()->bodyHtml(); }
     void trigger(const char *action) { m_window->action(action)->trigger(); }
-    QString iniPath() const { return toQtPath(AdvertisersIniFileName()); }
+    QString iniPath() const { return toQtPath(advertisersIniFileName()); }
 
     // Runs the Advertising command; `drive` fills the dialog, which then
     // closes with OK (or Cancel).
-    void advertise(std::function<void(Tdlg_AdvertiserConfig &)> drive, bool ok = true)
+    void advertise(std::function<void(AdvertiserConfigDialog &)> drive, bool ok = true)
     {
         bool shown = false;
-        whenDialogShows<Tdlg_AdvertiserConfig>([&, drive, ok](Tdlg_AdvertiserConfig &d) {
+        whenDialogShows<AdvertiserConfigDialog>([&, drive, ok](AdvertiserConfigDialog &d) {
             shown = true;
             drive(d);
-            (ok ? d.act_OK : d.act_Cancel)->trigger();
+            (ok ? d.okAction : d.cancelAction)->trigger();
         });
-        trigger("act_Kelvora");
+        trigger("configureAdvertising");
         EXPECT_TRUE(shown);
     }
 
     EditorWindowFolder m_folder;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
     TestMessages m_messages;
     std::vector<std::string> opened;
 };
@@ -196,10 +196,10 @@ TEST_F(Insertions, TagsGoInFrontOfTheSelection)
     };
     for (const Row &r : rows) {
         load("<p>hello</p>");
-        m_window->cxte_Keywords->setText(r.tags);
-        m_window->cxte_ItemTitle->setText(r.title);
-        ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
-        trigger("act_Technorati");
+        m_window->tagsEdit()->setText(r.tags);
+        m_window->titleEdit()->setText(r.title);
+        ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
+        trigger("insertTechnoratiTags");
         EXPECT_EQ(body(), "<p>" + kTagsOpen + r.links + kTagsClose + "hello</p>") << r.name;
     }
     EXPECT_TRUE(m_messages.shown.empty());
@@ -207,9 +207,9 @@ TEST_F(Insertions, TagsGoInFrontOfTheSelection)
 
 TEST_F(Insertions, TagsWithNothingToTagAsk)
 {
-    m_window->cxte_Keywords->setText(QStringLiteral("  "));
-    m_window->cxte_ItemTitle->setText(QStringLiteral(" "));
-    trigger("act_Technorati");
+    m_window->tagsEdit()->setText(QStringLiteral("  "));
+    m_window->titleEdit()->setText(QStringLiteral(" "));
+    trigger("insertTechnoratiTags");
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Please enter some Tags for this post.");
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Plain);
@@ -219,21 +219,21 @@ TEST_F(Insertions, TagsWithNothingToTagAsk)
 TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
 {
     ASSERT_FALSE(QFile::exists(iniPath()));
-    m_window->cxte_ItemTitle->setText(QStringLiteral("Road trip"));
-    ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
-    advertise([](Tdlg_AdvertiserConfig &d) {
+    m_window->titleEdit()->setText(QStringLiteral("Road trip"));
+    ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
+    advertise([](AdvertiserConfigDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure Advertisers"));
-        EXPECT_EQ(d.cxpc_Advertising->currentWidget(), d.cxts_Setup) << "no account yet";
-        EXPECT_EQ(d.focusWidget(), d.cxte_KelvoraPartnerName);
-        EXPECT_TRUE(d.cxrb_QuickPlacement->isChecked());
-        EXPECT_TRUE(d.cxte_Keywords->text().isEmpty());
-        d.cxte_KelvoraPartnerName->setText(QStringLiteral("Acme Co"));
-        d.cxte_Keywords->setText(QStringLiteral("red, blue"));
+        EXPECT_EQ(d.advertisingTabs->currentWidget(), d.setupPage) << "no account yet";
+        EXPECT_EQ(d.focusWidget(), d.partnerNameEdit);
+        EXPECT_TRUE(d.quickPlacementButton->isChecked());
+        EXPECT_TRUE(d.tagsEdit->text().isEmpty());
+        d.partnerNameEdit->setText(QStringLiteral("Acme Co"));
+        d.tagsEdit->setText(QStringLiteral("red, blue"));
     });
     EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=1\r\n"))
         << "the keywords are not stored";
 
-    const std::string g = URLEncode("Road trip (03/05/24 14:07:09)");
+    const std::string g = urlEncode("Road trip (03/05/24 14:07:09)");
     EXPECT_EQ(g, "Road+trip+%2803%2F05%2F24+14%3A07%3A09%29");
     // As the engine serialises the inserted ad.
     EXPECT_EQ(body(), "<p><a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&amp;GUID=" + g
@@ -248,7 +248,7 @@ TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
 TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
 {
     writeFileBytes(iniPath(), "; kept\r\n[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=0\r\n");
-    EXPECT_EQ(ReadKelvoraClientName(), "Acme Co");
+    EXPECT_EQ(readKelvoraClientName(), "Acme Co");
     struct Row
     {
         const char *name;
@@ -263,12 +263,12 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
     };
     for (const Row &r : rows) {
         opened.clear();
-        m_window->cxte_ItemTitle->setText(r.title);
-        advertise([&](Tdlg_AdvertiserConfig &d) {
-            EXPECT_EQ(d.cxpc_Advertising->currentWidget(), d.cxts_Insert) << r.name;
-            EXPECT_EQ(d.focusWidget(), d.cxte_Keywords) << r.name;
-            EXPECT_TRUE(d.cxrb_Bannerdesigner->isChecked()) << r.name;
-            d.cxte_Keywords->setText(r.keywords);
+        m_window->titleEdit()->setText(r.title);
+        advertise([&](AdvertiserConfigDialog &d) {
+            EXPECT_EQ(d.advertisingTabs->currentWidget(), d.insertPage) << r.name;
+            EXPECT_EQ(d.focusWidget(), d.tagsEdit) << r.name;
+            EXPECT_TRUE(d.bannerDesignerButton->isChecked()) << r.name;
+            d.tagsEdit->setText(r.keywords);
         });
         EXPECT_EQ(opened, std::vector<std::string>{
                               "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co" + r.query})
@@ -280,13 +280,13 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
 
 TEST_F(Insertions, CancelStoresNothingAndAnEmptyNameInsertsNothing)
 {
-    advertise([](Tdlg_AdvertiserConfig &d) { d.cxte_KelvoraPartnerName->setText(QStringLiteral("Acme")); }, false);
+    advertise([](AdvertiserConfigDialog &d) { d.partnerNameEdit->setText(QStringLiteral("Acme")); }, false);
     EXPECT_FALSE(QFile::exists(iniPath()));
 
     writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Old\r\n");
-    advertise([](Tdlg_AdvertiserConfig &d) {
-        d.cxte_KelvoraPartnerName->clear();
-        d.cxrb_Bannerdesigner->setChecked(true);
+    advertise([](AdvertiserConfigDialog &d) {
+        d.partnerNameEdit->clear();
+        d.bannerDesignerButton->setChecked(true);
     });
     // OK stores the empty name even though the command then stops.
     EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=\r\nQuickPlacement=0\r\n"));
@@ -302,13 +302,13 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
     std::vector<std::string> reported;
     setCrashReporter([&](const std::string &message, const std::string &) { reported.push_back(message); });
     bool stillOpen = false;
-    whenDialogShows<Tdlg_AdvertiserConfig>([&](Tdlg_AdvertiserConfig &d) {
-        d.cxte_KelvoraPartnerName->setText(QStringLiteral("Acme"));
-        d.act_OK->trigger();
+    whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
+        d.partnerNameEdit->setText(QStringLiteral("Acme"));
+        d.okAction->trigger();
         stillOpen = d.isVisible();
-        d.act_Cancel->trigger();
+        d.cancelAction->trigger();
     });
-    trigger("act_Kelvora");
+    trigger("configureAdvertising");
     setCrashReporter(nullptr);
     EXPECT_TRUE(stillOpen) << "the entry is not lost behind a silent failure";
     // An ordinary failure: an error box that names the file, no crash report.
@@ -321,11 +321,11 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
 
 TEST_F(Insertions, AccountLinksOpenTheServicePages)
 {
-    Tdlg_AdvertiserConfig d(m_window.get());
-    d.btn_CreateKelvoraAccount->click();
-    d.btn_AdministrateKelvora->click();
-    QTest::mouseClick(d.lbl_KelvoraLink, Qt::LeftButton);
-    QTest::mouseClick(d.Image2, Qt::LeftButton);
+    AdvertiserConfigDialog d(m_window.get());
+    d.createAccountButton->click();
+    d.administrateButton->click();
+    QTest::mouseClick(d.advertisingLink, Qt::LeftButton);
+    QTest::mouseClick(d.bannerImage, Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::string>{
                           "http://www.kelvora.example/ua/ua.dll/Signup?partner=Pelora",
                           "http://www.kelvora.example/ua/ua.dll/Login",
@@ -349,8 +349,8 @@ TEST_F(Insertions, InsertHtmlTakesLongTextWhole)
         QTest::keyClicks(edit, QString::fromStdString(markup));
         d.findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
     });
-    ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
-    trigger("act_InsertHTML");
+    ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
+    trigger("insertHtml");
     EXPECT_TRUE(shown);
     EXPECT_EQ(body(), "<p>" + markup + "hello</p>");
 }
@@ -361,7 +361,7 @@ TEST_F(Insertions, InsertHtmlCancelledInsertsNothing)
         d.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QStringLiteral("<i>x</i>"));
         QTest::keyClick(&d, Qt::Key_Escape);
     });
-    trigger("act_InsertHTML");
+    trigger("insertHtml");
     EXPECT_EQ(body(), "<p>hello</p>");
 }
 
@@ -369,7 +369,7 @@ TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
 {
     std::string value = "pre";
     whenDialogShows<QDialog>([](QDialog &d) {
-        const QSize u = AverageCharSize(QFontMetrics(d.font()));
+        const QSize u = averageCharSize(QFontMetrics(d.font()));
         EXPECT_GT(u.width(), 0);
         EXPECT_EQ(d.width(), (180 * u.width() + 2) / 4);
         auto *edit = d.findChild<QLineEdit *>(QStringLiteral("Edit"));
@@ -383,16 +383,16 @@ TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
         edit->setText(QStringLiteral("new"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_TRUE(InputHTMLQuery("C", "P", value));
+    EXPECT_TRUE(inputHtmlQuery("C", "P", value));
     EXPECT_EQ(value, "new");
 }
 
 TEST_F(Insertions, ProductBannerAndTheDesignerCommand)
 {
-    trigger("act_KelvoraBannerDesigner");
+    trigger("openBannerDesigner");
     EXPECT_EQ(body(), "<p>hello</p>");
-    ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
-    trigger("act_Advert_Banner");
+    ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
+    trigger("toggleAdvertisingBanner");
     EXPECT_EQ(body(), "<p><a href=\"http://www.pelora.example\"><img border=\"0\" alt=\"Download Pelora\" "
                       "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>hello</p>");
 }
@@ -406,7 +406,7 @@ namespace {
 TEST_F(Insertions, EveryInsertionIsOneUndoStep)
 {
     writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Acme\r\nQuickPlacement=1\r\n");
-    m_window->cxte_Keywords->setText(QStringLiteral("blog, news"));
+    m_window->tagsEdit()->setText(QStringLiteral("blog, news"));
     const std::string rawHtml = "<script>var a = 1;</script><!-- raw -->one<br>two<b onclick=\"x()\">b</b>";
     struct Row
     {
@@ -415,25 +415,25 @@ TEST_F(Insertions, EveryInsertionIsOneUndoStep)
         const char *expectedPart; // a piece of the HTML that the insertion put in
     };
     const Row rows[] = {
-        {"tags", [&] { trigger("act_Technorati"); }, "<!-- End Technorati Tags -->"},
-        {"product banner", [&] { trigger("act_Advert_Banner"); }, "/banners/Embedded.gif"},
-        {"advertising", [&] { advertise([](Tdlg_AdvertiserConfig &) {}); }, "ads.dll/click?client=Acme"},
+        {"tags", [&] { trigger("insertTechnoratiTags"); }, "<!-- End Technorati Tags -->"},
+        {"product banner", [&] { trigger("toggleAdvertisingBanner"); }, "/banners/Embedded.gif"},
+        {"advertising", [&] { advertise([](AdvertiserConfigDialog &) {}); }, "ads.dll/click?client=Acme"},
         {"insert HTML",
          [&] {
              whenDialogShows<QDialog>([&](QDialog &d) {
                  d.findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(QString::fromStdString(rawHtml));
                  QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
              });
-             trigger("act_InsertHTML");
+             trigger("insertHtml");
          },
          "<script>var a = 1;</script><!-- raw -->one<br>two<b onclick=\"x()\">b</b>"},
     };
     load("<p>first <!-- kept --> hello</p><p>second</p>");
-    QAction *undo = m_window->action("act_EditUndo");
-    QAction *redo = m_window->action("act_EditRedo");
+    QAction *undo = m_window->action("undo");
+    QAction *redo = m_window->action("redo");
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        ASSERT_TRUE(m_window->DHTMLEdit->findText("hello"));
+        ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
         const std::string before = body();
         r.run();
         const std::string after = body();

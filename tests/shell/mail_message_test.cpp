@@ -36,7 +36,7 @@ QString qs(const QJsonObject &o, const char *key) { return o.value(QLatin1String
 
 TEST(MailMessage, MultipartBytesAndWhatAReaderShows)
 {
-    const std::string bytes = BuildMailMessage(sample());
+    const std::string bytes = buildMailMessage(sample());
     const std::string expected =
         "From: =?UTF-8?B?Wm/DqyBNw7xsbGVy?= <zoe@example.org>\r\n"
         "To: ann@example.com, \"Bob, Jr.\" <bob@example.net>\r\n"
@@ -94,7 +94,7 @@ TEST(MailMessage, PlainMessageWithoutHtmlLines)
     m.subject = "Hello";
     m.html.clear();
     m.plain = {"First line", "Caf\xE9"};
-    EXPECT_EQ(BuildMailMessage(m), "From: zoe@example.org\r\n"
+    EXPECT_EQ(buildMailMessage(m), "From: zoe@example.org\r\n"
                                    "To: ann@example.com\r\n"
                                    "Subject: Hello\r\n"
                                    "Date: Tue, 04 Jun 2024 10:11:12 +0200\r\n"
@@ -107,7 +107,7 @@ TEST(MailMessage, PlainMessageWithoutHtmlLines)
                                    "Caf=C3=A9\r\n");
     // A plain text of its own replaces the notice in a multipart message.
     m.html = {"<p>x</p>"};
-    const QJsonObject mail = readMail(QByteArray::fromStdString(BuildMailMessage(m)));
+    const QJsonObject mail = readMail(QByteArray::fromStdString(buildMailMessage(m)));
     EXPECT_EQ(partBytes(mail, 0), QByteArray("First line\r\nCaf\xC3\xA9"));
 }
 
@@ -130,7 +130,7 @@ TEST(MailMessage, RecipientLists)
         {"nothing", " , ", {}},
     };
     for (const RecipientsRow &row : rows) {
-        const std::vector<MailAddress> got = ParseRecipients(row.text);
+        const std::vector<MailAddress> got = parseRecipients(row.text);
         ASSERT_EQ(got.size(), row.expected.size()) << row.name;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].name, row.expected[i].name) << row.name;
@@ -176,7 +176,7 @@ TEST(MailMessage, FoldingAndEncodingsRoundTrip)
         MailMessage m = sample();
         m.subject = row.subject;
         m.html = row.html;
-        const std::string bytes = BuildMailMessage(m);
+        const std::string bytes = buildMailMessage(m);
         const size_t bodyStart = bytes.find("\r\n\r\n");
         for (const std::string &line : rtl::splitLines(bytes.substr(0, bodyStart)))
             EXPECT_LE(line.size(), 78u) << row.name << ": " << line;
@@ -205,7 +205,7 @@ TEST(MailMessage, LongAddressHeadersFold)
         recipients += (i ? ", " : "") + (i % 2 ? "\"Name, \xE9\" <" + address + ">" : address);
     }
     m.recipients = recipients;
-    const std::string bytes = BuildMailMessage(m);
+    const std::string bytes = buildMailMessage(m);
     for (const std::string &line : rtl::splitLines(bytes.substr(0, bytes.find("\r\n\r\n"))))
         EXPECT_LE(line.size(), 78u) << line;
     const QJsonObject mail = readMail(QByteArray::fromStdString(bytes));
@@ -231,23 +231,23 @@ TEST(MailMessage, UnsafeValues)
     MailMessage m = sample();
     m.subject = "Hi\r\nBcc: eve@example.com";
     m.fromName = "Zoe\nX-Injected: 1";
-    const QJsonObject mail = readMail(QByteArray::fromStdString(BuildMailMessage(m)));
+    const QJsonObject mail = readMail(QByteArray::fromStdString(buildMailMessage(m)));
     EXPECT_EQ(qs(mail, "subject"), QStringLiteral("Hi  Bcc: eve@example.com"));
     EXPECT_EQ(qs(mail, "from_name"), QStringLiteral("Zoe X-Injected: 1"));
-    EXPECT_EQ(BuildMailMessage(m).find("\nBcc:"), std::string::npos);
+    EXPECT_EQ(buildMailMessage(m).find("\nBcc:"), std::string::npos);
 
     const char *badRecipients[] = {"ann@example.com\r\nRSET", "Ann <ann @example.com>", "<>", "a<b@example.com"};
     for (const char *r : badRecipients) {
         MailMessage bad = sample();
         bad.recipients = r;
-        EXPECT_THROW(BuildMailMessage(bad), MailError) << r;
+        EXPECT_THROW(buildMailMessage(bad), MailError) << r;
     }
     MailMessage badFrom = sample();
     badFrom.fromAddress = "zoe@example.org>\r\nRCPT TO:<eve@example.com";
-    EXPECT_THROW(BuildMailMessage(badFrom), MailError);
+    EXPECT_THROW(buildMailMessage(badFrom), MailError);
     MailMessage none = sample();
     none.recipients = " , ";
-    EXPECT_THROW(BuildMailMessage(none), MailError);
+    EXPECT_THROW(buildMailMessage(none), MailError);
 }
 
 } // namespace

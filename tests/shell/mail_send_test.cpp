@@ -1,4 +1,4 @@
-// SendMail against a real SMTP server (aiosmtpd) on loopback: the bytes that
+// sendMail against a real SMTP server (aiosmtpd) on loopback: the bytes that
 // arrive, the envelope, and every way a send fails.
 #include "mail_support.h"
 
@@ -43,7 +43,7 @@ const char *const kHtml = "<html><head><title>Caf\xE9</title></head>\r\n"
 TEST_F(MailSendTest, ServerReceivesTheMessageAsBuilt)
 {
     std::string reason;
-    ASSERT_TRUE(SendMail("127.0.0.1", "Zo\xEB", "zoe@example.org", "ann@example.com, Bob <bob@example.net>",
+    ASSERT_TRUE(sendMail("127.0.0.1", "Zo\xEB", "zoe@example.org", "ann@example.com, Bob <bob@example.net>",
                          kSubject, "", kHtml, &reason))
         << reason;
     ASSERT_EQ(m_peer.count(), 1);
@@ -59,7 +59,7 @@ TEST_F(MailSendTest, ServerReceivesTheMessageAsBuilt)
     m.date = QDateTime(QDate(2024, 6, 4), QTime(10, 11, 12), QTimeZone(2 * 3600));
     m.token = "feedc0de";
     // Byte for byte: the dot lines came through the SMTP dot-stuffing intact.
-    EXPECT_EQ(m_peer.message(1).toStdString(), BuildMailMessage(m));
+    EXPECT_EQ(m_peer.message(1).toStdString(), buildMailMessage(m));
 
     const QJsonObject env = m_peer.envelope(1);
     EXPECT_EQ(env.value(QStringLiteral("mail_from")).toString(), QStringLiteral("zoe@example.org"));
@@ -97,7 +97,7 @@ TEST_F(MailSendTest, FailuresAnswerFalseAndSendNothing)
     };
     for (const FailureRow &row : rows) {
         std::string reason;
-        EXPECT_FALSE(SendMail(row.host, "", row.from, row.recipients, "S", "", "<p>x</p>", &reason)) << row.name;
+        EXPECT_FALSE(sendMail(row.host, "", row.from, row.recipients, "S", "", "<p>x</p>", &reason)) << row.name;
         EXPECT_NE(reason.find(row.reasonPart), std::string::npos) << row.name << ": " << reason;
     }
     EXPECT_EQ(m_peer.count(), 0);
@@ -113,7 +113,7 @@ TEST_F(MailSendTest, RefusedConnection)
     probe.close();
     setMailTransport(t);
     std::string reason;
-    EXPECT_FALSE(SendMail("127.0.0.1", "", "zoe@example.org", "ann@example.com", "S", "", "<p>x</p>", &reason));
+    EXPECT_FALSE(sendMail("127.0.0.1", "", "zoe@example.org", "ann@example.com", "S", "", "<p>x</p>", &reason));
     EXPECT_FALSE(reason.empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(MailSendTest, SilentServerTimesOut)
     t.connectTimeoutMs = 1000;
     setMailTransport(t);
     std::string reason;
-    EXPECT_FALSE(SendMail("127.0.0.1", "", "zoe@example.org", "ann@example.com", "S", "", "<p>x</p>", &reason));
+    EXPECT_FALSE(sendMail("127.0.0.1", "", "zoe@example.org", "ann@example.com", "S", "", "<p>x</p>", &reason));
     EXPECT_NE(reason.find("timed out"), std::string::npos) << reason;
 }
 
@@ -137,7 +137,7 @@ TEST_F(MailSendTest, ServerThatStopsAnsweringTimesOut)
 {
     useTimeouts(30000, 1);
     std::string reason;
-    EXPECT_FALSE(SendMail("127.0.0.1", "", "zoe@example.org", "stall@example.com", "S", "", "<p>x</p>", &reason));
+    EXPECT_FALSE(sendMail("127.0.0.1", "", "zoe@example.org", "stall@example.com", "S", "", "<p>x</p>", &reason));
     EXPECT_NE(reason.find("timeout"), std::string::npos) << reason;
     EXPECT_EQ(m_peer.count(), 0);
 }

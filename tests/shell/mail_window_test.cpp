@@ -3,11 +3,11 @@
 #include "editor_window_support.h"
 #include "mail_support.h"
 
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorMail.h"
 #include "platform/MailSender.h"
 #include "platform/call_probe.h"
@@ -39,9 +39,9 @@ protected:
         MailTransport t;
         t.port = m_peer.port();
         setMailTransport(t);
-        PlrINI->SMTPServer = "127.0.0.1";
-        PlrINI->FromName = "Zo\xEB";
-        PlrINI->FromEmail = "zoe@example.org";
+        programSettings()->m_smtpServer = "127.0.0.1";
+        programSettings()->m_fromName = "Zo\xEB";
+        programSettings()->m_fromEmail = "zoe@example.org";
         window().setClock([] { return QDateTime(QDate(2007, 6, 4), QTime(13, 5, 9)); });
     }
     void TearDown() override
@@ -50,14 +50,14 @@ protected:
         setMailTransport(MailTransport());
     }
 
-    Tdlg_PLRHTMLEditor &window() { return *m_window; }
-    void load(std::string title, std::string html) { ASSERT_TRUE(window().EditPost(title, html)); }
-    void postEmail() { window().action("act_PostToEmail")->trigger(); }
+    EditorWindow &window() { return *m_window; }
+    void load(std::string title, std::string html) { ASSERT_TRUE(window().editPost(title, html)); }
+    void postEmail() { window().action("postToEmail")->trigger(); }
 
     TestMessages m_messages;
     EditorWindowFolder m_folder;
     MailPeer m_peer;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
 };
 
 struct SettingsRow
@@ -78,22 +78,22 @@ TEST_F(MailWindowTest, MissingSettingsOpenTheEMailPage)
     };
     load("T", "<p>x</p>");
     for (const SettingsRow &row : rows) {
-        PlrINI->SMTPServer = row.server;
-        PlrINI->FromEmail = row.fromEmail;
+        programSettings()->m_smtpServer = row.server;
+        programSettings()->m_fromEmail = row.fromEmail;
         m_messages.shown.clear();
         int page = -1;
         // The dialog is modal: look at it from the event loop it runs, then
         // close it with OK, as the user would after filling in the values.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&poll, &page] {
-            auto *dialog = qobject_cast<Tfrm_PLRConfigure *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<ConfigureDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             poll.stop();
-            page = dialog->cxPageControl1->currentIndex();
-            dialog->cxte_SMTP->setText(QStringLiteral("127.0.0.1"));
-            dialog->cxte_FromEmail->setText(QStringLiteral("zoe@example.org"));
-            dialog->act_OK->trigger();
+            page = dialog->pages->currentIndex();
+            dialog->smtpEdit->setText(QStringLiteral("127.0.0.1"));
+            dialog->fromEmailEdit->setText(QStringLiteral("zoe@example.org"));
+            dialog->okAction->trigger();
         });
         poll.start(10);
         postEmail();
@@ -113,11 +113,11 @@ TEST_F(MailWindowTest, SendsTheBodyAsPublished)
 {
     load("", "<html><head><title>Mail head</title></head><body>"
              "<p>Caf\xE9 \x80 &#20013; <a href=\"http://x.test/?g=*__KelvoraGUID__*\">ad</a></p></body></html>");
-    window().cxte_ItemTitle->setText(QStringLiteral(u"Café € 中"));
+    window().titleEdit()->setText(QStringLiteral(u"Café € 中"));
     // What the engine holds, placeholders filled as Post fills them.
-    std::string expected = window().DHTMLEdit->bodyHtml();
+    std::string expected = window().htmlEditor()->bodyHtml();
     ASSERT_EQ(expected.find("Mail head"), std::string::npos) << "the head is never mailed: " << expected;
-    window().FillAdPlaceholders(expected, "Caf\xE9 \x80 &#20013;");
+    window().fillAdPlaceholders(expected, "Caf\xE9 \x80 &#20013;");
     ASSERT_NE(expected.find("Caf%E9+%80+%26%2320013%3B+%2806%2F04%2F07+13%3A05%3A09%29"), std::string::npos)
         << expected;
 
@@ -143,7 +143,7 @@ TEST_F(MailWindowTest, SendsTheBodyAsPublished)
         joined += (i ? "\r\n" : "") + lines[i];
     EXPECT_EQ(partBytes(mail, 1).toStdString(), cp1252::toUtf8(joined));
     // The title box is left as the user typed it.
-    EXPECT_EQ(window().cxte_ItemTitle->text(), QStringLiteral(u"Café € 中"));
+    EXPECT_EQ(window().titleEdit()->text(), QStringLiteral(u"Café € 中"));
 }
 
 struct TitleRow
@@ -169,7 +169,7 @@ TEST_F(MailWindowTest, TitleIsAskedForWhenMissing)
                                                           + row.title}))
             << row.name;
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Message Sent"}) << row.name;
-        EXPECT_EQ(window().cxte_ItemTitle->text(), QStringLiteral(u"Typed é")) << row.name;
+        EXPECT_EQ(window().titleEdit()->text(), QStringLiteral(u"Typed é")) << row.name;
         ASSERT_EQ(m_peer.count(), ++sent) << row.name;
         EXPECT_EQ(readMail(m_peer.message(sent)).value(QStringLiteral("subject")).toString(),
                   QStringLiteral(u"Typed é"))
@@ -220,7 +220,7 @@ TEST_F(MailWindowTest, FailedSendIsReported)
     };
     load("T", "<p>x</p>");
     for (const FailureRow &row : rows) {
-        PlrINI->SMTPServer = row.server;
+        programSettings()->m_smtpServer = row.server;
         m_messages.shown.clear();
         m_messages.inputs = {std::string(row.recipients)};
         postEmail();

@@ -7,7 +7,7 @@
 #include "foundation/ui/UiHelpers.h"
 #include "platform/CheckComboBox.h"
 #include "platform/Cp1252.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorInsertions.h"
 #include "shell/EditorServerCommands.h"
 #include "store_publishing/BlogManager.h"
@@ -79,10 +79,10 @@ protected:
         m_window.reset();
     }
 
-    Tdlg_PLRHTMLEditor &window() { return *m_window; }
+    EditorWindow &window() { return *m_window; }
 
     // A publisher on the scripted server, picked in the Server box.
-    int32_t usePublisher(TSupportedAPI api, const std::string &adminUrl = {}, const std::string &name = "Scripted")
+    int32_t usePublisher(ApiCode api, const std::string &adminUrl = {}, const std::string &name = "Scripted")
     {
         TestPublisher pub;
         pub.displayName = name;
@@ -92,7 +92,7 @@ protected:
         const int32_t id = m_folder.addPublisher(pub);
         if (!window().isVisible())
             showEditorWindow(window());
-        window().RefreshServerCombo();
+        window().refreshServerCombo();
         EXPECT_TRUE(pickServer(window(), name));
         return id;
     }
@@ -105,24 +105,24 @@ protected:
 
     // Lines as Refresh Posts makes them, for the families whose listing is
     // not under test.
-    void addLines(std::initializer_list<TPostRef> refs)
+    void addLines(std::initializer_list<PostRef> refs)
     {
-        for (const TPostRef &ref : refs) {
+        for (const PostRef &ref : refs) {
             auto *item = new QListWidgetItem(cp1252::toUnicode(ref.title));
             item->setData(kPostRefRole, QVariant::fromValue(ref));
-            window().cxlb_Posts->addItem(item);
+            window().postsList()->addItem(item);
         }
     }
-    void select(int row) { window().cxlb_Posts->setCurrentRow(row); }
+    void select(int row) { window().postsList()->setCurrentRow(row); }
 
     std::vector<std::string> listTexts()
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < window().cxlb_Posts->count(); ++i)
-            texts.push_back(window().cxlb_Posts->item(i)->text().toStdString());
+        for (int i = 0; i < window().postsList()->count(); ++i)
+            texts.push_back(window().postsList()->item(i)->text().toStdString());
         return texts;
     }
-    TPostRef lineRef(int row) { return window().cxlb_Posts->item(row)->data(kPostRefRole).value<TPostRef>(); }
+    PostRef lineRef(int row) { return window().postsList()->item(row)->data(kPostRefRole).value<PostRef>(); }
 
     QJsonArray params(int n)
     {
@@ -132,7 +132,7 @@ protected:
     std::vector<std::string> checkedCaptions()
     {
         std::vector<std::string> out;
-        CheckComboBox *box = window().cxccb_Categories;
+        CheckComboBox *box = window().categoriesBox();
         for (int i = 0; i < box->itemCount(); ++i)
             if (box->isChecked(i))
                 out.push_back(box->itemCaption(i).toStdString());
@@ -150,15 +150,15 @@ protected:
     };
     Shown shown()
     {
-        return {window().cxte_ItemTitle->text(), window().cxte_Keywords->text(), window().CurrentPostID(),
-                window().DHTMLEdit->bodyHtml()};
+        return {window().titleEdit()->text(), window().tagsEdit()->text(), window().currentPostId(),
+                window().htmlEditor()->bodyHtml()};
     }
-    void load(std::string title, std::string html) { ASSERT_TRUE(window().EditPost(title, html)); }
+    void load(std::string title, std::string html) { ASSERT_TRUE(window().editPost(title, html)); }
 
     WatchingMessages m_messages;
     EditorWindowFolder m_folder;
     BlogPeer &m_peer = BlogPeer::instance();
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
     std::vector<std::string> m_opened;
 };
 
@@ -175,14 +175,14 @@ TEST_F(ServerCommandsTest, RefreshListsTheTitlesInTheServersOrder)
     addLines({{"1", "left from before"}});
     answer("metaWeblog.getRecentPosts",
            arrayOf(recentPost("12", "First") + recentPost("11", "") + recentPost("10", kCafeUtf8)));
-    trigger("act_RefreshPosts");
+    trigger("refreshPosts");
 
     EXPECT_EQ(listTexts(), (std::vector<std::string>{"First", "<unknown>", kCafeBox.toStdString()}));
     EXPECT_EQ(lineRef(1).postid, "11");
     EXPECT_EQ(lineRef(1).title, "<unknown>");
     EXPECT_EQ(lineRef(2).title, kCafe1252) << "the line keeps the title as the program holds it";
     EXPECT_TRUE(m_messages.shown.empty());
-    EXPECT_EQ(WaitNesting(), 0);
+    EXPECT_EQ(waitNesting(), 0);
     ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getRecentPosts"});
     const QJsonArray p = params(1);
     EXPECT_EQ(p.at(0).toString().toStdString(), "7") << "the publisher's blog id";
@@ -209,8 +209,8 @@ TEST_F(ServerCommandsTest, CountBoxGivesHowManyPostsAreAskedFor)
         SCOPED_TRACE(row.name);
         m_peer.reset();
         answer("metaWeblog.getRecentPosts", arrayOf(recentPost("1", "One")));
-        window().cxte_PostCount->setText(QString::fromLatin1(row.box));
-        trigger("act_RefreshPosts");
+        window().postCountEdit()->setText(QString::fromLatin1(row.box));
+        trigger("refreshPosts");
         ASSERT_EQ(m_peer.requestCount(), 1);
         EXPECT_EQ(params(1).at(3).toInt(), row.asked);
         EXPECT_EQ(listTexts(), std::vector<std::string>{"One"});
@@ -223,19 +223,19 @@ TEST_F(ServerCommandsTest, RefreshFailureLeavesTheListEmpty)
     // A fault: the blog manager shows it.
     addLines({{"1", "old"}});
     m_peer.answer("metaWeblog.getRecentPosts", rpcFault(4, "Too many"));
-    trigger("act_RefreshPosts");
-    EXPECT_EQ(window().cxlb_Posts->count(), 0);
+    trigger("refreshPosts");
+    EXPECT_EQ(window().postsList()->count(), 0);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_NE(m_messages.shown[0].text.find("Too many"), std::string::npos) << m_messages.shown[0].text;
-    EXPECT_EQ(WaitNesting(), 0);
+    EXPECT_EQ(waitNesting(), 0);
 
     // An answer of another shape, or an empty list, is told in a box too.
     for (const std::string &value : {str("no list"), std::string("<value><array><data></data></array></value>")}) {
         m_messages.shown.clear();
         addLines({{"1", "old"}});
         answer("metaWeblog.getRecentPosts", value);
-        trigger("act_RefreshPosts");
-        EXPECT_EQ(window().cxlb_Posts->count(), 0);
+        trigger("refreshPosts");
+        EXPECT_EQ(window().postsList()->count(), 0);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"The server listed no recent posts."}) << value;
     }
 }
@@ -252,7 +252,7 @@ TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
 {
     usePublisher(SupportedApi::MetaWebLog);
     answer("metaWeblog.getRecentPosts", arrayOf(recentPost("12", "Other") + recentPost("11", kCafeUtf8)));
-    trigger("act_RefreshPosts");
+    trigger("refreshPosts");
     select(1);
     const auto getPost = [&] {
         answer("metaWeblog.getPost",
@@ -263,36 +263,36 @@ TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
     };
     getPost();
     answer("metaWeblog.getCategories", arrayOf(category("News") + category("Misc") + category("Other")));
-    trigger("act_GetPost");
+    trigger("getPost");
 
     EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.getRecentPosts", "metaWeblog.getPost",
                                                           "metaWeblog.getCategories"}));
     EXPECT_EQ(params(2).at(0).toString().toStdString(), "11");
-    EXPECT_EQ(window().cxte_ItemTitle->text(), kCafeBox);
-    EXPECT_EQ(window().cxte_Keywords->text(), QStringLiteral("one, ") + kCafeBox);
+    EXPECT_EQ(window().titleEdit()->text(), kCafeBox);
+    EXPECT_EQ(window().tagsEdit()->text(), QStringLiteral("one, ") + kCafeBox);
     EXPECT_EQ(checkedCaptions(), (std::vector<std::string>{"Misc", "News"}));
-    EXPECT_EQ(window().CurrentPostID(), "11");
-    EXPECT_EQ(window().action("act_BlogPost")->text().toStdString(), "Edit Post");
-    EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>" + kCafe1252 + " body</p>");
+    EXPECT_EQ(window().currentPostId(), "11");
+    EXPECT_EQ(window().action("publishPost")->text().toStdString(), "Edit Post");
+    EXPECT_EQ(window().htmlEditor()->bodyHtml(), "<p>" + kCafe1252 + " body</p>");
     // Nothing else moves.
-    EXPECT_EQ(window().cxlb_Posts->currentRow(), 1);
-    EXPECT_EQ(window().cxlb_Posts->count(), 2);
-    EXPECT_EQ(window().dxBarCombo_Server->currentText().toStdString(), "Scripted");
-    EXPECT_EQ(WaitNesting(), 0);
+    EXPECT_EQ(window().postsList()->currentRow(), 1);
+    EXPECT_EQ(window().postsList()->count(), 2);
+    EXPECT_EQ(window().serverBox()->currentText().toStdString(), "Scripted");
+    EXPECT_EQ(waitNesting(), 0);
 
     // Fetched again after the user changed the marks: every mark is cleared
     // first, and the categories are not loaded again.
-    window().cxccb_Categories->setChecked(2, true);
-    window().cxccb_Categories->setChecked(0, false);
+    window().categoriesBox()->setChecked(2, true);
+    window().categoriesBox()->setChecked(0, false);
     getPost();
-    trigger("act_GetPost");
+    trigger("getPost");
     EXPECT_EQ(m_peer.requestCount(), 4);
     EXPECT_EQ(checkedCaptions(), (std::vector<std::string>{"Misc", "News"}));
 
     // Post updates the fetched post, title and categories as fetched.
     answer("metaWeblog.editPost", kTrue);
-    trigger("act_BlogPost");
+    trigger("publishPost");
     ASSERT_EQ(m_peer.requestCount(), 5);
     const QJsonArray edit = params(5);
     EXPECT_EQ(edit.at(0).toString().toStdString(), "11");
@@ -318,18 +318,18 @@ TEST_F(ServerCommandsTest, MovableTypeCategoryMatchesByItsId)
     // The post names its category otherwise than the blog's list does.
     answer("mt.getPostCategories", arrayOf(mtCategory("7", "Renamed") + mtCategory("99", "Gone")));
     answer("mt.getCategoryList", arrayOf(mtCategory("3", "Renamed") + mtCategory("7", "Seven")));
-    trigger("act_GetPost");
+    trigger("getPost");
     EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
     EXPECT_EQ(m_peer.methods(),
               (std::vector<std::string>{"metaWeblog.getPost", "mt.getPostCategories", "mt.getCategoryList"}));
     EXPECT_EQ(checkedCaptions(), std::vector<std::string>{"Seven"});
-    EXPECT_EQ(window().CurrentPostID(), "5");
+    EXPECT_EQ(window().currentPostId(), "5");
 }
 
 struct BloggerRow
 {
     const char *name;
-    TSupportedAPI api;
+    ApiCode api;
     const char *method;
     std::string answer;
     const char *postId;     // the line's post id
@@ -359,11 +359,11 @@ TEST_F(ServerCommandsTest, BloggerFamiliesFetchTitleAndContent)
         m_peer.reset();
         usePublisher(row.api, {}, row.name);
         load("Before", "<p>before</p>");
-        window().cxte_Keywords->setText(QStringLiteral("old tags"));
+        window().tagsEdit()->setText(QStringLiteral("old tags"));
         addLines({{row.postId, "line"}});
         select(0);
         answer(row.method, row.answer);
-        trigger("act_GetPost");
+        trigger("getPost");
         EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
         ASSERT_EQ(m_peer.methods(), std::vector<std::string>{row.method});
         const QJsonValue sent = params(1).at(1);
@@ -373,18 +373,18 @@ TEST_F(ServerCommandsTest, BloggerFamiliesFetchTitleAndContent)
         } else {
             EXPECT_EQ(sent.toString().toStdString(), row.postId);
         }
-        EXPECT_EQ(window().cxte_ItemTitle->text(), QStringLiteral("T ") + kCafeBox);
-        EXPECT_EQ(window().cxte_Keywords->text(), QString());
-        EXPECT_EQ(window().CurrentPostID(), row.currentId);
-        EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>B1</p>");
+        EXPECT_EQ(window().titleEdit()->text(), QStringLiteral("T ") + kCafeBox);
+        EXPECT_EQ(window().tagsEdit()->text(), QString());
+        EXPECT_EQ(window().currentPostId(), row.currentId);
+        EXPECT_EQ(window().htmlEditor()->bodyHtml(), "<p>B1</p>");
     }
 }
 
 struct NoFetchRow
 {
     const char *name;
-    TSupportedAPI api;
-    std::optional<TPostRef> line;  // nullopt: no line at all
+    ApiCode api;
+    std::optional<PostRef> line;  // nullopt: no line at all
     bool selectLine;
 };
 
@@ -392,10 +392,10 @@ TEST_F(ServerCommandsTest, GetPostWithoutAPostOrAFamilyDoesNothing)
 {
     const NoFetchRow rows[] = {
         {"no line", SupportedApi::MetaWebLog, std::nullopt, false},
-        {"a line, none selected", SupportedApi::MetaWebLog, TPostRef{"3", "Three"}, false},
-        {"a line without post id", SupportedApi::MetaWebLog, TPostRef{"", "No id"}, true},
-        {"a publisher without a fetching family", SupportedApi::DairyLand, TPostRef{"3", "Three"}, true},
-        {"the family without calls", 4, TPostRef{"3", "Three"}, true},
+        {"a line, none selected", SupportedApi::MetaWebLog, PostRef{"3", "Three"}, false},
+        {"a line without post id", SupportedApi::MetaWebLog, PostRef{"", "No id"}, true},
+        {"a publisher without a fetching family", SupportedApi::DairyLand, PostRef{"3", "Three"}, true},
+        {"the family without calls", 4, PostRef{"3", "Three"}, true},
     };
     for (const NoFetchRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -407,7 +407,7 @@ TEST_F(ServerCommandsTest, GetPostWithoutAPostOrAFamilyDoesNothing)
         if (row.selectLine)
             select(0);
         const Shown before = shown();
-        trigger("act_GetPost");
+        trigger("getPost");
         EXPECT_EQ(m_peer.requestCount(), 0);
         EXPECT_TRUE(m_messages.shown.empty());
         EXPECT_TRUE(shown() == before);
@@ -418,18 +418,18 @@ TEST_F(ServerCommandsTest, FaultWhileFetchingReachesTheHookAndChangesNothing)
 {
     usePublisher(SupportedApi::MetaWebLog);
     load("Kept title", "<p>kept body</p>");
-    window().SetCurrentPostID("4");
+    window().setCurrentPostId("4");
     addLines({{"9", "Nine"}});
     select(0);
     const Shown before = shown();
     m_peer.answer("metaWeblog.getPost", rpcFault(42, "No such post"));
-    trigger("act_GetPost");
+    trigger("getPost");
 
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information);
     EXPECT_EQ(m_messages.shown[0].text, "Blog Server returned error #42 :\r\n\r\nNo such post");
     EXPECT_TRUE(shown() == before);
-    EXPECT_EQ(WaitNesting(), 0) << "the wait cursor goes with the error";
+    EXPECT_EQ(waitNesting(), 0) << "the wait cursor goes with the error";
 }
 
 TEST_F(ServerCommandsTest, DoubleClickOnALineFetchesIt)
@@ -438,13 +438,13 @@ TEST_F(ServerCommandsTest, DoubleClickOnALineFetchesIt)
     addLines({{"8", "Eight"}, {"9", "Nine"}});
     answer("metaWeblog.getPost", structOf(member("postid", str("9")) + member("title", str("Nine"))
                                           + member("description", str("&lt;p&gt;nine&lt;/p&gt;"))));
-    QListWidget *list = window().cxlb_Posts;
+    QListWidget *list = window().postsList();
     const QPoint at = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getPost"});
-    EXPECT_EQ(window().cxte_ItemTitle->text().toStdString(), "Nine");
-    EXPECT_EQ(window().CurrentPostID(), "9");
+    EXPECT_EQ(window().titleEdit()->text().toStdString(), "Nine");
+    EXPECT_EQ(window().currentPostId(), "9");
 }
 
 // --- Delete Post ------------------------------------------------------------------
@@ -460,7 +460,7 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
 {
     usePublisher(SupportedApi::MetaWebLog);
     load("Being edited", "<p>edited</p>");
-    window().SetCurrentPostID("31");
+    window().setCurrentPostId("31");
     const DeleteRow rows[] = {
         {"No", MsgResult::No, false},
         {"Cancel", MsgResult::Cancel, false},
@@ -470,7 +470,7 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
         SCOPED_TRACE(row.name);
         m_peer.reset();
         m_messages.shown.clear();
-        window().ClearPostsList();
+        window().clearPostsList();
         addLines({{"30", "Thirty"}, {"31", kCafe1252}, {"32", "Thirty-two"}});
         select(1);
         m_messages.answers = {row.answer};
@@ -480,7 +480,7 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
             if (r.text == "Post Deleted")
                 linesWhenDone = listTexts();
         };
-        trigger("act_DeletePost");
+        trigger("deletePost");
         m_messages.onShow = {};
 
         ASSERT_FALSE(m_messages.shown.empty());
@@ -491,7 +491,7 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
         if (!row.sent) {
             EXPECT_EQ(m_peer.requestCount(), 0);
             EXPECT_EQ(m_messages.shown.size(), 1u);
-            EXPECT_EQ(window().cxlb_Posts->count(), 3);
+            EXPECT_EQ(window().postsList()->count(), 3);
             continue;
         }
         ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"blogger.deletePost"});
@@ -503,9 +503,9 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
         EXPECT_EQ(linesWhenDone, rest) << "the line goes before the message";
         EXPECT_EQ(listTexts(), rest);
         // The document and the post being edited stay.
-        EXPECT_EQ(window().CurrentPostID(), "31");
-        EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>edited</p>");
-        EXPECT_EQ(WaitNesting(), 0);
+        EXPECT_EQ(window().currentPostId(), "31");
+        EXPECT_EQ(window().htmlEditor()->bodyHtml(), "<p>edited</p>");
+        EXPECT_EQ(waitNesting(), 0);
     }
 }
 
@@ -526,12 +526,12 @@ TEST_F(ServerCommandsTest, DeleteRefusedKeepsTheLine)
         SCOPED_TRACE(row.name);
         m_peer.reset();
         m_messages.shown.clear();
-        window().ClearPostsList();
+        window().clearPostsList();
         addLines({{"40", "Forty"}});
         select(0);
         m_messages.answers = {MsgResult::Yes};
         m_peer.answer("blogger.deletePost", row.answer);
-        trigger("act_DeletePost");
+        trigger("deletePost");
         EXPECT_EQ(m_peer.requestCount(), 1);
         EXPECT_EQ(listTexts(), std::vector<std::string>{"Forty"});
         EXPECT_EQ(m_messages.shown.size(), row.box ? 2u : 1u);
@@ -555,23 +555,23 @@ TEST_F(ServerCommandsTest, CommandsUseTheServerBoxPublisherAfterTheManagerMoved)
     const int32_t otherId = m_folder.addPublisher(other);
     usePublisher(SupportedApi::MetaWebLog, "http://scripted.example/wp-admin/");
 
-    ASSERT_TRUE(PLRBlogManager->SelectPublisher(otherId));
+    ASSERT_TRUE(blogManager()->selectPublisher(otherId));
     answer("metaWeblog.getRecentPosts", arrayOf(recentPost("3", "Three")));
-    trigger("act_RefreshPosts");
+    trigger("refreshPosts");
     ASSERT_EQ(m_peer.requestCount(), 1);
     EXPECT_EQ(params(1).at(0).toString().toStdString(), "7");
     EXPECT_EQ(params(1).at(1).toString().toStdString(), "joe");
 
-    ASSERT_TRUE(PLRBlogManager->SelectPublisher(otherId));
+    ASSERT_TRUE(blogManager()->selectPublisher(otherId));
     select(0);
     answer("metaWeblog.getPost", structOf(member("postid", str("3")) + member("title", str("Three"))));
-    trigger("act_GetPost");
+    trigger("getPost");
     ASSERT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(params(2).at(1).toString().toStdString(), "joe");
-    EXPECT_EQ(window().cxte_ItemTitle->text().toStdString(), "Three");
+    EXPECT_EQ(window().titleEdit()->text().toStdString(), "Three");
 
-    ASSERT_TRUE(PLRBlogManager->SelectPublisher(otherId));
-    trigger("act_AdminBlog");
+    ASSERT_TRUE(blogManager()->selectPublisher(otherId));
+    trigger("administerBlog");
     EXPECT_EQ(m_opened, std::vector<std::string>{"http://scripted.example/wp-admin/"});
 }
 
@@ -580,13 +580,13 @@ TEST_F(ServerCommandsTest, CommandsUseTheServerBoxPublisherAfterTheManagerMoved)
 TEST_F(ServerCommandsTest, AdministrationOpensTheAdminAddressOnlyWhenThereIsOne)
 {
     usePublisher(SupportedApi::MetaWebLog, "", "No admin");
-    EXPECT_FALSE(window().action("act_AdminBlog")->isEnabled());
-    act_AdminBlogExecute(window());
+    EXPECT_FALSE(window().action("administerBlog")->isEnabled());
+    administerBlog(window());
     EXPECT_TRUE(m_opened.empty());
 
     usePublisher(SupportedApi::MetaWebLog, "http://127.0.0.1:1/wp-admin/?a=1&b=2", "Admin");
-    ASSERT_TRUE(window().action("act_AdminBlog")->isEnabled());
-    trigger("act_AdminBlog");
+    ASSERT_TRUE(window().action("administerBlog")->isEnabled());
+    trigger("administerBlog");
     EXPECT_EQ(m_opened, std::vector<std::string>{"http://127.0.0.1:1/wp-admin/?a=1&b=2"});
     EXPECT_EQ(m_peer.requestCount(), 0);
     EXPECT_TRUE(m_messages.shown.empty());
@@ -598,18 +598,18 @@ TEST_F(ServerCommandsTest, UploadFileOpensTheDialogWithoutALocalFileAndInsertsNo
     load("Doc", "<p>unchanged</p>");
     bool opened = false;
     onNextModal([&](QWidget *w) {
-        auto *dialog = asDialog<Tfrm_PLR_UploadFile>(w);
+        auto *dialog = asDialog<UploadFileDialog>(w);
         if (!dialog)
             return;
         opened = true;
-        EXPECT_EQ(dialog->cxbe_LocalFile->text(), QString());
-        EXPECT_EQ(dialog->dxBarCombo_Publishers->currentText().toStdString(), "Scripted");
+        EXPECT_EQ(dialog->localFileEdit->text(), QString());
+        EXPECT_EQ(dialog->publishersBox->currentText().toStdString(), "Scripted");
         dialog->reject();
     });
-    trigger("act_UploadFile");
+    trigger("uploadFile");
     EXPECT_TRUE(opened);
     EXPECT_EQ(m_peer.requestCount(), 0);
-    EXPECT_EQ(window().DHTMLEdit->bodyHtml(), "<p>unchanged</p>");
+    EXPECT_EQ(window().htmlEditor()->bodyHtml(), "<p>unchanged</p>");
 }
 
 // --- The text of server titles in boxes ------------------------------------------------
@@ -641,7 +641,7 @@ TEST(ServerTextToBox, ShowsOnlyTheCodecsReferencesAsCharactersAndRoundTrips)
     };
     for (const BoxTextRow &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString box = ServerTextToBox(row.held);
+        const QString box = serverTextToBox(row.held);
         EXPECT_EQ(box, row.box);
         EXPECT_EQ(cp1252::fromUnicode(box), row.held) << "typed back, the same bytes";
     }

@@ -6,7 +6,7 @@
 
 #include "platform/CheckComboBox.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorInsertions.h"
 #include "shell/EditorServerCommands.h"
 #include "support/Peers.h"
@@ -28,10 +28,10 @@
 namespace {
 
 // The row of the posts list holding that post, or -1.
-int rowOf(const Tdlg_PLRHTMLEditor &w, const std::string &postid)
+int rowOf(const EditorWindow &w, const std::string &postid)
 {
-    for (int i = 0; i < w.cxlb_Posts->count(); ++i)
-        if (w.cxlb_Posts->item(i)->data(kPostRefRole).value<TPostRef>().postid == postid)
+    for (int i = 0; i < w.postsList()->count(); ++i)
+        if (w.postsList()->item(i)->data(kPostRefRole).value<PostRef>().postid == postid)
             return i;
     return -1;
 }
@@ -64,7 +64,7 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     const std::string vanishing = blog.newPost(QStringLiteral("Vanishing ") + nonce, QStringLiteral("<p>v</p>"));
 
     auto window = makeEditorWindow();
-    Tdlg_PLRHTMLEditor &w = *window;
+    EditorWindow &w = *window;
     bindServerCommands(w);
     std::vector<std::string> opened;
     setShellOpener([&](const std::string &address) {
@@ -72,34 +72,34 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
         return true;
     });
     showEditorWindow(w);
-    ASSERT_EQ(w.dxBarCombo_Server->currentText().toStdString(), "Peer WordPress");
+    ASSERT_EQ(w.serverBox()->currentText().toStdString(), "Peer WordPress");
 
     // Refresh: other tests may publish meanwhile, so ask for a few more.
-    w.cxte_PostCount->setText(QStringLiteral("20"));
-    w.action("act_RefreshPosts")->trigger();
+    w.postCountEdit()->setText(QStringLiteral("20"));
+    w.action("refreshPosts")->trigger();
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
     const int titledRow = rowOf(w, titled);
     const int untitledRow = rowOf(w, untitled);
     ASSERT_GE(titledRow, 0);
     ASSERT_GE(untitledRow, 0);
     ASSERT_GE(rowOf(w, vanishing), 0);
-    EXPECT_EQ(w.cxlb_Posts->item(titledRow)->text(), title);
-    EXPECT_EQ(w.cxlb_Posts->item(untitledRow)->text().toStdString(), "<unknown>");
+    EXPECT_EQ(w.postsList()->item(titledRow)->text(), title);
+    EXPECT_EQ(w.postsList()->item(untitledRow)->text().toStdString(), "<unknown>");
 
     // Get Post fills the window, categories checked by their ids.
-    w.cxlb_Posts->setCurrentRow(titledRow);
-    w.action("act_GetPost")->trigger();
+    w.postsList()->setCurrentRow(titledRow);
+    w.action("getPost")->trigger();
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
-    EXPECT_EQ(w.cxte_ItemTitle->text(), title);
-    EXPECT_EQ(w.cxte_Keywords->text(), QStringLiteral("e2e, \u4e2d\u6587"));
-    EXPECT_EQ(checkedCaptions(*w.cxccb_Categories), std::vector<std::string>{"Peer News"});
-    EXPECT_EQ(w.CurrentPostID(), titled);
-    const std::string body = w.DHTMLEdit->bodyHtml();
+    EXPECT_EQ(w.titleEdit()->text(), title);
+    EXPECT_EQ(w.tagsEdit()->text(), QStringLiteral("e2e, \u4e2d\u6587"));
+    EXPECT_EQ(checkedCaptions(*w.categoriesBox()), std::vector<std::string>{"Peer News"});
+    EXPECT_EQ(w.currentPostId(), titled);
+    const std::string body = w.htmlEditor()->bodyHtml();
     EXPECT_NE(body.find("<p>Caf\xe9 &#20013; " + nonce.toStdString() + " body</p>"), std::string::npos) << body;
 
     // The following Post updates that post.
-    w.cxte_ItemTitle->setText(title + QStringLiteral(" edited"));
-    w.action("act_BlogPost")->trigger();
+    w.titleEdit()->setText(title + QStringLiteral(" edited"));
+    w.action("publishPost")->trigger();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
     const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
@@ -108,34 +108,34 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
 
     // The post without a title comes with an empty title box.
-    w.cxlb_Posts->setCurrentRow(untitledRow);
-    w.action("act_GetPost")->trigger();
+    w.postsList()->setCurrentRow(untitledRow);
+    w.action("getPost")->trigger();
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
-    EXPECT_EQ(w.cxte_ItemTitle->text(), QString());
-    EXPECT_EQ(w.CurrentPostID(), untitled);
+    EXPECT_EQ(w.titleEdit()->text(), QString());
+    EXPECT_EQ(w.currentPostId(), untitled);
 
     // A post gone from the blog since the list was made: the blog's fault
     // reaches the process-wide handler's box, and the window stays.
     blog.purge(vanishing);
-    w.cxlb_Posts->setCurrentRow(rowOf(w, vanishing));
-    w.action("act_GetPost")->trigger();
+    w.postsList()->setCurrentRow(rowOf(w, vanishing));
+    w.action("getPost")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(rtl::startsText("Blog Server returned error #404 :\r\n\r\n", messages.shown[0].text))
         << messages.shown[0].text;
-    EXPECT_EQ(w.CurrentPostID(), untitled);
+    EXPECT_EQ(w.currentPostId(), untitled);
     messages.shown.clear();
 
     // Delete: gone from the list, and in the blog's trash.
-    w.cxlb_Posts->setCurrentRow(rowOf(w, titled));
+    w.postsList()->setCurrentRow(rowOf(w, titled));
     messages.answers = {MsgResult::Yes};
-    w.action("act_DeletePost")->trigger();
+    w.action("deletePost")->trigger();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, "Post Deleted");
     EXPECT_EQ(rowOf(w, titled), -1);
     EXPECT_GE(rowOf(w, untitled), 0);
     EXPECT_EQ(blog.status(titled).value(QStringLiteral("status")).toString().toStdString(), "trash");
 
-    w.action("act_AdminBlog")->trigger();
+    w.action("administerBlog")->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{wp.url.toStdString() + "wp-admin/"});
     setShellOpener({});
 }

@@ -6,11 +6,11 @@
 #include "foundation/HtmlText.h"
 #include "platform/ErrorHandling.h"
 #include "platform/IniFile.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorSpelling.h"
 #include "shell/SpellCheckDialog.h"
 #include "shell/SpellSetupDialog.h"
-#include "shell/SpellThesaurusDialog.h"
+#include "shell/ThesaurusDialog.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
@@ -38,7 +38,7 @@ SpellDictionary &dictionary()
 // The words a check stops at, each ignored.
 std::vector<std::string> issuesOf(const std::string &html, SpellOptions options = {})
 {
-    HtmlSpellCheck check(dictionary(), options, html, HtmlEntityCodePoint);
+    HtmlSpellCheck check(dictionary(), options, html, htmlEntityCodePoint);
     std::vector<std::string> words;
     while (auto issue = check.next()) {
         words.push_back((issue->kind == SpellIssue::Repeated ? "repeat:" : "") + issue->word);
@@ -92,7 +92,7 @@ TEST(HtmlSpellCheck, FindsTheWordsOfTheText)
 TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
 {
     HtmlSpellCheck check(dictionary(), {}, "<p>Teh cat saw teh <i>dgo</i> &amp; the the bird. Teh end.</p>",
-                         HtmlEntityCodePoint);
+                         htmlEntityCodePoint);
     auto issue = check.next();
     ASSERT_TRUE(issue);
     EXPECT_EQ(issue->word, "Teh");
@@ -119,7 +119,7 @@ TEST(HtmlSpellCheck, DecisionsChangeTheHtml)
 
 TEST(HtmlSpellCheck, IgnoreAllAndAdd)
 {
-    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>", HtmlEntityCodePoint);
+    HtmlSpellCheck check(dictionary(), {}, "<p>zorp blix zorp blix</p>", htmlEntityCodePoint);
     ASSERT_EQ(check.next()->word, "zorp");
     check.ignoreAll();
     ASSERT_EQ(check.next()->word, "blix");
@@ -137,21 +137,21 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const std::string exe = dir.path().toStdString() + "/Pelora";
-        InitAppPathsFrom(exe, {exe});
+        initAppPathsFrom(exe, {exe});
         qputenv("USER", "tester");
         w = makeEditorWindow();
         ASSERT_TRUE(w);
-        w->DHTMLEdit->Timeout = 60;
+        w->htmlEditor()->m_timeout = 60;
         bindSpellingCommands(*w);
         setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
     }
     void TearDown() override { setCrashReporter(nullptr); }
 
-    TSpellCheckDialog *dialog() { return w->findChild<TSpellCheckDialog *>(); }
+    SpellCheckDialog *dialog() { return w->findChild<SpellCheckDialog *>(); }
 
     QTemporaryDir dir;
     TestMessages messages;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> w;
+    std::unique_ptr<EditorWindow> w;
     std::vector<std::string> crashes;
 };
 
@@ -161,9 +161,9 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
                                 "<h1>A shrot story</h1><p>Once upon a tiem there was a <b>prinsess</b> "
                                 "who lived in a castel &amp; a Pelorabot.</p></body></html>";
     writeFileBytes(dir.path() + "/story.htm", document);
-    w->DHTMLEdit->loadFromFile(dir.path() + "/story.htm");
-    w->action("act_SpellCheck")->trigger();
-    TSpellCheckDialog *d = dialog();
+    w->htmlEditor()->loadFromFile(dir.path() + "/story.htm");
+    w->action("spellCheck")->trigger();
+    SpellCheckDialog *d = dialog();
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->isVisible());
 
@@ -171,29 +171,29 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
     auto word = [&] { return d->check().current()->word; };
     seen.push_back(word());
     EXPECT_EQ(word(), "shrot");
-    EXPECT_EQ(d->edt_ChangeTo->text(), QStringLiteral("short")) << "the first suggestion is offered";
-    d->btn_Change->click();
+    EXPECT_EQ(d->changeToEdit->text(), QStringLiteral("short")) << "the first suggestion is offered";
+    d->changeButton->click();
     EXPECT_EQ(word(), "tiem");
-    d->edt_ChangeTo->setText(QStringLiteral("time"));
-    d->btn_Change->click();
+    d->changeToEdit->setText(QStringLiteral("time"));
+    d->changeButton->click();
     EXPECT_EQ(word(), "prinsess");
-    d->edt_ChangeTo->setText(QStringLiteral("princess"));
-    d->btn_Change->click();
+    d->changeToEdit->setText(QStringLiteral("princess"));
+    d->changeButton->click();
     EXPECT_EQ(word(), "castel");
-    d->edt_ChangeTo->setText(QStringLiteral("castle"));
-    d->btn_Change->click();
+    d->changeToEdit->setText(QStringLiteral("castle"));
+    d->changeButton->click();
     EXPECT_EQ(word(), "Pelorabot");
-    d->btn_Add->click();
+    d->addButton->click();
 
     // The check ended: the document has the changes, the end message is shown.
     EXPECT_FALSE(dialog() && dialog()->isVisible());
-    const std::string body = w->DHTMLEdit->bodyHtml();
+    const std::string body = w->htmlEditor()->bodyHtml();
     EXPECT_NE(body.find("A short story"), std::string::npos) << body;
     EXPECT_NE(body.find("Once upon a time"), std::string::npos) << body;
     EXPECT_NE(body.find("<b>princess</b>"), std::string::npos) << body;
     EXPECT_NE(body.find("castle &amp; a Pelorabot"), std::string::npos) << body;
-    EXPECT_NE(w->DHTMLEdit->documentHtml().find("Mispeled title"), std::string::npos) << "the head is left alone";
-    EXPECT_TRUE(w->DHTMLEdit->isModified());
+    EXPECT_NE(w->htmlEditor()->documentHtml().find("Mispeled title"), std::string::npos) << "the head is left alone";
+    EXPECT_TRUE(w->htmlEditor()->isModified());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
     // Add wrote the user's dictionary, named after the configuration id.
     EXPECT_EQ(readFileBytes(dir.path() + "/tester.adu"), QByteArray("Pelorabot\r\n"));
@@ -201,7 +201,7 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
 
     // The next check knows the added word: nothing to stop at.
     messages.shown.clear();
-    w->action("act_SpellCheck")->trigger();
+    w->action("spellCheck")->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog() && dialog()->isVisible());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
@@ -209,67 +209,67 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
 
 TEST_F(EditorSpelling, CancelKeepsChangesAndShowsNoEndMessage)
 {
-    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>wrnog one and wrnog two and thrid</p>"));
-    w->action("act_SpellCheck")->trigger();
-    TSpellCheckDialog *d = dialog();
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>wrnog one and wrnog two and thrid</p>"));
+    w->action("spellCheck")->trigger();
+    SpellCheckDialog *d = dialog();
     ASSERT_TRUE(d);
-    d->edt_ChangeTo->setText(QStringLiteral("wrong"));
-    d->btn_ChangeAll->click();
+    d->changeToEdit->setText(QStringLiteral("wrong"));
+    d->changeAllButton->click();
     EXPECT_EQ(d->check().current()->word, "thrid");
-    d->btn_Cancel->click();
-    const std::string body = w->DHTMLEdit->bodyHtml();
+    d->cancelButton->click();
+    const std::string body = w->htmlEditor()->bodyHtml();
     EXPECT_NE(body.find("wrong one and wrong two and thrid"), std::string::npos) << body;
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(EditorSpelling, ThesaurusShowsMeanings)
 {
-    w->action("act_Thesaurus")->trigger();
-    auto *d = w->findChild<TThesaurusDialog *>();
+    w->action("thesaurus")->trigger();
+    auto *d = w->findChild<ThesaurusDialog *>();
     ASSERT_TRUE(d);
-    d->edt_LookedUp->setText(QStringLiteral("happy"));
-    d->btn_LookUp->click();
-    ASSERT_EQ(d->lb_Meanings->count(), 4);
-    EXPECT_EQ(d->lb_Meanings->item(1)->text(), QStringLiteral("(adj) felicitous"));
-    EXPECT_EQ(d->edt_ReplaceWith->text(), QStringLiteral("blessed")) << "the first synonym, without its note";
-    ASSERT_GT(d->lb_Synonyms->count(), 0);
-    EXPECT_FALSE(d->lb_Synonyms->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly).isEmpty());
+    d->lookedUpEdit->setText(QStringLiteral("happy"));
+    d->lookUpButton->click();
+    ASSERT_EQ(d->meaningsList->count(), 4);
+    EXPECT_EQ(d->meaningsList->item(1)->text(), QStringLiteral("(adj) felicitous"));
+    EXPECT_EQ(d->replaceWithEdit->text(), QStringLiteral("blessed")) << "the first synonym, without its note";
+    ASSERT_GT(d->synonymsList->count(), 0);
+    EXPECT_FALSE(d->synonymsList->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly).isEmpty());
     // A double click looks the synonym up.
-    QListWidgetItem *glad = d->lb_Synonyms->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly).value(0);
+    QListWidgetItem *glad = d->synonymsList->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly).value(0);
     ASSERT_TRUE(glad);
-    emit d->lb_Synonyms->itemDoubleClicked(glad);
-    EXPECT_EQ(d->edt_LookedUp->text(), QStringLiteral("cheerful")) << "the note in brackets is no part of the word";
-    EXPECT_GT(d->lb_Meanings->count(), 0);
-    d->edt_LookedUp->setText(QStringLiteral("qwzxv"));
-    d->btn_LookUp->click();
-    EXPECT_EQ(d->lb_Meanings->count(), 0);
-    EXPECT_FALSE(d->lbl_Status->text().isEmpty());
-    d->btn_Close->click();
+    emit d->synonymsList->itemDoubleClicked(glad);
+    EXPECT_EQ(d->lookedUpEdit->text(), QStringLiteral("cheerful")) << "the note in brackets is no part of the word";
+    EXPECT_GT(d->meaningsList->count(), 0);
+    d->lookedUpEdit->setText(QStringLiteral("qwzxv"));
+    d->lookUpButton->click();
+    EXPECT_EQ(d->meaningsList->count(), 0);
+    EXPECT_FALSE(d->statusLabel->text().isEmpty());
+    d->closeButton->click();
 }
 
 TEST_F(EditorSpelling, SetupStoresOptionsAndWords)
 {
-    TSpellSetupDialog d(LoadSpellConfig(), w.get());
-    EXPECT_FALSE(d.cb_Upcase->isChecked());
-    EXPECT_TRUE(d.cb_Repeated->isChecked());
-    EXPECT_TRUE(d.cb_DualCaps->isChecked());
-    d.cb_Upcase->setChecked(true);
-    d.cb_Repeated->setChecked(false);
-    d.edt_Word->setText(QStringLiteral("Zorblat"));
-    d.btn_AddWord->click();
-    SaveSpellConfig(d.result());
-    WriteCustomWords(d.result().userDictionary, d.customWords());
+    SpellSetupDialog d(loadSpellConfig(), w.get());
+    EXPECT_FALSE(d.upcaseCheckBox->isChecked());
+    EXPECT_TRUE(d.repeatedCheckBox->isChecked());
+    EXPECT_TRUE(d.dualCapsCheckBox->isChecked());
+    d.upcaseCheckBox->setChecked(true);
+    d.repeatedCheckBox->setChecked(false);
+    d.wordEdit->setText(QStringLiteral("Zorblat"));
+    d.addWordButton->click();
+    saveSpellConfig(d.result());
+    writeCustomWords(d.result().userDictionary, d.customWords());
 
-    const SpellConfig c = LoadSpellConfig();
+    const SpellConfig c = loadSpellConfig();
     EXPECT_TRUE(c.options.ignoreUpcase);
     EXPECT_FALSE(c.options.repeated);
     EXPECT_TRUE(c.options.ignoreInternet) << "not offered: stays at its default";
-    EXPECT_EQ(IniFile(toQtPath(AppPath + "Spell.cfg")).readString("tester", "soUpcase", ""), "1");
-    EXPECT_EQ(ReadCustomWords(AppPath + "tester.adu"), std::vector<std::string>{"Zorblat"});
+    EXPECT_EQ(IniFile(toQtPath(appPath() + "Spell.cfg")).readString("tester", "soUpcase", ""), "1");
+    EXPECT_EQ(readCustomWords(appPath() + "tester.adu"), std::vector<std::string>{"Zorblat"});
 
     // The check uses them: the custom word is known, capitals are not checked.
-    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>Zorblat XYZQ the the</p>"));
-    w->action("act_SpellCheck")->trigger();
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>Zorblat XYZQ the the</p>"));
+    w->action("spellCheck")->trigger();
     EXPECT_FALSE(dialog() && dialog()->isVisible());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
 }
@@ -291,42 +291,42 @@ void clickItem(QListWidget *list, int row)
 TEST_F(EditorSpelling, ChosenReplacementsAreLearntAndComeFirstNextTime)
 {
     const std::string text = "<p>a tiem to go</p>";
-    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml(text));
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text));
     showEditorWindow(*w);
-    w->action("act_SpellCheck")->trigger();
-    TSpellCheckDialog *d = dialog();
+    w->action("spellCheck")->trigger();
+    SpellCheckDialog *d = dialog();
     ASSERT_TRUE(d);
     ASSERT_EQ(d->check().current()->word, "tiem");
     const QString chosen = QStringLiteral("time");
-    const auto found = d->lb_Suggestions->findItems(chosen, Qt::MatchExactly);
+    const auto found = d->suggestionsList->findItems(chosen, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    const int chosenRow = d->lb_Suggestions->row(found[0]);
+    const int chosenRow = d->suggestionsList->row(found[0]);
     ASSERT_GT(chosenRow, 0) << "the dictionary does not offer it first";
-    const QString first = d->lb_Suggestions->item(0)->text();
-    clickItem(d->lb_Suggestions, chosenRow);
-    EXPECT_EQ(d->edt_ChangeTo->text(), chosen);
-    QTest::mouseClick(d->btn_Change, Qt::LeftButton);
+    const QString first = d->suggestionsList->item(0)->text();
+    clickItem(d->suggestionsList, chosenRow);
+    EXPECT_EQ(d->changeToEdit->text(), chosen);
+    QTest::mouseClick(d->changeButton, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
-    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>a time to go</p>");
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>a time to go</p>");
     // A plain text file: one "misspelling<TAB>replacement" line.
     EXPECT_EQ(readFileBytes(dir.path() + "/tester_sp.adl"), QByteArray("tiem\ttime\r\n"));
 
-    QAction *undo = w->action("act_EditUndo");
+    QAction *undo = w->action("undo");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return undo->isEnabled(); }));
     undo->trigger();
-    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), text) << "the replacement was one step of the document's history";
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), text) << "the replacement was one step of the document's history";
 
     // A new session: the learnt replacement first, then the dictionary's.
     messages.shown.clear();
-    w->action("act_SpellCheck")->trigger();
+    w->action("spellCheck")->trigger();
     d = dialog();
     ASSERT_TRUE(d);
-    ASSERT_GE(d->lb_Suggestions->count(), 2);
-    EXPECT_EQ(d->lb_Suggestions->item(0)->text(), chosen);
-    EXPECT_EQ(d->lb_Suggestions->item(1)->text(), first);
-    EXPECT_EQ(d->lb_Suggestions->findItems(chosen, Qt::MatchExactly).size(), 1) << "listed once";
-    EXPECT_EQ(d->edt_ChangeTo->text(), chosen);
-    QTest::mouseClick(d->btn_Cancel, Qt::LeftButton);
+    ASSERT_GE(d->suggestionsList->count(), 2);
+    EXPECT_EQ(d->suggestionsList->item(0)->text(), chosen);
+    EXPECT_EQ(d->suggestionsList->item(1)->text(), first);
+    EXPECT_EQ(d->suggestionsList->findItems(chosen, Qt::MatchExactly).size(), 1) << "listed once";
+    EXPECT_EQ(d->changeToEdit->text(), chosen);
+    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
     EXPECT_TRUE(crashes.empty());
 }
 
@@ -335,22 +335,22 @@ TEST_F(EditorSpelling, ChosenReplacementsAreLearntAndComeFirstNextTime)
 TEST_F(EditorSpelling, MappedMisspellingsAreReplacedByTheCheck)
 {
     writeFileBytes(dir.path() + "/autocorrect.adu", "teh\tthe\r\nPelorabot\r\n; a note\r\n");
-    ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml("<p>teh cat met <b>teh</b> Pelorabot and a dgo</p>"));
-    w->action("act_SpellCheck")->trigger();
-    TSpellCheckDialog *d = dialog();
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>teh cat met <b>teh</b> Pelorabot and a dgo</p>"));
+    w->action("spellCheck")->trigger();
+    SpellCheckDialog *d = dialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->check().current()->word, "dgo") << "teh replaced, Pelorabot known";
-    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>")
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>")
         << "already in the document while the dialog is open";
-    QTest::mouseClick(d->btn_Cancel, Qt::LeftButton);
-    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>");
+    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>");
     EXPECT_FALSE(QFile::exists(dir.path() + "/tester_sp.adl")) << "nothing chosen, nothing learnt";
 
     // Each replacement is its own step.
-    QAction *undo = w->action("act_EditUndo");
+    QAction *undo = w->action("undo");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return undo->isEnabled(); }));
     undo->trigger();
-    EXPECT_EQ(w->DHTMLEdit->bodyHtml(), "<p>the cat met <b>teh</b> Pelorabot and a dgo</p>");
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>the cat met <b>teh</b> Pelorabot and a dgo</p>");
 }
 
 // The thesaurus opens on the word at the caret (or the selected one) and
@@ -364,32 +364,32 @@ TEST_F(EditorSpelling, ThesaurusTakesTheWordAtTheCaretAndReplacesIt)
         std::string word;
     };
     const Row rows[] = {
-        {"caret after the word", [&] { w->DHTMLEdit->placeCaret(CaretPlace::DocumentEnd); }, "happy"},
-        {"a selected word", [&] { ASSERT_TRUE(w->DHTMLEdit->findText("glad")); }, "glad"},
+        {"caret after the word", [&] { w->htmlEditor()->placeCaret(CaretPlace::DocumentEnd); }, "happy"},
+        {"a selected word", [&] { ASSERT_TRUE(w->htmlEditor()->findText("glad")); }, "glad"},
     };
     showEditorWindow(*w);
     const std::string text = "<p>a glad day, very happy</p>";
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        ASSERT_TRUE(w->DHTMLEdit->setDocumentHtml(text));
+        ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text));
         r.placeCaret();
-        w->action("act_Thesaurus")->trigger();
-        auto *d = w->findChild<TThesaurusDialog *>();
+        w->action("thesaurus")->trigger();
+        auto *d = w->findChild<ThesaurusDialog *>();
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->edt_LookedUp->text().toStdString(), r.word);
-        ASSERT_GT(d->lb_Synonyms->count(), 1);
-        EXPECT_TRUE(d->btn_Replace->isVisible());
-        clickItem(d->lb_Synonyms, 1);
-        const std::string replacement = d->edt_ReplaceWith->text().toStdString();
+        EXPECT_EQ(d->lookedUpEdit->text().toStdString(), r.word);
+        ASSERT_GT(d->synonymsList->count(), 1);
+        EXPECT_TRUE(d->replaceButton->isVisible());
+        clickItem(d->synonymsList, 1);
+        const std::string replacement = d->replaceWithEdit->text().toStdString();
         ASSERT_FALSE(replacement.empty());
-        QTest::mouseClick(d->btn_Replace, Qt::LeftButton);
+        QTest::mouseClick(d->replaceButton, Qt::LeftButton);
         std::string expected = text;
         expected.replace(expected.find(r.word), r.word.size(), replacement);
-        EXPECT_EQ(w->DHTMLEdit->bodyHtml(), expected);
-        QAction *undo = w->action("act_EditUndo");
+        EXPECT_EQ(w->htmlEditor()->bodyHtml(), expected);
+        QAction *undo = w->action("undo");
         ASSERT_TRUE(waitForDisplay(*w, [&] { return undo->isEnabled(); }));
         undo->trigger();
-        EXPECT_EQ(w->DHTMLEdit->bodyHtml(), text);
+        EXPECT_EQ(w->htmlEditor()->bodyHtml(), text);
         QCoreApplication::processEvents();
     }
 }

@@ -1,5 +1,5 @@
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "shell/Startup.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
@@ -19,21 +19,21 @@ TEST(StartupDataModule, AFailureIsShownAndNoModuleComes)
     // A file where the Data folder belongs: the folder cannot be made.
     writeFileBytes(dir.filePath(QStringLiteral("Data")), "not a folder");
     const std::string exe = dir.path().toStdString() + "/Pelora";
-    InitAppPathsFrom(exe, {exe});
-    CreatePlrINI();
+    initAppPathsFrom(exe, {exe});
+    createProgramSettings();
     TestMessages messages;
-    EXPECT_EQ(CreateDataModule(), nullptr);
+    EXPECT_EQ(createDataModule(), nullptr);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
     EXPECT_NE(messages.shown[0].text.find("Data"), std::string::npos) << messages.shown[0].text;
-    EXPECT_EQ(PLRBlogManager, nullptr);
+    EXPECT_EQ(blogManager(), nullptr);
 
     QFile::remove(dir.filePath(QStringLiteral("Data")));
-    auto dm = CreateDataModule();
+    auto dm = createDataModule();
     EXPECT_NE(dm, nullptr);
     EXPECT_EQ(messages.shown.size(), 1u);
     dm.reset();
-    FreePlrINI();
+    freeProgramSettings();
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include "foundation/dialogs_driver.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorTables.h"
-#include "shell/HTMLTableDialog.h"
+#include "shell/TableDialog.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -84,53 +84,53 @@ std::vector<std::string> visualGrid(const std::string &html)
 
 TEST(TableDialog, DesignValues)
 {
-    Tdlg_HTMLTable d;
+    TableDialog d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Table Properties"));
-    EXPECT_EQ(d.act_OK->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(d.okAction->text(), QStringLiteral("&OK"));
     const std::pair<QLineEdit *, const char *> texts[] = {
-        {d.EditCols, "2"},        {d.EditRows, "3"},          {d.EditWidth, "100"},       {d.EditCaption, ""},
-        {d.EditCellSpacing, "1"}, {d.EditCellPadding, "1"},   {d.cxme_BorderWidth, "1"},  {d.cxbe_TableBackground, ""},
-        {d.cxbe_CellBackground, ""},
+        {d.columnsEdit, "2"},        {d.rowsEdit, "3"},          {d.widthEdit, "100"},       {d.captionEdit, ""},
+        {d.cellSpacingEdit, "1"}, {d.cellPaddingEdit, "1"},   {d.borderWidthEdit, "1"},  {d.tableBackgroundEdit, ""},
+        {d.cellBackgroundEdit, ""},
     };
     for (const auto &[edit, text] : texts)
         EXPECT_EQ(edit->text().toStdString(), text) << edit->objectName().toStdString();
-    EXPECT_TRUE(d.CheckBoxPercent->isChecked());
-    EXPECT_FALSE(d.cxcb_CellNoWrap->isChecked());
-    EXPECT_EQ(d.cxrg_TableAlignment->ItemIndex(), 0);
-    EXPECT_EQ(d.cxrg_CellAlignment->ItemIndex(), 0);
-    EXPECT_EQ(d.cxrg_CellVertAlign->ItemIndex(), 0);
-    EXPECT_EQ(d.cxrg_CellVertAlign->count(), 5);
-    for (TColorComboBox *c : {d.cxColor_TableBorder, d.cxColor_TableBackground, d.cxColor_CellBorder, d.cxColor_CellBG}) {
-        EXPECT_FALSE(c->ColorValue().isValid()) << "no colour";
+    EXPECT_TRUE(d.percentCheckBox->isChecked());
+    EXPECT_FALSE(d.cellNoWrapCheckBox->isChecked());
+    EXPECT_EQ(d.tableAlignmentGroup->itemIndex(), 0);
+    EXPECT_EQ(d.cellAlignmentGroup->itemIndex(), 0);
+    EXPECT_EQ(d.cellVerticalAlignmentGroup->itemIndex(), 0);
+    EXPECT_EQ(d.cellVerticalAlignmentGroup->count(), 5);
+    for (ColorComboBox *c : {d.tableBorderColorBox, d.tableBackgroundColorBox, d.cellBorderColorBox, d.cellBackgroundColorBox}) {
+        EXPECT_FALSE(c->colorValue().isValid()) << "no colour";
         EXPECT_EQ(c->lineEdit()->placeholderText(), QStringLiteral("Color not selected"));
     }
     // X11 names in X11 order.
-    EXPECT_EQ(d.cxColor_CellBG->itemText(0), QStringLiteral("snow"));
-    EXPECT_EQ(d.cxColor_CellBG->itemText(1), QStringLiteral("GhostWhite"));
+    EXPECT_EQ(d.cellBackgroundColorBox->itemText(0), QStringLiteral("snow"));
+    EXPECT_EQ(d.cellBackgroundColorBox->itemText(1), QStringLiteral("GhostWhite"));
 
     // The masks take digits only, up to their length; blank is fine.
-    QTest::keyClicks(d.EditCols, QStringLiteral("a12345"));
-    EXPECT_EQ(d.EditCols->text(), QStringLiteral("212"));
-    d.EditRows->clear();
-    EXPECT_TRUE(d.EditRows->hasAcceptableInput());
+    QTest::keyClicks(d.columnsEdit, QStringLiteral("a12345"));
+    EXPECT_EQ(d.columnsEdit->text(), QStringLiteral("212"));
+    d.rowsEdit->clear();
+    EXPECT_TRUE(d.rowsEdit->hasAcceptableInput());
 }
 
 TEST(TableDialog, ColourCombos)
 {
-    Tdlg_HTMLTable d;
-    TColorComboBox *c = d.cxColor_TableBorder;
+    TableDialog d;
+    ColorComboBox *c = d.tableBorderColorBox;
     c->setColorValue(QColor(Qt::red));
     EXPECT_EQ(c->currentText(), QStringLiteral("red"));
 
     // Cleared by the user: no colour, never black.
     c->lineEdit()->selectAll();
     QTest::keyClick(c->lineEdit(), Qt::Key_Delete);
-    EXPECT_FALSE(c->ColorValue().isValid());
+    EXPECT_FALSE(c->colorValue().isValid());
     EXPECT_FALSE(c->isNull());
 
     // Any colour, typed in hexadecimal, and shown so.
     QTest::keyClicks(c->lineEdit(), QStringLiteral("#123456"));
-    EXPECT_EQ(c->ColorValue(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(c->colorValue(), QColor(0x12, 0x34, 0x56));
     c->setColorValue(QColor(0xAB, 0xCD, 0xEF));
     EXPECT_EQ(c->currentText(), QStringLiteral("#ABCDEF"));
     // A picked name.
@@ -138,23 +138,23 @@ TEST(TableDialog, ColourCombos)
     ASSERT_GE(navy, 0);
     c->setCurrentIndex(navy);
     emit c->activated(navy);
-    EXPECT_EQ(c->ColorValue(), QColor(0, 0, 0x80));
+    EXPECT_EQ(c->colorValue(), QColor(0, 0, 0x80));
 }
 
 TEST(TableDialog, EnableCellGroupLeavesInnerGroupBoxAlone)
 {
-    Tdlg_HTMLTable d;
-    d.EnableCellGroup(false);
-    EXPECT_TRUE(d.cxgb_Cell->isEnabled());
-    EXPECT_TRUE(d.cxGroupBox3->isEnabled()) << "the inner group box keeps its state";
-    for (QWidget *w : std::initializer_list<QWidget *>{d.cxrg_CellAlignment, d.cxrg_CellVertAlign, d.cxcb_CellNoWrap,
-                                                       d.cxColor_CellBorder, d.cxColor_CellBG, d.cxbe_CellBackground})
+    TableDialog d;
+    d.enableCellGroup(false);
+    EXPECT_TRUE(d.cellGroup->isEnabled());
+    EXPECT_TRUE(d.effectsGroup->isEnabled()) << "the inner group box keeps its state";
+    for (QWidget *w : std::initializer_list<QWidget *>{d.cellAlignmentGroup, d.cellVerticalAlignmentGroup, d.cellNoWrapCheckBox,
+                                                       d.cellBorderColorBox, d.cellBackgroundColorBox, d.cellBackgroundEdit})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(d.cxgb_Table->isEnabled());
-    EXPECT_TRUE(d.EditCols->isEnabled());
-    d.EnableCellGroup(true);
-    EXPECT_TRUE(d.cxbe_CellBackground->isEnabled());
-    EXPECT_TRUE(d.cxrg_CellAlignment->isEnabled());
+    EXPECT_TRUE(d.tableGroup->isEnabled());
+    EXPECT_TRUE(d.columnsEdit->isEnabled());
+    d.enableCellGroup(true);
+    EXPECT_TRUE(d.cellBackgroundEdit->isEnabled());
+    EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
 }
 
 TEST(TableDialog, PictureButtonFillsTheClickedEdit)
@@ -164,19 +164,19 @@ TEST(TableDialog, PictureButtonFillsTheClickedEdit)
     const QString picture = dir.filePath(QStringLiteral("bg.png"));
     QImage(4, 4, QImage::Format_RGB32).save(picture);
 
-    Tdlg_HTMLTable d;
+    TableDialog d;
     whenDialogShows<QFileDialog>([&](QFileDialog &f) {
-        EXPECT_EQ(&f, d.OpenDialogBackground);
+        EXPECT_EQ(&f, d.backgroundDialog);
         f.selectFile(picture);
         static_cast<QDialog &>(f).accept(); // as its Open button does
     });
-    d.findChild<QAction *>(QStringLiteral("cxbe_CellBackgroundButton"))->trigger();
-    EXPECT_EQ(d.cxbe_CellBackground->text(), picture);
-    EXPECT_TRUE(d.cxbe_TableBackground->text().isEmpty());
+    d.findChild<QAction *>(QStringLiteral("cellBackgroundButton"))->trigger();
+    EXPECT_EQ(d.cellBackgroundEdit->text(), picture);
+    EXPECT_TRUE(d.tableBackgroundEdit->text().isEmpty());
 
     whenDialogShows<QFileDialog>([](QFileDialog &f) { f.reject(); });
-    d.findChild<QAction *>(QStringLiteral("cxbe_TableBackgroundButton"))->trigger();
-    EXPECT_TRUE(d.cxbe_TableBackground->text().isEmpty()) << "cancelled";
+    d.findChild<QAction *>(QStringLiteral("tableBackgroundButton"))->trigger();
+    EXPECT_TRUE(d.tableBackgroundEdit->text().isEmpty()) << "cancelled";
 }
 
 // ---------------------------------------------------------------------------
@@ -189,13 +189,13 @@ protected:
     {
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
-        edit().Timeout = 60;
+        edit().m_timeout = 60;
         bindTableCommands(*m_window);
         bindTableCommands(*m_window); // a second binding must not run commands twice
         ASSERT_TRUE(edit().setDocumentHtml("<p>before</p>"));
     }
 
-    TProfDHTMLEdit &edit() { return *m_window->DHTMLEdit; }
+    HtmlEditor &edit() { return *m_window->htmlEditor(); }
     void trigger(const char *action) { m_window->action(action)->trigger(); }
     // The window enables a command from the component's states, which reach
     // it from the event loop: a press before that finds it still off.
@@ -208,22 +208,22 @@ protected:
 
     // Runs a table command; `drive` fills the dialog, which closes with OK
     // (or Cancel). Answers whether the dialog was shown.
-    bool runDialog(const char *action, std::function<void(Tdlg_HTMLTable &)> drive, bool ok = true)
+    bool runDialog(const char *action, std::function<void(TableDialog &)> drive, bool ok = true)
     {
         if (!enabledByWindow(action)) {
             ADD_FAILURE() << action << " is not enabled";
             return false;
         }
         bool shown = false;
-        whenDialogShows<Tdlg_HTMLTable>([&, drive, ok](Tdlg_HTMLTable &d) {
+        whenDialogShows<TableDialog>([&, drive, ok](TableDialog &d) {
             shown = true;
-            EXPECT_EQ(dlg_HTMLTable, &d);
+            EXPECT_EQ(tableDialog, &d);
             EXPECT_EQ(d.parent(), m_window.get());
             drive(d);
-            (ok ? d.act_OK : d.act_Cancel)->trigger();
+            (ok ? d.okAction : d.cancelAction)->trigger();
         });
         trigger(action);
-        EXPECT_EQ(dlg_HTMLTable, nullptr) << "released when the command ends";
+        EXPECT_EQ(tableDialog, nullptr) << "released when the command ends";
         return shown;
     }
 
@@ -233,50 +233,50 @@ protected:
     }
 
     EditorWindowFolder m_folder;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
     TestMessages m_messages;
 };
 
 TEST_F(Tables, InsertTableWithTheDefaults)
 {
     ASSERT_TRUE(edit().findText("before"));
-    ASSERT_TRUE(runDialog("act_Table_Insert_Table", [](Tdlg_HTMLTable &d) {
-        EXPECT_EQ(d.act_OK->text(), QStringLiteral("Insert Table"));
-        EXPECT_EQ(d.bb_Ok->text(), QStringLiteral("Insert Table"));
-        EXPECT_TRUE(d.cxrg_CellAlignment->isEnabled());
+    ASSERT_TRUE(runDialog("insertTable", [](TableDialog &d) {
+        EXPECT_EQ(d.okAction->text(), QStringLiteral("Insert Table"));
+        EXPECT_EQ(d.okButton->text(), QStringLiteral("Insert Table"));
+        EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
     }));
     EXPECT_EQ(edit().bodyHtml(),
               "<table width=\"100%\" border=\"1\" cellspacing=\"1\" cellpadding=\"1\"><tbody>"
               "<tr><td><br></td><td><br></td></tr><tr><td><br></td><td><br></td></tr><tr><td><br></td><td><br></td></tr>"
               "</tbody></table><p>before</p>");
-    const HtmlTableAttrs &t = edit().TableAttrs;
-    EXPECT_FALSE(t.BgColor.isValid());
-    EXPECT_FALSE(t.BorderColor.isValid());
-    EXPECT_EQ(t.Align, 0);
+    const HtmlTableAttrs &t = edit().m_tableAttrs;
+    EXPECT_FALSE(t.bgColor.isValid());
+    EXPECT_FALSE(t.borderColor.isValid());
+    EXPECT_EQ(t.align, 0);
 }
 
 TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
 {
     ASSERT_TRUE(edit().findText("before"));
-    EXPECT_TRUE(runDialog("act_Table_Insert_Table", [](Tdlg_HTMLTable &d) { d.EditRows->setText("9"); }, false));
+    EXPECT_TRUE(runDialog("insertTable", [](TableDialog &d) { d.rowsEdit->setText("9"); }, false));
     EXPECT_EQ(edit().bodyHtml(), "<p>before</p>");
 
     ASSERT_TRUE(edit().findText("before"));
-    ASSERT_TRUE(runDialog("act_Table_Insert_Table", [](Tdlg_HTMLTable &d) {
-        d.EditRows->setText("1");
-        d.EditCols->clear(); // empty counts as 0 ...
-        d.EditCols->setText("1");
-        d.EditWidth->setText("300");
-        d.CheckBoxPercent->setChecked(false);
-        d.EditCaption->setText(QStringLiteral("Prices & <taxes>"));
-        d.cxme_BorderWidth->setText("300"); // clamped to the field's range, never wrapped
-        d.cxrg_TableAlignment->setItemIndex(3);
-        d.cxColor_TableBackground->setColorValue(QColor(Qt::yellow));
-        d.cxrg_CellAlignment->setItemIndex(2);
-        d.cxrg_CellVertAlign->setItemIndex(1);
-        d.cxcb_CellNoWrap->setChecked(true);
-        d.cxColor_CellBG->setColorValue(QColor(0x12, 0x34, 0x56));
-        d.cxbe_CellBackground->setText(QStringLiteral("pics/bg.gif"));
+    ASSERT_TRUE(runDialog("insertTable", [](TableDialog &d) {
+        d.rowsEdit->setText("1");
+        d.columnsEdit->clear(); // empty counts as 0 ...
+        d.columnsEdit->setText("1");
+        d.widthEdit->setText("300");
+        d.percentCheckBox->setChecked(false);
+        d.captionEdit->setText(QStringLiteral("Prices & <taxes>"));
+        d.borderWidthEdit->setText("300"); // clamped to the field's range, never wrapped
+        d.tableAlignmentGroup->setItemIndex(3);
+        d.tableBackgroundColorBox->setColorValue(QColor(Qt::yellow));
+        d.cellAlignmentGroup->setItemIndex(2);
+        d.cellVerticalAlignmentGroup->setItemIndex(1);
+        d.cellNoWrapCheckBox->setChecked(true);
+        d.cellBackgroundColorBox->setColorValue(QColor(0x12, 0x34, 0x56));
+        d.cellBackgroundEdit->setText(QStringLiteral("pics/bg.gif"));
     }));
     EXPECT_EQ(edit().bodyHtml(),
               "<table width=\"300\" align=\"center\" border=\"255\" bgcolor=\"#ffff00\" cellspacing=\"1\" cellpadding=\"1\">"
@@ -294,32 +294,32 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
     ASSERT_TRUE(edit().findText("a1"));
     ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
 
-    ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &d) {
-        EXPECT_EQ(d.act_OK->text(), QStringLiteral("&OK"));
-        EXPECT_EQ(d.EditCols->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.EditRows->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.EditCaption->text(), QStringLiteral("Cap"));
-        EXPECT_EQ(d.EditWidth->text(), QStringLiteral("80"));
-        EXPECT_TRUE(d.CheckBoxPercent->isChecked());
-        EXPECT_EQ(d.cxme_BorderWidth->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.EditCellSpacing->text(), QStringLiteral("3"));
-        EXPECT_EQ(d.EditCellPadding->text(), QStringLiteral("4"));
-        EXPECT_EQ(d.cxrg_TableAlignment->ItemIndex(), 1);
-        EXPECT_EQ(d.cxColor_TableBorder->ColorValue(), QColor(Qt::red));
-        EXPECT_FALSE(d.cxColor_TableBackground->ColorValue().isValid());
-        EXPECT_TRUE(d.cxrg_CellAlignment->isEnabled());
-        EXPECT_EQ(d.cxColor_CellBG->ColorValue(), QColor(Qt::green));
-        EXPECT_EQ(d.cxrg_CellVertAlign->ItemIndex(), 3);
+    ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
+        EXPECT_EQ(d.okAction->text(), QStringLiteral("&OK"));
+        EXPECT_EQ(d.columnsEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(d.rowsEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(d.captionEdit->text(), QStringLiteral("Cap"));
+        EXPECT_EQ(d.widthEdit->text(), QStringLiteral("80"));
+        EXPECT_TRUE(d.percentCheckBox->isChecked());
+        EXPECT_EQ(d.borderWidthEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(d.cellSpacingEdit->text(), QStringLiteral("3"));
+        EXPECT_EQ(d.cellPaddingEdit->text(), QStringLiteral("4"));
+        EXPECT_EQ(d.tableAlignmentGroup->itemIndex(), 1);
+        EXPECT_EQ(d.tableBorderColorBox->colorValue(), QColor(Qt::red));
+        EXPECT_FALSE(d.tableBackgroundColorBox->colorValue().isValid());
+        EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
+        EXPECT_EQ(d.cellBackgroundColorBox->colorValue(), QColor(Qt::green));
+        EXPECT_EQ(d.cellVerticalAlignmentGroup->itemIndex(), 3);
 
-        d.EditRows->setText("3");
-        d.EditCols->setText("3");
-        d.EditCaption->clear();
-        d.EditWidth->setText("500");
-        d.CheckBoxPercent->setChecked(false);
-        d.cxColor_TableBorder->lineEdit()->selectAll();
-        QTest::keyClick(d.cxColor_TableBorder->lineEdit(), Qt::Key_Delete); // cleared: no colour
-        d.cxcb_CellNoWrap->setChecked(true);
-        d.cxColor_CellBG->setColorValue(QColor());
+        d.rowsEdit->setText("3");
+        d.columnsEdit->setText("3");
+        d.captionEdit->clear();
+        d.widthEdit->setText("500");
+        d.percentCheckBox->setChecked(false);
+        d.tableBorderColorBox->lineEdit()->selectAll();
+        QTest::keyClick(d.tableBorderColorBox->lineEdit(), Qt::Key_Delete); // cleared: no colour
+        d.cellNoWrapCheckBox->setChecked(true);
+        d.cellBackgroundColorBox->setColorValue(QColor());
     }));
 
     int rows = 0, columns = 0;
@@ -328,21 +328,21 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(caption, "");
-    EXPECT_EQ(edit().TableAttrs.Width, 500);
-    EXPECT_FALSE(edit().TableAttrs.WidthInPercent);
-    EXPECT_FALSE(edit().TableAttrs.BorderColor.isValid()) << "cleared means no colour, not black";
-    EXPECT_EQ(edit().TableAttrs.Align, 1);
+    EXPECT_EQ(edit().m_tableAttrs.width, 500);
+    EXPECT_FALSE(edit().m_tableAttrs.widthInPercent);
+    EXPECT_FALSE(edit().m_tableAttrs.borderColor.isValid()) << "cleared means no colour, not black";
+    EXPECT_EQ(edit().m_tableAttrs.align, 1);
     ASSERT_TRUE(edit().getCellAttrs());
-    EXPECT_TRUE(edit().TableCellAttrs.NoWrap);
-    EXPECT_FALSE(edit().TableCellAttrs.BgColor.isValid());
-    EXPECT_EQ(edit().TableCellAttrs.VAlign, 3);
+    EXPECT_TRUE(edit().m_tableCellAttrs.noWrap);
+    EXPECT_FALSE(edit().m_tableCellAttrs.bgColor.isValid());
+    EXPECT_EQ(edit().m_tableCellAttrs.vAlign, 3);
 
     // And back into the dialog again.
-    ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &d) {
-        EXPECT_EQ(d.EditRows->text(), QStringLiteral("3"));
-        EXPECT_EQ(d.EditWidth->text(), QStringLiteral("500"));
-        EXPECT_FALSE(d.CheckBoxPercent->isChecked());
-        EXPECT_TRUE(d.cxcb_CellNoWrap->isChecked());
+    ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
+        EXPECT_EQ(d.rowsEdit->text(), QStringLiteral("3"));
+        EXPECT_EQ(d.widthEdit->text(), QStringLiteral("500"));
+        EXPECT_FALSE(d.percentCheckBox->isChecked());
+        EXPECT_TRUE(d.cellNoWrapCheckBox->isChecked());
     }, false));
 }
 
@@ -353,15 +353,15 @@ TEST_F(Tables, PropertiesOutsideACellLeaveTheCellsAlone)
     // The caret in the caption: in the table, in no cell.
     ASSERT_TRUE(edit().findText("Cap"));
     ASSERT_TRUE(waitForDisplay([&] { return edit().canTableProperties() && !edit().isInTableCell(); }));
-    edit().TableCellAttrs = HtmlTableCellAttrs{};
-    edit().TableCellAttrs.Align = 2;
-    ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &d) {
-        EXPECT_FALSE(d.cxrg_CellAlignment->isEnabled());
-        EXPECT_EQ(d.cxrg_CellAlignment->ItemIndex(), 0) << "design value";
-        d.EditCellPadding->setText("7");
-        d.cxrg_CellAlignment->setItemIndex(3);
+    edit().m_tableCellAttrs = HtmlTableCellAttrs{};
+    edit().m_tableCellAttrs.align = 2;
+    ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
+        EXPECT_FALSE(d.cellAlignmentGroup->isEnabled());
+        EXPECT_EQ(d.cellAlignmentGroup->itemIndex(), 0) << "design value";
+        d.cellPaddingEdit->setText("7");
+        d.cellAlignmentGroup->setItemIndex(3);
     }));
-    EXPECT_EQ(edit().TableCellAttrs.Align, 2) << "cell attributes as they were";
+    EXPECT_EQ(edit().m_tableCellAttrs.align, 2) << "cell attributes as they were";
     // Only what the table had or the user changed is written: no width or
     // cellspacing="0" appears for the values the table never had.
     EXPECT_EQ(edit().bodyHtml(), "<table border=\"1\" cellpadding=\"7\"><caption>Cap</caption>"
@@ -380,9 +380,9 @@ TEST_F(Tables, RowsColumnsAndCells)
         int columns;
     };
     const Step steps[] = {
-        {"act_Table_Insert_Row", "a1", 3, 2},    {"act_Table_Insert_Column", "a1", 3, 3},
-        {"act_Table_Delete_Column", "b1", 3, 2}, {"act_Table_Delete_Row", "a2", 2, 2},
-        {"act_Table_Insert_Cell", "a1", 2, 3},   {"act_Table_Delete_Cells", "a1", 2, 2},
+        {"insertRow", "a1", 3, 2},    {"insertColumn", "a1", 3, 3},
+        {"deleteColumn", "b1", 3, 2}, {"deleteRow", "a2", 2, 2},
+        {"insertCell", "a1", 2, 3},   {"deleteCells", "a1", 2, 2},
     };
     for (const Step &s : steps) {
         edit().placeCaret(CaretPlace::DocumentEnd);
@@ -402,12 +402,12 @@ TEST_F(Tables, RowsColumnsAndCells)
     ASSERT_TRUE(edit().setDocumentHtml("<p>plain</p>"));
     ASSERT_TRUE(edit().findText("plain"));
     EXPECT_TRUE(waitForDisplay([&] {
-        return m_window->action("act_Table_Insert_Table")->isEnabled()
-            && !m_window->action("act_Table_Insert_Row")->isEnabled()
-            && !m_window->action("act_Table_MergeCells")->isEnabled();
+        return m_window->action("insertTable")->isEnabled()
+            && !m_window->action("insertRow")->isEnabled()
+            && !m_window->action("mergeCells")->isEnabled();
     }));
-    TableModify(*m_window, m_window->action("act_Table_Insert_Row"));
-    TableModify(*m_window, m_window->action("act_Table_MergeCells"));
+    tableModify(*m_window, m_window->action("insertRow"));
+    tableModify(*m_window, m_window->action("mergeCells"));
     EXPECT_EQ(edit().bodyHtml(), "<p>plain</p>");
 }
 
@@ -416,12 +416,12 @@ TEST_F(Tables, GridlinesToggleAndStayOutOfTheHtml)
     ASSERT_TRUE(edit().setDocumentHtml("<table><tbody><tr><td>a</td></tr></tbody></table>"));
     const std::string html = edit().documentHtml();
     const bool first = edit().showBorders();
-    QAction *a = m_window->action("act_Table_ShowGridlines");
-    trigger("act_Table_ShowGridlines");
+    QAction *a = m_window->action("showGridlines");
+    trigger("showGridlines");
     EXPECT_EQ(edit().showBorders(), !first);
     EXPECT_EQ(a->isChecked(), !first);
     EXPECT_EQ(edit().documentHtml(), html);
-    trigger("act_Table_ShowGridlines");
+    trigger("showGridlines");
     EXPECT_EQ(edit().showBorders(), first);
     EXPECT_EQ(a->isChecked(), first);
     EXPECT_EQ(edit().documentHtml(), html);
@@ -473,46 +473,46 @@ protected:
 TEST_F(TableGrid, CommandsFollowTheVisualGrid)
 {
     const SpanCase cases[] = {
-        {"rowspan: delete the column of b2 keeps A", kRowSpan, "act_Table_Delete_Column", "b2", nullptr, {"A"}},
-        {"rowspan: delete the column of A keeps b", kRowSpan, "act_Table_Delete_Column", "A", nullptr, {"b1", "b2"}},
-        {"rowspan: insert a column at b2", kRowSpan, "act_Table_Insert_Column", "b2", nullptr,
+        {"rowspan: delete the column of b2 keeps A", kRowSpan, "deleteColumn", "b2", nullptr, {"A"}},
+        {"rowspan: delete the column of A keeps b", kRowSpan, "deleteColumn", "A", nullptr, {"b1", "b2"}},
+        {"rowspan: insert a column at b2", kRowSpan, "insertColumn", "b2", nullptr,
          {"A|_|b1", "A|_|b2"}},
-        {"rowspan: insert a column at A", kRowSpan, "act_Table_Insert_Column", "A", nullptr, {"_|A|b1", "_|A|b2"}},
-        {"rowspan: insert a row at b2 widens A", kRowSpan, "act_Table_Insert_Row", "b2", nullptr,
+        {"rowspan: insert a column at A", kRowSpan, "insertColumn", "A", nullptr, {"_|A|b1", "_|A|b2"}},
+        {"rowspan: insert a row at b2 widens A", kRowSpan, "insertRow", "b2", nullptr,
          {"A|b1", "A|_", "A|b2"}},
-        {"rowspan: delete the row of b2", kRowSpan, "act_Table_Delete_Row", "b2", nullptr, {"A|b1"}},
-        {"rowspan: delete the row of b1 moves A down", kRowSpan, "act_Table_Delete_Row", "b1", nullptr, {"A|b2"}},
-        {"rowspan: split A gives back its second row", kRowSpan, "act_Table_SplitCells", "A", nullptr,
+        {"rowspan: delete the row of b2", kRowSpan, "deleteRow", "b2", nullptr, {"A|b1"}},
+        {"rowspan: delete the row of b1 moves A down", kRowSpan, "deleteRow", "b1", nullptr, {"A|b2"}},
+        {"rowspan: split A gives back its second row", kRowSpan, "splitCells", "A", nullptr,
          {"A|b1", "_|b2"}},
-        {"rowspan: split b1 widens b2 below it", kRowSpan, "act_Table_SplitCells", "b1", nullptr,
+        {"rowspan: split b1 widens b2 below it", kRowSpan, "splitCells", "b1", nullptr,
          {"A|b1|_", "A|b2|b2"}},
-        {"rowspan: merge b1 and b2", kRowSpan, "act_Table_MergeCells", "b1", "D", {"A|b1b2"}},
+        {"rowspan: merge b1 and b2", kRowSpan, "mergeCells", "b1", "D", {"A|b1b2"}},
 
-        {"colspan: insert a column at c widens A", kColSpan, "act_Table_Insert_Column", "c", nullptr,
+        {"colspan: insert a column at c widens A", kColSpan, "insertColumn", "c", nullptr,
          {"A|A|A", "b|_|c"}},
-        {"colspan: delete the column of c narrows A", kColSpan, "act_Table_Delete_Column", "c", nullptr, {"A", "b"}},
-        {"colspan: split A", kColSpan, "act_Table_SplitCells", "A", nullptr, {"A|_", "b|c"}},
-        {"colspan: merge b and c", kColSpan, "act_Table_MergeCells", "b", "R", {"A|A", "bc|bc"}},
-        {"colspan: insert a row at b", kColSpan, "act_Table_Insert_Row", "b", nullptr, {"A|A", "_|_", "b|c"}},
-        {"colspan: delete the row of A", kColSpan, "act_Table_Delete_Row", "A", nullptr, {"b|c"}},
+        {"colspan: delete the column of c narrows A", kColSpan, "deleteColumn", "c", nullptr, {"A", "b"}},
+        {"colspan: split A", kColSpan, "splitCells", "A", nullptr, {"A|_", "b|c"}},
+        {"colspan: merge b and c", kColSpan, "mergeCells", "b", "R", {"A|A", "bc|bc"}},
+        {"colspan: insert a row at b", kColSpan, "insertRow", "b", nullptr, {"A|A", "_|_", "b|c"}},
+        {"colspan: delete the row of A", kColSpan, "deleteRow", "A", nullptr, {"b|c"}},
 
-        {"both: delete the column of z narrows A", kBoth, "act_Table_Delete_Column", "z", nullptr,
+        {"both: delete the column of z narrows A", kBoth, "deleteColumn", "z", nullptr,
          {"A|x1", "A|x2", "y|x3"}},
-        {"both: insert a column at x2", kBoth, "act_Table_Insert_Column", "x2", nullptr,
+        {"both: insert a column at x2", kBoth, "insertColumn", "x2", nullptr,
          {"A|A|_|x1", "A|A|_|x2", "y|z|_|x3"}},
-        {"both: insert a row at x2 widens A", kBoth, "act_Table_Insert_Row", "x2", nullptr,
+        {"both: insert a row at x2 widens A", kBoth, "insertRow", "x2", nullptr,
          {"A|A|x1", "A|A|_", "A|A|x2", "y|z|x3"}},
-        {"both: insert a row at y", kBoth, "act_Table_Insert_Row", "y", nullptr,
+        {"both: insert a row at y", kBoth, "insertRow", "y", nullptr,
          {"A|A|x1", "A|A|x2", "_|_|_", "y|z|x3"}},
-        {"both: delete the row of x2 shortens A", kBoth, "act_Table_Delete_Row", "x2", nullptr,
+        {"both: delete the row of x2 shortens A", kBoth, "deleteRow", "x2", nullptr,
          {"A|A|x1", "y|z|x3"}},
-        {"both: delete the rows of A", kBoth, "act_Table_Delete_Row", "A", nullptr, {"y|z|x3"}},
-        {"both: split A gives back a column", kBoth, "act_Table_SplitCells", "A", nullptr,
+        {"both: delete the rows of A", kBoth, "deleteRow", "A", nullptr, {"y|z|x3"}},
+        {"both: split A gives back a column", kBoth, "splitCells", "A", nullptr,
          {"A|_|x1", "A|_|x2", "y|z|x3"}},
-        {"both: merge z and x3", kBoth, "act_Table_MergeCells", "z", "R", {"A|A|x1", "A|A|x2", "y|zx3|zx3"}},
+        {"both: merge z and x3", kBoth, "mergeCells", "z", "R", {"A|A|x1", "A|A|x2", "y|zx3|zx3"}},
         // The line below A is x2's: the selection from A to x2 grows to the
         // rectangle that cuts no cell, which holds x1 too.
-        {"both: a selection from A down to x2 grows to hold x1", kBoth, "act_Table_MergeCells", "A", "D",
+        {"both: a selection from A down to x2 grows to hold x1", kBoth, "mergeCells", "A", "D",
          {"Ax1x2|Ax1x2|Ax1x2", "y|z|x3"}},
     };
     showEditorWindow(*m_window);
@@ -558,9 +558,9 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
         const char *caretIn;
     };
     const Step steps[] = {
-        {"act_Table_Insert_Row", "b2"},    {"act_Table_Insert_Column", "b2"}, {"act_Table_Insert_Cell", "b1"},
-        {"act_Table_Delete_Column", "b2"}, {"act_Table_Delete_Row", "b2"},    {"act_Table_Delete_Cells", "b1"},
-        {"act_Table_SplitCells", "A"},
+        {"insertRow", "b2"},    {"insertColumn", "b2"}, {"insertCell", "b1"},
+        {"deleteColumn", "b2"}, {"deleteRow", "b2"},    {"deleteCells", "b1"},
+        {"splitCells", "A"},
     };
     // Markup inside the cells that the engine's own insertion might clean
     // away: a script, a handler, a comment, a line break.
@@ -577,39 +577,39 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
         EXPECT_NE(after.find("</table><!-- note --><p>last</p>"), std::string::npos) << "the comment beside it stays";
         EXPECT_NE(after.find("<b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y"), std::string::npos)
             << after;
-        ASSERT_TRUE(enabledByWindow("act_EditUndo"));
-        trigger("act_EditUndo");
+        ASSERT_TRUE(enabledByWindow("undo"));
+        trigger("undo");
         EXPECT_EQ(edit().bodyHtml(), before);
-        ASSERT_TRUE(enabledByWindow("act_EditRedo"));
-        trigger("act_EditRedo");
+        ASSERT_TRUE(enabledByWindow("redo"));
+        trigger("redo");
         EXPECT_EQ(edit().bodyHtml(), after);
-        ASSERT_TRUE(enabledByWindow("act_EditUndo"));
-        trigger("act_EditUndo");
+        ASSERT_TRUE(enabledByWindow("undo"));
+        trigger("undo");
         ASSERT_EQ(edit().bodyHtml(), before);
     }
 
     // Insert Table and Table Properties: one step each.
     const std::string before = edit().bodyHtml();
     ASSERT_TRUE(edit().findText("last"));
-    ASSERT_TRUE(runDialog("act_Table_Insert_Table", [](Tdlg_HTMLTable &) {}));
+    ASSERT_TRUE(runDialog("insertTable", [](TableDialog &) {}));
     ASSERT_NE(edit().bodyHtml(), before);
-    ASSERT_TRUE(enabledByWindow("act_EditUndo"));
-    trigger("act_EditUndo");
+    ASSERT_TRUE(enabledByWindow("undo"));
+    trigger("undo");
     EXPECT_EQ(edit().bodyHtml(), before);
 
     putCaret("b1");
-    ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &d) {
-        d.EditRows->setText("3");
-        d.EditCaption->setText(QStringLiteral("Cap"));
-        d.cxrg_CellAlignment->setItemIndex(3);
-        d.EditCellPadding->setText("5");
+    ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
+        d.rowsEdit->setText("3");
+        d.captionEdit->setText(QStringLiteral("Cap"));
+        d.cellAlignmentGroup->setItemIndex(3);
+        d.cellPaddingEdit->setText("5");
     }));
     const std::string changed = edit().bodyHtml();
     EXPECT_NE(changed.find("<caption>Cap</caption>"), std::string::npos) << changed;
     EXPECT_NE(changed.find("cellpadding=\"5\""), std::string::npos) << changed;
     EXPECT_NE(changed.find("<td align=\"center\">b1</td>"), std::string::npos) << changed;
-    ASSERT_TRUE(enabledByWindow("act_EditUndo"));
-    trigger("act_EditUndo");
+    ASSERT_TRUE(enabledByWindow("undo"));
+    trigger("undo");
     EXPECT_EQ(edit().bodyHtml(), before) << "size, caption, table and cell: one step";
 }
 
@@ -626,7 +626,7 @@ TEST_F(Tables, PropertiesWithoutChangesChangeNothing)
         ASSERT_TRUE(edit().setDocumentHtml(html));
         ASSERT_TRUE(edit().findText("a"));
         ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
-        ASSERT_TRUE(runDialog("act_Table_Properties", [](Tdlg_HTMLTable &) {}));
+        ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &) {}));
         EXPECT_EQ(edit().bodyHtml(), html);
     }
 }
@@ -641,28 +641,28 @@ TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
         const char *message;
     };
     const Row rows[] = {
-        {"999", "999", Tdlg_HTMLTable::kTooManyCells},
-        {"101", "100", Tdlg_HTMLTable::kTooManyCells},
-        {"0", "3", Tdlg_HTMLTable::kNoRowsOrColumns},
-        {"3", "", Tdlg_HTMLTable::kNoRowsOrColumns},
+        {"999", "999", TableDialog::kTooManyCells},
+        {"101", "100", TableDialog::kTooManyCells},
+        {"0", "3", TableDialog::kNoRowsOrColumns},
+        {"3", "", TableDialog::kNoRowsOrColumns},
     };
     // OK with such a size shows why and keeps the dialog open; the user then
     // gives a size that fits, and that table goes in.
-    ASSERT_TRUE(runDialog("act_Table_Insert_Table", [&](Tdlg_HTMLTable &d) {
+    ASSERT_TRUE(runDialog("insertTable", [&](TableDialog &d) {
         for (const Row &r : rows) {
             m_messages.shown.clear();
-            d.EditRows->setText(QString::fromLatin1(r.rows));
-            d.EditCols->setText(QString::fromLatin1(r.columns));
-            QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+            d.rowsEdit->setText(QString::fromLatin1(r.rows));
+            d.columnsEdit->setText(QString::fromLatin1(r.columns));
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
             EXPECT_TRUE(d.isVisible()) << r.rows << "x" << r.columns;
             ASSERT_EQ(m_messages.shown.size(), 1u) << r.rows << "x" << r.columns;
             EXPECT_EQ(m_messages.shown[0].text, r.message);
         }
         m_messages.shown.clear();
-        d.EditRows->setText("100");
-        d.EditCols->setText("100");
-        d.cxme_BorderWidth->setText("256");
-        d.EditCellSpacing->setText("999");
+        d.rowsEdit->setText("100");
+        d.columnsEdit->setText("100");
+        d.borderWidthEdit->setText("256");
+        d.cellSpacingEdit->setText("999");
     }));
     EXPECT_TRUE(m_messages.shown.empty());
     int rowCount = 0, columnCount = 0;
@@ -670,8 +670,8 @@ TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
     tableInfo(rowCount, columnCount, caption);
     EXPECT_EQ(rowCount, 100);
     EXPECT_EQ(columnCount, 100);
-    EXPECT_EQ(edit().TableAttrs.BorderSize, 255) << "clamped, not wrapped to 0";
-    EXPECT_EQ(edit().TableAttrs.CellSpacing, 255);
+    EXPECT_EQ(edit().m_tableAttrs.borderSize, 255) << "clamped, not wrapped to 0";
+    EXPECT_EQ(edit().m_tableAttrs.cellSpacing, 255);
 
     // The component refuses them too, whoever asks.
     const std::string html = edit().bodyHtml();

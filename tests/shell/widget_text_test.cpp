@@ -6,14 +6,14 @@
 #include "editor_window_support.h"
 #include "widget_text_support.h"
 
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/AdvertiserConfigDialog.h"
 #include "shell/EditorSpelling.h"
-#include "shell/HTMLTableDialog.h"
+#include "shell/TableDialog.h"
 #include "shell/SpellCheckDialog.h"
 #include "shell/SpellSetupDialog.h"
 #include "support/TempDir.h"
@@ -71,31 +71,31 @@ TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TestMessages messages;
-    CreatePlrINI(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
-    whenDialogShows<Tfrm_PLRConfigure>([](Tfrm_PLRConfigure &d) {
-        retypeText(d.cxte_SMTP, QStringLiteral("smtp.\u4f8b\u3048.jp"));
-        retypeText(d.cxteFromName, kTyped);
-        retypeText(d.cxte_FromEmail, QStringLiteral("\u0142@\u4f8b\u3048.jp"));
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    createProgramSettings(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
+    whenDialogShows<ConfigureDialog>([](ConfigureDialog &d) {
+        retypeText(d.smtpEdit, QStringLiteral("smtp.\u4f8b\u3048.jp"));
+        retypeText(d.fromNameEdit, kTyped);
+        retypeText(d.fromEmailEdit, QStringLiteral("\u0142@\u4f8b\u3048.jp"));
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    ASSERT_TRUE(PlrINI->Configure(1));
-    EXPECT_EQ(PlrINI->FromName, kCarried);
-    EXPECT_EQ(PlrINI->SMTPServer, "smtp.&#20363;&#12360;.jp");
-    FreePlrINI();
+    ASSERT_TRUE(programSettings()->configure(1));
+    EXPECT_EQ(programSettings()->m_fromName, kCarried);
+    EXPECT_EQ(programSettings()->m_smtpServer, "smtp.&#20363;&#12360;.jp");
+    freeProgramSettings();
 
     // Read from the file again, the boxes show what was typed.
-    CreatePlrINI(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
+    createProgramSettings(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
     bool shown = false;
-    whenDialogShows<Tfrm_PLRConfigure>([&](Tfrm_PLRConfigure &d) {
+    whenDialogShows<ConfigureDialog>([&](ConfigureDialog &d) {
         shown = true;
-        EXPECT_EQ(d.cxte_SMTP->text(), QStringLiteral("smtp.\u4f8b\u3048.jp"));
-        EXPECT_EQ(d.cxteFromName->text(), kTyped);
-        EXPECT_EQ(d.cxte_FromEmail->text(), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
-        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+        EXPECT_EQ(d.smtpEdit->text(), QStringLiteral("smtp.\u4f8b\u3048.jp"));
+        EXPECT_EQ(d.fromNameEdit->text(), kTyped);
+        EXPECT_EQ(d.fromEmailEdit->text(), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
-    EXPECT_FALSE(PlrINI->Configure(1));
+    EXPECT_FALSE(programSettings()->configure(1));
     EXPECT_TRUE(shown);
-    FreePlrINI();
+    freeProgramSettings();
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -116,29 +116,29 @@ protected:
         showEditorWindow(*m_window);
         std::string title = "Doc &#20013;";
         std::string html = "<p>start \xe9 &#20013;&#25991; &#322; &#128512; end</p>";
-        ASSERT_TRUE(m_window->EditPost(title, html));
-        ASSERT_TRUE(waitForDisplay(*m_window, [this] { return m_window->DHTMLEdit->isReady(); }));
+        ASSERT_TRUE(m_window->editPost(title, html));
+        ASSERT_TRUE(waitForDisplay(*m_window, [this] { return m_window->htmlEditor()->isReady(); }));
     }
-    Tdlg_PLRHTMLEditor &w() { return *m_window; }
-    std::string body() { return w().DHTMLEdit->bodyHtml(); }
+    EditorWindow &w() { return *m_window; }
+    std::string body() { return w().htmlEditor()->bodyHtml(); }
     void find(const QString &typed)
     {
         typeIntoNextInputBox(typed);
-        clickCommand(w(), w().action("act_Find"));
+        clickCommand(w(), w().action("find"));
     }
 
     UserBoxes m_messages;
     EditorWindowFolder m_folder;
-    std::unique_ptr<Tdlg_PLRHTMLEditor> m_window;
+    std::unique_ptr<EditorWindow> m_window;
 };
 
 TEST_F(EditorText, TitleTagsAndInsertHtmlBoxesShowAndKeepCharacters)
 {
-    EXPECT_EQ(w().dxBarCombo_Server->currentText(), QStringLiteral("Local \u4e2d"));
-    EXPECT_EQ(w().cxte_ItemTitle->text(), QStringLiteral("Doc \u4e2d"));
-    ASSERT_TRUE(w().cxte_Keywords->isEnabled());
-    retypeText(w().cxte_Keywords, QStringLiteral("\u4e2d\u6587, \u0416"));
-    QTest::mouseClick(w().findChild<QToolButton *>(QStringLiteral("dxBarButton_Tag")), Qt::LeftButton);
+    EXPECT_EQ(w().serverBox()->currentText(), QStringLiteral("Local \u4e2d"));
+    EXPECT_EQ(w().titleEdit()->text(), QStringLiteral("Doc \u4e2d"));
+    ASSERT_TRUE(w().tagsEdit()->isEnabled());
+    retypeText(w().tagsEdit(), QStringLiteral("\u4e2d\u6587, \u0416"));
+    QTest::mouseClick(w().findChild<QToolButton *>(QStringLiteral("tagButton")), Qt::LeftButton);
     // The tags go into the document as links whose text is the characters.
     const std::string html = body();
     EXPECT_NE(html.find("rel=\"tag\" target=\"_blank\">&#20013;&#25991;</a>, "), std::string::npos) << html;
@@ -152,7 +152,7 @@ TEST_F(EditorText, TitleTagsAndInsertHtmlBoxesShowAndKeepCharacters)
         typeText(d.findChild<QLineEdit *>(QStringLiteral("Edit")), QStringLiteral("<b>\u6771\u4eac \u0142</b>"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_InsertHTML"));
+    clickCommand(w(), w().action("insertHtml"));
     EXPECT_NE(body().find("<b>&#26481;&#20140; &#322;</b>"), std::string::npos) << body();
     EXPECT_TRUE(m_messages.shown.empty());
 }
@@ -162,12 +162,12 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
     // Find selects the typed characters in the document.
     find(QStringLiteral("\u4e2d\u6587 \u0142"));
     ASSERT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
-    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_HTMLAddHyperlink")->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("addHyperlink")->isEnabled(); }));
 
     // The link box, pre-filled "http://", over the selection.
     auto before = std::make_shared<QString>();
     typeIntoNextInputBox(QStringLiteral("http://example.com/\u4e2d\u6587?q=\u0416"), before);
-    clickCommand(w(), w().action("act_HTMLAddHyperlink"));
+    clickCommand(w(), w().action("addHyperlink"));
     EXPECT_EQ(*before, QStringLiteral("http://"));
     std::string html = body();
     EXPECT_NE(html.find("<a href=\"http://example.com/&#20013;&#25991;?q=&#1046;\">&#20013;&#25991; &#322;</a>"),
@@ -176,7 +176,7 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
 
     // The image box.
     typeIntoNextInputBox(QStringLiteral("http://127.0.0.1:9/\u6771\u4eac \u0142.png"));
-    clickCommand(w(), w().action("act_HTMLAddImage"));
+    clickCommand(w(), w().action("addImage"));
     html = body();
     EXPECT_NE(html.find("src=\"http://127.0.0.1:9/&#26481;&#20140; &#322;.png\""), std::string::npos) << html;
 
@@ -189,46 +189,46 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
 
 TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
 {
-    whenDialogShows<Tdlg_AdvertiserConfig>([](Tdlg_AdvertiserConfig &d) {
-        typeText(d.cxte_KelvoraPartnerName, kTyped);
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    whenDialogShows<AdvertiserConfigDialog>([](AdvertiserConfigDialog &d) {
+        typeText(d.partnerNameEdit, kTyped);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_Kelvora"));
-    EXPECT_EQ(ReadKelvoraClientName(), kCarried);
+    clickCommand(w(), w().action("configureAdvertising"));
+    EXPECT_EQ(readKelvoraClientName(), kCarried);
 
     bool shown = false;
-    whenDialogShows<Tdlg_AdvertiserConfig>([&](Tdlg_AdvertiserConfig &d) {
+    whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
         shown = true;
-        EXPECT_EQ(d.cxte_KelvoraPartnerName->text(), kTyped);
-        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+        EXPECT_EQ(d.partnerNameEdit->text(), kTyped);
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_Kelvora"));
+    clickCommand(w(), w().action("configureAdvertising"));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(m_messages.shown.empty());
 }
 
 TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
 {
-    ASSERT_TRUE(w().DHTMLEdit->findText("end"));
-    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_Table_Insert_Table")->isEnabled(); }));
-    whenDialogShows<Tdlg_HTMLTable>([](Tdlg_HTMLTable &d) {
-        typeText(d.EditCaption, QStringLiteral("\u4e2d\u6587 \u0142"));
-        typeText(d.cxbe_TableBackground, QStringLiteral("\u6771\u4eac \u0142.gif"));
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    ASSERT_TRUE(w().htmlEditor()->findText("end"));
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("insertTable")->isEnabled(); }));
+    whenDialogShows<TableDialog>([](TableDialog &d) {
+        typeText(d.captionEdit, QStringLiteral("\u4e2d\u6587 \u0142"));
+        typeText(d.tableBackgroundEdit, QStringLiteral("\u6771\u4eac \u0142.gif"));
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_Table_Insert_Table"));
+    clickCommand(w(), w().action("insertTable"));
     const std::string html = body();
     EXPECT_NE(html.find("<caption>&#20013;&#25991; &#322;</caption>"), std::string::npos) << html;
     EXPECT_NE(html.find("background=\"&#26481;&#20140; &#322;.gif\""), std::string::npos) << html;
 
     // The table's properties show the caption as it was typed.
-    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("act_Table_Properties")->isEnabled(); }));
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("tableProperties")->isEnabled(); }));
     QString shown;
-    whenDialogShows<Tdlg_HTMLTable>([&](Tdlg_HTMLTable &d) {
-        shown = d.EditCaption->text();
-        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    whenDialogShows<TableDialog>([&](TableDialog &d) {
+        shown = d.captionEdit->text();
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_Table_Properties"));
+    clickCommand(w(), w().action("tableProperties"));
     EXPECT_EQ(shown, QStringLiteral("\u4e2d\u6587 \u0142"));
     EXPECT_TRUE(m_messages.shown.empty());
 }
@@ -236,29 +236,29 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
 TEST_F(EditorText, SpellingBoxesKeepTypedText)
 {
     // The Change To box of the spelling check.
-    ASSERT_TRUE(w().DHTMLEdit->setDocumentHtml("<p>one wrnog word</p>"));
-    clickCommand(w(), w().action("act_SpellCheck"));
-    auto *check = w().findChild<TSpellCheckDialog *>();
+    ASSERT_TRUE(w().htmlEditor()->setDocumentHtml("<p>one wrnog word</p>"));
+    clickCommand(w(), w().action("spellCheck"));
+    auto *check = w().findChild<SpellCheckDialog *>();
     ASSERT_TRUE(check && check->isVisible());
-    retypeText(check->edt_ChangeTo, QStringLiteral("\u4e2d\u6587\u0142"));
-    QTest::mouseClick(check->btn_Change, Qt::LeftButton);
+    retypeText(check->changeToEdit, QStringLiteral("\u4e2d\u6587\u0142"));
+    QTest::mouseClick(check->changeButton, Qt::LeftButton);
     EXPECT_NE(body().find("<p>one &#20013;&#25991;&#322; word</p>"), std::string::npos) << body();
 
     // A word typed into the Spell Setup list is stored and listed again.
-    whenDialogShows<TSpellSetupDialog>([](TSpellSetupDialog &d) {
-        typeText(d.edt_Word, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
-        QTest::mouseClick(d.btn_AddWord, Qt::LeftButton);
-        QTest::mouseClick(d.bb_Ok, Qt::LeftButton);
+    whenDialogShows<SpellSetupDialog>([](SpellSetupDialog &d) {
+        typeText(d.wordEdit, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
+        QTest::mouseClick(d.addWordButton, Qt::LeftButton);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_SpellSetup"));
-    EXPECT_EQ(ReadCustomWords(LoadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
+    clickCommand(w(), w().action("spellSetup"));
+    EXPECT_EQ(readCustomWords(loadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
     QStringList listed;
-    whenDialogShows<TSpellSetupDialog>([&](TSpellSetupDialog &d) {
-        for (int i = 0; i < d.lb_Words->count(); ++i)
-            listed << d.lb_Words->item(i)->text();
-        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    whenDialogShows<SpellSetupDialog>([&](SpellSetupDialog &d) {
+        for (int i = 0; i < d.wordsList->count(); ++i)
+            listed << d.wordsList->item(i)->text();
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
-    clickCommand(w(), w().action("act_SpellSetup"));
+    clickCommand(w(), w().action("spellSetup"));
     EXPECT_EQ(listed, QStringList{QStringLiteral("Z\u00f6rb\u0142\u4e2d")});
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/CheckComboBox.h"
 #include "platform/Cp1252.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #include "shell/EditorServerCommands.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
@@ -31,11 +31,11 @@ namespace {
 const QString kTyped = QStringLiteral("\u4e2d\u6587 \u0142 \u0416 \U0001F600 caf\u00e9");
 const std::string kCarried = "&#20013;&#25991; &#322; &#1046; &#128512; caf\xe9";
 
-QListWidgetItem *lineOf(const Tdlg_PLRHTMLEditor &w, const std::string &postid)
+QListWidgetItem *lineOf(const EditorWindow &w, const std::string &postid)
 {
-    for (int i = 0; i < w.cxlb_Posts->count(); ++i)
-        if (w.cxlb_Posts->item(i)->data(kPostRefRole).value<TPostRef>().postid == postid)
-            return w.cxlb_Posts->item(i);
+    for (int i = 0; i < w.postsList()->count(); ++i)
+        if (w.postsList()->item(i)->data(kPostRefRole).value<PostRef>().postid == postid)
+            return w.postsList()->item(i);
     return nullptr;
 }
 
@@ -67,27 +67,27 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
                                         QStringLiteral("\u4e2d\u6587 \u0142, \u0416"));
 
     auto window = makeEditorWindow();
-    Tdlg_PLRHTMLEditor &w = *window;
+    EditorWindow &w = *window;
     showEditorWindow(w);
-    EXPECT_EQ(w.dxBarCombo_Server->currentText(), QStringLiteral("Peer \u4e2d\u6587 \u0142"));
+    EXPECT_EQ(w.serverBox()->currentText(), QStringLiteral("Peer \u4e2d\u6587 \u0142"));
 
     // Other tests publish meanwhile: ask for more posts than the default.
-    retypeText(w.cxte_PostCount, QStringLiteral("30"));
-    clickCommand(w, w.action("act_RefreshPosts"));
+    retypeText(w.postCountEdit(), QStringLiteral("30"));
+    clickCommand(w, w.action("refreshPosts"));
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
     QListWidgetItem *line = lineOf(w, id);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), title);
 
     // A double click fetches the post into the window.
-    clickLine(w.cxlb_Posts, line, true);
+    clickLine(w.postsList(), line, true);
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
-    ASSERT_EQ(w.CurrentPostID(), id);
-    EXPECT_EQ(w.cxte_ItemTitle->text(), title);
-    QStringList tags = w.cxte_Keywords->text().split(QStringLiteral(", "));
+    ASSERT_EQ(w.currentPostId(), id);
+    EXPECT_EQ(w.titleEdit()->text(), title);
+    QStringList tags = w.tagsEdit()->text().split(QStringLiteral(", "));
     tags.sort();
     EXPECT_EQ(tags, (QStringList{QStringLiteral("\u0416"), QStringLiteral("\u4e2d\u6587 \u0142")}));
-    const CheckComboBox &categories = *w.cxccb_Categories;
+    const CheckComboBox &categories = *w.categoriesBox();
     int item = -1;
     for (int i = 0; i < categories.itemCount(); ++i)
         if (categories.itemCaption(i) == category)
@@ -95,15 +95,15 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     ASSERT_GE(item, 0) << "the categories box lacks the post's category";
     EXPECT_TRUE(categories.isChecked(item));
     EXPECT_TRUE(categories.checkedText().contains(category)) << categories.checkedText().toStdString();
-    const std::string body = w.DHTMLEdit->bodyHtml();
+    const std::string body = w.htmlEditor()->bodyHtml();
     EXPECT_NE(body.find("body " + kCarried), std::string::npos) << body;
 
     // A title typed into the title box reaches the blog as the typed
     // characters themselves: none lost or replaced, none stored as a
     // reference.
     const QString typed = QStringLiteral("Typed ") + kTyped + QStringLiteral(" ") + nonce;
-    retypeText(w.cxte_ItemTitle, typed);
-    clickCommand(w, w.action("act_BlogPost"));
+    retypeText(w.titleEdit(), typed);
+    clickCommand(w, w.action("publishPost"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
     EXPECT_EQ(blog.status(id).value(QStringLiteral("title")).toString(), typed);
@@ -111,21 +111,21 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     // With the title box emptied, the Post Title prompt asks; its text goes
     // to the blog and into the title box.
     const QString prompted = QStringLiteral("Prompt ") + kTyped + QStringLiteral(" ") + nonce;
-    retypeText(w.cxte_ItemTitle, QString());
+    retypeText(w.titleEdit(), QString());
     typeIntoNextInputBox(prompted);
-    clickCommand(w, w.action("act_BlogPost"));
+    clickCommand(w, w.action("publishPost"));
     EXPECT_EQ(messages.queries, std::vector<std::string>{"Post Title|Please provide a title for this post :|"});
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
-    EXPECT_EQ(w.cxte_ItemTitle->text(), prompted);
+    EXPECT_EQ(w.titleEdit()->text(), prompted);
     EXPECT_EQ(blog.status(id).value(QStringLiteral("title")).toString(), prompted);
 
     // The delete confirmation, in the program's own box, names the post in
     // its characters; No keeps the post.
-    clickLine(w.cxlb_Posts, line);
+    clickLine(w.postsList(), line);
     messages.realBoxes = true;
     auto seen = answerNextMessageBox(QMessageBox::No);
-    w.action("act_DeletePost")->trigger();
+    w.action("deletePost")->trigger();
     messages.realBoxes = false;
     EXPECT_EQ(seen->text, QStringLiteral("Confirm permanent deletion of \r\n\r\n") + title
                               + QStringLiteral("\r\n\r\nfrom Server?"));

@@ -31,14 +31,14 @@ protected:
     void SetUp() override { m_peer.reset(); }
 
     // A manager with a publisher of that API loaded.
-    TPLRBlogManager &manager(TSupportedAPI api)
+    BlogManager &manager(ApiCode api)
     {
         TestPublisher pub;
         pub.port = m_peer.port();
         pub.api = api;
         m_id = m_folder.addPublisher(pub);
-        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
-        EXPECT_TRUE(m_manager->SelectPublisher(m_id));
+        m_manager = std::make_unique<BlogManager>(&m_folder.store());
+        EXPECT_TRUE(m_manager->selectPublisher(m_id));
         return *m_manager;
     }
 
@@ -49,7 +49,7 @@ protected:
 
     BlogTestFolder m_folder;
     BlogPeer &m_peer = BlogPeer::instance();
-    std::unique_ptr<TPLRBlogManager> m_manager;
+    std::unique_ptr<BlogManager> m_manager;
     int32_t m_id = 0;
 };
 
@@ -64,8 +64,8 @@ TEST_F(BlogCallTest, RecentPostsKeepThePlaceOfItemsThatAreNoStruct)
                    + str("not a post")
                    // An empty dateCreated is no date: the entry keeps its own.
                    + structOf(member("dateCreated", str("")) + member("content", str("Plain")))));
-    TBlogger_GetPosts posts;
-    ASSERT_TRUE(manager(1).Blogger_GetRecentPosts("7", 3, posts));
+    BloggerPosts posts;
+    ASSERT_TRUE(manager(1).bloggerGetRecentPosts("7", 3, posts));
     ASSERT_EQ(posts.size(), 3u);
     EXPECT_EQ(posts[0].dateCreated, kDateValue);
     EXPECT_EQ(posts[0].userid, "u1");
@@ -82,9 +82,9 @@ TEST_F(BlogCallTest, RecentPostsKeepThePlaceOfItemsThatAreNoStruct)
 TEST_F(BlogCallTest, UsersBlogsNeedAllThreeMembers)
 {
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUsersBlogs.xml")));
-    TBlogger_UserBlogs blogs;
-    TPLRBlogManager &m = manager(1);
-    ASSERT_TRUE(m.Blogger_GetUsersBlogs(blogs));
+    UserBlogs blogs;
+    BlogManager &m = manager(1);
+    ASSERT_TRUE(m.bloggerGetUsersBlogs(blogs));
     ASSERT_EQ(blogs.size(), 1u);
     EXPECT_EQ(blogs[0].url, "http://127.0.0.1:8089/");
     EXPECT_EQ(blogs[0].blogid, "1");
@@ -92,15 +92,15 @@ TEST_F(BlogCallTest, UsersBlogsNeedAllThreeMembers)
 
     answer("*", arrayOf(structOf(member("url", str("u")) + member("blogid", integer(1)))));
     try {
-        m.Blogger_GetUsersBlogs(blogs);
+        m.bloggerGetUsersBlogs(blogs);
         FAIL() << "no exception";
-    } catch (const EXmlRpcError &e) {
+    } catch (const XmlRpcError &e) {
         EXPECT_STREQ(e.what(), "Key [blogName] not found");
     }
     EXPECT_TRUE(blogs.empty());
 
     answer("*", arrayOf(""));
-    EXPECT_FALSE(m.Blogger_GetUsersBlogs(blogs));
+    EXPECT_FALSE(m.bloggerGetUsersBlogs(blogs));
 }
 
 TEST_F(BlogCallTest, NewPostIdsComeAsStringOrInteger)
@@ -119,31 +119,31 @@ TEST_F(BlogCallTest, NewPostIdsComeAsStringOrInteger)
         {"boolean", "<value><boolean>1</boolean></value>", false, ""},
         {"struct", structOf(member("postid", str("57"))), false, ""},
     };
-    TPLRBlogManager &m = manager(2);
+    BlogManager &m = manager(2);
     for (const Case &c : cases) {
         for (const char *method : {"metaWeblog.newPost", "blogger.newPost", "blogger2.newPost"})
             answer(method, c.answer);
         std::string id = "old";
-        EXPECT_EQ(m.metaWeblog_NewPostEx("7", "T", "B", nullptr, id, true, ""), c.ok) << c.name;
+        EXPECT_EQ(m.metaWeblogNewPostEx("7", "T", "B", nullptr, id, true, ""), c.ok) << c.name;
         EXPECT_EQ(id, c.id) << c.name;
         id = "old";
-        EXPECT_EQ(m.Blogger_NewPost("7", {}, id, true), c.ok) << c.name;
+        EXPECT_EQ(m.bloggerNewPost("7", {}, id, true), c.ok) << c.name;
         EXPECT_EQ(id, c.id) << c.name;
         id = "old";
-        EXPECT_EQ(m.Blogger2_NewPost("7", {}, id, true), c.ok) << c.name;
+        EXPECT_EQ(m.blogger2NewPost("7", {}, id, true), c.ok) << c.name;
         EXPECT_EQ(id, c.id) << c.name;
     }
 }
 
 TEST_F(BlogCallTest, CategoriesComeAsAStructOrAnArray)
 {
-    TPLRBlogManager &m = manager(2);
+    BlogManager &m = manager(2);
     // The older form: a struct of structs whose member names are not used.
     answer("*", structOf(member("One", structOf(member("description", str("Main Page"))
                                                 + member("htmlUrl", str("h1")) + member("rssUrl", str("r1"))))
                          + member("Two", structOf(member("htmlUrl", str("h2")) + member("rssUrl", str("r2"))))));
-    TmetaWeblog_CategoryItems items;
-    ASSERT_TRUE(m.metaWeblog_GetCategories("7", items));
+    MetaWeblogCategories items;
+    ASSERT_TRUE(m.metaWeblogGetCategories("7", items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].description, "Main Page");
     EXPECT_EQ(items[0].htmlUrl, "h1");
@@ -152,26 +152,26 @@ TEST_F(BlogCallTest, CategoriesComeAsAStructOrAnArray)
 
     // WordPress's form: an array of structs.
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getCategories.xml")));
-    ASSERT_TRUE(m.metaWeblog_GetCategories("7", items));
+    ASSERT_TRUE(m.metaWeblogGetCategories("7", items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].description, "Peer News");
     EXPECT_EQ(items[1].htmlUrl, "http://127.0.0.1:8089/category/uncategorized/");
 
     answer("*", structOf(member("One", structOf(member("htmlUrl", str("h1"))))));
-    EXPECT_THROW(m.metaWeblog_GetCategories("7", items), EXmlRpcError);
+    EXPECT_THROW(m.metaWeblogGetCategories("7", items), XmlRpcError);
     EXPECT_TRUE(items.empty());
 
     answer("*", str("none"));
-    EXPECT_FALSE(m.metaWeblog_GetCategories("7", items));
+    EXPECT_FALSE(m.metaWeblogGetCategories("7", items));
 }
 
 TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
 {
-    TPLRBlogManager &m = manager(3);
+    BlogManager &m = manager(3);
     answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", integer(1))
                                  + member("postid", str("9")))));
-    Tmt_GetPostTitles titles;
-    ASSERT_TRUE(m.mt_GetRecentPostTitles("7", 3, titles));
+    PostTitles titles;
+    ASSERT_TRUE(m.mtGetRecentPostTitles("7", 3, titles));
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0].title, "");
     EXPECT_EQ(titles[0].userid, "1");
@@ -180,9 +180,9 @@ TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
     answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1"))
                                  + member("title", str("T")))));
     try {
-        m.mt_GetRecentPostTitles("7", 3, titles);
+        m.mtGetRecentPostTitles("7", 3, titles);
         FAIL() << "no exception";
-    } catch (const EXmlRpcError &e) {
+    } catch (const XmlRpcError &e) {
         EXPECT_STREQ(e.what(), "Key [postid] not found");
     }
     EXPECT_TRUE(titles.empty());
@@ -192,8 +192,8 @@ TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
 {
     // Family 2: the names inside the post, without ids.
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
-    TmetaWeblog_GetPost post;
-    ASSERT_TRUE(manager(2).metaWeblog_GetPost("1", post));
+    MetaWeblogPost post;
+    ASSERT_TRUE(manager(2).metaWeblogGetPost("1", post));
     EXPECT_EQ(post.title, "Hello world!");
     EXPECT_EQ(post.postid, "1");
     EXPECT_EQ(post.userid, "1");
@@ -202,8 +202,8 @@ TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
     ASSERT_EQ(post.categories.size(), 1u);
     EXPECT_EQ(post.categories[0].categoryName, "Uncategorized");
     EXPECT_EQ(post.categories[0].categoryId, "-1");
-    EXPECT_EQ(post.Extension.mt_allow_comments, 1);
-    EXPECT_TRUE(post.Extension.HasExtension);
+    EXPECT_EQ(post.extension.mt_allow_comments, 1);
+    EXPECT_TRUE(post.extension.hasExtension);
     EXPECT_EQ(m_peer.requestCount(), 1);
 
     // Family 3: one more call per post for the categories with their ids.
@@ -211,7 +211,7 @@ TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
     m_peer.answer("metaWeblog.getPost", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
     answer("mt.getPostCategories", arrayOf(structOf(member("categoryName", str("Peer News"))
                                                     + member("categoryId", str("2")) + member("isPrimary", "<value><boolean>1</boolean></value>"))));
-    ASSERT_TRUE(manager(SupportedApi::WordPress).metaWeblog_GetPost("1", post));
+    ASSERT_TRUE(manager(SupportedApi::WordPress).metaWeblogGetPost("1", post));
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.getPost", "mt.getPostCategories"}));
     ASSERT_EQ(post.categories.size(), 1u);
     EXPECT_EQ(post.categories[0].categoryId, "2");
@@ -219,15 +219,15 @@ TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
 
     // Without any mt_ member and without categories.
     answer("*", structOf(member("postid", str("3")) + member("title", str("x")) + member("mt_excerpt", str(""))));
-    TmetaWeblog_GetPost plain;
-    ASSERT_TRUE(manager(2).metaWeblog_GetPost("3", plain));
-    EXPECT_FALSE(plain.Extension.HasExtension);
+    MetaWeblogPost plain;
+    ASSERT_TRUE(manager(2).metaWeblogGetPost("3", plain));
+    EXPECT_FALSE(plain.extension.hasExtension);
     EXPECT_TRUE(plain.categories.empty());
 }
 
 TEST_F(BlogCallTest, MediaAddressComesAsStringOrStructUrl)
 {
-    TPLRBlogManager &m = manager(3);
+    BlogManager &m = manager(3);
     const std::pair<std::string, std::string> cases[] = {
         {str("http://blog/a.png"), "http://blog/a.png"},
         {structOf(member("file", str("a.png")) + member("url", str("http://blog/u/a.png"))), "http://blog/u/a.png"},
@@ -238,7 +238,7 @@ TEST_F(BlogCallTest, MediaAddressComesAsStringOrStructUrl)
         answer("*", answerXml);
         std::istringstream bytes("png");
         std::string got = "old";
-        EXPECT_EQ(m.metaWeblog_NewMediaObject("7", "a.png", bytes, got), !address.empty()) << answerXml;
+        EXPECT_EQ(m.metaWeblogNewMediaObject("7", "a.png", bytes, got), !address.empty()) << answerXml;
         EXPECT_EQ(got, address);
     }
 }
@@ -249,7 +249,7 @@ TEST_F(BlogCallTest, UploadTakesTheLocalFilesNameAndBytes)
     writeFileBytes(file, QByteArray("\x89PNG\r\n\x1a\n", 8));
     answer("*", str("http://blog/a.png"));
     std::string address;
-    ASSERT_TRUE(manager(3).UploadLocalFile("7", "", fromQtPath(file), address));
+    ASSERT_TRUE(manager(3).uploadLocalFile("7", "", fromQtPath(file), address));
     EXPECT_EQ(address, "http://blog/a.png");
     const QByteArray body = m_peer.body(1);
     EXPECT_NE(body.indexOf("<name>name</name>\r\n      <value><string>a.png</string>"), -1);
@@ -273,22 +273,22 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
         {"empty answer", "", 200, 600, "The xml-rpc server returned a empty response"},
         {"no XML", "<html>Service unavailable</html>", 200, 601, "Invalid payload received from xml-rpc server"},
     };
-    TPLRBlogManager &m = manager(2);
+    BlogManager &m = manager(2);
     for (const Case &c : cases) {
         m_peer.answer("*", c.answer, c.status);
-        TmetaWeblog_GetPost post;
+        MetaWeblogPost post;
         try {
-            m.metaWeblog_GetPost("99999", post);
+            m.metaWeblogGetPost("99999", post);
             ADD_FAILURE() << c.name << ": no exception";
-        } catch (const EPLRReturnException &e) {
-            EXPECT_EQ(e.FaultCode, c.code) << c.name;
+        } catch (const ServerFaultError &e) {
+            EXPECT_EQ(e.m_faultCode, c.code) << c.name;
             EXPECT_STREQ(e.what(), c.message) << c.name;
         }
     }
     m_peer.answer("*", "<html>broken</html>", 500);
     try {
-        TBlogger_UserInfo info;
-        m.Blogger_GetUserInfo(info);
+        UserInfo info;
+        m.bloggerGetUserInfo(info);
         FAIL() << "no exception";
     } catch (const http::HttpError &e) {
         EXPECT_EQ(e.statusCode(), 500);
@@ -298,13 +298,13 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
 TEST_F(BlogCallTest, UncaughtFaultsReachTheHookWithTheirCode)
 {
     TestMessages messages;
-    setExceptionHook(BlogExceptionHandler);
+    setExceptionHook(blogExceptionHandler);
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-fault.xml")));
-    TPLRBlogManager &m = manager(1);
+    BlogManager &m = manager(1);
     // The editor's Get Post calls the API directly and lets errors travel.
     guarded([&] {
-        TBlogger_GetPost post;
-        m.Blogger_GetPost("99999", post);
+        BloggerPost post;
+        m.bloggerGetPost("99999", post);
     });
     setExceptionHook({});
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -323,8 +323,8 @@ TEST_F(BlogCallTest, PublishingTwiceCreatesTwoPosts)
     // The manager itself keeps no post: it hands the new id to its caller,
     // which decides whether the next Post updates that post.
     std::string id1 = "stale", id2;
-    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id, &id1));
-    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id, &id2));
+    EXPECT_TRUE(m_manager->publishContent("T", "B", nullptr, "", m_id, &id1));
+    EXPECT_TRUE(m_manager->publishContent("T", "B", nullptr, "", m_id, &id2));
     EXPECT_EQ(id1, "101");
     EXPECT_EQ(id2, "102");
     EXPECT_EQ(m_peer.requestCount(), 2);
@@ -338,16 +338,16 @@ TEST_F(BlogCallTest, OperationsShowFaultsByTheirMessage)
     struct Case
     {
         const char *name;
-        TSupportedAPI api;
-        std::function<bool(TPLRBlogManager &, int32_t)> run;
+        ApiCode api;
+        std::function<bool(BlogManager &, int32_t)> run;
     };
     const Case cases[] = {
-        {"publish", 1, [](TPLRBlogManager &m, int32_t id) { return m.PublishContent("T", "B", nullptr, "", id); }},
-        {"update", 2, [](TPLRBlogManager &m, int32_t id) { return m.UpdateContent("5", "T", "B", nullptr, "", id); }},
-        {"delete", 13, [](TPLRBlogManager &m, int32_t id) { return m.DeleteContent("5", id); }},
-        {"categories", 13, [](TPLRBlogManager &m, int32_t id) { CategoryList l; return m.GetCategoryNames(&l, id); }},
-        {"titles", 3, [](TPLRBlogManager &m, int32_t id) { Tmt_GetPostTitles t; return m.GetRecentPostTitles("7", 5, t, id); }},
-        {"login", 2, [](TPLRBlogManager &m, int32_t) { return m.TestLogin(); }},
+        {"publish", 1, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); }},
+        {"update", 2, [](BlogManager &m, int32_t id) { return m.updateContent("5", "T", "B", nullptr, "", id); }},
+        {"delete", 13, [](BlogManager &m, int32_t id) { return m.deleteContent("5", id); }},
+        {"categories", 13, [](BlogManager &m, int32_t id) { CategoryList l; return m.getCategoryNames(&l, id); }},
+        {"titles", 3, [](BlogManager &m, int32_t id) { PostTitles t; return m.getRecentPostTitles("7", 5, t, id); }},
+        {"login", 2, [](BlogManager &m, int32_t) { return m.testLogin(); }},
     };
     for (const Case &c : cases) {
         m_peer.reset();
@@ -368,7 +368,7 @@ TEST_F(BlogCallTest, FamilyThreeSetsCategoriesAfterThePost)
     answer("mt.setPostCategories", "<value><boolean>1</boolean></value>");
     manager(SupportedApi::WordPress);
     const CategoryList categories{{"Peer News", 2}, {"Unknown", 0}};
-    ASSERT_TRUE(m_manager->PublishContent("T", "B", &categories, "", m_id));
+    ASSERT_TRUE(m_manager->publishContent("T", "B", &categories, "", m_id));
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.newPost", "mt.setPostCategories"}));
     EXPECT_NE(m_peer.body(2).indexOf("<value><string>77</string></value>"), -1);
 
@@ -377,13 +377,13 @@ TEST_F(BlogCallTest, FamilyThreeSetsCategoriesAfterThePost)
     m_peer.reset();
     answer("metaWeblog.newPost", str("78"));
     m_peer.answer("mt.setPostCategories", rpcFault(401, "Sorry, you are not allowed to edit this post."));
-    EXPECT_FALSE(m_manager->PublishContent("T", "B", &categories, "", m_id));
+    EXPECT_FALSE(m_manager->publishContent("T", "B", &categories, "", m_id));
     EXPECT_EQ(messages.texts().back(), "Sorry, you are not allowed to edit this post.");
 
     // Without categories no second call is made.
     m_peer.reset();
     answer("metaWeblog.newPost", str("79"));
-    EXPECT_TRUE(m_manager->PublishContent("T", "B", nullptr, "", m_id));
+    EXPECT_TRUE(m_manager->publishContent("T", "B", nullptr, "", m_id));
     EXPECT_EQ(m_peer.requestCount(), 1);
 }
 
@@ -392,9 +392,9 @@ TEST_F(BlogCallTest, UpdateAndDeleteReportTheServersAnswer)
     TestMessages messages;
     manager(1);
     answer("blogger.editPost", "<value><boolean>1</boolean></value>");
-    EXPECT_TRUE(m_manager->UpdateContent("5", "T", "B", nullptr, "", m_id));
+    EXPECT_TRUE(m_manager->updateContent("5", "T", "B", nullptr, "", m_id));
     answer("blogger.editPost", str("no"));
-    EXPECT_FALSE(m_manager->UpdateContent("5", "T", "B", nullptr, "", m_id));
+    EXPECT_FALSE(m_manager->updateContent("5", "T", "B", nullptr, "", m_id));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content updated on server.", "Unknown error Editing content."}));
     EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
 
@@ -403,9 +403,9 @@ TEST_F(BlogCallTest, UpdateAndDeleteReportTheServersAnswer)
     m_peer.reset();
     manager(SupportedApi::WordPress);
     answer("blogger.deletePost", str("TRUE"));
-    EXPECT_TRUE(m_manager->DeleteContent("5", m_id));
+    EXPECT_TRUE(m_manager->deleteContent("5", m_id));
     answer("blogger.deletePost", "<value><boolean>0</boolean></value>");
-    EXPECT_FALSE(m_manager->DeleteContent("5", m_id));
+    EXPECT_FALSE(m_manager->deleteContent("5", m_id));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger.deletePost", "blogger.deletePost"}));
 }
@@ -417,25 +417,25 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
     m_peer.answer("mt.getCategoryList", fixture(QStringLiteral("answers/wordpress-getCategoryList.xml")));
     CategoryList list;
     manager(SupportedApi::WordPress);
-    ASSERT_TRUE(m_manager->GetCategoryNames(&list, m_id));
+    ASSERT_TRUE(m_manager->getCategoryNames(&list, m_id));
     EXPECT_EQ(list, (CategoryList{{"Peer News", 2}, {"Uncategorized", 1}}));
 
     answer("mt.getCategoryList",
            arrayOf(structOf(member("categoryId", str("x")) + member("categoryName", str("NaN")))
                    + structOf(member("categoryId", integer(-3)) + member("categoryName", str("Neg")))
                    + structOf(member("categoryId", str("0")) + member("categoryName", str("Zero")))));
-    ASSERT_TRUE(m_manager->GetCategoryNames(&list, -1));
+    ASSERT_TRUE(m_manager->getCategoryNames(&list, -1));
     EXPECT_EQ(list, (CategoryList{{"Zero", 0}}));
 
     // Family 2: the descriptions, without ids.
     m_peer.answer("metaWeblog.getCategories", fixture(QStringLiteral("answers/wordpress-getCategories.xml")));
     manager(SupportedApi::MetaWebLog);
-    ASSERT_TRUE(m_manager->GetCategoryNames(&list, m_id));
+    ASSERT_TRUE(m_manager->getCategoryNames(&list, m_id));
     EXPECT_EQ(list, (CategoryList{{"Peer News", 0}, {"Uncategorized", 0}}));
 
     // No categories to show is told, whichever way the answer came short.
     TestMessages messages;
-    struct Failure { const char *name; TSupportedAPI api; const char *method; std::string value; };
+    struct Failure { const char *name; ApiCode api; const char *method; std::string value; };
     const Failure failures[] = {
         {"family 2, no list at all", SupportedApi::MetaWebLog, "metaWeblog.getCategories", str("none")},
         {"family 2, an empty list", SupportedApi::MetaWebLog, "metaWeblog.getCategories", arrayOf("")},
@@ -446,7 +446,7 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
         messages.shown.clear();
         answer(f.method, f.value);
         manager(f.api);
-        EXPECT_FALSE(m_manager->GetCategoryNames(&list, m_id)) << f.name;
+        EXPECT_FALSE(m_manager->getCategoryNames(&list, m_id)) << f.name;
         EXPECT_TRUE(list.empty()) << f.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The server listed no categories."}) << f.name;
         EXPECT_EQ(messages.shown.front().kind, MsgKind::Error) << f.name;
@@ -463,8 +463,8 @@ TEST_F(BlogCallTest, ListingAThousandPostsIsOneRequest)
                           + member("categories", arrayOf(str("Peer News"))));
     answer("metaWeblog.getRecentPosts", arrayOf(items));
     manager(SupportedApi::WordPress);
-    Tmt_GetPostTitles titles;
-    ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 1000, titles, m_id));
+    PostTitles titles;
+    ASSERT_TRUE(m_manager->getRecentPostTitles("7", 1000, titles, m_id));
     ASSERT_EQ(titles.size(), 1000u);
     EXPECT_EQ(titles[999].postid, "1000");
     EXPECT_EQ(titles[999].title, "Post 1000");
@@ -475,8 +475,8 @@ TEST_F(BlogCallTest, ListingAThousandPostsIsOneRequest)
     answer("metaWeblog.getPost", structOf(member("postid", str("5")) + member("title", str("Five"))));
     answer("mt.getPostCategories",
            arrayOf(structOf(member("categoryId", str("2")) + member("categoryName", str("Peer News")))));
-    TmetaWeblog_GetPost post;
-    ASSERT_TRUE(m_manager->metaWeblog_GetPost("5", post));
+    MetaWeblogPost post;
+    ASSERT_TRUE(m_manager->metaWeblogGetPost("5", post));
     ASSERT_EQ(post.categories.size(), 1u);
     EXPECT_EQ(post.categories[0].categoryId, "2");
 }
@@ -488,7 +488,7 @@ TEST_F(BlogCallTest, RecentTitlesByFamily)
     struct Case
     {
         const char *name;
-        TSupportedAPI api;
+        ApiCode api;
         std::vector<std::string> methods;
     };
     const Case cases[] = {
@@ -504,8 +504,8 @@ TEST_F(BlogCallTest, RecentTitlesByFamily)
                arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1")) + member("postid", str("3"))
                                 + member("title", str("Three")))));
         manager(c.api);
-        Tmt_GetPostTitles titles;
-        ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id)) << c.name;
+        PostTitles titles;
+        ASSERT_TRUE(m_manager->getRecentPostTitles("7", 2, titles, m_id)) << c.name;
         EXPECT_EQ(m_peer.methods(), c.methods) << c.name;
         ASSERT_FALSE(titles.empty());
         EXPECT_EQ(titles[0].postid, "3");
@@ -526,8 +526,8 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
     answer("blogger2.getPost", structOf(member("postid", str("32"))
                                         + member("body", str("&lt;TITLE&gt;Second&lt;/TITLE&gt;text"))));
     manager(SupportedApi::BloggerCom);
-    Tmt_GetPostTitles titles;
-    ASSERT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id));
+    PostTitles titles;
+    ASSERT_TRUE(m_manager->getRecentPostTitles("7", 2, titles, m_id));
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger.getRecentPosts", "blogger2.getPost",
                                                           "blogger2.getPost"}));
     ASSERT_EQ(titles.size(), 2u);
@@ -540,7 +540,7 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
            arrayOf(structOf(member("postid", str("31"))) + structOf(member("postid", str("32")))));
     answer("blogger2.getPost", structOf(member("postid", str("31")) + member("title", str("First"))));
     m_peer.answer("blogger2.getPost", rpcFault(7, "gone"));
-    EXPECT_TRUE(m_manager->GetRecentPostTitles("7", 2, titles, m_id));
+    EXPECT_TRUE(m_manager->getRecentPostTitles("7", 2, titles, m_id));
     EXPECT_EQ(titles[0].title, "First");
     EXPECT_EQ(titles[1].title, "");
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"gone"});
@@ -548,18 +548,18 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
     // Publishing and fetching one post.
     m_peer.reset();
     answer("blogger2.newPost", str("33"));
-    EXPECT_TRUE(m_manager->PublishContent("Title", "Body", nullptr, "", m_id));
+    EXPECT_TRUE(m_manager->publishContent("Title", "Body", nullptr, "", m_id));
     EXPECT_EQ(messages.texts().back(), "Content Published to PostID 33");
     answer("blogger2.editPost", "<value><boolean>1</boolean></value>");
-    EXPECT_TRUE(m_manager->UpdateContent("33", "Title", "Body", nullptr, "", m_id));
+    EXPECT_TRUE(m_manager->updateContent("33", "Title", "Body", nullptr, "", m_id));
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger2.newPost", "blogger2.editPost"}));
 
     answer("blogger2.getPost", structOf(member("postid", str("33")) + member("dateCreated", kDate)
                                         + member("userid", str("u")) + member("body", str("Body"))));
-    TBlogger_GetPost post;
+    BloggerPost post;
     post.userid = "kept";
     post.title = "Caller's title";
-    ASSERT_TRUE(m_manager->Blogger2_GetPost("7", "33", post));
+    ASSERT_TRUE(m_manager->blogger2GetPost("7", "33", post));
     EXPECT_EQ(post.dateCreated, kDateValue);
     EXPECT_EQ(post.userid, "kept");
     EXPECT_EQ(post.title, "Caller's title") << "a body without <title> leaves the caller's title";
@@ -577,9 +577,9 @@ TEST_F(BlogCallTest, BloggerPostReadersKeepTheCallersTitleWithoutATitlePair)
     manager(SupportedApi::Blogger);
     for (const Case &c : cases) {
         answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(c.content))));
-        TBlogger_GetPost post;
+        BloggerPost post;
         post.title = "Caller";
-        ASSERT_TRUE(m_manager->Blogger_GetPost("9", post)) << c.name;
+        ASSERT_TRUE(m_manager->bloggerGetPost("9", post)) << c.name;
         EXPECT_EQ(post.title, c.title) << c.name;
         EXPECT_EQ(post.content, c.rest) << c.name;
     }
@@ -589,23 +589,23 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
 {
     TestMessages messages;
     m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
-    TPLRBlogManager &m = manager(2);
-    EXPECT_TRUE(m.TestLogin());
-    TBlogger_UserInfo info;
+    BlogManager &m = manager(2);
+    EXPECT_TRUE(m.testLogin());
+    UserInfo info;
     m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
-    ASSERT_TRUE(m.Blogger_GetUserInfo(info));
+    ASSERT_TRUE(m.bloggerGetUserInfo(info));
     EXPECT_EQ(info.userid, "1");  // sent as an integer
     EXPECT_EQ(info.nickname, "admin");
     EXPECT_EQ(info.email, "");
     EXPECT_TRUE(messages.shown.empty());
 
     // The wizard tests a login on fields it set itself.
-    TPLRBlogManager wizard(&m_folder.store());
-    wizard.SetBlogHost("127.0.0.1");
-    wizard.BlogPort = m_peer.port();
-    wizard.SetBlogEndPoint("/RPC2");
+    BlogManager wizard(&m_folder.store());
+    wizard.setBlogHost("127.0.0.1");
+    wizard.m_blogPort = m_peer.port();
+    wizard.setBlogEndPoint("/RPC2");
     m_peer.answer("blogger.getUserInfo", rpcFault(403, "Incorrect username or password."));
-    EXPECT_FALSE(wizard.TestLogin());
+    EXPECT_FALSE(wizard.testLogin());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Incorrect username or password."});
 
     // An answer that holds no user, empty or of another type, is told too:
@@ -613,7 +613,7 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
     for (const std::string &value : {std::string("<value></value>"), str(""), arrayOf("")}) {
         messages.shown.clear();
         answer("blogger.getUserInfo", value);
-        EXPECT_FALSE(wizard.TestLogin()) << value;
+        EXPECT_FALSE(wizard.testLogin()) << value;
         ASSERT_EQ(messages.shown.size(), 1u) << value;
         EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
         EXPECT_EQ(messages.shown[0].text, "The server did not answer the login with the user's details; "

@@ -19,7 +19,7 @@ namespace {
 
 struct ApiRowCase
 {
-    TSupportedAPI code;
+    ApiCode code;
     const char *name;
     int post, recent, categories, media;
 };
@@ -48,35 +48,35 @@ TEST(BlogApiTable, NamesAndFamiliesOfEveryCode)
     };
     for (const ApiRowCase &c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(TPLRBlogManager::APIToName(c.code), c.name);
-        EXPECT_EQ(TPLRBlogManager::PostAPI(c.code), c.post);
-        EXPECT_EQ(TPLRBlogManager::NewPostAPI(c.code), c.post);
-        EXPECT_EQ(TPLRBlogManager::EditPostAPI(c.code), c.post);
-        EXPECT_EQ(TPLRBlogManager::RecentPostsAPI(c.code), c.recent);
-        EXPECT_EQ(TPLRBlogManager::CategoryAPI(c.code), c.categories);
-        EXPECT_EQ(TPLRBlogManager::MediaAPI(c.code), c.media);
+        EXPECT_EQ(BlogManager::apiToName(c.code), c.name);
+        EXPECT_EQ(BlogManager::postApi(c.code), c.post);
+        EXPECT_EQ(BlogManager::newPostApi(c.code), c.post);
+        EXPECT_EQ(BlogManager::editPostApi(c.code), c.post);
+        EXPECT_EQ(BlogManager::recentPostsApi(c.code), c.recent);
+        EXPECT_EQ(BlogManager::categoryApi(c.code), c.categories);
+        EXPECT_EQ(BlogManager::mediaApi(c.code), c.media);
         // Every named code reads back from its name; no name gives 4.
         if (std::string(c.name) != "(None)") {
-            EXPECT_EQ(TPLRBlogManager::NameToAPI(c.name), c.code);
+            EXPECT_EQ(BlogManager::nameToApi(c.name), c.code);
         }
     }
 }
 
 TEST(BlogApiTable, NameToApiIgnoresCaseAndKnowsNoNone)
 {
-    const std::pair<const char *, TSupportedAPI> cases[] = {
+    const std::pair<const char *, ApiCode> cases[] = {
         {"metaweblog api", 2}, {"BLOGGER2 API", 5}, {"blogger", 10}, {"Blogger API", 1},
         {"wordpress", 13},     {"(None)", 0},       {"", 0},         {" WordPress", 0},
     };
     for (const auto &[name, code] : cases)
-        EXPECT_EQ(TPLRBlogManager::NameToAPI(name), code) << name;
+        EXPECT_EQ(BlogManager::nameToApi(name), code) << name;
 }
 
 // --- Answer readers ----------------------------------------------------------
 
-IRpcResult resultOf(const std::function<void(TRpcResult &)> &set)
+RpcResultPtr resultOf(const std::function<void(RpcResult &)> &set)
 {
-    auto r = std::make_shared<TRpcResult>();
+    auto r = std::make_shared<RpcResult>();
     set(*r);
     return r;
 }
@@ -86,47 +86,47 @@ TEST(BlogAnswers, ResultAsBooleanTakesTrueAndTheWordTrueOnly)
     struct Case
     {
         const char *name;
-        std::function<void(TRpcResult &)> set;
+        std::function<void(RpcResult &)> set;
         bool expected;
     };
     const Case cases[] = {
-        {"boolean true", [](TRpcResult &r) { r.SetBoolean(true); }, true},
-        {"boolean false", [](TRpcResult &r) { r.SetBoolean(false); }, false},
-        {"TRUE", [](TRpcResult &r) { r.SetString("TRUE"); }, true},
-        {"True", [](TRpcResult &r) { r.SetString("True"); }, true},
-        {"string 1", [](TRpcResult &r) { r.SetString("1"); }, false},
-        {"integer 1", [](TRpcResult &r) { r.SetInteger(1); }, false},
-        {"struct", [](TRpcResult &r) { r.SetStruct(std::make_shared<TRpcStruct>()); }, false},
+        {"boolean true", [](RpcResult &r) { r.setBoolean(true); }, true},
+        {"boolean false", [](RpcResult &r) { r.setBoolean(false); }, false},
+        {"TRUE", [](RpcResult &r) { r.setString("TRUE"); }, true},
+        {"True", [](RpcResult &r) { r.setString("True"); }, true},
+        {"string 1", [](RpcResult &r) { r.setString("1"); }, false},
+        {"integer 1", [](RpcResult &r) { r.setInteger(1); }, false},
+        {"struct", [](RpcResult &r) { r.setStruct(std::make_shared<RpcStruct>()); }, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TPLRBlogManager::ResultAsBoolean(resultOf(c.set)), c.expected) << c.name;
+        EXPECT_EQ(BlogManager::resultAsBoolean(resultOf(c.set)), c.expected) << c.name;
 }
 
 TEST(BlogAnswers, CheckFaultRaisesWithTheServersCode)
 {
     try {
-        TPLRBlogManager::CheckFault(resultOf([](TRpcResult &r) { r.SetError(403, "denied"); }));
+        BlogManager::checkFault(resultOf([](RpcResult &r) { r.setError(403, "denied"); }));
         FAIL() << "no exception";
-    } catch (const EPLRReturnException &e) {
+    } catch (const ServerFaultError &e) {
         EXPECT_STREQ(e.what(), "denied");
-        EXPECT_EQ(e.FaultCode, 403);
+        EXPECT_EQ(e.m_faultCode, 403);
     }
-    EXPECT_NO_THROW(TPLRBlogManager::CheckFault(resultOf([](TRpcResult &r) { r.SetString("x"); })));
+    EXPECT_NO_THROW(BlogManager::checkFault(resultOf([](RpcResult &r) { r.setString("x"); })));
 }
 
 TEST(BlogAnswers, StructStringsReadIdsSentAsIntegers)
 {
-    TRpcStruct s;
-    s.AddInteger("postid", 42);
-    s.AddString("title", "a&b");
-    s.AddBoolean("flag", true);
-    EXPECT_EQ(TPLRBlogManager::GetStructString(s, "PostId"), "42");
-    EXPECT_EQ(TPLRBlogManager::GetStructString(s, "title"), "a&b");
-    EXPECT_EQ(TPLRBlogManager::GetStructString(s, "missing"), "");
+    RpcStruct s;
+    s.addInteger("postid", 42);
+    s.addString("title", "a&b");
+    s.addBoolean("flag", true);
+    EXPECT_EQ(BlogManager::getStructString(s, "PostId"), "42");
+    EXPECT_EQ(BlogManager::getStructString(s, "title"), "a&b");
+    EXPECT_EQ(BlogManager::getStructString(s, "missing"), "");
     try {
-        TPLRBlogManager::GetStructString(s, "flag");
+        BlogManager::getStructString(s, "flag");
         FAIL() << "no exception";
-    } catch (const EXmlRpcError &e) {
+    } catch (const XmlRpcError &e) {
         EXPECT_STREQ(e.what(), "Item is not a string type");
     }
 }
@@ -151,7 +151,7 @@ TEST(BlogAnswers, SplitTitleTakesALeadingTitlePair)
     for (const Case &c : cases) {
         std::string content = c.content;
         std::string title = "(kept)";
-        TPLRBlogManager::SplitTitle(content, title);
+        BlogManager::splitTitle(content, title);
         EXPECT_EQ(title, c.title) << c.content;
         EXPECT_EQ(content, c.rest) << c.content;
     }
@@ -177,7 +177,7 @@ TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
     };
     for (const auto &[url, host, path] : cases) {
         std::string h, p;
-        TPLRBlogManager::SplitURL(url, h, p);
+        BlogManager::splitUrl(url, h, p);
         EXPECT_EQ(h, host) << url;
         EXPECT_EQ(p, path) << url;
     }
@@ -205,22 +205,22 @@ TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
     pub.adminUrl = "http://blog.example.com/wp-admin/";
     const int32_t id = m_folder.addPublisher(pub);
 
-    TPLRBlogManager m(&m_folder.store());
-    ASSERT_TRUE(m.SelectPublisher(id));
-    EXPECT_EQ(m.PublisherType, 1);
-    EXPECT_EQ(m.DisplayName, "Caf\xe9 blog");
-    EXPECT_EQ(m.BlogHost(), "blog.example.com");
-    EXPECT_EQ(m.BlogPort, 8080);
-    EXPECT_EQ(m.BlogEndPoint(), "/xmlrpc.php");
-    EXPECT_EQ(m.UserName(), "joe");
-    EXPECT_EQ(m.Password(), "pass word\xe9");
-    EXPECT_EQ(m.BlogID, "7");
-    EXPECT_EQ(m.URL, "http://blog.example.com/");
-    EXPECT_EQ(m.BlogAdminURL, "http://blog.example.com/wp-admin/");
-    EXPECT_EQ(m.SupportedAPI, SupportedApi::WordPress);
-    EXPECT_EQ(m.UniqueID, id);
-    EXPECT_TRUE(m.IsConfigured());
-    EXPECT_TRUE(m.SelectPublisher(-1));
+    BlogManager m(&m_folder.store());
+    ASSERT_TRUE(m.selectPublisher(id));
+    EXPECT_EQ(m.m_publisherType, 1);
+    EXPECT_EQ(m.m_displayName, "Caf\xe9 blog");
+    EXPECT_EQ(m.blogHost(), "blog.example.com");
+    EXPECT_EQ(m.m_blogPort, 8080);
+    EXPECT_EQ(m.blogEndPoint(), "/xmlrpc.php");
+    EXPECT_EQ(m.userName(), "joe");
+    EXPECT_EQ(m.password(), "pass word\xe9");
+    EXPECT_EQ(m.m_blogId, "7");
+    EXPECT_EQ(m.m_url, "http://blog.example.com/");
+    EXPECT_EQ(m.m_blogAdminUrl, "http://blog.example.com/wp-admin/");
+    EXPECT_EQ(m.m_supportedApi, SupportedApi::WordPress);
+    EXPECT_EQ(m.m_uniqueId, id);
+    EXPECT_TRUE(m.isConfigured());
+    EXPECT_TRUE(m.selectPublisher(-1));
 
     // The column holds the scrambled form, of the same length.
     SqliteStatement s(m_folder.db(), "SELECT PWD FROM Publishers WHERE UniqueID = ?");
@@ -229,22 +229,22 @@ TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
     const std::string stored = s.columnText(0);
     EXPECT_NE(stored, pub.password);
     EXPECT_EQ(stored.size(), pub.password.size());
-    EXPECT_EQ(TPLRBlogManager::DecodePassword(stored), pub.password);
+    EXPECT_EQ(BlogManager::decodePassword(stored), pub.password);
 }
 
 TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
 {
     const int32_t id = m_folder.addPublisher(TestPublisher{});
-    TPLRBlogManager m(&m_folder.store());
-    EXPECT_FALSE(m.SelectPublisher(-1));  // nothing loaded: port 80, no host
-    ASSERT_TRUE(m.SelectPublisher(id));
-    EXPECT_FALSE(m.SelectPublisher(id + 100));
-    EXPECT_EQ(m.SupportedAPI, 0);
-    EXPECT_EQ(m.PublisherType, -1);
-    EXPECT_EQ(m.BlogPort, 80);
-    EXPECT_EQ(m.BlogHost(), "");
-    EXPECT_EQ(m.UniqueID, id);
-    EXPECT_FALSE(m.IsConfigured());
+    BlogManager m(&m_folder.store());
+    EXPECT_FALSE(m.selectPublisher(-1));  // nothing loaded: port 80, no host
+    ASSERT_TRUE(m.selectPublisher(id));
+    EXPECT_FALSE(m.selectPublisher(id + 100));
+    EXPECT_EQ(m.m_supportedApi, 0);
+    EXPECT_EQ(m.m_publisherType, -1);
+    EXPECT_EQ(m.m_blogPort, 80);
+    EXPECT_EQ(m.blogHost(), "");
+    EXPECT_EQ(m.m_uniqueId, id);
+    EXPECT_FALSE(m.isConfigured());
 }
 
 TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
@@ -267,24 +267,24 @@ TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
         {"blank end point", with([](TestPublisher &s) { s.endPoint = " "; }), false},
         {"no user", with([](TestPublisher &s) { s.user.clear(); }), true},
     };
-    TPLRBlogManager m(&m_folder.store());
+    BlogManager m(&m_folder.store());
     // A row as the Publishers list appends it: the defaults, the rest NULL.
     SqliteStatement insert(m_folder.db(), "INSERT INTO Publishers (UniqueID, DisplayName, PublisherType, Port) "
                                           "VALUES (4711, 'New Publisher', 1, 80)");
     insert.execute();
-    ASSERT_TRUE(m.SelectPublisher(4711));
-    EXPECT_EQ(m.DisplayName, "New Publisher");
-    EXPECT_EQ(m.Password(), "");
-    EXPECT_EQ(m.SupportedAPI, 0);
-    EXPECT_FALSE(m.IsConfigured());
+    ASSERT_TRUE(m.selectPublisher(4711));
+    EXPECT_EQ(m.m_displayName, "New Publisher");
+    EXPECT_EQ(m.password(), "");
+    EXPECT_EQ(m.m_supportedApi, 0);
+    EXPECT_FALSE(m.isConfigured());
     for (const Case &c : cases) {
-        ASSERT_TRUE(m.SelectPublisher(m_folder.addPublisher(c.pub))) << c.name;
-        EXPECT_EQ(m.IsConfigured(), c.configured) << c.name;
+        ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(c.pub))) << c.name;
+        EXPECT_EQ(m.isConfigured(), c.configured) << c.name;
         if (!c.configured) {
             try {
-                m.CreateCaller();
+                m.createCaller();
                 ADD_FAILURE() << c.name << ": no exception";
-            } catch (const EPLRCallerException &e) {
+            } catch (const CallerError &e) {
                 EXPECT_STREQ(e.what(), "BlogHost, BlogPort and BlogEndPoint must be defined.");
             }
         }
@@ -297,34 +297,34 @@ TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
     pub.host = "blog.example.com";
     pub.port = 443;
     pub.endPoint = "/xmlrpc.php";
-    TPLRBlogManager m(&m_folder.store());
-    ASSERT_TRUE(m.SelectPublisher(m_folder.addPublisher(pub)));
-    m.SetProxyServer(" proxy.lan ");
-    m.ProxyPort = 3128;
-    m.ProxyUserName = " u ";
-    m.ProxyPassword = " p ";
-    m.ProxyBasicAuth = true;
+    BlogManager m(&m_folder.store());
+    ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(pub)));
+    m.setProxyServer(" proxy.lan ");
+    m.m_proxyPort = 3128;
+    m.m_proxyUserName = " u ";
+    m.m_proxyPassword = " p ";
+    m.m_proxyBasicAuth = true;
 
-    auto caller = m.CreateCaller();
-    EXPECT_EQ(caller->UserAgent, "Pelora");
+    auto caller = m.createCaller();
+    EXPECT_EQ(caller->m_userAgent, "Pelora");
     // Port 443 is TLS, verified against the system's certificates.
-    EXPECT_TRUE(caller->UseSSL);
-    EXPECT_EQ(caller->SSLRootCertFile, "");
+    EXPECT_TRUE(caller->m_useSsl);
+    EXPECT_EQ(caller->m_sslRootCertFile, "");
     EXPECT_EQ(caller->url(), "https://blog.example.com:443/xmlrpc.php");
-    EXPECT_EQ(caller->ProxyHost, "");  // not enabled
-    EXPECT_FALSE(caller->ProxyBasicAuth);
+    EXPECT_EQ(caller->m_proxyHost, "");  // not enabled
+    EXPECT_FALSE(caller->m_proxyBasicAuth);
 
-    m.ProxyEnabled = true;
-    caller = m.CreateCaller();
-    EXPECT_EQ(caller->ProxyHost, "proxy.lan");
-    EXPECT_EQ(caller->ProxyPort, 3128);
-    EXPECT_EQ(caller->ProxyUser, " u ");
-    EXPECT_EQ(caller->ProxyPassword, " p ");
-    EXPECT_TRUE(caller->ProxyBasicAuth);
+    m.m_proxyEnabled = true;
+    caller = m.createCaller();
+    EXPECT_EQ(caller->m_proxyHost, "proxy.lan");
+    EXPECT_EQ(caller->m_proxyPort, 3128);
+    EXPECT_EQ(caller->m_proxyUser, " u ");
+    EXPECT_EQ(caller->m_proxyPassword, " p ");
+    EXPECT_TRUE(caller->m_proxyBasicAuth);
 
     pub.port = 8080;
-    ASSERT_TRUE(m.SelectPublisher(m_folder.addPublisher(pub)));
-    EXPECT_EQ(m.CreateCaller()->url(), "http://blog.example.com:8080/xmlrpc.php");
+    ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(pub)));
+    EXPECT_EQ(m.createCaller()->url(), "http://blog.example.com:8080/xmlrpc.php");
 }
 
 // --- Proxy.ini -------------------------------------------------------------------
@@ -356,13 +356,13 @@ TEST_F(BlogPublisherTest, ProxyIniIsReadAtConstruction)
         QFile::remove(ini);
         if (c.file)
             writeFileBytes(ini, QByteArray(c.file));
-        const TPLRBlogManager m(&m_folder.store());
-        EXPECT_EQ(m.ProxyEnabled, c.enabled) << c.name;
-        EXPECT_EQ(m.ProxyServer(), c.server) << c.name;
-        EXPECT_EQ(m.ProxyPort, c.port) << c.name;
-        EXPECT_EQ(m.ProxyUserName, c.user) << c.name;
-        EXPECT_EQ(m.ProxyPassword, c.password) << c.name;
-        EXPECT_EQ(m.ProxyBasicAuth, c.basicAuth) << c.name;
+        const BlogManager m(&m_folder.store());
+        EXPECT_EQ(m.m_proxyEnabled, c.enabled) << c.name;
+        EXPECT_EQ(m.proxyServer(), c.server) << c.name;
+        EXPECT_EQ(m.m_proxyPort, c.port) << c.name;
+        EXPECT_EQ(m.m_proxyUserName, c.user) << c.name;
+        EXPECT_EQ(m.m_proxyPassword, c.password) << c.name;
+        EXPECT_EQ(m.m_proxyBasicAuth, c.basicAuth) << c.name;
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
 {
     writeFileBytes(m_folder.path(QStringLiteral("Proxy.ini")),
                    "; kept\r\n[Proxy]\r\nProxyPort=8080\r\nProxyEnabled=0\r\n");
-    TPLRBlogManager m(&m_folder.store());
+    BlogManager m(&m_folder.store());
     ProxyDialogValues shown;
     int asked = 0;
     bool accept = false;
@@ -381,49 +381,49 @@ TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
                         return accept;
                     }});
 
-    m.ConfigureProxy();  // cancelled: nothing changes
+    m.configureProxy();  // cancelled: nothing changes
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(shown.port, "8080");
     EXPECT_FALSE(shown.enableProxy);
-    EXPECT_FALSE(m.ProxyEnabled);
+    EXPECT_FALSE(m.m_proxyEnabled);
 
     accept = true;
-    m.ConfigureProxy();
+    m.configureProxy();
     setBlogDialogs({});
-    EXPECT_TRUE(m.ProxyEnabled);
-    EXPECT_EQ(m.ProxyServer(), "proxy.lan");
-    EXPECT_EQ(m.ProxyPort, 0);  // "80a" is no number
-    EXPECT_EQ(m.ProxyUserName, " user ");
+    EXPECT_TRUE(m.m_proxyEnabled);
+    EXPECT_EQ(m.proxyServer(), "proxy.lan");
+    EXPECT_EQ(m.m_proxyPort, 0);  // "80a" is no number
+    EXPECT_EQ(m.m_proxyUserName, " user ");
     EXPECT_EQ(readFileBytes(m_folder.path(QStringLiteral("Proxy.ini"))).toStdString(),
               "; kept\r\n[Proxy]\r\nProxyPort=0\r\nProxyEnabled=1\r\nProxyServer=proxy.lan\r\n"
               "ProxyUserName=\" user \"\r\nProxyPassword=\" pass \"\r\nProxyBasicAuth=1\r\n");
 
     // The next manager of the program reads them back.
-    const TPLRBlogManager next(&m_folder.store());
-    EXPECT_TRUE(next.ProxyEnabled);
-    EXPECT_EQ(next.ProxyServer(), "proxy.lan");
-    EXPECT_EQ(next.ProxyUserName, " user ");
-    EXPECT_EQ(next.ProxyPassword, " pass ");
-    EXPECT_TRUE(next.ProxyBasicAuth);
+    const BlogManager next(&m_folder.store());
+    EXPECT_TRUE(next.m_proxyEnabled);
+    EXPECT_EQ(next.proxyServer(), "proxy.lan");
+    EXPECT_EQ(next.m_proxyUserName, " user ");
+    EXPECT_EQ(next.m_proxyPassword, " pass ");
+    EXPECT_TRUE(next.m_proxyBasicAuth);
 }
 
 TEST_F(BlogPublisherTest, NoProxyDialogMeansNoChange)
 {
-    TPLRBlogManager m(&m_folder.store());
+    BlogManager m(&m_folder.store());
     setBlogDialogs({});
-    m.ConfigureProxy();
+    m.configureProxy();
     EXPECT_FALSE(QFile::exists(m_folder.path(QStringLiteral("Proxy.ini"))));
-    EXPECT_FALSE(m.ConfigurePublishers());
+    EXPECT_FALSE(m.configurePublishers());
 }
 
 // --- Publisher list ------------------------------------------------------------------
 
 TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
 {
-    TPLRBlogManager m(&m_folder.store());
+    BlogManager m(&m_folder.store());
     QComboBox combo;
     QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);
-    m.FillPublisherCombo(&combo);
+    m.fillPublisherCombo(&combo);
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.currentIndex(), -1);
 
@@ -432,7 +432,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     const int32_t first = m_folder.addPublisher(pub);
     pub.displayName = "Caf\xe9";
     const int32_t second = m_folder.addPublisher(pub);
-    m.FillPublisherCombo(&combo);
+    m.fillPublisherCombo(&combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(combo.itemData(1).toInt(), second);
@@ -442,7 +442,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     changes.clear();
     pub.displayName = "Third";
     m_folder.addPublisher(pub);
-    m.FillPublisherCombo(&combo);
+    m.fillPublisherCombo(&combo);
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentData().toInt(), second);
 
@@ -452,7 +452,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     del.bindInt(1, second);
     del.execute();
     changes.clear();
-    m.FillPublisherCombo(&combo);
+    m.fillPublisherCombo(&combo);
     EXPECT_EQ(combo.currentData().toInt(), first);
     EXPECT_EQ(changes.count(), 1);
 }
@@ -471,8 +471,8 @@ TEST_F(BlogPublisherTest, UnknownPublisherAsksForOneAndStops)
                         return true;
                     },
                     {}});
-    TPLRBlogManager m(&m_folder.store());
-    EXPECT_FALSE(m.PublishContent("T", "B", nullptr, "", 4242));
+    BlogManager m(&m_folder.store());
+    EXPECT_FALSE(m.publishContent("T", "B", nullptr, "", 4242));
     setBlogDialogs({});
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -485,23 +485,23 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
     struct Case
     {
         const char *name;
-        TSupportedAPI api;
-        std::function<bool(TPLRBlogManager &, int32_t)> run;
+        ApiCode api;
+        std::function<bool(BlogManager &, int32_t)> run;
         const char *box;
     };
     const Case cases[] = {
-        {"publish, family 4", 4, [](TPLRBlogManager &m, int32_t id) { return m.PublishContent("T", "B", nullptr, "", id); },
+        {"publish, family 4", 4, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); },
          "Unknown error publishing content."},
-        {"publish, DairyLand", 14, [](TPLRBlogManager &m, int32_t id) { return m.PublishContent("T", "B", nullptr, "", id); },
+        {"publish, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); },
          "Unknown error publishing content."},
-        {"update, none", 0, [](TPLRBlogManager &m, int32_t id) { return m.UpdateContent("1", "T", "B", nullptr, "", id); },
+        {"update, none", 0, [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id); },
          "Unknown error Editing content."},
-        {"categories, Blogger", 1, [](TPLRBlogManager &m, int32_t id) { CategoryList l{{"old", 1}}; bool ok = m.GetCategoryNames(&l, id); EXPECT_TRUE(l.empty()); return ok; },
+        {"categories, Blogger", 1, [](BlogManager &m, int32_t id) { CategoryList l{{"old", 1}}; bool ok = m.getCategoryNames(&l, id); EXPECT_TRUE(l.empty()); return ok; },
          "Categories not supported by your current API."},
-        {"categories, SquareSpace", 15, [](TPLRBlogManager &m, int32_t id) { CategoryList l; return m.GetCategoryNames(&l, id); },
+        {"categories, SquareSpace", 15, [](BlogManager &m, int32_t id) { CategoryList l; return m.getCategoryNames(&l, id); },
          "Categories not supported by your current API."},
         // Listing posts used to fail here without a word.
-        {"recent posts, DairyLand", 14, [](TPLRBlogManager &m, int32_t id) { Tmt_GetPostTitles t; return m.GetRecentPostTitles("7", 10, t, id); },
+        {"recent posts, DairyLand", 14, [](BlogManager &m, int32_t id) { PostTitles t; return m.getRecentPostTitles("7", 10, t, id); },
          "Recent posts not supported by your current API."},
     };
     for (const Case &c : cases) {
@@ -511,21 +511,21 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         pub.api = c.api;
         const int32_t id = m_folder.addPublisher(pub);
         TestMessages messages;
-        TPLRBlogManager m(&m_folder.store());
+        BlogManager m(&m_folder.store());
         EXPECT_FALSE(c.run(m, id)) << c.name;
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
         EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
         EXPECT_EQ(messages.shown[0].text, c.box) << c.name;
     }
-    TPLRBlogManager m(&m_folder.store());
-    EXPECT_FALSE(m.GetCategoryNames(nullptr, -1));
+    BlogManager m(&m_folder.store());
+    EXPECT_FALSE(m.getCategoryNames(nullptr, -1));
 }
 
 TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
 {
-    TPLRBlogManager m(&m_folder.store());  // not even configured
+    BlogManager m(&m_folder.store());  // not even configured
     std::string address = "untouched";
-    EXPECT_FALSE(m.UploadLocalFile("7", "", fromQtPath(m_folder.path(QStringLiteral("none.png"))), address));
+    EXPECT_FALSE(m.uploadLocalFile("7", "", fromQtPath(m_folder.path(QStringLiteral("none.png"))), address));
     EXPECT_EQ(address, "untouched");
 }
 
@@ -534,10 +534,10 @@ TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
 TEST(BlogExceptionBoxes, FaultsShowTheirCodeOtherBlogErrorsTheirText)
 {
     TestMessages messages;
-    EXPECT_TRUE(BlogExceptionHandler(std::make_exception_ptr(EPLRReturnException("denied", 4))));
-    EXPECT_TRUE(BlogExceptionHandler(std::make_exception_ptr(EPLRCallerException(CallerNotConfiguredMessage))));
-    EXPECT_FALSE(BlogExceptionHandler(std::make_exception_ptr(std::runtime_error("other"))));
-    EXPECT_FALSE(BlogExceptionHandler(std::make_exception_ptr(EXmlRpcError("Item is not a string type"))));
+    EXPECT_TRUE(blogExceptionHandler(std::make_exception_ptr(ServerFaultError("denied", 4))));
+    EXPECT_TRUE(blogExceptionHandler(std::make_exception_ptr(CallerError(callerNotConfiguredMessage))));
+    EXPECT_FALSE(blogExceptionHandler(std::make_exception_ptr(std::runtime_error("other"))));
+    EXPECT_FALSE(blogExceptionHandler(std::make_exception_ptr(XmlRpcError("Item is not a string type"))));
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
     EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #4 :\r\n\r\ndenied");
@@ -562,11 +562,11 @@ TEST(BlogWire, MediaTypeFollowsTheExtension)
         BlogTestFolder folder;
         TestPublisher pub;
         pub.port = peer.port();
-        TPLRBlogManager m(&folder.store());
-        ASSERT_TRUE(m.SelectPublisher(folder.addPublisher(pub)));
+        BlogManager m(&folder.store());
+        ASSERT_TRUE(m.selectPublisher(folder.addPublisher(pub)));
         std::istringstream bytes("abc");
         std::string address;
-        EXPECT_TRUE(m.metaWeblog_NewMediaObject("7", name, bytes, address));
+        EXPECT_TRUE(m.metaWeblogNewMediaObject("7", name, bytes, address));
         EXPECT_NE(peer.body(1).indexOf(QByteArray("<name>type</name>\r\n      <value><string>") + type
                                        + "</string>"),
                   -1);

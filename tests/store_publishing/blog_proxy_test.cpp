@@ -69,16 +69,16 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
 
     // The storing step of the Proxy Server dialog, then a new manager, as
     // the program has after its next start.
-    TPLRBlogManager(&folder.store()).StoreProxySettings(
+    BlogManager(&folder.store()).storeProxySettings(
         {true, " 127.0.0.1 ", std::to_string(proxy.port()), "pelora", "s3cret", true});
-    TPLRBlogManager m(&folder.store());
-    ASSERT_TRUE(m.ProxyEnabled);
-    ASSERT_EQ(m.ProxyPort, proxy.port());
-    ASSERT_TRUE(m.SelectPublisher(id));
+    BlogManager m(&folder.store());
+    ASSERT_TRUE(m.m_proxyEnabled);
+    ASSERT_EQ(m.m_proxyPort, proxy.port());
+    ASSERT_TRUE(m.selectPublisher(id));
 
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
     TestMessages messages;
-    EXPECT_TRUE(m.TestLogin());
+    EXPECT_TRUE(m.testLogin());
     ASSERT_EQ(peer.requestCount(), 1);
     // tinyproxy announces itself to the server it forwards to, and keeps
     // the proxy's credentials to itself.
@@ -87,10 +87,10 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos) << head;
 
     // A wrong password is refused by the proxy: nothing reaches the blog.
-    m.ProxyPassword = "wrong";
-    TBlogger_UserInfo info;
+    m.m_proxyPassword = "wrong";
+    UserInfo info;
     try {
-        m.Blogger_GetUserInfo(info);
+        m.bloggerGetUserInfo(info);
         FAIL() << "no exception";
     } catch (const http::HttpError &e) {
         // tinyproxy 1.11 refuses with 401 where a proxy would say 407.
@@ -99,9 +99,9 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     EXPECT_EQ(peer.requestCount(), 1);
 
     // With the proxy switched off the call goes straight to the blog.
-    m.ProxyEnabled = false;
+    m.m_proxyEnabled = false;
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
-    EXPECT_TRUE(m.Blogger_GetUserInfo(info));
+    EXPECT_TRUE(m.bloggerGetUserInfo(info));
     ASSERT_EQ(peer.requestCount(), 2);
     EXPECT_EQ(peer.head(2).indexOf("tinyproxy"), -1);
     EXPECT_TRUE(messages.shown.empty());
@@ -119,13 +119,13 @@ TEST(BlogProxy, CredentialsOutsideTheCodePageGoAsUtf8)
     const int32_t id = folder.addPublisher(pub);
     // As the Proxy Server dialog hands them over: "ł" and "中" carried as
     // references, "ä" as its code page byte.
-    TPLRBlogManager(&folder.store()).StoreProxySettings(
+    BlogManager(&folder.store()).storeProxySettings(
         {true, "127.0.0.1", std::to_string(peer.port()), "j&#322;rg", "p\xe4ss &#20013;", true});
-    TPLRBlogManager m(&folder.store());
-    ASSERT_TRUE(m.SelectPublisher(id));
+    BlogManager m(&folder.store());
+    ASSERT_TRUE(m.selectPublisher(id));
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
     TestMessages messages;
-    EXPECT_TRUE(m.TestLogin());
+    EXPECT_TRUE(m.testLogin());
     ASSERT_EQ(peer.requestCount(), 1);
     const std::string expected =
         "Proxy-Authorization: Basic "

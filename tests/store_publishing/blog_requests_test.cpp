@@ -23,9 +23,9 @@ namespace {
 const std::string kTitle = "Tom & Jerry's\r\nCaf\xe9";
 const std::string kBody = "<p>Caf\xe9 \x80 \x8c &#20013;</p>\r\n<p>two</p>";
 
-TBlogger_GetPost bloggerPost(std::string title = kTitle)
+BloggerPost bloggerPost(std::string title = kTitle)
 {
-    TBlogger_GetPost post;
+    BloggerPost post;
     post.title = std::move(title);
     post.content = kBody;
     return post;
@@ -34,9 +34,9 @@ TBlogger_GetPost bloggerPost(std::string title = kTitle)
 struct RequestCase
 {
     const char *name;      // fixture name; a second request is "<name>.2"
-    TSupportedAPI api;
+    ApiCode api;
     QByteArray answer;     // for every request of the case
-    std::function<void(TPLRBlogManager &)> run;
+    std::function<void(BlogManager &)> run;
     int requests = 1;
 };
 
@@ -49,57 +49,57 @@ std::vector<RequestCase> requestCases()
 {
     std::string id;
     return {
-        {"blogger.getUsersBlogs", 1, kEmptyArray, [](TPLRBlogManager &m) { TBlogger_UserBlogs b; m.Blogger_GetUsersBlogs(b); }},
-        {"blogger.getRecentPosts", 1, kEmptyArray, [](TPLRBlogManager &m) { TBlogger_GetPosts p; m.Blogger_GetRecentPosts("7", 10, p); }},
-        {"blogger.getPost", 1, kEmptyStruct, [](TPLRBlogManager &m) { TBlogger_GetPost p; m.Blogger_GetPost("42", p); }},
-        {"blogger.newPost", 1, kPostId, [](TPLRBlogManager &m) { std::string id; m.Blogger_NewPost("7", bloggerPost(), id, true); }},
-        {"blogger.newPost-untitled", 1, kPostId, [](TPLRBlogManager &m) { std::string id; m.Blogger_NewPost("7", bloggerPost(""), id, true); }},
-        {"blogger.editPost", 1, kTrue, [](TPLRBlogManager &m) { m.Blogger_EditPost("42", bloggerPost(), true); }},
-        {"blogger.deletePost", 1, kTrue, [](TPLRBlogManager &m) { m.Blogger_DeletePost("42"); }},
-        {"blogger.getUserInfo", 1, kEmptyStruct, [](TPLRBlogManager &m) { TBlogger_UserInfo i; m.Blogger_GetUserInfo(i); }},
-        {"blogger2.newPost", 5, kPostId, [](TPLRBlogManager &m) { std::string id; m.Blogger2_NewPost("7", bloggerPost(), id, true); }},
-        {"blogger2.editPost", 5, kTrue, [](TPLRBlogManager &m) { m.Blogger2_EditPost("7", "42", bloggerPost(), true); }},
-        {"blogger2.getPost", 5, kEmptyStruct, [](TPLRBlogManager &m) { TBlogger_GetPost p; m.Blogger2_GetPost("7", "42", p); }},
-        {"metaWeblog.newPost-family2", 2, kPostId, [](TPLRBlogManager &m) {
+        {"blogger.getUsersBlogs", 1, kEmptyArray, [](BlogManager &m) { UserBlogs b; m.bloggerGetUsersBlogs(b); }},
+        {"blogger.getRecentPosts", 1, kEmptyArray, [](BlogManager &m) { BloggerPosts p; m.bloggerGetRecentPosts("7", 10, p); }},
+        {"blogger.getPost", 1, kEmptyStruct, [](BlogManager &m) { BloggerPost p; m.bloggerGetPost("42", p); }},
+        {"blogger.newPost", 1, kPostId, [](BlogManager &m) { std::string id; m.bloggerNewPost("7", bloggerPost(), id, true); }},
+        {"blogger.newPost-untitled", 1, kPostId, [](BlogManager &m) { std::string id; m.bloggerNewPost("7", bloggerPost(""), id, true); }},
+        {"blogger.editPost", 1, kTrue, [](BlogManager &m) { m.bloggerEditPost("42", bloggerPost(), true); }},
+        {"blogger.deletePost", 1, kTrue, [](BlogManager &m) { m.bloggerDeletePost("42"); }},
+        {"blogger.getUserInfo", 1, kEmptyStruct, [](BlogManager &m) { UserInfo i; m.bloggerGetUserInfo(i); }},
+        {"blogger2.newPost", 5, kPostId, [](BlogManager &m) { std::string id; m.blogger2NewPost("7", bloggerPost(), id, true); }},
+        {"blogger2.editPost", 5, kTrue, [](BlogManager &m) { m.blogger2EditPost("7", "42", bloggerPost(), true); }},
+        {"blogger2.getPost", 5, kEmptyStruct, [](BlogManager &m) { BloggerPost p; m.blogger2GetPost("7", "42", p); }},
+        {"metaWeblog.newPost-family2", 2, kPostId, [](BlogManager &m) {
              const CategoryList categories{{"main page", 0}, {"Music & Film", 0}, {"My Photos!", 5}};
              std::string id;
-             m.metaWeblog_NewPostEx("7", kTitle, kBody, &categories, id, true, "k1 & k2");
+             m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, id, true, "k1 & k2");
          }},
-        {"metaWeblog.newPost-family3", 3, kPostId, [](TPLRBlogManager &m) {
+        {"metaWeblog.newPost-family3", 3, kPostId, [](BlogManager &m) {
              // Ids 0 and -1 mean "no id" and are left out of the second call.
              const CategoryList categories{{"Peer News", 2}, {"No id", 0}, {"Minus", -1}, {"Other", 9}};
              std::string id;
-             m.metaWeblog_NewPostEx("7", kTitle, kBody, &categories, id, true, "");
+             m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, id, true, "");
          }, 2},
-        {"metaWeblog.editPost-empty", 3, kTrue, [](TPLRBlogManager &m) { m.metaWeblog_EditPostEx("42", "", "", nullptr, true, ""); }},
-        {"metaWeblog.newPost-extension", 2, kPostId, [](TPLRBlogManager &m) {
-             TmetaWeblog_GetPost post;
+        {"metaWeblog.editPost-empty", 3, kTrue, [](BlogManager &m) { m.metaWeblogEditPostEx("42", "", "", nullptr, true, ""); }},
+        {"metaWeblog.newPost-extension", 2, kPostId, [](BlogManager &m) {
+             MetaWeblogPost post;
              post.title = "T";
              post.description = "D";
-             post.Extension.HasExtension = true;
-             post.Extension.mt_excerpt = "ex\xe9";
-             post.Extension.mt_text_more = "more";
-             post.Extension.mt_allow_comments = 1;
-             post.Extension.mt_convert_breaks = "markdown";
-             post.Extension.mt_keywords = "kw";
-             post.Extension.mt_tb_ping_urls = {{"http://a.example/tb"}, {"http://b.example/tb?x=1&y=2"}};
+             post.extension.hasExtension = true;
+             post.extension.mt_excerpt = "ex\xe9";
+             post.extension.mt_text_more = "more";
+             post.extension.mt_allow_comments = 1;
+             post.extension.mt_convert_breaks = "markdown";
+             post.extension.mt_keywords = "kw";
+             post.extension.mt_tb_ping_urls = {{"http://a.example/tb"}, {"http://b.example/tb?x=1&y=2"}};
              std::string id;
-             m.metaWeblog_NewPost("7", post, id, false);
+             m.metaWeblogNewPost("7", post, id, false);
          }},
-        {"metaWeblog.getPost", 2, kEmptyStruct, [](TPLRBlogManager &m) { TmetaWeblog_GetPost p; m.metaWeblog_GetPost("42", p); }},
-        {"metaWeblog.getRecentPosts", 2, kEmptyArray, [](TPLRBlogManager &m) { TmetaWeblog_GetPosts p; m.metaWeblog_GetRecentPosts("7", 5, p); }},
-        {"metaWeblog.getCategories", 2, kEmptyStruct, [](TPLRBlogManager &m) { TmetaWeblog_CategoryItems c; m.metaWeblog_GetCategories("7", c); }},
-        {"metaWeblog.newMediaObject", 3, kPostId, [](TPLRBlogManager &m) {
+        {"metaWeblog.getPost", 2, kEmptyStruct, [](BlogManager &m) { MetaWeblogPost p; m.metaWeblogGetPost("42", p); }},
+        {"metaWeblog.getRecentPosts", 2, kEmptyArray, [](BlogManager &m) { MetaWeblogPosts p; m.metaWeblogGetRecentPosts("7", 5, p); }},
+        {"metaWeblog.getCategories", 2, kEmptyStruct, [](BlogManager &m) { MetaWeblogCategories c; m.metaWeblogGetCategories("7", c); }},
+        {"metaWeblog.newMediaObject", 3, kPostId, [](BlogManager &m) {
              std::string bytes;
              for (int i = 0; i < 60; ++i)
                  bytes += static_cast<char>(i);
              std::istringstream stream(bytes);
              std::string address;
-             m.metaWeblog_NewMediaObject("7", "a.png", stream, address);
+             m.metaWeblogNewMediaObject("7", "a.png", stream, address);
          }},
-        {"mt.getCategoryList", 3, kEmptyArray, [](TPLRBlogManager &m) { Tmt_CategoryItems c; m.mt_GetCategoryList("7", c); }},
-        {"mt.getRecentPostTitles", 3, kEmptyArray, [](TPLRBlogManager &m) { Tmt_GetPostTitles t; m.mt_GetRecentPostTitles("7", 3, t); }},
-        {"mt.getPostCategories", 3, kEmptyArray, [](TPLRBlogManager &m) { Tmt_CategoryItems c; m.mt_GetPostCategories("42", c); }},
+        {"mt.getCategoryList", 3, kEmptyArray, [](BlogManager &m) { MtCategories c; m.mtGetCategoryList("7", c); }},
+        {"mt.getRecentPostTitles", 3, kEmptyArray, [](BlogManager &m) { PostTitles t; m.mtGetRecentPostTitles("7", 3, t); }},
+        {"mt.getPostCategories", 3, kEmptyArray, [](BlogManager &m) { MtCategories c; m.mtGetPostCategories("42", c); }},
     };
 }
 
@@ -122,11 +122,11 @@ protected:
     }
 
     // A manager with one publisher of the given API, loaded.
-    std::unique_ptr<TPLRBlogManager> managerFor(TSupportedAPI api)
+    std::unique_ptr<BlogManager> managerFor(ApiCode api)
     {
         m_publisher.api = api;
-        auto m = std::make_unique<TPLRBlogManager>(&m_folder.store());
-        EXPECT_TRUE(m->SelectPublisher(m_folder.addPublisher(m_publisher)));
+        auto m = std::make_unique<BlogManager>(&m_folder.store());
+        EXPECT_TRUE(m->selectPublisher(m_folder.addPublisher(m_publisher)));
         return m;
     }
 
@@ -150,8 +150,8 @@ TEST_F(BlogRequestTest, EveryCallSendsItsExactRequest)
             EXPECT_EQ(m_peer.body(i).toStdString(), expectedRequest(name).toStdString()) << name.toStdString();
         }
         // What the manager keeps of the exchange is the request as sent.
-        EXPECT_EQ(manager->LastRequestXML, m_peer.body(c.requests).toStdString());
-        EXPECT_EQ(manager->LastResponseXML, c.answer.toStdString());
+        EXPECT_EQ(manager->m_lastRequestXml, m_peer.body(c.requests).toStdString());
+        EXPECT_EQ(manager->m_lastResponseXml, c.answer.toStdString());
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(BlogRequestTest, HeadersNameTheProgramAndCountTheBytesSent)
     m_peer.answer("*", kPostId);
     auto manager = managerFor(SupportedApi::MetaWebLog);
     std::string id;
-    ASSERT_TRUE(manager->metaWeblog_NewPostEx("7", kTitle, kBody, nullptr, id, true, ""));
+    ASSERT_TRUE(manager->metaWeblogNewPostEx("7", kTitle, kBody, nullptr, id, true, ""));
     const std::string head = m_peer.head(1).toStdString();
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "POST /RPC2 HTTP/1.0");
     EXPECT_NE(head.find("User-Agent: Pelora\n"), std::string::npos) << head;

@@ -16,22 +16,22 @@ BlogTestFolder::BlogTestFolder()
 {
     EXPECT_TRUE(m_dir.isValid());
     // The manager finds "Proxy.ini" beside the executable.
-    InitAppPathsFrom(fromQtPath(m_dir.filePath(QStringLiteral("Pelora"))), {"Pelora"});
+    initAppPathsFrom(fromQtPath(m_dir.filePath(QStringLiteral("Pelora"))), {"Pelora"});
     QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
     m_db = std::make_unique<SqliteDatabase>(m_dir.filePath(QStringLiteral("Data/Pelora.db")));
-    m_ids.SetDatabase(m_db.get());
-    CreateOrUpgradeSchema(m_ids);
+    m_ids.setDatabase(m_db.get());
+    createOrUpgradeSchema(m_ids);
     m_store = std::make_unique<SqlitePublisherStore>(*m_db);
 }
 
 BlogTestFolder::~BlogTestFolder()
 {
-    m_ids.SetDatabase(nullptr);
+    m_ids.setDatabase(nullptr);
 }
 
 int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
 {
-    const int32_t id = m_ids.NextNumber(dbTable::AutoNum);
+    const int32_t id = m_ids.nextNumber(dbTable::AutoNum);
     SqliteStatement s(*m_db,
                       "INSERT INTO Publishers (UniqueID, PublisherType, DisplayName, Host, Port, "
                       "EndPoint, BlogID, UName, PWD, URL, SupportedAPI, BlogAdminURL) "
@@ -43,7 +43,7 @@ int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
     s.bindText(5, pub.endPoint);
     s.bindText(6, pub.blogId);
     s.bindText(7, pub.user);
-    s.bindText(8, TPLRBlogManager::EncodePassword(pub.password));
+    s.bindText(8, BlogManager::encodePassword(pub.password));
     s.bindText(9, pub.url);
     s.bindInt(10, pub.api);
     s.bindText(11, pub.adminUrl);
@@ -51,7 +51,7 @@ int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
     return id;
 }
 
-TestPublisher wordPressPublisher(const WordPressPeer &wp, TSupportedAPI api)
+TestPublisher wordPressPublisher(const WordPressPeer &wp, ApiCode api)
 {
     const QUrl endpoint(wp.xmlrpc);
     TestPublisher pub;

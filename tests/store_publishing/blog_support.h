@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the blog manager tests:
-// - a program folder of its own (AppPath, "Proxy.ini") with a real database
+// - a program folder of its own (appPath(), "Proxy.ini") with a real database
 //   made by the schema, holding Publishers rows;
 // - the scripted XML-RPC peer, which records every request it receives.
 #include "platform/SqliteDatabase.h"
@@ -8,7 +8,7 @@
 #include "store_publishing/PublisherStore.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "platform/Http.h"
 #include "support/TempDir.h"
 
@@ -31,14 +31,14 @@ struct TestPublisher
     std::string blogId = "7";
     std::string user = "joe";
     std::string password = "s&cret";
-    TSupportedAPI api = SupportedApi::MetaWebLog;
+    ApiCode api = SupportedApi::MetaWebLog;
     std::string url;
     std::string adminUrl;
 };
 
 struct WordPressPeer;
 // A publisher row for the real WordPress blog of the tests, with the given API code.
-TestPublisher wordPressPublisher(const WordPressPeer &wp, TSupportedAPI api = SupportedApi::WordPress);
+TestPublisher wordPressPublisher(const WordPressPeer &wp, ApiCode api = SupportedApi::WordPress);
 
 class BlogTestFolder
 {
@@ -56,7 +56,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SqliteDatabase> m_db;
-    TtcDBISAMAutoNum m_ids;
+    IdGenerator m_ids;
     std::unique_ptr<SqlitePublisherStore> m_store;
 };
 

@@ -30,7 +30,7 @@ const std::string kWord = "Caf\xe9 \x80 \x8c &#20013;";
 // 中 as the program's reference again.
 const std::string kWordBack = kWord;
 
-class WordPressTest : public ::testing::TestWithParam<TSupportedAPI>
+class WordPressTest : public ::testing::TestWithParam<ApiCode>
 {
 protected:
     void SetUp() override
@@ -38,28 +38,28 @@ protected:
         m_wp = wordPressPeer();
         ASSERT_TRUE(m_wp.ok) << "the WordPress peer did not start";
         TestPublisher pub = wordPressPublisher(m_wp, GetParam());
-        pub.displayName = "Peer " + TPLRBlogManager::APIToName(GetParam());
+        pub.displayName = "Peer " + BlogManager::apiToName(GetParam());
         m_id = m_folder.addPublisher(pub);
-        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
+        m_manager = std::make_unique<BlogManager>(&m_folder.store());
     }
 
     // A call the program never makes, to look at what WordPress stored.
-    IRpcResult wpCall(const std::string &method, const std::vector<std::string> &head,
-                      const IRpcStruct &tail = nullptr)
+    RpcResultPtr wpCall(const std::string &method, const std::vector<std::string> &head,
+                      const RpcStructPtr &tail = nullptr)
     {
-        TRpcCaller caller;
+        RpcCaller caller;
         const QUrl endpoint(m_wp.xmlrpc);
-        caller.Host = endpoint.host().toStdString();
-        caller.Port = endpoint.port(80);
-        caller.EndPoint = endpoint.path().toStdString();
-        auto call = std::make_shared<TRpcFunction>();
-        call->SetMethodName(method);
+        caller.m_host = endpoint.host().toStdString();
+        caller.m_port = endpoint.port(80);
+        caller.m_endPoint = endpoint.path().toStdString();
+        auto call = std::make_shared<RpcFunction>();
+        call->setMethodName(method);
         for (const std::string &p : head)
-            call->AddString(p);
+            call->addString(p);
         if (tail)
-            call->AddStruct(tail);
-        IRpcResult r = caller.Execute(call);
-        EXPECT_FALSE(r->IsError()) << method << ": " << (r->IsError() ? r->GetErrorMessage() : "");
+            call->addStruct(tail);
+        RpcResultPtr r = caller.execute(call);
+        EXPECT_FALSE(r->isError()) << method << ": " << (r->isError() ? r->getErrorMessage() : "");
         return r;
     }
 
@@ -73,20 +73,20 @@ protected:
     // "PeerNews" and match nothing).
     void ensureCategory(const std::string &name)
     {
-        const IRpcArray list = wpCall("mt.getCategoryList", credentials())->GetArray();
-        for (int i = 0; i < list->Count(); ++i) {
-            if (TPLRBlogManager::GetStructString(*list->GetItem(i).GetStruct(), "categoryName") == name)
+        const RpcArrayPtr list = wpCall("mt.getCategoryList", credentials())->getArray();
+        for (int i = 0; i < list->count(); ++i) {
+            if (BlogManager::getStructString(*list->getItem(i).getStruct(), "categoryName") == name)
                 return;
         }
-        auto category = std::make_shared<TRpcStruct>();
-        category->AddString("name", name);
+        auto category = std::make_shared<RpcStruct>();
+        category->addString("name", name);
         wpCall("wp.newCategory", credentials(), category);
     }
 
     WordPressPeer m_wp;
     BlogTestFolder m_folder;
     int32_t m_id = 0;
-    std::unique_ptr<TPLRBlogManager> m_manager;
+    std::unique_ptr<BlogManager> m_manager;
 };
 
 // The id in "Content Published to PostID n".
@@ -99,37 +99,37 @@ std::string publishedId(const std::string &box)
 
 TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
 {
-    const TSupportedAPI api = GetParam();
-    TPLRBlogManager &m = *m_manager;
+    const ApiCode api = GetParam();
+    BlogManager &m = *m_manager;
     TestMessages messages;
     const std::string nonce = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 
     // Login and blogs.
-    ASSERT_TRUE(m.SelectPublisher(m_id));
-    EXPECT_TRUE(m.TestLogin());
-    TBlogger_UserBlogs blogs;
-    ASSERT_TRUE(m.Blogger_GetUsersBlogs(blogs));
+    ASSERT_TRUE(m.selectPublisher(m_id));
+    EXPECT_TRUE(m.testLogin());
+    UserBlogs blogs;
+    ASSERT_TRUE(m.bloggerGetUsersBlogs(blogs));
     EXPECT_EQ(blogs[0].blogid, m_wp.blogId.toStdString());
     EXPECT_EQ(blogs[0].url, m_wp.url.toStdString());
 
     // Categories, and the one the post goes into.
     CategoryList categories;
     CategoryList postCategories;
-    const bool byId = TPLRBlogManager::CategoryAPI(api) == ApiFamily::MovableType;
+    const bool byId = BlogManager::categoryApi(api) == ApiFamily::MovableType;
     if (byId) {
-        ASSERT_TRUE(m.GetCategoryNames(&categories, m_id));
+        ASSERT_TRUE(m.getCategoryNames(&categories, m_id));
         const auto news = std::find_if(categories.begin(), categories.end(),
                                        [](const CategoryEntry &c) { return c.name == "Peer News"; });
         ASSERT_NE(news, categories.end());
         EXPECT_GT(news->id, 1);
         postCategories = {*news};
-    } else if (TPLRBlogManager::CategoryAPI(api) == ApiFamily::MetaWeblog) {
+    } else if (BlogManager::categoryApi(api) == ApiFamily::MetaWeblog) {
         ensureCategory("Gazette");
-        ASSERT_TRUE(m.GetCategoryNames(&categories, m_id));
+        ASSERT_TRUE(m.getCategoryNames(&categories, m_id));
         EXPECT_NE(std::find(categories.begin(), categories.end(), CategoryEntry{"Gazette", 0}), categories.end());
         postCategories = {{"Gazette", 0}};
     } else {
-        EXPECT_FALSE(m.GetCategoryNames(&categories, m_id));
+        EXPECT_FALSE(m.getCategoryNames(&categories, m_id));
         ASSERT_EQ(messages.texts(), std::vector<std::string>{"Categories not supported by your current API."});
         messages.shown.clear();
     }
@@ -137,23 +137,23 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     // Publish, then read the post back.
     const std::string title = kWord + " " + nonce;
     const std::string body = "<p>" + kWord + "</p>\r\n<p>" + nonce + "</p>";
-    ASSERT_TRUE(m.PublishContent(title, body, postCategories.empty() ? nullptr : &postCategories, "", m_id));
+    ASSERT_TRUE(m.publishContent(title, body, postCategories.empty() ? nullptr : &postCategories, "", m_id));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
     const std::string postId = publishedId(messages.shown[0].text);
     const std::string bodyBack = "<p>" + kWordBack + "</p><p>" + nonce + "</p>";
 
     auto checkPost = [&](const std::string &expectTitle, const std::string &expectBody) {
-        if (TPLRBlogManager::PostAPI(api) == ApiFamily::Blogger1) {
-            TBlogger_GetPost post;
-            ASSERT_TRUE(m.Blogger_GetPost(postId, post));
+        if (BlogManager::postApi(api) == ApiFamily::Blogger1) {
+            BloggerPost post;
+            ASSERT_TRUE(m.bloggerGetPost(postId, post));
             EXPECT_EQ(post.postid, postId);
             EXPECT_EQ(post.title, expectTitle);
             // WordPress puts the post's category ids before the content.
             EXPECT_EQ(post.content, "<category>1</category>" + expectBody);
         } else {
-            TmetaWeblog_GetPost post;
-            ASSERT_TRUE(m.metaWeblog_GetPost(postId, post));
+            MetaWeblogPost post;
+            ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
             EXPECT_EQ(post.postid, postId);
             EXPECT_EQ(post.title, expectTitle);
             EXPECT_EQ(post.description, expectBody);
@@ -167,14 +167,14 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     // Update it.
     const std::string title2 = "Second " + title;
     const std::string body2 = "<p>Updated</p>\n" + body;
-    ASSERT_TRUE(m.UpdateContent(postId, title2, body2, postCategories.empty() ? nullptr : &postCategories, "", m_id));
+    ASSERT_TRUE(m.updateContent(postId, title2, body2, postCategories.empty() ? nullptr : &postCategories, "", m_id));
     checkPost("Second " + kWordBack + " " + nonce, "<p>Updated</p>" + bodyBack);
 
     // List recent posts.
-    Tmt_GetPostTitles titles;
-    ASSERT_TRUE(m.GetRecentPostTitles(m.BlogID, 10, titles, m_id));
+    PostTitles titles;
+    ASSERT_TRUE(m.getRecentPostTitles(m.m_blogId, 10, titles, m_id));
     const auto listed = std::find_if(titles.begin(), titles.end(),
-                                     [&](const Tmt_GetPostTitle &t) { return t.postid == postId; });
+                                     [&](const PostTitle &t) { return t.postid == postId; });
     ASSERT_NE(listed, titles.end());
     EXPECT_EQ(listed->title, "Second " + kWordBack + " " + nonce);
     EXPECT_EQ(listed->userid, "1");
@@ -185,7 +185,7 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(png, "PNG"));
     std::string address;
-    ASSERT_TRUE(m.UploadLocalFile(m.BlogID, "", fromQtPath(png), address));
+    ASSERT_TRUE(m.uploadLocalFile(m.m_blogId, "", fromQtPath(png), address));
     EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
     http::Request get;
     get.url = address;
@@ -193,26 +193,26 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     EXPECT_EQ(served.statusCode, 200);
     EXPECT_EQ(served.body, readFileBytes(png).toStdString());
 
-    auto filter = std::make_shared<TRpcStruct>();
-    filter->AddInteger("number", 100);
-    filter->AddString("mime_type", "image/png");
-    const IRpcArray media = wpCall("wp.getMediaLibrary", credentials(), filter)->GetArray();
-    IRpcStruct stored;
-    for (int i = 0; i < media->Count(); ++i) {
-        const IRpcStruct item = media->GetItem(i).GetStruct();
-        if (TPLRBlogManager::GetStructString(*item, "link") == address)
+    auto filter = std::make_shared<RpcStruct>();
+    filter->addInteger("number", 100);
+    filter->addString("mime_type", "image/png");
+    const RpcArrayPtr media = wpCall("wp.getMediaLibrary", credentials(), filter)->getArray();
+    RpcStructPtr stored;
+    for (int i = 0; i < media->count(); ++i) {
+        const RpcStructPtr item = media->getItem(i).getStruct();
+        if (BlogManager::getStructString(*item, "link") == address)
             stored = item;
     }
     ASSERT_TRUE(stored) << "the upload is not in the media library as image/png";
-    EXPECT_EQ(TPLRBlogManager::GetStructString(*stored, "type"), "image/png");
+    EXPECT_EQ(BlogManager::getStructString(*stored, "type"), "image/png");
     // Only images get their sizes measured.
-    const IRpcStruct metadata = stored->GetItemByName("metadata").GetStruct();
-    EXPECT_EQ(metadata->GetItemByName("width").GetInteger(), 4);
+    const RpcStructPtr metadata = stored->getItemByName("metadata").getStruct();
+    EXPECT_EQ(metadata->getItemByName("width").getInteger(), 4);
 
     // Delete: WordPress moves the post to the trash.
-    EXPECT_TRUE(m.DeleteContent(postId, m_id));
-    const IRpcResult trashed = wpCall("metaWeblog.getPost", {postId, m_wp.user.toStdString(), m_wp.password.toStdString()});
-    EXPECT_EQ(TPLRBlogManager::GetStructString(*trashed->GetStruct(), "post_status"), "trash");
+    EXPECT_TRUE(m.deleteContent(postId, m_id));
+    const RpcResultPtr trashed = wpCall("metaWeblog.getPost", {postId, m_wp.user.toStdString(), m_wp.password.toStdString()});
+    EXPECT_EQ(BlogManager::getStructString(*trashed->getStruct(), "post_status"), "trash");
 
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID " + postId,
                                                           "Content updated on server."}));
@@ -243,8 +243,8 @@ std::vector<std::string> texts(const QJsonValue &array)
 // back again. WordPress's own view is taken by Python and by its search page.
 TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
 {
-    const TSupportedAPI api = GetParam();
-    TPLRBlogManager &m = *m_manager;
+    const ApiCode api = GetParam();
+    BlogManager &m = *m_manager;
     TestMessages messages;
     const QString word = QString::fromUtf8("Caf\u00e9 \u20ac \u0152 \u0142 \u0416 \u4e2d\u6587 \U0001F600");
     // The program's own form: the code page, and references for the rest.
@@ -253,7 +253,7 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
     const QString endpoint = m_wp.xmlrpc, user = m_wp.user, password = m_wp.password;
 
-    const bool hasCategories = TPLRBlogManager::PostAPI(api) != ApiFamily::Blogger1;
+    const bool hasCategories = BlogManager::postApi(api) != ApiFamily::Blogger1;
     CategoryList categories;
     if (hasCategories) {
         const QString categoryId = wpCheck({QStringLiteral("category"), endpoint, user, password, word})
@@ -261,11 +261,11 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
         ASSERT_FALSE(categoryId.isEmpty());
         // As the user would pick it: from the program's own list.
         CategoryList listed;
-        ASSERT_TRUE(m.GetCategoryNames(&listed, m_id)) << messages.texts().front();
+        ASSERT_TRUE(m.getCategoryNames(&listed, m_id)) << messages.texts().front();
         const auto it = std::find_if(listed.begin(), listed.end(), [&](const CategoryEntry &c) { return c.name == inside; });
         ASSERT_NE(it, listed.end()) << "the category is listed as the server holds it";
         categories = {*it};
-        if (TPLRBlogManager::CategoryAPI(api) == ApiFamily::MovableType) {
+        if (BlogManager::categoryApi(api) == ApiFamily::MovableType) {
             EXPECT_EQ(std::to_string(it->id), categoryId.toStdString());
         }
     }
@@ -274,7 +274,7 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     const std::string tags = inside + ", second tag";
 
     std::string postId;
-    ASSERT_TRUE(m.PublishContent(title, body, hasCategories ? &categories : nullptr, tags, m_id, &postId))
+    ASSERT_TRUE(m.publishContent(title, body, hasCategories ? &categories : nullptr, tags, m_id, &postId))
         << messages.texts().back();
     ASSERT_FALSE(postId.empty());
 
@@ -306,32 +306,32 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     std::string readTitle, readTags;
     CategoryList readCategories;
     if (hasCategories) {
-        TmetaWeblog_GetPost post;
-        ASSERT_TRUE(m.metaWeblog_GetPost(postId, post));
+        MetaWeblogPost post;
+        ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
         readTitle = post.title;
-        readTags = post.Extension.mt_keywords;
-        for (const Tmt_CategoryItem &c : post.categories)
+        readTags = post.extension.mt_keywords;
+        for (const MtCategory &c : post.categories)
             readCategories.push_back({c.categoryName, std::max(0, rtl::strToIntDef(c.categoryId, 0))});
         EXPECT_EQ(readTags, tags);
         ASSERT_EQ(readCategories.size(), 1u);
         EXPECT_EQ(readCategories[0].name, inside);
     } else {
-        TBlogger_GetPost post;
-        ASSERT_TRUE(m.Blogger_GetPost(postId, post));
+        BloggerPost post;
+        ASSERT_TRUE(m.bloggerGetPost(postId, post));
         readTitle = post.title;
     }
     EXPECT_EQ(readTitle, title);
     const std::string body2 = "<p>" + inside + " updated a line\nbreak inside a sentence</p><pre>line1\nline2</pre>";
-    ASSERT_TRUE(m.UpdateContent(postId, readTitle, body2, hasCategories ? &readCategories : nullptr, readTags, m_id))
+    ASSERT_TRUE(m.updateContent(postId, readTitle, body2, hasCategories ? &readCategories : nullptr, readTags, m_id))
         << messages.texts().back();
     checkOnWordPress(QStringLiteral("updated"));
-    EXPECT_TRUE(m.DeleteContent(postId, m_id));
+    EXPECT_TRUE(m.deleteContent(postId, m_id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Blog, WordPressTest,
                          ::testing::Values(SupportedApi::Blogger, SupportedApi::MetaWebLog,
                                            SupportedApi::MovableType, SupportedApi::WordPress),
-                         [](const ::testing::TestParamInfo<TSupportedAPI> &info) {
+                         [](const ::testing::TestParamInfo<ApiCode> &info) {
                              switch (info.param) {
                              case SupportedApi::Blogger: return std::string("Blogger");
                              case SupportedApi::MetaWebLog: return std::string("MetaWeblog");

@@ -1,6 +1,6 @@
 #include "foundation/AppPaths.h"
-#include "foundation/AutoNum.h"
-#include "foundation/PlrIni.h"
+#include "foundation/IdGenerator.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "platform/ErrorHandling.h"
 #include "platform/SqliteDatabase.h"
@@ -32,24 +32,24 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path().toStdString() + "/";
-        InitAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
-        CreatePlrINI();
+        initAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
+        createProgramSettings();
     }
     void TearDown() override
     {
         m_dm.reset();
-        FreePlrINI();
+        freeProgramSettings();
     }
-    Tdm_Pelora &dm()
+    DataModule &dm()
     {
         if (!m_dm)
-            m_dm = std::make_unique<Tdm_Pelora>();
+            m_dm = std::make_unique<DataModule>();
         return *m_dm;
     }
 
     QTemporaryDir m_dir;
     std::string m_folder;
-    std::unique_ptr<Tdm_Pelora> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 };
 
 TEST_F(DataModuleTest, FreshFolderGetsTablesFirstFolderAndBlogManager)
@@ -57,34 +57,34 @@ TEST_F(DataModuleTest, FreshFolderGetsTablesFirstFolderAndBlogManager)
     dm();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(m_folder + "Data/PLRDB.sqlite")));
     EXPECT_TRUE(QDir(QString::fromStdString(m_folder + "DropData")).exists());
-    ASSERT_NE(PLRBlogManager, nullptr);
-    ASSERT_EQ(RowCount(dm().Database(), dbTable::Library), 1);
-    SqliteStatement s(dm().Database(), "SELECT UniqueID, ParentID, ItemType, Title FROM Library");
+    ASSERT_NE(blogManager(), nullptr);
+    ASSERT_EQ(rowCount(dm().database(), dbTable::Library), 1);
+    SqliteStatement s(dm().database(), "SELECT UniqueID, ParentID, ItemType, Title FROM Library");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.columnInt(0), 1007) << "the first id after the six seed styles";
     EXPECT_EQ(s.columnInt(1), -1);
     EXPECT_EQ(s.columnInt(2), 0);
     EXPECT_EQ(s.columnText(3), "New Folder");
     s.reset();
-    const auto style = ReadRow(dm().Database(), dbTable::PublishStyles, dm().CurrentPublishStyle());
+    const auto style = readRow(dm().database(), dbTable::PublishStyles, dm().currentPublishStyle());
     ASSERT_TRUE(style);
     EXPECT_EQ(style->asText(dbField::DisplayName), "Simple");
 
     // A second module over the same folder adds no second folder row.
     m_dm.reset();
-    EXPECT_EQ(PLRBlogManager, nullptr);
+    EXPECT_EQ(blogManager(), nullptr);
     dm();
-    EXPECT_EQ(RowCount(dm().Database(), dbTable::Library), 1);
+    EXPECT_EQ(rowCount(dm().database(), dbTable::Library), 1);
 }
 
 TEST_F(DataModuleTest, NewRowsGetIdsAndDefaults)
 {
     dm();
-    PlrINI->ImgDropResponse = 1;
-    DataRow pub = DoNewRecord(dbTable::Publishers);
+    programSettings()->m_imgDropResponse = 1;
+    DataRow pub = doNewRecord(dbTable::Publishers);
     const int64_t pubId = pub.asInt(dbField::UniqueID);
-    PostNewRow(dm().Database(), pub);
-    const auto p = ReadRow(dm().Database(), dbTable::Publishers, pubId);
+    postNewRow(dm().database(), pub);
+    const auto p = readRow(dm().database(), dbTable::Publishers, pubId);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->asText(dbField::DisplayName), "New Publisher");
     EXPECT_EQ(p->asInt(dbField::PublisherType), 1);
@@ -93,13 +93,13 @@ TEST_F(DataModuleTest, NewRowsGetIdsAndDefaults)
                           dbField::URL, dbField::SupportedAPI, dbField::BlogAdminURL})
         EXPECT_TRUE(p->isNull(c)) << c;
 
-    DataRow item = DoNewRecord(dbTable::WorkPad);
+    DataRow item = doNewRecord(dbTable::WorkPad);
     const int64_t itemId = item.asInt(dbField::UniqueID);
     EXPECT_GT(itemId, pubId);
     item.set(dbField::LibraryID, int64_t{5});
     item.set(dbField::IsModified, int64_t{0});
-    PostNewRow(dm().Database(), item);
-    auto w = ReadRow(dm().Database(), dbTable::WorkPad, itemId);
+    postNewRow(dm().database(), item);
+    auto w = readRow(dm().database(), dbTable::WorkPad, itemId);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->asInt(dbField::ItemType), -1);
     EXPECT_EQ(w->asInt(dbField::ShowIMGAsAnchor), 1);
@@ -109,20 +109,20 @@ TEST_F(DataModuleTest, NewRowsGetIdsAndDefaults)
 
     DataRow edit(dbTable::WorkPad);
     edit.set(dbField::Title, std::string("Caf\xe9 \x80"));
-    PostEditedRow(dm().Database(), edit, itemId);
-    w = ReadRow(dm().Database(), dbTable::WorkPad, itemId);
+    postEditedRow(dm().database(), edit, itemId);
+    w = readRow(dm().database(), dbTable::WorkPad, itemId);
     EXPECT_EQ(w->asInt(dbField::IsModified), 1) << "an edited row is modified";
     EXPECT_EQ(w->asText(dbField::Title), "Caf\xe9 \x80");
 
-    DataRow own = DoNewRecord(dbTable::WorkPad);
+    DataRow own = doNewRecord(dbTable::WorkPad);
     own.set(dbField::LibraryID, int64_t{-1});
     const int64_t ownId = own.asInt(dbField::UniqueID);
-    PostNewRow(dm().Database(), own);
-    EXPECT_EQ(ReadRow(dm().Database(), dbTable::WorkPad, ownId)->asInt(dbField::IsModified), 1);
+    postNewRow(dm().database(), own);
+    EXPECT_EQ(readRow(dm().database(), dbTable::WorkPad, ownId)->asInt(dbField::IsModified), 1);
 
-    const DataRow style = DoNewRecord(dbTable::PublishStyles);
+    const DataRow style = doNewRecord(dbTable::PublishStyles);
     EXPECT_EQ(style.asText(dbField::DisplayName), "New Style");
-    EXPECT_EQ(style.asText(dbField::HTMLFooter), std::string(PoweredByLine) + "\r\n</BODY></HTML>");
+    EXPECT_EQ(style.asText(dbField::HTMLFooter), std::string(poweredByLine) + "\r\n</BODY></HTML>");
     EXPECT_TRUE(style.isNull(dbField::HTMLPrvHead));
 }
 
@@ -132,24 +132,24 @@ TEST_F(DataModuleTest, PasswordAndApiFieldTexts)
     const std::string passwords[] = {"", "secret", std::string(40, 'x'),
                                      "P\xe9ss w\x80rd 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"};
     for (const std::string &clear : passwords) {
-        const FieldValue stored = tbl_PublishersPWDSetText(clear);
+        const FieldValue stored = setPasswordText(clear);
         const std::string &raw = std::get<std::string>(stored);
         EXPECT_EQ(raw.size(), clear.size());
         if (clear.size() > 3) {
             EXPECT_NE(raw, clear);
         }
         // Through the database and back.
-        DataRow pub = DoNewRecord(dbTable::Publishers);
+        DataRow pub = doNewRecord(dbTable::Publishers);
         pub.set(dbField::PWD, stored);
         const int64_t id = pub.asInt(dbField::UniqueID);
-        PostNewRow(dm().Database(), pub);
-        const auto back = ReadRow(dm().Database(), dbTable::Publishers, id);
-        EXPECT_EQ(tbl_PublishersPWDGetText(back->get(dbField::PWD)), clear);
+        postNewRow(dm().database(), pub);
+        const auto back = readRow(dm().database(), dbTable::Publishers, id);
+        EXPECT_EQ(passwordText(back->get(dbField::PWD)), clear);
     }
-    EXPECT_EQ(std::get<int64_t>(tbl_PublishersSupportedAPISetText("MetaWebLog API")), 2);
-    EXPECT_EQ(std::get<int64_t>(tbl_PublishersSupportedAPISetText("No Such API")), 0);
-    EXPECT_EQ(tbl_PublishersSupportedAPIGetText(int64_t{0}), "(None)");
-    EXPECT_EQ(tbl_PublishersSupportedAPIGetText(FieldValue{}), "(None)");
+    EXPECT_EQ(std::get<int64_t>(setSupportedApiText("MetaWebLog API")), 2);
+    EXPECT_EQ(std::get<int64_t>(setSupportedApiText("No Such API")), 0);
+    EXPECT_EQ(supportedApiText(int64_t{0}), "(None)");
+    EXPECT_EQ(supportedApiText(FieldValue{}), "(None)");
 }
 
 TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
@@ -158,8 +158,8 @@ TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
     TestMessages messages;
     std::vector<std::string> crashes;
     setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
-    guarded([] { throw EPLRReturnException("denied", 4); });
-    guarded([] { throw EPLRCallerException("Publisher not configured"); });
+    guarded([] { throw ServerFaultError("denied", 4); });
+    guarded([] { throw CallerError("Publisher not configured"); });
     guarded([] { throw std::runtime_error("disk full"); });
     setCrashReporter({});
     ASSERT_EQ(messages.shown.size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
     m_dm.reset();
     std::vector<std::string> later;
     setCrashReporter([&](const std::string &m, const std::string &) { later.push_back(m); });
-    guarded([] { throw EPLRReturnException("denied", 4); });
+    guarded([] { throw ServerFaultError("denied", 4); });
     setCrashReporter({});
     EXPECT_EQ(later, std::vector<std::string>{"denied"});
 }
@@ -186,15 +186,15 @@ TEST_F(DataModuleTest, ADeleteWhileTheDatabaseIsBusyIsAnErrorBox)
     TestMessages messages;
     std::vector<std::string> crashes;
     setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
-    DataRow publisher = DoNewRecord(dbTable::Publishers);
+    DataRow publisher = doNewRecord(dbTable::Publishers);
     const int64_t id = publisher.asInt(dbField::UniqueID);
-    PostNewRow(dm().Database(), publisher);
+    postNewRow(dm().database(), publisher);
 
-    SqliteDatabase other(dm().Database().fileName());
+    SqliteDatabase other(dm().database().fileName());
     {
         SqliteTransaction writer(other);  // another window writing
-        dm().Database().setBusyTimeout(100);
-        PublishersModel model(dm().Database());
+        dm().database().setBusyTimeout(100);
+        PublishersModel model(dm().database());
         guarded([&] { model.deleteRow(id); });  // as the dialog's Delete runs it
     }
     setCrashReporter({});
@@ -205,7 +205,7 @@ TEST_F(DataModuleTest, ADeleteWhileTheDatabaseIsBusyIsAnErrorBox)
     EXPECT_NE(text.find(m_folder + "Data/PLRDB.sqlite"), std::string::npos) << text;
     EXPECT_NE(text.find("database is locked"), std::string::npos) << text;
     EXPECT_NE(text.find("Another Pelora window is writing to it"), std::string::npos) << text;
-    EXPECT_TRUE(ReadRow(dm().Database(), dbTable::Publishers, id)) << "nothing was deleted";
+    EXPECT_TRUE(readRow(dm().database(), dbTable::Publishers, id)) << "nothing was deleted";
 }
 
 // A database file that cannot be written opens for reading; its first write
@@ -237,7 +237,7 @@ TEST_F(DataModuleTest, TheFirstWriteToAReadOnlyDatabaseIsAnErrorBox)
     std::vector<std::string> crashes;
     setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
     guarded([&] { dm(); });
-    guarded([&] { PostNewRow(dm().Database(), DoNewRecord(dbTable::Publishers)); });
+    guarded([&] { postNewRow(dm().database(), doNewRecord(dbTable::Publishers)); });
     setCrashReporter({});
     EXPECT_TRUE(crashes.empty()) << crashes.front();
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -251,8 +251,8 @@ TEST_F(DataModuleTest, TheFirstWriteToAReadOnlyDatabaseIsAnErrorBox)
 TEST(EditorLaunch, ArgumentsKeepTheQuotesInsideTheValue)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(EditorLaunchArguments(-1, false), (V{"-a=Editor", "-p=\"-1\""}));
-    EXPECT_EQ(EditorLaunchArguments(-2, true), (V{"-a=Editor", "-p=\"-2\"", "-tc_debug"}));
+    EXPECT_EQ(editorLaunchArguments(-1, false), (V{"-a=Editor", "-p=\"-1\""}));
+    EXPECT_EQ(editorLaunchArguments(-2, true), (V{"-a=Editor", "-p=\"-2\"", "-tc_debug"}));
 }
 
 // The child really receives those arguments: a stand-in program records its
@@ -262,9 +262,9 @@ TEST_F(DataModuleTest, LaunchEditorStartsTheExecutableWithExactArguments)
     dm();
     const QString exe = installProgramInto(m_dir.path(), QStringLiteral(ARGS_RECORDER));
     const QString out = m_dir.filePath(QStringLiteral("cmdline"));
-    InitAppPathsFrom(exe.toStdString(), {exe.toStdString(), "-tc_debug"});
+    initAppPathsFrom(exe.toStdString(), {exe.toStdString(), "-tc_debug"});
     qputenv("PELORA_ARGS_OUT", QFile::encodeName(out));
-    dm().LaunchEditor(-1);
+    dm().launchEditor(-1);
     QDeadlineTimer deadline(20000);
     while (readFileBytes(out).isEmpty() && !deadline.hasExpired())
         QTest::qWait(20);
@@ -278,22 +278,22 @@ TEST_F(DataModuleTest, LaunchEditorStartsTheExecutableWithExactArguments)
 
 TEST(PostHtml, BlankPostWithAndWithoutThePoweredByLine)
 {
-    CreatePlrINI(QDir::tempPath().toStdString() + "/pelora-no-such-ini.ini");
-    PlrINI->IncludePoweredBy = false;
-    EXPECT_EQ(BlankPostHTML(), "<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n</BODY></HTML>");
-    PlrINI->IncludePoweredBy = true;
-    EXPECT_EQ(BlankPostHTML(), std::string("<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n<DIV>&nbsp;</DIV>")
-                                   + PoweredByLine + "\r\n</BODY></HTML>");
-    FreePlrINI();
+    createProgramSettings(QDir::tempPath().toStdString() + "/pelora-no-such-ini.ini");
+    programSettings()->m_includePoweredBy = false;
+    EXPECT_EQ(blankPostHtml(), "<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n</BODY></HTML>");
+    programSettings()->m_includePoweredBy = true;
+    EXPECT_EQ(blankPostHtml(), std::string("<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n<DIV>&nbsp;</DIV>")
+                                   + poweredByLine + "\r\n</BODY></HTML>");
+    freeProgramSettings();
 }
 
 TEST(DateTexts, ShortDateAndTwelveHourTime)
 {
     const QDateTime t(QDate(2007, 6, 4), QTime(13, 5, 9));
-    EXPECT_EQ(DateTimeToStr(t), "06/04/2007 1:05 PM");
-    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 30))), "06/04/2007 12:30 AM");
-    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 0))), "06/04/2007");
-    EXPECT_EQ(DateTimeToStr(QDateTime()), "");
+    EXPECT_EQ(dateTimeToStr(t), "06/04/2007 1:05 PM");
+    EXPECT_EQ(dateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 30))), "06/04/2007 12:30 AM");
+    EXPECT_EQ(dateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 0))), "06/04/2007");
+    EXPECT_EQ(dateTimeToStr(QDateTime()), "");
 }
 
 // Two processes open one Data folder at the same time; both succeed and the

@@ -1,6 +1,6 @@
 // Opens the data module beside itself and prints the number of Library rows.
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
@@ -12,15 +12,15 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    InitAppPaths();
-    CreatePlrINI();
+    initAppPaths();
+    createProgramSettings();
     try {
-        Tdm_Pelora dm;
-        std::printf("%lld\n", static_cast<long long>(RowCount(dm.Database(), dbTable::Library)));
+        DataModule dm;
+        std::printf("%lld\n", static_cast<long long>(rowCount(dm.database(), dbTable::Library)));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    FreePlrINI();
+    freeProgramSettings();
     return 0;
 }

@@ -13,11 +13,11 @@ namespace {
 
 struct Expect
 {
-    Expect(TSupportedAPI code_ = 0, std::string endPoint_ = {}, std::string blogId_ = {}, int port_ = 0,
+    Expect(ApiCode code_ = 0, std::string endPoint_ = {}, std::string blogId_ = {}, int port_ = 0,
            bool manualSetup_ = false)
         : code(code_), endPoint(std::move(endPoint_)), blogId(std::move(blogId_)), port(port_),
           manualSetup(manualSetup_) {}
-    TSupportedAPI code = 0;
+    ApiCode code = 0;
     std::string endPoint;
     std::string blogId;
     int port = 0;
@@ -63,9 +63,9 @@ TEST(BlogDiscoveryRules, GeneratorTag)
         {"WordPress over https", "<meta name=\"generator\" content=\"WordPress\">", "https://secure.example/",
          {13, "secure.example/xmlrpc.php", "", 443, true}},
         {"Blogger in any case", "<meta name=\"generator\" content=\"BLOGGER\">", "http://x.example/",
-         {10, BloggerEndPoint}},
+         {10, bloggerEndPoint}},
         {"TypePad's home page", "<meta name=\"generator\" content=\"http://www.TypePad.com/\">", "http://x.example/",
-         {12, TypePadEndPoint}},
+         {12, typePadEndPoint}},
         {"single quotes are not the generator", "<meta name='generator' content='WordPress'>", "http://x.example/", {}},
         {"another case of the name is not", "<meta name=\"Generator\" content=\"WordPress\">", "http://x.example/", {}},
         {"another engine", "<meta name=\"generator\" content=\"Hugo 0.1\">", "http://x.example/", {}},
@@ -73,16 +73,16 @@ TEST(BlogDiscoveryRules, GeneratorTag)
         {"no tag around the text", "name=\"generator\" content=\"WordPress\"", "http://x.example/", {}},
     };
     for (const Row &row : rows)
-        expectResult(GeneratorRule(row.page, row.address), row.expect, row.name);
+        expectResult(generatorRule(row.page, row.address), row.expect, row.name);
 }
 
 TEST(BlogDiscoveryRules, EditURILink)
 {
     const std::string page = "<link rel=\"alternate\" href=\"/feed\" /><link rel=\"EditURI\" type=\"application/rsd+xml\" "
                              "title=\"RSD\" href=\"http://h.example/xmlrpc.php?rsd\" />";
-    EXPECT_EQ(EditURIOf(page), "http://h.example/xmlrpc.php?rsd");
-    EXPECT_EQ(EditURIOf("<link rel=\"edituri\" href=\"http://h.example/rsd\">"), "");
-    EXPECT_EQ(EditURIOf("<link rel=\"EditURI\">"), "");
+    EXPECT_EQ(editUriOf(page), "http://h.example/xmlrpc.php?rsd");
+    EXPECT_EQ(editUriOf("<link rel=\"edituri\" href=\"http://h.example/rsd\">"), "");
+    EXPECT_EQ(editUriOf("<link rel=\"EditURI\">"), "");
 }
 
 TEST(BlogDiscoveryRules, RsdDocument)
@@ -136,13 +136,13 @@ TEST(BlogDiscoveryRules, RsdDocument)
          {2, "http://[::1]:8089/xmlrpc.php", "1", 8089}},
     };
     for (const Row &row : rows)
-        expectResult(ReadRSD(row.document), row.expect, row.name);
-    EXPECT_THROW(ReadRSD("<rsd><service><engineName>Blogger</service>"), std::runtime_error);
+        expectResult(readRsd(row.document), row.expect, row.name);
+    EXPECT_THROW(readRsd("<rsd><service><engineName>Blogger</service>"), std::runtime_error);
 }
 
 TEST(BlogDiscoveryRules, HostedServicesAndAddresses)
 {
-    struct Row { const char *address; TSupportedAPI code; };
+    struct Row { const char *address; ApiCode code; };
     const Row rows[] = {
         {"http://joe.blogware.com/", 11},
         {"http://joe.BlogHarbor.com/blog", 16},
@@ -155,16 +155,16 @@ TEST(BlogDiscoveryRules, HostedServicesAndAddresses)
         {"http://blog.example/", 0},
     };
     for (const Row &row : rows) {
-        const DiscoveryResult r = HostedServiceOf(row.address);
+        const DiscoveryResult r = hostedServiceOf(row.address);
         EXPECT_EQ(r.code, row.code) << row.address;
-        EXPECT_EQ(r.endPoint, FixedEndPointOf(row.code).value_or("")) << row.address;
+        EXPECT_EQ(r.endPoint, fixedEndPointOf(row.code).value_or("")) << row.address;
     }
-    EXPECT_EQ(NormalizeDiscoveryAddress("  blog.example/x "), "http://blog.example/x");
-    EXPECT_EQ(NormalizeDiscoveryAddress("https://blog.example/"), "https://blog.example/");
-    EXPECT_EQ(NormalizeDiscoveryAddress(" \t "), "");
-    EXPECT_EQ(HostWithoutPort("127.0.0.1:8089"), "127.0.0.1");
-    EXPECT_EQ(HostWithoutPort("host:"), "host:");
-    EXPECT_EQ(HostWithoutPort("host"), "host");
+    EXPECT_EQ(normalizeDiscoveryAddress("  blog.example/x "), "http://blog.example/x");
+    EXPECT_EQ(normalizeDiscoveryAddress("https://blog.example/"), "https://blog.example/");
+    EXPECT_EQ(normalizeDiscoveryAddress(" \t "), "");
+    EXPECT_EQ(hostWithoutPort("127.0.0.1:8089"), "127.0.0.1");
+    EXPECT_EQ(hostWithoutPort("host:"), "host:");
+    EXPECT_EQ(hostWithoutPort("host"), "host");
 }
 
 TEST(BlogDiscoveryRules, EndPointPorts)
@@ -183,16 +183,16 @@ TEST(BlogDiscoveryRules, EndPointPorts)
         {"www.blogger.com/api", 80, "www.blogger.com"},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(EndPointPort(row.endPoint), row.port) << row.endPoint;
+        EXPECT_EQ(endPointPort(row.endPoint), row.port) << row.endPoint;
         std::string host, path;
-        TPLRBlogManager::SplitURL(row.endPoint, host, path);
-        EXPECT_EQ(HostWithoutPort(host), row.host) << row.endPoint;
+        BlogManager::splitUrl(row.endPoint, host, path);
+        EXPECT_EQ(hostWithoutPort(host), row.host) << row.endPoint;
     }
 }
 
 TEST(BlogDiscoveryRules, AdminAddresses)
 {
-    struct Row { TSupportedAPI code; std::optional<std::string> admin; };
+    struct Row { ApiCode code; std::optional<std::string> admin; };
     const std::string url = "http://blog.example/me/";
     const Row rows[] = {
         {10, "http://www.blogger.com/home"},
@@ -206,7 +206,7 @@ TEST(BlogDiscoveryRules, AdminAddresses)
         {1, std::nullopt},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(AdminURLFor(row.code, url, "B7"), row.admin) << row.code;
+        EXPECT_EQ(adminUrlFor(row.code, url, "B7"), row.admin) << row.code;
 }
 
 // --- Over the scripted web site ----------------------------------------------------
@@ -264,7 +264,7 @@ TEST_F(SiteDiscovery, OddSites)
         for (const SitePeer::Route &r : row.routes)
             site().route(r);
         int fetched = 0;
-        const DiscoveryResult r = DiscoverBlog(site().url("/"), true, FetchDiscoveryPage, [&] { ++fetched; });
+        const DiscoveryResult r = discoverBlog(site().url("/"), true, fetchDiscoveryPage, [&] { ++fetched; });
         expectResult(r, row.expect, row.name);
         EXPECT_FALSE(r.userName) << row.name;
     }
@@ -275,7 +275,7 @@ TEST_F(SiteDiscovery, RequestsCarryTheDiscoveryHeaders)
     site().route({"/", page(editUri(site().url("/rsd.xml")))});
     site().route({"/rsd.xml", "<rsd/>"});
     int fetched = 0;
-    DiscoverBlog(site().url("/"), true, FetchDiscoveryPage, [&] { ++fetched; });
+    discoverBlog(site().url("/"), true, fetchDiscoveryPage, [&] { ++fetched; });
     EXPECT_EQ(fetched, 2);
     const std::string headers = "\tMozilla/3.0 (compatible; Pelora)\ttext/html, */*\ttext/html";
     EXPECT_EQ(site().requests(), (std::vector<std::string>{"GET /" + headers, "GET /rsd.xml" + headers}));
@@ -284,18 +284,18 @@ TEST_F(SiteDiscovery, RequestsCarryTheDiscoveryHeaders)
 TEST_F(SiteDiscovery, HostedDomainsNeedNoRequest)
 {
     // The domain stands in the path, so a request would reach this site.
-    const DiscoveryResult r = DiscoverBlog(site().url("/joe.typepad.com/"), true);
+    const DiscoveryResult r = discoverBlog(site().url("/joe.typepad.com/"), true);
     EXPECT_EQ(r.code, 12);
-    EXPECT_EQ(r.endPoint, TypePadEndPoint);
+    EXPECT_EQ(r.endPoint, typePadEndPoint);
     EXPECT_EQ(r.userName, std::optional<std::string>("127"));
-    EXPECT_FALSE(DiscoverBlog(site().url("/joe.typepad.com/"), false).userName);
+    EXPECT_FALSE(discoverBlog(site().url("/joe.typepad.com/"), false).userName);
     EXPECT_TRUE(site().requests().empty());
 }
 
 TEST_F(SiteDiscovery, NoServerListening)
 {
     // Port 1 of the loopback: the connection is refused.
-    EXPECT_EQ(DiscoverBlog("http://127.0.0.1:1/", true).code, 0);
+    EXPECT_EQ(discoverBlog("http://127.0.0.1:1/", true).code, 0);
 }
 
 } // namespace

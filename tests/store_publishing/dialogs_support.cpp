@@ -1,7 +1,7 @@
 #include "dialogs_support.h"
 
 #include "foundation/AppPaths.h"
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 #include "foundation/Schema.h"
 #include "platform/Http.h"
 
@@ -14,37 +14,37 @@ DialogsFolder::DialogsFolder()
 {
     EXPECT_TRUE(m_dir.isValid());
     // "Proxy.ini" and the Data folder live beside the executable.
-    InitAppPathsFrom(fromQtPath(m_dir.filePath(QStringLiteral("Pelora"))), {"Pelora"});
+    initAppPathsFrom(fromQtPath(m_dir.filePath(QStringLiteral("Pelora"))), {"Pelora"});
     QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
     m_db = std::make_unique<SqliteDatabase>(m_dir.filePath(QStringLiteral("Data/PLRDB.sqlite")));
-    DBISAMAutoNum->SetDatabase(m_db.get());
-    CreateOrUpgradeSchema(*DBISAMAutoNum);
+    idGenerator()->setDatabase(m_db.get());
+    createOrUpgradeSchema(*idGenerator());
     m_store = std::make_unique<SqlitePublisherStore>(*m_db);
-    CreatePLRBlogManager(m_store.get());
+    createBlogManager(m_store.get());
 }
 
 DialogsFolder::~DialogsFolder()
 {
     setBlogDialogs({});
-    FreePLRBlogManager();
-    DBISAMAutoNum->SetDatabase(nullptr);
+    freeBlogManager();
+    idGenerator()->setDatabase(nullptr);
 }
 
-int64_t DialogsFolder::addPublisher(const std::string &displayName, TSupportedAPI api, const std::string &host,
+int64_t DialogsFolder::addPublisher(const std::string &displayName, ApiCode api, const std::string &host,
                                     const std::string &password)
 {
-    DataRow row = DoNewRecord(dbTable::Publishers);
+    DataRow row = doNewRecord(dbTable::Publishers);
     row.set(dbField::DisplayName, displayName);
     row.set(dbField::SupportedAPI, int64_t{api});
     row.set(dbField::Host, host);
     row.set(dbField::EndPoint, std::string("/xmlrpc"));
     row.set(dbField::Port, int64_t{SitePeer::instance().port()});
     row.set(dbField::UName, std::string("joe"));
-    row.set(dbField::PWD, tbl_PublishersPWDSetText(password));
+    row.set(dbField::PWD, setPasswordText(password));
     row.set(dbField::URL, SitePeer::instance().url("/"));
     row.set(dbField::BlogID, std::string("b1"));
     const int64_t id = row.asInt(dbField::UniqueID);
-    PostNewRow(*m_db, std::move(row));
+    postNewRow(*m_db, std::move(row));
     return id;
 }
 

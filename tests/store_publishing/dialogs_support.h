@@ -33,7 +33,7 @@ public:
     SqliteDatabase &db() { return *m_db; }
     // Adds a Publishers row from the data module's defaults and these
     // values (PWD given in clear, stored scrambled); returns its UniqueID.
-    int64_t addPublisher(const std::string &displayName, TSupportedAPI api, const std::string &host,
+    int64_t addPublisher(const std::string &displayName, ApiCode api, const std::string &host,
                          const std::string &password);
     std::vector<PublisherRecord> publishers();
     QString path(const QString &name) const { return m_dir.filePath(name); }

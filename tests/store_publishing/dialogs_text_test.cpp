@@ -24,7 +24,7 @@
 
 namespace {
 
-using Wizard = Tfrm_PLRPublisherWizard;
+using Wizard = PublisherWizard;
 
 // What the user types, and how the program carries it: every character the
 // code page lacks as its reference, "é" as its own byte.
@@ -56,84 +56,84 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     routeBlogServer({{"b1", "\xe4\xb8\xad\xe6\x96\x87 \xc5\x82 Blog", site().url("/one/")},
                      {"b2", "&#20013;&#25991; Two", site().url("/two/")}});
     Wizard w;
-    w.SupportedAPI = SupportedApi::MetaWebLog;
-    w.Host = "127.0.0.1";
-    w.EndPoint = "/xmlrpc";
-    w.Port = site().port();
-    w.UName = "joe";
+    w.m_supportedApi = SupportedApi::MetaWebLog;
+    w.m_host = "127.0.0.1";
+    w.m_endPoint = "/xmlrpc";
+    w.m_port = site().port();
+    w.m_uName = "joe";
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    click(w.bbNext);
-    click(w.bbNext);
-    ASSERT_EQ(w.currentPage(), Wizard::pgSelectBlog) << (m_messages.shown.empty() ? "" : m_messages.shown[0].text);
-    ASSERT_EQ(w.cxGrid1->model()->rowCount(), 2);
-    EXPECT_EQ(shown(w.cxGrid1, 0, BlogLookupModel::colBlogName), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-    EXPECT_EQ(shown(w.cxGrid1, 1, BlogLookupModel::colBlogName), QStringLiteral("\u4e2d\u6587 Two"));
+    click(w.nextButton);
+    click(w.nextButton);
+    ASSERT_EQ(w.currentPage(), Wizard::SelectBlogPage) << (m_messages.shown.empty() ? "" : m_messages.shown[0].text);
+    ASSERT_EQ(w.blogsGrid->model()->rowCount(), 2);
+    EXPECT_EQ(shown(w.blogsGrid, 0, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+    EXPECT_EQ(shown(w.blogsGrid, 1, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 Two"));
 
     // The user picks the first blog with the mouse; its name fills the
     // Publisher Name box, where the user adds to it.
-    const QRect cell = w.cxGrid1->visualRect(w.cxGrid1->model()->index(0, BlogLookupModel::colBlogName));
-    QTest::mouseClick(w.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = w.blogsGrid->visualRect(w.blogsGrid->model()->index(0, BlogLookupModel::BlogNameColumn));
+    QTest::mouseClick(w.blogsGrid->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(w.selectedBlogRow(), 0);
-    click(w.bbNext);
-    ASSERT_EQ(w.currentPage(), Wizard::pgFinished);
-    EXPECT_EQ(w.cxte_PublisherName->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-    QTest::keyClick(w.cxte_PublisherName, Qt::Key_End);
-    typeText(w.cxte_PublisherName, QStringLiteral(" ") + kTyped);
-    retypeText(w.cxte_UserName, kTyped);
-    click(w.bb_Ok);
-    EXPECT_EQ(w.result(), Wizard::mrOk);
-    EXPECT_EQ(w.DisplayName, "&#20013;&#25991; &#322; Blog " + kCarried);
-    EXPECT_EQ(w.UName, kCarried);
-    EXPECT_EQ(w.BlogID, "b1");
+    click(w.nextButton);
+    ASSERT_EQ(w.currentPage(), Wizard::FinishedPage);
+    EXPECT_EQ(w.publisherNameEdit->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+    QTest::keyClick(w.publisherNameEdit, Qt::Key_End);
+    typeText(w.publisherNameEdit, QStringLiteral(" ") + kTyped);
+    retypeText(w.userNameEdit, kTyped);
+    click(w.okButton);
+    EXPECT_EQ(w.result(), Wizard::Accepted);
+    EXPECT_EQ(w.m_displayName, "&#20013;&#25991; &#322; Blog " + kCarried);
+    EXPECT_EQ(w.m_uName, kCarried);
+    EXPECT_EQ(w.m_blogId, "b1");
 }
 
 TEST_F(DialogsText, PublishersListAndWizardShowTheStoredName)
 {
     m_folder.addPublisher("&#20013;&#25991; &#322; Blog", SupportedApi::MetaWebLog, "127.0.0.1", kCarried);
     bool edited = false;
-    whenModal<Tfrm_PublishDestinations>([&](Tfrm_PublishDestinations &list) {
-        EXPECT_EQ(shown(list.cxGrid1, 0, PublishersModel::colDisplayName), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+    whenModal<PublishersDialog>([&](PublishersDialog &list) {
+        EXPECT_EQ(shown(list.publishersGrid, 0, PublishersModel::DisplayNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
         whenModal<Wizard>([&](Wizard &w) {
             edited = true;
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Publisher Wizard - \u4e2d\u6587 \u0142 Blog"));
-            EXPECT_EQ(w.cxte_PublisherName->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-            EXPECT_EQ(w.cxte_Password->text(), kTyped);
-            click(w.bb_Cancel);
+            EXPECT_EQ(w.publisherNameEdit->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+            EXPECT_EQ(w.passwordEdit->text(), kTyped);
+            click(w.cancelButton);
         });
-        click(list.bbEdit);
-        click(list.bb_Ok);
+        click(list.editButton);
+        click(list.okButton);
     });
-    EXPECT_TRUE(ShowPublishers(&m_folder.db()));
+    EXPECT_TRUE(showPublishers(&m_folder.db()));
     EXPECT_TRUE(edited);
 }
 
 TEST_F(DialogsText, ProxyBoxesKeepTypedTextAcrossASaveAndReopen)
 {
-    RegisterPublishingDialogs(m_folder.db());
-    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) {
-        click(d.cxcb_EnableProxy);
-        typeText(d.cxte_Server, QStringLiteral("\u4ee3\u7406.example"));
-        typeText(d.cxte_Port, QStringLiteral("3128"));
-        typeText(d.cxte_UserName, kTyped);
-        typeText(d.cxte_Password, kTyped);
-        click(d.bb_Ok);
+    registerPublishingDialogs(m_folder.db());
+    whenModal<ProxyDialog>([](ProxyDialog &d) {
+        click(d.enableProxyCheckBox);
+        typeText(d.serverEdit, QStringLiteral("\u4ee3\u7406.example"));
+        typeText(d.portEdit, QStringLiteral("3128"));
+        typeText(d.userNameEdit, kTyped);
+        typeText(d.passwordEdit, kTyped);
+        click(d.okButton);
     });
-    PLRBlogManager->ConfigureProxy();
-    EXPECT_EQ(PLRBlogManager->ProxyServer(), "&#20195;&#29702;.example");
-    EXPECT_EQ(PLRBlogManager->ProxyUserName, kCarried);
-    EXPECT_EQ(PLRBlogManager->ProxyPassword, kCarried);
+    blogManager()->configureProxy();
+    EXPECT_EQ(blogManager()->proxyServer(), "&#20195;&#29702;.example");
+    EXPECT_EQ(blogManager()->m_proxyUserName, kCarried);
+    EXPECT_EQ(blogManager()->m_proxyPassword, kCarried);
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readString("Proxy", "ProxyServer", ""),
               "&#20195;&#29702;.example");
 
     // Opened again, the boxes show what was typed.
-    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) {
-        EXPECT_EQ(d.cxte_Server->text(), QStringLiteral("\u4ee3\u7406.example"));
-        EXPECT_EQ(d.cxte_UserName->text(), kTyped);
-        EXPECT_EQ(d.cxte_Password->text(), kTyped);
-        click(d.bb_Cancel);
+    whenModal<ProxyDialog>([](ProxyDialog &d) {
+        EXPECT_EQ(d.serverEdit->text(), QStringLiteral("\u4ee3\u7406.example"));
+        EXPECT_EQ(d.userNameEdit->text(), kTyped);
+        EXPECT_EQ(d.passwordEdit->text(), kTyped);
+        click(d.cancelButton);
     });
-    PLRBlogManager->ConfigureProxy();
+    blogManager()->configureProxy();
 }
 
 } // namespace

@@ -31,7 +31,7 @@
 
 namespace {
 
-using Wizard = Tfrm_PLRPublisherWizard;
+using Wizard = PublisherWizard;
 
 const std::string kPassword = "s\xe9" "cret&1";  // é in the code page
 
@@ -56,18 +56,18 @@ protected:
     // From Manual Setup to Setup Complete on the scripted blog server.
     void manualSetupToFinished(Wizard &w, const std::string &serverName)
     {
-        w.cxcb_Server->setCurrentIndex(w.cxcb_Server->findText(QString::fromStdString(serverName)));
-        w.cxte_Host->setText(QStringLiteral("127.0.0.1"));
-        w.cxte_EndPoint->setText(QStringLiteral("/xmlrpc"));
-        w.cxte_ServerPort->setText(QString::number(site().port()));
-        click(w.bbNext);
-        EXPECT_EQ(w.currentPage(), Wizard::pgLogin);
-        w.cxte_UserName->setText(QStringLiteral("joe"));
-        w.cxte_Password->setText(cp1252::toUnicode(kPassword));
-        click(w.bbNext);
-        EXPECT_EQ(w.currentPage(), Wizard::pgSelectBlog);
-        click(w.bbNext);
-        EXPECT_EQ(w.currentPage(), Wizard::pgFinished);
+        w.serverTypeBox->setCurrentIndex(w.serverTypeBox->findText(QString::fromStdString(serverName)));
+        w.hostEdit->setText(QStringLiteral("127.0.0.1"));
+        w.endPointEdit->setText(QStringLiteral("/xmlrpc"));
+        w.serverPortEdit->setText(QString::number(site().port()));
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::LoginPage);
+        w.userNameEdit->setText(QStringLiteral("joe"));
+        w.passwordEdit->setText(cp1252::toUnicode(kPassword));
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
     }
 
     TestMessages m_messages;
@@ -78,29 +78,29 @@ protected:
 
 TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
 {
-    RegisterPublishingDialogs(m_folder.db());
-    PLRBlogManager->SetProxyServer("old.lan");
-    PLRBlogManager->ProxyPort = 8080;
+    registerPublishingDialogs(m_folder.db());
+    blogManager()->setProxyServer("old.lan");
+    blogManager()->m_proxyPort = 8080;
 
-    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) {
-        EXPECT_EQ(d.cxte_Server->text(), QStringLiteral("old.lan"));
-        EXPECT_EQ(d.cxte_Port->text(), QStringLiteral("8080"));
-        EXPECT_EQ(d.cxte_Password->echoMode(), QLineEdit::Normal);
-        d.cxte_Server->setText(QStringLiteral("proxy.lan"));
+    whenModal<ProxyDialog>([](ProxyDialog &d) {
+        EXPECT_EQ(d.serverEdit->text(), QStringLiteral("old.lan"));
+        EXPECT_EQ(d.portEdit->text(), QStringLiteral("8080"));
+        EXPECT_EQ(d.passwordEdit->echoMode(), QLineEdit::Normal);
+        d.serverEdit->setText(QStringLiteral("proxy.lan"));
         d.reject();
     });
-    PLRBlogManager->ConfigureProxy();
+    blogManager()->configureProxy();
     EXPECT_FALSE(QFile::exists(m_folder.path(QStringLiteral("Proxy.ini"))));
-    EXPECT_EQ(PLRBlogManager->ProxyServer(), "old.lan");
+    EXPECT_EQ(blogManager()->proxyServer(), "old.lan");
 
-    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) {
-        d.cxcb_EnableProxy->setChecked(true);
-        d.cxte_Server->setText(QStringLiteral("  proxy.lan "));
-        d.cxte_Port->setText(QStringLiteral("3128"));
-        d.cxte_UserName->setText(QStringLiteral(" me "));
-        d.cxte_Password->setText(QStringLiteral("p w"));
-        d.cxcb_BasicAuthentication->setChecked(true);
-        click(d.bb_Ok);
+    whenModal<ProxyDialog>([](ProxyDialog &d) {
+        d.enableProxyCheckBox->setChecked(true);
+        d.serverEdit->setText(QStringLiteral("  proxy.lan "));
+        d.portEdit->setText(QStringLiteral("3128"));
+        d.userNameEdit->setText(QStringLiteral(" me "));
+        d.passwordEdit->setText(QStringLiteral("p w"));
+        d.basicAuthenticationCheckBox->setChecked(true);
+        click(d.okButton);
     });
     // A Proxy.ini left readable by everyone from before: the store narrows it.
     const QString proxyIni = m_folder.path(QStringLiteral("Proxy.ini"));
@@ -111,7 +111,7 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     }
     ASSERT_TRUE(QFile::setPermissions(proxyIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                                     | QFileDevice::ReadOther));
-    PLRBlogManager->ConfigureProxy();
+    blogManager()->configureProxy();
     const auto mode = [&] {
         struct stat st {};
         EXPECT_EQ(::stat(QFile::encodeName(proxyIni).constData(), &st), 0);
@@ -123,21 +123,21 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     EXPECT_EQ(ini.readString("Proxy", "ProxyServer", ""), "proxy.lan");
     EXPECT_EQ(ini.readInteger("Proxy", "ProxyPort", 0), 3128);
     EXPECT_TRUE(ini.readBool("Proxy", "ProxyBasicAuth", false));
-    EXPECT_EQ(PLRBlogManager->ProxyUserName, " me ");
-    EXPECT_EQ(PLRBlogManager->ProxyPassword, "p w");
+    EXPECT_EQ(blogManager()->m_proxyUserName, " me ");
+    EXPECT_EQ(blogManager()->m_proxyPassword, "p w");
 
     // A port that is no number reads back as 0.
-    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) {
-        d.cxte_Port->setText(QStringLiteral("abc"));
-        click(d.bb_Ok);
+    whenModal<ProxyDialog>([](ProxyDialog &d) {
+        d.portEdit->setText(QStringLiteral("abc"));
+        click(d.okButton);
     });
-    PLRBlogManager->ConfigureProxy();
+    blogManager()->configureProxy();
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readInteger("Proxy", "ProxyPort", -1), 0);
 
     // A first Proxy.ini is born with the owner's rights only.
     ASSERT_TRUE(QFile::remove(proxyIni));
-    whenModal<Tdlg_ProxyServer>([](Tdlg_ProxyServer &d) { click(d.bb_Ok); });
-    PLRBlogManager->ConfigureProxy();
+    whenModal<ProxyDialog>([](ProxyDialog &d) { click(d.okButton); });
+    blogManager()->configureProxy();
     EXPECT_EQ(mode(), 0600u);
 }
 
@@ -145,23 +145,23 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
 
 TEST_F(DialogsUi, EmptyTableOpensTheWizardAtOnce)
 {
-    RegisterPublishingDialogs(m_folder.db());
+    registerPublishingDialogs(m_folder.db());
     bool wizardSeen = false;
     whenModal<Wizard>([&](Wizard &w) {
         wizardSeen = true;
-        EXPECT_EQ(w.currentPage(), Wizard::pgRSD);
-        EXPECT_EQ(w.cxte_RSDURL->text(), QStringLiteral("http://"));
+        EXPECT_EQ(w.currentPage(), Wizard::RsdPage);
+        EXPECT_EQ(w.rsdUrlEdit->text(), QStringLiteral("http://"));
         // A new publisher shows port 0 until a server type is chosen.
-        EXPECT_EQ(w.cxte_ServerPort->text(), QStringLiteral("0"));
-        whenModal<Tfrm_PublishDestinations>([](Tfrm_PublishDestinations &list) {
+        EXPECT_EQ(w.serverPortEdit->text(), QStringLiteral("0"));
+        whenModal<PublishersDialog>([](PublishersDialog &list) {
             EXPECT_TRUE(list.isVisible());
-            EXPECT_EQ(list.ds_Publishers->rowCount(), 0);
-            EXPECT_FALSE(list.bb_Cancel->isVisible());
-            click(list.bb_Ok);
+            EXPECT_EQ(list.publishersModel->rowCount(), 0);
+            EXPECT_FALSE(list.cancelButton->isVisible());
+            click(list.okButton);
         });
-        click(w.bb_Cancel);
+        click(w.cancelButton);
     });
-    EXPECT_TRUE(PLRBlogManager->ConfigurePublishers());
+    EXPECT_TRUE(blogManager()->configurePublishers());
     EXPECT_TRUE(wizardSeen);
     EXPECT_TRUE(m_folder.publishers().empty());
 }
@@ -180,59 +180,59 @@ TEST_F(DialogsUi, NewPublisherThroughDiscoveryIsStored)
 
     whenModal<Wizard>([&](Wizard &w) {
         // Without a scheme; discovery adds it and writes it back.
-        w.cxte_RSDURL->setText(QString::fromStdString(site().url("/blogs/").substr(7)));
-        click(w.bbNext);
-        EXPECT_EQ(text(w.cxte_RSDURL), site().url("/blogs/"));
-        EXPECT_EQ(w.currentPage(), Wizard::pgLogin);
-        EXPECT_EQ(w.cxlbl_RSD->text().toStdString(),
+        w.rsdUrlEdit->setText(QString::fromStdString(site().url("/blogs/").substr(7)));
+        click(w.nextButton);
+        EXPECT_EQ(text(w.rsdUrlEdit), site().url("/blogs/"));
+        EXPECT_EQ(w.currentPage(), Wizard::LoginPage);
+        EXPECT_EQ(w.rsdLabel->text().toStdString(),
                   "Success.\r\nBlog server found at " + rpc + "\r\nUsing MetaWebLog API\r\n\r\nProceed to Login.");
-        EXPECT_EQ(w.cxcb_Server->currentText(), QStringLiteral("MetaWebLog API"));
-        EXPECT_EQ(text(w.cxte_Host), "127.0.0.1");
-        EXPECT_EQ(text(w.cxte_EndPoint), "/xmlrpc");
-        EXPECT_EQ(text(w.cxte_ServerPort), std::to_string(site().port()));
-        EXPECT_EQ(w.DiscoveredBlogID(), "b2");
-        w.cxte_UserName->setText(QStringLiteral("joe"));
-        w.cxte_Password->setText(cp1252::toUnicode(kPassword));
-        click(w.cxbtn_Login);
-        EXPECT_EQ(w.cxlbl_Login->text(), QStringLiteral("Login Success."));
-        EXPECT_EQ(w.currentPage(), Wizard::pgSelectBlog);
+        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("MetaWebLog API"));
+        EXPECT_EQ(text(w.hostEdit), "127.0.0.1");
+        EXPECT_EQ(text(w.endPointEdit), "/xmlrpc");
+        EXPECT_EQ(text(w.serverPortEdit), std::to_string(site().port()));
+        EXPECT_EQ(w.discoveredBlogId(), "b2");
+        w.userNameEdit->setText(QStringLiteral("joe"));
+        w.passwordEdit->setText(cp1252::toUnicode(kPassword));
+        click(w.loginButton);
+        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
         EXPECT_EQ(w.selectedBlogRow(), 1);
-        EXPECT_FALSE(w.act_OK->isEnabled());
-        click(w.bbNext);
-        EXPECT_EQ(w.currentPage(), Wizard::pgFinished);
-        EXPECT_TRUE(w.act_OK->isEnabled());
-        EXPECT_FALSE(w.bbNext->isEnabled());
+        EXPECT_FALSE(w.okAction->isEnabled());
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
+        EXPECT_TRUE(w.okAction->isEnabled());
+        EXPECT_FALSE(w.nextButton->isEnabled());
         // Kept whole, not cut to the sizes of the blog list's fields.
-        EXPECT_EQ(text(w.cxte_PublisherName), longName);
-        EXPECT_EQ(text(w.cxte_BlogURL), longUrl);
-        EXPECT_EQ(text(w.cxte_AdminURL), "");
-        whenModal<Tfrm_PublishDestinations>([](Tfrm_PublishDestinations &list) {
-            ASSERT_EQ(list.ds_Publishers->rowCount(), 1);
-            EXPECT_EQ(list.cxGrid1->model()->index(0, PublishersModel::colDisplayName).data().toString().toStdString(),
+        EXPECT_EQ(text(w.publisherNameEdit), longName);
+        EXPECT_EQ(text(w.blogUrlEdit), longUrl);
+        EXPECT_EQ(text(w.adminUrlEdit), "");
+        whenModal<PublishersDialog>([](PublishersDialog &list) {
+            ASSERT_EQ(list.publishersModel->rowCount(), 1);
+            EXPECT_EQ(list.publishersGrid->model()->index(0, PublishersModel::DisplayNameColumn).data().toString().toStdString(),
                       "A blog whose name runs past thirty characters");
-            EXPECT_FALSE(list.cxGrid1->isColumnHidden(PublishersModel::colDisplayName));
-            EXPECT_TRUE(list.cxGrid1->isColumnHidden(PublishersModel::colUniqueID));
-            EXPECT_EQ(list.ds_Publishers->fieldText(0, PublishersModel::colPWD), kPassword);
-            EXPECT_EQ(list.ds_Publishers->fieldText(0, PublishersModel::colSupportedAPI), "MetaWebLog API");
-            click(list.bb_Ok);
+            EXPECT_FALSE(list.publishersGrid->isColumnHidden(PublishersModel::DisplayNameColumn));
+            EXPECT_TRUE(list.publishersGrid->isColumnHidden(PublishersModel::UniqueIdColumn));
+            EXPECT_EQ(list.publishersModel->fieldText(0, PublishersModel::PasswordColumn), kPassword);
+            EXPECT_EQ(list.publishersModel->fieldText(0, PublishersModel::SupportedApiColumn), "MetaWebLog API");
+            click(list.okButton);
         });
-        click(w.bb_Ok);
+        click(w.okButton);
     });
-    EXPECT_TRUE(ShowPublishers(&m_folder.db()));
+    EXPECT_TRUE(showPublishers(&m_folder.db()));
     const std::vector<PublisherRecord> rows = m_folder.publishers();
     ASSERT_EQ(rows.size(), 1u);
     const PublisherRecord &r = rows[0];
-    EXPECT_EQ(r.SupportedAPI, 2);
-    EXPECT_EQ(r.Host, "127.0.0.1");
-    EXPECT_EQ(r.EndPoint, "/xmlrpc");
-    EXPECT_EQ(r.Port, site().port());
-    EXPECT_EQ(r.UName, "joe");
-    EXPECT_EQ(r.PWD, TPLRBlogManager::EncodePassword(kPassword));
-    EXPECT_NE(r.PWD, kPassword);
-    EXPECT_EQ(r.DisplayName, longName);
-    EXPECT_EQ(r.URL, longUrl);
-    EXPECT_EQ(r.BlogID, "b2");
-    EXPECT_EQ(r.PublisherType, 1);
+    EXPECT_EQ(r.supportedApi, 2);
+    EXPECT_EQ(r.host, "127.0.0.1");
+    EXPECT_EQ(r.endPoint, "/xmlrpc");
+    EXPECT_EQ(r.port, site().port());
+    EXPECT_EQ(r.uName, "joe");
+    EXPECT_EQ(r.pwd, BlogManager::encodePassword(kPassword));
+    EXPECT_NE(r.pwd, kPassword);
+    EXPECT_EQ(r.displayName, longName);
+    EXPECT_EQ(r.url, longUrl);
+    EXPECT_EQ(r.blogId, "b2");
+    EXPECT_EQ(r.publisherType, 1);
 }
 
 TEST_F(DialogsUi, EditOpensTheRowAndCancelChangesNothing)
@@ -240,50 +240,50 @@ TEST_F(DialogsUi, EditOpensTheRowAndCancelChangesNothing)
     m_folder.addPublisher("First", SupportedApi::MetaWebLog, "127.0.0.1", "one");
     m_folder.addPublisher("My WordPress", SupportedApi::WordPress, "wp.example", kPassword);
     const std::vector<PublisherRecord> before = m_folder.publishers();
-    Tfrm_PublishDestinations list(m_folder.db());
+    PublishersDialog list(m_folder.db());
     list.show();
-    list.cxGrid1->selectRow(1);
+    list.publishersGrid->selectRow(1);
     whenModal<Wizard>([](Wizard &w) {
-        EXPECT_EQ(w.SupportedAPI, 13);
-        EXPECT_EQ(w.PWD, kPassword);
-        EXPECT_EQ(w.cxcb_Server->currentText(), QStringLiteral("WordPress"));
-        EXPECT_EQ(text(w.cxte_Host), "wp.example");
-        EXPECT_EQ(w.currentPage(), Wizard::pgBlogServer);
-        EXPECT_TRUE(w.bbPrev->isEnabled());
+        EXPECT_EQ(w.m_supportedApi, 13);
+        EXPECT_EQ(w.m_pwd, kPassword);
+        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("WordPress"));
+        EXPECT_EQ(text(w.hostEdit), "wp.example");
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+        EXPECT_TRUE(w.previousButton->isEnabled());
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Publisher Wizard - My WordPress"));
-        click(w.bb_Cancel);
+        click(w.cancelButton);
     });
-    list.bbEditClick();
+    list.editClicked();
     const std::vector<PublisherRecord> after = m_folder.publishers();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[1].PWD, before[1].PWD);
-    EXPECT_EQ(after[1].DisplayName, before[1].DisplayName);
+    EXPECT_EQ(after[1].pwd, before[1].pwd);
+    EXPECT_EQ(after[1].displayName, before[1].displayName);
 }
 
 TEST_F(DialogsUi, EditOnAnEmptyTableAddsARow)
 {
     routeBlogServer({{"b1", "Only blog", site().url("/only/")}});
-    Tfrm_PublishDestinations list(m_folder.db());
+    PublishersDialog list(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
-        EXPECT_EQ(w.Port, 0);
-        EXPECT_EQ(text(w.cxte_ServerPort), "0");
-        click(w.bbNext);  // empty address box: straight to Manual Setup, no message
-        w.cxte_RSDURL->setText(QStringLiteral("   "));
-        click(w.bbPrev);
-        click(w.bbNext);
-        EXPECT_EQ(w.currentPage(), Wizard::pgBlogServer);
+        EXPECT_EQ(w.m_port, 0);
+        EXPECT_EQ(text(w.serverPortEdit), "0");
+        click(w.nextButton);  // empty address box: straight to Manual Setup, no message
+        w.rsdUrlEdit->setText(QStringLiteral("   "));
+        click(w.previousButton);
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
         manualSetupToFinished(w, "Drupal");
-        EXPECT_EQ(text(w.cxte_AdminURL), site().url("/only/"));
-        click(w.bb_Ok);
+        EXPECT_EQ(text(w.adminUrlEdit), site().url("/only/"));
+        click(w.okButton);
     });
-    list.bbEditClick();
+    list.editClicked();
     EXPECT_TRUE(m_messages.shown.empty());
     const std::vector<PublisherRecord> rows = m_folder.publishers();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].SupportedAPI, 17);
-    EXPECT_EQ(rows[0].DisplayName, "Only blog");
-    EXPECT_EQ(rows[0].PublisherType, 1);
-    EXPECT_EQ(rows[0].BlogID, "b1");
+    EXPECT_EQ(rows[0].supportedApi, 17);
+    EXPECT_EQ(rows[0].displayName, "Only blog");
+    EXPECT_EQ(rows[0].publisherType, 1);
+    EXPECT_EQ(rows[0].blogId, "b1");
     EXPECT_EQ(list.focusedRow(), 0);
 }
 
@@ -291,22 +291,22 @@ TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
 {
     m_folder.addPublisher("First", SupportedApi::MetaWebLog, "one.example", "1");
     m_folder.addPublisher("Second", SupportedApi::MetaWebLog, "two.example", "2");
-    Tfrm_PublishDestinations list(m_folder.db());
+    PublishersDialog list(m_folder.db());
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QTableView *grid = list.cxGrid1;
+    QTableView *grid = list.publishersGrid;
 
     struct Row { const char *name; QWidget *target; QPoint at; const char *opened; };
     const Row rows[] = {
-        {"second row", grid->viewport(), grid->visualRect(grid->model()->index(1, PublishersModel::colDisplayName)).center(), "Second"},
+        {"second row", grid->viewport(), grid->visualRect(grid->model()->index(1, PublishersModel::DisplayNameColumn)).center(), "Second"},
         {"header", grid->horizontalHeader()->viewport(), QPoint(10, 5), nullptr},
         {"empty space below the rows", grid->viewport(), QPoint(10, grid->viewport()->height() - 3), nullptr},
     };
     for (const Row &row : rows) {
         std::optional<std::string> opened;
         whenModal<Wizard>([&](Wizard &w) {
-            opened = w.DisplayName;
-            click(w.bb_Cancel);
+            opened = w.m_displayName;
+            click(w.cancelButton);
         });
         // As a real double click arrives: a click, then the double click.
         QTest::mouseClick(row.target, Qt::LeftButton, {}, row.at);
@@ -330,12 +330,12 @@ TEST_F(DialogsUi, DeleteNeedsYesAndRemovesTheFocusedRow)
     m_folder.addPublisher("First", SupportedApi::MetaWebLog, "one.example", "1");
     const int64_t second = m_folder.addPublisher("Second", SupportedApi::MetaWebLog, "two.example", "2");
     m_folder.addPublisher("Third", SupportedApi::MetaWebLog, "three.example", "3");
-    Tfrm_PublishDestinations list(m_folder.db());
+    PublishersDialog list(m_folder.db());
     list.show();
-    list.cxGrid1->selectRow(1);
+    list.publishersGrid->selectRow(1);
 
     m_messages.answers = {MsgResult::No};
-    click(list.bbDelete);
+    click(list.deleteButton);
     EXPECT_EQ(m_folder.publishers().size(), 3u);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Confirm deletion of Publisher.");
@@ -343,14 +343,14 @@ TEST_F(DialogsUi, DeleteNeedsYesAndRemovesTheFocusedRow)
     EXPECT_EQ(m_messages.shown[0].buttons, MbYes | MbNo);
 
     m_messages.answers = {MsgResult::Yes};
-    click(list.bbDelete);
+    click(list.deleteButton);
     std::vector<std::string> names;
     for (const PublisherRecord &r : m_folder.publishers()) {
-        names.push_back(r.DisplayName);
-        EXPECT_NE(r.UniqueID, second);
+        names.push_back(r.displayName);
+        EXPECT_NE(r.uniqueId, second);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"First", "Third"}));
-    EXPECT_EQ(list.ds_Publishers->rowCount(), 2);
+    EXPECT_EQ(list.publishersModel->rowCount(), 2);
     EXPECT_EQ(m_messages.shown.size(), 2u);
 }
 
@@ -373,25 +373,25 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
         row.site->route({"/wp/", "<html><head><meta name=\"generator\" content=\"WordPress 6.1\" /></head></html>"});
         routeBlogServer({{"1", "Any host", row.site->url("/wp/")}}, *row.site, "/wp/xmlrpc.php");
         auto w = openWizard([](Wizard &w) {
-            w.SupportedAPI = SupportedApi::WordPress;
-            w.Host = "old.example";
-            w.EndPoint = "/old/xmlrpc.php";
-            w.Port = 8089;
+            w.m_supportedApi = SupportedApi::WordPress;
+            w.m_host = "old.example";
+            w.m_endPoint = "/old/xmlrpc.php";
+            w.m_port = 8089;
         });
-        ASSERT_EQ(w->currentPage(), Wizard::pgBlogServer);
-        click(w->bbPrev);
-        w->cxte_RSDURL->setText(QString::fromStdString(row.address));
-        click(w->bbNext);
-        EXPECT_EQ(w->currentPage(), Wizard::pgBlogServer);
-        EXPECT_EQ(text(w->cxte_Host), row.host);
-        EXPECT_EQ(text(w->cxte_EndPoint), "/wp/xmlrpc.php");
-        EXPECT_EQ(text(w->cxte_ServerPort), std::to_string(row.site->port()));
-        click(w->bbNext);
-        w->cxte_UserName->setText(QStringLiteral("joe"));
-        w->cxte_Password->setText(QStringLiteral("pw"));
-        click(w->cxbtn_Login);
-        EXPECT_EQ(w->cxlbl_Login->text(), QStringLiteral("Login Success."));
-        EXPECT_EQ(w->currentPage(), Wizard::pgSelectBlog);
+        ASSERT_EQ(w->currentPage(), Wizard::BlogServerPage);
+        click(w->previousButton);
+        w->rsdUrlEdit->setText(QString::fromStdString(row.address));
+        click(w->nextButton);
+        EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
+        EXPECT_EQ(text(w->hostEdit), row.host);
+        EXPECT_EQ(text(w->endPointEdit), "/wp/xmlrpc.php");
+        EXPECT_EQ(text(w->serverPortEdit), std::to_string(row.site->port()));
+        click(w->nextButton);
+        w->userNameEdit->setText(QStringLiteral("joe"));
+        w->passwordEdit->setText(QStringLiteral("pw"));
+        click(w->loginButton);
+        EXPECT_EQ(w->loginLabel->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w->currentPage(), Wizard::SelectBlogPage);
         EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
     }
 
@@ -400,13 +400,13 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
     site().route({"/", "<link rel=\"EditURI\" href=\"/rsd.xml\" />"});
     site().route({"/rsd.xml", "<rsd><service><engineName>WordPress</engineName><apis><api name=\"MetaWeblog\" "
                               "blogID=\"1\" apiLink=\"http://blog.invalid/xmlrpc.php\"/></apis></service></rsd>"});
-    auto w = openWizard([](Wizard &w) { w.SupportedAPI = SupportedApi::MetaWebLog; w.Host = "old.example"; w.Port = 8089; });
-    click(w->bbPrev);
-    w->cxte_RSDURL->setText(QString::fromStdString(site().url("/")));
-    click(w->bbNext);
-    EXPECT_EQ(w->currentPage(), Wizard::pgLogin);
-    EXPECT_EQ(text(w->cxte_Host), "blog.invalid");
-    EXPECT_EQ(text(w->cxte_ServerPort), "80");
+    auto w = openWizard([](Wizard &w) { w.m_supportedApi = SupportedApi::MetaWebLog; w.m_host = "old.example"; w.m_port = 8089; });
+    click(w->previousButton);
+    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/")));
+    click(w->nextButton);
+    EXPECT_EQ(w->currentPage(), Wizard::LoginPage);
+    EXPECT_EQ(text(w->hostEdit), "blog.invalid");
+    EXPECT_EQ(text(w->serverPortEdit), "80");
 }
 
 TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
@@ -414,18 +414,18 @@ TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
     routeBlogServer({{"b1", "Only blog", site().url("/only/")}});
     m_folder.db().executeScript(
         "CREATE TRIGGER no_new_publishers BEFORE INSERT ON Publishers BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    Tfrm_PublishDestinations list(m_folder.db());
+    PublishersDialog list(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
-        click(w.bbNext);
+        click(w.nextButton);
         manualSetupToFinished(w, "MetaWebLog API");
-        click(w.bb_Ok);
+        click(w.okButton);
     });
     // The failure is told with its reason and offers to try again; Cancel
     // leaves the table as it is.
     m_messages.answers = {MsgResult::Cancel};
-    list.bbNewClick();
+    list.newClicked();
     EXPECT_TRUE(m_folder.publishers().empty());
-    EXPECT_EQ(list.ds_Publishers->rowCount(), 0);
+    EXPECT_EQ(list.publishersModel->rowCount(), 0);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(m_messages.shown[0].buttons, MbRetry | MbCancel);
@@ -439,12 +439,12 @@ TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
     const int64_t id = m_folder.addPublisher("Before", SupportedApi::MetaWebLog, "127.0.0.1", "pw");
     m_folder.db().executeScript(
         "CREATE TRIGGER no_edits BEFORE UPDATE ON Publishers BEGIN SELECT RAISE(ABORT, 'busy for now'); END;");
-    Tfrm_PublishDestinations list(m_folder.db());
-    list.cxGrid1->selectRow(0);
+    PublishersDialog list(m_folder.db());
+    list.publishersGrid->selectRow(0);
     whenModal<Wizard>([&](Wizard &w) {
         manualSetupToFinished(w, "MetaWebLog API");
-        w.cxte_PublisherName->setText(QStringLiteral("After"));
-        click(w.bb_Ok);
+        w.publisherNameEdit->setText(QStringLiteral("After"));
+        click(w.okButton);
     });
     // The first store fails; the user clears the cause and retries, and the
     // change typed in the wizard is stored, not lost.
@@ -459,14 +459,14 @@ TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
         }
     } messages;
     messages.fix = [&] { m_folder.db().executeScript("DROP TRIGGER no_edits;"); };
-    list.bbEditClick();
+    list.editClicked();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("busy for now"), std::string::npos) << messages.shown[0].text;
     const std::vector<PublisherRecord> rows = m_folder.publishers();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].UniqueID, id);
-    EXPECT_EQ(rows[0].DisplayName, "After");
-    EXPECT_EQ(list.ds_Publishers->record(0).DisplayName, "After");
+    EXPECT_EQ(rows[0].uniqueId, id);
+    EXPECT_EQ(rows[0].displayName, "After");
+    EXPECT_EQ(list.publishersModel->record(0).displayName, "After");
 }
 
 // --- The wizard on its own ----------------------------------------------------------
@@ -484,22 +484,22 @@ TEST_F(DialogsUi, ServerTypeRule)
         {"MovableType API", "typed.example", "/typed", true, false},
     };
     for (const Row &row : rows) {
-        auto w = openWizard([](Wizard &w) { w.Host = "typed.example"; w.EndPoint = "/typed"; w.Port = 8080; });
-        EXPECT_EQ(text(w->cxte_ServerPort), "8080");
-        w->cxcb_Server->setCurrentIndex(w->cxcb_Server->findText(QString::fromLatin1(row.name)));
-        EXPECT_EQ(text(w->cxte_Host), row.host) << row.name;
-        EXPECT_EQ(text(w->cxte_EndPoint), row.endPoint) << row.name;
-        EXPECT_EQ(text(w->cxte_ServerPort), "80") << row.name;
-        EXPECT_EQ(w->cxte_Host->isEnabled(), row.editable) << row.name;
-        EXPECT_EQ(w->cxte_ServerPort->isEnabled(), row.editable) << row.name;
-        EXPECT_EQ(w->cxlbl_ManualSetup->text().toStdString(),
+        auto w = openWizard([](Wizard &w) { w.m_host = "typed.example"; w.m_endPoint = "/typed"; w.m_port = 8080; });
+        EXPECT_EQ(text(w->serverPortEdit), "8080");
+        w->serverTypeBox->setCurrentIndex(w->serverTypeBox->findText(QString::fromLatin1(row.name)));
+        EXPECT_EQ(text(w->hostEdit), row.host) << row.name;
+        EXPECT_EQ(text(w->endPointEdit), row.endPoint) << row.name;
+        EXPECT_EQ(text(w->serverPortEdit), "80") << row.name;
+        EXPECT_EQ(w->hostEdit->isEnabled(), row.editable) << row.name;
+        EXPECT_EQ(w->serverPortEdit->isEnabled(), row.editable) << row.name;
+        EXPECT_EQ(w->manualSetupLabel->text().toStdString(),
                   row.complete ? "Setup Complete\r\n\r\nProceed to Login."
                                : "Configure Host and EndPoint \r\nbefore proceeding to Login.") << row.name;
     }
     auto w = openWizard();
     std::vector<std::string> names;
-    for (int i = 0; i < w->cxcb_Server->count(); ++i)
-        names.push_back(w->cxcb_Server->itemText(i).toStdString());
+    for (int i = 0; i < w->serverTypeBox->count(); ++i)
+        names.push_back(w->serverTypeBox->itemText(i).toStdString());
     EXPECT_EQ(names, (std::vector<std::string>{"Blogger", "Blogware", "TypePad", "WordPress", "SquareSpace",
                                                "BlogHarbor", "Drupal", "Blogger API", "Blogger2 API",
                                                "MetaWebLog API", "MovableType API"}));
@@ -511,32 +511,32 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
     site().route({"/wp/", "<html><head><meta name=\"generator\" content=\"WordPress 6.1\" /></head></html>"});
 
     auto w = openWizard();
-    w->cxte_RSDURL->setText(QString::fromStdString(site().url("/plain/")));
-    click(w->bbNext);
-    EXPECT_EQ(w->currentPage(), Wizard::pgBlogServer);
-    EXPECT_EQ(w->cxlbl_RSD->text(), QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
+    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/plain/")));
+    click(w->nextButton);
+    EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
+    EXPECT_EQ(w->rsdLabel->text(), QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
     EXPECT_TRUE(w->isEnabled());
 
     w = openWizard();
-    w->cxte_RSDURL->setText(QString::fromStdString(site().url("/wp/")));
-    click(w->bbNext);
-    EXPECT_EQ(w->currentPage(), Wizard::pgBlogServer);
-    EXPECT_EQ(w->cxcb_Server->currentText(), QStringLiteral("WordPress"));
-    EXPECT_EQ(text(w->cxte_Host), "127.0.0.1");
-    EXPECT_EQ(text(w->cxte_EndPoint), "/wp/xmlrpc.php");
-    EXPECT_EQ(text(w->cxte_ServerPort), std::to_string(site().port()));
-    EXPECT_TRUE(w->cxte_Host->isEnabled());
+    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/wp/")));
+    click(w->nextButton);
+    EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
+    EXPECT_EQ(w->serverTypeBox->currentText(), QStringLiteral("WordPress"));
+    EXPECT_EQ(text(w->hostEdit), "127.0.0.1");
+    EXPECT_EQ(text(w->endPointEdit), "/wp/xmlrpc.php");
+    EXPECT_EQ(text(w->serverPortEdit), std::to_string(site().port()));
+    EXPECT_TRUE(w->hostEdit->isEnabled());
 
     // A hosted domain, here in the path: no request, and the user name from
     // the host's first label.
     site().reset();
     w = openWizard();
-    w->cxte_RSDURL->setText(QString::fromStdString(site().url("/joe.blogspot.com/")));
-    click(w->bbNext);
-    EXPECT_EQ(w->currentPage(), Wizard::pgLogin);
-    EXPECT_EQ(w->cxcb_Server->currentText(), QStringLiteral("Blogger"));
-    EXPECT_EQ(text(w->cxte_Host), "www.blogger.com");
-    EXPECT_EQ(text(w->cxte_UserName), "127");
+    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/joe.blogspot.com/")));
+    click(w->nextButton);
+    EXPECT_EQ(w->currentPage(), Wizard::LoginPage);
+    EXPECT_EQ(w->serverTypeBox->currentText(), QStringLiteral("Blogger"));
+    EXPECT_EQ(text(w->hostEdit), "www.blogger.com");
+    EXPECT_EQ(text(w->userNameEdit), "127");
     EXPECT_TRUE(site().requests().empty());
     EXPECT_TRUE(m_messages.shown.empty());
 }
@@ -545,21 +545,21 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
 {
     const auto atLogin = [&](const std::string &host) {
         auto w = openWizard([&](Wizard &w) {
-            w.Host = host;
-            w.EndPoint = "/xmlrpc";
-            w.Port = site().port();
-            w.SupportedAPI = SupportedApi::MetaWebLog;
+            w.m_host = host;
+            w.m_endPoint = "/xmlrpc";
+            w.m_port = site().port();
+            w.m_supportedApi = SupportedApi::MetaWebLog;
         });
-        w->cxte_ServerPort->setText(QString::number(site().port()));
-        click(w->bbNext);
-        EXPECT_EQ(w->currentPage(), Wizard::pgLogin);
+        w->serverPortEdit->setText(QString::number(site().port()));
+        click(w->nextButton);
+        EXPECT_EQ(w->currentPage(), Wizard::LoginPage);
         return w;
     };
 
     site().route({"/xmlrpc", rpcFaultAnswer(403, "Bad login"), 200, "", "text/xml", "blogger.getUserInfo"});
     auto w = atLogin("127.0.0.1");
-    click(w->cxbtn_Login);
-    EXPECT_EQ(w->cxlbl_Login->text(), QStringLiteral("Unable to Login."));
+    click(w->loginButton);
+    EXPECT_EQ(w->loginLabel->text(), QStringLiteral("Unable to Login."));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_NE(m_messages.shown[0].text.find("Bad login"), std::string::npos);
@@ -578,12 +578,12 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
         site().route({"/xmlrpc", row.answer, 200, "", "text/xml", "blogger.getUsersBlogs"});
         w = row.host.empty() ? openWizard() : atLogin(row.host);
         if (row.host.empty()) {
-            click(w->bbNext);
-            click(w->bbNext);
+            click(w->nextButton);
+            click(w->nextButton);
         }
-        ASSERT_EQ(w->currentPage(), Wizard::pgLogin) << row.name;
-        click(w->bbNext);
-        EXPECT_EQ(w->currentPage(), Wizard::pgLogin) << row.name;
+        ASSERT_EQ(w->currentPage(), Wizard::LoginPage) << row.name;
+        click(w->nextButton);
+        EXPECT_EQ(w->currentPage(), Wizard::LoginPage) << row.name;
         EXPECT_EQ(m_messages.texts(), row.message.empty() ? std::vector<std::string>{}
                                                           : std::vector<std::string>{row.message}) << row.name;
         EXPECT_TRUE(w->isEnabled()) << row.name;
@@ -594,7 +594,7 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
 {
     const std::string longUrl = site().url("/a/blog/address/that/is/longer/than/fifty/characters/");
     routeBlogServer({{"b1", "One", site().url("/one/")}, {"b2", "Two", longUrl}, {"b3", "Three", site().url("/three/")}});
-    struct Row { const char *name; std::string blogId; std::string url; TSupportedAPI api; int selected; std::string admin; };
+    struct Row { const char *name; std::string blogId; std::string url; ApiCode api; int selected; std::string admin; };
     const Row rows[] = {
         {"the stored blog id", "b3", site().url("/one/"), SupportedApi::TypePad, 2,
          "https://www.typepad.com/t/app/weblog/manage?blog_id=b3"},
@@ -606,35 +606,35 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
     };
     for (const Row &row : rows) {
         auto w = openWizard([&](Wizard &w) {
-            w.SupportedAPI = row.api;
-            w.Host = "127.0.0.1";
-            w.EndPoint = "/xmlrpc";
-            w.Port = site().port();
-            w.BlogID = row.blogId;
-            w.URL = row.url;
-            w.DisplayName = "My own title";
-            w.BlogAdminURL = "stored admin";
+            w.m_supportedApi = row.api;
+            w.m_host = "127.0.0.1";
+            w.m_endPoint = "/xmlrpc";
+            w.m_port = site().port();
+            w.m_blogId = row.blogId;
+            w.m_url = row.url;
+            w.m_displayName = "My own title";
+            w.m_blogAdminUrl = "stored admin";
         });
         // Hosted server types put their own host in; the scripted server
         // stands in for them here.
-        w->cxte_Host->setText(QStringLiteral("127.0.0.1"));
-        w->cxte_EndPoint->setText(QStringLiteral("/xmlrpc"));
-        w->cxte_ServerPort->setText(QString::number(site().port()));
-        click(w->bbNext);
-        click(w->bbNext);
-        ASSERT_EQ(w->currentPage(), Wizard::pgSelectBlog) << row.name;
+        w->hostEdit->setText(QStringLiteral("127.0.0.1"));
+        w->endPointEdit->setText(QStringLiteral("/xmlrpc"));
+        w->serverPortEdit->setText(QString::number(site().port()));
+        click(w->nextButton);
+        click(w->nextButton);
+        ASSERT_EQ(w->currentPage(), Wizard::SelectBlogPage) << row.name;
         EXPECT_EQ(w->selectedBlogRow(), row.selected) << row.name;
-        click(w->bbNext);
-        const auto &blog = w->cds_BlogLookup->rows()[static_cast<size_t>(row.selected)];
-        EXPECT_EQ(text(w->cxte_PublisherName), blog.BlogName) << row.name;
-        EXPECT_EQ(text(w->cxte_BlogURL), blog.URL) << row.name;
-        EXPECT_EQ(text(w->cxte_AdminURL), row.admin) << row.name;
-        w->cxte_ServerPort->setText(QStringLiteral("x"));
-        click(w->bb_Ok);
-        EXPECT_EQ(w->result(), Wizard::mrOk);
-        EXPECT_EQ(w->BlogID, blog.BlogID) << row.name;
-        EXPECT_EQ(w->Port, 80) << row.name;
-        EXPECT_EQ(w->SupportedAPI, row.api) << row.name;
+        click(w->nextButton);
+        const auto &blog = w->blogLookup->rows()[static_cast<size_t>(row.selected)];
+        EXPECT_EQ(text(w->publisherNameEdit), blog.blogName) << row.name;
+        EXPECT_EQ(text(w->blogUrlEdit), blog.url) << row.name;
+        EXPECT_EQ(text(w->adminUrlEdit), row.admin) << row.name;
+        w->serverPortEdit->setText(QStringLiteral("x"));
+        click(w->okButton);
+        EXPECT_EQ(w->result(), Wizard::Accepted);
+        EXPECT_EQ(w->m_blogId, blog.blogId) << row.name;
+        EXPECT_EQ(w->m_port, 80) << row.name;
+        EXPECT_EQ(w->m_supportedApi, row.api) << row.name;
     }
 }
 

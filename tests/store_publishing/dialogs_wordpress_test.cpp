@@ -23,7 +23,7 @@
 
 namespace {
 
-using Wizard = Tfrm_PLRPublisherWizard;
+using Wizard = PublisherWizard;
 
 class DialogsWordPress : public ::testing::Test
 {
@@ -45,17 +45,17 @@ TEST_F(DialogsWordPress, HomePageAndRsdDocument)
 {
     // The generator tag wins: WordPress, endpoint beside the home page, and
     // the user checks it on Manual Setup.
-    const DiscoveryResult r = DiscoverBlog(url(), true);
+    const DiscoveryResult r = discoverBlog(url(), true);
     EXPECT_EQ(r.code, SupportedApi::WordPress);
     EXPECT_EQ(r.endPoint, hostPort() + "/xmlrpc.php");
     EXPECT_EQ(r.port, QUrl(m_wp.url).port(80));
     EXPECT_TRUE(r.manualSetup);
 
-    const FetchedPage home = FetchDiscoveryPage(url());
-    EXPECT_EQ(EditURIOf(home.body), url() + "xmlrpc.php?rsd");
+    const FetchedPage home = fetchDiscoveryPage(url());
+    EXPECT_EQ(editUriOf(home.body), url() + "xmlrpc.php?rsd");
     // WordPress lists "Movable Type" with a blank, which is no API name, so
     // the MetaWeblog entry is the one taken.
-    const DiscoveryResult rsd = ReadRSD(FetchDiscoveryPage(EditURIOf(home.body)).body);
+    const DiscoveryResult rsd = readRsd(fetchDiscoveryPage(editUriOf(home.body)).body);
     EXPECT_EQ(rsd.code, SupportedApi::MetaWebLog);
     EXPECT_EQ(rsd.endPoint, m_wp.xmlrpc.toStdString());
     EXPECT_EQ(rsd.blogId, m_wp.blogId.toStdString());
@@ -63,62 +63,62 @@ TEST_F(DialogsWordPress, HomePageAndRsdDocument)
 
 TEST_F(DialogsWordPress, WizardToAStoredPublisher)
 {
-    RegisterPublishingDialogs(m_folder.db());
+    registerPublishingDialogs(m_folder.db());
     std::string blogName;
     whenModal<Wizard>([&](Wizard &w) {
-        w.cxte_RSDURL->setText(m_wp.url);
-        QTest::mouseClick(w.bbNext, Qt::LeftButton);
-        EXPECT_EQ(w.currentPage(), Wizard::pgBlogServer);
-        EXPECT_EQ(w.cxcb_Server->currentText(), QStringLiteral("WordPress"));
-        EXPECT_EQ(w.cxte_Host->text(), QUrl(m_wp.url).host());
-        EXPECT_EQ(w.cxte_EndPoint->text(), QStringLiteral("/xmlrpc.php"));
-        EXPECT_EQ(w.cxte_ServerPort->text(), QString::number(QUrl(m_wp.url).port(80)));
-        QTest::mouseClick(w.bbNext, Qt::LeftButton);
-        EXPECT_EQ(w.currentPage(), Wizard::pgLogin);
+        w.rsdUrlEdit->setText(m_wp.url);
+        QTest::mouseClick(w.nextButton, Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("WordPress"));
+        EXPECT_EQ(w.hostEdit->text(), QUrl(m_wp.url).host());
+        EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/xmlrpc.php"));
+        EXPECT_EQ(w.serverPortEdit->text(), QString::number(QUrl(m_wp.url).port(80)));
+        QTest::mouseClick(w.nextButton, Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), Wizard::LoginPage);
 
         // A wrong password first: WordPress's fault in the blog manager's box.
-        w.cxte_UserName->setText(m_wp.user);
-        w.cxte_Password->setText(QStringLiteral("wrong"));
-        QTest::mouseClick(w.cxbtn_Login, Qt::LeftButton);
-        EXPECT_EQ(w.cxlbl_Login->text(), QStringLiteral("Unable to Login."));
+        w.userNameEdit->setText(m_wp.user);
+        w.passwordEdit->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(w.loginButton, Qt::LeftButton);
+        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Unable to Login."));
         EXPECT_EQ(m_messages.shown.size(), 1u);
-        EXPECT_EQ(w.currentPage(), Wizard::pgLogin);
+        EXPECT_EQ(w.currentPage(), Wizard::LoginPage);
 
-        w.cxte_Password->setText(m_wp.password);
-        QTest::mouseClick(w.cxbtn_Login, Qt::LeftButton);
-        EXPECT_EQ(w.cxlbl_Login->text(), QStringLiteral("Login Success."));
-        EXPECT_EQ(w.currentPage(), Wizard::pgSelectBlog);
+        w.passwordEdit->setText(m_wp.password);
+        QTest::mouseClick(w.loginButton, Qt::LeftButton);
+        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
         EXPECT_EQ(w.selectedBlogRow(), 0);
-        QTest::mouseClick(w.bbNext, Qt::LeftButton);
-        EXPECT_EQ(w.currentPage(), Wizard::pgFinished);
-        blogName = w.cxte_PublisherName->text().toStdString();
+        QTest::mouseClick(w.nextButton, Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
+        blogName = w.publisherNameEdit->text().toStdString();
         EXPECT_FALSE(blogName.empty());
-        EXPECT_EQ(w.cxte_BlogURL->text(), m_wp.url);
-        EXPECT_EQ(w.cxte_AdminURL->text(), m_wp.url + QStringLiteral("wp-login.php"));
-        whenModal<Tfrm_PublishDestinations>([](Tfrm_PublishDestinations &list) {
-            QTest::mouseClick(list.bb_Ok, Qt::LeftButton);
+        EXPECT_EQ(w.blogUrlEdit->text(), m_wp.url);
+        EXPECT_EQ(w.adminUrlEdit->text(), m_wp.url + QStringLiteral("wp-login.php"));
+        whenModal<PublishersDialog>([](PublishersDialog &list) {
+            QTest::mouseClick(list.okButton, Qt::LeftButton);
         });
-        QTest::mouseClick(w.bb_Ok, Qt::LeftButton);
+        QTest::mouseClick(w.okButton, Qt::LeftButton);
     });
-    EXPECT_TRUE(PLRBlogManager->ConfigurePublishers());
+    EXPECT_TRUE(blogManager()->configurePublishers());
 
     const std::vector<PublisherRecord> rows = m_folder.publishers();
     ASSERT_EQ(rows.size(), 1u);
     const PublisherRecord &r = rows[0];
-    EXPECT_EQ(r.SupportedAPI, 13);
-    EXPECT_EQ(r.Host, QUrl(m_wp.url).host().toStdString());
-    EXPECT_EQ(r.Port, QUrl(m_wp.url).port(80));
-    EXPECT_EQ(r.EndPoint, "/xmlrpc.php");
-    EXPECT_EQ(r.UName, m_wp.user.toStdString());
-    EXPECT_EQ(TPLRBlogManager::DecodePassword(r.PWD), m_wp.password.toStdString());
-    EXPECT_NE(r.PWD, m_wp.password.toStdString());
-    EXPECT_EQ(r.DisplayName, blogName);
-    EXPECT_EQ(r.BlogID, m_wp.blogId.toStdString());
-    EXPECT_EQ(r.BlogAdminURL, url() + "wp-login.php");
+    EXPECT_EQ(r.supportedApi, 13);
+    EXPECT_EQ(r.host, QUrl(m_wp.url).host().toStdString());
+    EXPECT_EQ(r.port, QUrl(m_wp.url).port(80));
+    EXPECT_EQ(r.endPoint, "/xmlrpc.php");
+    EXPECT_EQ(r.uName, m_wp.user.toStdString());
+    EXPECT_EQ(BlogManager::decodePassword(r.pwd), m_wp.password.toStdString());
+    EXPECT_NE(r.pwd, m_wp.password.toStdString());
+    EXPECT_EQ(r.displayName, blogName);
+    EXPECT_EQ(r.blogId, m_wp.blogId.toStdString());
+    EXPECT_EQ(r.blogAdminUrl, url() + "wp-login.php");
 
     // The stored row works: the blog manager logs in with it.
-    ASSERT_TRUE(PLRBlogManager->SelectPublisher(r.UniqueID));
-    EXPECT_TRUE(PLRBlogManager->TestLogin());
+    ASSERT_TRUE(blogManager()->selectPublisher(r.uniqueId));
+    EXPECT_TRUE(blogManager()->testLogin());
 }
 
 // The peer's Debian configuration is chosen by the Host header, and the peer
@@ -143,7 +143,7 @@ TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
     for (const std::string host : {"localhost", "127.0.0.1"}) {
         SCOPED_TRACE(host);
         const std::string address = "http://" + host + ":" + std::to_string(port) + "/";
-        const DiscoveryResult r = DiscoverBlog(address, true);
+        const DiscoveryResult r = discoverBlog(address, true);
         EXPECT_EQ(r.code, SupportedApi::WordPress);
         EXPECT_EQ(r.endPoint, host + ":" + std::to_string(port) + "/xmlrpc.php");
         EXPECT_EQ(r.port, port);
@@ -151,24 +151,24 @@ TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
         // A publisher set up for another server first: the discovery replaces
         // host, endpoint and port.
         Wizard w;
-        w.SupportedAPI = SupportedApi::WordPress;
-        w.Host = "stale.example";
-        w.EndPoint = "/old/xmlrpc.php";
-        w.Port = 80;
+        w.m_supportedApi = SupportedApi::WordPress;
+        w.m_host = "stale.example";
+        w.m_endPoint = "/old/xmlrpc.php";
+        w.m_port = 80;
         w.show();
-        QTest::mouseClick(w.bbPrev, Qt::LeftButton);
-        w.cxte_RSDURL->setText(QString::fromStdString(address));
-        QTest::mouseClick(w.bbNext, Qt::LeftButton);
-        EXPECT_EQ(w.currentPage(), Wizard::pgBlogServer);
-        EXPECT_EQ(w.cxte_Host->text().toStdString(), host);
-        EXPECT_EQ(w.cxte_EndPoint->text(), QStringLiteral("/xmlrpc.php"));
-        EXPECT_EQ(w.cxte_ServerPort->text(), QString::number(port));
-        QTest::mouseClick(w.bbNext, Qt::LeftButton);
-        w.cxte_UserName->setText(m_wp.user);
-        w.cxte_Password->setText(m_wp.password);
-        QTest::mouseClick(w.cxbtn_Login, Qt::LeftButton);
-        EXPECT_EQ(w.cxlbl_Login->text(), QStringLiteral("Login Success."));
-        EXPECT_EQ(w.currentPage(), Wizard::pgSelectBlog);
+        QTest::mouseClick(w.previousButton, Qt::LeftButton);
+        w.rsdUrlEdit->setText(QString::fromStdString(address));
+        QTest::mouseClick(w.nextButton, Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+        EXPECT_EQ(w.hostEdit->text().toStdString(), host);
+        EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/xmlrpc.php"));
+        EXPECT_EQ(w.serverPortEdit->text(), QString::number(port));
+        QTest::mouseClick(w.nextButton, Qt::LeftButton);
+        w.userNameEdit->setText(m_wp.user);
+        w.passwordEdit->setText(m_wp.password);
+        QTest::mouseClick(w.loginButton, Qt::LeftButton);
+        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
         EXPECT_EQ(w.selectedBlogRow(), 0);
         EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
     }

@@ -1,12 +1,12 @@
-// The Upload File dialog and the blog manager's UploadFile and UploadFiles,
+// The Upload File dialog and the blog manager's uploadFile and uploadFiles,
 // against the scripted XML-RPC peer (answers and faults on demand, the
 // request bytes captured), with publishers in a real database.
 #include "blog_support.h"
 #include "upload_support.h"
 
 #include "store_publishing/BlogUpload.h"
-#include "store_publishing/ui/ImgResizeDialog.h"
-#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
 #include "foundation/ui/UiHelpers.h"
@@ -61,10 +61,10 @@ protected:
     void SetUp() override
     {
         m_peer.reset();
-        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
+        m_manager = std::make_unique<BlogManager>(&m_folder.store());
     }
 
-    int32_t addPublisher(TSupportedAPI api, const std::string &name = "Blog")
+    int32_t addPublisher(ApiCode api, const std::string &name = "Blog")
     {
         TestPublisher pub;
         pub.displayName = name;
@@ -81,7 +81,7 @@ protected:
 
     BlogTestFolder m_folder;
     BlogPeer &m_peer = BlogPeer::instance();
-    std::unique_ptr<TPLRBlogManager> m_manager;
+    std::unique_ptr<BlogManager> m_manager;
     TestMessages m_messages;
 };
 
@@ -89,7 +89,7 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
 {
     struct ApiCase
     {
-        TSupportedAPI api;
+        ApiCode api;
         bool canUpload;
     };
     const std::vector<ApiCase> cases = {{0, false},  {1, false}, {2, true},  {3, true},  {4, false},
@@ -105,32 +105,32 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
         TestPublisher second;
         second.displayName = "Second";
         const int32_t secondId = folder.addPublisher(second);
-        TPLRBlogManager manager(&folder.store());
-        ASSERT_TRUE(manager.SelectPublisher(secondId));
+        BlogManager manager(&folder.store());
+        ASSERT_TRUE(manager.selectPublisher(secondId));
         m_messages.shown.clear();
 
-        Tfrm_PLR_UploadFile dialog(&manager);
+        UploadFileDialog dialog(&manager);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Upload File"));
-        EXPECT_EQ(dialog.bb_Ok->text(), QStringLiteral("&Close"));
-        EXPECT_EQ(dialog.dxBarCombo_Publishers->count(), 2);
-        EXPECT_EQ(dialog.dxBarCombo_Publishers->currentText(), QStringLiteral("First"));
-        EXPECT_EQ(manager.UniqueID, firstId);
-        EXPECT_EQ(dialog.act_UploadFile->isEnabled(), c.canUpload);
-        EXPECT_EQ(dialog.cxButton1->isEnabled(), c.canUpload);
+        EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&Close"));
+        EXPECT_EQ(dialog.publishersBox->count(), 2);
+        EXPECT_EQ(dialog.publishersBox->currentText(), QStringLiteral("First"));
+        EXPECT_EQ(manager.m_uniqueId, firstId);
+        EXPECT_EQ(dialog.uploadFileAction->isEnabled(), c.canUpload);
+        EXPECT_EQ(dialog.closeButton->isEnabled(), c.canUpload);
         EXPECT_EQ(m_messages.texts(),
                   c.canUpload ? std::vector<std::string>{}
                               : std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
         // Picking the MetaWeblog publisher enables the upload again.
-        dialog.dxBarCombo_Publishers->setCurrentIndex(1);
-        EXPECT_EQ(manager.UniqueID, secondId);
-        EXPECT_TRUE(dialog.act_UploadFile->isEnabled());
+        dialog.publishersBox->setCurrentIndex(1);
+        EXPECT_EQ(manager.m_uniqueId, secondId);
+        EXPECT_TRUE(dialog.uploadFileAction->isEnabled());
     }
 }
 
 struct UploadCase
 {
     const char *name;
-    TSupportedAPI api;
+    ApiCode api;
     std::string answer;  // the value XML, or a fault when it starts with "fault:"
     std::string url;     // in the URL box
     std::vector<std::string> boxes;
@@ -153,88 +153,88 @@ TEST_F(UploadDialogTest, UploadShowsTheAddressTheServerGave)
         m_peer.reset();
         m_messages.shown.clear();
         addPublisher(c.api, c.name);
-        Tfrm_PLR_UploadFile dialog(m_manager.get());
-        dialog.dxBarCombo_Publishers->setCurrentIndex(dialog.dxBarCombo_Publishers->count() - 1);
-        dialog.cxbe_LocalFile->setText(png);
-        dialog.cxte_RemoteFile->setText(QStringLiteral("renamed.png"));
-        dialog.cxbe_URL->setText(QStringLiteral("old"));
+        UploadFileDialog dialog(m_manager.get());
+        dialog.publishersBox->setCurrentIndex(dialog.publishersBox->count() - 1);
+        dialog.localFileEdit->setText(png);
+        dialog.remoteFileEdit->setText(QStringLiteral("renamed.png"));
+        dialog.urlEdit->setText(QStringLiteral("old"));
         m_peer.answer("metaWeblog.newMediaObject", rpcResponse(c.answer));
-        QTest::mouseClick(dialog.cxButton1, Qt::LeftButton);
-        EXPECT_EQ(dialog.cxbe_URL->text().toStdString(), c.url);
+        QTest::mouseClick(dialog.closeButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.urlEdit->text().toStdString(), c.url);
         EXPECT_EQ(m_messages.texts(), c.boxes);
         ASSERT_EQ(m_peer.requestCount(), 1);
         const std::string body = m_peer.body(1).toStdString();
         EXPECT_EQ(sentName(body), "renamed.png");
         EXPECT_EQ(sentBytes(body), readFileBytes(png));
         EXPECT_TRUE(dialog.isEnabled());
-        EXPECT_TRUE(dialog.act_OK->isEnabled());
-        EXPECT_EQ(WaitNesting(), 0);
+        EXPECT_TRUE(dialog.okAction->isEnabled());
+        EXPECT_EQ(waitNesting(), 0);
     }
 }
 
 TEST_F(UploadDialogTest, AFaultGoesToTheHandlerAfterTheDialogIsEnabledAgain)
 {
     addPublisher(SupportedApi::MetaWebLog);
-    Tfrm_PLR_UploadFile dialog(m_manager.get());
-    dialog.cxbe_LocalFile->setText(smallPng(QStringLiteral("f.png")));
+    UploadFileDialog dialog(m_manager.get());
+    dialog.localFileEdit->setText(smallPng(QStringLiteral("f.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcFault(500, "Could not write file"));
     std::string caught;
     bool enabledWhenCaught = false;
     setExceptionHook([&](std::exception_ptr e) {
         caught = exceptionMessage(e);
-        enabledWhenCaught = dialog.isEnabled() && dialog.act_OK->isEnabled() && dialog.act_Cancel->isEnabled()
-                            && WaitNesting() == 0;
+        enabledWhenCaught = dialog.isEnabled() && dialog.okAction->isEnabled() && dialog.cancelAction->isEnabled()
+                            && waitNesting() == 0;
         return true;
     });
-    dialog.act_UploadFile->trigger();
+    dialog.uploadFileAction->trigger();
     setExceptionHook(nullptr);
     EXPECT_EQ(caught, "Could not write file");
     EXPECT_TRUE(enabledWhenCaught);
-    EXPECT_TRUE(dialog.cxbe_URL->text().isEmpty());
+    EXPECT_TRUE(dialog.urlEdit->text().isEmpty());
 }
 
 TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
 {
     // No publisher loaded: the upload is refused whatever the boxes say.
     {
-        Tfrm_PLR_UploadFile dialog(m_manager.get());
-        EXPECT_EQ(dialog.dxBarCombo_Publishers->count(), 0);
-        dialog.act_UploadFile->trigger();
+        UploadFileDialog dialog(m_manager.get());
+        EXPECT_EQ(dialog.publishersBox->count(), 0);
+        dialog.uploadFileAction->trigger();
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"File Upload Not Supported."});
     }
     m_messages.shown.clear();
     addPublisher(SupportedApi::MetaWebLog);
-    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    UploadFileDialog dialog(m_manager.get());
     const QString missing = m_folder.path(QStringLiteral("gone.png"));
-    QTest::keyClicks(dialog.cxbe_LocalFile, missing);
-    EXPECT_EQ(dialog.cxte_RemoteFile->text(), QStringLiteral("gone.png"));
-    dialog.act_UploadFile->trigger();
+    QTest::keyClicks(dialog.localFileEdit, missing);
+    EXPECT_EQ(dialog.remoteFileEdit->text(), QStringLiteral("gone.png"));
+    dialog.uploadFileAction->trigger();
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to locate local file.\r\n\r\n" + fromQtPath(missing)});
     EXPECT_EQ(m_peer.requestCount(), 0);
 }
 
 TEST_F(UploadDialogTest, WithoutPublishersTheManagersCurrentOneIsUsed)
 {
-    m_manager->SetBlogHost("127.0.0.1");
-    m_manager->BlogPort = m_peer.port();
-    m_manager->SetBlogEndPoint("/RPC2");
-    m_manager->SetUserName("joe");
-    m_manager->SetPassword("pw");
-    m_manager->BlogID = "7";
-    m_manager->SupportedAPI = SupportedApi::MovableType;
-    Tfrm_PLR_UploadFile dialog(m_manager.get());
-    EXPECT_EQ(dialog.dxBarCombo_Publishers->currentIndex(), -1);
-    EXPECT_EQ(m_manager->SupportedAPI, SupportedApi::MovableType);  // no selection ran
-    dialog.cxbe_LocalFile->setText(smallPng(QStringLiteral("m.png")));
+    m_manager->setBlogHost("127.0.0.1");
+    m_manager->m_blogPort = m_peer.port();
+    m_manager->setBlogEndPoint("/RPC2");
+    m_manager->setUserName("joe");
+    m_manager->setPassword("pw");
+    m_manager->m_blogId = "7";
+    m_manager->m_supportedApi = SupportedApi::MovableType;
+    UploadFileDialog dialog(m_manager.get());
+    EXPECT_EQ(dialog.publishersBox->currentIndex(), -1);
+    EXPECT_EQ(m_manager->m_supportedApi, SupportedApi::MovableType);  // no selection ran
+    dialog.localFileEdit->setText(smallPng(QStringLiteral("m.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/m.png")));
-    dialog.act_UploadFile->trigger();
-    EXPECT_EQ(dialog.cxbe_URL->text(), QStringLiteral("http://b/m.png"));
+    dialog.uploadFileAction->trigger();
+    EXPECT_EQ(dialog.urlEdit->text(), QStringLiteral("http://b/m.png"));
 }
 
 TEST_F(UploadDialogTest, BoxesAndButtons)
 {
     addPublisher(SupportedApi::MetaWebLog);
-    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    UploadFileDialog dialog(m_manager.get());
     dialog.show();
 
     // The remote name follows every change of the local one.
@@ -245,14 +245,14 @@ TEST_F(UploadDialogTest, BoxesAndButtons)
     };
     for (const NameCase &c : {NameCase{"/home/joe/pics/a b.png", "a b.png"}, NameCase{"C:\\pics\\win.gif", "win.gif"},
                               NameCase{"D:drive.jpg", "drive.jpg"}, NameCase{"plain.pdf", "plain.pdf"}}) {
-        dialog.cxbe_LocalFile->clear();
-        QTest::keyClicks(dialog.cxbe_LocalFile, QString::fromLatin1(c.typed));
-        EXPECT_EQ(dialog.cxte_RemoteFile->text().toStdString(), c.remote);
+        dialog.localFileEdit->clear();
+        QTest::keyClicks(dialog.localFileEdit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.remoteFileEdit->text().toStdString(), c.remote);
     }
 
     // Copy works on an empty URL box too.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mouseClick(dialog.cxbe_URLButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.urlButton, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"\r\nHas been Copied to the clipboard."});
 
@@ -265,15 +265,15 @@ TEST_F(UploadDialogTest, BoxesAndButtons)
         files->selectFile(chosen);
         static_cast<QDialog *>(files)->accept();
     });
-    QTest::mouseClick(dialog.cxbe_LocalFileButton, Qt::LeftButton);
-    EXPECT_EQ(dialog.cxbe_LocalFile->text(), chosen);
-    EXPECT_EQ(dialog.cxte_RemoteFile->text(), QStringLiteral("chosen.png"));
+    QTest::mouseClick(dialog.localFileButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.localFileEdit->text(), chosen);
+    EXPECT_EQ(dialog.remoteFileEdit->text(), QStringLiteral("chosen.png"));
 }
 
 TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
 {
     const int32_t blogger = addPublisher(SupportedApi::Blogger, "Old");
-    Tfrm_PLR_UploadFile dialog(m_manager.get());
+    UploadFileDialog dialog(m_manager.get());
     EXPECT_EQ(m_messages.shown.size(), 1u);
     BlogDialogs dialogs;
     dialogs.showPublishers = [&](PublisherStore *) {
@@ -282,10 +282,10 @@ TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
     };
     setBlogDialogs(dialogs);
     m_messages.shown.clear();
-    dialog.act_ConfigurePublishers->trigger();
+    dialog.configurePublishersAction->trigger();
     setBlogDialogs({});
-    EXPECT_EQ(dialog.dxBarCombo_Publishers->count(), 2);
-    EXPECT_EQ(m_manager->UniqueID, blogger);  // still the selected one
+    EXPECT_EQ(dialog.publishersBox->count(), 2);
+    EXPECT_EQ(m_manager->m_uniqueId, blogger);  // still the selected one
     // The selection ran once: one box, not two.
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
 }
@@ -294,17 +294,17 @@ TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
 void playUpload(bool upload, bool close, QString *local = nullptr, QString *remote = nullptr)
 {
     onNextModal([=](QWidget *w) {
-        auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+        auto *d = asDialog<UploadFileDialog>(w);
         if (!d)
             return;
         if (local)
-            *local = d->cxbe_LocalFile->text();
+            *local = d->localFileEdit->text();
         if (remote)
-            *remote = d->cxte_RemoteFile->text();
+            *remote = d->remoteFileEdit->text();
         if (upload)
-            QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+            QTest::mouseClick(d->closeButton, Qt::LeftButton);
         if (close)
-            QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
         else
             d->reject();
     });
@@ -330,7 +330,7 @@ TEST_F(UploadDialogTest, UploadFileReturnsTheAddressOnClose)
         QString local;
         playUpload(c.upload, c.close, &local);
         std::string address = "stale";
-        m_manager->UploadFile(fromQtPath(png), address);
+        m_manager->uploadFile(fromQtPath(png), address);
         EXPECT_EQ(address, c.address);
         EXPECT_EQ(local, png);
     }
@@ -348,7 +348,7 @@ TEST_F(UploadDialogTest, RetouchedPictureIsSentUnderItsOwnNameAndItsCopyDeleted)
         auto sentCopy = std::make_shared<QString>();
         retouchOnce(QStringLiteral("300"), [close, sentCopy] { playUpload(true, close, sentCopy.get(), nullptr); });
         std::string address;
-        m_manager->UploadFile(fromQtPath(wide), address);
+        m_manager->uploadFile(fromQtPath(wide), address);
         EXPECT_EQ(address, close ? "http://b/wide.png" : "");
         ASSERT_EQ(m_peer.requestCount(), 1);
         const std::string body = m_peer.body(1).toStdString();
@@ -375,16 +375,16 @@ TEST_F(UploadDialogTest, UploadFilesReplacesEachLineByItsAddress)
     QString firstLocal;
     QString secondLocal;
     onNextModal([&](QWidget *w) {
-        auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+        auto *d = asDialog<UploadFileDialog>(w);
         if (!d)
             return;
-        firstLocal = d->cxbe_LocalFile->text();
-        QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+        firstLocal = d->localFileEdit->text();
+        QTest::mouseClick(d->closeButton, Qt::LeftButton);
         playUpload(true, true, &secondLocal);
-        QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+        QTest::mouseClick(d->okButton, Qt::LeftButton);
     });
     std::vector<std::string> lines = {"  " + fromQtPath(a) + " ", "", fromQtPath(b)};
-    m_manager->UploadFiles(lines);
+    m_manager->uploadFiles(lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"http://b/a.png", "", "http://b/b.png"}));
     EXPECT_EQ(firstLocal, a);
     EXPECT_EQ(secondLocal, b);

@@ -6,8 +6,8 @@
 // where baseline is the resident size just before the check and peak the
 // highest resident size during it.
 #include "store_publishing/ImageRetouch.h"
-#include "store_publishing/ui/ImgResizeDialog.h"
-#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
 #include "platform/MessageService.h"
@@ -64,19 +64,19 @@ void drive(const QString &width)
     static bool resized = false;
     QTimer::singleShot(10, qApp, [width] {
         QWidget *w = QApplication::activeModalWidget();
-        if (auto *resize = qobject_cast<Tfrm_ImgResize *>(w)) {
-            resize->cb_Width->lineEdit()->selectAll();
-            QTest::keyClicks(resize->cb_Width->lineEdit(), width);
-            QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
-        } else if (auto *retouch = qobject_cast<Tdlg_PLR_ResizeImage *>(w)) {
+        if (auto *resize = qobject_cast<ImageResizeDialog *>(w)) {
+            resize->widthBox->lineEdit()->selectAll();
+            QTest::keyClicks(resize->widthBox->lineEdit(), width);
+            QTest::mouseClick(resize->okButton, Qt::LeftButton);
+        } else if (auto *retouch = qobject_cast<ImageRetouchDialog *>(w)) {
             if (width != QStringLiteral("0") && !resized) {
                 resized = true;
                 drive(width);
-                QTest::mouseClick(retouch->btn_Resize, Qt::LeftButton);
+                QTest::mouseClick(retouch->resizeButton, Qt::LeftButton);
                 drive(width);
                 return;
             }
-            QTest::mouseClick(retouch->bb_Ok, Qt::LeftButton);
+            QTest::mouseClick(retouch->okButton, Qt::LeftButton);
             return;
         }
         drive(width);
@@ -94,12 +94,12 @@ int main(int argc, char **argv)
     }
     Messages messages;
     setMessageService(&messages);
-    RegisterUploadDialogs();
+    registerUploadDialogs();
     drive(QString::fromLocal8Bit(argv[2]));
     std::string path = QString::fromLocal8Bit(argv[1]).toStdString();
     resetPeak();
     const long baseline = statusKb("VmRSS:");
-    const bool retouched = CheckUploadImage(path);
+    const bool retouched = checkUploadImage(path);
     const long peak = statusKb("VmHWM:");
     if (retouched)
         QFile::remove(QString::fromStdString(path));

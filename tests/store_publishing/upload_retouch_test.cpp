@@ -4,8 +4,8 @@
 #include "store_publishing/ImageResize.h"
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
-#include "store_publishing/ui/ImgResizeDialog.h"
-#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/ImageRetouchDialog.h"
 
 #include "foundation/AppPaths.h"
 #include "platform/ErrorHandling.h"
@@ -86,10 +86,10 @@ TEST(ResizeTransformTest, EveryFilterKeepsAFlatPictureFlatAtTheNewSize)
     for (int f = 0; f < 6; ++f) {
         for (const auto &[w, h] : {std::pair{37, 29}, std::pair{250, 200}, std::pair{1, 1}}) {
             SCOPED_TRACE("filter " + std::to_string(f) + " to " + std::to_string(w) + "x" + std::to_string(h));
-            TResizeTransform t;
-            t.Width = w;
-            t.Height = h;
-            t.Filter = static_cast<TResampleFilter>(f);
+            ResizeTransform t;
+            t.width = w;
+            t.height = h;
+            t.filter = static_cast<ResampleFilter>(f);
             const Image out = t.apply(flat);
             EXPECT_EQ(out.width, w);
             EXPECT_EQ(out.height, h);
@@ -106,30 +106,30 @@ TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
     for (int y = 0; y < 4; ++y)
         std::fill(halves.row(y) + 32 * 3, halves.row(y) + 64 * 3, uint8_t{255});
 
-    TResizeTransform t;
-    t.Width = 200;
-    t.Height = 4;
-    t.Filter = TResampleFilter::Triangle;
+    ResizeTransform t;
+    t.width = 200;
+    t.height = 4;
+    t.filter = ResampleFilter::Triangle;
     // Blended shades are kept: a palette picture comes out in true colour
     // rather than posterised back onto its palette.
     const Image smooth = t.apply(halves);
     EXPECT_EQ(smooth.format, PixelFormat::TrueColor);
     EXPECT_GT(colorsOf(smooth).size(), 2u);  // the edge blends through greys
 
-    t.Interpolate = false;
+    t.interpolate = false;
     const Image blocky = t.apply(halves);
     EXPECT_EQ(blocky.format, PixelFormat::Color16);
     EXPECT_EQ(colorsOf(blocky), (std::set<uint32_t>{0, 0xffffff}));
 
-    t.Interpolate = true;
-    t.TargetFormat = PixelFormat::Gray256;
+    t.interpolate = true;
+    t.targetFormat = PixelFormat::Gray256;
     const Image grey = t.apply(halves);
     EXPECT_EQ(grey.channels, 1);
     EXPECT_EQ(grey.format, PixelFormat::Gray256);
 
     for (const auto &[w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 100000}}) {
-        t.Width = w;
-        t.Height = h;
+        t.width = w;
+        t.height = h;
         EXPECT_THROW(t.apply(halves), imagecodecs::ImageError) << w << "x" << h;
     }
 }
@@ -155,10 +155,10 @@ TEST(ResizeTransformTest, EveryFilterMatchesImageMagick)
         for (const auto &[w, h] : {std::pair{120, 80}, std::pair{450, 300}}) {
             for (int f = 0; f < 6; ++f) {
                 SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + " " + names[f] + " to " + std::to_string(w));
-                TResizeTransform t;
-                t.Width = w;
-                t.Height = h;
-                t.Filter = static_cast<TResampleFilter>(f);
+                ResizeTransform t;
+                t.width = w;
+                t.height = h;
+                t.filter = static_cast<ResampleFilter>(f);
                 const QString ours = QDir(dir.path()).filePath(QStringLiteral("ours.png"));
                 imagecodecs::writeImageFile(ours, t.apply(picture));
                 const QString theirs = QDir(dir.path()).filePath(QStringLiteral("theirs.png"));
@@ -200,34 +200,34 @@ TEST(ImgResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
     };
     for (const AspectCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Tfrm_ImgResize dialog;
-        dialog.cb_Width->setEditText(QString::number(c.width));
-        dialog.cb_Height->setEditText(QString::number(c.height));
-        dialog.cb_Aspect->setChecked(c.locked);
+        ImageResizeDialog dialog;
+        dialog.widthBox->setEditText(QString::number(c.width));
+        dialog.heightBox->setEditText(QString::number(c.height));
+        dialog.aspectCheckBox->setChecked(c.locked);
         dialog.show();
-        typeInto(c.widthBox ? dialog.cb_Width : dialog.cb_Height, QString::fromLatin1(c.typed));
-        EXPECT_EQ(dialog.cb_Width->currentText().toStdString(), c.expectWidth);
-        EXPECT_EQ(dialog.cb_Height->currentText().toStdString(), c.expectHeight);
+        typeInto(c.widthBox ? dialog.widthBox : dialog.heightBox, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.widthBox->currentText().toStdString(), c.expectWidth);
+        EXPECT_EQ(dialog.heightBox->currentText().toStdString(), c.expectHeight);
     }
 }
 
 TEST(ImgResizeDialogTest, InterpolatedEnablesFilterAndFormat)
 {
-    Tfrm_ImgResize dialog;
+    ImageResizeDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Resize"));
-    EXPECT_EQ(dialog.FilterCB->currentText(), QStringLiteral("Lanczos3"));
-    EXPECT_EQ(dialog.cb_Width->currentText(), QStringLiteral("100"));
-    EXPECT_EQ(dialog.cb_Width->count(), 12);
-    EXPECT_EQ(dialog.DestFormatCB->itemText(5), QStringLiteral("True Color"));
-    EXPECT_TRUE(dialog.FilterCB->isEnabled());
+    EXPECT_EQ(dialog.filterBox->currentText(), QStringLiteral("Lanczos3"));
+    EXPECT_EQ(dialog.widthBox->currentText(), QStringLiteral("100"));
+    EXPECT_EQ(dialog.widthBox->count(), 12);
+    EXPECT_EQ(dialog.formatBox->itemText(5), QStringLiteral("True Color"));
+    EXPECT_TRUE(dialog.filterBox->isEnabled());
     dialog.show();
-    const QPoint box(4, dialog.InterpolatedCB->height() / 2);
-    QTest::mouseClick(dialog.InterpolatedCB, Qt::LeftButton, {}, box);
-    EXPECT_FALSE(dialog.FilterCB->isEnabled());
-    EXPECT_FALSE(dialog.DestFormatCB->isEnabled());
-    EXPECT_FALSE(dialog.lbl_Format->isEnabled());
-    QTest::mouseClick(dialog.InterpolatedCB, Qt::LeftButton, {}, box);
-    EXPECT_TRUE(dialog.DestFormatCB->isEnabled());
+    const QPoint box(4, dialog.interpolatedCheckBox->height() / 2);
+    QTest::mouseClick(dialog.interpolatedCheckBox, Qt::LeftButton, {}, box);
+    EXPECT_FALSE(dialog.filterBox->isEnabled());
+    EXPECT_FALSE(dialog.formatBox->isEnabled());
+    EXPECT_FALSE(dialog.formatLabel->isEnabled());
+    QTest::mouseClick(dialog.interpolatedCheckBox, Qt::LeftButton, {}, box);
+    EXPECT_TRUE(dialog.formatBox->isEnabled());
 }
 
 // --- The document ------------------------------------------------------------------
@@ -242,41 +242,41 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     const QString multi = file(QStringLiteral("multi.tif"));
     imagetools::tool(QStringLiteral("tiffcp"), {a, b, c, multi});
 
-    Ttc_MultiImage doc;
-    doc.LoadFromFile(fromQtPath(multi));
-    EXPECT_TRUE(doc.IsMultiPage);
-    ASSERT_EQ(doc.Count(), 3);
-    EXPECT_EQ(doc.CurrentPage, 1);
-    EXPECT_EQ(doc.View()->Picture().width, 300);
-    EXPECT_FALSE(doc.DocumentChanged);
-    EXPECT_EQ(doc.BusyCount, 0);
+    MultiImage doc;
+    doc.loadFromFile(fromQtPath(multi));
+    EXPECT_TRUE(doc.m_isMultiPage);
+    ASSERT_EQ(doc.count(), 3);
+    EXPECT_EQ(doc.m_currentPage, 1);
+    EXPECT_EQ(doc.view()->picture().width, 300);
+    EXPECT_FALSE(doc.m_documentChanged);
+    EXPECT_EQ(doc.m_busyCount, 0);
 
     // Out-of-range numbers wrap: 0 is the last page, count + 1 the first,
     // and -1 the one before the last instead of a read past the list.
     const std::vector<std::pair<int, int>> gotos = {{0, 3}, {4, 1}, {2, 2}, {-1, 2}, {7, 1}};
     for (const auto &[n, page] : gotos) {
-        doc.GotoPage(n);
-        EXPECT_EQ(doc.CurrentPage, page) << "GotoPage(" << n << ")";
+        doc.gotoPage(n);
+        EXPECT_EQ(doc.m_currentPage, page) << "GotoPage(" << n << ")";
     }
 
     // Resize page 2 to 60 x 30 without interpolation; leaving the page with
     // our own hidden view stores it without asking.
-    doc.GotoPage(2);
-    Tfrm_ImgResize dialog;
-    dialog.cb_Width->setEditText(QStringLiteral("60"));
-    dialog.cb_Height->setEditText(QStringLiteral("30"));
-    dialog.InterpolatedCB->setChecked(false);
-    doc.ApplyResize(dialog.Entries());
-    EXPECT_TRUE(doc.PageChanged);
-    EXPECT_EQ(doc.UndoPicture.width, 120);
-    doc.GotoPage(3);
+    doc.gotoPage(2);
+    ImageResizeDialog dialog;
+    dialog.widthBox->setEditText(QStringLiteral("60"));
+    dialog.heightBox->setEditText(QStringLiteral("30"));
+    dialog.interpolatedCheckBox->setChecked(false);
+    doc.applyResize(dialog.entries());
+    EXPECT_TRUE(doc.m_pageChanged);
+    EXPECT_EQ(doc.m_undoPicture.width, 120);
+    doc.gotoPage(3);
     EXPECT_TRUE(m_messages.shown.empty());
-    EXPECT_EQ(doc.GetPage(1)->Picture.width, 60);
-    EXPECT_TRUE(doc.DocumentChanged);
+    EXPECT_EQ(doc.getPage(1)->picture.width, 60);
+    EXPECT_TRUE(doc.m_documentChanged);
 
     const QString saved = file(QStringLiteral("saved.tif"));
-    ASSERT_TRUE(doc.SaveToFile(fromQtPath(saved), false, true));
-    EXPECT_FALSE(doc.DocumentChanged);
+    ASSERT_TRUE(doc.saveToFile(fromQtPath(saved), false, true));
+    EXPECT_FALSE(doc.m_documentChanged);
     const auto frames = identify(saved);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].width, 300);
@@ -310,7 +310,7 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
         SCOPED_TRACE(s.name);
         m_messages.shown.clear();
         m_messages.answers.assign(s.answers.begin(), s.answers.end());
-        EXPECT_EQ(doc.SaveToFile(fromQtPath(s.path), s.currentOnly, false), s.saved);
+        EXPECT_EQ(doc.saveToFile(fromQtPath(s.path), s.currentOnly, false), s.saved);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{s.message});
     }
 }
@@ -318,38 +318,38 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
 TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
 {
     const QString path = magick(m_dir.path(), QStringLiteral("pic.png"), solid(800, 100));
-    Ttc_MultiImage doc;
-    doc.LoadFromFile(fromQtPath(path));
-    EXPECT_FALSE(doc.IsMultiPage);
-    Tfrm_ImgResize dialog;
-    dialog.cb_Width->setEditText(QStringLiteral("abc"));
-    dialog.cb_Height->setEditText(QStringLiteral("100"));
-    dialog.DestFormatCB->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
+    MultiImage doc;
+    doc.loadFromFile(fromQtPath(path));
+    EXPECT_FALSE(doc.m_isMultiPage);
+    ImageResizeDialog dialog;
+    dialog.widthBox->setEditText(QStringLiteral("abc"));
+    dialog.heightBox->setEditText(QStringLiteral("100"));
+    dialog.formatBox->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
     try {
-        doc.ApplyResize(dialog.Entries());
+        doc.applyResize(dialog.entries());
         ADD_FAILURE() << "no conversion error";
-    } catch (const EConvertError &e) {
+    } catch (const ConvertError &e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
     }
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"When converting to 16 or 256 colors it is\r"
                                                            "recommended to use the Format Conversion operation\r"
                                                            "as the Resize operation will not perform color\r"
                                                            "quantization."});
-    dialog.cb_Width->setEditText(QStringLiteral("0"));
-    EXPECT_THROW(doc.ApplyResize(dialog.Entries()), imagecodecs::ImageError);
-    EXPECT_EQ(doc.View()->Picture().width, 800);
-    EXPECT_FALSE(doc.DocumentChanged);
+    dialog.widthBox->setEditText(QStringLiteral("0"));
+    EXPECT_THROW(doc.applyResize(dialog.entries()), imagecodecs::ImageError);
+    EXPECT_EQ(doc.view()->picture().width, 800);
+    EXPECT_FALSE(doc.m_documentChanged);
 
     // With the conversion the warning asked about, the colours are mapped.
-    dialog.cb_Width->setEditText(QStringLiteral("400"));
-    dialog.cb_Height->setEditText(QStringLiteral("50"));
-    doc.ApplyResize(dialog.Entries());
-    EXPECT_EQ(doc.View()->Picture().format, PixelFormat::Color256);
-    EXPECT_TRUE(doc.DocumentChanged);
-    doc.Undo();
-    EXPECT_EQ(doc.View()->Picture().width, 800);
-    EXPECT_TRUE(doc.UndoPicture.empty());
-    EXPECT_TRUE(doc.DocumentChanged);  // the flags stay
+    dialog.widthBox->setEditText(QStringLiteral("400"));
+    dialog.heightBox->setEditText(QStringLiteral("50"));
+    doc.applyResize(dialog.entries());
+    EXPECT_EQ(doc.view()->picture().format, PixelFormat::Color256);
+    EXPECT_TRUE(doc.m_documentChanged);
+    doc.undo();
+    EXPECT_EQ(doc.view()->picture().width, 800);
+    EXPECT_TRUE(doc.m_undoPicture.empty());
+    EXPECT_TRUE(doc.m_documentChanged);  // the flags stay
 }
 
 // --- The check before an upload ---------------------------------------------
@@ -396,14 +396,14 @@ TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
         bool shown = false;
         if (c.retouchShown) {
             onNextModal([&shown](QWidget *w) {
-                auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+                auto *d = asDialog<ImageRetouchDialog>(w);
                 shown = d != nullptr;
                 if (d)
-                    d->act_Cancel->trigger();
+                    d->cancelAction->trigger();
             });
         }
         std::string p = fromQtPath(path);
-        EXPECT_FALSE(CheckUploadImage(p));
+        EXPECT_FALSE(checkUploadImage(p));
         EXPECT_EQ(p, fromQtPath(path));
         EXPECT_EQ(shown, c.retouchShown);
         EXPECT_EQ(m_messages.texts(), c.errorBox ? std::vector<std::string>{"Error opening image."} : std::vector<std::string>{});
@@ -426,28 +426,28 @@ struct RetouchScript
 void playRetouch(RetouchScript &script)
 {
     onNextModal([&script](QWidget *w) {
-        auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+        auto *d = asDialog<ImageRetouchDialog>(w);
         if (!d)
             return;
-        script.hint = d->cxMemo_Hint->toPlainText();
-        script.headerShown = d->pnl_Header->isVisible();
+        script.hint = d->hintEdit->toPlainText();
+        script.headerShown = d->headerPanel->isVisible();
         for (const QString &width : script.resizes) {
             onNextModal([&script, width](QWidget *r) {
-                auto *resize = asDialog<Tfrm_ImgResize>(r);
+                auto *resize = asDialog<ImageResizeDialog>(r);
                 if (!resize)
                     return;
-                script.offeredWidths.push_back(resize->cb_Width->currentText());
+                script.offeredWidths.push_back(resize->widthBox->currentText());
                 if (width.isEmpty()) {
-                    QTest::mouseClick(resize->CancelBtn, Qt::LeftButton);
+                    QTest::mouseClick(resize->cancelButton, Qt::LeftButton);
                     return;
                 }
-                typeInto(resize->cb_Width, width);
-                script.lockedHeights.push_back(resize->cb_Height->currentText());
-                QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+                typeInto(resize->widthBox, width);
+                script.lockedHeights.push_back(resize->heightBox->currentText());
+                QTest::mouseClick(resize->okButton, Qt::LeftButton);
             });
-            QTest::mouseClick(d->btn_Resize, Qt::LeftButton);
+            QTest::mouseClick(d->resizeButton, Qt::LeftButton);
         }
-        (script.ok ? d->act_OK : d->act_Cancel)->trigger();
+        (script.ok ? d->okAction : d->cancelAction)->trigger();
     });
 }
 
@@ -478,7 +478,7 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
         script.ok = f.ok;
         playRetouch(script);
         std::string path = fromQtPath(big);
-        EXPECT_EQ(CheckUploadImage(path), f.retouched);
+        EXPECT_EQ(checkUploadImage(path), f.retouched);
         EXPECT_TRUE(m_messages.shown.empty());
         EXPECT_EQ(script.hint.toStdString(), kRetouchHint);
         EXPECT_TRUE(script.headerShown);
@@ -512,24 +512,24 @@ TEST_F(RetouchTest, TurnedPhotoIsShownAndResizedUpright)
     int shownWidth = 0;
     int shownHeight = 0;
     onNextModal([&](QWidget *w) {
-        auto *d = asDialog<Tdlg_PLR_ResizeImage>(w);
+        auto *d = asDialog<ImageRetouchDialog>(w);
         if (!d)
             return;
-        shownWidth = d->ImageScrollBox1->Picture().width;
-        shownHeight = d->ImageScrollBox1->Picture().height;
+        shownWidth = d->imageView->picture().width;
+        shownHeight = d->imageView->picture().height;
         onNextModal([](QWidget *r) {
-            if (auto *resize = asDialog<Tfrm_ImgResize>(r)) {
-                EXPECT_EQ(resize->cb_Width->currentText(), QStringLiteral("960"));
-                EXPECT_EQ(resize->cb_Height->currentText(), QStringLiteral("1280"));
-                typeInto(resize->cb_Width, QStringLiteral("640"));
-                QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+            if (auto *resize = asDialog<ImageResizeDialog>(r)) {
+                EXPECT_EQ(resize->widthBox->currentText(), QStringLiteral("960"));
+                EXPECT_EQ(resize->heightBox->currentText(), QStringLiteral("1280"));
+                typeInto(resize->widthBox, QStringLiteral("640"));
+                QTest::mouseClick(resize->okButton, Qt::LeftButton);
             }
         });
-        QTest::mouseClick(d->btn_Resize, Qt::LeftButton);
-        d->act_OK->trigger();
+        QTest::mouseClick(d->resizeButton, Qt::LeftButton);
+        d->okAction->trigger();
     });
     std::string p = fromQtPath(path);
-    ASSERT_TRUE(CheckUploadImage(p));
+    ASSERT_TRUE(checkUploadImage(p));
     EXPECT_EQ(shownWidth, 960);
     EXPECT_EQ(shownHeight, 1280);
     const auto frames = identify(toQtPath(p));
@@ -565,7 +565,7 @@ TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
         script.resizes = {QString::fromLatin1(c.typed)};
         playRetouch(script);
         std::string path = fromQtPath(big);
-        EXPECT_FALSE(CheckUploadImage(path));  // nothing changed, nothing to upload in its place
+        EXPECT_FALSE(checkUploadImage(path));  // nothing changed, nothing to upload in its place
         EXPECT_EQ(path, fromQtPath(big));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
@@ -662,7 +662,7 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
 
 TEST(UploadTempFileNameTest, FreeNameInTheTemporaryFolderWithTheExtensionAsWritten)
 {
-    const std::string first = UploadTempFileName("/some/where/Picture.JpEg");
+    const std::string first = uploadTempFileName("/some/where/Picture.JpEg");
     const QFileInfo info(toQtPath(first));
     EXPECT_EQ(info.suffix(), QStringLiteral("JpEg"));
     EXPECT_TRUE(info.fileName().startsWith(QLatin1String("plr")));

@@ -1,8 +1,8 @@
 #pragma once
 // Driving modal windows from a test: a handler runs on the next modal
 // window that opens, from the window's own event loop.
-#include "store_publishing/ui/ImgResizeDialog.h"
-#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@
 
 // The upload, retouch and resize dialogs are registered as the program
 // registers them at start-up.
-inline const bool kUploadDialogsRegistered = (RegisterUploadDialogs(), true);
+inline const bool kUploadDialogsRegistered = (registerUploadDialogs(), true);
 
 // Runs `handler` once a modal window other than the one modal now is
 // shown. After 20 s without one the test fails and every open dialog is
@@ -68,19 +68,19 @@ T *asDialog(QWidget *w)
 inline void retouchOnce(const QString &width, std::function<void()> next)
 {
     onNextModal([width, next](QWidget *w) {
-        auto *retouch = asDialog<Tdlg_PLR_ResizeImage>(w);
+        auto *retouch = asDialog<ImageRetouchDialog>(w);
         if (!retouch)
             return;
         onNextModal([width](QWidget *r) {
-            auto *resize = asDialog<Tfrm_ImgResize>(r);
+            auto *resize = asDialog<ImageResizeDialog>(r);
             if (!resize)
                 return;
-            resize->cb_Width->lineEdit()->selectAll();
-            QTest::keyClicks(resize->cb_Width->lineEdit(), width);
-            QTest::mouseClick(resize->OkBtn, Qt::LeftButton);
+            resize->widthBox->lineEdit()->selectAll();
+            QTest::keyClicks(resize->widthBox->lineEdit(), width);
+            QTest::mouseClick(resize->okButton, Qt::LeftButton);
         });
-        QTest::mouseClick(retouch->btn_Resize, Qt::LeftButton);
+        QTest::mouseClick(retouch->resizeButton, Qt::LeftButton);
         next();
-        QTest::mouseClick(retouch->bb_Ok, Qt::LeftButton);
+        QTest::mouseClick(retouch->okButton, Qt::LeftButton);
     });
 }

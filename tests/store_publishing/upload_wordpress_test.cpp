@@ -1,4 +1,4 @@
-// UploadFile end to end against the real WordPress blog: a publisher row of
+// uploadFile end to end against the real WordPress blog: a publisher row of
 // code 13 in a real database, the dialogs driven as the user drives them,
 // and the stored attachment fetched back from the blog.
 #include "blog_support.h"
@@ -6,8 +6,8 @@
 #include "upload_support.h"
 
 #include "store_publishing/BlogUpload.h"
-#include "store_publishing/ui/ImgResizeDialog.h"
-#include "store_publishing/ui/ResizeImageDialog.h"
+#include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
 #include "platform/ErrorHandling.h"
@@ -39,11 +39,11 @@ namespace {
 void uploadAndClose()
 {
     onNextModal([](QWidget *w) {
-        auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+        auto *d = asDialog<UploadFileDialog>(w);
         if (!d)
             return;
-        QTest::mouseClick(d->cxButton1, Qt::LeftButton);
-        QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+        QTest::mouseClick(d->closeButton, Qt::LeftButton);
+        QTest::mouseClick(d->okButton, Qt::LeftButton);
     });
 }
 
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(m_wp.ok) << "the WordPress peer did not start";
         TestPublisher pub = wordPressPublisher(m_wp);
         m_folder.addPublisher(pub);
-        m_manager = std::make_unique<TPLRBlogManager>(&m_folder.store());
+        m_manager = std::make_unique<BlogManager>(&m_folder.store());
         m_nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
     }
 
@@ -70,7 +70,7 @@ protected:
         return QByteArray::fromStdString(served.body);
     }
 
-    // Uploads `path` through UploadFile: resized to 640 wide in the Image
+    // Uploads `path` through uploadFile: resized to 640 wide in the Image
     // Retouch dialog, or confirmed there without a resize; then fetches what
     // the blog serves into `served`.
     QString uploadPicture(const QString &path, bool resize, const QString &served)
@@ -79,14 +79,14 @@ protected:
             retouchOnce(QStringLiteral("640"), uploadAndClose);
         } else {
             onNextModal([](QWidget *w) {
-                if (auto *d = asDialog<Tdlg_PLR_ResizeImage>(w)) {
+                if (auto *d = asDialog<ImageRetouchDialog>(w)) {
                     uploadAndClose();
-                    QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+                    QTest::mouseClick(d->okButton, Qt::LeftButton);
                 }
             });
         }
         std::string address;
-        m_manager->UploadFile(fromQtPath(path), address);
+        m_manager->uploadFile(fromQtPath(path), address);
         EXPECT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
         if (address.empty())
             return {};
@@ -96,7 +96,7 @@ protected:
 
     WordPressPeer m_wp;
     BlogTestFolder m_folder;
-    std::unique_ptr<TPLRBlogManager> m_manager;
+    std::unique_ptr<BlogManager> m_manager;
     QString m_nonce;
     TestMessages m_messages;
 };
@@ -131,7 +131,7 @@ TEST_F(UploadWordPressTest, PictureIsStoredWithTheSameBytes)
             continue;
         }
         uploadAndClose();
-        m_manager->UploadFile(fromQtPath(path), address);
+        m_manager->uploadFile(fromQtPath(path), address);
         ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"File uploaded to \"" + address + "\"."});
         EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
         EXPECT_EQ(fetch(address), readFileBytes(path));
@@ -146,7 +146,7 @@ TEST_F(UploadWordPressTest, ResizedPictureIsStoredUnderTheNameAskedFor)
                                              QStringLiteral("-seed"), QStringLiteral("7")});
     retouchOnce(QStringLiteral("640"), uploadAndClose);
     std::string address;
-    m_manager->UploadFile(fromQtPath(jpeg), address);
+    m_manager->uploadFile(fromQtPath(jpeg), address);
     ASSERT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
     // WordPress keeps the name (it may add a number when the name is taken).
     EXPECT_NE(address.find(QStringLiteral("wide-%1").arg(m_nonce).toStdString()), std::string::npos) << address;
@@ -291,7 +291,7 @@ TEST_F(UploadWordPressTest, UnicodeFileNameArrives)
                                            {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")});
     uploadAndClose();
     std::string address;
-    m_manager->UploadFile(fromQtPath(png), address);
+    m_manager->uploadFile(fromQtPath(png), address);
     ASSERT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
     // The blog names its copy after the real characters, not after
     // references or question marks; the program carries them as references.
@@ -333,7 +333,7 @@ TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
     };
     std::vector<std::string> crashes;
     setCrashReporter([&crashes](const std::string &message, const std::string &) { crashes.push_back(message); });
-    setExceptionHook(BlogExceptionHandler);
+    setExceptionHook(blogExceptionHandler);
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         BlogTestFolder folder;
@@ -341,19 +341,19 @@ TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
         pub.port = c.port;
         pub.endPoint = c.endPoint;
         folder.addPublisher(pub);
-        TPLRBlogManager manager(&folder.store());
+        BlogManager manager(&folder.store());
         const QString png = imagetools::magick(folder.path(QString()), QStringLiteral("f.png"),
                                                {QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red")});
         m_messages.shown.clear();
         onNextModal([](QWidget *w) {
-            auto *d = asDialog<Tfrm_PLR_UploadFile>(w);
+            auto *d = asDialog<UploadFileDialog>(w);
             if (!d)
                 return;
-            guarded([d] { d->act_UploadFile->trigger(); });
-            QTest::mouseClick(d->bb_Ok, Qt::LeftButton);
+            guarded([d] { d->uploadFileAction->trigger(); });
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
         });
         std::string address;
-        manager.UploadFile(fromQtPath(png), address);
+        manager.uploadFile(fromQtPath(png), address);
         EXPECT_EQ(address, "");
         ASSERT_EQ(m_messages.shown.size(), 1u) << (crashes.empty() ? std::string("no crash report") : crashes.back());
         EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);

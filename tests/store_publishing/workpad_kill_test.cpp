@@ -37,11 +37,11 @@ struct Folder
         program = installProgramInto(dir.path());
         worker = installProgramInto(dir.path(), QStringLiteral(WORKPAD_WORKER));
         EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runtime")));
-        TPLR_ContentPackager packager(dir.path().toStdString() + "/DropData/");
+        ContentPackager packager(dir.path().toStdString() + "/DropData/");
         for (int i = 0; i < kPackages; ++i) {
             char marker[32];
             std::snprintf(marker, sizeof marker, "item-%04d", i);
-            packager.SavePackage(packager.BuildPackage(3, marker, "", "", "", "", std::string("<B>") + marker + "</B>"));
+            packager.savePackage(packager.buildPackage(3, marker, "", "", "", "", std::string("<B>") + marker + "</B>"));
         }
     }
 

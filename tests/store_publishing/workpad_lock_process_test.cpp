@@ -24,8 +24,8 @@ TEST(WorkPadLockProcess, TheEditorAsksWithinSecondsWhileTheLockIsHeld)
     const QString program = installProgramInto(dir.path());
     const QString worker = installProgramInto(dir.path(), QStringLiteral(WORKPAD_WORKER));
     {
-        TPLR_ContentPackager packager(dir.path().toStdString() + "/DropData/");
-        packager.SavePackage(packager.BuildPackage(3, "waiting", "", "", "", "", "<B>waiting</B>"));
+        ContentPackager packager(dir.path().toStdString() + "/DropData/");
+        packager.savePackage(packager.buildPackage(3, "waiting", "", "", "", "", "<B>waiting</B>"));
     }
     QProcess holder;
     holder.start(worker, {QStringLiteral("hold")});

@@ -3,7 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/PackageValues.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "platform/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
@@ -60,7 +60,7 @@ private:
 
 const std::string kHead = "<HTML><HEAD></HEAD><BODY>\r\n";
 const std::string kSep = "<DIV>&nbsp;</DIV>";
-const std::string kTail = "\r\n<DIV>&nbsp;</DIV>" + std::string(PoweredByLine) + "\r\n</BODY></HTML>";
+const std::string kTail = "\r\n<DIV>&nbsp;</DIV>" + std::string(poweredByLine) + "\r\n</BODY></HTML>";
 
 // A program folder of its own with its data module; packages are named in
 // drop order so that drops within one clock tick keep their order too.
@@ -71,10 +71,10 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path().toStdString() + "/";
-        InitAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
-        CreatePlrINI();
-        m_dm = std::make_unique<Tdm_Pelora>();
-        m_dm->Packager().setGuidSource([this] {
+        initAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
+        createProgramSettings();
+        m_dm = std::make_unique<DataModule>();
+        m_dm->packager().setGuidSource([this] {
             char name[64];
             std::snprintf(name, sizeof name, "{00000000-0000-0000-0000-%012d}", ++m_drops);
             return std::string(name);
@@ -82,24 +82,24 @@ protected:
     }
     void TearDown() override
     {
-        SetWorkPadUploader({});
+        setWorkPadUploader({});
         m_dm.reset();
-        FreePlrINI();
+        freeProgramSettings();
     }
 
-    SqliteDatabase &db() { return m_dm->Database(); }
+    SqliteDatabase &db() { return m_dm->database(); }
 
     std::string drop(int type, const std::string &title, const std::string &itemURL = {},
                      const std::string &sourceURL = {}, const std::string &content = {})
     {
-        TPLR_ContentPackager &p = m_dm->Packager();
-        return p.SavePackage(p.BuildPackage(type, title, "preview", sourceURL, itemURL, "", content));
+        ContentPackager &p = m_dm->packager();
+        return p.savePackage(p.buildPackage(type, title, "preview", sourceURL, itemURL, "", content));
     }
 
     void add(int type, const std::string &title, const std::string &itemURL = {}, const std::string &sourceURL = {},
              const std::string &content = {}, const std::string &comments = {}, int position = -1)
     {
-        ASSERT_TRUE(AddWorkPadItem(db(), -1, position, type, title, "", itemURL, sourceURL, QDateTime(), content,
+        ASSERT_TRUE(addWorkPadItem(db(), -1, position, type, title, "", itemURL, sourceURL, QDateTime(), content,
                                    "kw", "Fun", comments));
     }
 
@@ -109,7 +109,7 @@ protected:
         std::vector<DataRow> result;
         SqliteStatement s(db(), "SELECT UniqueID FROM WorkPad ORDER BY RecordOrder, UniqueID");
         while (s.step())
-            result.push_back(*ReadRow(db(), dbTable::WorkPad, s.columnInt64(0)));
+            result.push_back(*readRow(db(), dbTable::WorkPad, s.columnInt64(0)));
         return result;
     }
     std::string titlesWithOrder()
@@ -131,20 +131,20 @@ protected:
                                 "HTMLItemTplItemURL) = (SELECT HTMLItemSep, HTMLItemTemplate, HTMLItemTplSrcURL, "
                                 "HTMLItemTplItemURL FROM PublishStyles WHERE DisplayName = ?) WHERE UniqueID = ?");
         s.bindText(1, name);
-        s.bindInt(2, m_dm->CurrentPublishStyle());
+        s.bindInt(2, m_dm->currentPublishStyle());
         s.execute();
     }
 
     std::pair<std::string, std::string> compose()
     {
         std::string title = "stale", html;
-        ComposeCollectedPost(*m_dm, title, html);
+        composeCollectedPost(*m_dm, title, html);
         return {title, html};
     }
 
     QTemporaryDir m_dir;
     std::string m_folder;
-    std::unique_ptr<Tdm_Pelora> m_dm;
+    std::unique_ptr<DataModule> m_dm;
     int m_drops = 0;
 };
 
@@ -157,7 +157,7 @@ TEST_F(WorkPadTest, ImportComposeAndClearInDropOrder)
     drop(-1, "nothing");
     add(3, "Already there", "", "", "<DIV>old</DIV>");
 
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_TRUE(packageFiles().isEmpty());
     EXPECT_EQ(titlesWithOrder(), "Already there1 Link2 Hello3 p.png4 nothing5 ");
     for (const DataRow &r : rows()) {
@@ -174,24 +174,24 @@ TEST_F(WorkPadTest, ImportComposeAndClearInDropOrder)
                         + "<DIV><DIV>Hello <b>world</b></DIV></DIV>" + kSep
                         + "<DIV><IMG SRC=\"http://i.example/p.png\" ALT=\"p.png\"></DIV>" + kTail);
 
-    ClearWorkPad(*m_dm);
+    clearWorkPad(*m_dm);
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(compose(), std::make_pair(std::string(), BlankPostHTML()));
+    EXPECT_EQ(compose(), std::make_pair(std::string(), blankPostHtml()));
 }
 
 // The editor's start-up holds the lock around import, composition and clear,
 // which take it again themselves.
 TEST_F(WorkPadTest, LockNestsWithinAProcess)
 {
-    const QString lockFile = QString::fromStdString(m_dm->DataFolder() + WorkPadLock::FileName);
+    const QString lockFile = QString::fromStdString(m_dm->dataFolder() + WorkPadLock::kFileName);
     drop(3, "held");
     {
         WorkPadLock lock(*m_dm);
         EXPECT_TRUE(QFile::exists(lockFile));
-        ImportDroppedPackages(*m_dm);
+        importDroppedPackages(*m_dm);
         EXPECT_TRUE(QFile::exists(lockFile)) << "an inner hold does not release the outer one";
         EXPECT_EQ(compose().first, "held");
-        ClearWorkPad(*m_dm);
+        clearWorkPad(*m_dm);
     }
     EXPECT_FALSE(QFile::exists(lockFile));
     EXPECT_TRUE(rows().empty());
@@ -208,13 +208,13 @@ TEST_F(WorkPadTest, AnImportThatCannotCommitLeavesEveryPackage)
     SqliteDatabase other(db().fileName());
     SqliteTransaction writer(other);  // another process writing
     db().setBusyTimeout(100);
-    EXPECT_THROW(ImportDroppedPackages(*m_dm), SqliteError);
+    EXPECT_THROW(importDroppedPackages(*m_dm), SqliteError);
     EXPECT_EQ(packageFiles().size(), 5);
     EXPECT_TRUE(rows().empty());
     writer.commit();
     db().setBusyTimeout(kDefaultBusyTimeoutMs);
 
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_EQ(titlesWithOrder(), "item 01 item 12 item 23 item 34 item 45 ");
     EXPECT_TRUE(packageFiles().isEmpty());
     SqliteStatement names(db(), "SELECT count(*) FROM ImportedPackages");
@@ -230,22 +230,22 @@ TEST_F(WorkPadTest, APackageThatCannotBeDeletedIsReportedOnceAndNeverImportedAga
     TestMessages messages;
     const std::string file = drop(3, "stuck");
     UndeletableFolder readOnly(QString::fromStdString(m_folder + "DropData"));
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_EQ(titlesWithOrder(), "stuck1 ");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
     EXPECT_NE(messages.shown[0].text.find(file), std::string::npos) << messages.shown[0].text;
 
     for (int i = 0; i < 2; ++i) {
-        ImportDroppedPackages(*m_dm);
+        importDroppedPackages(*m_dm);
         EXPECT_EQ(titlesWithOrder(), "stuck1 ") << "never imported again";
     }
     EXPECT_EQ(messages.shown.size(), 1u) << "reported once";
     EXPECT_EQ(packageFiles().size(), 1);
 
     readOnly.release();
-    ClearWorkPad(*m_dm);
-    ImportDroppedPackages(*m_dm);
+    clearWorkPad(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(packageFiles().isEmpty());
     EXPECT_EQ(messages.shown.size(), 1u);
@@ -256,11 +256,11 @@ TEST_F(WorkPadTest, DiscardDeletesRowsAndPackagesWithoutUpload)
 {
     TestMessages messages;
     bool uploaded = false;
-    SetWorkPadUploader([&](std::vector<std::string> &) { uploaded = true; });
+    setWorkPadUploader([&](std::vector<std::string> &) { uploaded = true; });
     add(3, "row");
     drop(3, "text");
     drop(2, "Dropped File", "", "", "/home/u/a.png\r\n");
-    DiscardCollectedItems(*m_dm);
+    discardCollectedItems(*m_dm);
     EXPECT_FALSE(uploaded);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(packageFiles().isEmpty());
@@ -270,9 +270,9 @@ TEST_F(WorkPadTest, DiscardDeletesRowsAndPackagesWithoutUpload)
     drop(3, "stuck");
     {
         UndeletableFolder readOnly(QString::fromStdString(m_folder + "DropData"));
-        DiscardCollectedItems(*m_dm);
+        discardCollectedItems(*m_dm);
         ASSERT_EQ(messages.shown.size(), 1u);
-        ImportDroppedPackages(*m_dm);
+        importDroppedPackages(*m_dm);
         EXPECT_TRUE(rows().empty());
     }
 }
@@ -304,7 +304,7 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     std::string title, html;
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(ComposeCollectedItems(*m_dm, title, html));
+    EXPECT_FALSE(composeCollectedItems(*m_dm, title, html));
     EXPECT_GE(waited.elapsed(), kWorkPadLockWaitMs - 100);
     EXPECT_LT(waited.elapsed(), 10000);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -312,9 +312,9 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     EXPECT_EQ(messages.shown[0].buttons, MbRetry | MbCancel);
     const std::string text = messages.shown[0].text;
     EXPECT_EQ(text.rfind("Another Pelora window is composing the collected items (process "
-                         + std::to_string(holder.processId()) + " holds the lock file " + m_dm->DataFolder()
+                         + std::to_string(holder.processId()) + " holds the lock file " + m_dm->dataFolder()
                          + "WorkPad.lock).", 0), 0u) << text;
-    EXPECT_EQ(html, BlankPostHTML());
+    EXPECT_EQ(html, blankPostHtml());
     EXPECT_EQ(title, "");
     EXPECT_EQ(packageFiles().size(), 1);
 
@@ -324,8 +324,8 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
         holder.closeWriteChannel();
         EXPECT_TRUE(holder.waitForFinished(30000));
     };
-    EXPECT_TRUE(ComposeCollectedItems(*m_dm, title, html));
-    FinishPackageDeletions();
+    EXPECT_TRUE(composeCollectedItems(*m_dm, title, html));
+    finishPackageDeletions();
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(title, "waiting");
     EXPECT_NE(html.find("waiting"), std::string::npos);
@@ -337,14 +337,14 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
 // that names the file.
 TEST_F(WorkPadTest, ALockFileThatCannotBeMadeIsAnErrorNamingIt)
 {
-    UndeletableFolder readOnly(QString::fromStdString(m_dm->DataFolder()));
+    UndeletableFolder readOnly(QString::fromStdString(m_dm->dataFolder()));
     try {
         WorkPadLock lock(*m_dm, 0);
         FAIL() << "the lock was taken";
     } catch (const WorkPadBusy &) {
         FAIL() << "taken for a lock held by another window";
     } catch (const std::runtime_error &e) {
-        EXPECT_NE(std::string(e.what()).find(m_dm->DataFolder() + "WorkPad.lock"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(m_dm->dataFolder() + "WorkPad.lock"), std::string::npos) << e.what();
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(WorkPadTest, EmptyAndSkippedItems)
         {"only unknown types give the empty paragraph", {{0, "<B>folder</B>"}, {7, "x"}}, "<DIV>&nbsp;</DIV>"},
     };
     for (const Case &c : cases) {
-        ClearWorkPad(*m_dm);
+        clearWorkPad(*m_dm);
         for (const Item &item : c.items)
             add(item.type, "t", "", "", item.content);
         EXPECT_EQ(compose().second, kHead + c.body + kTail) << c.name;
@@ -440,12 +440,12 @@ TEST_F(WorkPadTest, EmptyAndSkippedItems)
 
 TEST_F(WorkPadTest, PoweredByBlockFollowsTheSetting)
 {
-    PlrINI->IncludePoweredBy = false;
+    programSettings()->m_includePoweredBy = false;
     EXPECT_EQ(compose(), std::make_pair(std::string(), std::string(kHead + kSep + "\r\n</BODY></HTML>")));
     add(1, "L", "http://l/");
     EXPECT_EQ(compose().second, kHead + "<DIV><A HREF=\"http://l/\" TARGET=\"_blank\">L</A></DIV>\r\n</BODY></HTML>");
-    PlrINI->IncludePoweredBy = true;
-    ClearWorkPad(*m_dm);
+    programSettings()->m_includePoweredBy = true;
+    clearWorkPad(*m_dm);
     EXPECT_EQ(compose().second, kHead + kSep + kTail);
 }
 
@@ -469,26 +469,26 @@ TEST_F(WorkPadTest, MovesKeepPositionsDistinct)
         {"no gap past the end", '?', 6, "A1 B2 C3 D4 E5 "},
     };
     for (const Case &c : cases) {
-        ClearWorkPad(*m_dm);
+        clearWorkPad(*m_dm);
         for (const char *t : {"A", "B", "C", "D", "E"})
             add(3, t);
         int64_t id = -1;
         for (const DataRow &r : rows())
             if (r.asText(dbField::Title) == std::string(1, c.row))
                 id = r.asInt(dbField::UniqueID);
-        MoveWorkPadItem(db(), id, c.position);
+        moveWorkPadItem(db(), id, c.position);
         EXPECT_EQ(titlesWithOrder(), c.result) << c.name;
-        EXPECT_EQ(LastRecordOrder(db()), c.result == "A1 B2 C4 D5 E6 " ? 6 : 5) << c.name;
+        EXPECT_EQ(lastRecordOrder(db()), c.result == "A1 B2 C4 D5 E6 " ? 6 : 5) << c.name;
     }
-    EXPECT_EQ(RecordOrderOf(db(), -1), 0);
-    EXPECT_EQ(RecordOrderOf(db(), rows()[1].asInt(dbField::UniqueID)), 2);
+    EXPECT_EQ(recordOrderOf(db(), -1), 0);
+    EXPECT_EQ(recordOrderOf(db(), rows()[1].asInt(dbField::UniqueID)), 2);
 
     // A new item at a position opens the gap for itself.
     add(3, "X", "", "", "", "", 2);
     EXPECT_EQ(titlesWithOrder(), "A1 X2 B3 C4 D5 E6 ");
     add(3, "Y", "", "", "", "", 99);
     EXPECT_EQ(rows().back().asText(dbField::Title), "Y");
-    EXPECT_EQ(LastRecordOrder(db()), 7);
+    EXPECT_EQ(lastRecordOrder(db()), 7);
 }
 
 TEST_F(WorkPadTest, DroppedFilesBecomeOneRowPerUpload)
@@ -499,16 +499,16 @@ TEST_F(WorkPadTest, DroppedFilesBecomeOneRowPerUpload)
     const std::string path = drop(2, "Dropped File", "", "", list);
 
     // Without an uploader the files cannot go anywhere yet: the package waits.
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 
     std::vector<std::string> handed;
-    SetWorkPadUploader([&](std::vector<std::string> &lines) {
+    setWorkPadUploader([&](std::vector<std::string> &lines) {
         handed = lines;
         lines = {"http://blog.example/up/a.png", "", "http://blog.example/up/c_d.jpeg"};  // the second cancelled
     });
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_EQ(handed, (std::vector<std::string>{"/home/u/a.png", "/home/u/notes.txt", "/home/u/c d.JPEG"}));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
     const std::vector<DataRow> r = rows();
@@ -523,12 +523,12 @@ TEST_F(WorkPadTest, DroppedFilesBecomeOneRowPerUpload)
     EXPECT_TRUE(r[3].isNull(dbField::BlobContent));
 
     // Non-image files become links.
-    SetWorkPadUploader([](std::vector<std::string> &lines) {
+    setWorkPadUploader([](std::vector<std::string> &lines) {
         for (std::string &line : lines)
             line = "http://blog.example/up/" + line.substr(line.rfind('/') + 1);
     });
     drop(2, "Dropped File", "", "", "/tmp/readme.txt\r\n");
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     EXPECT_EQ(rows().back().asInt(dbField::ItemType), 1);
     EXPECT_EQ(rows().back().asInt(dbField::RecordOrder), 5);
 }
@@ -544,7 +544,7 @@ TEST_F(WorkPadTest, PackagesThatDoNotLoadStayInPlace)
     writeFileBytes(folder + "notes.txt", "left alone");
     const std::string good = drop(3, "Binary", "", "", "<B>b</B>");
 
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     QStringList left = packageFiles();
     left.sort();
     EXPECT_EQ(left, (QStringList{"notes.txt", "{BAD}.pcp", "{BROKEN}.pxp", "{EMPTY}.pcp"}));
@@ -553,18 +553,18 @@ TEST_F(WorkPadTest, PackagesThatDoNotLoadStayInPlace)
         titles.push_back(r.asText(dbField::Title));
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Binary", "From XML"}));
-    EXPECT_EQ(m_dm->Packager().Item().ItemType, -1) << "the packager is cleared after the import";
+    EXPECT_EQ(m_dm->packager().item().itemType, -1) << "the packager is cleared after the import";
 }
 
 TEST_F(WorkPadTest, ImportedRowsKeepThePackageDate)
 {
     const QDateTime dropped(QDate(2021, 3, 4), QTime(5, 6, 7));
-    m_dm->Packager().setClock([&] { return dateTimeToDays(dropped); });
+    m_dm->packager().setClock([&] { return dateTimeToDays(dropped); });
     drop(3, "dated");
-    m_dm->Packager().setClock([] { return 0.0; });
+    m_dm->packager().setClock([] { return 0.0; });
     drop(3, "undated");
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
-    ImportDroppedPackages(*m_dm);
+    importDroppedPackages(*m_dm);
     const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
     const std::vector<DataRow> r = rows();
     ASSERT_EQ(r.size(), 2u);
@@ -575,10 +575,10 @@ TEST_F(WorkPadTest, ImportedRowsKeepThePackageDate)
 
 TEST_F(WorkPadTest, TemplateTags)
 {
-    DataRow style = *ReadRow(db(), dbTable::PublishStyles, m_dm->CurrentPublishStyle());
+    DataRow style = *readRow(db(), dbTable::PublishStyles, m_dm->currentPublishStyle());
     style.set(dbField::HTMLItemTplSrcURL, std::string("[<#sourceurl>]"));
     style.set(dbField::HTMLItemTplItemURL, std::string("{<#ItemUrl>|<#HTMLContent>}"));
-    DataRow row = DoNewRecord(dbTable::WorkPad);
+    DataRow row = doNewRecord(dbTable::WorkPad);
     row.set(dbField::Title, std::string("A \"quoted\" <title> & more"));
     row.set(dbField::ItemURL, std::string("http://x/?q=\"<a>\""));
     row.set(dbField::HTMLContent, std::string("<HTML><BODY><B>body</B></BODY></HTML>"));
@@ -624,16 +624,16 @@ TEST_F(WorkPadTest, TemplateTags)
         else
             row.set(dbField::ItemType, std::monostate{});
         row.set(dbField::ShowIMGAsAnchor, c.anchor);
-        EXPECT_EQ(ExpandTemplate({ProducerKind::WorkPad, row, style}, c.tmpl), c.expected) << c.name;
+        EXPECT_EQ(expandTemplate({ProducerKind::WorkPad, row, style}, c.tmpl), c.expected) << c.name;
     }
 
     row.set(dbField::SourceURL, std::string("http://s/"));
-    EXPECT_EQ(ExpandTemplate({ProducerKind::WorkPad, row, style}, "<#SourceURL>"), "[http://s/]");
-    EXPECT_EQ(ExpandTemplate({ProducerKind::WorkPad2, row, style}, "<#SourceURL>|<#Comments>"),
+    EXPECT_EQ(expandTemplate({ProducerKind::WorkPad, row, style}, "<#SourceURL>"), "[http://s/]");
+    EXPECT_EQ(expandTemplate({ProducerKind::WorkPad2, row, style}, "<#SourceURL>|<#Comments>"),
               "http://s/|line1\r\nline2")
         << "the second producer has no handler";
     style.set(dbField::HTMLPrvSourceURL, std::string("<<#SourceURL>>"));
-    EXPECT_EQ(ExpandTemplate({ProducerKind::Library, row, style}, "<#SourceURL>"), "<http://s/>");
+    EXPECT_EQ(expandTemplate({ProducerKind::Library, row, style}, "<#SourceURL>"), "<http://s/>");
 }
 
 TEST(WorkPadNames, ItemTypesAndFiles)
@@ -641,12 +641,12 @@ TEST(WorkPadNames, ItemTypesAndFiles)
     const std::pair<int, const char *> names[] = {
         {-1, ""}, {0, "Folder"}, {1, "Hyperlink"}, {2, "Embedded File"}, {3, "HTML"}, {4, "Image Link"}, {5, ""}};
     for (const auto &[code, name] : names)
-        EXPECT_EQ(ItemTypeName(code), name) << code;
+        EXPECT_EQ(itemTypeName(code), name) << code;
     const std::pair<const char *, int> files[] = {
         {"photo.JPEG", 4}, {"/a/b.gif", 4}, {"x.Png", 4}, {"c:\\pics\\y.jpg", 4}, {"notes.txt", 1},
         {"noextension", 1}, {"/dir.png/file", 1}, {"a.jpeg.txt", 1}};
     for (const auto &[file, type] : files)
-        EXPECT_EQ(ItemTypeForFile(file), type) << file;
+        EXPECT_EQ(itemTypeForFile(file), type) << file;
 }
 
 // Two editor processes that start composing at once: the lock file makes
@@ -659,9 +659,9 @@ TEST(WorkPadProcesses, TwoImportsTakeEachPackageOnce)
     const QString worker = installProgramInto(dir.path(), QStringLiteral(WORKPAD_WORKER));
     constexpr int kPackages = 60;
     {
-        TPLR_ContentPackager packager(folder + "DropData/");
+        ContentPackager packager(folder + "DropData/");
         for (int i = 0; i < kPackages; ++i)
-            packager.SavePackage(packager.BuildPackage(3, "item " + std::to_string(i), "", "", "", "", "<B>x</B>"));
+            packager.savePackage(packager.buildPackage(3, "item " + std::to_string(i), "", "", "", "", "<B>x</B>"));
     }
     QProcess a, b;
     a.start(worker, {});

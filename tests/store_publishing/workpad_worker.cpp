@@ -6,7 +6,7 @@
 //   hold           holds the WorkPad lock, says "held" on standard output,
 //                  and lets go when its standard input closes.
 #include "foundation/AppPaths.h"
-#include "foundation/PlrIni.h"
+#include "foundation/ProgramSettings.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 
@@ -18,14 +18,14 @@
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    InitAppPaths();
-    CreatePlrINI();
+    initAppPaths();
+    createProgramSettings();
     const char *mode = argc > 1 ? argv[1] : "";
     try {
-        Tdm_Pelora dm;
+        DataModule dm;
         if (std::strcmp(mode, "compose") == 0) {
             std::string title, html;
-            ComposeCollectedItems(dm, title, html);
+            composeCollectedItems(dm, title, html);
             std::fwrite(html.data(), 1, html.size(), stdout);
         } else if (std::strcmp(mode, "hold") == 0) {
             WorkPadLock lock(dm);
@@ -34,12 +34,12 @@ int main(int argc, char **argv)
             while (std::getchar() != EOF) {
             }
         } else {
-            ImportDroppedPackages(dm);
+            importDroppedPackages(dm);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    FreePlrINI();
+    freeProgramSettings();
     return 0;
 }

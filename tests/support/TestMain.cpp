@@ -2,7 +2,7 @@
 // timers and the wait cursor have an application object.
 #include "platform/ErrorHandling.h"
 #ifdef PELORA_WITH_ENGINE
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 #endif
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-inline std::unique_ptr<TRpcCaller> callerFor(int port, const std::string &endPoint)
+inline std::unique_ptr<RpcCaller> callerFor(int port, const std::string &endPoint)
 {
-    auto caller = std::make_unique<TRpcCaller>();
-    caller->Host = "127.0.0.1";
-    caller->Port = port;
-    caller->EndPoint = endPoint;
+    auto caller = std::make_unique<RpcCaller>();
+    caller->m_host = "127.0.0.1";
+    caller->m_port = port;
+    caller->m_endPoint = endPoint;
     return caller;
 }

@@ -5,50 +5,50 @@
 
 #include <string>
 
-inline std::string dumpItem(const TRpcCustomItem &item);
+inline std::string dumpItem(const RpcItem &item);
 
-inline std::string dumpStruct(const TRpcStruct &s)
+inline std::string dumpStruct(const RpcStruct &s)
 {
     std::string out = "{";
-    for (int i = 0; i < s.Count(); ++i) {
+    for (int i = 0; i < s.count(); ++i) {
         if (i > 0)
             out += ", ";
-        out += s.GetNames()[static_cast<size_t>(i)] + ": " + dumpItem(s.GetItem(i));
+        out += s.getNames()[static_cast<size_t>(i)] + ": " + dumpItem(s.getItem(i));
     }
     return out + "}";
 }
 
-inline std::string dumpArray(const TRpcArray &a)
+inline std::string dumpArray(const RpcArray &a)
 {
     std::string out = "[";
-    for (int i = 0; i < a.Count(); ++i) {
+    for (int i = 0; i < a.count(); ++i) {
         if (i > 0)
             out += ", ";
-        out += dumpItem(a.GetItem(i));
+        out += dumpItem(a.getItem(i));
     }
     return out + "]";
 }
 
-inline std::string dumpItem(const TRpcCustomItem &item)
+inline std::string dumpItem(const RpcItem &item)
 {
-    switch (item.GetDataType()) {
-    case TRpcDataType::Float: return "double " + floatToText(item.GetFloat());
-    case TRpcDataType::Integer: return "int " + std::to_string(item.GetInteger());
-    case TRpcDataType::String: return "string \"" + item.GetString() + "\"";
-    case TRpcDataType::Boolean: return item.GetBoolean() ? "bool 1" : "bool 0";
-    case TRpcDataType::DateTime: return "date " + DateTimeToISO8601(item.GetDateTime());
-    case TRpcDataType::Base64: return "base64 " + item.GetBase64Text();
-    case TRpcDataType::Struct: return dumpStruct(*item.GetStruct());
-    case TRpcDataType::Array: return dumpArray(*item.GetArray());
-    case TRpcDataType::Error: return "error";
-    case TRpcDataType::None: return "none";
+    switch (item.getDataType()) {
+    case RpcDataType::Float: return "double " + floatToText(item.getFloat());
+    case RpcDataType::Integer: return "int " + std::to_string(item.getInteger());
+    case RpcDataType::String: return "string \"" + item.getString() + "\"";
+    case RpcDataType::Boolean: return item.getBoolean() ? "bool 1" : "bool 0";
+    case RpcDataType::DateTime: return "date " + dateTimeToIso8601(item.getDateTime());
+    case RpcDataType::Base64: return "base64 " + item.getBase64Text();
+    case RpcDataType::Struct: return dumpStruct(*item.getStruct());
+    case RpcDataType::Array: return dumpArray(*item.getArray());
+    case RpcDataType::Error: return "error";
+    case RpcDataType::None: return "none";
     }
     return "?";
 }
 
-inline std::string dumpResult(const TRpcResult &r)
+inline std::string dumpResult(const RpcResult &r)
 {
-    if (r.IsError())
-        return "fault " + std::to_string(r.GetErrorCode()) + " \"" + r.GetErrorMessage() + "\"";
+    if (r.isError())
+        return "fault " + std::to_string(r.getErrorCode()) + " \"" + r.getErrorMessage() + "\"";
     return dumpItem(r);
 }

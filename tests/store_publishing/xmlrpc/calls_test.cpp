@@ -30,21 +30,21 @@ namespace {
 const QString kPeer = QStringLiteral("store_publishing/xmlrpc/peers/slow_peer.py");
 constexpr long long kMB = 1024 * 1024;
 
-IRpcFunction newPostCall()
+RpcFunctionPtr newPostCall()
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("metaWeblog.newPost");
-    call->AddString("1");
-    call->AddString("text");
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("metaWeblog.newPost");
+    call->addString("1");
+    call->addString("text");
     return call;
 }
 
 // Runs the call and answers the HttpError it raised; fails when none came.
-http::HttpError failureOf(TRpcCaller &caller, CallProbe &probe)
+http::HttpError failureOf(RpcCaller &caller, CallProbe &probe)
 {
     probe.start();
     try {
-        caller.Execute(newPostCall());
+        caller.execute(newPostCall());
     } catch (const http::HttpError &e) {
         probe.stop();
         return e;
@@ -107,7 +107,7 @@ TEST(CallLimits, OffTheGuiThreadACallRunsWithoutABox)
         auto caller = callerFor(peer.port(), "/drip");
         caller->deadlineMs = 1500;
         try {
-            caller->Execute(newPostCall());
+            caller->execute(newPostCall());
         } catch (const http::HttpError &e) {
             cause = e.cause();
         }
@@ -167,11 +167,11 @@ TEST(CallLimits, AFaultInsideA500AnswerIsTheFault)
     ScriptPeer peer(kPeer);
     ASSERT_NE(peer.port(), 0);
     auto caller = callerFor(peer.port(), "/fault500");
-    const IRpcResult r = caller->Execute(newPostCall());
-    ASSERT_TRUE(r->IsError());
-    EXPECT_EQ(r->GetErrorCode(), 4);
-    EXPECT_EQ(r->GetErrorMessage(), "Too many posts");
-    EXPECT_NE(caller->LastResponse.find("faultString"), std::string::npos);
+    const RpcResultPtr r = caller->execute(newPostCall());
+    ASSERT_TRUE(r->isError());
+    EXPECT_EQ(r->getErrorCode(), 4);
+    EXPECT_EQ(r->getErrorMessage(), "Too many posts");
+    EXPECT_NE(caller->m_lastResponse.find("faultString"), std::string::npos);
 }
 
 // A dead port and a missing endpoint are failures a user meets: an error box
@@ -196,7 +196,7 @@ TEST(CallLimits, NetworkFailuresAreErrorBoxesNotCrashReports)
     setCrashReporter([&](const std::string &message, const std::string &) { crashes.push_back(message); });
     for (const Row &r : rows) {
         TestMessages messages;
-        guarded([&] { callerFor(r.port, r.endPoint)->Execute(newPostCall()); });
+        guarded([&] { callerFor(r.port, r.endPoint)->execute(newPostCall()); });
         ASSERT_EQ(messages.shown.size(), 1u) << r.text;
         EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
         EXPECT_EQ(messages.shown[0].text.rfind(r.text, 0), 0u) << messages.shown[0].text;
@@ -265,24 +265,24 @@ TEST(CallLimits, AHundredMegabyteUploadStreamsFromTheFile)
     }
 
     auto caller = callerFor(peer.port(), "/upload");
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("metaWeblog.newMediaObject");
-    call->AddString("1");
-    auto media = std::make_shared<TRpcStruct>();
-    media->AddString("name", "big.bin");
-    media->AddBase64Text("bits", caller->StreamFileAsBase64(cp1252::fromUnicode(path)));
-    call->AddStruct(media);
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("metaWeblog.newMediaObject");
+    call->addString("1");
+    auto media = std::make_shared<RpcStruct>();
+    media->addString("name", "big.bin");
+    media->addBase64Text("bits", caller->streamFileAsBase64(cp1252::fromUnicode(path)));
+    call->addStruct(media);
 
     ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
     const long long before = procStatusBytes("VmRSS");
-    const IRpcResult r = caller->Execute(call);
+    const RpcResultPtr r = caller->execute(call);
     const long long peak = procStatusBytes("VmHWM");
 
-    ASSERT_TRUE(r->IsStruct()) << caller->LastResponse;
-    const IRpcStruct got = r->GetStruct();
-    EXPECT_EQ(got->GetItemByName("size").GetInteger(), size);
-    EXPECT_EQ(got->GetItemByName("sha256").GetString(), hash.result().toHex().toStdString());
-    EXPECT_TRUE(got->GetItemByName("complete").GetBoolean());
+    ASSERT_TRUE(r->isStruct()) << caller->m_lastResponse;
+    const RpcStructPtr got = r->getStruct();
+    EXPECT_EQ(got->getItemByName("size").getInteger(), size);
+    EXPECT_EQ(got->getItemByName("sha256").getString(), hash.result().toHex().toStdString());
+    EXPECT_TRUE(got->getItemByName("complete").getBoolean());
     ASSERT_GT(before, 0);
     ::testing::Test::RecordProperty("rss_before_mb", std::to_string(before / kMB));
     ::testing::Test::RecordProperty("peak_rss_mb", std::to_string(peak / kMB));
@@ -290,8 +290,8 @@ TEST(CallLimits, AHundredMegabyteUploadStreamsFromTheFile)
         EXPECT_LT(peak - before, 64 * kMB) << "the upload raised resident memory by " << (peak - before) / kMB << " MB";
     }
     // The diagnosis text names the file instead of holding it.
-    EXPECT_NE(caller->LastRequest.find("[Base64 of \""), std::string::npos);
-    EXPECT_LT(caller->LastRequest.size(), 4096u);
+    EXPECT_NE(caller->m_lastRequest.find("[Base64 of \""), std::string::npos);
+    EXPECT_LT(caller->m_lastRequest.size(), 4096u);
 }
 
 } // namespace

@@ -13,24 +13,24 @@ namespace {
 
 const QString kFixtures = QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/");
 
-IRpcFunction recentPostsCall()
+RpcFunctionPtr recentPostsCall()
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("metaWeblog.getRecentPosts");
-    call->AddString("1");
-    call->AddString("admin");
-    call->AddString("secret");
-    call->AddInteger(10);
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("metaWeblog.getRecentPosts");
+    call->addString("1");
+    call->addString("admin");
+    call->addString("secret");
+    call->addInteger(10);
     return call;
 }
 
-IRpcResult callPeer(int port, const std::string &endPoint)
+RpcResultPtr callPeer(int port, const std::string &endPoint)
 {
-    TRpcCaller caller;
-    caller.Host = "127.0.0.1";
-    caller.Port = port;
-    caller.EndPoint = endPoint;
-    return caller.Execute(recentPostsCall());
+    RpcCaller caller;
+    caller.m_host = "127.0.0.1";
+    caller.m_port = port;
+    caller.m_endPoint = endPoint;
+    return caller.execute(recentPostsCall());
 }
 
 TEST(RpcCutAnswers, NoCutPointGivesAValue)
@@ -40,12 +40,12 @@ TEST(RpcCutAnswers, NoCutPointGivesAValue)
                     {kFixtures + QStringLiteral("wp_recent_posts.xml")});
     ASSERT_GT(peer.port(), 0);
 
-    const IRpcResult whole = callPeer(peer.port(), "/whole");
-    ASSERT_TRUE(whole->IsArray()) << dumpResult(*whole);
+    const RpcResultPtr whole = callPeer(peer.port(), "/whole");
+    ASSERT_TRUE(whole->isArray()) << dumpResult(*whole);
     const size_t end = answer.find("</methodResponse>");
     ASSERT_NE(end, std::string::npos);
     for (size_t cut = 1; cut < end + 17; ++cut) {
-        IRpcResult r;
+        RpcResultPtr r;
         ASSERT_NO_THROW(r = callPeer(peer.port(), "/cut/" + std::to_string(cut))) << cut;
         ASSERT_EQ(dumpResult(*r), "fault 601 \"Invalid payload received from xml-rpc server\"")
             << "cut after " << cut << " bytes";
@@ -64,7 +64,7 @@ TEST(RpcCutAnswers, ATwentyDigitIntegerIsAnError)
     ScriptPeer peer(QStringLiteral("store_publishing/xmlrpc/peers/cut_peer.py"), {file});
     ASSERT_GT(peer.port(), 0);
     try {
-        const IRpcResult r = callPeer(peer.port(), "/whole");
+        const RpcResultPtr r = callPeer(peer.port(), "/whole");
         ADD_FAILURE() << "read as " << dumpResult(*r);
     } catch (const RpcConvertError &e) {
         EXPECT_STREQ(e.what(), "'18446744073709551617' is not a valid integer value");

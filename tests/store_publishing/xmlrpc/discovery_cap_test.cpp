@@ -17,14 +17,14 @@ TEST(DiscoveryCap, APageOverTheCapIsAClearError)
     ASSERT_NE(peer.port(), 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.port());
     try {
-        FetchDiscoveryPage(base + "/endless");
+        fetchDiscoveryPage(base + "/endless");
         FAIL() << "no error";
     } catch (const http::HttpError &e) {
         EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << e.what();
         EXPECT_STREQ(e.what(), ("The answer of 127.0.0.1:" + std::to_string(peer.port())
                                 + " is larger than 4 MB; the call was stopped.").c_str());
     }
-    const DiscoveryResult r = DiscoverBlog(base + "/endless", true);
+    const DiscoveryResult r = discoverBlog(base + "/endless", true);
     EXPECT_EQ(r.code, 0);
 }
 

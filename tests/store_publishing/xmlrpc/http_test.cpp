@@ -75,12 +75,12 @@ int freePort()
     return s.serverPort();
 }
 
-IRpcFunction echoCall()
+RpcFunctionPtr echoCall()
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("test.echo");
-    call->AddString("Caf\xe9 \x80 \x8c & <tag>");
-    call->AddInteger(42);
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("test.echo");
+    call->addString("Caf\xe9 \x80 \x8c & <tag>");
+    call->addInteger(42);
     return call;
 }
 
@@ -92,28 +92,28 @@ struct Captured
     std::string body;
 };
 
-Captured capture(TRpcCaller &caller, const IRpcFunction &call)
+Captured capture(RpcCaller &caller, const RpcFunctionPtr &call)
 {
-    const IRpcResult r = caller.Execute(call);
-    if (!r->IsStruct()) {
+    const RpcResultPtr r = caller.execute(call);
+    if (!r->isStruct()) {
         ADD_FAILURE() << dumpResult(*r);
         return {};
     }
-    const IRpcStruct s = r->GetStruct();
-    return {s->GetItemByName("requestline").GetString(), s->GetItemByName("headers").GetString(),
-            s->GetItemByName("body").GetBinary()};
+    const RpcStructPtr s = r->getStruct();
+    return {s->getItemByName("requestline").getString(), s->getItemByName("headers").getString(),
+            s->getItemByName("body").getBinary()};
 }
 
 TEST(RpcCaller, UrlForms)
 {
-    TRpcCaller c;
-    c.Host = "h";
-    c.EndPoint = "/xmlrpc";
+    RpcCaller c;
+    c.m_host = "h";
+    c.m_endPoint = "/xmlrpc";
     EXPECT_EQ(c.url(), "http://h/xmlrpc");
-    c.Port = 8080;
+    c.m_port = 8080;
     EXPECT_EQ(c.url(), "http://h:8080/xmlrpc");
-    c.UseSSL = true;
-    c.Port = 443;
+    c.m_useSsl = true;
+    c.m_port = 443;
     EXPECT_EQ(c.url(), "https://h:443/xmlrpc");
 }
 
@@ -122,8 +122,8 @@ TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
     auto caller = callerFor(peer.port, "/capture");
-    const IRpcFunction call = echoCall();
-    const std::string request = call->BuildRequest();
+    const RpcFunctionPtr call = echoCall();
+    const std::string request = call->buildRequest();
     const Captured got = capture(*caller, call);
     const std::string utf8 = request; // the writer's text is already UTF-8
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
@@ -132,11 +132,11 @@ TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
                            + "\r\nUser-Agent: XML-RPC Impl\r\n");
     EXPECT_EQ(got.body, utf8);
     EXPECT_NE(request.find("Caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << "the non-ASCII text is UTF-8";
-    EXPECT_EQ(caller->LastRequest, request);
-    EXPECT_NE(caller->LastResponse.find("<name>requestline</name>"), std::string::npos);
-    EXPECT_EQ(call->Count(), 0) << "a call that succeeds is cleared";
+    EXPECT_EQ(caller->m_lastRequest, request);
+    EXPECT_NE(caller->m_lastResponse.find("<name>requestline</name>"), std::string::npos);
+    EXPECT_EQ(call->count(), 0) << "a call that succeeds is cleared";
 
-    caller->UserAgent = "Pelora";
+    caller->m_userAgent = "Pelora";
     EXPECT_NE(capture(*caller, echoCall()).headers.find("\r\nUser-Agent: Pelora\r\n"), std::string::npos);
 }
 
@@ -156,7 +156,7 @@ TEST(RpcCaller, AnswersOfTheScriptedPeer)
     };
     for (const Row &r : rows) {
         auto caller = callerFor(peer.port, r.path);
-        EXPECT_EQ(dumpResult(*caller->Execute(echoCall())), r.dump) << r.path;
+        EXPECT_EQ(dumpResult(*caller->execute(echoCall())), r.dump) << r.path;
     }
 }
 
@@ -175,19 +175,19 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
     };
     for (const Row &r : rows) {
         auto caller = callerFor(peer.port, r.path);
-        caller->LastResponse = "previous";
-        const IRpcFunction call = echoCall();
+        caller->m_lastResponse = "previous";
+        const RpcFunctionPtr call = echoCall();
         try {
-            caller->Execute(call);
+            caller->execute(call);
             ADD_FAILURE() << r.path << ": no exception";
         } catch (const http::HttpError &e) {
             EXPECT_EQ(e.what(), r.message);
             EXPECT_EQ(e.statusCode(), r.status);
         }
-        EXPECT_EQ(call->GetMethodName(), "test.echo") << "a failed call keeps its name and parameters";
-        EXPECT_EQ(call->Count(), 2);
-        EXPECT_EQ(caller->LastResponse, "previous");
-        EXPECT_EQ(caller->LastRequest, echoCall()->BuildRequest());
+        EXPECT_EQ(call->getMethodName(), "test.echo") << "a failed call keeps its name and parameters";
+        EXPECT_EQ(call->count(), 2);
+        EXPECT_EQ(caller->m_lastResponse, "previous");
+        EXPECT_EQ(caller->m_lastRequest, echoCall()->buildRequest());
     }
 }
 
@@ -207,21 +207,21 @@ TEST(RpcCaller, AStreamedFileSendsTheSameBytesAsTheWholeText)
         const QString path = dir.path() + QStringLiteral("/f") + QString::number(size);
         writeFileBytes(path, QByteArray::fromStdString(bytes));
 
-        auto callWith = [](const std::function<void(TRpcStruct &)> &addBits) {
-            auto call = std::make_shared<TRpcFunction>();
-            call->SetMethodName("metaWeblog.newMediaObject");
-            call->AddString("Caf\xe9");
-            auto media = std::make_shared<TRpcStruct>();
-            media->AddString("name", "f.bin");
+        auto callWith = [](const std::function<void(RpcStruct &)> &addBits) {
+            auto call = std::make_shared<RpcFunction>();
+            call->setMethodName("metaWeblog.newMediaObject");
+            call->addString("Caf\xe9");
+            auto media = std::make_shared<RpcStruct>();
+            media->addString("name", "f.bin");
             addBits(*media);
-            media->AddString("type", "application/octet-stream");
-            call->AddStruct(media);
+            media->addString("type", "application/octet-stream");
+            call->addStruct(media);
             return call;
         };
-        const std::string whole = callWith([&](TRpcStruct &m) { m.AddBinary("bits", bytes); })->BuildRequest();
+        const std::string whole = callWith([&](RpcStruct &m) { m.addBinary("bits", bytes); })->buildRequest();
         auto caller = callerFor(peer.port, "/capture");
-        const std::string marker = caller->StreamFileAsBase64(cp1252::fromUnicode(path));
-        const Captured got = capture(*caller, callWith([&](TRpcStruct &m) { m.AddBase64Text("bits", marker); }));
+        const std::string marker = caller->streamFileAsBase64(cp1252::fromUnicode(path));
+        const Captured got = capture(*caller, callWith([&](RpcStruct &m) { m.addBase64Text("bits", marker); }));
         EXPECT_EQ(got.body, whole) << size;
         EXPECT_NE(got.headers.find("Content-Length: " + std::to_string(got.body.size()) + "\r\n"), std::string::npos)
             << size;
@@ -234,12 +234,12 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
     auto caller = callerFor(80, "/capture");
-    caller->Host = "blog.invalid";
-    caller->ProxyHost = "127.0.0.1";
-    caller->ProxyPort = peer.port;
-    caller->ProxyUser = "user";
-    caller->ProxyPassword = "pass\xe9";
-    const std::string length = std::to_string(echoCall()->BuildRequest().size());
+    caller->m_host = "blog.invalid";
+    caller->m_proxyHost = "127.0.0.1";
+    caller->m_proxyPort = peer.port;
+    caller->m_proxyUser = "user";
+    caller->m_proxyPassword = "pass\xe9";
+    const std::string length = std::to_string(echoCall()->buildRequest().size());
     const std::string headers = "Accept: */*\r\nContent-Type: text/xml\r\nConnection: Keep-Alive\r\n"
                                 "Content-Length: " + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
 
@@ -248,7 +248,7 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     EXPECT_EQ(plain.headers, "Host: blog.invalid\r\n" + headers);
 
     // The credentials go as UTF-8, as browsers send them: "user:pass\xc3\xa9".
-    caller->ProxyBasicAuth = true;
+    caller->m_proxyBasicAuth = true;
     const Captured auth = capture(*caller, echoCall());
     EXPECT_EQ(auth.headers, "Host: blog.invalid\r\nProxy-Authorization: Basic dXNlcjpwYXNzw6k=\r\n" + headers);
 }
@@ -296,7 +296,7 @@ TEST(RpcCaller, ASilentServerTimesOut)
     auto caller = callerFor(ntohs(addr.sin_port), "/xmlrpc");
     caller->lowSpeedSeconds = 1;
     try {
-        caller->Execute(echoCall());
+        caller->execute(echoCall());
         ADD_FAILURE() << "no time-out";
     } catch (const http::HttpError &e) {
         EXPECT_EQ(e.statusCode(), 0);
@@ -309,7 +309,7 @@ TEST(RpcCaller, ConnectionRefusedCarriesCurlsMessage)
 {
     auto caller = callerFor(freePort(), "/xmlrpc");
     try {
-        caller->Execute(echoCall());
+        caller->execute(echoCall());
         ADD_FAILURE() << "no exception";
     } catch (const http::HttpError &e) {
         EXPECT_NE(std::string(e.what()).find("onnect"), std::string::npos) << e.what();
@@ -359,9 +359,9 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
         for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             env.set(name, QByteArray::fromStdString(proxyUrl));
         auto caller = callerFor(peer.port, "/capture");
-        caller->ProxyBasicAuth = true;
-        caller->ProxyUser = "proxyuser";
-        caller->ProxyPassword = "proxy-secret";
+        caller->m_proxyBasicAuth = true;
+        caller->m_proxyUser = "proxyuser";
+        caller->m_proxyPassword = "proxy-secret";
         const Captured direct = capture(*caller, echoCall());
         EXPECT_EQ(direct.headers.find("Via:"), std::string::npos) << direct.headers;
         EXPECT_EQ(direct.requestLine, "POST /capture HTTP/1.0");
@@ -369,16 +369,16 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
 
     auto viaProxy = [&](bool basicAuth, const std::string &password) {
         auto caller = callerFor(peer.port, "/capture");
-        caller->ProxyHost = "127.0.0.1";
-        caller->ProxyPort = proxyPort;
-        caller->ProxyUser = "proxyuser";
-        caller->ProxyPassword = password;
-        caller->ProxyBasicAuth = basicAuth;
+        caller->m_proxyHost = "127.0.0.1";
+        caller->m_proxyPort = proxyPort;
+        caller->m_proxyUser = "proxyuser";
+        caller->m_proxyPassword = password;
+        caller->m_proxyBasicAuth = basicAuth;
         return caller;
     };
     const Captured proxied = capture(*viaProxy(true, "proxy-secret"), echoCall());
     EXPECT_NE(proxied.headers.find("tinyproxy"), std::string::npos) << proxied.headers;
-    EXPECT_EQ(proxied.body, echoCall()->BuildRequest());
+    EXPECT_EQ(proxied.body, echoCall()->buildRequest());
 
     // Without the switch the credentials stay home, and the proxy asks for
     // them; wrong ones it refuses (tinyproxy answers those with 401).
@@ -389,7 +389,7 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
     };
     for (const Refusal &r : refusals) {
         try {
-            viaProxy(r.basicAuth, r.password)->Execute(echoCall());
+            viaProxy(r.basicAuth, r.password)->execute(echoCall());
             ADD_FAILURE() << "the proxy let us through";
         } catch (const http::HttpError &e) {
             EXPECT_EQ(std::string(e.what()).rfind(r.statusLine, 0), 0u) << e.what();
@@ -415,19 +415,19 @@ TEST(RpcCaller, HttpsVerifiesTheCertificate)
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
 
     auto caller = callerFor(peer.port, "/capture");
-    caller->UseSSL = true;
+    caller->m_useSsl = true;
     EXPECT_EQ(caller->url(), "https://127.0.0.1:" + std::to_string(peer.port) + "/capture");
     try {
-        caller->Execute(echoCall());
+        caller->execute(echoCall());
         ADD_FAILURE() << "an unknown certificate was accepted";
     } catch (const http::HttpError &e) {
         EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
     }
 
-    caller->SSLRootCertFile = cert.toStdString();
+    caller->m_sslRootCertFile = cert.toStdString();
     const Captured got = capture(*caller, echoCall());
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
-    EXPECT_EQ(got.body, echoCall()->BuildRequest());
+    EXPECT_EQ(got.body, echoCall()->buildRequest());
 }
 
 } // namespace

@@ -30,9 +30,9 @@ std::string repeat(const std::string &s, int n)
 
 std::string parsed(const std::string &text, bool fixEmptyString = false)
 {
-    TRpcClientParser parser;
-    parser.FixEmptyString = fixEmptyString;
-    parser.Parse(text);
+    RpcResponseParser parser;
+    parser.m_fixEmptyString = fixEmptyString;
+    parser.parse(text);
     return dumpResult(*parser.result());
 }
 
@@ -162,8 +162,8 @@ TEST(RpcParser, Integers)
                             "<i8>9223372036854775808</i8>", "<i8>1.5</i8>"}) {
         for (const std::string &value : {std::string("<value>") + bad + "</value>",
                                          "<value><struct>" + member("n", bad) + "</struct></value>"}) {
-            TRpcClientParser parser;
-            EXPECT_THROW(parser.Parse(answer(value)), RpcConvertError) << value;
+            RpcResponseParser parser;
+            EXPECT_THROW(parser.parse(answer(value)), RpcConvertError) << value;
         }
     }
 }
@@ -276,22 +276,22 @@ TEST(RpcParser, BrokenValuesRaise)
         {"member", answer("<value><struct>" + member("a", "<double>one</double>") + "</struct></value>")},
     };
     for (const Bad &b : convert) {
-        TRpcClientParser parser;
-        EXPECT_THROW(parser.Parse(b.text), RpcConvertError) << b.name;
+        RpcResponseParser parser;
+        EXPECT_THROW(parser.parse(b.text), RpcConvertError) << b.name;
     }
     const Bad index[] = {
         {"stray closing struct", answer("<value><i4>1</i4></value></struct>")},
         {"member value without a name", answer("<value><struct><member><value>1</value></member></struct></value>")},
     };
     for (const Bad &b : index) {
-        TRpcClientParser parser;
-        EXPECT_THROW(parser.Parse(b.text), std::out_of_range) << b.name;
+        RpcResponseParser parser;
+        EXPECT_THROW(parser.parse(b.text), std::out_of_range) << b.name;
     }
-    TRpcClientParser parser;
+    RpcResponseParser parser;
     try {
-        parser.Parse(answer("<value><struct>" + member("faultCode", "<i4>1</i4>") + "</struct></value>"));
+        parser.parse(answer("<value><struct>" + member("faultCode", "<i4>1</i4>") + "</struct></value>"));
         ADD_FAILURE() << "no exception";
-    } catch (const EXmlRpcError &e) {
+    } catch (const XmlRpcError &e) {
         EXPECT_STREQ(e.what(), "Key [faultString] not found");
     }
 }
@@ -323,11 +323,11 @@ TEST(RpcScanner, ContentIsTheCodecsReading)
 
 TEST(RpcParser, EachAnswerStartsAfresh)
 {
-    TRpcClientParser parser;
-    parser.Parse("<?xml version=\"1.0\"?><methodResponse><params><param><value><struct><member><name>a</name>"
+    RpcResponseParser parser;
+    parser.parse("<?xml version=\"1.0\"?><methodResponse><params><param><value><struct><member><name>a</name>"
                  "<value><array><data><value>1</value>");
-    const IRpcResult first = parser.result();
-    parser.Parse(answer("<value><i4>2</i4></value>"));
+    const RpcResultPtr first = parser.result();
+    parser.parse(answer("<value><i4>2</i4></value>"));
     EXPECT_EQ(dumpResult(*parser.result()), "int 2") << "nothing left open by the broken answer";
     EXPECT_NE(first, parser.result());
 }

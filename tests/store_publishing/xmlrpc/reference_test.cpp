@@ -46,32 +46,32 @@ const std::string kWorld = "Caf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; &#
 
 // Requests with every kind of value, with non-ASCII text and every character
 // the writer has to escape.
-std::vector<std::pair<IRpcFunction, QByteArray>> requests()
+std::vector<std::pair<RpcFunctionPtr, QByteArray>> requests()
 {
-    std::vector<std::pair<IRpcFunction, QByteArray>> out;
+    std::vector<std::pair<RpcFunctionPtr, QByteArray>> out;
 
-    auto post = std::make_shared<TRpcStruct>();
-    post->AddString("title", kCafe);
-    post->AddString("description", "<p>" + kCafe + " &amp; \"q\" 'a' > b</p>");
-    auto cats = std::make_shared<TRpcArray>();
-    cats->AddString(kCafe);
-    cats->AddString("News");
-    post->AddArray("categories", cats);
-    post->AddDateTime("dateCreated", {2005, 1, 2, 10, 20, 30});
-    post->AddInteger("mt_allow_comments", 1);
-    auto deep = std::make_shared<TRpcArray>();
-    deep->AddBoolean(true);
-    deep->AddFloat(1.5);
-    auto nested = std::make_shared<TRpcStruct>();
-    nested->AddArray("deep", deep);
-    post->AddStruct("nested", nested);
-    auto newPost = std::make_shared<TRpcFunction>();
-    newPost->SetMethodName("metaWeblog.newPost");
-    newPost->AddString("1");
-    newPost->AddString("admin");
-    newPost->AddString("pw & <" + kCafe + ">");
-    newPost->AddStruct(post);
-    newPost->AddBoolean(false);
+    auto post = std::make_shared<RpcStruct>();
+    post->addString("title", kCafe);
+    post->addString("description", "<p>" + kCafe + " &amp; \"q\" 'a' > b</p>");
+    auto cats = std::make_shared<RpcArray>();
+    cats->addString(kCafe);
+    cats->addString("News");
+    post->addArray("categories", cats);
+    post->addDateTime("dateCreated", {2005, 1, 2, 10, 20, 30});
+    post->addInteger("mt_allow_comments", 1);
+    auto deep = std::make_shared<RpcArray>();
+    deep->addBoolean(true);
+    deep->addFloat(1.5);
+    auto nested = std::make_shared<RpcStruct>();
+    nested->addArray("deep", deep);
+    post->addStruct("nested", nested);
+    auto newPost = std::make_shared<RpcFunction>();
+    newPost->setMethodName("metaWeblog.newPost");
+    newPost->addString("1");
+    newPost->addString("admin");
+    newPost->addString("pw & <" + kCafe + ">");
+    newPost->addStruct(post);
+    newPost->addBoolean(false);
     const std::string postDump = "{title: string \"" + kCafe + "\", description: string \"<p>" + kCafe
                                  + " &amp; \"q\" 'a' > b</p>\", categories: [string \"" + kCafe
                                  + "\", string \"News\"], dateCreated: date 20050102T10:20:30, "
@@ -82,31 +82,31 @@ std::vector<std::pair<IRpcFunction, QByteArray>> requests()
     // Base64 written as a struct member and as an array element (which puts
     // blanks before the closing tag), longer than one line.
     const std::string text(100, 'Z');
-    auto media = std::make_shared<TRpcStruct>();
-    media->AddString("name", kCafe + ".txt");
-    media->AddBinary("bits", text);
-    auto blobs = std::make_shared<TRpcArray>();
-    blobs->AddBinary(text);
-    auto upload = std::make_shared<TRpcFunction>();
-    upload->SetMethodName("metaWeblog.newMediaObject");
-    upload->AddStruct(media);
-    upload->AddArray(blobs);
-    upload->AddInteger(-5);
+    auto media = std::make_shared<RpcStruct>();
+    media->addString("name", kCafe + ".txt");
+    media->addBinary("bits", text);
+    auto blobs = std::make_shared<RpcArray>();
+    blobs->addBinary(text);
+    auto upload = std::make_shared<RpcFunction>();
+    upload->setMethodName("metaWeblog.newMediaObject");
+    upload->addStruct(media);
+    upload->addArray(blobs);
+    upload->addInteger(-5);
     out.emplace_back(upload, expectedLines({"methodCall", "metaWeblog.newMediaObject",
                                             "{name: string \"" + kCafe + ".txt\", bits: string \"" + text + "\"}",
                                             "[string \"" + text + "\"]", "int -5"}));
     // Controls that XML 1.0 forbids are dropped on the way out.
-    auto world = std::make_shared<TRpcFunction>();
-    world->SetMethodName("pelora.world");
-    world->AddString(kWorld);
-    world->AddString("form\x0c" "feed\x01 and\x1f end");
-    auto titled = std::make_shared<TRpcStruct>();
-    titled->AddString("title", kWorld + " <&>");
-    world->AddStruct(titled);
-    auto tags = std::make_shared<TRpcArray>();
-    tags->AddString("&#20013;&#25991;");
-    tags->AddString("\x0c");
-    world->AddArray(tags);
+    auto world = std::make_shared<RpcFunction>();
+    world->setMethodName("pelora.world");
+    world->addString(kWorld);
+    world->addString("form\x0c" "feed\x01 and\x1f end");
+    auto titled = std::make_shared<RpcStruct>();
+    titled->addString("title", kWorld + " <&>");
+    world->addStruct(titled);
+    auto tags = std::make_shared<RpcArray>();
+    tags->addString("&#20013;&#25991;");
+    tags->addString("\x0c");
+    world->addArray(tags);
     out.emplace_back(world, expectedLines({"methodCall", "pelora.world", "string \"" + kWorld + "\"",
                                            "string \"formfeed and end\"",
                                            "{title: string \"" + kWorld + " <&>\"}",
@@ -126,25 +126,25 @@ TEST(RpcReference, WordPressParserAcceptsEveryRequest)
 {
     ASSERT_TRUE(QDir(QString::fromUtf8(kIxrDir)).exists()) << "Debian's wordpress package is missing";
     for (const auto &[call, expected] : requests()) {
-        const QByteArray message = bytes(call->BuildRequest());
+        const QByteArray message = bytes(call->buildRequest());
         QByteArray output;
-        EXPECT_EQ(runIxr(message, output), 0) << call->GetMethodName();
-        EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->GetMethodName();
+        EXPECT_EQ(runIxr(message, output), 0) << call->getMethodName();
+        EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->getMethodName();
     }
 
     // The response and fault texts the same object writes.
-    auto response = std::make_shared<TRpcFunction>();
-    response->AddString(kCafe);
+    auto response = std::make_shared<RpcFunction>();
+    response->addString(kCafe);
     QByteArray output;
-    EXPECT_EQ(runIxr(bytes(response->BuildResponse()), output), 0);
+    EXPECT_EQ(runIxr(bytes(response->buildResponse()), output), 0);
     EXPECT_EQ(output, expectedLines({"methodResponse", "string \"" + kCafe + "\""}));
-    response->SetFault(7, kCafe);
-    EXPECT_EQ(runIxr(bytes(response->BuildResponse()), output), 0);
+    response->setFault(7, kCafe);
+    EXPECT_EQ(runIxr(bytes(response->buildResponse()), output), 0);
     EXPECT_EQ(output, expectedLines({"fault", "fault 7 \"" + kCafe + "\"", "{faultCode: int 7, faultString: string \""
                                                                                + kCafe + "\"}"}));
 
     // The check has teeth: Windows-1252 bytes, or a form feed, are refused.
-    const std::string utf8 = requests().front().first->BuildRequest();
+    const std::string utf8 = requests().front().first->buildRequest();
     const std::string cafe = cp1252::toUtf8(kCafe);
     ASSERT_NE(utf8.find(cafe), std::string::npos);
     for (const std::string &bad : {kCafe, std::string("\x0c")}) {
@@ -166,12 +166,12 @@ TEST(RpcReference, PythonLoadsEveryRequest)
         int status = -1;
         const QByteArray output = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
                                                                          QStringLiteral("load")},
-                                             &status, 60000, bytes(call->BuildRequest()));
-        EXPECT_EQ(status, 0) << call->GetMethodName();
+                                             &status, 60000, bytes(call->buildRequest()));
+        EXPECT_EQ(status, 0) << call->getMethodName();
         QByteArray expected = ixrExpected.mid(ixrExpected.indexOf('\n') + 1); // no message type line
-        if (call->GetMethodName() == "metaWeblog.newMediaObject")
+        if (call->getMethodName() == "metaWeblog.newMediaObject")
             expected = expectedUpload;
-        EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->GetMethodName();
+        EXPECT_EQ(output.toStdString(), expected.toStdString()) << call->getMethodName();
     }
 }
 
@@ -182,16 +182,16 @@ TEST(RpcReference, WeReadWhatPythonWrites)
                                                                     QStringLiteral("dumps")},
                                         &status);
     ASSERT_EQ(status, 0);
-    TRpcClientParser parser;
-    parser.Parse(toStd(bytes));
-    const IRpcResult &r = parser.result();
-    ASSERT_TRUE(r->IsStruct()) << dumpResult(*r);
-    IRpcStruct s = r->GetStruct();
+    RpcResponseParser parser;
+    parser.parse(toStd(bytes));
+    const RpcResultPtr &r = parser.result();
+    ASSERT_TRUE(r->isStruct()) << dumpResult(*r);
+    RpcStructPtr s = r->getStruct();
     std::string all;
     for (int i = 0; i < 256; ++i)
         all += static_cast<char>(i);
-    EXPECT_EQ(s->GetItemByName("bits").GetBinary(), all + all);
-    s->DeleteByName("bits");
+    EXPECT_EQ(s->getItemByName("bits").getBinary(), all + all);
+    s->deleteByName("bits");
     EXPECT_EQ(dumpStruct(*s), "{title: string \"" + kCafe + " <b> & \"q\" '&#20013;'\", postid: int 17, "
                               "publish: bool 1, ratio: double 0.25, dateCreated: date 20050102T10:20:30, "
                               "categories: [string \"News\", string \"\", {nested: []}], empty: string \"\"}");
@@ -199,7 +199,7 @@ TEST(RpcReference, WeReadWhatPythonWrites)
     const QByteArray fault = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
                                                                     QStringLiteral("fault")},
                                         &status);
-    parser.Parse(toStd(fault));
+    parser.parse(toStd(fault));
     EXPECT_EQ(dumpResult(*parser.result()), "fault 4 \"Caf\xe9 & co\"");
 }
 
@@ -262,8 +262,8 @@ TEST(RpcReference, AnswersInTheirDeclaredEncodingReadAsPythonReadsThem)
         ASSERT_EQ(status, 0) << r.name;
         ASSERT_TRUE(python.contains(r.text.toUtf8())) << r.name << ": " << python.toStdString();
 
-        TRpcClientParser parser;
-        parser.Parse(toStd(answer));
+        RpcResponseParser parser;
+        parser.parse(toStd(answer));
         EXPECT_EQ(cp1252::toUtf8(dumpResult(*parser.result())) + "\n", python.toStdString()) << r.name;
     }
 }

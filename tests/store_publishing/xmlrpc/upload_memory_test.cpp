@@ -28,8 +28,8 @@ TEST(UploadMemory, AHundredMegabyteFileGoesUpWithoutBeingHeldInMemory)
     pub.endPoint = "/upload";
     pub.api = SupportedApi::MetaWebLog;
     const int32_t id = folder.addPublisher(pub);
-    TPLRBlogManager manager(&folder.store());
-    ASSERT_TRUE(manager.SelectPublisher(id));
+    BlogManager manager(&folder.store());
+    ASSERT_TRUE(manager.selectPublisher(id));
 
     const QString path = folder.path(QStringLiteral("photo \xe4\xb8\xad.jpg"));
     constexpr qint64 size = 100 * kMB + 1;
@@ -52,7 +52,7 @@ TEST(UploadMemory, AHundredMegabyteFileGoesUpWithoutBeingHeldInMemory)
     ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
     const long long before = procStatusBytes("VmRSS");
     std::string address;
-    ASSERT_TRUE(manager.UploadLocalFile(pub.blogId, "", cp1252::fromUnicode(path), address));
+    ASSERT_TRUE(manager.uploadLocalFile(pub.blogId, "", cp1252::fromUnicode(path), address));
     const long long peak = procStatusBytes("VmHWM");
 
     EXPECT_EQ(address, "http://uploads.invalid/" + std::to_string(size) + "/" + hash.result().toHex().toStdString());
@@ -62,7 +62,7 @@ TEST(UploadMemory, AHundredMegabyteFileGoesUpWithoutBeingHeldInMemory)
     if (kMemoryIsMeasurable) {
         EXPECT_LT(peak - before, 64 * kMB) << "the upload raised resident memory by " << (peak - before) / kMB << " MB";
     }
-    EXPECT_LT(manager.LastRequestXML.size(), 4096u);
+    EXPECT_LT(manager.m_lastRequestXml.size(), 4096u);
 }
 
 } // namespace

@@ -24,8 +24,8 @@ std::string exceptionText(const std::function<void()> &f)
 
 TEST(RpcText, EntitiesEncodeAmpersandFirstAndDecodeItLast)
 {
-    EXPECT_EQ(XmlEncode("a<b & 'c' \"d\" >"), "a&lt;b &amp; &apos;c&apos; &quot;d&quot; &gt;");
-    EXPECT_EQ(XmlEncode("&lt;"), "&amp;lt;");
+    EXPECT_EQ(xmlEncode("a<b & 'c' \"d\" >"), "a&lt;b &amp; &apos;c&apos; &quot;d&quot; &gt;");
+    EXPECT_EQ(xmlEncode("&lt;"), "&amp;lt;");
     struct Row { const char *in, *out; };
     const Row rows[] = {
         {"&amp;lt;", "&lt;"},        // not "<"
@@ -36,22 +36,22 @@ TEST(RpcText, EntitiesEncodeAmpersandFirstAndDecodeItLast)
         {"x&quot;y&apos;z&", "x\"y'z&"},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(XmlDecode(r.in), r.out) << r.in;
+        EXPECT_EQ(xmlDecode(r.in), r.out) << r.in;
 }
 
 TEST(RpcText, DateTimeBothWays)
 {
     const RpcDateTime dt{2005, 1, 2, 10, 20, 30};
-    EXPECT_EQ(DateTimeToISO8601(dt), "20050102T10:20:30");
-    EXPECT_EQ(DateTimeToISO8601({987, 12, 31, 0, 0, 5}), "09871231T00:00:05");
+    EXPECT_EQ(dateTimeToIso8601(dt), "20050102T10:20:30");
+    EXPECT_EQ(dateTimeToIso8601({987, 12, 31, 0, 0, 5}), "09871231T00:00:05");
     for (const char *text : {"2005-01-02T10:20:30", "20050102T10:20:30", "20050102T10:20:30Z",
                              "2005-01-02T10:20:30+01:00", "20050102T10:20:30.123"})
-        EXPECT_EQ(ISO8601ToDateTime(text), dt) << text;
+        EXPECT_EQ(iso8601ToDateTime(text), dt) << text;
     // Characters 9, 12 and 15 are not examined.
-    EXPECT_EQ(ISO8601ToDateTime("20050102 10.20.30"), dt);
+    EXPECT_EQ(iso8601ToDateTime("20050102 10.20.30"), dt);
     for (const char *bad : {"20051302T10:20:30", "2005010", "20050230T10:20:30", "20050102T24:00:00",
                             "2005AB02T10:20:30", "", "00000102T10:20:30"})
-        EXPECT_THROW(ISO8601ToDateTime(bad), RpcConvertError) << bad;
+        EXPECT_THROW(iso8601ToDateTime(bad), RpcConvertError) << bad;
 }
 
 TEST(RpcText, Base64LinesOf76JoinedByCrLf)
@@ -105,50 +105,50 @@ TEST(RpcText, FloatsHaveFifteenDigitsAndAPointWhateverTheLocale)
 
 TEST(RpcItem, StringsAreHeldEncoded)
 {
-    TRpcCustomItem item;
-    item.SetString("a<b & 'c'");
-    EXPECT_EQ(item.GetStoredString(), "a&lt;b &amp; &apos;c&apos;");
-    EXPECT_EQ(item.GetString(), "a<b & 'c'");
-    item.SetStoredString("x&amp;lt;y");
-    EXPECT_EQ(item.GetString(), "x&lt;y");
+    RpcItem item;
+    item.setString("a<b & 'c'");
+    EXPECT_EQ(item.getStoredString(), "a&lt;b &amp; &apos;c&apos;");
+    EXPECT_EQ(item.getString(), "a<b & 'c'");
+    item.setStoredString("x&amp;lt;y");
+    EXPECT_EQ(item.getString(), "x&lt;y");
 }
 
 TEST(RpcItem, GettersOfAnotherTypeRaiseTheirMessages)
 {
-    TRpcStruct s;
-    TRpcCustomItem &fresh = s.AddItem("x");
-    EXPECT_TRUE(fresh.IsFloat());
-    EXPECT_EQ(fresh.GetFloat(), 0);
-    EXPECT_EQ(exceptionText([&] { fresh.GetString(); }), "Item is not a string type");
+    RpcStruct s;
+    RpcItem &fresh = s.addItem("x");
+    EXPECT_TRUE(fresh.isFloat());
+    EXPECT_EQ(fresh.getFloat(), 0);
+    EXPECT_EQ(exceptionText([&] { fresh.getString(); }), "Item is not a string type");
 
-    TRpcResult item;
-    item.SetInteger(5);
-    item.Clear();
-    EXPECT_EQ(item.GetDataType(), TRpcDataType::None);
+    RpcResult item;
+    item.setInteger(5);
+    item.clear();
+    EXPECT_EQ(item.getDataType(), RpcDataType::None);
     struct Row { const char *message; std::function<void()> get; };
     const Row rows[] = {
-        {"Item is not a string type", [&] { item.GetString(); }},
-        {"Item is not a string type", [&] { item.GetStoredString(); }},
-        {"Item is not a integer type", [&] { item.GetInteger(); }},
-        {"Item is not a double type", [&] { item.GetFloat(); }},
-        {"Item is not a boolean type", [&] { item.GetBoolean(); }},
-        {"Item is not a date type", [&] { item.GetDateTime(); }},
-        {"Item is not a base64 type", [&] { item.GetBinary(); }},
-        {"Item is not a base64 type", [&] { item.GetBase64Text(); }},
-        {"Item is not a array type", [&] { item.GetArray(); }},
-        {"Item is not a struct type", [&] { item.GetStruct(); }},
-        {"Item is not an error type", [&] { item.GetErrorCode(); }},
-        {"Item is not an error type", [&] { item.GetErrorMessage(); }},
+        {"Item is not a string type", [&] { item.getString(); }},
+        {"Item is not a string type", [&] { item.getStoredString(); }},
+        {"Item is not a integer type", [&] { item.getInteger(); }},
+        {"Item is not a double type", [&] { item.getFloat(); }},
+        {"Item is not a boolean type", [&] { item.getBoolean(); }},
+        {"Item is not a date type", [&] { item.getDateTime(); }},
+        {"Item is not a base64 type", [&] { item.getBinary(); }},
+        {"Item is not a base64 type", [&] { item.getBase64Text(); }},
+        {"Item is not a array type", [&] { item.getArray(); }},
+        {"Item is not a struct type", [&] { item.getStruct(); }},
+        {"Item is not an error type", [&] { item.getErrorCode(); }},
+        {"Item is not an error type", [&] { item.getErrorMessage(); }},
     };
     for (const Row &r : rows) {
         try {
             r.get();
             ADD_FAILURE() << "no exception for " << r.message;
-        } catch (const EXmlRpcError &e) {
+        } catch (const XmlRpcError &e) {
             EXPECT_STREQ(e.what(), r.message);
         }
     }
-    EXPECT_EQ(item.GetDataType(), TRpcDataType::None) << "a failed getter changes nothing";
+    EXPECT_EQ(item.getDataType(), RpcDataType::None) << "a failed getter changes nothing";
 }
 
 TEST(RpcItem, BinaryThroughStreamsAndFiles)
@@ -156,107 +156,107 @@ TEST(RpcItem, BinaryThroughStreamsAndFiles)
     const std::string bytes("\x00\x01\xfe\xff payload", 12);
     std::istringstream in(bytes);
     in.seekg(5);
-    TRpcCustomItem item;
-    item.LoadFromStream(in);
-    EXPECT_EQ(item.GetBinary(), bytes) << "the whole stream, from its start";
+    RpcItem item;
+    item.loadFromStream(in);
+    EXPECT_EQ(item.getBinary(), bytes) << "the whole stream, from its start";
 
     std::ostringstream out;
     out << "head:";
-    item.SaveToStream(out);
+    item.saveToStream(out);
     EXPECT_EQ(out.str(), "head:" + bytes);
 
     QTemporaryDir dir;
     const std::string file = dir.path().toStdString() + "/b.bin";
-    item.SaveToFile(file);
-    TRpcCustomItem back;
-    back.LoadFromFile(file);
-    EXPECT_EQ(back.GetBinary(), bytes);
+    item.saveToFile(file);
+    RpcItem back;
+    back.loadFromFile(file);
+    EXPECT_EQ(back.getBinary(), bytes);
 
-    TRpcArray a;
-    EXPECT_THROW(a.AddFile(dir.path().toStdString() + "/missing"), RpcFileError);
-    ASSERT_EQ(a.Count(), 1) << "the add leaves its item behind";
-    EXPECT_EQ(dumpItem(a.GetItem(0)), "double 0");
+    RpcArray a;
+    EXPECT_THROW(a.addFile(dir.path().toStdString() + "/missing"), RpcFileError);
+    ASSERT_EQ(a.count(), 1) << "the add leaves its item behind";
+    EXPECT_EQ(dumpItem(a.getItem(0)), "double 0");
 }
 
 TEST(RpcContainers, ArrayPositions)
 {
-    TRpcArray a;
-    a.AddString("a");
-    a.AddInteger(2);
-    a.AddBoolean(true);
-    a.Delete(0);
+    RpcArray a;
+    a.addString("a");
+    a.addInteger(2);
+    a.addBoolean(true);
+    a.remove(0);
     EXPECT_EQ(dumpArray(a), "[int 2, bool 1]");
-    auto item = std::make_unique<TRpcCustomItem>();
-    item->SetString("new");
-    a.SetItem(1, std::move(item));
+    auto item = std::make_unique<RpcItem>();
+    item->setString("new");
+    a.setItem(1, std::move(item));
     EXPECT_EQ(dumpArray(a), "[int 2, string \"new\"]");
-    EXPECT_THROW(a.GetItem(2), std::out_of_range);
-    EXPECT_THROW(a.Delete(-1), std::out_of_range);
-    EXPECT_EQ(a.Count(), 2);
+    EXPECT_THROW(a.getItem(2), std::out_of_range);
+    EXPECT_THROW(a.remove(-1), std::out_of_range);
+    EXPECT_EQ(a.count(), 2);
 }
 
 TEST(RpcContainers, StructNamesIgnoreCaseAndTheFirstWins)
 {
-    TRpcStruct s;
-    s.AddString("Title", "first");
-    s.AddString("title", "second");
-    EXPECT_TRUE(s.HasName("TITLE"));
-    EXPECT_EQ(s.GetItemByName("TITLE").GetString(), "first");
-    EXPECT_EQ(s.IndexOfName("title"), 0);
-    EXPECT_EQ(exceptionText([&] { s.GetItemByName("body"); }), "Key [body] not found");
-    EXPECT_EQ(exceptionText([&] { s.DeleteByName("body"); }), "Key [body] not found");
-    s.DeleteByName("title");
+    RpcStruct s;
+    s.addString("Title", "first");
+    s.addString("title", "second");
+    EXPECT_TRUE(s.hasName("TITLE"));
+    EXPECT_EQ(s.getItemByName("TITLE").getString(), "first");
+    EXPECT_EQ(s.indexOfName("title"), 0);
+    EXPECT_EQ(exceptionText([&] { s.getItemByName("body"); }), "Key [body] not found");
+    EXPECT_EQ(exceptionText([&] { s.deleteByName("body"); }), "Key [body] not found");
+    s.deleteByName("title");
     EXPECT_EQ(dumpStruct(s), "{title: string \"second\"}");
-    EXPECT_FALSE(s.HasName("\xc9t\xe9")) << "only ASCII letters fold";
+    EXPECT_FALSE(s.hasName("\xc9t\xe9")) << "only ASCII letters fold";
 }
 
 TEST(RpcContainers, AddFromTextConvertsOrAddsNothing)
 {
-    struct Row { TRpcDataType type; const char *text; const char *added; };
+    struct Row { RpcDataType type; const char *text; const char *added; };
     const Row rows[] = {
-        {TRpcDataType::Boolean, "1", "bool 1"},
-        {TRpcDataType::Boolean, "0", "bool 0"},
-        {TRpcDataType::Boolean, "true", "bool 1"},
-        {TRpcDataType::Boolean, "FALSE", "bool 0"},
-        {TRpcDataType::Boolean, "2.5", "bool 1"},
-        {TRpcDataType::Boolean, "yes", nullptr},
-        {TRpcDataType::Integer, "-42", "int -42"},
-        {TRpcDataType::Integer, "4x", nullptr},
-        {TRpcDataType::Integer, "99999999999", nullptr},
+        {RpcDataType::Boolean, "1", "bool 1"},
+        {RpcDataType::Boolean, "0", "bool 0"},
+        {RpcDataType::Boolean, "true", "bool 1"},
+        {RpcDataType::Boolean, "FALSE", "bool 0"},
+        {RpcDataType::Boolean, "2.5", "bool 1"},
+        {RpcDataType::Boolean, "yes", nullptr},
+        {RpcDataType::Integer, "-42", "int -42"},
+        {RpcDataType::Integer, "4x", nullptr},
+        {RpcDataType::Integer, "99999999999", nullptr},
         // Decimal only, and never wrapped: 2^64 + 1 once read as 1.
-        {TRpcDataType::Integer, " +007\n", "int 7"},
-        {TRpcDataType::Integer, "2147483647", "int 2147483647"},
-        {TRpcDataType::Integer, "-2147483648", "int -2147483648"},
-        {TRpcDataType::Integer, "2147483648", nullptr},
-        {TRpcDataType::Integer, "-2147483649", nullptr},
-        {TRpcDataType::Integer, "18446744073709551617", nullptr},
-        {TRpcDataType::Integer, "4294967297", nullptr},
-        {TRpcDataType::Integer, "0x10", nullptr},
-        {TRpcDataType::Integer, "$10", nullptr},
-        {TRpcDataType::Integer, "1e3", nullptr},
-        {TRpcDataType::Integer, "- 1", nullptr},
-        {TRpcDataType::Integer, "", nullptr},
-        {TRpcDataType::Float, "1.5E3", "double 1500"},
-        {TRpcDataType::Float, "one", nullptr},
-        {TRpcDataType::String, "a&amp;b<", "string \"a&amp;b<\""},
-        {TRpcDataType::DateTime, "2005-01-02T10:20:30", "date 20050102T10:20:30"},
-        {TRpcDataType::DateTime, "yesterday", nullptr},
-        {TRpcDataType::Base64, "TWFu\r\n", "base64 TWFu\r\n"},
-        {TRpcDataType::Array, "x", ""},
-        {TRpcDataType::Struct, "x", ""},
-        {TRpcDataType::None, "x", ""},
+        {RpcDataType::Integer, " +007\n", "int 7"},
+        {RpcDataType::Integer, "2147483647", "int 2147483647"},
+        {RpcDataType::Integer, "-2147483648", "int -2147483648"},
+        {RpcDataType::Integer, "2147483648", nullptr},
+        {RpcDataType::Integer, "-2147483649", nullptr},
+        {RpcDataType::Integer, "18446744073709551617", nullptr},
+        {RpcDataType::Integer, "4294967297", nullptr},
+        {RpcDataType::Integer, "0x10", nullptr},
+        {RpcDataType::Integer, "$10", nullptr},
+        {RpcDataType::Integer, "1e3", nullptr},
+        {RpcDataType::Integer, "- 1", nullptr},
+        {RpcDataType::Integer, "", nullptr},
+        {RpcDataType::Float, "1.5E3", "double 1500"},
+        {RpcDataType::Float, "one", nullptr},
+        {RpcDataType::String, "a&amp;b<", "string \"a&amp;b<\""},
+        {RpcDataType::DateTime, "2005-01-02T10:20:30", "date 20050102T10:20:30"},
+        {RpcDataType::DateTime, "yesterday", nullptr},
+        {RpcDataType::Base64, "TWFu\r\n", "base64 TWFu\r\n"},
+        {RpcDataType::Array, "x", ""},
+        {RpcDataType::Struct, "x", ""},
+        {RpcDataType::None, "x", ""},
     };
     for (const Row &r : rows) {
-        TRpcArray a;
-        TRpcStruct s;
+        RpcArray a;
+        RpcStruct s;
         if (!r.added) {
-            EXPECT_THROW(a.AddFromText(r.type, r.text), RpcConvertError) << r.text;
-            EXPECT_THROW(s.AddFromText(r.type, "m", r.text), RpcConvertError) << r.text;
-            EXPECT_EQ(a.Count() + s.Count(), 0) << r.text;
+            EXPECT_THROW(a.addFromText(r.type, r.text), RpcConvertError) << r.text;
+            EXPECT_THROW(s.addFromText(r.type, "m", r.text), RpcConvertError) << r.text;
+            EXPECT_EQ(a.count() + s.count(), 0) << r.text;
             continue;
         }
-        a.AddFromText(r.type, r.text);
-        s.AddFromText(r.type, "m", r.text);
+        a.addFromText(r.type, r.text);
+        s.addFromText(r.type, "m", r.text);
         const std::string added = r.added;
         EXPECT_EQ(dumpArray(a), added.empty() ? "[]" : "[" + added + "]") << r.text;
         EXPECT_EQ(dumpStruct(s), added.empty() ? "{}" : "{m: " + added + "}") << r.text;
@@ -265,37 +265,37 @@ TEST(RpcContainers, AddFromTextConvertsOrAddsNothing)
 
 TEST(RpcResultTest, AStructWithFaultCodeIsAFault)
 {
-    struct Row { const char *name; std::function<void(TRpcStruct &)> fill; const char *dump; };
+    struct Row { const char *name; std::function<void(RpcStruct &)> fill; const char *dump; };
     const Row rows[] = {
-        {"int code", [](TRpcStruct &s) { s.AddInteger("faultCode", 4); s.AddString("faultString", "x"); },
+        {"int code", [](RpcStruct &s) { s.addInteger("faultCode", 4); s.addString("faultString", "x"); },
          "fault 4 \"x\""},
-        {"any case", [](TRpcStruct &s) { s.AddString("FAULTSTRING", "a&b"); s.AddInteger("faultcode", -1); },
+        {"any case", [](RpcStruct &s) { s.addString("FAULTSTRING", "a&b"); s.addInteger("faultcode", -1); },
          "fault -1 \"a&b\""},
-        {"numeric string code", [](TRpcStruct &s) { s.AddString("faultCode", " 403 "); s.AddString("faultString", "no"); },
+        {"numeric string code", [](RpcStruct &s) { s.addString("faultCode", " 403 "); s.addString("faultString", "no"); },
          "fault 403 \"no\""},
-        {"text code", [](TRpcStruct &s) { s.AddString("faultCode", "Server.Auth"); s.AddString("faultString", "no"); },
+        {"text code", [](RpcStruct &s) { s.addString("faultCode", "Server.Auth"); s.addString("faultString", "no"); },
          "fault 0 \"no\""},
-        {"no fault", [](TRpcStruct &s) { s.AddInteger("code", 4); }, "{code: int 4}"},
+        {"no fault", [](RpcStruct &s) { s.addInteger("code", 4); }, "{code: int 4}"},
     };
     for (const Row &r : rows) {
-        auto s = std::make_shared<TRpcStruct>();
+        auto s = std::make_shared<RpcStruct>();
         r.fill(*s);
-        TRpcResult result;
-        result.SetStruct(s);
+        RpcResult result;
+        result.setStruct(s);
         EXPECT_EQ(dumpResult(result), r.dump) << r.name;
     }
 
     // A fault without its message raises, and the result keeps its value.
-    auto broken = std::make_shared<TRpcStruct>();
-    broken->AddInteger("faultCode", 4);
-    TRpcResult result;
-    result.SetInteger(7);
-    EXPECT_EQ(exceptionText([&] { result.SetStruct(broken); }), "Key [faultString] not found");
+    auto broken = std::make_shared<RpcStruct>();
+    broken->addInteger("faultCode", 4);
+    RpcResult result;
+    result.setInteger(7);
+    EXPECT_EQ(exceptionText([&] { result.setStruct(broken); }), "Key [faultString] not found");
     EXPECT_EQ(dumpResult(result), "int 7");
 
     // Items of containers never test.
-    TRpcArray a;
-    a.AddStruct(broken);
+    RpcArray a;
+    a.addStruct(broken);
     EXPECT_EQ(dumpArray(a), "[{faultCode: int 4}]");
 }
 

@@ -1,4 +1,4 @@
-// Real calls through TRpcCaller to the WordPress blog of ../shared/peers.
+// Real calls through RpcCaller to the WordPress blog of ../shared/peers.
 // WordPress answers faults with HTTP 200, sends no Content-Length (the body
 // ends when the connection closes) and sends ids as <int> from some methods
 // and as <string> from others.
@@ -18,24 +18,24 @@
 
 namespace {
 
-std::unique_ptr<TRpcCaller> blogCaller(const WordPressPeer &peer)
+std::unique_ptr<RpcCaller> blogCaller(const WordPressPeer &peer)
 {
     const QUrl url(peer.xmlrpc);
-    auto caller = std::make_unique<TRpcCaller>();
-    caller->UserAgent = "Pelora";
-    caller->Host = url.host().toStdString();
-    caller->Port = url.port(80);
-    caller->EndPoint = url.path().toStdString();
+    auto caller = std::make_unique<RpcCaller>();
+    caller->m_userAgent = "Pelora";
+    caller->m_host = url.host().toStdString();
+    caller->m_port = url.port(80);
+    caller->m_endPoint = url.path().toStdString();
     return caller;
 }
 
-IRpcFunction loginCall(const char *method, const WordPressPeer &peer, const std::string &password)
+RpcFunctionPtr loginCall(const char *method, const WordPressPeer &peer, const std::string &password)
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName(method);
-    call->AddString("0123456789ABCDEF");
-    call->AddString(peer.user.toStdString());
-    call->AddString(password);
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName(method);
+    call->addString("0123456789ABCDEF");
+    call->addString(peer.user.toStdString());
+    call->addString(password);
     return call;
 }
 
@@ -50,50 +50,50 @@ protected:
     WordPressPeer peer;
 
     // metaWeblog.newPost of a post left unpublished.
-    IRpcResult newPost(const std::string &title, const std::string &body)
+    RpcResultPtr newPost(const std::string &title, const std::string &body)
     {
-        auto post = std::make_shared<TRpcStruct>();
-        post->AddString("title", title);
-        post->AddString("description", body);
+        auto post = std::make_shared<RpcStruct>();
+        post->addString("title", title);
+        post->addString("description", body);
         auto create = loginCall("metaWeblog.newPost", peer, peer.password.toStdString());
-        create->GetItem(0).SetString(peer.blogId.toStdString());
-        create->AddStruct(post);
-        create->AddBoolean(false);
-        return blogCaller(peer)->Execute(create);
+        create->getItem(0).setString(peer.blogId.toStdString());
+        create->addStruct(post);
+        create->addBoolean(false);
+        return blogCaller(peer)->execute(create);
     }
 
     // metaWeblog.getPost; `answer` receives the bytes of the answer.
-    IRpcResult getPost(const std::string &postId, std::string &answer)
+    RpcResultPtr getPost(const std::string &postId, std::string &answer)
     {
         auto get = loginCall("metaWeblog.getPost", peer, peer.password.toStdString());
-        get->GetItem(0).SetString(postId);
+        get->getItem(0).setString(postId);
         auto getter = blogCaller(peer);
-        const IRpcResult got = getter->Execute(get);
-        answer = getter->LastResponse;
+        const RpcResultPtr got = getter->execute(get);
+        answer = getter->m_lastResponse;
         return got;
     }
 
     // blogger.deletePost takes (appkey, postid, user, password, publish).
-    IRpcResult deletePost(const std::string &postId)
+    RpcResultPtr deletePost(const std::string &postId)
     {
-        auto remove = std::make_shared<TRpcFunction>();
-        remove->SetMethodName("blogger.deletePost");
-        remove->AddString("0123456789ABCDEF");
-        remove->AddString(postId);
-        remove->AddString(peer.user.toStdString());
-        remove->AddString(peer.password.toStdString());
-        remove->AddBoolean(true);
-        return blogCaller(peer)->Execute(remove);
+        auto remove = std::make_shared<RpcFunction>();
+        remove->setMethodName("blogger.deletePost");
+        remove->addString("0123456789ABCDEF");
+        remove->addString(postId);
+        remove->addString(peer.user.toStdString());
+        remove->addString(peer.password.toStdString());
+        remove->addBoolean(true);
+        return blogCaller(peer)->execute(remove);
     }
 };
 
 TEST_F(RpcWordPress, ListMethods)
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("system.listMethods");
-    const IRpcResult r = blogCaller(peer)->Execute(call);
-    ASSERT_TRUE(r->IsArray()) << dumpResult(*r);
-    const std::string all = dumpArray(*r->GetArray());
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("system.listMethods");
+    const RpcResultPtr r = blogCaller(peer)->execute(call);
+    ASSERT_TRUE(r->isArray()) << dumpResult(*r);
+    const std::string all = dumpArray(*r->getArray());
     for (const char *method : {"blogger.getUsersBlogs", "metaWeblog.newPost", "mt.getCategoryList"})
         EXPECT_NE(all.find(std::string("string \"") + method + "\""), std::string::npos) << method;
 }
@@ -101,24 +101,24 @@ TEST_F(RpcWordPress, ListMethods)
 TEST_F(RpcWordPress, UsersBlogsWithTheLogin)
 {
     auto caller = blogCaller(peer);
-    const IRpcResult r = caller->Execute(loginCall("blogger.getUsersBlogs", peer, peer.password.toStdString()));
-    ASSERT_TRUE(r->IsArray()) << dumpResult(*r);
-    const IRpcArray blogs = r->GetArray();
-    ASSERT_EQ(blogs->Count(), 1);
-    const IRpcStruct blog = blogs->GetItem(0).GetStruct();
-    EXPECT_EQ(blog->GetItemByName("blogid").GetString(), peer.blogId.toStdString());
-    EXPECT_EQ(blog->GetItemByName("xmlrpc").GetString(), peer.xmlrpc.toStdString());
-    EXPECT_TRUE(blog->GetItemByName("isAdmin").GetBoolean());
-    EXPECT_NE(caller->LastResponse.find("<methodResponse>"), std::string::npos);
-    EXPECT_NE(caller->LastRequest.find("<methodName>blogger.getUsersBlogs</methodName>"), std::string::npos);
+    const RpcResultPtr r = caller->execute(loginCall("blogger.getUsersBlogs", peer, peer.password.toStdString()));
+    ASSERT_TRUE(r->isArray()) << dumpResult(*r);
+    const RpcArrayPtr blogs = r->getArray();
+    ASSERT_EQ(blogs->count(), 1);
+    const RpcStructPtr blog = blogs->getItem(0).getStruct();
+    EXPECT_EQ(blog->getItemByName("blogid").getString(), peer.blogId.toStdString());
+    EXPECT_EQ(blog->getItemByName("xmlrpc").getString(), peer.xmlrpc.toStdString());
+    EXPECT_TRUE(blog->getItemByName("isAdmin").getBoolean());
+    EXPECT_NE(caller->m_lastResponse.find("<methodResponse>"), std::string::npos);
+    EXPECT_NE(caller->m_lastRequest.find("<methodName>blogger.getUsersBlogs</methodName>"), std::string::npos);
 }
 
 TEST_F(RpcWordPress, WrongPasswordIsFault403)
 {
-    const IRpcResult r = blogCaller(peer)->Execute(loginCall("blogger.getUsersBlogs", peer, "not-the-password"));
-    ASSERT_TRUE(r->IsError()) << dumpResult(*r);
-    EXPECT_EQ(r->GetErrorCode(), 403);
-    EXPECT_EQ(r->GetErrorMessage(), "Incorrect username or password.");
+    const RpcResultPtr r = blogCaller(peer)->execute(loginCall("blogger.getUsersBlogs", peer, "not-the-password"));
+    ASSERT_TRUE(r->isError()) << dumpResult(*r);
+    EXPECT_EQ(r->getErrorCode(), 403);
+    EXPECT_EQ(r->getErrorMessage(), "Incorrect username or password.");
 }
 
 // Python's xmlrpc.client calling the blog: an independent look at what
@@ -144,27 +144,27 @@ TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
     const std::string title = "Caf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; &#128512; <pelora round trip>";
     const std::string body = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a'\x0c &#233;</p>";
     const std::string bodyAsSent = "<p>Caf\xe9 \x80 \x8c &#20013; &amp; \"q\" 'a' &#233;</p>";
-    const IRpcResult created = newPost(title, body);
-    ASSERT_TRUE(created->IsString()) << dumpResult(*created);
-    const std::string postId = created->GetString();
+    const RpcResultPtr created = newPost(title, body);
+    ASSERT_TRUE(created->isString()) << dumpResult(*created);
+    const std::string postId = created->getString();
 
     std::string answer;
-    const IRpcResult got = getPost(postId, answer);
+    const RpcResultPtr got = getPost(postId, answer);
 
     // What WordPress holds, read by another client: the characters, no
     // references where none was typed.
     const std::string held = pythonCall(peer, "metaWeblog.getPost",
                                         {QString::fromStdString(postId), peer.user, peer.password});
 
-    const IRpcResult deleted = deletePost(postId);
+    const RpcResultPtr deleted = deletePost(postId);
 
-    ASSERT_TRUE(got->IsStruct()) << dumpResult(*got);
-    const IRpcStruct s = got->GetStruct();
-    EXPECT_EQ(s->GetItemByName("title").GetString(), title);
-    EXPECT_EQ(s->GetItemByName("description").GetString(), bodyAsSent);
+    ASSERT_TRUE(got->isStruct()) << dumpResult(*got);
+    const RpcStructPtr s = got->getStruct();
+    EXPECT_EQ(s->getItemByName("title").getString(), title);
+    EXPECT_EQ(s->getItemByName("description").getString(), bodyAsSent);
     // WordPress sends this id as an <int>, where newPost sent a <string>.
-    EXPECT_EQ(dumpItem(s->GetItemByName("postid")), "int " + postId);
-    EXPECT_TRUE(deleted->IsBoolean() && deleted->GetBoolean()) << dumpResult(*deleted);
+    EXPECT_EQ(dumpItem(s->getItemByName("postid")), "int " + postId);
+    EXPECT_TRUE(deleted->isBoolean() && deleted->getBoolean()) << dumpResult(*deleted);
 
     EXPECT_NE(held.find("title: string \"" + cp1252::toUtf8(title) + "\""), std::string::npos) << held;
     EXPECT_NE(held.find("description: string \"" + cp1252::toUtf8(bodyAsSent) + "\""), std::string::npos) << held;
@@ -174,8 +174,8 @@ TEST_F(RpcWordPress, NonAsciiTextSurvivesTheRoundTrip)
     const size_t end = answer.find("</methodResponse>");
     ASSERT_NE(end, std::string::npos);
     for (size_t cut = 1; cut < end; ++cut) {
-        TRpcClientParser parser;
-        ASSERT_NO_THROW(parser.Parse(std::string_view(answer).substr(0, cut))) << cut;
+        RpcResponseParser parser;
+        ASSERT_NO_THROW(parser.parse(std::string_view(answer).substr(0, cut))) << cut;
         ASSERT_EQ(dumpResult(*parser.result()), "fault 601 \"Invalid payload received from xml-rpc server\"")
             << "cut after " << cut << " bytes";
     }
@@ -189,17 +189,17 @@ TEST_F(RpcWordPress, APostOfMegabytesComesBackWhole)
     for (int i = 0; body.size() < 1536 * 1024; ++i)
         body += "<p>Paragraph " + std::to_string(i) + " caf\xe9 \x80 &#20013; &amp; <b>bold</b></p>\n";
     body += "<p>The end</p>";
-    const IRpcResult created = newPost("Large", body);
-    ASSERT_TRUE(created->IsString()) << dumpResult(*created);
-    const std::string postId = created->GetString();
+    const RpcResultPtr created = newPost("Large", body);
+    ASSERT_TRUE(created->isString()) << dumpResult(*created);
+    const std::string postId = created->getString();
 
     std::string answer;
-    const IRpcResult got = getPost(postId, answer);
+    const RpcResultPtr got = getPost(postId, answer);
     deletePost(postId);
 
     EXPECT_GT(answer.size(), size_t(2 * 1024 * 1024));
-    ASSERT_TRUE(got->IsStruct()) << dumpResult(*got).substr(0, 500);
-    const std::string back = got->GetStruct()->GetItemByName("description").GetString();
+    ASSERT_TRUE(got->isStruct()) << dumpResult(*got).substr(0, 500);
+    const std::string back = got->getStruct()->getItemByName("description").getString();
     EXPECT_EQ(back.size(), body.size());
     EXPECT_TRUE(back == body) << "first difference at " << std::distance(
         body.begin(), std::mismatch(body.begin(), body.end(), back.begin(), back.end()).first);

@@ -24,20 +24,20 @@ std::string crlfLines(std::initializer_list<const char *> lines)
     return out;
 }
 
-IRpcFunction sampleCall()
+RpcFunctionPtr sampleCall()
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("sample.echo");
-    call->AddInteger(5);
-    call->AddString("a<b");
-    call->AddBoolean(true);
-    auto s = std::make_shared<TRpcStruct>();
-    s->AddString("title", "Hi");
-    call->AddStruct(s);
-    auto a = std::make_shared<TRpcArray>();
-    a->AddString("x");
-    a->AddInteger(2);
-    call->AddArray(a);
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("sample.echo");
+    call->addInteger(5);
+    call->addString("a<b");
+    call->addBoolean(true);
+    auto s = std::make_shared<RpcStruct>();
+    s->addString("title", "Hi");
+    call->addStruct(s);
+    auto a = std::make_shared<RpcArray>();
+    a->addString("x");
+    a->addInteger(2);
+    call->addArray(a);
     return call;
 }
 
@@ -45,7 +45,7 @@ TEST(RpcWriter, SampleRequestIsByteExact)
 {
     const QByteArray fixture = readFileBytes(QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/sample_request.xml"));
     ASSERT_EQ(fixture.size(), 677);
-    const std::string text = sampleCall()->BuildRequest();
+    const std::string text = sampleCall()->buildRequest();
     EXPECT_EQ(text, toStd(fixture));
 }
 
@@ -81,19 +81,19 @@ std::vector<std::string> wireForms(const std::string &text)
 {
     std::vector<std::string> out;
     for (bool stored : {false, true}) {
-        auto set = [&](TRpcCustomItem &item) {
-            stored ? item.SetStoredString(XmlEncode(text)) : item.SetString(text);
+        auto set = [&](RpcItem &item) {
+            stored ? item.setStoredString(xmlEncode(text)) : item.setString(text);
         };
-        auto call = std::make_shared<TRpcFunction>();
-        call->SetMethodName("m");
-        call->AddString("");
-        set(call->GetItem(0));
-        auto s = std::make_shared<TRpcStruct>();
-        set(s->AddItem("n"));
-        auto a = std::make_shared<TRpcArray>();
-        a->AddString("");
-        set(a->GetItem(0));
-        const std::string texts[] = {call->BuildRequest(), s->GetXML(), a->GetXML()};
+        auto call = std::make_shared<RpcFunction>();
+        call->setMethodName("m");
+        call->addString("");
+        set(call->getItem(0));
+        auto s = std::make_shared<RpcStruct>();
+        set(s->addItem("n"));
+        auto a = std::make_shared<RpcArray>();
+        a->addString("");
+        set(a->getItem(0));
+        const std::string texts[] = {call->buildRequest(), s->getXml(), a->getXml()};
         for (const std::string &t : texts) {
             const size_t open = t.find("<string>") + 8;
             out.push_back(t.substr(open, t.find("</string>") - open));
@@ -149,30 +149,30 @@ TEST(RpcWriter, StringsLeaveAsUtf8WithTheirCharacters)
 
 TEST(RpcWriter, NamesAndOtherTextsLeaveAsUtf8)
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("caf\xe9.m");
-    auto s = std::make_shared<TRpcStruct>();
-    s->AddInteger("n\xe9&#20013;", 1);
-    call->AddStruct(s);
-    const std::string text = call->BuildRequest();
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("caf\xe9.m");
+    auto s = std::make_shared<RpcStruct>();
+    s->addInteger("n\xe9&#20013;", 1);
+    call->addStruct(s);
+    const std::string text = call->buildRequest();
     EXPECT_NE(text.find("<methodName>caf\xc3\xa9.m</methodName>"), std::string::npos) << text;
     // A name is written unchanged: its reference is one in the XML too.
     EXPECT_NE(text.find("<name>n\xc3\xa9&#20013;</name>"), std::string::npos) << text;
 
-    call->SetFault(3, "no \x80");
-    EXPECT_NE(call->BuildFaultResponse().find("<value><string>no \xe2\x82\xac</string></value>"), std::string::npos);
+    call->setFault(3, "no \x80");
+    EXPECT_NE(call->buildFaultResponse().find("<value><string>no \xe2\x82\xac</string></value>"), std::string::npos);
 }
 
 TEST(RpcWriter, ParamLinesOfEachType)
 {
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("m");
-    call->AddString("Tom & Jerry's");
-    call->AddBoolean(false);
-    call->AddDateTime({2005, 1, 2, 10, 20, 30});
-    call->AddFloat(-0.5);
-    call->AddBinary("Man");
-    call->AddInteger(-7);
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("m");
+    call->addString("Tom & Jerry's");
+    call->addBoolean(false);
+    call->addDateTime({2005, 1, 2, 10, 20, 30});
+    call->addFloat(-0.5);
+    call->addBinary("Man");
+    call->addInteger(-7);
     const std::string expected = crlfLines({
         "<?xml version=\"1.0\"?>", "", "<methodCall>", "", "   <methodName>m</methodName>", "",
         "   <params>", "",
@@ -183,11 +183,11 @@ TEST(RpcWriter, ParamLinesOfEachType)
         "   <param>", "", "<value><base64>TWFu</base64></value>", "", "   </param>", "",
         "   <param>", "", "<value><int>-7</int></value>", "", "   </param>", "",
         "   </params>", "", "</methodCall>", ""});
-    EXPECT_EQ(call->BuildRequest(), expected);
+    EXPECT_EQ(call->buildRequest(), expected);
 
-    auto empty = std::make_shared<TRpcFunction>();
-    empty->SetMethodName("system.listMethods");
-    EXPECT_EQ(empty->BuildRequest(),
+    auto empty = std::make_shared<RpcFunction>();
+    empty->setMethodName("system.listMethods");
+    EXPECT_EQ(empty->buildRequest(),
               crlfLines({"<?xml version=\"1.0\"?>", "", "<methodCall>", "",
                          "   <methodName>system.listMethods</methodName>", "", "   <params>", "",
                          "   </params>", "", "</methodCall>", ""}));
@@ -201,16 +201,16 @@ TEST(RpcWriter, StructAndArrayTexts)
     const std::string b64 = "WlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpa\r\n"
                             "WlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWg==";
 
-    auto inner = std::make_shared<TRpcStruct>();
-    inner->AddInteger("n", 1);
-    auto s = std::make_shared<TRpcStruct>();
-    s->AddString("Tom", "Tom & Jerry's");
-    s->AddItem("unset");
-    s->AddItem("cleared").Clear();
-    s->AddFile("file", file.toStdString());
-    s->AddStruct("inner", inner);
-    s->AddDateTime("when", {2024, 2, 29, 23, 59, 58});
-    EXPECT_EQ(s->GetXML(), crlfLines({
+    auto inner = std::make_shared<RpcStruct>();
+    inner->addInteger("n", 1);
+    auto s = std::make_shared<RpcStruct>();
+    s->addString("Tom", "Tom & Jerry's");
+    s->addItem("unset");
+    s->addItem("cleared").clear();
+    s->addFile("file", file.toStdString());
+    s->addStruct("inner", inner);
+    s->addDateTime("when", {2024, 2, 29, 23, 59, 58});
+    EXPECT_EQ(s->getXml(), crlfLines({
         "<value>", "  <struct>",
         "    <member>", "      <name>Tom</name>", "      <value><string>Tom &amp; Jerry&apos;s</string></value>", "    </member>",
         "    <member>", "      <name>unset</name>", "      <value><double>0</double></value>", "    </member>",
@@ -225,16 +225,16 @@ TEST(RpcWriter, StructAndArrayTexts)
         "    <member>", "      <name>when</name>", "      <value><dateTime.iso8601>20240229T23:59:58</dateTime.iso8601></value>", "    </member>",
         "  </struct>", "</value>"}));
 
-    auto nested = std::make_shared<TRpcArray>();
-    nested->AddBoolean(true);
-    auto a = std::make_shared<TRpcArray>();
-    a->AddString("Tom & Jerry's");
-    a->AddFile(file.toStdString());
-    a->AddArray(nested);
-    a->AddStruct(std::make_shared<TRpcStruct>());
-    a->AddInteger(3);
-    a->GetItem(4).Clear();
-    EXPECT_EQ(a->GetXML(), crlfLines({
+    auto nested = std::make_shared<RpcArray>();
+    nested->addBoolean(true);
+    auto a = std::make_shared<RpcArray>();
+    a->addString("Tom & Jerry's");
+    a->addFile(file.toStdString());
+    a->addArray(nested);
+    a->addStruct(std::make_shared<RpcStruct>());
+    a->addInteger(3);
+    a->getItem(4).clear();
+    EXPECT_EQ(a->getXml(), crlfLines({
         "<value>", "  <array>", "    <data>",
         "      <value><string>Tom &amp; Jerry&apos;s</string></value>"})
         + "      <value><base64>" + b64 + "      </base64></value>\r\n"
@@ -247,10 +247,10 @@ TEST(RpcWriter, StructAndArrayTexts)
 TEST(RpcWriter, ResponsesAndFaults)
 {
     auto call = sampleCall();
-    call->SetFault(3, "x");
-    EXPECT_EQ(call->Count(), 0);
-    EXPECT_EQ(call->GetMethodName(), "");
-    EXPECT_EQ(call->BuildResponse(), crlfLines({
+    call->setFault(3, "x");
+    EXPECT_EQ(call->count(), 0);
+    EXPECT_EQ(call->getMethodName(), "");
+    EXPECT_EQ(call->buildResponse(), crlfLines({
         "<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <fault>", "", "      <value>", "",
         "        <struct>", "", "            <member>", "", "               <name>faultCode</name>", "",
         "               <value><int>3</int></value>", "", "               </member>", "",
@@ -258,9 +258,9 @@ TEST(RpcWriter, ResponsesAndFaults)
         "               <value><string>x</string></value>", "", "               </member>", "",
         "            </struct>", "", "         </value>", "", "      </fault>", "", "   </methodResponse>", ""}));
 
-    call->SetFault(0, "x");
-    call->AddString("ok");
-    EXPECT_EQ(call->BuildResponse(), crlfLines({
+    call->setFault(0, "x");
+    call->addString("ok");
+    EXPECT_EQ(call->buildResponse(), crlfLines({
         "<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <params>", "",
         "   <param>", "", "<value><string>ok</string></value>", "", "   </param>", "",
         "   </params>", "", "</methodResponse>", ""}));
@@ -284,13 +284,13 @@ TEST(RpcWriter, FloatsKeepThePointUnderACommaLocale)
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5") << "the locale is in effect";
 
-    auto call = std::make_shared<TRpcFunction>();
-    call->SetMethodName("m");
-    call->AddFloat(1.5);
-    auto s = std::make_shared<TRpcStruct>();
-    s->AddFloat("f", 1234.25);
-    call->AddStruct(s);
-    const std::string text = call->BuildRequest();
+    auto call = std::make_shared<RpcFunction>();
+    call->setMethodName("m");
+    call->addFloat(1.5);
+    auto s = std::make_shared<RpcStruct>();
+    s->addFloat("f", 1234.25);
+    call->addStruct(s);
+    const std::string text = call->buildRequest();
 
     std::setlocale(LC_ALL, previous.c_str());
     if (oldLocPath.isNull())

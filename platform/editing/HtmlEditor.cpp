@@ -1,4 +1,4 @@
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 
 #include "platform/Cp1252.h"
 #include "platform/FileWrite.h"
@@ -115,13 +115,13 @@ void registerEditingScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-struct TProfDHTMLEdit::Private
+struct HtmlEditor::Private
 {
     enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4, EvRestored = 8 };
 
-    explicit Private(TProfDHTMLEdit *owner) : q(owner) {}
+    explicit Private(HtmlEditor *owner) : q(owner) {}
 
-    TProfDHTMLEdit *q;
+    HtmlEditor *q;
     QWebEngineProfile *profile = nullptr;
     DocumentSchemeHandler *handler = nullptr;
     EditorPage *page = nullptr;
@@ -208,7 +208,7 @@ struct TProfDHTMLEdit::Private
     {
         if (!ready)
             return;
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         const quint64 document = serial;
         page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document](const QVariant &v) {
             const QVariantList answer = v.toList();
@@ -236,7 +236,7 @@ struct TProfDHTMLEdit::Private
             restoring = false;
             qCCritical(lcEditing) << "the document put back ended the page process again; it stays in memory only";
         } else {
-            QPointer<TProfDHTMLEdit> self(q);
+            QPointer<HtmlEditor> self(q);
             QTimer::singleShot(0, q, [self] {
                 if (!self)
                     return;
@@ -304,7 +304,7 @@ struct TProfDHTMLEdit::Private
     // document then never reports. A document loaded without it gets it here.
     void checkScriptSoon()
     {
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         const quint64 document = serial;
         QTimer::singleShot(500, q, [self, document] {
             if (!self || self->d->ready || self->d->serial != document)
@@ -371,7 +371,7 @@ struct TProfDHTMLEdit::Private
         }
         const quint64 serialNow = ++actionSerial;
         const quint64 document = serial;
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         // The page answers this script after every earlier one has run, with
         // its count of input events so far.
         page->runJavaScript(call({QStringLiteral("inputs")}), kWorld,
@@ -386,7 +386,7 @@ struct TProfDHTMLEdit::Private
             if (!changesContent)
                 return;
             // Nothing to paste, or nothing the engine takes: no input comes.
-            QTimer::singleShot(std::max(1, self->Timeout) * 1000, self, [self, serialNow] {
+            QTimer::singleShot(std::max(1, self->m_timeout) * 1000, self, [self, serialNow] {
                 if (self && self->d->actionPending && self->d->actionSerial == serialNow)
                     self->d->endAction();
             });
@@ -402,7 +402,7 @@ struct TProfDHTMLEdit::Private
         if (waiting)
             throw EditingError(std::string("The editor was asked to wait for ") + what
                                + " while it was waiting for something else.");
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         QEventLoop localLoop;
         QTimer timer;
         timer.setSingleShot(true);
@@ -435,18 +435,18 @@ struct TProfDHTMLEdit::Private
 
     bool waitReady(const char *what)
     {
-        return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->Timeout) && ready;
+        return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->m_timeout) && ready;
     }
 
     // Waits for the document that is loading, with no fixed limit. User
     // input is held back until the progress box shows (after about half a
     // second); from then on the box is modal, so only its Cancel can be used.
-    TProfDHTMLEdit::LoadResult waitWithProgress(const QString &what)
+    HtmlEditor::LoadResult waitWithProgress(const QString &what)
     {
-        using R = TProfDHTMLEdit::LoadResult;
+        using R = HtmlEditor::LoadResult;
         if (waiting)
             throw EditingError("The editor was asked to load a document while it was waiting for something else.");
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         QEventLoop localLoop;
         std::unique_ptr<QProgressDialog> box;
         bool arrowPushed = false;
@@ -510,7 +510,7 @@ struct TProfDHTMLEdit::Private
             QVariant value;
         };
         auto answer = std::make_shared<Answer>();
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         page->runJavaScript(call(list), kWorld, [answer, self](const QVariant &v) {
             answer->value = v;
             answer->arrived = true;
@@ -519,7 +519,7 @@ struct TProfDHTMLEdit::Private
         });
         const quint64 endsBefore = processEnds;
         // A page process that dies never answers: no use waiting for it.
-        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->Timeout)
+        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->m_timeout)
             || !answer->arrived)
             throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
         return answer->value;
@@ -533,7 +533,7 @@ struct TProfDHTMLEdit::Private
     {
         if (html.size() < kConvertAsideBytes || waiting)
             return documentBytes(html);
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         QEventLoop localLoop;
         QByteArray bytes;
         std::exception_ptr error;
@@ -594,7 +594,7 @@ struct TProfDHTMLEdit::Private
     {
         if (waiting)
             return; // posted again when the wait ends
-        QPointer<TProfDHTMLEdit> self(q);
+        QPointer<HtmlEditor> self(q);
         const unsigned events = std::exchange(pendingEvents, 0);
         if (events & EvCreated)
             emit q->created();
@@ -612,7 +612,7 @@ struct TProfDHTMLEdit::Private
     }
 };
 
-TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>(this))
+HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>(this))
 {
     initEditingResources();
     if (QWebEngineUrlScheme::schemeByName(kScheme).name().isEmpty())
@@ -675,7 +675,7 @@ TProfDHTMLEdit::TProfDHTMLEdit(QWidget *parent) : QWidget(parent), d(std::make_u
     d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
 }
 
-TProfDHTMLEdit::~TProfDHTMLEdit()
+HtmlEditor::~HtmlEditor()
 {
     d->wake();
     // The page goes before its profile: the engine requires it.
@@ -684,11 +684,11 @@ TProfDHTMLEdit::~TProfDHTMLEdit()
     delete d->profile;
 }
 
-bool TProfDHTMLEdit::isReady() const { return d->ready; }
+bool HtmlEditor::isReady() const { return d->ready; }
 
-bool TProfDHTMLEdit::isBusy() const { return d->loading || !d->complete; }
+bool HtmlEditor::isBusy() const { return d->loading || !d->complete; }
 
-void TProfDHTMLEdit::stopLoading()
+void HtmlEditor::stopLoading()
 {
     d->page->triggerAction(QWebEnginePage::Stop);
     d->loading = false;
@@ -696,18 +696,18 @@ void TProfDHTMLEdit::stopLoading()
     d->wake();
 }
 
-void TProfDHTMLEdit::newDocument()
+void HtmlEditor::newDocument()
 {
     if (!d->everCreated)
         return;
-    QPointer<TProfDHTMLEdit> self(this);
+    QPointer<HtmlEditor> self(this);
     const quint64 before = d->loadRequests;
     emit newDocumentStarted();
     if (self && d->loadRequests == before)
         d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
 }
 
-bool TProfDHTMLEdit::presetDocumentHtml(const std::string &html)
+bool HtmlEditor::presetDocumentHtml(const std::string &html)
 {
     if (d->everCreated)
         return false;
@@ -717,7 +717,7 @@ bool TProfDHTMLEdit::presetDocumentHtml(const std::string &html)
     return true;
 }
 
-bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
+bool HtmlEditor::setDocumentHtml(const std::string &html)
 {
     // While the window is not shown yet (start-up), the wait is bounded by
     // `Timeout` and shows nothing.
@@ -763,17 +763,17 @@ bool TProfDHTMLEdit::setDocumentHtml(const std::string &html)
     return false;
 }
 
-std::string TProfDHTMLEdit::documentHtml()
+std::string HtmlEditor::documentHtml()
 {
     return fromEngine(d->readDocument());
 }
 
-std::string TProfDHTMLEdit::bodyHtml()
+std::string HtmlEditor::bodyHtml()
 {
     return fromEngine(d->read({QStringLiteral("bodyHtml")}, "the body's HTML").toString());
 }
 
-TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
+HtmlEditor::LoadResult HtmlEditor::loadFromFile(const QString &path)
 {
     QFile file(path);
     QByteArray bytes;
@@ -809,7 +809,7 @@ TProfDHTMLEdit::LoadResult TProfDHTMLEdit::loadFromFile(const QString &path)
     return result;
 }
 
-void TProfDHTMLEdit::saveToFile(const QString &path)
+void HtmlEditor::saveToFile(const QString &path)
 {
     const std::string html = documentHtml();
     const std::string reason = writeFileWhole(path, kUtf8Bom.toStdString() + cp1252::toUtf8(html));
@@ -817,24 +817,24 @@ void TProfDHTMLEdit::saveToFile(const QString &path)
         throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": " + reason);
 }
 
-void TProfDHTMLEdit::setWindowShortcuts(const QList<QKeySequence> &keys) { d->keyGuard->keys = keys; }
+void HtmlEditor::setWindowShortcuts(const QList<QKeySequence> &keys) { d->keyGuard->keys = keys; }
 
-void TProfDHTMLEdit::focusDocument()
+void HtmlEditor::focusDocument()
 {
     d->view->setFocus(Qt::OtherFocusReason);
     if (QWidget *input = d->view->focusProxy())
         input->setFocus(Qt::OtherFocusReason);
 }
 
-QPointF TProfDHTMLEdit::scrollPosition() const { return d->page->scrollPosition(); }
+QPointF HtmlEditor::scrollPosition() const { return d->page->scrollPosition(); }
 
-qint64 TProfDHTMLEdit::pageProcessId() const { return d->page->renderProcessPid(); }
+qint64 HtmlEditor::pageProcessId() const { return d->page->renderProcessPid(); }
 
-bool TProfDHTMLEdit::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
+bool HtmlEditor::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
 
-void TProfDHTMLEdit::setModified(bool modified) { d->write({QStringLiteral("setDirty"), modified}); }
+void HtmlEditor::setModified(bool modified) { d->write({QStringLiteral("setDirty"), modified}); }
 
-void TProfDHTMLEdit::execCommand(EditCommand command, const std::string &argument)
+void HtmlEditor::execCommand(EditCommand command, const std::string &argument)
 {
     switch (command) {
     case EditCommand::Cut:
@@ -854,42 +854,42 @@ void TProfDHTMLEdit::execCommand(EditCommand command, const std::string &argumen
     }
 }
 
-void TProfDHTMLEdit::insertHtmlAtCaret(const std::string &html)
+void HtmlEditor::insertHtmlAtCaret(const std::string &html)
 {
     d->write({QStringLiteral("insertHtml"), cp1252::toUnicode(html)});
 }
 
-void TProfDHTMLEdit::insertTextAtCaret(const std::string &text) { insertHtmlAtCaret(htmlEscapeText(text)); }
+void HtmlEditor::insertTextAtCaret(const std::string &text) { insertHtmlAtCaret(htmlEscapeText(text)); }
 
-void TProfDHTMLEdit::replaceText(int run, int start, int length, const std::string &expected,
+void HtmlEditor::replaceText(int run, int start, int length, const std::string &expected,
                                  const std::string &replacement)
 {
     d->write({QStringLiteral("replaceText"), run, start, length, cp1252::toUnicode(expected),
               cp1252::toUnicode(replacement)});
 }
 
-std::string TProfDHTMLEdit::selectWordAtCaret()
+std::string HtmlEditor::selectWordAtCaret()
 {
     return fromEngine(d->read({QStringLiteral("selectWordAtCaret")}, "the word at the caret").toString());
 }
 
-void TProfDHTMLEdit::replaceSelection(const std::string &text)
+void HtmlEditor::replaceSelection(const std::string &text)
 {
     d->write({QStringLiteral("replaceSelection"), cp1252::toUnicode(text)});
 }
 
-void TProfDHTMLEdit::placeCaret(CaretPlace where)
+void HtmlEditor::placeCaret(CaretPlace where)
 {
     d->write({QStringLiteral("placeCaret"),
               where == CaretPlace::DocumentEnd ? QStringLiteral("end") : QStringLiteral("start")});
 }
 
-bool TProfDHTMLEdit::findText(const std::string &text, bool caseSensitive, bool backward)
+bool HtmlEditor::findText(const std::string &text, bool caseSensitive, bool backward)
 {
     return d->read({QStringLiteral("find"), cp1252::toUnicode(text), caseSensitive, backward}, "a find").toBool();
 }
 
-CommandStatus TProfDHTMLEdit::status(EditCommand command) const
+CommandStatus HtmlEditor::status(EditCommand command) const
 {
     if (!d->ready)
         return CommandStatus::Disabled;
@@ -913,14 +913,14 @@ namespace {
 bool onOrEnabled(CommandStatus s) { return s == CommandStatus::Enabled || s == CommandStatus::Latched; }
 } // namespace
 
-bool TProfDHTMLEdit::canCut() const { return status(EditCommand::Cut) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canCopy() const { return status(EditCommand::Copy) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canPaste() const { return status(EditCommand::Paste) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canUndo() const { return status(EditCommand::Undo) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canRedo() const { return status(EditCommand::Redo) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::isBold() const { return status(EditCommand::Bold) == CommandStatus::Latched; }
-bool TProfDHTMLEdit::isItalic() const { return status(EditCommand::Italic) == CommandStatus::Latched; }
-bool TProfDHTMLEdit::isUnderline() const { return status(EditCommand::Underline) == CommandStatus::Latched; }
+bool HtmlEditor::canCut() const { return status(EditCommand::Cut) == CommandStatus::Enabled; }
+bool HtmlEditor::canCopy() const { return status(EditCommand::Copy) == CommandStatus::Enabled; }
+bool HtmlEditor::canPaste() const { return status(EditCommand::Paste) == CommandStatus::Enabled; }
+bool HtmlEditor::canUndo() const { return status(EditCommand::Undo) == CommandStatus::Enabled; }
+bool HtmlEditor::canRedo() const { return status(EditCommand::Redo) == CommandStatus::Enabled; }
+bool HtmlEditor::isBold() const { return status(EditCommand::Bold) == CommandStatus::Latched; }
+bool HtmlEditor::isItalic() const { return status(EditCommand::Italic) == CommandStatus::Latched; }
+bool HtmlEditor::isUnderline() const { return status(EditCommand::Underline) == CommandStatus::Latched; }
 
 namespace {
 bool isHeading(const QString &format)
@@ -930,42 +930,42 @@ bool isHeading(const QString &format)
 }
 } // namespace
 
-bool TProfDHTMLEdit::canBold() const
+bool HtmlEditor::canBold() const
 {
     return onOrEnabled(status(EditCommand::Bold)) && !isHeading(d->state.blockFormat);
 }
-bool TProfDHTMLEdit::canItalic() const
+bool HtmlEditor::canItalic() const
 {
     return onOrEnabled(status(EditCommand::Italic)) && !isHeading(d->state.blockFormat);
 }
-bool TProfDHTMLEdit::canUnderline() const { return onOrEnabled(status(EditCommand::Underline)); }
+bool HtmlEditor::canUnderline() const { return onOrEnabled(status(EditCommand::Underline)); }
 
-bool TProfDHTMLEdit::canHyperlink() const
+bool HtmlEditor::canHyperlink() const
 {
     const CommandStatus s = status(EditCommand::Hyperlink);
     return (s == CommandStatus::Enabled && !d->state.multiCell)
         || (d->ready && s == CommandStatus::Disabled && d->state.collapsed);
 }
 
-bool TProfDHTMLEdit::canImage() const { return status(EditCommand::Image) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canHorizontalLine() const
+bool HtmlEditor::canImage() const { return status(EditCommand::Image) == CommandStatus::Enabled; }
+bool HtmlEditor::canHorizontalLine() const
 {
     return status(EditCommand::HorizontalLine) == CommandStatus::Enabled;
 }
-bool TProfDHTMLEdit::canIndent() const { return status(EditCommand::Indent) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canOutdent() const { return status(EditCommand::Outdent) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::isBulleted() const { return status(EditCommand::UnorderedList) == CommandStatus::Latched; }
-bool TProfDHTMLEdit::isNumbered() const { return status(EditCommand::OrderedList) == CommandStatus::Latched; }
-bool TProfDHTMLEdit::canBullet() const { return onOrEnabled(status(EditCommand::UnorderedList)); }
-bool TProfDHTMLEdit::canNumber() const { return onOrEnabled(status(EditCommand::OrderedList)); }
+bool HtmlEditor::canIndent() const { return status(EditCommand::Indent) == CommandStatus::Enabled; }
+bool HtmlEditor::canOutdent() const { return status(EditCommand::Outdent) == CommandStatus::Enabled; }
+bool HtmlEditor::isBulleted() const { return status(EditCommand::UnorderedList) == CommandStatus::Latched; }
+bool HtmlEditor::isNumbered() const { return status(EditCommand::OrderedList) == CommandStatus::Latched; }
+bool HtmlEditor::canBullet() const { return onOrEnabled(status(EditCommand::UnorderedList)); }
+bool HtmlEditor::canNumber() const { return onOrEnabled(status(EditCommand::OrderedList)); }
 
-void TProfDHTMLEdit::toggleBullets()
+void HtmlEditor::toggleBullets()
 {
     if (canBullet())
         execCommand(EditCommand::UnorderedList);
 }
 
-void TProfDHTMLEdit::toggleNumbers()
+void HtmlEditor::toggleNumbers()
 {
     if (canNumber())
         execCommand(EditCommand::OrderedList);
@@ -973,81 +973,81 @@ void TProfDHTMLEdit::toggleNumbers()
 
 // The page decides against its current state, which may be newer than the
 // pushed one.
-void TProfDHTMLEdit::setBulleted(bool on)
+void HtmlEditor::setBulleted(bool on)
 {
     d->write({QStringLiteral("setList"), QStringLiteral("insertUnorderedList"), on});
 }
 
-void TProfDHTMLEdit::setNumbered(bool on)
+void HtmlEditor::setNumbered(bool on)
 {
     d->write({QStringLiteral("setList"), QStringLiteral("insertOrderedList"), on});
 }
 
-int TProfDHTMLEdit::justify() const { return d->ready ? d->state.justify : 0; }
+int HtmlEditor::justify() const { return d->ready ? d->state.justify : 0; }
 
-void TProfDHTMLEdit::setJustify(int value)
+void HtmlEditor::setJustify(int value)
 {
     if (value >= 0 && value <= 4)
         execCommand(kJustifyCommands[value]);
 }
 
-bool TProfDHTMLEdit::canJustify(int value) const
+bool HtmlEditor::canJustify(int value) const
 {
     if (value < 0 || value > 4)
         return false;
     return onOrEnabled(status(kJustifyCommands[value])) && !(value == JustifyFull && d->state.tableSelected);
 }
 
-std::string TProfDHTMLEdit::fontName() const { return d->ready ? fromEngine(d->state.fontName) : std::string(); }
-void TProfDHTMLEdit::setFontName(const std::string &name) { execCommand(EditCommand::FontName, name); }
-int TProfDHTMLEdit::fontSize() const { return d->ready ? fontSizeToPoints(d->state.fontSize) : 0; }
-void TProfDHTMLEdit::setFontSize(int points) { execCommand(EditCommand::FontSize, rtl::intToStr(points)); }
+std::string HtmlEditor::fontName() const { return d->ready ? fromEngine(d->state.fontName) : std::string(); }
+void HtmlEditor::setFontName(const std::string &name) { execCommand(EditCommand::FontName, name); }
+int HtmlEditor::fontSize() const { return d->ready ? fontSizeToPoints(d->state.fontSize) : 0; }
+void HtmlEditor::setFontSize(int points) { execCommand(EditCommand::FontSize, rtl::intToStr(points)); }
 
-QColor TProfDHTMLEdit::foreColor() const
+QColor HtmlEditor::foreColor() const
 {
     if (!d->ready || d->state.foreColorIndeterminate)
         return {};
     return colourOf(d->state.foreColor);
 }
 
-void TProfDHTMLEdit::setForeColor(const QColor &colour)
+void HtmlEditor::setForeColor(const QColor &colour)
 {
     if (colour.isValid())
         execCommand(EditCommand::ForeColor, colourText(colour).toStdString());
 }
 
-bool TProfDHTMLEdit::canSetFontName() const { return status(EditCommand::FontName) != CommandStatus::Disabled; }
-bool TProfDHTMLEdit::canSetFontSize() const { return status(EditCommand::FontSize) != CommandStatus::Disabled; }
-bool TProfDHTMLEdit::canSetForeColor() const
+bool HtmlEditor::canSetFontName() const { return status(EditCommand::FontName) != CommandStatus::Disabled; }
+bool HtmlEditor::canSetFontSize() const { return status(EditCommand::FontSize) != CommandStatus::Disabled; }
+bool HtmlEditor::canSetForeColor() const
 {
     const CommandStatus s = status(EditCommand::ForeColor);
     return s == CommandStatus::Enabled || s == CommandStatus::Indeterminate;
 }
-bool TProfDHTMLEdit::canFontDialog() const { return canSetFontName(); }
-std::string TProfDHTMLEdit::blockFormat() const { return d->ready ? fromEngine(d->state.blockFormat) : std::string(); }
+bool HtmlEditor::canFontDialog() const { return canSetFontName(); }
+std::string HtmlEditor::blockFormat() const { return d->ready ? fromEngine(d->state.blockFormat) : std::string(); }
 
-bool TProfDHTMLEdit::isInTableCell() const { return d->ready && d->state.inCell; }
-bool TProfDHTMLEdit::documentHasFocus() const { return d->ready && d->state.focused; }
-bool TProfDHTMLEdit::canInsertTable() const { return status(EditCommand::InsertTable) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canInsertRow() const { return status(EditCommand::InsertRow) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canInsertColumn() const { return status(EditCommand::InsertColumn) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canInsertCell() const { return status(EditCommand::InsertCell) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canDeleteRows() const
+bool HtmlEditor::isInTableCell() const { return d->ready && d->state.inCell; }
+bool HtmlEditor::documentHasFocus() const { return d->ready && d->state.focused; }
+bool HtmlEditor::canInsertTable() const { return status(EditCommand::InsertTable) == CommandStatus::Enabled; }
+bool HtmlEditor::canInsertRow() const { return status(EditCommand::InsertRow) == CommandStatus::Enabled; }
+bool HtmlEditor::canInsertColumn() const { return status(EditCommand::InsertColumn) == CommandStatus::Enabled; }
+bool HtmlEditor::canInsertCell() const { return status(EditCommand::InsertCell) == CommandStatus::Enabled; }
+bool HtmlEditor::canDeleteRows() const
 {
     return status(EditCommand::DeleteRows) == CommandStatus::Enabled && d->state.tableRows > 1;
 }
-bool TProfDHTMLEdit::canDeleteColumns() const
+bool HtmlEditor::canDeleteColumns() const
 {
     return status(EditCommand::DeleteColumns) == CommandStatus::Enabled && d->state.tableColumns > 1;
 }
-bool TProfDHTMLEdit::canDeleteCells() const
+bool HtmlEditor::canDeleteCells() const
 {
     return status(EditCommand::DeleteCells) == CommandStatus::Enabled
         && (d->state.tableColumns > 1 || d->state.tableRows > 1);
 }
-bool TProfDHTMLEdit::canMergeCells() const { return status(EditCommand::MergeCells) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canSplitCell() const { return status(EditCommand::SplitCell) == CommandStatus::Enabled; }
-bool TProfDHTMLEdit::canTableProperties() const
+bool HtmlEditor::canMergeCells() const { return status(EditCommand::MergeCells) == CommandStatus::Enabled; }
+bool HtmlEditor::canSplitCell() const { return status(EditCommand::SplitCell) == CommandStatus::Enabled; }
+bool HtmlEditor::canTableProperties() const
 {
     const PushedState &s = d->state;
     return d->ready && (s.inCell || s.multiCell || s.inTableOrCaption || s.tableSelected);
@@ -1057,30 +1057,30 @@ namespace {
 
 QJsonObject tableAttrsJson(const HtmlTableAttrs &a)
 {
-    return {{QStringLiteral("Align"), a.Align},
-            {QStringLiteral("Background"), cp1252::toUnicode(a.Background)},
-            {QStringLiteral("BgColor"), colourText(a.BgColor)},
-            {QStringLiteral("BorderColor"), colourText(a.BorderColor)},
-            {QStringLiteral("BorderSize"), a.BorderSize},
-            {QStringLiteral("CellPadding"), a.CellPadding},
-            {QStringLiteral("CellSpacing"), a.CellSpacing},
-            {QStringLiteral("Width"), a.Width},
-            {QStringLiteral("WidthInPercent"), a.WidthInPercent}};
+    return {{QStringLiteral("Align"), a.align},
+            {QStringLiteral("Background"), cp1252::toUnicode(a.background)},
+            {QStringLiteral("BgColor"), colourText(a.bgColor)},
+            {QStringLiteral("BorderColor"), colourText(a.borderColor)},
+            {QStringLiteral("BorderSize"), a.borderSize},
+            {QStringLiteral("CellPadding"), a.cellPadding},
+            {QStringLiteral("CellSpacing"), a.cellSpacing},
+            {QStringLiteral("Width"), a.width},
+            {QStringLiteral("WidthInPercent"), a.widthInPercent}};
 }
 
 QJsonObject cellAttrsJson(const HtmlTableCellAttrs &a)
 {
-    return {{QStringLiteral("Align"), a.Align},
-            {QStringLiteral("VAlign"), a.VAlign},
-            {QStringLiteral("NoWrap"), a.NoWrap},
-            {QStringLiteral("BorderColor"), colourText(a.BorderColor)},
-            {QStringLiteral("BgColor"), colourText(a.BgColor)},
-            {QStringLiteral("Background"), cp1252::toUnicode(a.Background)}};
+    return {{QStringLiteral("Align"), a.align},
+            {QStringLiteral("VAlign"), a.vAlign},
+            {QStringLiteral("NoWrap"), a.noWrap},
+            {QStringLiteral("BorderColor"), colourText(a.borderColor)},
+            {QStringLiteral("BgColor"), colourText(a.bgColor)},
+            {QStringLiteral("Background"), cp1252::toUnicode(a.background)}};
 }
 
 } // namespace
 
-bool TProfDHTMLEdit::getTableInfo(int &rows, int &columns, std::string &caption)
+bool HtmlEditor::getTableInfo(int &rows, int &columns, std::string &caption)
 {
     const QVariantMap info = d->read({QStringLiteral("tableInfo")}, "the table's facts").toMap();
     if (info.isEmpty())
@@ -1090,62 +1090,62 @@ bool TProfDHTMLEdit::getTableInfo(int &rows, int &columns, std::string &caption)
     caption = fromEngine(info.value(QStringLiteral("caption")).toString());
     const QVariantMap a = info.value(QStringLiteral("attrs")).toMap();
     // The widths of the fields the table dialog edits.
-    TableAttrs.Align = a.value(QStringLiteral("Align")).toInt();
-    TableAttrs.Background = fromEngine(a.value(QStringLiteral("Background")).toString());
-    TableAttrs.BgColor = colourOf(a.value(QStringLiteral("BgColor")));
-    TableAttrs.BorderColor = colourOf(a.value(QStringLiteral("BorderColor")));
-    TableAttrs.BorderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
-    TableAttrs.CellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
-    TableAttrs.CellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
-    TableAttrs.Width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
-    TableAttrs.WidthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
+    m_tableAttrs.align = a.value(QStringLiteral("Align")).toInt();
+    m_tableAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
+    m_tableAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
+    m_tableAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
+    m_tableAttrs.borderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
+    m_tableAttrs.cellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
+    m_tableAttrs.cellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
+    m_tableAttrs.width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
+    m_tableAttrs.widthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
     return true;
 }
 
-void TProfDHTMLEdit::setTableInfo(int rows, int columns, const std::string &caption)
+void HtmlEditor::setTableInfo(int rows, int columns, const std::string &caption)
 {
     if (!tableSizeAllowed(rows, columns))
         return;
     d->write({QStringLiteral("setTableInfo"), rows, columns, cp1252::toUnicode(caption)});
 }
 
-void TProfDHTMLEdit::setTableProperties(int rows, int columns, const std::string &caption, bool withCell)
+void HtmlEditor::setTableProperties(int rows, int columns, const std::string &caption, bool withCell)
 {
     if (!tableSizeAllowed(rows, columns))
         return;
-    d->write({QStringLiteral("tableProperties"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(TableAttrs),
-              withCell ? QJsonValue(cellAttrsJson(TableCellAttrs)) : QJsonValue()});
+    d->write({QStringLiteral("tableProperties"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(m_tableAttrs),
+              withCell ? QJsonValue(cellAttrsJson(m_tableCellAttrs)) : QJsonValue()});
 }
 
-void TProfDHTMLEdit::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(TableAttrs)}); }
+void HtmlEditor::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(m_tableAttrs)}); }
 
-bool TProfDHTMLEdit::getCellAttrs()
+bool HtmlEditor::getCellAttrs()
 {
     const QVariantMap a = d->read({QStringLiteral("cellAttrs")}, "the cell's attributes").toMap();
     if (a.isEmpty())
         return false;
-    TableCellAttrs.Align = a.value(QStringLiteral("Align")).toInt();
-    TableCellAttrs.VAlign = a.value(QStringLiteral("VAlign")).toInt();
-    TableCellAttrs.NoWrap = a.value(QStringLiteral("NoWrap")).toBool();
-    TableCellAttrs.BorderColor = colourOf(a.value(QStringLiteral("BorderColor")));
-    TableCellAttrs.BgColor = colourOf(a.value(QStringLiteral("BgColor")));
-    TableCellAttrs.Background = fromEngine(a.value(QStringLiteral("Background")).toString());
+    m_tableCellAttrs.align = a.value(QStringLiteral("Align")).toInt();
+    m_tableCellAttrs.vAlign = a.value(QStringLiteral("VAlign")).toInt();
+    m_tableCellAttrs.noWrap = a.value(QStringLiteral("NoWrap")).toBool();
+    m_tableCellAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
+    m_tableCellAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
+    m_tableCellAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
     return true;
 }
 
-void TProfDHTMLEdit::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(TableCellAttrs)}); }
+void HtmlEditor::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(m_tableCellAttrs)}); }
 
-void TProfDHTMLEdit::insertTable(int rows, int columns, const std::string &caption)
+void HtmlEditor::insertTable(int rows, int columns, const std::string &caption)
 {
     if (!tableSizeAllowed(rows, columns))
         return;
     d->write({QStringLiteral("insertTable"), rows, columns, cp1252::toUnicode(caption),
-              tableAttrsJson(TableAttrs), cellAttrsJson(TableCellAttrs)});
+              tableAttrsJson(m_tableAttrs), cellAttrsJson(m_tableCellAttrs)});
 }
 
-bool TProfDHTMLEdit::showBorders() const { return d->borders; }
+bool HtmlEditor::showBorders() const { return d->borders; }
 
-void TProfDHTMLEdit::setShowBorders(bool on)
+void HtmlEditor::setShowBorders(bool on)
 {
     d->borders = on;
     // A document that is not ready yet gets the setting when it is.
@@ -1154,17 +1154,17 @@ void TProfDHTMLEdit::setShowBorders(bool on)
     d->notify(Private::EvDisplay);
 }
 
-bool TProfDHTMLEdit::printToPdf(const QString &path)
+bool HtmlEditor::printToPdf(const QString &path)
 {
     return printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 }
 
-bool TProfDHTMLEdit::printToPdf(const QString &path, const QPageLayout &layout)
+bool HtmlEditor::printToPdf(const QString &path, const QPageLayout &layout)
 {
     if (!d->waitReady("the document to print"))
         return false;
     auto result = std::make_shared<std::optional<bool>>();
-    QPointer<TProfDHTMLEdit> self(this);
+    QPointer<HtmlEditor> self(this);
     const auto connection = connect(d->page, &QWebEnginePage::pdfPrintingFinished, this,
                                     [result, self](const QString &, bool ok) {
                                         *result = ok;
@@ -1173,24 +1173,24 @@ bool TProfDHTMLEdit::printToPdf(const QString &path, const QPageLayout &layout)
                                     });
     d->page->printToPdf(path, layout);
     // Printing lays out every page, which takes longer than a read.
-    const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, Timeout * 6);
+    const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, m_timeout * 6);
     disconnect(connection);
     return done && **result;
 }
 
-bool TProfDHTMLEdit::print(QPrinter *printer)
+bool HtmlEditor::print(QPrinter *printer)
 {
     if (!printer || !d->waitReady("the document to print"))
         return false;
     auto result = std::make_shared<std::optional<bool>>();
-    QPointer<TProfDHTMLEdit> self(this);
+    QPointer<HtmlEditor> self(this);
     const auto connection = connect(d->view, &QWebEngineView::printFinished, this, [result, self](bool ok) {
         *result = ok;
         if (self)
             self->d->wake();
     });
     d->view->print(printer);
-    const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, Timeout * 6);
+    const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, m_timeout * 6);
     disconnect(connection);
     return done && **result;
 }

@@ -1,4 +1,4 @@
-#include "shell/CmdlineSw.h"
+#include "shell/CommandLineSwitch.h"
 
 #include "platform/Rtl.h"
 
@@ -78,7 +78,7 @@ std::string switchText(const std::string &cmdLine, int wordIndex)
 
 } // namespace
 
-bool GetCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switchChar, bool ignoreCase,
+bool getCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switchChar, bool ignoreCase,
                            std::string &value)
 {
     value.clear();
@@ -112,7 +112,7 @@ bool GetCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switc
     return false;
 }
 
-std::string StripQuotes(const std::string &value)
+std::string stripQuotes(const std::string &value)
 {
     if (value.size() <= 1 || (value[0] != '"' && value[0] != '\''))
         return value;
@@ -133,7 +133,7 @@ std::string StripQuotes(const std::string &value)
     return out;
 }
 
-std::string BuildCommandLine(const std::vector<std::string> &args)
+std::string buildCommandLine(const std::vector<std::string> &args)
 {
     std::string line;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "foundation/AutoNum.h"
+#include "foundation/IdGenerator.h"
 
 #include "foundation/Schema.h"
 #include "platform/Rtl.h"
@@ -11,9 +11,9 @@
 
 namespace {
 
-TtcDBISAMAutoNum g_autoNum;
+IdGenerator g_autoNum;
 
-// The tables NextNumber may draw from, in their canonical spelling.
+// The tables nextNumber may draw from, in their canonical spelling.
 const char *const kCounterTables[] = {dbTable::AutoNum};
 
 const char *counterTable(const std::string &name)
@@ -28,49 +28,49 @@ const char *counterTable(const std::string &name)
 
 } // namespace
 
-TtcDBISAMAutoNum *const DBISAMAutoNum = &g_autoNum;
+IdGenerator *idGenerator() { return &g_autoNum; }
 
-TtcDBISAMAutoNum::TtcDBISAMAutoNum() = default;
+IdGenerator::IdGenerator() = default;
 
-TtcDBISAMAutoNum::TtcDBISAMAutoNum(const std::string &DatabaseName, const std::string &SessionName)
-    : TtcDBISAMAutoNum()
+IdGenerator::IdGenerator(const std::string &databaseName, const std::string &sessionName)
+    : IdGenerator()
 {
-    SetDatabaseName(DatabaseName);
-    SetSessionName(SessionName);
+    setDatabaseName(databaseName);
+    setSessionName(sessionName);
 }
 
-TtcDBISAMAutoNum::~TtcDBISAMAutoNum() = default;
+IdGenerator::~IdGenerator() = default;
 
-void TtcDBISAMAutoNum::SetDatabaseName(const std::string &name)
+void IdGenerator::setDatabaseName(const std::string &name)
 {
     m_databaseName = name;
 }
 
-void TtcDBISAMAutoNum::SetSessionName(const std::string &name)
+void IdGenerator::setSessionName(const std::string &name)
 {
     m_sessionName = name;
 }
 
-void TtcDBISAMAutoNum::SetDatabase(SqliteDatabase *database)
+void IdGenerator::setDatabase(SqliteDatabase *database)
 {
     m_database = database;
 }
 
-SqliteDatabase &TtcDBISAMAutoNum::Database() const
+SqliteDatabase &IdGenerator::database() const
 {
     if (!m_database)
         throw SqliteError("Database \"" + m_databaseName + "\" is not open", SQLITE_MISUSE);
     return *m_database;
 }
 
-void TtcDBISAMAutoNum::ExecSQL(const std::string &script)
+void IdGenerator::execSql(const std::string &script)
 {
-    Database().executeScript(script);
+    database().executeScript(script);
 }
 
-int TtcDBISAMAutoNum::NextNumber(const std::string &tableName)
+int IdGenerator::nextNumber(const std::string &tableName)
 {
-    SqliteDatabase &db = Database();
+    SqliteDatabase &db = database();
     const char *table = counterTable(tableName);
     if (!table)
         throw SqliteError("Not a counter table: " + tableName, SQLITE_MISUSE);
@@ -92,17 +92,17 @@ int TtcDBISAMAutoNum::NextNumber(const std::string &tableName)
     });
 }
 
-std::string TtcDBISAMAutoNum::TableVersion(const std::string &tableName)
+std::string IdGenerator::tableVersion(const std::string &tableName)
 {
-    return tableVersion(Database(), tableName);
+    return ::tableVersion(database(), tableName);
 }
 
-int NextAutoNumber()
+int nextAutoNumber()
 {
-    return DBISAMAutoNum->NextNumber(dbTable::AutoNum);
+    return idGenerator()->nextNumber(dbTable::AutoNum);
 }
 
-std::string BuildFieldList(bool ForInsert, const std::vector<std::string> &entries)
+std::string buildFieldList(bool forInsert, const std::vector<std::string> &entries)
 {
     std::string names, values, assignments;
     for (size_t i = 0; i + 1 < entries.size(); i += 2) {
@@ -111,7 +111,7 @@ std::string BuildFieldList(bool ForInsert, const std::vector<std::string> &entri
         values += sep + entries[i + 1];
         assignments += sep + entries[i] + " = " + entries[i + 1];
     }
-    if (ForInsert)
+    if (forInsert)
         return " (" + names + ") VALUES (" + values + ") ";
     return assignments;
 }

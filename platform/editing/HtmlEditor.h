@@ -72,25 +72,25 @@ enum Justify { JustifyNone = 0, JustifyLeft = 1, JustifyCenter = 2, JustifyRight
 // valid means no colour.
 struct HtmlTableAttrs
 {
-    int Align = 0;              // 0 default, 1 left, 2 right, 3 center
-    std::string Background;     // picture file name or address; empty for none
-    QColor BgColor;
-    QColor BorderColor;
-    uint8_t BorderSize = 1;
-    uint8_t CellPadding = 1;
-    uint8_t CellSpacing = 1;
-    uint16_t Width = 100;
-    bool WidthInPercent = true;
+    int align = 0;              // 0 default, 1 left, 2 right, 3 center
+    std::string background;     // picture file name or address; empty for none
+    QColor bgColor;
+    QColor borderColor;
+    uint8_t borderSize = 1;
+    uint8_t cellPadding = 1;
+    uint8_t cellSpacing = 1;
+    uint16_t width = 100;
+    bool widthInPercent = true;
 };
 
 struct HtmlTableCellAttrs
 {
-    int Align = 0;              // 0 default, 1 left, 2 right, 3 center
-    int VAlign = 0;             // 0 default, 1 top, 2 middle, 3 bottom, 4 baseline
-    bool NoWrap = false;
-    QColor BorderColor;
-    QColor BgColor;
-    std::string Background;
+    int align = 0;              // 0 default, 1 left, 2 right, 3 center
+    int vAlign = 0;             // 0 default, 1 top, 2 middle, 3 bottom, 4 baseline
+    bool noWrap = false;
+    QColor borderColor;
+    QColor bgColor;
+    std::string background;
 };
 
 enum class CaretPlace { DocumentStart, DocumentEnd };
@@ -103,20 +103,20 @@ inline bool tableSizeAllowed(long long rows, long long columns)
     return rows >= 1 && columns >= 1 && rows * columns <= kMaxTableCells;
 }
 
-class TProfDHTMLEdit : public QWidget
+class HtmlEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TProfDHTMLEdit(QWidget *parent = nullptr);
-    ~TProfDHTMLEdit() override;
+    explicit HtmlEditor(QWidget *parent = nullptr);
+    ~HtmlEditor() override;
 
     // Seconds a document load or a read may take.
-    int Timeout = 5;
+    int m_timeout = 5;
 
     // The records the table commands read and write (insertTable builds from
     // them, getTableInfo and getCellAttrs fill them).
-    HtmlTableAttrs TableAttrs;
-    HtmlTableCellAttrs TableCellAttrs;
+    HtmlTableAttrs m_tableAttrs;
+    HtmlTableCellAttrs m_tableCellAttrs;
 
     // --- Document -------------------------------------------------------
     // The document is loaded and takes commands.
@@ -262,17 +262,17 @@ public:
     bool canSplitCell() const;
     bool canTableProperties() const;
     // The table at the caret: counts and caption, its attributes into
-    // TableAttrs. False when the caret is in no table.
+    // m_tableAttrs. False when the caret is in no table.
     bool getTableInfo(int &rows, int &columns, std::string &caption);
     // Each change of a table below is one step of the undo history. A size
     // that tableSizeAllowed() refuses changes nothing.
     void setTableInfo(int rows, int columns, const std::string &caption);
-    // Size, caption, TableAttrs and (when withCell) TableCellAttrs on the
+    // Size, caption, m_tableAttrs and (when withCell) m_tableCellAttrs on the
     // cell at the caret, all in one step. Attributes are written only where
     // the table had them or their value is not the empty one.
     void setTableProperties(int rows, int columns, const std::string &caption, bool withCell);
     void applyTableAttrs();
-    // The cell at the caret into TableCellAttrs; false outside a cell.
+    // The cell at the caret into m_tableCellAttrs; false outside a cell.
     bool getCellAttrs();
     void applyCellAttrs();
     void insertTable(int rows, int columns, const std::string &caption);

@@ -2,7 +2,7 @@
 // The user's general settings, kept in the main INI file: how a dropped image
 // becomes content, whether new posts end with the powered-by line, and the
 // SMTP server and sender for sending a post by e-mail. One object per process,
-// the global PlrINI; the drop window's own section Main of the same file is
+// programSettings(); the drop window's own section Main of the same file is
 // not part of it.
 //
 // Both roles of the program write the file; every write changes only its own
@@ -13,47 +13,47 @@
 #include <string>
 
 // Key names of the main INI file.
-inline constexpr const char *ini_DD_ImgDropResponse = "ini_DD_ImgDropResponse";
-inline constexpr const char *ini_IncludePoweredBy = "ini_IncludePoweredBy";
-inline constexpr const char *ini_SMTP_Server = "ini_SMTP_Server";
-inline constexpr const char *ini_From_Name = "ini_From_Name";
-inline constexpr const char *ini_From_Email = "ini_From_Email";
+inline constexpr const char *kIniImgDropResponse = "ini_DD_ImgDropResponse";
+inline constexpr const char *kIniIncludePoweredBy = "ini_IncludePoweredBy";
+inline constexpr const char *kIniSmtpServer = "ini_SMTP_Server";
+inline constexpr const char *kIniFromName = "ini_From_Name";
+inline constexpr const char *kIniFromEmail = "ini_From_Email";
 
-class TPlrINI
+class ProgramSettings
 {
 public:
     // Loads the settings of the given INI file at once.
-    explicit TPlrINI(std::string iniFileName);
+    explicit ProgramSettings(std::string iniFileName);
 
-    const std::string &IniFileName() const { return m_iniFileName; }
+    const std::string &iniFileName() const { return m_iniFileName; }
 
     // Reads the five settings; a missing file, key or a value that is no
     // number gives the default. Creates nothing.
-    void Load();
+    void load();
     // Writes the five settings unless Skip. Throws IniWriteError when the
     // file cannot be written.
-    void Save(bool Skip);
+    void save(bool skip);
     // Shows the settings dialog on page 0 (General) or 1 (EMail); on OK takes
     // the dialog's values and saves them. True when the user pressed OK.
     // A failed save is shown in an error box; the values stay in effect for
     // this process. (Defined beside the dialog, in ui/ConfigureDialog.cpp.)
-    bool Configure(int page);
+    bool configure(int page);
 
-    uint8_t ImgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
-    bool IncludePoweredBy = true;
-    std::string SMTPServer;
-    std::string FromName;
-    std::string FromEmail;
+    uint8_t m_imgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
+    bool m_includePoweredBy = true;
+    std::string m_smtpServer;
+    std::string m_fromName;
+    std::string m_fromEmail;
 
 private:
     std::string m_iniFileName;
 };
 
-// The process's settings; exists between CreatePlrINI and FreePlrINI.
-extern std::unique_ptr<TPlrINI> PlrINI;
+// The process's settings; exists between createProgramSettings and freeProgramSettings.
+ProgramSettings *programSettings();
 
-// Creates (or replaces) PlrINI over the main INI file, or over another file
+// Creates (or replaces) the settings over the main INI file, or over another file
 // (tests). Call after the application paths are known.
-void CreatePlrINI();
-void CreatePlrINI(const std::string &iniFileName);
-void FreePlrINI();
+void createProgramSettings();
+void createProgramSettings(const std::string &iniFileName);
+void freeProgramSettings();

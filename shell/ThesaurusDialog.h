@@ -16,12 +16,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class TThesaurusDialog : public QDialog
+class ThesaurusDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TThesaurusDialog(std::unique_ptr<Thesaurus> thesaurus, QWidget *parent = nullptr);
-    ~TThesaurusDialog() override;
+    explicit ThesaurusDialog(std::unique_ptr<Thesaurus> thesaurus, QWidget *parent = nullptr);
+    ~ThesaurusDialog() override;
 
     // Looks the word up and fills the lists; false when it is not listed.
     bool lookUp(const std::string &word);
@@ -29,14 +29,14 @@ public:
     // Called with the word of the Replace With box; without it Replace is hidden.
     void setReplaceHandler(std::function<void(const std::string &)> handler);
 
-    QLineEdit *edt_LookedUp = nullptr;
-    QListWidget *lb_Meanings = nullptr;
-    QListWidget *lb_Synonyms = nullptr;
-    QLineEdit *edt_ReplaceWith = nullptr;
-    QLabel *lbl_Status = nullptr;
-    QPushButton *btn_LookUp = nullptr;
-    QPushButton *btn_Replace = nullptr;
-    QPushButton *btn_Close = nullptr;
+    QLineEdit *lookedUpEdit = nullptr;
+    QListWidget *meaningsList = nullptr;
+    QListWidget *synonymsList = nullptr;
+    QLineEdit *replaceWithEdit = nullptr;
+    QLabel *statusLabel = nullptr;
+    QPushButton *lookUpButton = nullptr;
+    QPushButton *replaceButton = nullptr;
+    QPushButton *closeButton = nullptr;
 
 private:
     void showSynonyms(int meaning);

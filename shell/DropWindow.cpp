@@ -1,10 +1,10 @@
-#include "shell/GrabboxWindow.h"
+#include "shell/DropWindow.h"
 
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/DropData.h"
 #include "foundation/Schema.h"
-#include "foundation/uconst_PLR.h"
+#include "foundation/Constants.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
@@ -41,7 +41,7 @@
 
 namespace {
 
-struct GrabboxActionSpec
+struct DropWindowActionSpec
 {
     const char *name;
     const char *caption;
@@ -52,24 +52,24 @@ struct GrabboxActionSpec
 };
 
 // The window's command table, in the order of its action list.
-constexpr GrabboxActionSpec kGrabboxActions[] = {
-    {"act_NewPost", "New Post..."},
-    {"act_PostCollected", "Post Collected Items..."},
-    {"act_ClearCollected", "Clear Collected Items"},
-    {"act_Move_Left", "Left", "Left"},
-    {"act_Move_Right", "Right", "Right"},
-    {"act_Move_Top", "Top", "Up"},
-    {"act_Move_Bottom", "Bottom", "Down"},
-    {"act_BeepOnDrop", "Beep On Drop", "", true, true},
-    {"act_FadeWhenNotUsed", "Fade when idle", "", true, true},
-    {"act_ShowNavButtons", "Show Nav Button", "", true, true, false},
-    {"act_ConfigurePelora", "Pelora..."},
-    {"act_EditPublishers", "Publishers..."},
-    {"act_EditProxyServer", "Proxy Server..."},
-    {"act_PeloraWebsite", "Pelora Website"},
-    {"act_HideGrabbox", "Hide Grab box", "", true, false},
-    {"act_LaunchPelora", "Launch Pelora...", "", false, false, false},
-    {"act_Exit", "Exit Pelora"},
+constexpr DropWindowActionSpec kDropWindowActions[] = {
+    {"newPost", "New Post..."},
+    {"postCollected", "Post Collected Items..."},
+    {"clearCollected", "Clear Collected Items"},
+    {"moveToLeft", "Left", "Left"},
+    {"moveToRight", "Right", "Right"},
+    {"moveToTop", "Top", "Up"},
+    {"moveToBottom", "Bottom", "Down"},
+    {"beepOnDrop", "Beep On Drop", "", true, true},
+    {"fadeWhenNotUsed", "Fade when idle", "", true, true},
+    {"showNavButtons", "Show Nav Button", "", true, true, false},
+    {"configureProgram", "Pelora..."},
+    {"editPublishers", "Publishers..."},
+    {"editProxyServer", "Proxy Server..."},
+    {"openWebsite", "Pelora Website"},
+    {"hideDropWindow", "Hide Grab box", "", true, false},
+    {"launchEditor", "Launch Pelora...", "", false, false, false},
+    {"exitProgram", "Exit Pelora"},
 };
 
 constexpr int kLogoWidth = 160;
@@ -82,9 +82,9 @@ constexpr int kFadeStepInterval = 55;
 constexpr int kFadeStep = 5;
 constexpr int kFadeFloor = 75;
 
-GrabboxDesktop &desktopOverride()
+DropWindowDesktop &desktopOverride()
 {
-    static GrabboxDesktop desktop;
+    static DropWindowDesktop desktop;
     return desktop;
 }
 
@@ -119,9 +119,9 @@ std::optional<TaskbarRect> systemTaskbar()
     return TaskbarRect{w - right, 0, w, h};
 }
 
-GrabboxDesktop completedDesktop()
+DropWindowDesktop completedDesktop()
 {
-    GrabboxDesktop d = desktopOverride();
+    DropWindowDesktop d = desktopOverride();
     if (!d.trayAvailable)
         d.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!d.applicationActive)
@@ -182,9 +182,9 @@ QPixmap navPicture()
 
 } // namespace
 
-void setGrabboxDesktop(GrabboxDesktop desktop) { desktopOverride() = std::move(desktop); }
+void setDropWindowDesktop(DropWindowDesktop desktop) { desktopOverride() = std::move(desktop); }
 
-QPoint SnapToScreenEdges(const QRect &frame, const QRect &available, int distance)
+QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distance)
 {
     QPoint p = frame.topLeft();
     const int right = frame.x() + frame.width(), bottom = frame.y() + frame.height();
@@ -200,7 +200,7 @@ QPoint SnapToScreenEdges(const QRect &frame, const QRect &available, int distanc
     return p;
 }
 
-MoveLimits ComputeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar)
+MoveLimits computeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar)
 {
     MoveLimits m{0, 0, screenWidth - 1, screenHeight - 1};
     if (!taskbar)
@@ -217,34 +217,34 @@ MoveLimits ComputeMoveLimits(int screenWidth, int screenHeight, const std::optio
     return m;
 }
 
-Tfrm_GrabboxMain::Tfrm_GrabboxMain(QWidget *parent)
+DropWindow::DropWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
     , m_desktop(completedDesktop())
 {
-    setObjectName(QStringLiteral("frm_GrabboxMain"));
+    setObjectName(QStringLiteral("DropWindow"));
     setWindowTitle(QStringLiteral("Drop Content Here"));
 
-    img_Logo = new QLabel(this);
-    img_Logo->setObjectName(QStringLiteral("img_Logo"));
-    img_Logo->setScaledContents(true);
-    img_Logo->installEventFilter(this);
+    logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setScaledContents(true);
+    logo->installEventFilter(this);
 
-    img_NavButton = new QLabel(this);
-    img_NavButton->setObjectName(QStringLiteral("img_NavButton"));
-    img_NavButton->setFixedSize(kNavWidth, kNavHeight);
-    img_NavButton->setPixmap(navPicture());
-    img_NavButton->setAttribute(Qt::WA_TranslucentBackground);
-    img_NavButton->installEventFilter(this);
+    navButton = new QLabel(this);
+    navButton->setObjectName(QStringLiteral("navButton"));
+    navButton->setFixedSize(kNavWidth, kNavHeight);
+    navButton->setPixmap(navPicture());
+    navButton->setAttribute(Qt::WA_TranslucentBackground);
+    navButton->installEventFilter(this);
 
-    Timer_Animation = new QTimer(this);
-    Timer_Animation->setObjectName(QStringLiteral("Timer_Animation"));
-    Timer_Animation->setInterval(kAnimationInterval);
-    connect(Timer_Animation, &QTimer::timeout, this, [this] { guarded([this] { Timer_AnimationTimer(); }); });
-    Timer_FadeOut = new QTimer(this);
-    Timer_FadeOut->setObjectName(QStringLiteral("Timer_FadeOut"));
-    Timer_FadeOut->setInterval(kFadeDelay);
-    connect(Timer_FadeOut, &QTimer::timeout, this, [this] { guarded([this] { Timer_FadeOutTimer(); }); });
+    animationTimer = new QTimer(this);
+    animationTimer->setObjectName(QStringLiteral("animationTimer"));
+    animationTimer->setInterval(kAnimationInterval);
+    connect(animationTimer, &QTimer::timeout, this, [this] { guarded([this] { animationTimeout(); }); });
+    fadeOutTimer = new QTimer(this);
+    fadeOutTimer->setObjectName(QStringLiteral("fadeOutTimer"));
+    fadeOutTimer->setInterval(kFadeDelay);
+    connect(fadeOutTimer, &QTimer::timeout, this, [this] { guarded([this] { fadeOutTimeout(); }); });
     m_clearPoll = new QTimer(this);
     m_clearPoll->setSingleShot(true);
     m_clearPoll->setInterval(100);
@@ -253,36 +253,91 @@ Tfrm_GrabboxMain::Tfrm_GrabboxMain(QWidget *parent)
     createActions();
     createMenu();
 
-    JvTrayIcon1 = new QSystemTrayIcon(this);
-    JvTrayIcon1->setObjectName(QStringLiteral("JvTrayIcon1"));
-    JvTrayIcon1->setContextMenu(PopupMenu1);
-    JvTrayIcon1->setToolTip(QStringLiteral("Pelora Grabbox"));
-    connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setObjectName(QStringLiteral("trayIcon"));
+    trayIcon->setContextMenu(popupMenu);
+    trayIcon->setToolTip(QStringLiteral("Pelora Grabbox"));
+    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         guarded([this, reason] {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                JvTrayIcon1Click(Qt::LeftButton);
+                trayIconClicked(Qt::LeftButton);
             else if (reason == QSystemTrayIcon::MiddleClick)
-                JvTrayIcon1Click(Qt::MiddleButton);
+                trayIconClicked(Qt::MiddleButton);
         });
     });
 
     try {
-        FormCreate();
+        m_dm = std::make_unique<DataModule>();
+        registerPublishingDialogs(m_dm->database());
+        // Packages of dropped files have their files uploaded as they are
+        // imported, through the blog manager's upload dialogs.
+        setWorkPadUploader([](std::vector<std::string> &lines) {
+            if (blogManager())
+                blogManager()->uploadFiles(lines);
+        });
+
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            guarded([this, state] {
+                if (state == Qt::ApplicationActive)
+                    windowActivated();
+                else
+                    appDeactivate();
+            });
+        });
+    #if QT_CONFIG(sessionmanager)
+        connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+            guarded([this] {
+                queryEndSession();
+                endSession();
+            });
+        });
+    #endif
+
+        m_packager = std::make_unique<ContentPackager>();
+        setAcceptDrops(true);
+
+        resize(kLogoWidth, kLogoHeight);
+        setLogo(false);
+
+        readSettings();
+
+        QIcon icon = QApplication::windowIcon();
+        if (icon.isNull())
+            icon = QIcon(idlePicture());
+        setWindowIcon(icon);
+        trayIcon->setIcon(icon);
+        // Without a notification area the tray icon could never bring a hidden
+        // window back: the window then stays shown, and closing it ends the
+        // program as Exit does.
+        QAction *hide = action("hideDropWindow");
+        m_trayActive = m_desktop.trayAvailable();
+        if (m_trayActive)
+            trayIcon->show();
+        else
+            hide->setChecked(true);
+
+        navButton->hide();
+
+        // A check action flips before its handler: the window opens shown with
+        // "Hide Grab box" unchecked when GrabboxVisible was true, hidden with it
+        // checked when it was false.
+        hide->trigger();
+        hide->setEnabled(m_trayActive);
     } catch (...) {
         // No destructor runs for a window that was never made: undo what
         // the creation registered before it failed.
-        FormDestroy();
+        shutDown();
         throw;
     }
 }
 
-Tfrm_GrabboxMain::~Tfrm_GrabboxMain() { FormDestroy(); }
+DropWindow::~DropWindow() { shutDown(); }
 
-QAction *Tfrm_GrabboxMain::action(const char *name) const { return m_actions.value(QLatin1String(name)); }
+QAction *DropWindow::action(const char *name) const { return m_actions.value(QLatin1String(name)); }
 
-void Tfrm_GrabboxMain::createActions()
+void DropWindow::createActions()
 {
-    for (const GrabboxActionSpec &spec : kGrabboxActions) {
+    for (const DropWindowActionSpec &spec : kDropWindowActions) {
         auto *a = new QAction(QString::fromLatin1(spec.caption), this);
         a->setObjectName(QLatin1String(spec.name));
         if (*spec.shortcut)
@@ -293,141 +348,81 @@ void Tfrm_GrabboxMain::createActions()
         m_actions.insert(a->objectName(), a);
         addAction(a);  // the arrow keys work wherever the focus is in the window
     }
-    FillActionHints(actions());
+    fillActionHints(actions());
 
     auto bind = [this](const char *name, std::function<void()> handler) {
         connect(action(name), &QAction::triggered, this, [handler = std::move(handler)] { guarded(handler); });
     };
-    bind("act_NewPost", [this] { m_dm->LaunchEditor(kStartBlank); });
-    bind("act_PostCollected", [this] { m_dm->LaunchEditor(kStartCompose); });
-    bind("act_ClearCollected", [this] { act_ClearCollectedExecute(); });
-    for (const char *name : {"act_Move_Left", "act_Move_Right", "act_Move_Top", "act_Move_Bottom"})
-        bind(name, [this, name] { MovePelora(action(name)); });
-    bind("act_FadeWhenNotUsed", [this] { activateForm(); });
-    bind("act_ShowNavButtons", [this] { img_NavButton->setVisible(action("act_ShowNavButtons")->isChecked()); });
-    bind("act_ConfigurePelora", [this] { m_dm->Configure(0); });
-    bind("act_EditPublishers", [] {
-        if (PLRBlogManager)
-            PLRBlogManager->ConfigurePublishers();
+    bind("newPost", [this] { m_dm->launchEditor(kStartBlank); });
+    bind("postCollected", [this] { m_dm->launchEditor(kStartCompose); });
+    bind("clearCollected", [this] { clearCollected(); });
+    for (const char *name : {"moveToLeft", "moveToRight", "moveToTop", "moveToBottom"})
+        bind(name, [this, name] { moveWindow(action(name)); });
+    bind("fadeWhenNotUsed", [this] { activateForm(); });
+    bind("showNavButtons", [this] { navButton->setVisible(action("showNavButtons")->isChecked()); });
+    bind("configureProgram", [this] { m_dm->configure(0); });
+    bind("editPublishers", [] {
+        if (blogManager())
+            blogManager()->configurePublishers();
     });
-    bind("act_EditProxyServer", [] {
-        if (PLRBlogManager)
-            PLRBlogManager->ConfigureProxy();
+    bind("editProxyServer", [] {
+        if (blogManager())
+            blogManager()->configureProxy();
     });
-    bind("act_PeloraWebsite", [] { ShellOpen(PeloraWebSite); });
-    bind("act_HideGrabbox", [this] { act_HideGrabboxExecute(); });
-    bind("act_LaunchPelora", [] { StartProgram(AppPath + ExeFileName, {}); });
-    bind("act_Exit", [this] { act_ExitExecute(); });
+    bind("openWebsite", [] { shellOpen(peloraWebSite); });
+    bind("hideDropWindow", [this] { hideDropWindow(); });
+    bind("launchEditor", [] { startProgram(appPath() + exeFileName, {}); });
+    bind("exitProgram", [this] { exitProgram(); });
 }
 
-void Tfrm_GrabboxMain::createMenu()
+void DropWindow::createMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(action("act_NewPost"));
-    PopupMenu1->addAction(action("act_PostCollected"));
-    PopupMenu1->addAction(action("act_ClearCollected"));
-    PopupMenu1->addSeparator();
-    QMenu *move = PopupMenu1->addMenu(QStringLiteral("Move"));
-    for (const char *name : {"act_Move_Left", "act_Move_Right", "act_Move_Top", "act_Move_Bottom"})
+    popupMenu = new QMenu(this);
+    popupMenu->setObjectName(QStringLiteral("popupMenu"));
+    popupMenu->addAction(action("newPost"));
+    popupMenu->addAction(action("postCollected"));
+    popupMenu->addAction(action("clearCollected"));
+    popupMenu->addSeparator();
+    QMenu *move = popupMenu->addMenu(QStringLiteral("Move"));
+    for (const char *name : {"moveToLeft", "moveToRight", "moveToTop", "moveToBottom"})
         move->addAction(action(name));
-    PopupMenu1->addSeparator();
-    QMenu *configure = PopupMenu1->addMenu(QStringLiteral("Configure"));
-    for (const char *name : {"act_BeepOnDrop", "act_FadeWhenNotUsed", "act_ShowNavButtons", "act_ConfigurePelora",
-                             "act_EditPublishers", "act_EditProxyServer"})
+    popupMenu->addSeparator();
+    QMenu *configure = popupMenu->addMenu(QStringLiteral("Configure"));
+    for (const char *name : {"beepOnDrop", "fadeWhenNotUsed", "showNavButtons", "configureProgram",
+                             "editPublishers", "editProxyServer"})
         configure->addAction(action(name));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(action("act_PeloraWebsite"));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(action("act_HideGrabbox"));  // its entry shows the check
-    PopupMenu1->addAction(action("act_Exit"));
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { guarded([this] { PopupMenu1Popup(); }); });
+    popupMenu->addSeparator();
+    popupMenu->addAction(action("openWebsite"));
+    popupMenu->addSeparator();
+    popupMenu->addAction(action("hideDropWindow"));  // its entry shows the check
+    popupMenu->addAction(action("exitProgram"));
+    connect(popupMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { popupMenuAboutToShow(); }); });
 }
 
-void Tfrm_GrabboxMain::FormCreate()
+void DropWindow::shutDown()
 {
-    m_dm = std::make_unique<Tdm_Pelora>();
-    RegisterPublishingDialogs(m_dm->Database());
-    // Packages of dropped files have their files uploaded as they are
-    // imported, through the blog manager's upload dialogs.
-    SetWorkPadUploader([](std::vector<std::string> &lines) {
-        if (PLRBlogManager)
-            PLRBlogManager->UploadFiles(lines);
-    });
-
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        guarded([this, state] {
-            if (state == Qt::ApplicationActive)
-                FormActivate();
-            else
-                AppDeactivate();
-        });
-    });
-#if QT_CONFIG(sessionmanager)
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
-        guarded([this] {
-            WMQueryEndSession();
-            WMEndSession();
-        });
-    });
-#endif
-
-    m_packager = std::make_unique<TPLR_ContentPackager>();
-    setAcceptDrops(true);
-
-    resize(kLogoWidth, kLogoHeight);
-    setLogo(false);
-
-    readSettings();
-
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = QIcon(idlePicture());
-    setWindowIcon(icon);
-    JvTrayIcon1->setIcon(icon);
-    // Without a notification area the tray icon could never bring a hidden
-    // window back: the window then stays shown, and closing it ends the
-    // program as Exit does.
-    QAction *hide = action("act_HideGrabbox");
-    m_trayActive = m_desktop.trayAvailable();
-    if (m_trayActive)
-        JvTrayIcon1->show();
-    else
-        hide->setChecked(true);
-
-    img_NavButton->hide();
-
-    // A check action flips before its handler: the window opens shown with
-    // "Hide Grab box" unchecked when GrabboxVisible was true, hidden with it
-    // checked when it was false.
-    hide->trigger();
-    hide->setEnabled(m_trayActive);
-}
-
-void Tfrm_GrabboxMain::FormDestroy()
-{
-    Timer_Animation->stop();
-    Timer_FadeOut->stop();
+    animationTimer->stop();
+    fadeOutTimer->stop();
     m_clearPoll->stop();
     m_clearWaiting = false;
-    JvTrayIcon1->hide();
+    trayIcon->hide();
     m_packager.reset();
     if (m_dm) {
-        SetWorkPadUploader({});
-        UnregisterPublishingDialogs();
+        setWorkPadUploader({});
+        unregisterPublishingDialogs();
         m_dm.reset();
     }
 }
 
-void Tfrm_GrabboxMain::readSettings()
+void DropWindow::readSettings()
 {
     const QSize screen = primaryScreenSize();
     const int windowHeight = height();
-    const IniFile ini(toQtPath(AppIniFileName));
-    int top = ini.readInteger(SectionMain, "Top", screen.height() - windowHeight - 50);
-    int left = ini.readInteger(SectionMain, "Left", 0);
-    int w = ini.readInteger(SectionMain, "Width", width());
-    int h = ini.readInteger(SectionMain, "Height", windowHeight);
+    const IniFile ini(toQtPath(appIniFileName()));
+    int top = ini.readInteger(sectionMain, "Top", screen.height() - windowHeight - 50);
+    int left = ini.readInteger(sectionMain, "Left", 0);
+    int w = ini.readInteger(sectionMain, "Width", width());
+    int h = ini.readInteger(sectionMain, "Height", windowHeight);
     if (top < 0)
         top = 0;
     if (top > screen.height())
@@ -442,50 +437,48 @@ void Tfrm_GrabboxMain::readSettings()
         h = kLogoHeight;
     place(QPoint(left, top));
     resize(w, h);
-    action("act_BeepOnDrop")->setChecked(ini.readBool(SectionMain, "BeepOnDrop", true));
-    action("act_HideGrabbox")->setChecked(ini.readBool(SectionMain, "GrabboxVisible", true));
-    action("act_FadeWhenNotUsed")->setChecked(ini.readBool(SectionMain, "FadeGrabbox", true));
+    action("beepOnDrop")->setChecked(ini.readBool(sectionMain, "BeepOnDrop", true));
+    action("hideDropWindow")->setChecked(ini.readBool(sectionMain, "GrabboxVisible", true));
+    action("fadeWhenNotUsed")->setChecked(ini.readBool(sectionMain, "FadeGrabbox", true));
 }
 
-void Tfrm_GrabboxMain::writeSettings()
+void DropWindow::writeSettings()
 {
-    IniFile ini(toQtPath(AppIniFileName));
-    ini.writeInteger(SectionMain, "Top", y());
-    ini.writeInteger(SectionMain, "Left", x());
-    ini.writeInteger(SectionMain, "Width", width());
-    ini.writeInteger(SectionMain, "Height", height());
-    ini.writeBool(SectionMain, "BeepOnDrop", action("act_BeepOnDrop")->isChecked());
-    ini.writeBool(SectionMain, "GrabboxVisible", !action("act_HideGrabbox")->isChecked());
-    ini.writeBool(SectionMain, "FadeGrabbox", action("act_FadeWhenNotUsed")->isChecked());
+    IniFile ini(toQtPath(appIniFileName()));
+    ini.writeInteger(sectionMain, "Top", y());
+    ini.writeInteger(sectionMain, "Left", x());
+    ini.writeInteger(sectionMain, "Width", width());
+    ini.writeInteger(sectionMain, "Height", height());
+    ini.writeBool(sectionMain, "BeepOnDrop", action("beepOnDrop")->isChecked());
+    ini.writeBool(sectionMain, "GrabboxVisible", !action("hideDropWindow")->isChecked());
+    ini.writeBool(sectionMain, "FadeGrabbox", action("fadeWhenNotUsed")->isChecked());
 }
 
-void Tfrm_GrabboxMain::setAlphaBlendValue(int value)
+void DropWindow::setAlphaBlendValue(int value)
 {
     m_alphaBlendValue = value;
     setWindowOpacity(value / 255.0);
 }
 
-void Tfrm_GrabboxMain::setLogo(bool drop)
+void DropWindow::setLogo(bool drop)
 {
     m_showsDropPicture = drop;
-    img_Logo->setPixmap(drop ? dropPicture() : idlePicture());
+    logo->setPixmap(drop ? dropPicture() : idlePicture());
 }
 
-void Tfrm_GrabboxMain::activateForm()
+void DropWindow::activateForm()
 {
     activateWindow();
-    FormActivate();
+    windowActivated();
 }
 
-void Tfrm_GrabboxMain::FormActivate()
+void DropWindow::windowActivated()
 {
     setAlphaBlendValue(255);
-    Timer_FadeOut->stop();
+    fadeOutTimer->stop();
 }
 
-void Tfrm_GrabboxMain::FormShow() { activateForm(); }
-
-void Tfrm_GrabboxMain::FormMouseDown(Qt::MouseButton button)
+void DropWindow::startDrag(Qt::MouseButton button)
 {
     // The right button opens the popup menu; a window move started by the
     // same press would take the pointer away from it on this system.
@@ -499,115 +492,115 @@ void Tfrm_GrabboxMain::FormMouseDown(Qt::MouseButton button)
     m_dragOffset = QCursor::pos() - pos();
 }
 
-void Tfrm_GrabboxMain::img_LogoClick() { activateForm(); }
+void DropWindow::logoClicked() { activateForm(); }
 
-void Tfrm_GrabboxMain::img_LogoDblClick() { action("act_PostCollected")->trigger(); }
+void DropWindow::logoDoubleClicked() { action("postCollected")->trigger(); }
 
-void Tfrm_GrabboxMain::JvTrayIcon1Click(Qt::MouseButton button)
+void DropWindow::trayIconClicked(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton)
-        action("act_HideGrabbox")->trigger();
+        action("hideDropWindow")->trigger();
 }
 
-void Tfrm_GrabboxMain::PopupMenu1Popup()
+void DropWindow::popupMenuAboutToShow()
 {
-    action("act_LaunchPelora")->setEnabled(!IsProgramRunning(ExeFileName));
+    action("launchEditor")->setEnabled(!isProgramRunning(exeFileName));
 }
 
-void Tfrm_GrabboxMain::DropTextTarget1Enter()
+void DropWindow::dragEntered()
 {
     raise();
     activateForm();
 }
 
-std::string Tfrm_GrabboxMain::DropTextTarget1Drop(const QMimeData &data)
+std::string DropWindow::dropped(const QMimeData &data)
 {
-    StartDropAnimation();
-    const DroppedItem item = ExtractDroppedData(DroppedFormatsFromMime(data));
-    const std::string file = m_packager->SavePackage(m_packager->BuildPackage(
+    startDropAnimation();
+    const DroppedItem item = extractDroppedData(droppedFormatsFromMime(data));
+    const std::string file = m_packager->savePackage(m_packager->buildPackage(
         item.itemType, item.title, item.previewText, item.sourceURL, item.itemURL, item.keyWords, item.content));
     // Only a main window that neither role of the program creates listens;
     // within this process that is a top-level widget of that class.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->inherits("Tfrm_PeloraMain")) {
-            QCoreApplication::postEvent(w, new QEvent(static_cast<QEvent::Type>(WM_PLR_GrabboxDrop)));
+        if (w->inherits("MainWindow")) {
+            QCoreApplication::postEvent(w, new QEvent(static_cast<QEvent::Type>(DropWindowDropEvent)));
             break;
         }
     return file;
 }
 
-void Tfrm_GrabboxMain::Timer_AnimationTimer() { StopDropAnimation(); }
+void DropWindow::animationTimeout() { stopDropAnimation(); }
 
-void Tfrm_GrabboxMain::StartDropAnimation()
+void DropWindow::startDropAnimation()
 {
     setLogo(true);
-    if (action("act_BeepOnDrop")->isChecked())
+    if (action("beepOnDrop")->isChecked())
         m_desktop.beep();
     // A timer already running keeps its time: a second drop within the
     // animation ends with the first one's.
-    if (!Timer_Animation->isActive())
-        Timer_Animation->start();
+    if (!animationTimer->isActive())
+        animationTimer->start();
 }
 
-void Tfrm_GrabboxMain::StopDropAnimation()
+void DropWindow::stopDropAnimation()
 {
-    Timer_Animation->stop();
+    animationTimer->stop();
     setLogo(false);
 }
 
-void Tfrm_GrabboxMain::AppDeactivate()
+void DropWindow::appDeactivate()
 {
     // Setting the interval restarts a running timer only when it changes.
-    if (Timer_FadeOut->interval() != kFadeDelay)
-        Timer_FadeOut->setInterval(kFadeDelay);
-    if (isVisible() && action("act_FadeWhenNotUsed")->isChecked() && !Timer_FadeOut->isActive())
-        Timer_FadeOut->start();
+    if (fadeOutTimer->interval() != kFadeDelay)
+        fadeOutTimer->setInterval(kFadeDelay);
+    if (isVisible() && action("fadeWhenNotUsed")->isChecked() && !fadeOutTimer->isActive())
+        fadeOutTimer->start();
 }
 
-void Tfrm_GrabboxMain::Timer_FadeOutTimer()
+void DropWindow::fadeOutTimeout()
 {
-    if (!isVisible() || !action("act_FadeWhenNotUsed")->isChecked()) {
-        Timer_FadeOut->stop();
+    if (!isVisible() || !action("fadeWhenNotUsed")->isChecked()) {
+        fadeOutTimer->stop();
         setAlphaBlendValue(255);
     } else if (m_desktop.applicationActive()) {
         // Active again without an activation of the window: wait.
     } else if (m_alphaBlendValue <= kFadeFloor) {
-        Timer_FadeOut->stop();
+        fadeOutTimer->stop();
     } else {
-        if (Timer_FadeOut->interval() != kFadeStepInterval)
-            Timer_FadeOut->setInterval(kFadeStepInterval);
+        if (fadeOutTimer->interval() != kFadeStepInterval)
+            fadeOutTimer->setInterval(kFadeStepInterval);
         setAlphaBlendValue(m_alphaBlendValue - kFadeStep);
     }
 }
 
-void Tfrm_GrabboxMain::MovePelora(QAction *sender)
+void DropWindow::moveWindow(QAction *sender)
 {
     const QSize screen = primaryScreenSize();
-    const MoveLimits limits = ComputeMoveLimits(screen.width(), screen.height(), m_desktop.taskbar());
+    const MoveLimits limits = computeMoveLimits(screen.width(), screen.height(), m_desktop.taskbar());
     const QRect frame = frameGeometry();
-    if (sender == action("act_Move_Left"))
+    if (sender == action("moveToLeft"))
         place(QPoint(limits.left, y()));
-    else if (sender == action("act_Move_Right"))
+    else if (sender == action("moveToRight"))
         place(QPoint(limits.right - frame.width(), y()));
-    else if (sender == action("act_Move_Bottom"))
+    else if (sender == action("moveToBottom"))
         place(QPoint(x(), limits.bottom - frame.height()));
-    else if (sender == action("act_Move_Top"))
+    else if (sender == action("moveToTop"))
         place(QPoint(x(), limits.top));
 }
 
-void Tfrm_GrabboxMain::place(const QPoint &topLeft)
+void DropWindow::place(const QPoint &topLeft)
 {
     m_placedAt = topLeft;
     move(topLeft);
 }
 
-void Tfrm_GrabboxMain::dragTo(const QPoint &globalPos)
+void DropWindow::dragTo(const QPoint &globalPos)
 {
     if (m_dragOffset)
         move(globalPos - *m_dragOffset);
 }
 
-void Tfrm_GrabboxMain::moveEvent(QMoveEvent *e)
+void DropWindow::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     if (m_snapping || (m_placedAt && *m_placedAt == pos()))
@@ -617,7 +610,7 @@ void Tfrm_GrabboxMain::moveEvent(QMoveEvent *e)
     if (!s)
         return;
     const QRect frame = frameGeometry();
-    const QPoint snapped = SnapToScreenEdges(frame, s->availableGeometry());
+    const QPoint snapped = snapToScreenEdges(frame, s->availableGeometry());
     if (snapped == frame.topLeft())
         return;
     m_snapping = true;
@@ -625,28 +618,28 @@ void Tfrm_GrabboxMain::moveEvent(QMoveEvent *e)
     m_snapping = false;
 }
 
-void Tfrm_GrabboxMain::img_NavButtonMouseUp(int x)
+void DropWindow::navButtonReleased(int x)
 {
-    const char *name = x <= 10 ? "act_Move_Left" : x <= 20 ? "act_Move_Top" : x <= 30 ? "act_Move_Bottom" : "act_Move_Right";
+    const char *name = x <= 10 ? "moveToLeft" : x <= 20 ? "moveToTop" : x <= 30 ? "moveToBottom" : "moveToRight";
     action(name)->trigger();
 }
 
-void Tfrm_GrabboxMain::act_HideGrabboxExecute()
+void DropWindow::hideDropWindow()
 {
-    if (action("act_HideGrabbox")->isChecked())
+    if (action("hideDropWindow")->isChecked())
         hide();
     else
         show();
 }
 
-void Tfrm_GrabboxMain::act_ExitExecute()
+void DropWindow::exitProgram()
 {
-    JvTrayIcon1->hide();
+    trayIcon->hide();
     m_trayActive = false;
     close();
 }
 
-void Tfrm_GrabboxMain::act_ClearCollectedExecute()
+void DropWindow::clearCollected()
 {
     if (m_clearWaiting)
         return;  // the earlier command still waits for the lock
@@ -654,7 +647,7 @@ void Tfrm_GrabboxMain::act_ClearCollectedExecute()
     tryClearCollected();
 }
 
-void Tfrm_GrabboxMain::tryClearCollected()
+void DropWindow::tryClearCollected()
 {
     // An editor composing the same items holds the WorkPad lock, perhaps
     // across its upload dialogs: the window polls for it from the event
@@ -672,41 +665,41 @@ void Tfrm_GrabboxMain::tryClearCollected()
                                             "Retry to wait for it again, or Cancel to keep the items.",
                                             MbRetry | MbCancel);
         if (answer == MsgResult::Retry)
-            act_ClearCollectedExecute();
+            clearCollected();
         return;
     }
     m_clearWaiting = false;
     try {
-        DiscardCollectedItems(*m_dm);
+        discardCollectedItems(*m_dm);
     } catch (...) {
         messageDlg(MsgKind::Error,
-                   "Unable to clear the collected items.\r\n\r\n" + DescribeFailure(std::current_exception()));
+                   "Unable to clear the collected items.\r\n\r\n" + describeFailure(std::current_exception()));
     }
 }
 
-void Tfrm_GrabboxMain::WMQueryEndSession()
+void DropWindow::queryEndSession()
 {
-    JvTrayIcon1->hide();
+    trayIcon->hide();
     m_trayActive = false;
 }
 
-void Tfrm_GrabboxMain::WMEndSession() { close(); }
+void DropWindow::endSession() { close(); }
 
-bool Tfrm_GrabboxMain::event(QEvent *e)
+bool DropWindow::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        guarded([this] { FormActivate(); });
+        guarded([this] { windowActivated(); });
     return QWidget::event(e);
 }
 
-bool Tfrm_GrabboxMain::eventFilter(QObject *watched, QEvent *e)
+bool DropWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == img_Logo) {
+    if (watched == logo) {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             const auto *me = static_cast<QMouseEvent *>(e);
             guarded([this, me] {
-                FormMouseDown(me->button());
+                startDrag(me->button());
                 if (m_dragOffset)
                     m_dragOffset = me->globalPosition().toPoint() - pos();
             });
@@ -721,35 +714,35 @@ bool Tfrm_GrabboxMain::eventFilter(QObject *watched, QEvent *e)
         case QEvent::MouseButtonRelease: {
             const auto *me = static_cast<QMouseEvent *>(e);
             m_dragOffset.reset();
-            if (me->button() == Qt::LeftButton && img_Logo->rect().contains(me->position().toPoint()))
-                guarded([this] { img_LogoClick(); });
+            if (me->button() == Qt::LeftButton && logo->rect().contains(me->position().toPoint()))
+                guarded([this] { logoClicked(); });
             break;
         }
         case QEvent::MouseButtonDblClick:
-            guarded([this] { img_LogoDblClick(); });
+            guarded([this] { logoDoubleClicked(); });
             return true;
         case QEvent::ContextMenu:
-            PopupMenu1->popup(static_cast<QContextMenuEvent *>(e)->globalPos());
+            popupMenu->popup(static_cast<QContextMenuEvent *>(e)->globalPos());
             return true;
         default:
             break;
         }
-    } else if (watched == img_NavButton && e->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == navButton && e->type() == QEvent::MouseButtonRelease) {
         const int x = static_cast<QMouseEvent *>(e)->position().toPoint().x();
-        guarded([this, x] { img_NavButtonMouseUp(x); });
+        guarded([this, x] { navButtonReleased(x); });
         return true;
     }
     return QWidget::eventFilter(watched, e);
 }
 
-void Tfrm_GrabboxMain::closeEvent(QCloseEvent *e)
+void DropWindow::closeEvent(QCloseEvent *e)
 {
-    guarded([this] { StopDropAnimation(); });
+    guarded([this] { stopDropAnimation(); });
     if (m_trayActive) {
         e->ignore();
         hide();
-        Timer_FadeOut->stop();
-        action("act_HideGrabbox")->setChecked(true);
+        fadeOutTimer->stop();
+        action("hideDropWindow")->setChecked(true);
         return;
     }
     // The program ends even when its settings cannot be kept; the user hears
@@ -763,37 +756,37 @@ void Tfrm_GrabboxMain::closeEvent(QCloseEvent *e)
     emit finished();
 }
 
-void Tfrm_GrabboxMain::showEvent(QShowEvent *e)
+void DropWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    guarded([this] { FormShow(); });
+    guarded([this] { activateForm(); });
 }
 
-void Tfrm_GrabboxMain::resizeEvent(QResizeEvent *e)
+void DropWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    img_Logo->setGeometry(rect());
-    img_NavButton->move(width() - kNavWidth - 1, 1);
+    logo->setGeometry(rect());
+    navButton->move(width() - kNavWidth - 1, 1);
 }
 
-void Tfrm_GrabboxMain::mousePressEvent(QMouseEvent *e)
+void DropWindow::mousePressEvent(QMouseEvent *e)
 {
     guarded([this, e] {
-        FormMouseDown(e->button());
+        startDrag(e->button());
         if (m_dragOffset)
             m_dragOffset = e->globalPosition().toPoint() - pos();
     });
 }
 
-void Tfrm_GrabboxMain::mouseMoveEvent(QMouseEvent *e)
+void DropWindow::mouseMoveEvent(QMouseEvent *e)
 {
     if (e->buttons() & Qt::LeftButton)
         guarded([this, e] { dragTo(e->globalPosition().toPoint()); });
 }
 
-void Tfrm_GrabboxMain::mouseReleaseEvent(QMouseEvent *) { m_dragOffset.reset(); }
+void DropWindow::mouseReleaseEvent(QMouseEvent *) { m_dragOffset.reset(); }
 
-void Tfrm_GrabboxMain::contextMenuEvent(QContextMenuEvent *e) { PopupMenu1->popup(e->globalPos()); }
+void DropWindow::contextMenuEvent(QContextMenuEvent *e) { popupMenu->popup(e->globalPos()); }
 
 namespace {
 
@@ -817,20 +810,20 @@ bool acceptDrop(QDropEvent *e)
 
 } // namespace
 
-void Tfrm_GrabboxMain::dragEnterEvent(QDragEnterEvent *e)
+void DropWindow::dragEnterEvent(QDragEnterEvent *e)
 {
-    guarded([this] { DropTextTarget1Enter(); });
+    guarded([this] { dragEntered(); });
     acceptDrop(e);
 }
 
-void Tfrm_GrabboxMain::dragMoveEvent(QDragMoveEvent *e) { acceptDrop(e); }
+void DropWindow::dragMoveEvent(QDragMoveEvent *e) { acceptDrop(e); }
 
-void Tfrm_GrabboxMain::dropEvent(QDropEvent *e)
+void DropWindow::dropEvent(QDropEvent *e)
 {
     if (!acceptDrop(e) || !e->mimeData())
         return;
     try {
-        DropTextTarget1Drop(*e->mimeData());
+        dropped(*e->mimeData());
     } catch (...) {
         // The box waits until the drag source has been told the drop is
         // over, so the other program is not held up by it.
@@ -839,19 +832,19 @@ void Tfrm_GrabboxMain::dropEvent(QDropEvent *e)
     }
 }
 
-std::unique_ptr<Tfrm_GrabboxMain> CreateGrabboxWindow()
+std::unique_ptr<DropWindow> createDropWindow()
 {
     try {
-        return std::make_unique<Tfrm_GrabboxMain>();
+        return std::make_unique<DropWindow>();
     } catch (...) {
-        messageDlg(MsgKind::Error, DescribeFailure(std::current_exception()));
+        messageDlg(MsgKind::Error, describeFailure(std::current_exception()));
         return nullptr;
     }
 }
 
-int RunGrabboxRole()
+int runGrabboxRole()
 {
-    const SessionLockResult lock = AcquireSessionLock("Grabbox");
+    const SessionLockResult lock = acquireSessionLock("Grabbox");
     if (lock.state == SessionLockResult::HeldElsewhere)
         return 0;
     if (lock.state == SessionLockResult::Unusable) {
@@ -861,18 +854,18 @@ int RunGrabboxRole()
         return 1;
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Grabbox"));
-    return RunGrabboxWindow();
+    return runDropWindow();
 }
 
-int RunGrabboxWindow()
+int runDropWindow()
 {
     // The window hides instead of closing, and dialogs open and close while
     // it is hidden: only its own end ends the process.
     QApplication::setQuitOnLastWindowClosed(false);
-    std::unique_ptr<Tfrm_GrabboxMain> window = CreateGrabboxWindow();
+    std::unique_ptr<DropWindow> window = createDropWindow();
     if (!window)
         return 1;
-    QObject::connect(window.get(), &Tfrm_GrabboxMain::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(window.get(), &DropWindow::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const int status = QApplication::exec();
     window.reset();
     return status;

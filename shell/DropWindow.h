@@ -22,10 +22,10 @@ class QMenu;
 class QMimeData;
 class QSystemTrayIcon;
 class QTimer;
-class TPLR_ContentPackager;
-class Tdm_Pelora;
+class ContentPackager;
+class DataModule;
 
-inline constexpr const char *SectionMain = "Main";
+inline constexpr const char *sectionMain = "Main";
 
 // A screen edge the taskbar reserves, as a rectangle in screen pixels (left,
 // top, right, bottom; right and bottom exclusive).
@@ -40,17 +40,17 @@ struct MoveLimits
 {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
-MoveLimits ComputeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar);
+MoveLimits computeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar);
 
 // How close to an edge of the screen's available area a dragged window
 // snaps onto it, in pixels.
 inline constexpr int kSnapDistance = 10;
 // The top-left corner of a window frame after snapping: each edge within
 // `distance` of the same edge of `available` (inside or outside) lies on it.
-QPoint SnapToScreenEdges(const QRect &frame, const QRect &available, int distance = kSnapDistance);
+QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distance = kSnapDistance);
 
 // What the window asks the desktop. Tests replace single entries.
-struct GrabboxDesktop
+struct DropWindowDesktop
 {
     // A notification area exists, so the tray icon can be shown.
     std::function<bool()> trayAvailable;
@@ -62,22 +62,22 @@ struct GrabboxDesktop
 };
 // The desktop of the windows created from now on; empty entries take the
 // system's answer.
-void setGrabboxDesktop(GrabboxDesktop desktop);
+void setDropWindowDesktop(DropWindowDesktop desktop);
 
-class Tfrm_GrabboxMain : public QWidget
+class DropWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // Creates its data module first; a failure there throws.
-    explicit Tfrm_GrabboxMain(QWidget *parent = nullptr);
-    ~Tfrm_GrabboxMain() override;
+    explicit DropWindow(QWidget *parent = nullptr);
+    ~DropWindow() override;
 
     QAction *action(const char *name) const;
-    Tdm_Pelora &dataModule() const { return *m_dm; }
-    TPLR_ContentPackager &packager() const { return *m_packager; }
+    DataModule &dataModule() const { return *m_dm; }
+    ContentPackager &packager() const { return *m_packager; }
     // The window's opacity, 0 to 255.
-    int AlphaBlendValue() const { return m_alphaBlendValue; }
+    int alphaBlendValue() const { return m_alphaBlendValue; }
     bool trayActive() const { return m_trayActive; }
     // The logo shows the drop picture.
     bool showsDropPicture() const { return m_showsDropPicture; }
@@ -86,34 +86,34 @@ public:
     bool clearWaiting() const { return m_clearWaiting; }
 
     // Handlers, as the events and actions run them.
-    void FormActivate();
-    void FormShow();
-    void FormMouseDown(Qt::MouseButton button);
-    void img_LogoClick();
-    void img_LogoDblClick();
-    void JvTrayIcon1Click(Qt::MouseButton button);
-    void PopupMenu1Popup();
-    void DropTextTarget1Enter();
+    // The window became active: it shows fully opaque again.
+    void windowActivated();
+    void startDrag(Qt::MouseButton button);
+    void logoClicked();
+    void logoDoubleClicked();
+    void trayIconClicked(Qt::MouseButton button);
+    void popupMenuAboutToShow();
+    void dragEntered();
     // One drop: a package file of what the data offers; the full path of
     // the file. Throws when the data cannot become a package.
-    std::string DropTextTarget1Drop(const QMimeData &data);
-    void Timer_AnimationTimer();
-    void Timer_FadeOutTimer();
-    void MovePelora(QAction *sender);
-    void img_NavButtonMouseUp(int x);
-    void StartDropAnimation();
-    void StopDropAnimation();
-    void AppDeactivate();
+    std::string dropped(const QMimeData &data);
+    void animationTimeout();
+    void fadeOutTimeout();
+    void moveWindow(QAction *sender);
+    void navButtonReleased(int x);
+    void startDropAnimation();
+    void stopDropAnimation();
+    void appDeactivate();
     // The session ends: the tray icon goes, then the window closes for good.
-    void WMQueryEndSession();
-    void WMEndSession();
+    void queryEndSession();
+    void endSession();
 
-    QLabel *img_Logo = nullptr;
-    QLabel *img_NavButton = nullptr;
-    QSystemTrayIcon *JvTrayIcon1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QTimer *Timer_Animation = nullptr;
-    QTimer *Timer_FadeOut = nullptr;
+    QLabel *logo = nullptr;
+    QLabel *navButton = nullptr;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *popupMenu = nullptr;
+    QTimer *animationTimer = nullptr;
+    QTimer *fadeOutTimer = nullptr;
 
 signals:
     // The window closed for good (Exit or the session's end): the process ends.
@@ -135,8 +135,8 @@ protected:
     void dropEvent(QDropEvent *e) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
+    // Stops the timers and the tray icon and frees the data module.
+    void shutDown();
     void createActions();
     void createMenu();
     void readSettings();
@@ -144,18 +144,18 @@ private:
     void activateForm();
     void setAlphaBlendValue(int value);
     void setLogo(bool dropPicture);
-    void act_HideGrabboxExecute();
-    void act_ExitExecute();
-    void act_ClearCollectedExecute();
+    void hideDropWindow();
+    void exitProgram();
+    void clearCollected();
     void tryClearCollected();
     // Moves made by the program itself (settings, the move commands) are
     // placed exactly; only the user's moves snap.
     void place(const QPoint &topLeft);
     void dragTo(const QPoint &globalPos);
 
-    std::unique_ptr<Tdm_Pelora> m_dm;
-    std::unique_ptr<TPLR_ContentPackager> m_packager;
-    GrabboxDesktop m_desktop;
+    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ContentPackager> m_packager;
+    DropWindowDesktop m_desktop;
     QHash<QString, QAction *> m_actions;
     int m_alphaBlendValue = 50;
     bool m_trayActive = false;
@@ -172,13 +172,13 @@ private:
 
 // The drop window of the Grabbox role, or nullptr after an error box that
 // says why its data module could not be created.
-std::unique_ptr<Tfrm_GrabboxMain> CreateGrabboxWindow();
+std::unique_ptr<DropWindow> createDropWindow();
 
 // The Grabbox role: takes the session lock and runs the drop window. A lock
 // held by a running drop window ends the process silently; a lock that
 // cannot be used is an error box naming the file. The process's status.
-int RunGrabboxRole();
+int runGrabboxRole();
 
 // Runs the Grabbox role once its session lock is held: the drop window and
 // the message loop until the window closes for good. The process's status.
-int RunGrabboxWindow();
+int runDropWindow();

@@ -1,9 +1,9 @@
-#include "shell/HTMLTableDialog.h"
+#include "shell/TableDialog.h"
 
 #include "platform/Cp1252.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
-#include "platform/editing/ProfDHTMLEdit.h"
+#include "platform/editing/HtmlEditor.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -20,7 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-Tdlg_HTMLTable *dlg_HTMLTable = nullptr;
+TableDialog *tableDialog = nullptr;
 
 namespace {
 
@@ -117,7 +117,7 @@ QLineEdit *digitsEdit(const char *name, int digits, const char *value)
 
 // ---------------------------------------------------------------------------
 
-TRadioGroup::TRadioGroup(const QString &title, std::initializer_list<const char *> items, QWidget *parent)
+RadioGroup::RadioGroup(const QString &title, std::initializer_list<const char *> items, QWidget *parent)
     : QGroupBox(title, parent), m_buttons(new QButtonGroup(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -129,9 +129,9 @@ TRadioGroup::TRadioGroup(const QString &title, std::initializer_list<const char 
     }
 }
 
-int TRadioGroup::ItemIndex() const { return m_buttons->checkedId(); }
+int RadioGroup::itemIndex() const { return m_buttons->checkedId(); }
 
-void TRadioGroup::setItemIndex(int index)
+void RadioGroup::setItemIndex(int index)
 {
     if (QAbstractButton *button = m_buttons->button(index)) {
         button->setChecked(true);
@@ -144,11 +144,11 @@ void TRadioGroup::setItemIndex(int index)
     m_buttons->setExclusive(true);
 }
 
-int TRadioGroup::count() const { return static_cast<int>(m_buttons->buttons().size()); }
+int RadioGroup::count() const { return static_cast<int>(m_buttons->buttons().size()); }
 
 // ---------------------------------------------------------------------------
 
-TColorComboBox::TColorComboBox(QWidget *parent) : QComboBox(parent)
+ColorComboBox::ColorComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -163,7 +163,7 @@ TColorComboBox::TColorComboBox(QWidget *parent) : QComboBox(parent)
         m_null = false;
         emit editValueChanged();
     });
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TColorComboBox::textEdited);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ColorComboBox::textEdited);
     // Text that names no colour falls back to the value.
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!m_null)
@@ -172,14 +172,14 @@ TColorComboBox::TColorComboBox(QWidget *parent) : QComboBox(parent)
     showValue();
 }
 
-void TColorComboBox::setColorValue(const QColor &colour)
+void ColorComboBox::setColorValue(const QColor &colour)
 {
     m_color = colour.isValid() ? QColor::fromRgb(colour.rgb()) : QColor();
     m_null = false;
     showValue();
 }
 
-void TColorComboBox::textEdited(const QString &text)
+void ColorComboBox::textEdited(const QString &text)
 {
     if (text.trimmed().isEmpty()) {
         m_null = true;
@@ -194,7 +194,7 @@ void TColorComboBox::textEdited(const QString &text)
     }
 }
 
-void TColorComboBox::showValue()
+void ColorComboBox::showValue()
 {
     if (!m_color.isValid()) {
         setCurrentIndex(-1);
@@ -213,138 +213,141 @@ void TColorComboBox::showValue()
 
 // ---------------------------------------------------------------------------
 
-Tdlg_HTMLTable::Tdlg_HTMLTable(QWidget *parent) : Tfrm_PLR_X_BaseDialog(parent)
+TableDialog::TableDialog(QWidget *parent) : BaseDialog(parent)
 {
-    setObjectName(QStringLiteral("dlg_HTMLTable"));
+    setObjectName(QStringLiteral("TableDialog"));
     setWindowTitle(QStringLiteral("Table Properties"));
     setSizeGripEnabled(false);
     resize(width(), 388);
     setOkIsDefault(true);
     setCancelOnEscape(true);
 
-    OpenDialogBackground = withName(new QFileDialog(this), "OpenDialogBackground");
-    OpenDialogBackground->setNameFilter(QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
-    OpenDialogBackground->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogBackground->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialogBackground->setOption(QFileDialog::DontUseNativeDialog);
+    backgroundDialog = withName(new QFileDialog(this), "backgroundDialog");
+    backgroundDialog->setNameFilter(QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
+    backgroundDialog->setFileMode(QFileDialog::ExistingFile);
+    backgroundDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    backgroundDialog->setOption(QFileDialog::DontUseNativeDialog);
 
-    auto *client = new QHBoxLayout(ClientArea());
-    buildTableGroup(ClientArea());
-    buildCellGroup(ClientArea());
-    client->addWidget(cxgb_Table, 1);
-    client->addWidget(cxgb_Cell, 1);
+    auto *client = new QHBoxLayout(clientArea());
+    buildTableGroup(clientArea());
+    buildCellGroup(clientArea());
+    client->addWidget(tableGroup, 1);
+    client->addWidget(cellGroup, 1);
 
-    Tfrm_PLR_X_BaseDialog::FormCreate();
+    fillMissingHints();
 }
 
-void Tdlg_HTMLTable::buildTableGroup(QWidget *parent)
+void TableDialog::buildTableGroup(QWidget *parent)
 {
-    cxgb_Table = withName(new QGroupBox(QStringLiteral("Table"), parent), "cxgb_Table");
-    auto *grid = new QGridLayout(cxgb_Table);
+    tableGroup = withName(new QGroupBox(QStringLiteral("Table"), parent), "tableGroup");
+    auto *grid = new QGridLayout(tableGroup);
     int row = 0;
     const auto labelled = [&](const char *caption, QWidget *w, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), cxgb_Table), row, 0);
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), tableGroup), row, 0);
         grid->addWidget(w, row, 1);
         if (extra)
             grid->addWidget(extra, row, 2);
         ++row;
     };
-    EditCols = digitsEdit("EditCols", 3, "2");
-    EditRows = digitsEdit("EditRows", 3, "3");
-    EditWidth = digitsEdit("EditWidth", 4, "100");
-    CheckBoxPercent = withName(new QCheckBox(QStringLiteral("%")), "CheckBoxPercent");
-    CheckBoxPercent->setChecked(true);
-    EditCaption = withName(new QLineEdit, "EditCaption");
-    EditCellSpacing = digitsEdit("EditCellSpacing", 3, "1");
-    EditCellPadding = digitsEdit("EditCellPadding", 3, "1");
-    labelled("Columns", EditCols);
-    labelled("Rows", EditRows);
-    labelled("Width:", EditWidth, CheckBoxPercent);
-    labelled("Caption:", EditCaption);
-    labelled("Cell spacing:", EditCellSpacing);
-    labelled("Cell padding:", EditCellPadding);
+    columnsEdit = digitsEdit("columnsEdit", 3, "2");
+    rowsEdit = digitsEdit("rowsEdit", 3, "3");
+    widthEdit = digitsEdit("widthEdit", 4, "100");
+    percentCheckBox = withName(new QCheckBox(QStringLiteral("%")), "percentCheckBox");
+    percentCheckBox->setChecked(true);
+    captionEdit = withName(new QLineEdit, "captionEdit");
+    cellSpacingEdit = digitsEdit("cellSpacingEdit", 3, "1");
+    cellPaddingEdit = digitsEdit("cellPaddingEdit", 3, "1");
+    labelled("Columns", columnsEdit);
+    labelled("Rows", rowsEdit);
+    labelled("Width:", widthEdit, percentCheckBox);
+    labelled("Caption:", captionEdit);
+    labelled("Cell spacing:", cellSpacingEdit);
+    labelled("Cell padding:", cellPaddingEdit);
 
-    cxrg_TableAlignment = withName(new TRadioGroup(QStringLiteral("Alignment"), {"Default", "Left", "Right", "Center"},
-                                                   cxgb_Table),
-                                   "cxrg_TableAlignment");
-    cxrg_TableAlignment->setItemIndex(0);
-    grid->addWidget(cxrg_TableAlignment, row++, 0, 1, 3);
+    tableAlignmentGroup = withName(new RadioGroup(QStringLiteral("Alignment"), {"Default", "Left", "Right", "Center"},
+                                                   tableGroup),
+                                   "tableAlignmentGroup");
+    tableAlignmentGroup->setItemIndex(0);
+    grid->addWidget(tableAlignmentGroup, row++, 0, 1, 3);
 
-    cxGroupBox1 = withName(new QGroupBox(QStringLiteral("Border"), cxgb_Table), "cxGroupBox1");
-    auto *border = new QHBoxLayout(cxGroupBox1);
-    cxme_BorderWidth = digitsEdit("cxme_BorderWidth", 3, "1");
-    border->addWidget(new QLabel(QStringLiteral("Width"), cxGroupBox1));
-    border->addWidget(cxme_BorderWidth);
-    cxColor_TableBorder = colorCombo("cxColor_TableBorder", cxGroupBox1);
-    border->addWidget(cxColor_TableBorder, 1);
-    grid->addWidget(cxGroupBox1, row++, 0, 1, 3);
+    borderGroup = withName(new QGroupBox(QStringLiteral("Border"), tableGroup), "borderGroup");
+    auto *border = new QHBoxLayout(borderGroup);
+    borderWidthEdit = digitsEdit("borderWidthEdit", 3, "1");
+    border->addWidget(new QLabel(QStringLiteral("Width"), borderGroup));
+    border->addWidget(borderWidthEdit);
+    tableBorderColorBox = colorCombo("tableBorderColorBox", borderGroup);
+    border->addWidget(tableBorderColorBox, 1);
+    grid->addWidget(borderGroup, row++, 0, 1, 3);
 
-    cxGroupBox2 = withName(new QGroupBox(QStringLiteral("Background"), cxgb_Table), "cxGroupBox2");
-    auto *background = new QGridLayout(cxGroupBox2);
-    cxColor_TableBackground = colorCombo("cxColor_TableBackground", cxGroupBox2);
-    background->addWidget(cxColor_TableBackground, 0, 0, 1, 2);
-    background->addWidget(new QLabel(QStringLiteral("Picture"), cxGroupBox2), 1, 0);
-    cxbe_TableBackground = pictureEdit("cxbe_TableBackground", cxGroupBox2);
-    background->addWidget(cxbe_TableBackground, 1, 1);
-    grid->addWidget(cxGroupBox2, row++, 0, 1, 3);
+    backgroundGroup = withName(new QGroupBox(QStringLiteral("Background"), tableGroup), "backgroundGroup");
+    auto *background = new QGridLayout(backgroundGroup);
+    tableBackgroundColorBox = colorCombo("tableBackgroundColorBox", backgroundGroup);
+    background->addWidget(tableBackgroundColorBox, 0, 0, 1, 2);
+    background->addWidget(new QLabel(QStringLiteral("Picture"), backgroundGroup), 1, 0);
+    tableBackgroundEdit = pictureEdit("tableBackgroundEdit", backgroundGroup);
+    background->addWidget(tableBackgroundEdit, 1, 1);
+    grid->addWidget(backgroundGroup, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
 }
 
-void Tdlg_HTMLTable::buildCellGroup(QWidget *parent)
+void TableDialog::buildCellGroup(QWidget *parent)
 {
-    cxgb_Cell = withName(new QGroupBox(QStringLiteral("Cell"), parent), "cxgb_Cell");
-    auto *cell = new QVBoxLayout(cxgb_Cell);
-    cxrg_CellAlignment = withName(
-        new TRadioGroup(QStringLiteral("Alignment"), {"Default", "left", "Right", "Center"}, cxgb_Cell),
-        "cxrg_CellAlignment");
-    cxrg_CellAlignment->setItemIndex(0);
-    cxrg_CellVertAlign = withName(new TRadioGroup(QStringLiteral("Vertical Alignment"),
-                                                  {"Default", "Top", "Middle", "Bottom", "Baseline"}, cxgb_Cell),
-                                  "cxrg_CellVertAlign");
-    cxrg_CellVertAlign->setItemIndex(0);
-    cxcb_CellNoWrap = withName(new QCheckBox(QStringLiteral("No Wrap"), cxgb_Cell), "cxcb_CellNoWrap");
-    cell->addWidget(cxrg_CellAlignment);
-    cell->addWidget(cxrg_CellVertAlign);
-    cell->addWidget(cxcb_CellNoWrap);
+    cellGroup = withName(new QGroupBox(QStringLiteral("Cell"), parent), "cellGroup");
+    auto *cell = new QVBoxLayout(cellGroup);
+    cellAlignmentGroup = withName(
+        new RadioGroup(QStringLiteral("Alignment"), {"Default", "left", "Right", "Center"}, cellGroup),
+        "cellAlignmentGroup");
+    cellAlignmentGroup->setItemIndex(0);
+    cellVerticalAlignmentGroup = withName(new RadioGroup(QStringLiteral("Vertical Alignment"),
+                                                  {"Default", "Top", "Middle", "Bottom", "Baseline"}, cellGroup),
+                                  "cellVerticalAlignmentGroup");
+    cellVerticalAlignmentGroup->setItemIndex(0);
+    cellNoWrapCheckBox = withName(new QCheckBox(QStringLiteral("No Wrap"), cellGroup), "cellNoWrapCheckBox");
+    cell->addWidget(cellAlignmentGroup);
+    cell->addWidget(cellVerticalAlignmentGroup);
+    cell->addWidget(cellNoWrapCheckBox);
 
-    cxGroupBox3 = withName(new QGroupBox(QStringLiteral("Effects"), cxgb_Cell), "cxGroupBox3");
-    auto *effects = new QGridLayout(cxGroupBox3);
-    cxColor_CellBorder = colorCombo("cxColor_CellBorder", cxGroupBox3);
-    cxColor_CellBG = colorCombo("cxColor_CellBG", cxGroupBox3);
-    cxbe_CellBackground = pictureEdit("cxbe_CellBackground", cxGroupBox3);
-    effects->addWidget(new QLabel(QStringLiteral("Border Color"), cxGroupBox3), 0, 0);
-    effects->addWidget(cxColor_CellBorder, 0, 1);
-    effects->addWidget(new QLabel(QStringLiteral("BG Color"), cxGroupBox3), 1, 0);
-    effects->addWidget(cxColor_CellBG, 1, 1);
-    effects->addWidget(new QLabel(QStringLiteral("Background Picture"), cxGroupBox3), 2, 0, 1, 2);
-    effects->addWidget(cxbe_CellBackground, 3, 0, 1, 2);
-    cell->addWidget(cxGroupBox3);
+    effectsGroup = withName(new QGroupBox(QStringLiteral("Effects"), cellGroup), "effectsGroup");
+    auto *effects = new QGridLayout(effectsGroup);
+    cellBorderColorBox = colorCombo("cellBorderColorBox", effectsGroup);
+    cellBackgroundColorBox = colorCombo("cellBackgroundColorBox", effectsGroup);
+    cellBackgroundEdit = pictureEdit("cellBackgroundEdit", effectsGroup);
+    effects->addWidget(new QLabel(QStringLiteral("Border Color"), effectsGroup), 0, 0);
+    effects->addWidget(cellBorderColorBox, 0, 1);
+    effects->addWidget(new QLabel(QStringLiteral("BG Color"), effectsGroup), 1, 0);
+    effects->addWidget(cellBackgroundColorBox, 1, 1);
+    effects->addWidget(new QLabel(QStringLiteral("Background Picture"), effectsGroup), 2, 0, 1, 2);
+    effects->addWidget(cellBackgroundEdit, 3, 0, 1, 2);
+    cell->addWidget(effectsGroup);
     cell->addStretch(1);
 }
 
-QLineEdit *Tdlg_HTMLTable::pictureEdit(const char *name, QWidget *parent)
+QLineEdit *TableDialog::pictureEdit(const char *name, QWidget *parent)
 {
     auto *edit = withName(new QLineEdit(parent), name);
     QAction *button = edit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-    button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+    // "cellBackgroundEdit" has the button "cellBackgroundButton".
+    QString buttonName = QString::fromLatin1(name);
+    buttonName.replace(QLatin1String("Edit"), QLatin1String("Button"));
+    button->setObjectName(buttonName);
     button->setText(QStringLiteral("..."));
-    connect(button, &QAction::triggered, this, [this, edit] { cxbe_CellBackgroundPropertiesButtonClick(edit); });
+    connect(button, &QAction::triggered, this, [this, edit] { chooseCellBackground(edit); });
     return edit;
 }
 
-TColorComboBox *Tdlg_HTMLTable::colorCombo(const char *name, QWidget *parent)
+ColorComboBox *TableDialog::colorCombo(const char *name, QWidget *parent)
 {
-    auto *combo = withName(new TColorComboBox(parent), name);
-    connect(combo, &TColorComboBox::editValueChanged, this,
-            [this, combo] { cxColor_TableBorderPropertiesEditValueChanged(combo); });
+    auto *combo = withName(new ColorComboBox(parent), name);
+    connect(combo, &ColorComboBox::editValueChanged, this,
+            [this, combo] { tableBorderColorChanged(combo); });
     return combo;
 }
 
-void Tdlg_HTMLTable::EnableCellGroup(bool enabled)
+void TableDialog::enableCellGroup(bool enabled)
 {
-    for (QWidget *child : cxgb_Cell->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child : cellGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         // An inner group box keeps its own state; its controls follow.
-        const bool plainGroup = qobject_cast<QGroupBox *>(child) && !qobject_cast<TRadioGroup *>(child);
+        const bool plainGroup = qobject_cast<QGroupBox *>(child) && !qobject_cast<RadioGroup *>(child);
         if (!plainGroup) {
             child->setEnabled(enabled);
             continue;
@@ -354,36 +357,36 @@ void Tdlg_HTMLTable::EnableCellGroup(bool enabled)
     }
 }
 
-void Tdlg_HTMLTable::cxbe_CellBackgroundPropertiesButtonClick(QLineEdit *edit)
+void TableDialog::chooseCellBackground(QLineEdit *edit)
 {
-    if (OpenDialogBackground->exec() != QDialog::Accepted || OpenDialogBackground->selectedFiles().isEmpty())
+    if (backgroundDialog->exec() != QDialog::Accepted || backgroundDialog->selectedFiles().isEmpty())
         return;
-    edit->setText(QDir::toNativeSeparators(OpenDialogBackground->selectedFiles().constFirst()));
+    edit->setText(QDir::toNativeSeparators(backgroundDialog->selectedFiles().constFirst()));
 }
 
-void Tdlg_HTMLTable::cxColor_TableBorderPropertiesEditValueChanged(TColorComboBox *combo)
+void TableDialog::tableBorderColorChanged(ColorComboBox *combo)
 {
     // A cleared box would otherwise read as black.
     if (combo->isNull())
         combo->setColorValue(QColor());
 }
 
-const char *Tdlg_HTMLTable::sizeProblem(int rows, int columns)
+const char *TableDialog::sizeProblem(int rows, int columns)
 {
     if (rows < 1 || columns < 1)
         return kNoRowsOrColumns;
     return tableSizeAllowed(rows, columns) ? nullptr : kTooManyCells;
 }
 
-void Tdlg_HTMLTable::done(int result)
+void TableDialog::done(int result)
 {
-    if (result == mrOk) {
+    if (result == Accepted) {
         const auto number = [](const QLineEdit *e) { return rtl::strToIntDef(cp1252::fromUnicode(e->text()), 0); };
-        if (const char *problem = sizeProblem(number(EditRows), number(EditCols))) {
+        if (const char *problem = sizeProblem(number(rowsEdit), number(columnsEdit))) {
             messageDlg(MsgKind::Warning, problem);
-            (number(EditRows) < 1 ? EditRows : EditCols)->setFocus();
+            (number(rowsEdit) < 1 ? rowsEdit : columnsEdit)->setFocus();
             return;
         }
     }
-    Tfrm_PLR_X_BaseDialog::done(result);
+    BaseDialog::done(result);
 }

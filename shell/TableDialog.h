@@ -17,12 +17,12 @@ class QToolButton;
 
 // A group box of radio buttons whose item index is the checked button's
 // position (-1 for none).
-class TRadioGroup : public QGroupBox
+class RadioGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    TRadioGroup(const QString &title, std::initializer_list<const char *> items, QWidget *parent = nullptr);
-    int ItemIndex() const;
+    RadioGroup(const QString &title, std::initializer_list<const char *> items, QWidget *parent = nullptr);
+    int itemIndex() const;
     void setItemIndex(int index);
     int count() const;
 
@@ -34,13 +34,13 @@ private:
 // colour typed as "#RRGGBB" (shown in hexadecimal). An invalid QColor is the
 // colour none, shown as "Color not selected". Clearing the text makes the
 // value null; editValueChanged() tells about it.
-class TColorComboBox : public QComboBox
+class ColorComboBox : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit TColorComboBox(QWidget *parent = nullptr);
+    explicit ColorComboBox(QWidget *parent = nullptr);
 
-    QColor ColorValue() const { return m_color; }
+    QColor colorValue() const { return m_color; }
     void setColorValue(const QColor &colour);
     // The text box holds no value.
     bool isNull() const { return m_null; }
@@ -56,40 +56,40 @@ private:
     bool m_null = false;
 };
 
-class Tdlg_HTMLTable : public Tfrm_PLR_X_BaseDialog
+class TableDialog : public BaseDialog
 {
     Q_OBJECT
 public:
-    explicit Tdlg_HTMLTable(QWidget *parent = nullptr);
+    explicit TableDialog(QWidget *parent = nullptr);
 
-    QGroupBox *cxgb_Table = nullptr;
-    QLineEdit *EditCols = nullptr;
-    QLineEdit *EditRows = nullptr;
-    QLineEdit *EditWidth = nullptr;
-    QCheckBox *CheckBoxPercent = nullptr;
-    QLineEdit *EditCaption = nullptr;
-    QLineEdit *EditCellSpacing = nullptr;
-    QLineEdit *EditCellPadding = nullptr;
-    TRadioGroup *cxrg_TableAlignment = nullptr;
-    QGroupBox *cxGroupBox1 = nullptr;
-    QLineEdit *cxme_BorderWidth = nullptr;
-    TColorComboBox *cxColor_TableBorder = nullptr;
-    QGroupBox *cxGroupBox2 = nullptr;
-    TColorComboBox *cxColor_TableBackground = nullptr;
-    QLineEdit *cxbe_TableBackground = nullptr;
+    QGroupBox *tableGroup = nullptr;
+    QLineEdit *columnsEdit = nullptr;
+    QLineEdit *rowsEdit = nullptr;
+    QLineEdit *widthEdit = nullptr;
+    QCheckBox *percentCheckBox = nullptr;
+    QLineEdit *captionEdit = nullptr;
+    QLineEdit *cellSpacingEdit = nullptr;
+    QLineEdit *cellPaddingEdit = nullptr;
+    RadioGroup *tableAlignmentGroup = nullptr;
+    QGroupBox *borderGroup = nullptr;
+    QLineEdit *borderWidthEdit = nullptr;
+    ColorComboBox *tableBorderColorBox = nullptr;
+    QGroupBox *backgroundGroup = nullptr;
+    ColorComboBox *tableBackgroundColorBox = nullptr;
+    QLineEdit *tableBackgroundEdit = nullptr;
 
-    QGroupBox *cxgb_Cell = nullptr;
-    TRadioGroup *cxrg_CellAlignment = nullptr;
-    TRadioGroup *cxrg_CellVertAlign = nullptr;
-    QCheckBox *cxcb_CellNoWrap = nullptr;
-    QGroupBox *cxGroupBox3 = nullptr;
-    TColorComboBox *cxColor_CellBorder = nullptr;
-    TColorComboBox *cxColor_CellBG = nullptr;
-    QLineEdit *cxbe_CellBackground = nullptr;
+    QGroupBox *cellGroup = nullptr;
+    RadioGroup *cellAlignmentGroup = nullptr;
+    RadioGroup *cellVerticalAlignmentGroup = nullptr;
+    QCheckBox *cellNoWrapCheckBox = nullptr;
+    QGroupBox *effectsGroup = nullptr;
+    ColorComboBox *cellBorderColorBox = nullptr;
+    ColorComboBox *cellBackgroundColorBox = nullptr;
+    QLineEdit *cellBackgroundEdit = nullptr;
 
-    QFileDialog *OpenDialogBackground = nullptr;
+    QFileDialog *backgroundDialog = nullptr;
 
-    void EnableCellGroup(bool enabled);
+    void enableCellGroup(bool enabled);
 
     // The messages of an OK that the dialog refuses.
     static constexpr const char *kNoRowsOrColumns = "A table needs at least one row and one column.";
@@ -106,15 +106,15 @@ protected:
 public:
 
     // Runs the picture dialog for one of the two picture edits.
-    void cxbe_CellBackgroundPropertiesButtonClick(QLineEdit *edit);
-    void cxColor_TableBorderPropertiesEditValueChanged(TColorComboBox *combo);
+    void chooseCellBackground(QLineEdit *edit);
+    void tableBorderColorChanged(ColorComboBox *combo);
 
 private:
     void buildTableGroup(QWidget *parent);
     void buildCellGroup(QWidget *parent);
     QLineEdit *pictureEdit(const char *name, QWidget *parent);
-    TColorComboBox *colorCombo(const char *name, QWidget *parent);
+    ColorComboBox *colorCombo(const char *name, QWidget *parent);
 };
 
 // The dialog of the table command that runs now; null between commands.
-extern Tdlg_HTMLTable *dlg_HTMLTable;
+extern TableDialog *tableDialog;

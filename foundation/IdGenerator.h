@@ -5,7 +5,7 @@
 // are deleted.
 //
 // The helper runs on one connection, which the data module owns and binds
-// with SetDatabase after opening the database in the Data folder. Both roles
+// with setDatabase after opening the database in the Data folder. Both roles
 // of the program (the drop window and the editor) draw ids from the same
 // file at the same time; each draw is one write transaction, so the two
 // processes never get the same id.
@@ -14,30 +14,30 @@
 
 class SqliteDatabase;
 
-class TtcDBISAMAutoNum
+class IdGenerator
 {
 public:
-    TtcDBISAMAutoNum();
-    TtcDBISAMAutoNum(const std::string &DatabaseName, const std::string &SessionName);
-    ~TtcDBISAMAutoNum();
-    TtcDBISAMAutoNum(const TtcDBISAMAutoNum &) = delete;
-    TtcDBISAMAutoNum &operator=(const TtcDBISAMAutoNum &) = delete;
+    IdGenerator();
+    IdGenerator(const std::string &databaseName, const std::string &sessionName);
+    ~IdGenerator();
+    IdGenerator(const IdGenerator &) = delete;
+    IdGenerator &operator=(const IdGenerator &) = delete;
 
     // The names the data module gives its database ("PLRDB") and session;
-    // kept for the callers, the connection itself comes from SetDatabase.
-    void SetDatabaseName(const std::string &name);
-    void SetSessionName(const std::string &name);
-    const std::string &DatabaseName() const { return m_databaseName; }
-    const std::string &SessionName() const { return m_sessionName; }
+    // kept for the callers, the connection itself comes from setDatabase.
+    void setDatabaseName(const std::string &name);
+    void setSessionName(const std::string &name);
+    const std::string &databaseName() const { return m_databaseName; }
+    const std::string &sessionName() const { return m_sessionName; }
 
     // The connection every statement of the helper runs on. Not owned: the
     // owner binds it after opening and binds nullptr before closing it.
-    void SetDatabase(SqliteDatabase *database);
+    void setDatabase(SqliteDatabase *database);
     // The bound connection; throws SqliteError when there is none.
-    SqliteDatabase &Database() const;
+    SqliteDatabase &database() const;
 
     // Runs every statement of a script (Windows-1252 SQL text).
-    void ExecSQL(const std::string &script);
+    void execSql(const std::string &script);
 
     // The next number of a counter table; "" means "AutoNum". Only the
     // counter tables of the schema are accepted (ignoring case), because the
@@ -45,10 +45,10 @@ public:
     // processes: BEGIN IMMEDIATE, or a savepoint inside the caller's open
     // transaction (then the number is given back if that transaction rolls
     // back, together with the rows that used it).
-    int NextNumber(const std::string &tableName);
+    int nextNumber(const std::string &tableName);
 
     // "major.minor" of a table, "" when no such table exists.
-    std::string TableVersion(const std::string &tableName);
+    std::string tableVersion(const std::string &tableName);
 
 private:
     std::string m_databaseName;
@@ -57,13 +57,13 @@ private:
 };
 
 // The helper of the process; it lives as long as the process.
-extern TtcDBISAMAutoNum *const DBISAMAutoNum;
+IdGenerator *idGenerator();
 
-// DBISAMAutoNum->NextNumber("AutoNum").
-int NextAutoNumber();
+// idGenerator()->nextNumber("AutoNum").
+int nextAutoNumber();
 
 // The column and value lists of an INSERT (" (A, B) VALUES (1, 'x') ") or
 // the assignments of an UPDATE ("A = 1, B = 'x'") from alternating names and
 // SQL value texts, used exactly as given: the caller quotes strings (see
 // sqlQuoted) and writes NULL for a missing value.
-std::string BuildFieldList(bool ForInsert, const std::vector<std::string> &entries);
+std::string buildFieldList(bool forInsert, const std::vector<std::string> &entries);

@@ -11,36 +11,34 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class Tfrm_ImgResize : public QDialog
+class ImageResizeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_ImgResize(QWidget *parent = nullptr);
+    explicit ImageResizeDialog(QWidget *parent = nullptr);
 
-    QComboBox *cb_Width = nullptr;
-    QComboBox *cb_Height = nullptr;
-    QCheckBox *cb_Aspect = nullptr;
-    QCheckBox *InterpolatedCB = nullptr;
-    QComboBox *FilterCB = nullptr;
-    QComboBox *DestFormatCB = nullptr;
-    QLabel *lbl_Filter = nullptr;
-    QLabel *lbl_Format = nullptr;
-    QPushButton *OkBtn = nullptr;
-    QPushButton *CancelBtn = nullptr;
+    QComboBox *widthBox = nullptr;
+    QComboBox *heightBox = nullptr;
+    QCheckBox *aspectCheckBox = nullptr;
+    QCheckBox *interpolatedCheckBox = nullptr;
+    QComboBox *filterBox = nullptr;
+    QComboBox *formatBox = nullptr;
+    QLabel *filterLabel = nullptr;
+    QLabel *formatLabel = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
     double aspectRatio() const { return m_aspect; }
 
     // The boxes as the document reads them, and filled from its values.
-    TResizeEntries Entries() const;
-    void SetEntries(const TResizeEntries &entries);
+    ResizeEntries entries() const;
+    void setEntries(const ResizeEntries &entries);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void InterpolatedCBClick();
+    void interpolatedClicked();
     // Keeps the other box in proportion when the lock is on.
     void checkaspect(QComboBox *sender);
 
@@ -49,4 +47,4 @@ private:
 };
 
 // The Resize dialog for the document (RetouchDialogs::askResize).
-bool AskResize(TResizeEntries &entries);
+bool askResize(ResizeEntries &entries);

@@ -1,0 +1,101 @@
+#include "store_publishing/ui/ImageRetouchDialog.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/MessageService.h"
+#include "store_publishing/ImageRetouch.h"
+#include "store_publishing/ui/ImageView.h"
+#include "store_publishing/ui/ImageResizeDialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+ImageRetouchDialog::ImageRetouchDialog(QWidget *parent) : BaseDialog(parent)
+{
+    setObjectName(QStringLiteral("ImageRetouchDialog"));
+    setWindowTitle(QStringLiteral("Image Retouch"));
+    resize(655, 550 + buttonPanel->height());
+
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    headerPanel = new QWidget(clientArea());
+    headerPanel->setObjectName(QStringLiteral("headerPanel"));
+    headerPanel->setFixedHeight(57);
+    headerPanel->setVisible(false);
+    auto *header = new QHBoxLayout(headerPanel);
+    iconLabel = new QLabel(headerPanel);
+    iconLabel->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    hintEdit = new QPlainTextEdit(headerPanel);
+    hintEdit->setObjectName(QStringLiteral("hintEdit"));
+    hintEdit->setReadOnly(true);
+    header->addWidget(iconLabel);
+    header->addWidget(hintEdit, 1);
+    layout->addWidget(headerPanel);
+
+    buttonsPanel = new QWidget(clientArea());
+    buttonsPanel->setObjectName(QStringLiteral("buttonsPanel"));
+    buttonsPanel->setFixedHeight(41);
+    auto *buttons = new QHBoxLayout(buttonsPanel);
+    resizeAction = addDialogAction("resizeAction", "Resize", [this] { resizePicture(); });
+    resizeButton = new QPushButton(buttonsPanel);
+    resizeButton->setObjectName(QStringLiteral("resizeButton"));
+    resizeButton->setAutoDefault(false);
+    bindButtonToAction(resizeButton, resizeAction);
+    buttons->addWidget(resizeButton);
+    buttons->addStretch(1);
+    layout->addWidget(buttonsPanel);
+
+    imageView = new ImageView(clientArea());
+    layout->addWidget(imageView, 1);
+
+    fillMissingHints();
+    m_document = std::make_unique<MultiImage>();
+    m_document->setView(imageView);
+}
+
+ImageRetouchDialog::~ImageRetouchDialog()
+{
+    // The document still talks to the view while it clears itself.
+    m_document.reset();
+}
+
+void ImageRetouchDialog::resizePicture()
+{
+    m_document->undo();
+    // A size typed wrong is the user's slip, not a fault of the program:
+    // an error box says what was wrong, and the picture stays as loaded.
+    try {
+        m_document->resize();
+    } catch (const ConvertError &e) {
+        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+    } catch (const imagecodecs::ImageError &e) {
+        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+    }
+}
+
+bool showImageRetouchDialog(std::string &path)
+{
+    ImageRetouchDialog dialog(QApplication::activeWindow());
+    dialog.headerPanel->setVisible(true);
+    dialog.hintEdit->appendPlainText(cp1252::toUnicode(kRetouchHint));
+    MultiImage &document = dialog.document();
+    document.loadFromFile(path);
+    document.setModified(false);
+    const bool accepted = dialog.exec() == BaseDialog::Accepted;
+    return saveRetouchedCopy(document, accepted, path);
+}
+
+void registerRetouchDialogs()
+{
+    RetouchDialogs dialogs;
+    dialogs.askResize = askResize;
+    dialogs.showImageRetouch = showImageRetouchDialog;
+    setRetouchDialogs(std::move(dialogs));
+}

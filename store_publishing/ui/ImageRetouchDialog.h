@@ -1,0 +1,49 @@
+#pragma once
+// The Image Retouch dialog: shows a picture that is too wide for most blogs
+// and lets the user resize it before the upload.
+#include "foundation/ui/BaseDialog.h"
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class ImageView;
+class MultiImage;
+
+class ImageRetouchDialog : public BaseDialog
+{
+    Q_OBJECT
+public:
+    explicit ImageRetouchDialog(QWidget *parent = nullptr);
+    ~ImageRetouchDialog() override;
+
+    MultiImage &document() const { return *m_document; }
+
+    QWidget *headerPanel = nullptr;
+    QLabel *iconLabel = nullptr;
+    QPlainTextEdit *hintEdit = nullptr;
+    QWidget *buttonsPanel = nullptr;
+    QPushButton *resizeButton = nullptr;
+    QAction *resizeAction = nullptr;
+    ImageView *imageView = nullptr;
+
+    // Every resize starts again from the picture as it was loaded.
+    void resizePicture();
+
+private:
+
+    std::unique_ptr<MultiImage> m_document;
+};
+
+inline constexpr const char *kRetouchHint =
+    "- This image is larger than 640 x 480, and may not display well in all blogs.  You can resize it.";
+
+// The Image Retouch dialog for the picture at `path`, as showImageRetouch
+// describes it.
+bool showImageRetouchDialog(std::string &path);
+// Hands this dialog and the Resize dialog to the document and the image
+// check (setRetouchDialogs).
+void registerRetouchDialogs();
