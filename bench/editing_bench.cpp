@@ -14,7 +14,7 @@ HtmlEditor *editor()
 {
     static std::unique_ptr<HtmlEditor> edit = [] {
         auto e = std::make_unique<HtmlEditor>();
-        e->m_timeout = 120;
+        e->timeout = 120;
         e->resize(783, 533);
         e->show();
         return e;

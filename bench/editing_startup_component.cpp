@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     HtmlEditor edit;
-    edit.m_timeout = 60;
+    edit.timeout = 60;
     edit.resize(783, 533);
     edit.show();
     if (argc > 1 && QByteArray(argv[1]) == "--clear-first" && !edit.setDocumentHtml(""))

@@ -411,10 +411,10 @@ int runFetch(const QByteArray &post)
         g_stalls->start();
         g_clock.start();
         RpcCaller caller;
-        caller.m_host = "127.0.0.1";
-        caller.m_port = port;
-        caller.m_endPoint = "/xmlrpc.php";
-        caller.m_fixEmptyString = true;
+        caller.host = "127.0.0.1";
+        caller.port = port;
+        caller.endPoint = "/xmlrpc.php";
+        caller.fixEmptyString = true;
         std::string html;
         try {
             const RpcResultPtr r = caller.executeText(

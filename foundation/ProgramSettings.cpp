@@ -16,11 +16,11 @@ void ProgramSettings::load()
 {
     const IniFile ini(toQtPath(m_iniFileName));
     // Only the low 8 bits count: 256 reads as 0, 257 as 1.
-    m_imgDropResponse = static_cast<uint8_t>(ini.readInteger(sectionDragDrop, kIniImgDropResponse, 0));
-    m_includePoweredBy = ini.readBool(sectionEditor, kIniIncludePoweredBy, true);
-    m_smtpServer = ini.readString(sectionEMail, kIniSmtpServer);
-    m_fromName = ini.readString(sectionEMail, kIniFromName);
-    m_fromEmail = ini.readString(sectionEMail, kIniFromEmail);
+    imgDropResponse = static_cast<uint8_t>(ini.readInteger(sectionDragDrop, kIniImgDropResponse, 0));
+    includePoweredBy = ini.readBool(sectionEditor, kIniIncludePoweredBy, true);
+    smtpServer = ini.readString(sectionEMail, kIniSmtpServer);
+    fromName = ini.readString(sectionEMail, kIniFromName);
+    fromEmail = ini.readString(sectionEMail, kIniFromEmail);
 }
 
 void ProgramSettings::save(bool skip)
@@ -28,11 +28,11 @@ void ProgramSettings::save(bool skip)
     if (skip)
         return;
     IniFile ini(toQtPath(m_iniFileName));
-    ini.writeInteger(sectionDragDrop, kIniImgDropResponse, m_imgDropResponse);
-    ini.writeBool(sectionEditor, kIniIncludePoweredBy, m_includePoweredBy);
-    ini.writeString(sectionEMail, kIniSmtpServer, m_smtpServer);
-    ini.writeString(sectionEMail, kIniFromName, m_fromName);
-    ini.writeString(sectionEMail, kIniFromEmail, m_fromEmail);
+    ini.writeInteger(sectionDragDrop, kIniImgDropResponse, imgDropResponse);
+    ini.writeBool(sectionEditor, kIniIncludePoweredBy, includePoweredBy);
+    ini.writeString(sectionEMail, kIniSmtpServer, smtpServer);
+    ini.writeString(sectionEMail, kIniFromName, fromName);
+    ini.writeString(sectionEMail, kIniFromEmail, fromEmail);
 }
 
 void createProgramSettings() { createProgramSettings(appIniFileName()); }

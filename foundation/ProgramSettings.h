@@ -39,11 +39,11 @@ public:
     // this process. (Defined beside the dialog, in ui/ConfigureDialog.cpp.)
     bool configure(int page);
 
-    uint8_t m_imgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
-    bool m_includePoweredBy = true;
-    std::string m_smtpServer;
-    std::string m_fromName;
-    std::string m_fromEmail;
+    uint8_t imgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
+    bool includePoweredBy = true;
+    std::string smtpServer;
+    std::string fromName;
+    std::string fromEmail;
 
 private:
     std::string m_iniFileName;

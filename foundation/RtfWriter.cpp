@@ -420,8 +420,8 @@ std::string htmlToRtf(const std::string &html)
     // The parser works on the document joined with CR LF line ends; the text
     // between its tags is read from the same joined text.
     HtmlTagParser parser;
-    parser.m_lines = rtl::splitLines(html);
-    const std::string joined = rtl::joinLines(parser.m_lines);
+    parser.lines = rtl::splitLines(html);
+    const std::string joined = rtl::joinLines(parser.lines);
     size_t done = 0;
     auto textUpTo = [&](size_t startPos, size_t length) {
         const size_t from = startPos - 1;

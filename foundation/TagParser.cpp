@@ -56,9 +56,9 @@ private:
 
 void HtmlTagParser::execute()
 {
-    if (m_lines.empty())
+    if (lines.empty())
         return;
-    WorkingText w(rtl::joinLines(m_lines));
+    WorkingText w(rtl::joinLines(lines));
     std::string &t = w.text;
 
     // cutByNext: the tag ran into the "<" of the next one and the token ends
@@ -189,7 +189,7 @@ void HtmlTagParser::execute()
     case ScanState::None:
         break;
     }
-    m_lines = rtl::splitLines(w.finish());
+    lines = rtl::splitLines(w.finish());
 }
 
 std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::string> &list)
@@ -378,7 +378,7 @@ void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType,
                 break;
             char quoteChar = ' ';
             const std::string inner = HtmlTagParser::unquote(value, quoteChar);
-            const std::string resolved = u.srcset ? resolveSrcset(m_baseUrl, inner) : resolveUrl(m_baseUrl, inner);
+            const std::string resolved = u.srcset ? resolveSrcset(baseUrl, inner) : resolveUrl(baseUrl, inner);
             if (rtl::sameText(resolved, inner))
                 break;
             item = std::string(u.attribute) + "=" + quotedURL(resolved, quoteChar);
@@ -393,15 +393,15 @@ std::string RelativeUrlFixer::fixRelativeUrLs(const std::string &baseURL, const 
     if (baseURL.empty())
         return html;
     RelativeUrlFixer handler;
-    handler.m_baseUrl = baseURL;
+    handler.baseUrl = baseURL;
     HtmlTagParser parser;
-    parser.m_originalUrl = baseURL;
+    parser.originalUrl = baseURL;
     parser.onTag = [&handler](HtmlTagParser &sender, const std::string &tagType,
                               std::vector<std::string> &params, std::string &rawTag, size_t startPos,
                               size_t length, ModifyType &modified) {
         handler.handleTag(sender, tagType, params, rawTag, startPos, length, modified);
     };
-    parser.m_lines = rtl::splitLines(html);
+    parser.lines = rtl::splitLines(html);
     parser.execute();
-    return rtl::joinLines(parser.m_lines);
+    return rtl::joinLines(parser.lines);
 }

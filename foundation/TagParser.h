@@ -46,8 +46,8 @@ public:
     static std::string unquote(const std::string &value, char &quoteChar);
     static std::string quote(const std::string &value, char quoteChar, bool force);
 
-    std::vector<std::string> m_lines;
-    std::string m_originalUrl;
+    std::vector<std::string> lines;
+    std::string originalUrl;
     TagHandler onTag;
     BodyTextHandler onBodyText;
     BodyTextHandler onComment;
@@ -66,5 +66,5 @@ public:
                    std::vector<std::string> &params, std::string &rawTag, size_t startPos,
                    size_t iLength, ModifyType &modified);
 
-    std::string m_baseUrl;
+    std::string baseUrl;
 };

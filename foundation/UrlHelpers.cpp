@@ -84,94 +84,94 @@ std::string removeDotDotSegments(const std::string &path)
 
 } // namespace
 
-UrlInfo::UrlInfo(const std::string &url) : m_url(url) { parse(); }
+UrlInfo::UrlInfo(const std::string &address) : url(address) { parse(); }
 
 void UrlInfo::clear()
 {
-    m_protocol.clear();
-    m_host.clear();
-    m_path.clear();
-    m_fileName.clear();
-    m_query.clear();
-    m_isSlashStyle = false;
-    m_url.clear();
-    m_anchor.clear();
+    protocol.clear();
+    host.clear();
+    path.clear();
+    fileName.clear();
+    query.clear();
+    isSlashStyle = false;
+    url.clear();
+    anchor.clear();
 }
 
-std::string UrlInfo::protocolPrefix() const { return m_protocol.empty() ? std::string() : m_protocol + "://"; }
+std::string UrlInfo::protocolPrefix() const { return protocol.empty() ? std::string() : protocol + "://"; }
 
-std::string UrlInfo::queryPart() const { return m_query.empty() ? std::string() : "?" + m_query; }
+std::string UrlInfo::queryPart() const { return query.empty() ? std::string() : "?" + query; }
 
 void UrlInfo::parse()
 {
-    const std::string url = m_url;
+    const std::string text = url;
     clear();
-    m_url = url;
-    if (url.empty())
+    url = text;
+    if (text.empty())
         return;
-    std::string s = url;
+    std::string s = text;
 
     if (const size_t q = s.find('?'); q != std::string::npos) {
-        m_query = s.substr(q + 1);
+        query = s.substr(q + 1);
         s.erase(q);
     }
 
     if (const size_t p = s.find("://"); p != std::string::npos)
-        m_protocol = s.substr(0, p);
-    if (m_protocol.empty() && startsWith(s, "//"))
-        m_protocol = "http";
+        protocol = s.substr(0, p);
+    if (protocol.empty() && startsWith(s, "//"))
+        protocol = "http";
 
-    if (!m_protocol.empty()) {
+    if (!protocol.empty()) {
         if (rtl::startsText(protocolPrefix(), s))
             s.erase(0, protocolPrefix().size());
         else if (startsWith(s, "//"))
             s.erase(0, 2);
     }
 
-    m_isSlashStyle = usesSlashes(s);
-    const char delimiter = m_isSlashStyle ? '/' : '\\';
+    isSlashStyle = usesSlashes(s);
+    const char delimiter = isSlashStyle ? '/' : '\\';
 
-    std::string &anchorSource = m_query.empty() ? s : m_query;
+    std::string &anchorSource = query.empty() ? s : query;
     if (const size_t h = anchorSource.find('#'); h != std::string::npos) {
-        m_anchor = anchorSource.substr(h + 1);
+        anchor = anchorSource.substr(h + 1);
         anchorSource.erase(h);
     }
 
-    if (m_isSlashStyle) {
+    if (isSlashStyle) {
         const size_t slash = s.find('/');
-        if (!m_protocol.empty()) {
-            m_host = s.substr(0, slash);
+        if (!protocol.empty()) {
+            host = s.substr(0, slash);
         } else if (slash != std::string::npos && slash >= 3) {
             // Without a scheme, "srv.lan/page.htm" and "localhost/x" name a
             // host, while "images/pic.gif" (a dot after the first "/") does not.
             const size_t dot = s.find('.');
             if (dot == std::string::npos || dot < slash)
-                m_host = s.substr(0, slash);
+                host = s.substr(0, slash);
         }
-        s.erase(0, m_host.size());
+        s.erase(0, host.size());
     }
 
     const char breaks[] = {delimiter, ':', '\0'};
     const size_t b = s.find_last_of(breaks);
-    m_fileName = b == std::string::npos ? s : s.substr(b + 1);
+    fileName = b == std::string::npos ? s : s.substr(b + 1);
 
-    if (m_fileName.find('.') != std::string::npos || !m_query.empty()) {
-        s.erase(s.size() - m_fileName.size());
+    if (fileName.find('.') != std::string::npos || !query.empty()) {
+        s.erase(s.size() - fileName.size());
     } else {
-        m_fileName.clear();
+        fileName.clear();
         if (s.empty() || s.back() != delimiter)
             s += delimiter;
     }
 
-    m_path = s;
-    if (!m_host.empty() && m_path.empty())
-        m_path = std::string(1, delimiter);
+    path = s;
+    if (!host.empty() && path.empty())
+        path = std::string(1, delimiter);
 }
 
 std::string resolveUrl(const std::string &baseURL, const std::string &reference)
 {
     const UrlInfo ref(reference);
-    if (!ref.m_protocol.empty() || startsWith(reference, "\\\\"))
+    if (!ref.protocol.empty() || startsWith(reference, "\\\\"))
         return reference;
     // Mail and script links, data URLs and same-document anchors have no
     // relation to the page they were dropped from.
@@ -186,18 +186,18 @@ std::string resolveUrl(const std::string &baseURL, const std::string &reference)
     std::string result;
     if (refText.empty() || refText[0] == '?') {
         // The page itself, or the page with another query.
-        result = base.protocolPrefix() + base.m_host + base.m_path + base.m_fileName
+        result = base.protocolPrefix() + base.host + base.path + base.fileName
                  + (refText.empty() ? base.queryPart() : refText);
     } else if (refText[0] == '/') {
-        if (!base.m_protocol.empty() && base.m_protocol != "file")
-            result = base.protocolPrefix() + base.m_host + refText;
+        if (!base.protocol.empty() && base.protocol != "file")
+            result = base.protocolPrefix() + base.host + refText;
         else
-            result = "file://" + base.m_path + stripLeadingSlash(refText);
+            result = "file://" + base.path + stripLeadingSlash(refText);
     } else {
         const size_t cut = refText.find_first_of("?#");
         const std::string merged =
-            stripTrailingSlash(fixSlashes(base.m_path)) + "/" + refText.substr(0, cut);
-        result = base.protocolPrefix() + base.m_host + removeDotDotSegments(merged)
+            stripTrailingSlash(fixSlashes(base.path)) + "/" + refText.substr(0, cut);
+        result = base.protocolPrefix() + base.host + removeDotDotSegments(merged)
                  + (cut == std::string::npos ? std::string() : refText.substr(cut));
     }
     return fixSlashes(result);

@@ -14,7 +14,7 @@ class UrlInfo
 {
 public:
     UrlInfo() = default;
-    explicit UrlInfo(const std::string &url);
+    explicit UrlInfo(const std::string &address);
 
     void clear();
     // Fills the parts from URL; never fails.
@@ -25,14 +25,14 @@ public:
     // "?" + Query, or empty without a query.
     std::string queryPart() const;
 
-    std::string m_protocol;   // scheme without "://"; "http" for "//host"
-    std::string m_host;       // host (and port) of a slash-style URL
-    std::string m_path;       // folder part, ending with its delimiter
-    std::string m_fileName;   // last segment when it has a "." or a query follows
-    std::string m_query;      // after the first "?", without the anchor
-    bool m_isSlashStyle = false;
-    std::string m_url;        // the text as given
-    std::string m_anchor;     // after the first "#"
+    std::string protocol;   // scheme without "://"; "http" for "//host"
+    std::string host;       // host (and port) of a slash-style URL
+    std::string path;       // folder part, ending with its delimiter
+    std::string fileName;   // last segment when it has a "." or a query follows
+    std::string query;      // after the first "?", without the anchor
+    bool isSlashStyle = false;
+    std::string url;        // the text as given
+    std::string anchor;     // after the first "#"
 };
 
 // The absolute form of `reference` relative to `baseURL`.

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkContent(text);
     for (bool fix : {false, true}) {
         RpcResponseParser parser;
-        parser.m_fixEmptyString = fix;
+        parser.fixEmptyString = fix;
         try {
             parser.parse(text);
         } catch (const std::exception &) {

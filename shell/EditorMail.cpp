@@ -18,7 +18,7 @@
 void postToEmail(EditorWindow &w)
 {
     // A value of blanks only names no server either.
-    if (!programSettings() || rtl::trim(programSettings()->m_smtpServer).empty() || rtl::trim(programSettings()->m_fromEmail).empty()) {
+    if (!programSettings() || rtl::trim(programSettings()->smtpServer).empty() || rtl::trim(programSettings()->fromEmail).empty()) {
         messageDlg(MsgKind::Information, "Please configure your SMTP Server and eMail address.");
         // The mail is not sent after the dialog: the user runs the command again.
         w.configureEmail();
@@ -43,7 +43,7 @@ void postToEmail(EditorWindow &w)
     w.fillAdPlaceholders(h, t);
 
     std::string reason;
-    const bool ok = sendMail(programSettings()->m_smtpServer, programSettings()->m_fromName, programSettings()->m_fromEmail, recipients,
+    const bool ok = sendMail(programSettings()->smtpServer, programSettings()->fromName, programSettings()->fromEmail, recipients,
                              t, std::string(), h, &reason);
     if (ok)
         messageDlg(MsgKind::Information, "Message Sent");

@@ -65,7 +65,7 @@ void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
 {
     BloggerPost r;
     const bool ok = family == ApiFamily::Blogger1 ? blogManager()->bloggerGetPost(id, r)
-                                                  : blogManager()->blogger2GetPost(blogManager()->m_blogId, id, r);
+                                                  : blogManager()->blogger2GetPost(blogManager()->blogId, id, r);
     if (ok)
         showFetchedPost(w, id, r.postid, r.title, {}, r.content);
 }
@@ -116,7 +116,7 @@ void refreshPosts(EditorWindow &w)
         const int count = rtl::strToIntDef(cp1252::fromUnicode(w.postCountEdit()->text()), 10);
         selectServerPublisher(w);
         PostTitles titles;
-        if (!blogManager()->getRecentPostTitles(blogManager()->m_blogId, count, titles, -1))
+        if (!blogManager()->getRecentPostTitles(blogManager()->blogId, count, titles, -1))
             return;
         for (const PostTitle &t : titles) {
             PostRef ref{t.postid, t.title.empty() ? std::string(kUnknownPostTitle) : t.title};
@@ -135,7 +135,7 @@ void getPost(EditorWindow &w)
     const std::string id = postRefOf(*item).postid;
     if (id.empty() || !selectServerPublisher(w))
         return;
-    const int f = BlogManager::postApi(blogManager()->m_supportedApi);
+    const int f = BlogManager::postApi(blogManager()->supportedApi);
     if (f == ApiFamily::None)
         return;
     // A server fault is not caught here: it reaches the process-wide handler,
@@ -192,8 +192,8 @@ void administerBlog(EditorWindow &w)
 {
     if (!blogManager() || !selectServerPublisher(w))
         return;
-    if (!blogManager()->m_blogAdminUrl.empty())
-        openInBrowser(blogManager()->m_blogAdminUrl);
+    if (!blogManager()->blogAdminUrl.empty())
+        openInBrowser(blogManager()->blogAdminUrl);
 }
 
 void bindServerCommands(EditorWindow &w)

@@ -66,7 +66,7 @@ const ModifyCommand kModifyCommands[] = {
 
 bool copyTableDialog(HtmlEditor &edit, const TableDialog &dialog, bool withCell)
 {
-    HtmlTableAttrs &t = edit.m_tableAttrs;
+    HtmlTableAttrs &t = edit.tableAttrs;
     // Clamped to the ranges of the component's fields, never wrapped.
     t.width = clampedNumber<uint16_t>(dialog.widthEdit);
     t.widthInPercent = dialog.percentCheckBox->isChecked();
@@ -79,7 +79,7 @@ bool copyTableDialog(HtmlEditor &edit, const TableDialog &dialog, bool withCell)
     t.cellPadding = clampedNumber<uint8_t>(dialog.cellPaddingEdit);
     if (!withCell)
         return false;
-    HtmlTableCellAttrs &c = edit.m_tableCellAttrs;
+    HtmlTableCellAttrs &c = edit.tableCellAttrs;
     c.align = dialog.cellAlignmentGroup->itemIndex();
     c.vAlign = dialog.cellVerticalAlignmentGroup->itemIndex();
     c.noWrap = dialog.cellNoWrapCheckBox->isChecked();
@@ -105,7 +105,7 @@ bool fillTableDialog(HtmlEditor &edit, TableDialog &dialog)
     std::string caption;
     if (!edit.getTableInfo(rows, columns, caption))
         return false;
-    const HtmlTableAttrs &t = edit.m_tableAttrs;
+    const HtmlTableAttrs &t = edit.tableAttrs;
     dialog.columnsEdit->setText(numberText(columns));
     dialog.rowsEdit->setText(numberText(rows));
     dialog.captionEdit->setText(cp1252::toUnicode(caption));
@@ -122,7 +122,7 @@ bool fillTableDialog(HtmlEditor &edit, TableDialog &dialog)
     const bool inCell = edit.isInTableCell();
     dialog.enableCellGroup(inCell);
     if (inCell && edit.getCellAttrs()) {
-        const HtmlTableCellAttrs &c = edit.m_tableCellAttrs;
+        const HtmlTableCellAttrs &c = edit.tableCellAttrs;
         dialog.cellAlignmentGroup->setItemIndex(c.align);
         dialog.cellVerticalAlignmentGroup->setItemIndex(c.vAlign);
         dialog.cellNoWrapCheckBox->setChecked(c.noWrap);

@@ -540,7 +540,7 @@ void EditorWindow::connectEditingComponent()
     connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { editorCreated(); }); });
     connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this,
             [this] { guarded([this] { editorNewDocument(); }); });
-    m_htmlEditor->m_timeout = 5;
+    m_htmlEditor->timeout = 5;
 
     // The window's keys go to the window even while the document has the
     // focus; the engine would take many of them as line-editing keys.
@@ -715,12 +715,12 @@ void EditorWindow::serverBoxChanged()
     const int publisher = selectedPublisher();
     bool title = false, categories = false, admin = false, refresh = false;
     if (blogManager() && blogManager()->selectPublisher(publisher)) {
-        const ApiCode c = blogManager()->m_supportedApi;
+        const ApiCode c = blogManager()->supportedApi;
         const int post = BlogManager::newPostApi(c);
         const int category = BlogManager::categoryApi(c);
         title = post > 0;
         categories = (post == 2 || post == 3) && (category == 2 || category == 3);
-        admin = !blogManager()->m_blogAdminUrl.empty();
+        admin = !blogManager()->blogAdminUrl.empty();
         refresh = BlogManager::recentPostsApi(c) > 0;
     }
     m_titleEdit->setEnabled(title);

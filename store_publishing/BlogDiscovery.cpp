@@ -176,7 +176,7 @@ DiscoveryResult generatorRule(const std::string &page, const std::string &addres
         // A self-hosted blog: its endpoint is usually beside the home page.
         const UrlInfo info(address);
         r.code = SupportedApi::WordPress;
-        r.endPoint = info.m_host + info.m_path;
+        r.endPoint = info.host + info.path;
         r.endPoint = r.endPoint.empty() ? std::string(wordPressTemplateEndPoint)
                                         : stripTrailingSlash(r.endPoint) + "/xmlrpc.php";
         r.port = endPointPort(info.protocolPrefix() + r.endPoint);
@@ -246,13 +246,13 @@ DiscoveryResult readRsd(const std::string &rsd)
 int endPointPort(const std::string &endPoint)
 {
     const UrlInfo info(endPoint.find("://") == std::string::npos ? "http://" + endPoint : endPoint);
-    if (const size_t colon = info.m_host.rfind(':'); colon != std::string::npos) {
-        const std::string digits = info.m_host.substr(colon + 1);
+    if (const size_t colon = info.host.rfind(':'); colon != std::string::npos) {
+        const std::string digits = info.host.substr(colon + 1);
         const bool numeric = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
         if (numeric)
             return rtl::strToIntDef(digits, 0);
     }
-    return rtl::sameText(info.m_protocol, "https") ? 443 : 80;
+    return rtl::sameText(info.protocol, "https") ? 443 : 80;
 }
 
 std::string hostWithoutPort(const std::string &host)

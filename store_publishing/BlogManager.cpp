@@ -173,10 +173,10 @@ const BlogDialogs &blogDialogs()
     return g_dialogs;
 }
 
-BlogManager *createBlogManager(PublisherStore *publishersTable)
+BlogManager *createBlogManager(PublisherStore *store)
 {
     freeBlogManager();
-    g_blogManager = new BlogManager(publishersTable);
+    g_blogManager = new BlogManager(store);
     return g_blogManager;
 }
 
@@ -192,7 +192,7 @@ bool blogExceptionHandler(std::exception_ptr e)
         std::rethrow_exception(e);
     } catch (const ServerFaultError &x) {
         QApplication::beep();
-        messageDlg(MsgKind::Information, "Blog Server returned error #" + rtl::intToStr(x.m_faultCode) + " :"
+        messageDlg(MsgKind::Information, "Blog Server returned error #" + rtl::intToStr(x.faultCode) + " :"
                                              + rtl::CRLF + rtl::CRLF + x.what());
         return true;
     } catch (const BlogError &x) {
@@ -206,12 +206,12 @@ bool blogExceptionHandler(std::exception_ptr e)
 
 // --- The manager ---------------------------------------------------------------
 
-BlogManager::BlogManager(PublisherStore *publishersTable)
+BlogManager::BlogManager(PublisherStore *store)
 {
-    m_appKey = kAppKey;
+    appKey = kAppKey;
     clearPublisher();
     loadProxySettings();
-    m_publishersTable = publishersTable;
+    publishersTable = store;
 }
 
 BlogManager::~BlogManager() = default;
@@ -220,12 +220,12 @@ void BlogManager::loadProxySettings()
 {
     // A missing file or section reads as the defaults: no proxy.
     const IniFile ini(toQtPath(appPath() + proxyIniFileName));
-    m_proxyEnabled = ini.readBool(proxySection, "ProxyEnabled", false);
+    proxyEnabled = ini.readBool(proxySection, "ProxyEnabled", false);
     setProxyServer(ini.readString(proxySection, "ProxyServer", ""));
-    m_proxyPort = ini.readInteger(proxySection, "ProxyPort", 0);
-    m_proxyUserName = ini.readString(proxySection, "ProxyUserName", "");
-    m_proxyPassword = ini.readString(proxySection, "ProxyPassword", "");
-    m_proxyBasicAuth = ini.readBool(proxySection, "ProxyBasicAuth", false);
+    proxyPort = ini.readInteger(proxySection, "ProxyPort", 0);
+    proxyUserName = ini.readString(proxySection, "ProxyUserName", "");
+    proxyPassword = ini.readString(proxySection, "ProxyPassword", "");
+    proxyBasicAuth = ini.readBool(proxySection, "ProxyBasicAuth", false);
 }
 
 void BlogManager::setUserName(std::string_view value) { m_userName = rtl::trim(value); }
@@ -239,44 +239,44 @@ bool BlogManager::selectPublisher(int32_t id)
     if (id == -1)
         return isConfigured();
     std::optional<PublisherRecord> row;
-    if (m_publishersTable)
-        row = m_publishersTable->findPublisher(id);
+    if (publishersTable)
+        row = publishersTable->findPublisher(id);
     clearPublisher();
     if (!row)
         return false;
-    m_publisherType = row->publisherType;
-    m_displayName = row->displayName;
+    publisherType = row->publisherType;
+    displayName = row->displayName;
     setBlogHost(row->host);
-    m_blogPort = row->port;
+    blogPort = row->port;
     setBlogEndPoint(row->endPoint);
     setUserName(row->uName);
     setPassword(decodePassword(row->pwd));
-    m_blogId = row->blogId;
-    m_url = row->url;
-    m_blogAdminUrl = row->blogAdminUrl;
-    m_supportedApi = row->supportedApi;
-    m_uniqueId = row->uniqueId;
+    blogId = row->blogId;
+    url = row->url;
+    blogAdminUrl = row->blogAdminUrl;
+    supportedApi = row->supportedApi;
+    uniqueId = row->uniqueId;
     return true;
 }
 
 void BlogManager::clearPublisher()
 {
-    m_blogPort = 80;
+    blogPort = 80;
     m_userName.clear();
     m_blogHost.clear();
     m_password.clear();
     m_blogEndPoint.clear();
-    m_supportedApi = 0;
-    m_url.clear();
-    m_publisherType = -1;
-    m_displayName.clear();
-    m_blogId.clear();
-    m_blogAdminUrl.clear();
+    supportedApi = 0;
+    url.clear();
+    publisherType = -1;
+    displayName.clear();
+    blogId.clear();
+    blogAdminUrl.clear();
 }
 
 bool BlogManager::isConfigured() const
 {
-    return !m_blogHost.empty() && !m_blogEndPoint.empty() && m_blogPort != 0;
+    return !m_blogHost.empty() && !m_blogEndPoint.empty() && blogPort != 0;
 }
 
 std::unique_ptr<RpcCaller> BlogManager::createCaller() const
@@ -284,18 +284,18 @@ std::unique_ptr<RpcCaller> BlogManager::createCaller() const
     if (!isConfigured())
         throw CallerError(callerNotConfiguredMessage);
     auto caller = std::make_unique<RpcCaller>();
-    caller->m_userAgent = blogUserAgent;
-    caller->m_host = m_blogHost;
-    caller->m_port = m_blogPort;
-    caller->m_endPoint = m_blogEndPoint;
+    caller->userAgent = blogUserAgent;
+    caller->host = m_blogHost;
+    caller->port = blogPort;
+    caller->endPoint = m_blogEndPoint;
     // A blog on port 443 only speaks TLS; the system's CA store verifies it.
-    caller->m_useSsl = m_blogPort == 443;
-    if (m_proxyEnabled) {
-        caller->m_proxyHost = m_proxyServer;
-        caller->m_proxyPort = m_proxyPort;
-        caller->m_proxyUser = m_proxyUserName;
-        caller->m_proxyPassword = m_proxyPassword;
-        caller->m_proxyBasicAuth = m_proxyBasicAuth;
+    caller->useSsl = blogPort == 443;
+    if (proxyEnabled) {
+        caller->proxyHost = m_proxyServer;
+        caller->proxyPort = proxyPort;
+        caller->proxyUser = proxyUserName;
+        caller->proxyPassword = proxyPassword;
+        caller->proxyBasicAuth = proxyBasicAuth;
     }
     return caller;
 }
@@ -309,7 +309,7 @@ RpcFunctionPtr BlogManager::newFunction(std::string methodName) const
 
 void BlogManager::addAppKey(const RpcFunctionPtr &call) const
 {
-    call->addString(m_appKey);
+    call->addString(appKey);
 }
 
 void BlogManager::addCredentials(const RpcFunctionPtr &call) const
@@ -320,8 +320,8 @@ void BlogManager::addCredentials(const RpcFunctionPtr &call) const
 
 void BlogManager::storeLastMessages(const RpcCaller &caller)
 {
-    m_lastResponseXml = caller.m_lastResponse;
-    m_lastRequestXml = caller.m_lastRequest;
+    lastResponseXml = caller.lastResponse;
+    lastRequestXml = caller.lastRequest;
 }
 
 void BlogManager::checkFault(const RpcResultPtr &result)
@@ -395,6 +395,6 @@ void BlogManager::splitUrl(const std::string &address, std::string &host, std::s
     // Without a scheme the parse cannot tell "localhost:8089/blog/x.php" or
     // "10.0.0.5/x.php" from a relative path; with one, any host is a host.
     const UrlInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
-    host = info.m_host;
-    path = stripTrailingSlash(info.m_path + info.m_fileName);
+    host = info.host;
+    path = stripTrailingSlash(info.path + info.fileName);
 }

@@ -72,7 +72,7 @@ public:
     BlogManager &operator=(const BlogManager &) = delete;
 
     // --- Publisher state ---
-    int32_t m_blogPort = 80;
+    int32_t blogPort = 80;
     const std::string &userName() const { return m_userName; }
     void setUserName(std::string_view value);
     const std::string &blogHost() const { return m_blogHost; }
@@ -81,28 +81,28 @@ public:
     void setPassword(std::string_view value);
     const std::string &blogEndPoint() const { return m_blogEndPoint; }
     void setBlogEndPoint(std::string_view value);
-    std::string m_appKey;
-    PublisherStore *m_publishersTable = nullptr;
-    ApiCode m_supportedApi = 0;
-    std::string m_url;
-    int32_t m_publisherType = -1;
-    std::string m_displayName;
-    std::string m_blogId;
-    int32_t m_uniqueId = 0;
-    std::string m_blogAdminUrl;
+    std::string appKey;
+    PublisherStore *publishersTable = nullptr;
+    ApiCode supportedApi = 0;
+    std::string url;
+    int32_t publisherType = -1;
+    std::string displayName;
+    std::string blogId;
+    int32_t uniqueId = 0;
+    std::string blogAdminUrl;
 
     // --- Proxy settings ---
-    bool m_proxyEnabled = false;
+    bool proxyEnabled = false;
     const std::string &proxyServer() const { return m_proxyServer; }
     void setProxyServer(std::string_view value);
-    bool m_proxyBasicAuth = false;
-    int32_t m_proxyPort = 0;
-    std::string m_proxyUserName;  // kept as typed, blanks included
-    std::string m_proxyPassword;  // kept as typed, blanks included
+    bool proxyBasicAuth = false;
+    int32_t proxyPort = 0;
+    std::string proxyUserName;  // kept as typed, blanks included
+    std::string proxyPassword;  // kept as typed, blanks included
 
     // The texts of the latest call, for diagnosis.
-    std::string m_lastResponseXml;
-    std::string m_lastRequestXml;
+    std::string lastResponseXml;
+    std::string lastRequestXml;
 
     // -1 keeps the loaded publisher and answers isConfigured. Any other id
     // clears the publisher first, then loads that row; false when no row has it.

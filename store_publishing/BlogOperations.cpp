@@ -82,16 +82,16 @@ bool BlogManager::publishContent(const std::string &title, const std::string &bo
             return false;
         std::string newPostId;
         bool ok = false;
-        switch (newPostApi(m_supportedApi)) {
+        switch (newPostApi(supportedApi)) {
         case ApiFamily::Blogger1:
-            ok = bloggerNewPost(m_blogId, bloggerPost(title, body), newPostId, true);
+            ok = bloggerNewPost(blogId, bloggerPost(title, body), newPostId, true);
             break;
         case ApiFamily::MetaWeblog:
         case ApiFamily::MovableType:
-            ok = metaWeblogNewPostEx(m_blogId, title, body, categories, newPostId, true, keywords);
+            ok = metaWeblogNewPostEx(blogId, title, body, categories, newPostId, true, keywords);
             break;
         case ApiFamily::Blogger2:
-            ok = blogger2NewPost(m_blogId, bloggerPost(title, body), newPostId, true);
+            ok = blogger2NewPost(blogId, bloggerPost(title, body), newPostId, true);
             break;
         default:
             break;
@@ -117,7 +117,7 @@ bool BlogManager::updateContent(const std::string &postId, const std::string &ti
         if (!preparePublisher(id))
             return false;
         bool ok = false;
-        switch (editPostApi(m_supportedApi)) {
+        switch (editPostApi(supportedApi)) {
         case ApiFamily::Blogger1:
             ok = bloggerEditPost(postId, bloggerPost(title, body), true);
             break;
@@ -126,7 +126,7 @@ bool BlogManager::updateContent(const std::string &postId, const std::string &ti
             ok = metaWeblogEditPostEx(postId, title, body, categories, true, keywords);
             break;
         case ApiFamily::Blogger2:
-            ok = blogger2EditPost(m_blogId, postId, bloggerPost(title, body), true);
+            ok = blogger2EditPost(blogId, postId, bloggerPost(title, body), true);
             break;
         default:
             break;
@@ -163,10 +163,10 @@ bool BlogManager::getCategoryNames(CategoryList *list, int32_t id)
     try {
         if (!preparePublisher(id))
             return false;
-        switch (categoryApi(m_supportedApi)) {
+        switch (categoryApi(supportedApi)) {
         case ApiFamily::MetaWeblog: {
             MetaWeblogCategories items;
-            if (!metaWeblogGetCategories(m_blogId, items)) {
+            if (!metaWeblogGetCategories(blogId, items)) {
                 showError(kNoCategories);
                 return false;
             }
@@ -176,7 +176,7 @@ bool BlogManager::getCategoryNames(CategoryList *list, int32_t id)
         }
         case ApiFamily::MovableType: {
             MtCategories items;
-            if (mtGetCategoryList(m_blogId, items)) {
+            if (mtGetCategoryList(blogId, items)) {
                 for (const MtCategory &item : items) {
                     const int32_t categoryId = rtl::strToIntDef(item.categoryId, -1);
                     if (categoryId >= 0)
@@ -197,27 +197,27 @@ bool BlogManager::getCategoryNames(CategoryList *list, int32_t id)
     }
 }
 
-bool BlogManager::getRecentPostTitles(const std::string &blogId, int32_t count,
+bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
                                           PostTitles &titles, int32_t id)
 {
     bool ok = false;
     try {
         if (!preparePublisher(id))
             return false;
-        switch (recentPostsApi(m_supportedApi)) {
+        switch (recentPostsApi(supportedApi)) {
         case ApiFamily::Blogger1:
         case ApiFamily::Blogger2: {
             BloggerPosts posts;
-            ok = bloggerGetRecentPosts(blogId, count, posts);
+            ok = bloggerGetRecentPosts(blog, count, posts);
             if (!ok)
                 break;
             titles = titlesOf(posts);
-            if (recentPostsApi(m_supportedApi) != ApiFamily::Blogger2)
+            if (recentPostsApi(supportedApi) != ApiFamily::Blogger2)
                 break;
             // Blogger 2 titles are not in the content: fetch each post.
             for (PostTitle &t : titles) {
                 BloggerPost post;
-                if (!blogger2GetPost(m_blogId, t.postid, post)) {
+                if (!blogger2GetPost(blogId, t.postid, post)) {
                     ok = false;
                     break;
                 }
@@ -228,20 +228,20 @@ bool BlogManager::getRecentPostTitles(const std::string &blogId, int32_t count,
         case ApiFamily::MetaWeblog: {
             MetaWeblogPosts posts;
             // Only the titles are shown: the categories are not asked for.
-            ok = metaWeblogGetRecentPosts(blogId, count, posts, false);
+            ok = metaWeblogGetRecentPosts(blog, count, posts, false);
             if (!ok)
                 break;
             titles = titlesOf(posts);
             break;
         }
         case ApiFamily::MovableType:
-            ok = mtGetRecentPostTitles(m_blogId, count, titles);
+            ok = mtGetRecentPostTitles(blogId, count, titles);
             break;
         default:
             break;
         }
         if (!ok)
-            showError(recentPostsApi(m_supportedApi) > 0 ? kNoRecentPosts : "Recent posts not supported by your current API.");
+            showError(recentPostsApi(supportedApi) > 0 ? kNoRecentPosts : "Recent posts not supported by your current API.");
     } catch (...) {
         showCurrentException();
     }
@@ -259,8 +259,8 @@ void BlogManager::fillPublisherCombo(QComboBox *combo)
         // box's listeners hear.
         const QSignalBlocker blocker(combo);
         combo->clear();
-        if (m_publishersTable) {
-            for (const PublisherRecord &row : m_publishersTable->listPublishers())
+        if (publishersTable) {
+            for (const PublisherRecord &row : publishersTable->listPublishers())
                 combo->addItem(cp1252::toUnicode(row.displayName), row.uniqueId);
         }
         combo->setCurrentIndex(-1);
@@ -273,21 +273,21 @@ void BlogManager::fillPublisherCombo(QComboBox *combo)
 
 bool BlogManager::configurePublishers()
 {
-    if (m_publishersTable)
-        m_publishersTable->refresh();
+    if (publishersTable)
+        publishersTable->refresh();
     const BlogDialogs &dialogs = blogDialogs();
-    return dialogs.showPublishers ? dialogs.showPublishers(m_publishersTable) : false;
+    return dialogs.showPublishers ? dialogs.showPublishers(publishersTable) : false;
 }
 
 void BlogManager::configureProxy()
 {
     ProxyDialogValues values;
-    values.enableProxy = m_proxyEnabled;
+    values.enableProxy = proxyEnabled;
     values.server = proxyServer();
-    values.port = rtl::intToStr(m_proxyPort);
-    values.userName = m_proxyUserName;
-    values.password = m_proxyPassword;
-    values.basicAuthentication = m_proxyBasicAuth;
+    values.port = rtl::intToStr(proxyPort);
+    values.userName = proxyUserName;
+    values.password = proxyPassword;
+    values.basicAuthentication = proxyBasicAuth;
     const BlogDialogs &dialogs = blogDialogs();
     if (!dialogs.editProxy || !dialogs.editProxy(values))
         return;
@@ -296,23 +296,23 @@ void BlogManager::configureProxy()
 
 void BlogManager::storeProxySettings(const ProxyDialogValues &values)
 {
-    m_proxyEnabled = values.enableProxy;
+    proxyEnabled = values.enableProxy;
     setProxyServer(values.server);
-    m_proxyPort = rtl::strToIntDef(values.port, 0);
-    m_proxyUserName = values.userName;
-    m_proxyPassword = values.password;
-    m_proxyBasicAuth = values.basicAuthentication;
+    proxyPort = rtl::strToIntDef(values.port, 0);
+    proxyUserName = values.userName;
+    proxyPassword = values.password;
+    proxyBasicAuth = values.basicAuthentication;
     // The new values hold in this process whether or not the file can be
     // written; a failed write is the user's to know, not a crash report.
     try {
         // The file holds the proxy password in clear.
         IniFile ini(toQtPath(appPath() + proxyIniFileName), IniFile::Access::OwnerOnly);
-        ini.writeBool(proxySection, "ProxyEnabled", m_proxyEnabled);
+        ini.writeBool(proxySection, "ProxyEnabled", proxyEnabled);
         ini.writeString(proxySection, "ProxyServer", proxyServer());
-        ini.writeInteger(proxySection, "ProxyPort", m_proxyPort);
-        ini.writeString(proxySection, "ProxyUserName", profileValue(m_proxyUserName));
-        ini.writeString(proxySection, "ProxyPassword", profileValue(m_proxyPassword));
-        ini.writeBool(proxySection, "ProxyBasicAuth", m_proxyBasicAuth);
+        ini.writeInteger(proxySection, "ProxyPort", proxyPort);
+        ini.writeString(proxySection, "ProxyUserName", profileValue(proxyUserName));
+        ini.writeString(proxySection, "ProxyPassword", profileValue(proxyPassword));
+        ini.writeBool(proxySection, "ProxyBasicAuth", proxyBasicAuth);
     } catch (const IniWriteError &e) {
         showError(e.what());
     }

@@ -32,9 +32,9 @@ public:
 class ServerFaultError : public BlogError
 {
 public:
-    ServerFaultError(const std::string &faultString, int32_t faultCode)
-        : BlogError(faultString), m_faultCode(faultCode) {}
-    int32_t m_faultCode;
+    ServerFaultError(const std::string &faultString, int32_t code)
+        : BlogError(faultString), faultCode(code) {}
+    int32_t faultCode;
 };
 
 inline constexpr const char *callerNotConfiguredMessage =

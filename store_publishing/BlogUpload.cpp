@@ -47,9 +47,9 @@ void BlogManager::uploadFile(const std::string &localFileName, std::string &addr
     // The name without its folder (after the last "/", "\" or drive colon).
     const size_t cut = localFileName.find_last_of("/\\:");
     const std::string remoteName = cut == std::string::npos ? localFileName : localFileName.substr(cut + 1);
-    std::string url;
-    if (dialogs.uploadFile(this, fileToSend, retouched ? &remoteName : nullptr, url))
-        address = url;
+    std::string uploadedAddress;
+    if (dialogs.uploadFile(this, fileToSend, retouched ? &remoteName : nullptr, uploadedAddress))
+        address = uploadedAddress;
 }
 
 void BlogManager::uploadFiles(std::vector<std::string> &fileNames)

@@ -47,14 +47,14 @@ void readBlogger2Post(const RpcStruct &s, BloggerPost &post)
     post.content = body;
 }
 
-RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &blogId,
+RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &blog,
                               const BloggerPost &post)
 {
     const std::string title = blogwire::wireTitle(post.title);
     auto s = std::make_shared<RpcStruct>();
     if (postId)
         s->addString("postID", *postId);
-    s->addString("blogID", blogId);
+    s->addString("blogID", blog);
     s->addString("body", blogwire::wireBody(post.content));
     s->addString("title", title);
     auto options = std::make_shared<RpcStruct>();
@@ -101,12 +101,12 @@ bool BlogManager::bloggerGetUsersBlogs(UserBlogs &blogs)
     });
 }
 
-bool BlogManager::bloggerGetRecentPosts(const std::string &blogId, int32_t count,
+bool BlogManager::bloggerGetRecentPosts(const std::string &blog, int32_t count,
                                              BloggerPosts &posts)
 {
     posts.clear();
     auto caller = createCaller();
-    auto call = bloggerFunction("blogger.getRecentPosts", &blogId);
+    auto call = bloggerFunction("blogger.getRecentPosts", &blog);
     call->addInteger(count);
     return blogwire::readList(*execute(*caller, call), posts, readBloggerPost);
 }
@@ -122,12 +122,12 @@ bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
     return true;
 }
 
-bool BlogManager::bloggerNewPost(const std::string &blogId, const BloggerPost &post,
+bool BlogManager::bloggerNewPost(const std::string &blog, const BloggerPost &post,
                                       std::string &newPostId, bool publish)
 {
     newPostId.clear();
     auto caller = createCaller();
-    auto call = bloggerFunction("blogger.newPost", &blogId);
+    auto call = bloggerFunction("blogger.newPost", &blog);
     call->addString(bloggerContent(post));
     call->addBoolean(publish);
     return blogwire::readNewPostId(*execute(*caller, call), newPostId);
@@ -190,7 +190,7 @@ RpcStructPtr BlogManager::blogger2Authentication() const
     auto s = std::make_shared<RpcStruct>();
     s->addString("username", m_userName);
     s->addString("password", m_password);
-    s->addString("appkey", m_appKey);
+    s->addString("appkey", appKey);
     return s;
 }
 
@@ -210,22 +210,22 @@ bool BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruc
     return resultAsBoolean(result);
 }
 
-bool BlogManager::blogger2NewPost(const std::string &blogId, const BloggerPost &post,
+bool BlogManager::blogger2NewPost(const std::string &blog, const BloggerPost &post,
                                        std::string &newPostId, bool publish)
 {
     newPostId.clear();
-    return blogger2Send("blogger2.newPost", blogger2PostStruct(nullptr, blogId, post), publish,
+    return blogger2Send("blogger2.newPost", blogger2PostStruct(nullptr, blog, post), publish,
                         &newPostId);
 }
 
-bool BlogManager::blogger2EditPost(const std::string &blogId, const std::string &postId,
+bool BlogManager::blogger2EditPost(const std::string &blog, const std::string &postId,
                                         const BloggerPost &post, bool publish)
 {
-    return blogger2Send("blogger2.editPost", blogger2PostStruct(&postId, blogId, post), publish,
+    return blogger2Send("blogger2.editPost", blogger2PostStruct(&postId, blog, post), publish,
                         nullptr);
 }
 
-bool BlogManager::blogger2GetPost(const std::string &blogId, const std::string &postId,
+bool BlogManager::blogger2GetPost(const std::string &blog, const std::string &postId,
                                        BloggerPost &post)
 {
     auto caller = createCaller();
@@ -233,7 +233,7 @@ bool BlogManager::blogger2GetPost(const std::string &blogId, const std::string &
     call->addStruct(blogger2Authentication());
     auto which = std::make_shared<RpcStruct>();
     which->addString("postID", postId);
-    which->addString("blogID", blogId);
+    which->addString("blogID", blog);
     call->addStruct(which);
     const RpcResultPtr result = execute(*caller, call);
     if (!result->isStruct())

@@ -200,7 +200,7 @@ std::string dateTimeToStr(const QDateTime &value)
 std::string wrapPostHtml(const std::string &body)
 {
     std::string html = std::string("<HTML><HEAD></HEAD><BODY>") + crlf + body + crlf;
-    if (!programSettings() || programSettings()->m_includePoweredBy)
+    if (!programSettings() || programSettings()->includePoweredBy)
         html += std::string("<DIV>&nbsp;</DIV>") + poweredByLine + crlf;
     return html + "</BODY></HTML>";
 }

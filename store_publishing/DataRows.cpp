@@ -177,7 +177,7 @@ DataRow doNewRecord(const std::string &table, int64_t uniqueId)
         row.set(dbField::CreationDate, now);
         row.set(dbField::ModifiedDate, now);
         row.set(dbField::ItemType, int64_t{-1});
-        row.set(dbField::ShowIMGAsAnchor, int64_t{programSettings() && programSettings()->m_imgDropResponse == 1 ? 1 : 0});
+        row.set(dbField::ShowIMGAsAnchor, int64_t{programSettings() && programSettings()->imgDropResponse == 1 ? 1 : 0});
         row.set(dbField::AutoGeneratePreview, int64_t{1});
     } else if (rtl::sameText(table, dbTable::Publishers)) {
         row.set(dbField::DisplayName, std::string("New Publisher"));

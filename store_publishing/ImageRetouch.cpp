@@ -150,12 +150,12 @@ MultiImage::~MultiImage()
 void MultiImage::clear()
 {
     ImagePageList::clear();
-    m_undoPicture = {};
+    undoPicture = {};
     m_view->setPicture({});
     setModified(false);
-    m_fileName.clear();
-    m_currentPage = 0;
-    m_isMultiPage = false;
+    fileName.clear();
+    currentPage = 0;
+    isMultiPage = false;
 }
 
 void MultiImage::setView(PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
@@ -165,9 +165,9 @@ void MultiImage::loadFromFile(const std::string &path)
     beginBusy();
     try {
         clear();
-        m_isMultiPage = rtl::pos("TIF", upperExtOf(path)) > 0;
+        isMultiPage = rtl::pos("TIF", upperExtOf(path)) > 0;
         const QString qpath = toQtPath(path);
-        if (!m_isMultiPage) {
+        if (!isMultiPage) {
             m_view->loadImage(qpath, 1);
         } else {
             const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(qpath);
@@ -184,20 +184,20 @@ void MultiImage::loadFromFile(const std::string &path)
         throw;
     }
     endBusy();
-    m_fileName = path;
+    fileName = path;
     setModified(false);
 }
 
 void MultiImage::gotoPage(int n)
 {
-    if (!m_isMultiPage || !confirmSavePage() || count() == 0)
+    if (!isMultiPage || !confirmSavePage() || count() == 0)
         return;
     // 0 shows the last page and count + 1 the first; any other number out
     // of range wraps the same way instead of reading past the list.
     const int pages = count();
     n = ((n - 1) % pages + pages) % pages + 1;
-    m_currentPage = n;
-    m_undoPicture = {};
+    currentPage = n;
+    undoPicture = {};
     const ImagePage *page = getPage(n - 1);
     m_view->setPicture(page->picture);
     if (page->annotations.empty() && m_view->annotations().empty()) {
@@ -213,38 +213,38 @@ void MultiImage::gotoPage(int n)
 
 bool MultiImage::confirmSavePage()
 {
-    if (!m_pageChanged)
+    if (!pageChanged)
         return true;
     MsgResult answer = MsgResult::Yes;
     if (m_view != m_ownView.get())
         answer = messageDlg(MsgKind::Confirmation, "Page has been modified. Save it?", MbYes | MbNo | MbCancel);
     if (answer == MsgResult::Cancel || answer == MsgResult::None)
         return false;
-    if (answer == MsgResult::Yes && m_currentPage >= 1 && m_currentPage <= count()) {
-        ImagePage *page = getPage(m_currentPage - 1);
+    if (answer == MsgResult::Yes && currentPage >= 1 && currentPage <= count()) {
+        ImagePage *page = getPage(currentPage - 1);
         page->picture = m_view->picture();
         page->annotations = m_view->annotations();
     }
-    m_pageChanged = false;
+    pageChanged = false;
     return true;
 }
 
 void MultiImage::setModified(bool modified)
 {
     if (modified)
-        m_undoPicture = m_view->picture();
+        undoPicture = m_view->picture();
     else
-        m_undoPicture = {};
-    m_pageChanged = modified;
-    m_documentChanged = modified;
+        undoPicture = {};
+    pageChanged = modified;
+    documentChanged = modified;
 }
 
 void MultiImage::undo()
 {
-    if (m_undoPicture.empty())
+    if (undoPicture.empty())
         return;
-    m_view->setPicture(std::move(m_undoPicture));
-    m_undoPicture = {};
+    m_view->setPicture(std::move(undoPicture));
+    undoPicture = {};
 }
 
 void MultiImage::resize()
@@ -291,15 +291,15 @@ void MultiImage::applyResize(const ResizeEntries &entries)
     };
     transform.width = number(entries.width);
     transform.height = number(entries.height);
-    transform.onProgress = m_onProgress;
+    transform.onProgress = onProgress;
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.
     Image result = transform.apply(m_view->picture());
     // The undo copy takes the current picture: moved, not copied, since the
     // view gets the result at once.
-    m_undoPicture = m_view->takePicture();
-    m_pageChanged = true;
-    m_documentChanged = true;
+    undoPicture = m_view->takePicture();
+    pageChanged = true;
+    documentChanged = true;
     m_view->setPicture(std::move(result));
 }
 
@@ -317,7 +317,7 @@ bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPr
         }
         if (!mayOverwrite())
             return false;
-        m_view->saveImage(toQtPath(path), m_tiffSettings);
+        m_view->saveImage(toQtPath(path), tiffSettings);
     } else {
         if (rtl::pos("TIF", upperExtOf(path)) == 0) {
             messageDlg(MsgKind::Error, "Multi part images must be saved as TIF files.", MbOk);
@@ -325,20 +325,20 @@ bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPr
         }
         if (!mayOverwrite())
             return false;
-        if (m_pageChanged && m_currentPage >= 1 && m_currentPage <= count()) {
-            ImagePage *page = getPage(m_currentPage - 1);
+        if (pageChanged && currentPage >= 1 && currentPage <= count()) {
+            ImagePage *page = getPage(currentPage - 1);
             page->picture = m_view->picture();
             page->annotations = m_view->annotations();
-            m_pageChanged = false;
+            pageChanged = false;
         }
         std::vector<const Image *> pictures;
         for (int i = 0; i < count(); ++i)
             pictures.push_back(&getPage(i)->picture);
-        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, m_tiffSettings));
+        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, tiffSettings));
     }
     if (!currentOnly) {
-        m_pageChanged = false;
-        m_documentChanged = false;
+        pageChanged = false;
+        documentChanged = false;
     }
     return true;
 }
@@ -351,13 +351,13 @@ void MultiImage::refreshView()
 
 void MultiImage::beginBusy()
 {
-    ++m_busyCount;
+    ++busyCount;
     beginWait();
 }
 
 void MultiImage::endBusy()
 {
-    --m_busyCount;
+    --busyCount;
     endWait();
 }
 
@@ -392,7 +392,7 @@ bool showImageRetouch(std::string &path)
 
 bool saveRetouchedCopy(MultiImage &document, bool accepted, std::string &path)
 {
-    if (!accepted || !document.m_documentChanged)
+    if (!accepted || !document.documentChanged)
         return false;
     const std::string tempName = uploadTempFileName(path);
     if (!document.saveToFile(tempName, false, false))

@@ -165,15 +165,15 @@ public:
     void beginBusy();
     void endBusy();
 
-    bool m_pageChanged = false;
-    bool m_documentChanged = false;
-    int m_currentPage = 0;
-    imagecodecs::Image m_undoPicture;
-    bool m_isMultiPage = false;
-    std::string m_fileName;
-    int m_busyCount = 0;
-    ProgressHandler m_onProgress;
-    imagecodecs::TiffCompression m_tiffSettings;
+    bool pageChanged = false;
+    bool documentChanged = false;
+    int currentPage = 0;
+    imagecodecs::Image undoPicture;
+    bool isMultiPage = false;
+    std::string fileName;
+    int busyCount = 0;
+    ProgressHandler onProgress;
+    imagecodecs::TiffCompression tiffSettings;
 
 private:
     std::unique_ptr<PictureHolder> m_ownView;

@@ -110,12 +110,12 @@ RpcFunctionPtr BlogManager::metaWeblogFunction(const char *method, const std::st
 
 // --- Posts -----------------------------------------------------------------------
 
-bool BlogManager::metaWeblogNewPostEx(const std::string &blogId, const std::string &title,
+bool BlogManager::metaWeblogNewPostEx(const std::string &blog, const std::string &title,
                                            const std::string &body, const CategoryList *categories,
                                            std::string &newPostId, bool publish,
                                            const std::string &keywords)
 {
-    return metaWeblogNewPost(blogId, postRecord(title, body, categories, keywords), newPostId, publish);
+    return metaWeblogNewPost(blog, postRecord(title, body, categories, keywords), newPostId, publish);
 }
 
 bool BlogManager::metaWeblogEditPostEx(const std::string &postId, const std::string &title,
@@ -125,11 +125,11 @@ bool BlogManager::metaWeblogEditPostEx(const std::string &postId, const std::str
     return metaWeblogEditPost(postId, postRecord(title, body, categories, keywords), publish);
 }
 
-bool BlogManager::metaWeblogNewPost(const std::string &blogId, const MetaWeblogPost &post,
+bool BlogManager::metaWeblogNewPost(const std::string &blog, const MetaWeblogPost &post,
                                          std::string &newPostId, bool publish)
 {
     newPostId.clear();
-    return metaWeblogSend("metaWeblog.newPost", blogId, post, publish, &newPostId);
+    return metaWeblogSend("metaWeblog.newPost", blog, post, publish, &newPostId);
 }
 
 bool BlogManager::metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post,
@@ -146,14 +146,14 @@ bool BlogManager::metaWeblogSend(const char *method, const std::string &firstPar
     {
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, firstParam);
-        call->addStruct(metaWeblogPostStruct(post, postApi(m_supportedApi)));
+        call->addStruct(metaWeblogPostStruct(post, postApi(supportedApi)));
         call->addBoolean(publish);
         const RpcResultPtr result = execute(*caller, call);
         ok = newPostId ? blogwire::readNewPostId(*result, *newPostId) : resultAsBoolean(result);
     }
     // Family 3 names no categories in the post; they follow by id. The post
     // stands even when this second call fails.
-    if (ok && !post.categories.empty() && postApi(m_supportedApi) == ApiFamily::MovableType)
+    if (ok && !post.categories.empty() && postApi(supportedApi) == ApiFamily::MovableType)
         mtSetPostCategories(newPostId ? *newPostId : firstParam, post.categories);
     return ok;
 }
@@ -169,7 +169,7 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
     post.permaLink = getStructString(s, "permaLink");
 
     post.categories.clear();
-    if (postApi(m_supportedApi) == ApiFamily::MetaWeblog && s.hasName("categories")) {
+    if (postApi(supportedApi) == ApiFamily::MetaWeblog && s.hasName("categories")) {
         const RpcItem &member = s.getItemByName("categories");
         if (member.isArray()) {
             const RpcArrayPtr names = member.getArray();
@@ -200,7 +200,7 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
 
     // Family 3 reads the categories with their ids: one more call per post,
     // so a listing, which only shows titles, does not ask for them.
-    if (withCategories && postApi(m_supportedApi) == ApiFamily::MovableType)
+    if (withCategories && postApi(supportedApi) == ApiFamily::MovableType)
         mtGetPostCategories(post.postid, post.categories);
 }
 
@@ -215,12 +215,12 @@ bool BlogManager::metaWeblogGetPost(const std::string &postId, MetaWeblogPost &p
     return true;
 }
 
-bool BlogManager::metaWeblogGetRecentPosts(const std::string &blogId, int32_t count,
+bool BlogManager::metaWeblogGetRecentPosts(const std::string &blog, int32_t count,
                                                 MetaWeblogPosts &posts, bool withCategories)
 {
     posts.clear();
     auto caller = createCaller();
-    auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blogId);
+    auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blog);
     call->addInteger(count);
     return readList(*execute(*caller, call), posts,
                     [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) {
@@ -230,12 +230,12 @@ bool BlogManager::metaWeblogGetRecentPosts(const std::string &blogId, int32_t co
 
 // --- Categories ------------------------------------------------------------------
 
-bool BlogManager::metaWeblogGetCategories(const std::string &blogId,
+bool BlogManager::metaWeblogGetCategories(const std::string &blog,
                                                MetaWeblogCategories &items)
 {
     items.clear();
     auto caller = createCaller();
-    auto call = metaWeblogFunction("metaWeblog.getCategories", blogId);
+    auto call = metaWeblogFunction("metaWeblog.getCategories", blog);
     const RpcResultPtr result = execute(*caller, call);
     // The older form: a struct with one struct member per category (the
     // member names are not used). WordPress and most servers answer with an
@@ -256,11 +256,11 @@ bool BlogManager::metaWeblogGetCategories(const std::string &blogId,
     });
 }
 
-bool BlogManager::mtGetCategoryList(const std::string &blogId, MtCategories &items)
+bool BlogManager::mtGetCategoryList(const std::string &blog, MtCategories &items)
 {
     items.clear();
     auto caller = createCaller();
-    auto call = metaWeblogFunction("mt.getCategoryList", blogId);
+    auto call = metaWeblogFunction("mt.getCategoryList", blog);
     return readList(*execute(*caller, call), items, [](const RpcStruct &s, MtCategory &item) {
         item = readCategoryItem(s, true);
     });
@@ -294,12 +294,12 @@ bool BlogManager::mtSetPostCategories(const std::string &postId, const MtCategor
     return resultAsBoolean(execute(*caller, call));
 }
 
-bool BlogManager::mtGetRecentPostTitles(const std::string &blogId, int32_t count,
+bool BlogManager::mtGetRecentPostTitles(const std::string &blog, int32_t count,
                                              PostTitles &titles)
 {
     titles.clear();
     auto caller = createCaller();
-    auto call = metaWeblogFunction("mt.getRecentPostTitles", blogId);
+    auto call = metaWeblogFunction("mt.getRecentPostTitles", blog);
     call->addInteger(count);
     return readList(*execute(*caller, call), titles, [](const RpcStruct &s, PostTitle &t) {
         t.dateCreated = s.getItemByName("dateCreated").getDateTime();
@@ -336,12 +336,12 @@ std::string mediaAddress(const RpcResultPtr &result)
 
 } // namespace
 
-bool BlogManager::metaWeblogNewMediaObject(const std::string &blogId, const std::string &name,
+bool BlogManager::metaWeblogNewMediaObject(const std::string &blog, const std::string &name,
                                                 std::istream &stream, std::string &address)
 {
     address.clear();
     auto caller = createCaller();
-    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blogId);
+    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blog);
     auto media = mediaStruct(name);
     media->addStream("bits", stream);
     call->addStruct(media);
@@ -349,7 +349,7 @@ bool BlogManager::metaWeblogNewMediaObject(const std::string &blogId, const std:
     return !address.empty();
 }
 
-bool BlogManager::uploadLocalFile(const std::string &blogId, const std::string &remoteName,
+bool BlogManager::uploadLocalFile(const std::string &blog, const std::string &remoteName,
                                       const std::string &localFileName, std::string &address)
 {
     if (!QFile::exists(cp1252::toUnicode(localFileName)))
@@ -360,7 +360,7 @@ bool BlogManager::uploadLocalFile(const std::string &blogId, const std::string &
     // request carries a marker where its Base64 text belongs.
     const std::string bits = caller->streamFileAsBase64(localFileName);
     const std::string name = remoteName.empty() ? extractFileName(localFileName) : remoteName;
-    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blogId);
+    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blog);
     auto media = mediaStruct(name);
     media->addBase64Text("bits", bits);
     call->addStruct(media);

@@ -106,25 +106,25 @@ void ConfigureDialog::buildEMailPage()
 bool ProgramSettings::configure(int page)
 {
     ConfigureDialog dialog;
-    if (m_imgDropResponse == 0)
+    if (imgDropResponse == 0)
         dialog.dropImageAsImageButton->setChecked(true);
-    else if (m_imgDropResponse == 1)
+    else if (imgDropResponse == 1)
         dialog.dropImageAsLinkButton->setChecked(true);
-    dialog.showPoweredByCheckBox->setChecked(m_includePoweredBy);
-    dialog.smtpEdit->setText(cp1252::toUnicode(m_smtpServer));
-    dialog.fromNameEdit->setText(cp1252::toUnicode(m_fromName));
-    dialog.fromEmailEdit->setText(cp1252::toUnicode(m_fromEmail));
+    dialog.showPoweredByCheckBox->setChecked(includePoweredBy);
+    dialog.smtpEdit->setText(cp1252::toUnicode(smtpServer));
+    dialog.fromNameEdit->setText(cp1252::toUnicode(fromName));
+    dialog.fromEmailEdit->setText(cp1252::toUnicode(fromEmail));
     if (page >= 0 && page < dialog.pages->count())
         dialog.pages->setCurrentIndex(page);
 
     if (dialog.exec() != BaseDialog::Accepted)
         return false;
 
-    m_imgDropResponse = dialog.dropImageAsImageButton->isChecked() ? 0 : 1;
-    m_includePoweredBy = dialog.showPoweredByCheckBox->isChecked();
-    m_smtpServer = cp1252::fromUnicode(dialog.smtpEdit->text());
-    m_fromName = cp1252::fromUnicode(dialog.fromNameEdit->text());
-    m_fromEmail = cp1252::fromUnicode(dialog.fromEmailEdit->text());
+    imgDropResponse = dialog.dropImageAsImageButton->isChecked() ? 0 : 1;
+    includePoweredBy = dialog.showPoweredByCheckBox->isChecked();
+    smtpServer = cp1252::fromUnicode(dialog.smtpEdit->text());
+    fromName = cp1252::fromUnicode(dialog.fromNameEdit->text());
+    fromEmail = cp1252::fromUnicode(dialog.fromEmailEdit->text());
     try {
         save(false);
     } catch (const IniWriteError &e) {

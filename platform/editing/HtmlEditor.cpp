@@ -386,7 +386,7 @@ struct HtmlEditor::Private
             if (!changesContent)
                 return;
             // Nothing to paste, or nothing the engine takes: no input comes.
-            QTimer::singleShot(std::max(1, self->m_timeout) * 1000, self, [self, serialNow] {
+            QTimer::singleShot(std::max(1, self->timeout) * 1000, self, [self, serialNow] {
                 if (self && self->d->actionPending && self->d->actionSerial == serialNow)
                     self->d->endAction();
             });
@@ -435,7 +435,7 @@ struct HtmlEditor::Private
 
     bool waitReady(const char *what)
     {
-        return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->m_timeout) && ready;
+        return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->timeout) && ready;
     }
 
     // Waits for the document that is loading, with no fixed limit. User
@@ -519,7 +519,7 @@ struct HtmlEditor::Private
         });
         const quint64 endsBefore = processEnds;
         // A page process that dies never answers: no use waiting for it.
-        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->m_timeout)
+        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->timeout)
             || !answer->arrived)
             throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
         return answer->value;
@@ -1090,15 +1090,15 @@ bool HtmlEditor::getTableInfo(int &rows, int &columns, std::string &caption)
     caption = fromEngine(info.value(QStringLiteral("caption")).toString());
     const QVariantMap a = info.value(QStringLiteral("attrs")).toMap();
     // The widths of the fields the table dialog edits.
-    m_tableAttrs.align = a.value(QStringLiteral("Align")).toInt();
-    m_tableAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
-    m_tableAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
-    m_tableAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
-    m_tableAttrs.borderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
-    m_tableAttrs.cellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
-    m_tableAttrs.cellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
-    m_tableAttrs.width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
-    m_tableAttrs.widthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
+    tableAttrs.align = a.value(QStringLiteral("Align")).toInt();
+    tableAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
+    tableAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
+    tableAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
+    tableAttrs.borderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
+    tableAttrs.cellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
+    tableAttrs.cellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
+    tableAttrs.width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
+    tableAttrs.widthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
     return true;
 }
 
@@ -1113,34 +1113,34 @@ void HtmlEditor::setTableProperties(int rows, int columns, const std::string &ca
 {
     if (!tableSizeAllowed(rows, columns))
         return;
-    d->write({QStringLiteral("tableProperties"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(m_tableAttrs),
-              withCell ? QJsonValue(cellAttrsJson(m_tableCellAttrs)) : QJsonValue()});
+    d->write({QStringLiteral("tableProperties"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(tableAttrs),
+              withCell ? QJsonValue(cellAttrsJson(tableCellAttrs)) : QJsonValue()});
 }
 
-void HtmlEditor::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(m_tableAttrs)}); }
+void HtmlEditor::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(tableAttrs)}); }
 
 bool HtmlEditor::getCellAttrs()
 {
     const QVariantMap a = d->read({QStringLiteral("cellAttrs")}, "the cell's attributes").toMap();
     if (a.isEmpty())
         return false;
-    m_tableCellAttrs.align = a.value(QStringLiteral("Align")).toInt();
-    m_tableCellAttrs.vAlign = a.value(QStringLiteral("VAlign")).toInt();
-    m_tableCellAttrs.noWrap = a.value(QStringLiteral("NoWrap")).toBool();
-    m_tableCellAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
-    m_tableCellAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
-    m_tableCellAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
+    tableCellAttrs.align = a.value(QStringLiteral("Align")).toInt();
+    tableCellAttrs.vAlign = a.value(QStringLiteral("VAlign")).toInt();
+    tableCellAttrs.noWrap = a.value(QStringLiteral("NoWrap")).toBool();
+    tableCellAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
+    tableCellAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
+    tableCellAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
     return true;
 }
 
-void HtmlEditor::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(m_tableCellAttrs)}); }
+void HtmlEditor::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(tableCellAttrs)}); }
 
 void HtmlEditor::insertTable(int rows, int columns, const std::string &caption)
 {
     if (!tableSizeAllowed(rows, columns))
         return;
     d->write({QStringLiteral("insertTable"), rows, columns, cp1252::toUnicode(caption),
-              tableAttrsJson(m_tableAttrs), cellAttrsJson(m_tableCellAttrs)});
+              tableAttrsJson(tableAttrs), cellAttrsJson(tableCellAttrs)});
 }
 
 bool HtmlEditor::showBorders() const { return d->borders; }
@@ -1173,7 +1173,7 @@ bool HtmlEditor::printToPdf(const QString &path, const QPageLayout &layout)
                                     });
     d->page->printToPdf(path, layout);
     // Printing lays out every page, which takes longer than a read.
-    const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, m_timeout * 6);
+    const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, timeout * 6);
     disconnect(connection);
     return done && **result;
 }
@@ -1190,7 +1190,7 @@ bool HtmlEditor::print(QPrinter *printer)
             self->d->wake();
     });
     d->view->print(printer);
-    const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, m_timeout * 6);
+    const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, timeout * 6);
     disconnect(connection);
     return done && **result;
 }

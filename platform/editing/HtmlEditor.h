@@ -111,12 +111,12 @@ public:
     ~HtmlEditor() override;
 
     // Seconds a document load or a read may take.
-    int m_timeout = 5;
+    int timeout = 5;
 
     // The records the table commands read and write (insertTable builds from
     // them, getTableInfo and getCellAttrs fill them).
-    HtmlTableAttrs m_tableAttrs;
-    HtmlTableCellAttrs m_tableCellAttrs;
+    HtmlTableAttrs tableAttrs;
+    HtmlTableCellAttrs tableCellAttrs;
 
     // --- Document -------------------------------------------------------
     // The document is loaded and takes commands.

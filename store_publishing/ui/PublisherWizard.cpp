@@ -289,22 +289,22 @@ void PublisherWizard::showEvent(QShowEvent *event)
 
 void PublisherWizard::fillBoxes()
 {
-    setBoxText(rsdUrlEdit, m_url);
+    setBoxText(rsdUrlEdit, url);
     if (rsdUrlEdit->text().isEmpty())
         rsdUrlEdit->setText(QStringLiteral("http://"));
-    setServerBox(BlogManager::apiToName(m_supportedApi));
-    setBoxText(hostEdit, m_host);
-    setBoxText(endPointEdit, m_endPoint);
-    setBoxText(serverPortEdit, rtl::intToStr(m_port));
-    setBoxText(userNameEdit, m_uName);
-    setBoxText(passwordEdit, m_pwd);
-    setBoxText(publisherNameEdit, m_displayName);
-    setBoxText(blogUrlEdit, m_url);
-    setBoxText(adminUrlEdit, m_blogAdminUrl);
-    m_discoveredBlogID = m_blogId;
-    if (!m_displayName.empty())
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(m_displayName));
-    if (!m_host.empty())
+    setServerBox(BlogManager::apiToName(supportedApi));
+    setBoxText(hostEdit, host);
+    setBoxText(endPointEdit, endPoint);
+    setBoxText(serverPortEdit, rtl::intToStr(port));
+    setBoxText(userNameEdit, uName);
+    setBoxText(passwordEdit, pwd);
+    setBoxText(publisherNameEdit, displayName);
+    setBoxText(blogUrlEdit, url);
+    setBoxText(adminUrlEdit, blogAdminUrl);
+    m_discoveredBlogID = blogId;
+    if (!displayName.empty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(displayName));
+    if (!host.empty())
         showPage(BlogServerPage);
 }
 
@@ -317,16 +317,16 @@ void PublisherWizard::done(int result)
 
 void PublisherWizard::readBoxes()
 {
-    m_supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    m_host = boxText(hostEdit);
-    m_endPoint = boxText(endPointEdit);
-    m_port = rtl::strToIntDef(boxText(serverPortEdit), 80);
-    m_uName = boxText(userNameEdit);
-    m_pwd = boxText(passwordEdit);
-    m_displayName = boxText(publisherNameEdit);
-    m_url = boxText(blogUrlEdit);
-    m_blogAdminUrl = boxText(adminUrlEdit);
-    m_blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
+    supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    host = boxText(hostEdit);
+    endPoint = boxText(endPointEdit);
+    port = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    uName = boxText(userNameEdit);
+    pwd = boxText(passwordEdit);
+    displayName = boxText(publisherNameEdit);
+    url = boxText(blogUrlEdit);
+    blogAdminUrl = boxText(adminUrlEdit);
+    blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
 }
 
 int PublisherWizard::currentPage() const { return wizardPages->currentIndex(); }
@@ -424,9 +424,9 @@ void PublisherWizard::serverTypeChanged()
         focusNext = true;
         [[fallthrough]];
     case SupportedApi::WordPress: {
-        std::string host, path;
-        BlogManager::splitUrl(fixedEndPointOf(code).value_or(std::string()), host, path);
-        setBoxText(hostEdit, host);
+        std::string hostName, path;
+        BlogManager::splitUrl(fixedEndPointOf(code).value_or(std::string()), hostName, path);
+        setBoxText(hostEdit, hostName);
         setBoxText(endPointEdit, path);
         break;
     }
@@ -487,12 +487,12 @@ void PublisherWizard::testRsd()
                                          + rtl::CRLF + "Using " + BlogManager::apiToName(found.code) + rtl::CRLF
                                          + rtl::CRLF + "Proceed to Login."));
     setServerBox(BlogManager::apiToName(found.code));
-    std::string host, path;
-    BlogManager::splitUrl(found.endPoint, host, path);
+    std::string hostName, path;
+    BlogManager::splitUrl(found.endPoint, hostName, path);
     // The port belongs in the Port box, where the blog manager looks for
     // it, not in the host name. Each discovery sets it afresh: a port kept
     // from an earlier publisher would point at another server.
-    setBoxText(hostEdit, hostWithoutPort(host));
+    setBoxText(hostEdit, hostWithoutPort(hostName));
     setBoxText(endPointEdit, path);
     setBoxText(serverPortEdit, rtl::intToStr(found.port > 0 ? found.port : endPointPort(found.endPoint)));
     if (m_forcedNextPage == NoPage)
@@ -504,9 +504,9 @@ void PublisherWizard::testRsd()
 void PublisherWizard::handBoxesToManager()
 {
     BlogManager &m = requireBlogManager();
-    m.m_supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    m.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
     m.setBlogHost(boxText(hostEdit));
-    m.m_blogPort = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    m.blogPort = rtl::strToIntDef(boxText(serverPortEdit), 80);
     m.setBlogEndPoint(boxText(endPointEdit));
     m.setUserName(boxText(userNameEdit));
     m.setPassword(boxText(passwordEdit));

@@ -62,16 +62,16 @@ public:
     explicit PublisherWizard(QWidget *parent = nullptr);
 
     // --- Result values, named after the Publishers columns they fill ---
-    int m_supportedApi = 0;
-    std::string m_host;
-    std::string m_endPoint;
-    int m_port = 0;
-    std::string m_uName;
-    std::string m_pwd;  // in clear
-    std::string m_displayName;
-    std::string m_url;
-    std::string m_blogAdminUrl;
-    std::string m_blogId;
+    int supportedApi = 0;
+    std::string host;
+    std::string endPoint;
+    int port = 0;
+    std::string uName;
+    std::string pwd;  // in clear
+    std::string displayName;
+    std::string url;
+    std::string blogAdminUrl;
+    std::string blogId;
 
     // --- Handlers ---
     // Both navigation buttons; the sender tells which.

@@ -120,16 +120,16 @@ bool PublishersDialog::runWizard(PublisherWizard &wizard)
 
 void PublishersDialog::copyWizardToRecord(const PublisherWizard &wizard, DataRow &row)
 {
-    row.set(dbField::SupportedAPI, int64_t{wizard.m_supportedApi});
-    row.set(dbField::Host, wizard.m_host);
-    row.set(dbField::EndPoint, wizard.m_endPoint);
-    row.set(dbField::Port, int64_t{wizard.m_port});
-    row.set(dbField::UName, wizard.m_uName);
-    row.set(dbField::PWD, setPasswordText(wizard.m_pwd));
-    row.set(dbField::DisplayName, wizard.m_displayName);
-    row.set(dbField::URL, wizard.m_url);
-    row.set(dbField::BlogAdminURL, wizard.m_blogAdminUrl);
-    row.set(dbField::BlogID, wizard.m_blogId);
+    row.set(dbField::SupportedAPI, int64_t{wizard.supportedApi});
+    row.set(dbField::Host, wizard.host);
+    row.set(dbField::EndPoint, wizard.endPoint);
+    row.set(dbField::Port, int64_t{wizard.port});
+    row.set(dbField::UName, wizard.uName);
+    row.set(dbField::PWD, setPasswordText(wizard.pwd));
+    row.set(dbField::DisplayName, wizard.displayName);
+    row.set(dbField::URL, wizard.url);
+    row.set(dbField::BlogAdminURL, wizard.blogAdminUrl);
+    row.set(dbField::BlogID, wizard.blogId);
 }
 
 void PublishersDialog::newClicked()
@@ -171,16 +171,16 @@ void PublishersDialog::editClicked()
     PublisherWizard wizard(this);
     if (row >= 0) {
         const PublisherRecord &r = publishersModel->record(row);
-        wizard.m_supportedApi = r.supportedApi;
-        wizard.m_host = r.host;
-        wizard.m_endPoint = r.endPoint;
-        wizard.m_port = r.port;
-        wizard.m_uName = r.uName;
-        wizard.m_pwd = publishersModel->fieldText(row, PublishersModel::PasswordColumn);
-        wizard.m_displayName = r.displayName;
-        wizard.m_url = r.url;
-        wizard.m_blogAdminUrl = r.blogAdminUrl;
-        wizard.m_blogId = r.blogId;
+        wizard.supportedApi = r.supportedApi;
+        wizard.host = r.host;
+        wizard.endPoint = r.endPoint;
+        wizard.port = r.port;
+        wizard.uName = r.uName;
+        wizard.pwd = publishersModel->fieldText(row, PublishersModel::PasswordColumn);
+        wizard.displayName = r.displayName;
+        wizard.url = r.url;
+        wizard.blogAdminUrl = r.blogAdminUrl;
+        wizard.blogId = r.blogId;
     }
     const int64_t uniqueId = row >= 0 ? publishersModel->record(row).uniqueId : 0;
     if (!runWizard(wizard))

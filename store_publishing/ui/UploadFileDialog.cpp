@@ -163,7 +163,7 @@ void UploadFileDialog::publisherBoxChanged()
         return;
     if (!m_manager->selectPublisher(publishersBox->currentData().toInt()))
         return;
-    if (BlogManager::mediaApi(m_manager->m_supportedApi) > 1) {
+    if (BlogManager::mediaApi(m_manager->supportedApi) > 1) {
         uploadFileAction->setEnabled(true);
     } else {
         uploadFileAction->setEnabled(false);
@@ -187,7 +187,7 @@ void UploadFileDialog::configurePublishers()
 void UploadFileDialog::uploadFile()
 {
     urlEdit->clear();
-    if (!m_manager || BlogManager::mediaApi(m_manager->m_supportedApi) <= 1) {
+    if (!m_manager || BlogManager::mediaApi(m_manager->supportedApi) <= 1) {
         messageDlg(MsgKind::Information, "File Upload Not Supported.", MbOk);
         return;
     }
@@ -227,7 +227,7 @@ void UploadFileDialog::uploadFile()
                 dialog->cancelAction->setEnabled(true);
             }
         } busy(this);
-        uploaded = m_manager->uploadLocalFile(m_manager->m_blogId, remoteFile, localFile, address);
+        uploaded = m_manager->uploadLocalFile(m_manager->blogId, remoteFile, localFile, address);
     } catch (const http::HttpError &e) {
         failed(e.what());
         return;
@@ -243,7 +243,7 @@ void UploadFileDialog::uploadFile()
         return;
     }
     // Drupal answers the path below its host.
-    if (m_manager->m_supportedApi == SupportedApi::Drupal)
+    if (m_manager->supportedApi == SupportedApi::Drupal)
         address = m_manager->blogHost() + "/" + address;
     urlEdit->setText(cp1252::toUnicode(address));
     messageDlg(MsgKind::Information, "File uploaded to \"" + address + "\".", MbOk);

@@ -101,7 +101,7 @@ void RpcResponseParser::parse(std::string_view text)
 {
     m_result = std::make_shared<RpcResult>();
     std::string marked;
-    if (m_fixEmptyString) {
+    if (fixEmptyString) {
         marked = markEmptyValues(text);
         text = marked;
     }
@@ -204,7 +204,7 @@ void RpcResponseParser::content(const xmlscan::XmlScanner &scanner)
         // A value without a type element is a string.
         std::string text;
         scanner.appendContent(text);
-        if (m_fixEmptyString && text == "[NULL]")
+        if (fixEmptyString && text == "[NULL]")
             text.clear();
         takeString(std::move(text));
         return;
@@ -582,34 +582,34 @@ RpcResultPtr RpcCaller::execute(const RpcFunctionPtr &call)
 
 RpcResultPtr RpcCaller::executeText(const std::string &text)
 {
-    m_lastRequest = text;
+    lastRequest = text;
     if (m_file) {
         // The diagnosis text names the file instead of holding its bytes.
         if (const size_t at = text.find(m_file->marker); at != std::string::npos)
-            m_lastRequest = text.substr(0, at) + "[Base64 of \"" + m_file->fileName + "\", "
+            lastRequest = text.substr(0, at) + "[Base64 of \"" + m_file->fileName + "\", "
                           + std::to_string(m_file->size) + " bytes]" + text.substr(at + m_file->marker.size());
     }
     std::string response = postRequest(text);
-    m_lastResponse = std::move(response);
-    if (m_lastResponse.size() < kParseAsideBytes) {
-        parse(m_lastResponse);
+    lastResponse = std::move(response);
+    if (lastResponse.size() < kParseAsideBytes) {
+        parse(lastResponse);
     } else {
         // A large answer (a post of megabytes) takes a tenth of a second or
         // more to read: that runs beside the window, which keeps painting,
         // as the transfer did. Nothing is left to cancel by then.
-        callprogress::run(!m_operation.empty() ? m_operation : rpcOperationText(m_method.empty() ? "call" : m_method, m_host),
-                          [this] { parse(m_lastResponse); }, [] {});
+        callprogress::run(!operation.empty() ? operation : rpcOperationText(m_method.empty() ? "call" : m_method, host),
+                          [this] { parse(lastResponse); }, [] {});
     }
     return result();
 }
 
 std::string RpcCaller::url() const
 {
-    if (m_useSsl)
-        return "https://" + m_host + ":" + std::to_string(m_port) + m_endPoint;
-    if (m_port == 80)
-        return "http://" + m_host + m_endPoint;
-    return "http://" + m_host + ":" + std::to_string(m_port) + m_endPoint;
+    if (useSsl)
+        return "https://" + host + ":" + std::to_string(port) + endPoint;
+    if (port == 80)
+        return "http://" + host + endPoint;
+    return "http://" + host + ":" + std::to_string(port) + endPoint;
 }
 
 std::string RpcCaller::postRequest(const std::string &text)
@@ -643,26 +643,26 @@ std::string RpcCaller::postRequest(const std::string &text)
         {"Content-Type", "text/xml"},
         {"Connection", "Keep-Alive"},
         {"Content-Length", std::to_string(length)},
-        {"User-Agent", m_userAgent},
+        {"User-Agent", userAgent},
     };
-    if (!m_proxyHost.empty()) {
+    if (!proxyHost.empty()) {
         // Typed into the Proxy Server dialog: the characters, as UTF-8.
-        request.proxy.host = cp1252::toUtf8(m_proxyHost);
-        request.proxy.port = m_proxyPort;
-        request.proxy.user = cp1252::toUtf8(m_proxyUser);
-        request.proxy.password = cp1252::toUtf8(m_proxyPassword);
-        request.proxy.basicAuth = m_proxyBasicAuth;
+        request.proxy.host = cp1252::toUtf8(proxyHost);
+        request.proxy.port = proxyPort;
+        request.proxy.user = cp1252::toUtf8(proxyUser);
+        request.proxy.password = cp1252::toUtf8(proxyPassword);
+        request.proxy.basicAuth = proxyBasicAuth;
     }
-    if (m_useSsl) {
-        request.caFile = m_sslRootCertFile;
-        request.clientCertFile = m_sslCertFile;
-        request.clientKeyFile = m_sslKeyFile;
+    if (useSsl) {
+        request.caFile = sslRootCertFile;
+        request.clientCertFile = sslCertFile;
+        request.clientKeyFile = sslKeyFile;
     }
     request.connectTimeoutMs = connectTimeoutMs;
     request.lowSpeedSeconds = lowSpeedSeconds;
     request.deadlineMs = deadlineMs;
     request.maxAnswerBytes = maxAnswerBytes;
-    request.operation = !m_operation.empty() ? m_operation : rpcOperationText(m_method.empty() ? "call" : m_method, m_host);
+    request.operation = !operation.empty() ? operation : rpcOperationText(m_method.empty() ? "call" : m_method, host);
 
     http::Response response = http::perform(request);
     if (!response.isSuccess() && carriesFault(response.body))

@@ -49,7 +49,7 @@ public:
 
     // Reads "<string></string>" and "<value></value>" as the marker "[NULL]"
     // first, and the marker as an empty string.
-    bool m_fixEmptyString = false;
+    bool fixEmptyString = false;
 
 private:
     // The tags the parser acts on, matched ignoring case.
@@ -105,21 +105,21 @@ public:
     // RpcFileError when the file cannot be opened.
     std::string streamFileAsBase64(const std::string &fileName);
 
-    std::string m_host;
-    int32_t m_port = 80;
-    std::string m_proxyHost;
-    int32_t m_proxyPort = 0;
-    std::string m_proxyUser;
-    std::string m_proxyPassword;
-    bool m_useSsl = false;
-    std::string m_sslRootCertFile;
-    std::string m_sslCertFile;
-    std::string m_sslKeyFile;
-    std::string m_endPoint;   // the path, beginning with "/"
-    bool m_proxyBasicAuth = false;
-    std::string m_lastResponse; // the answer's bytes as received
-    std::string m_lastRequest;  // the request's bytes as sent (UTF-8)
-    std::string m_userAgent = "XML-RPC Impl";
+    std::string host;
+    int32_t port = 80;
+    std::string proxyHost;
+    int32_t proxyPort = 0;
+    std::string proxyUser;
+    std::string proxyPassword;
+    bool useSsl = false;
+    std::string sslRootCertFile;
+    std::string sslCertFile;
+    std::string sslKeyFile;
+    std::string endPoint;   // the path, beginning with "/"
+    bool proxyBasicAuth = false;
+    std::string lastResponse; // the answer's bytes as received
+    std::string lastRequest;  // the request's bytes as sent (UTF-8)
+    std::string userAgent = "XML-RPC Impl";
 
     // Bounds of one exchange, so a dead server never holds the window.
     long connectTimeoutMs = http::kConnectTimeoutMs;
@@ -128,7 +128,7 @@ public:
     size_t maxAnswerBytes = http::kMaxAnswerBytes;
     // The progress box's text; empty: named after the method that execute()
     // sends, and the host.
-    std::string m_operation;
+    std::string operation;
 
     std::string url() const;
 

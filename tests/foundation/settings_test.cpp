@@ -104,19 +104,19 @@ TEST_F(SettingsTest, LoadReadsTheFiveKeysWithTheirDefaults)
     for (const Row &r : rows) {
         putIni(r.ini);
         ProgramSettings s(iniPath().toStdString());
-        EXPECT_EQ(s.m_imgDropResponse, r.img) << r.name;
-        EXPECT_EQ(s.m_includePoweredBy, r.poweredBy) << r.name;
-        EXPECT_EQ(s.m_smtpServer, r.smtp) << r.name;
-        EXPECT_EQ(s.m_fromName, r.fromName) << r.name;
-        EXPECT_EQ(s.m_fromEmail, r.fromEmail) << r.name;
+        EXPECT_EQ(s.imgDropResponse, r.img) << r.name;
+        EXPECT_EQ(s.includePoweredBy, r.poweredBy) << r.name;
+        EXPECT_EQ(s.smtpServer, r.smtp) << r.name;
+        EXPECT_EQ(s.fromName, r.fromName) << r.name;
+        EXPECT_EQ(s.fromEmail, r.fromEmail) << r.name;
     }
 }
 
 TEST_F(SettingsTest, LoadingCreatesNoFile)
 {
     ProgramSettings s(iniPath().toStdString());
-    EXPECT_EQ(s.m_imgDropResponse, 0);
-    EXPECT_TRUE(s.m_includePoweredBy);
+    EXPECT_EQ(s.imgDropResponse, 0);
+    EXPECT_TRUE(s.includePoweredBy);
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
     s.save(true);
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
@@ -153,10 +153,10 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
         QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     ASSERT_TRUE(settings().configure(1));
-    EXPECT_EQ(settings().m_smtpServer, " smtp.example.com ");
-    EXPECT_EQ(settings().m_fromName, "Ren\xE9 &#8594;");
-    EXPECT_EQ(settings().m_imgDropResponse, 1);
-    EXPECT_FALSE(settings().m_includePoweredBy);
+    EXPECT_EQ(settings().smtpServer, " smtp.example.com ");
+    EXPECT_EQ(settings().fromName, "Ren\xE9 &#8594;");
+    EXPECT_EQ(settings().imgDropResponse, 1);
+    EXPECT_FALSE(settings().includePoweredBy);
     // The INI file trims values when they are read; what is written is the
     // text as typed.
     EXPECT_EQ(iniBytes(), kOtherSections +
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, UnknownImageChoiceOpensWithImgAndStoresZero)
         QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     ASSERT_TRUE(settings().configure(0));
-    EXPECT_EQ(settings().m_imgDropResponse, 0);
+    EXPECT_EQ(settings().imgDropResponse, 0);
     EXPECT_NE(iniBytes().find("[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"), std::string::npos);
 }
 
@@ -192,10 +192,10 @@ TEST_F(SettingsTest, CancelChangesNothing)
         QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     EXPECT_FALSE(settings().configure(1));
-    EXPECT_EQ(settings().m_smtpServer, "old.example.com");
-    EXPECT_EQ(settings().m_fromName, "");
-    EXPECT_EQ(settings().m_imgDropResponse, 0);
-    EXPECT_TRUE(settings().m_includePoweredBy);
+    EXPECT_EQ(settings().smtpServer, "old.example.com");
+    EXPECT_EQ(settings().fromName, "");
+    EXPECT_EQ(settings().imgDropResponse, 0);
+    EXPECT_TRUE(settings().includePoweredBy);
     EXPECT_EQ(iniBytes(), before);
 }
 
@@ -232,7 +232,7 @@ TEST_F(SettingsTest, PastedLineBreaksDoNotInjectLines)
                               "ini_From_Name=Janeini_From_Email=evil@example.com\r\nini_From_Email=\r\n");
     // Read back, the file has only the keys the dialog wrote.
     ProgramSettings reread(iniPath().toStdString());
-    EXPECT_EQ(reread.m_fromEmail, "");
+    EXPECT_EQ(reread.fromEmail, "");
 }
 
 TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
@@ -251,20 +251,20 @@ TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(m_messages.shown[0].text.rfind("The settings could not be saved.\r\n\r\nCannot write ", 0), 0u)
         << m_messages.shown[0].text;
-    EXPECT_EQ(programSettings()->m_smtpServer, "mail.example.com");  // in effect for this process
+    EXPECT_EQ(programSettings()->smtpServer, "mail.example.com");  // in effect for this process
 }
 
 TEST_F(SettingsTest, TheGlobalFollowsItsFile)
 {
     putIni("[EMail]\r\nini_SMTP_Server=first\r\n");
     createProgramSettings(iniPath().toStdString());
-    EXPECT_EQ(programSettings()->m_smtpServer, "first");
+    EXPECT_EQ(programSettings()->smtpServer, "first");
     EXPECT_EQ(programSettings()->iniFileName(), iniPath().toStdString());
     // Another process writes the file; Load picks the change up.
     putIni("[EMail]\r\nini_SMTP_Server=second\r\n");
-    EXPECT_EQ(programSettings()->m_smtpServer, "first");
+    EXPECT_EQ(programSettings()->smtpServer, "first");
     programSettings()->load();
-    EXPECT_EQ(programSettings()->m_smtpServer, "second");
+    EXPECT_EQ(programSettings()->smtpServer, "second");
     freeProgramSettings();
     EXPECT_EQ(programSettings(), nullptr);
 }

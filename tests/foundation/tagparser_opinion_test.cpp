@@ -57,7 +57,7 @@ QJsonArray ourTags(const std::string &html)
 {
     QJsonArray tags;
     HtmlTagParser parser;
-    parser.m_lines = rtl::splitLines(html);
+    parser.lines = rtl::splitLines(html);
     parser.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params, std::string &,
                        size_t, size_t, ModifyType &) {
         QJsonArray attributes;

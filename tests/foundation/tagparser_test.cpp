@@ -90,7 +90,7 @@ std::vector<Event> scan(const std::string &doc)
 {
     std::vector<Event> events;
     HtmlTagParser p;
-    p.m_lines = {doc};
+    p.lines = {doc};
     p.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &, std::string &raw,
                   size_t start, size_t length, ModifyType &) {
         events.push_back({"tag " + type, raw, start, length});
@@ -142,13 +142,13 @@ TEST(TagParser, Events)
     empty.onTag = [&](auto &&...) { raised = true; };
     empty.execute();
     EXPECT_FALSE(raised);
-    EXPECT_TRUE(empty.m_lines.empty());
+    EXPECT_TRUE(empty.lines.empty());
 }
 
 TEST(TagParser, HandlersChangeTheDocument)
 {
     HtmlTagParser p;
-    p.m_lines = {"<b>x</b><!--c--><a <i>y</i>", "second <br>"};
+    p.lines = {"<b>x</b><!--c--><a <i>y</i>", "second <br>"};
     std::vector<size_t> starts;
     p.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params, std::string &raw,
                   size_t start, size_t, ModifyType &modified) {
@@ -176,7 +176,7 @@ TEST(TagParser, HandlersChangeTheDocument)
         }
     };
     p.execute();
-    EXPECT_EQ(p.m_lines, (std::vector<std::string>{"<strong>x</b>[cut]<i>y</i>", "2nd<br class=x>"}));
+    EXPECT_EQ(p.lines, (std::vector<std::string>{"<strong>x</b>[cut]<i>y</i>", "2nd<br class=x>"}));
     // Positions are those of the document as changed so far.
     EXPECT_EQ(starts, (std::vector<size_t>{1, 10, 14, 19, 23, 32}));
 }

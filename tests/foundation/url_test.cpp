@@ -37,17 +37,17 @@ TEST(UrlInfo, Parse)
     };
     for (const auto &r : rows) {
         const UrlInfo u(r.url);
-        EXPECT_EQ(u.m_protocol, r.protocol) << r.url;
-        EXPECT_EQ(u.m_host, r.host) << r.url;
-        EXPECT_EQ(u.m_path, r.path) << r.url;
-        EXPECT_EQ(u.m_fileName, r.fileName) << r.url;
-        EXPECT_EQ(u.m_query, r.query) << r.url;
-        EXPECT_EQ(u.m_anchor, r.anchor) << r.url;
-        EXPECT_EQ(u.m_isSlashStyle, r.slashes) << r.url;
-        EXPECT_EQ(u.m_url, r.url);
+        EXPECT_EQ(u.protocol, r.protocol) << r.url;
+        EXPECT_EQ(u.host, r.host) << r.url;
+        EXPECT_EQ(u.path, r.path) << r.url;
+        EXPECT_EQ(u.fileName, r.fileName) << r.url;
+        EXPECT_EQ(u.query, r.query) << r.url;
+        EXPECT_EQ(u.anchor, r.anchor) << r.url;
+        EXPECT_EQ(u.isSlashStyle, r.slashes) << r.url;
+        EXPECT_EQ(u.url, r.url);
     }
     UrlInfo empty{std::string()};
-    EXPECT_TRUE(empty.m_path.empty() && empty.m_protocol.empty() && !empty.m_isSlashStyle);
+    EXPECT_TRUE(empty.path.empty() && empty.protocol.empty() && !empty.isSlashStyle);
     const UrlInfo q("http://h/a.htm?x=1");
     EXPECT_EQ(q.protocolPrefix(), "http://");
     EXPECT_EQ(q.queryPart(), "?x=1");

@@ -76,7 +76,7 @@ protected:
         m_edit = std::make_unique<HtmlEditor>();
         // Tests run side by side, each starting an engine; loads get more
         // time than the 5 s of the editor window.
-        m_edit->m_timeout = 60;
+        m_edit->timeout = 60;
         m_edit->resize(640, 480);
         m_edit->show();
         QSignalSpy created(m_edit.get(), &HtmlEditor::created);
@@ -391,18 +391,18 @@ TEST_F(Editing, TablesAtTheCaret)
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(caption, "Cap");
-    EXPECT_EQ(m_edit->m_tableAttrs.width, 100);
-    EXPECT_TRUE(m_edit->m_tableAttrs.widthInPercent);
+    EXPECT_EQ(m_edit->tableAttrs.width, 100);
+    EXPECT_TRUE(m_edit->tableAttrs.widthInPercent);
 
     m_edit->execCommand(EditCommand::InsertRow);
     ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
     EXPECT_EQ(rows, 3);
 
-    m_edit->m_tableCellAttrs.bgColor = QColor(Qt::yellow);
-    m_edit->m_tableCellAttrs.noWrap = true;
+    m_edit->tableCellAttrs.bgColor = QColor(Qt::yellow);
+    m_edit->tableCellAttrs.noWrap = true;
     m_edit->applyCellAttrs();
     ASSERT_TRUE(m_edit->getCellAttrs());
-    EXPECT_EQ(m_edit->m_tableCellAttrs.bgColor, QColor(Qt::yellow));
+    EXPECT_EQ(m_edit->tableCellAttrs.bgColor, QColor(Qt::yellow));
 
     m_edit->setTableInfo(1, 1, "");
     ASSERT_TRUE(m_edit->getTableInfo(rows, columns, caption));
@@ -497,9 +497,9 @@ TEST_F(Editing, WaitsAreGuarded)
 TEST_F(Editing, ReadsThatTimeOutThrow)
 {
     load("<p>x</p>");
-    m_edit->m_timeout = 0;
+    m_edit->timeout = 0;
     EXPECT_THROW(m_edit->bodyHtml(), EditingError);
-    m_edit->m_timeout = 60;
+    m_edit->timeout = 60;
     EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>") << "the late answer of the timed-out read is not taken for this one";
 }
 

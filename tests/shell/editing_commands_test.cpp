@@ -38,7 +38,7 @@ protected:
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
         // Tests run side by side, each with an engine: loads get more time.
-        edit().m_timeout = 60;
+        edit().timeout = 60;
         showEditorWindow(w());
         QGuiApplication::clipboard()->clear();
     }

@@ -36,7 +36,7 @@ public:
         ASSERT_TRUE(w);
         // Reads of a large document take a while; the loads themselves have
         // no limit of their own.
-        w->htmlEditor()->m_timeout = 120;
+        w->htmlEditor()->timeout = 120;
         setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
         showEditorWindow(*w);
     }
@@ -104,10 +104,10 @@ TEST_F(EditorDocuments, A20MegabyteFileLoadsWithProgressAndNoFixedLimit)
 {
     const QString file = bigFile(20);
     // A read still has its limit; the load does not use it.
-    w->htmlEditor()->m_timeout = 1;
+    w->htmlEditor()->timeout = 1;
     onProgressBox([](QProgressDialog *) {});
     ASSERT_TRUE(loadFromHtmlFile(*w, fromQtPath(file)));
-    w->htmlEditor()->m_timeout = 120;
+    w->htmlEditor()->timeout = 120;
     EXPECT_EQ(progressBoxes, 1);
     EXPECT_EQ(w->currentFileName(), fromQtPath(file));
     const std::string html = body();
@@ -211,7 +211,7 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
 
     // Not cancelled, it is not cut off by a fixed limit either. Get Post
     // holds a wait cursor; the box shows the arrow, which takes clicks.
-    w->htmlEditor()->m_timeout = 1;
+    w->htmlEditor()->timeout = 1;
     progressBoxes = 0;
     Qt::CursorShape cursorOverBox = Qt::WaitCursor;
     onProgressBox([&cursorOverBox](QProgressDialog *) {
@@ -224,7 +224,7 @@ TEST_F(EditorDocuments, ALargePostLoadsWithProgressAndCancelPutsBackTheOneBefore
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(cursorOverBox, Qt::ArrowCursor);
-    w->htmlEditor()->m_timeout = 120;
+    w->htmlEditor()->timeout = 120;
     EXPECT_EQ(progressBoxes, 1);
     EXPECT_NE(body().find("the very end"), std::string::npos);
     EXPECT_TRUE(crashes.empty());

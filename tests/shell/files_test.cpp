@@ -34,7 +34,7 @@ protected:
     {
         w = makeEditorWindow();
         ASSERT_TRUE(w);
-        w->htmlEditor()->m_timeout = 60;
+        w->htmlEditor()->timeout = 60;
         bindFileCommands(*w);
         setEditorFileDialog([this](QWidget *, const FileDialogRequest &r) {
             requests.push_back(r);

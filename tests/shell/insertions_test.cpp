@@ -141,7 +141,7 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
-        m_window->htmlEditor()->m_timeout = 60;
+        m_window->htmlEditor()->timeout = 60;
         m_window->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
         bindInsertionCommands(*m_window);
         setShellOpener([this](const std::string &address) {

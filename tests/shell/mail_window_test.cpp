@@ -39,9 +39,9 @@ protected:
         MailTransport t;
         t.port = m_peer.port();
         setMailTransport(t);
-        programSettings()->m_smtpServer = "127.0.0.1";
-        programSettings()->m_fromName = "Zo\xEB";
-        programSettings()->m_fromEmail = "zoe@example.org";
+        programSettings()->smtpServer = "127.0.0.1";
+        programSettings()->fromName = "Zo\xEB";
+        programSettings()->fromEmail = "zoe@example.org";
         window().setClock([] { return QDateTime(QDate(2007, 6, 4), QTime(13, 5, 9)); });
     }
     void TearDown() override
@@ -78,8 +78,8 @@ TEST_F(MailWindowTest, MissingSettingsOpenTheEMailPage)
     };
     load("T", "<p>x</p>");
     for (const SettingsRow &row : rows) {
-        programSettings()->m_smtpServer = row.server;
-        programSettings()->m_fromEmail = row.fromEmail;
+        programSettings()->smtpServer = row.server;
+        programSettings()->fromEmail = row.fromEmail;
         m_messages.shown.clear();
         int page = -1;
         // The dialog is modal: look at it from the event loop it runs, then
@@ -220,7 +220,7 @@ TEST_F(MailWindowTest, FailedSendIsReported)
     };
     load("T", "<p>x</p>");
     for (const FailureRow &row : rows) {
-        programSettings()->m_smtpServer = row.server;
+        programSettings()->smtpServer = row.server;
         m_messages.shown.clear();
         m_messages.inputs = {std::string(row.recipients)};
         postEmail();

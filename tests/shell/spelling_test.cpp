@@ -141,7 +141,7 @@ protected:
         qputenv("USER", "tester");
         w = makeEditorWindow();
         ASSERT_TRUE(w);
-        w->htmlEditor()->m_timeout = 60;
+        w->htmlEditor()->timeout = 60;
         bindSpellingCommands(*w);
         setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
     }

@@ -189,7 +189,7 @@ protected:
     {
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
-        edit().m_timeout = 60;
+        edit().timeout = 60;
         bindTableCommands(*m_window);
         bindTableCommands(*m_window); // a second binding must not run commands twice
         ASSERT_TRUE(edit().setDocumentHtml("<p>before</p>"));
@@ -249,7 +249,7 @@ TEST_F(Tables, InsertTableWithTheDefaults)
               "<table width=\"100%\" border=\"1\" cellspacing=\"1\" cellpadding=\"1\"><tbody>"
               "<tr><td><br></td><td><br></td></tr><tr><td><br></td><td><br></td></tr><tr><td><br></td><td><br></td></tr>"
               "</tbody></table><p>before</p>");
-    const HtmlTableAttrs &t = edit().m_tableAttrs;
+    const HtmlTableAttrs &t = edit().tableAttrs;
     EXPECT_FALSE(t.bgColor.isValid());
     EXPECT_FALSE(t.borderColor.isValid());
     EXPECT_EQ(t.align, 0);
@@ -328,14 +328,14 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(caption, "");
-    EXPECT_EQ(edit().m_tableAttrs.width, 500);
-    EXPECT_FALSE(edit().m_tableAttrs.widthInPercent);
-    EXPECT_FALSE(edit().m_tableAttrs.borderColor.isValid()) << "cleared means no colour, not black";
-    EXPECT_EQ(edit().m_tableAttrs.align, 1);
+    EXPECT_EQ(edit().tableAttrs.width, 500);
+    EXPECT_FALSE(edit().tableAttrs.widthInPercent);
+    EXPECT_FALSE(edit().tableAttrs.borderColor.isValid()) << "cleared means no colour, not black";
+    EXPECT_EQ(edit().tableAttrs.align, 1);
     ASSERT_TRUE(edit().getCellAttrs());
-    EXPECT_TRUE(edit().m_tableCellAttrs.noWrap);
-    EXPECT_FALSE(edit().m_tableCellAttrs.bgColor.isValid());
-    EXPECT_EQ(edit().m_tableCellAttrs.vAlign, 3);
+    EXPECT_TRUE(edit().tableCellAttrs.noWrap);
+    EXPECT_FALSE(edit().tableCellAttrs.bgColor.isValid());
+    EXPECT_EQ(edit().tableCellAttrs.vAlign, 3);
 
     // And back into the dialog again.
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
@@ -353,15 +353,15 @@ TEST_F(Tables, PropertiesOutsideACellLeaveTheCellsAlone)
     // The caret in the caption: in the table, in no cell.
     ASSERT_TRUE(edit().findText("Cap"));
     ASSERT_TRUE(waitForDisplay([&] { return edit().canTableProperties() && !edit().isInTableCell(); }));
-    edit().m_tableCellAttrs = HtmlTableCellAttrs{};
-    edit().m_tableCellAttrs.align = 2;
+    edit().tableCellAttrs = HtmlTableCellAttrs{};
+    edit().tableCellAttrs.align = 2;
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
         EXPECT_FALSE(d.cellAlignmentGroup->isEnabled());
         EXPECT_EQ(d.cellAlignmentGroup->itemIndex(), 0) << "design value";
         d.cellPaddingEdit->setText("7");
         d.cellAlignmentGroup->setItemIndex(3);
     }));
-    EXPECT_EQ(edit().m_tableCellAttrs.align, 2) << "cell attributes as they were";
+    EXPECT_EQ(edit().tableCellAttrs.align, 2) << "cell attributes as they were";
     // Only what the table had or the user changed is written: no width or
     // cellspacing="0" appears for the values the table never had.
     EXPECT_EQ(edit().bodyHtml(), "<table border=\"1\" cellpadding=\"7\"><caption>Cap</caption>"
@@ -670,8 +670,8 @@ TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
     tableInfo(rowCount, columnCount, caption);
     EXPECT_EQ(rowCount, 100);
     EXPECT_EQ(columnCount, 100);
-    EXPECT_EQ(edit().m_tableAttrs.borderSize, 255) << "clamped, not wrapped to 0";
-    EXPECT_EQ(edit().m_tableAttrs.cellSpacing, 255);
+    EXPECT_EQ(edit().tableAttrs.borderSize, 255) << "clamped, not wrapped to 0";
+    EXPECT_EQ(edit().tableAttrs.cellSpacing, 255);
 
     // The component refuses them too, whoever asks.
     const std::string html = edit().bodyHtml();

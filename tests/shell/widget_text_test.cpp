@@ -79,8 +79,8 @@ TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
         QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     ASSERT_TRUE(programSettings()->configure(1));
-    EXPECT_EQ(programSettings()->m_fromName, kCarried);
-    EXPECT_EQ(programSettings()->m_smtpServer, "smtp.&#20363;&#12360;.jp");
+    EXPECT_EQ(programSettings()->fromName, kCarried);
+    EXPECT_EQ(programSettings()->smtpServer, "smtp.&#20363;&#12360;.jp");
     freeProgramSettings();
 
     // Read from the file again, the boxes show what was typed.

@@ -281,7 +281,7 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
             m.metaWeblogGetPost("99999", post);
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const ServerFaultError &e) {
-            EXPECT_EQ(e.m_faultCode, c.code) << c.name;
+            EXPECT_EQ(e.faultCode, c.code) << c.name;
             EXPECT_STREQ(e.what(), c.message) << c.name;
         }
     }
@@ -602,7 +602,7 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
     // The wizard tests a login on fields it set itself.
     BlogManager wizard(&m_folder.store());
     wizard.setBlogHost("127.0.0.1");
-    wizard.m_blogPort = m_peer.port();
+    wizard.blogPort = m_peer.port();
     wizard.setBlogEndPoint("/RPC2");
     m_peer.answer("blogger.getUserInfo", rpcFault(403, "Incorrect username or password."));
     EXPECT_FALSE(wizard.testLogin());

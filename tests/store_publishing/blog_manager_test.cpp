@@ -109,7 +109,7 @@ TEST(BlogAnswers, CheckFaultRaisesWithTheServersCode)
         FAIL() << "no exception";
     } catch (const ServerFaultError &e) {
         EXPECT_STREQ(e.what(), "denied");
-        EXPECT_EQ(e.m_faultCode, 403);
+        EXPECT_EQ(e.faultCode, 403);
     }
     EXPECT_NO_THROW(BlogManager::checkFault(resultOf([](RpcResult &r) { r.setString("x"); })));
 }
@@ -207,18 +207,18 @@ TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
 
     BlogManager m(&m_folder.store());
     ASSERT_TRUE(m.selectPublisher(id));
-    EXPECT_EQ(m.m_publisherType, 1);
-    EXPECT_EQ(m.m_displayName, "Caf\xe9 blog");
+    EXPECT_EQ(m.publisherType, 1);
+    EXPECT_EQ(m.displayName, "Caf\xe9 blog");
     EXPECT_EQ(m.blogHost(), "blog.example.com");
-    EXPECT_EQ(m.m_blogPort, 8080);
+    EXPECT_EQ(m.blogPort, 8080);
     EXPECT_EQ(m.blogEndPoint(), "/xmlrpc.php");
     EXPECT_EQ(m.userName(), "joe");
     EXPECT_EQ(m.password(), "pass word\xe9");
-    EXPECT_EQ(m.m_blogId, "7");
-    EXPECT_EQ(m.m_url, "http://blog.example.com/");
-    EXPECT_EQ(m.m_blogAdminUrl, "http://blog.example.com/wp-admin/");
-    EXPECT_EQ(m.m_supportedApi, SupportedApi::WordPress);
-    EXPECT_EQ(m.m_uniqueId, id);
+    EXPECT_EQ(m.blogId, "7");
+    EXPECT_EQ(m.url, "http://blog.example.com/");
+    EXPECT_EQ(m.blogAdminUrl, "http://blog.example.com/wp-admin/");
+    EXPECT_EQ(m.supportedApi, SupportedApi::WordPress);
+    EXPECT_EQ(m.uniqueId, id);
     EXPECT_TRUE(m.isConfigured());
     EXPECT_TRUE(m.selectPublisher(-1));
 
@@ -239,11 +239,11 @@ TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
     EXPECT_FALSE(m.selectPublisher(-1));  // nothing loaded: port 80, no host
     ASSERT_TRUE(m.selectPublisher(id));
     EXPECT_FALSE(m.selectPublisher(id + 100));
-    EXPECT_EQ(m.m_supportedApi, 0);
-    EXPECT_EQ(m.m_publisherType, -1);
-    EXPECT_EQ(m.m_blogPort, 80);
+    EXPECT_EQ(m.supportedApi, 0);
+    EXPECT_EQ(m.publisherType, -1);
+    EXPECT_EQ(m.blogPort, 80);
     EXPECT_EQ(m.blogHost(), "");
-    EXPECT_EQ(m.m_uniqueId, id);
+    EXPECT_EQ(m.uniqueId, id);
     EXPECT_FALSE(m.isConfigured());
 }
 
@@ -273,9 +273,9 @@ TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
                                           "VALUES (4711, 'New Publisher', 1, 80)");
     insert.execute();
     ASSERT_TRUE(m.selectPublisher(4711));
-    EXPECT_EQ(m.m_displayName, "New Publisher");
+    EXPECT_EQ(m.displayName, "New Publisher");
     EXPECT_EQ(m.password(), "");
-    EXPECT_EQ(m.m_supportedApi, 0);
+    EXPECT_EQ(m.supportedApi, 0);
     EXPECT_FALSE(m.isConfigured());
     for (const Case &c : cases) {
         ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(c.pub))) << c.name;
@@ -300,27 +300,27 @@ TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
     BlogManager m(&m_folder.store());
     ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(pub)));
     m.setProxyServer(" proxy.lan ");
-    m.m_proxyPort = 3128;
-    m.m_proxyUserName = " u ";
-    m.m_proxyPassword = " p ";
-    m.m_proxyBasicAuth = true;
+    m.proxyPort = 3128;
+    m.proxyUserName = " u ";
+    m.proxyPassword = " p ";
+    m.proxyBasicAuth = true;
 
     auto caller = m.createCaller();
-    EXPECT_EQ(caller->m_userAgent, "Pelora");
+    EXPECT_EQ(caller->userAgent, "Pelora");
     // Port 443 is TLS, verified against the system's certificates.
-    EXPECT_TRUE(caller->m_useSsl);
-    EXPECT_EQ(caller->m_sslRootCertFile, "");
+    EXPECT_TRUE(caller->useSsl);
+    EXPECT_EQ(caller->sslRootCertFile, "");
     EXPECT_EQ(caller->url(), "https://blog.example.com:443/xmlrpc.php");
-    EXPECT_EQ(caller->m_proxyHost, "");  // not enabled
-    EXPECT_FALSE(caller->m_proxyBasicAuth);
+    EXPECT_EQ(caller->proxyHost, "");  // not enabled
+    EXPECT_FALSE(caller->proxyBasicAuth);
 
-    m.m_proxyEnabled = true;
+    m.proxyEnabled = true;
     caller = m.createCaller();
-    EXPECT_EQ(caller->m_proxyHost, "proxy.lan");
-    EXPECT_EQ(caller->m_proxyPort, 3128);
-    EXPECT_EQ(caller->m_proxyUser, " u ");
-    EXPECT_EQ(caller->m_proxyPassword, " p ");
-    EXPECT_TRUE(caller->m_proxyBasicAuth);
+    EXPECT_EQ(caller->proxyHost, "proxy.lan");
+    EXPECT_EQ(caller->proxyPort, 3128);
+    EXPECT_EQ(caller->proxyUser, " u ");
+    EXPECT_EQ(caller->proxyPassword, " p ");
+    EXPECT_TRUE(caller->proxyBasicAuth);
 
     pub.port = 8080;
     ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(pub)));
@@ -357,12 +357,12 @@ TEST_F(BlogPublisherTest, ProxyIniIsReadAtConstruction)
         if (c.file)
             writeFileBytes(ini, QByteArray(c.file));
         const BlogManager m(&m_folder.store());
-        EXPECT_EQ(m.m_proxyEnabled, c.enabled) << c.name;
+        EXPECT_EQ(m.proxyEnabled, c.enabled) << c.name;
         EXPECT_EQ(m.proxyServer(), c.server) << c.name;
-        EXPECT_EQ(m.m_proxyPort, c.port) << c.name;
-        EXPECT_EQ(m.m_proxyUserName, c.user) << c.name;
-        EXPECT_EQ(m.m_proxyPassword, c.password) << c.name;
-        EXPECT_EQ(m.m_proxyBasicAuth, c.basicAuth) << c.name;
+        EXPECT_EQ(m.proxyPort, c.port) << c.name;
+        EXPECT_EQ(m.proxyUserName, c.user) << c.name;
+        EXPECT_EQ(m.proxyPassword, c.password) << c.name;
+        EXPECT_EQ(m.proxyBasicAuth, c.basicAuth) << c.name;
     }
 }
 
@@ -385,26 +385,26 @@ TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(shown.port, "8080");
     EXPECT_FALSE(shown.enableProxy);
-    EXPECT_FALSE(m.m_proxyEnabled);
+    EXPECT_FALSE(m.proxyEnabled);
 
     accept = true;
     m.configureProxy();
     setBlogDialogs({});
-    EXPECT_TRUE(m.m_proxyEnabled);
+    EXPECT_TRUE(m.proxyEnabled);
     EXPECT_EQ(m.proxyServer(), "proxy.lan");
-    EXPECT_EQ(m.m_proxyPort, 0);  // "80a" is no number
-    EXPECT_EQ(m.m_proxyUserName, " user ");
+    EXPECT_EQ(m.proxyPort, 0);  // "80a" is no number
+    EXPECT_EQ(m.proxyUserName, " user ");
     EXPECT_EQ(readFileBytes(m_folder.path(QStringLiteral("Proxy.ini"))).toStdString(),
               "; kept\r\n[Proxy]\r\nProxyPort=0\r\nProxyEnabled=1\r\nProxyServer=proxy.lan\r\n"
               "ProxyUserName=\" user \"\r\nProxyPassword=\" pass \"\r\nProxyBasicAuth=1\r\n");
 
     // The next manager of the program reads them back.
     const BlogManager next(&m_folder.store());
-    EXPECT_TRUE(next.m_proxyEnabled);
+    EXPECT_TRUE(next.proxyEnabled);
     EXPECT_EQ(next.proxyServer(), "proxy.lan");
-    EXPECT_EQ(next.m_proxyUserName, " user ");
-    EXPECT_EQ(next.m_proxyPassword, " pass ");
-    EXPECT_TRUE(next.m_proxyBasicAuth);
+    EXPECT_EQ(next.proxyUserName, " user ");
+    EXPECT_EQ(next.proxyPassword, " pass ");
+    EXPECT_TRUE(next.proxyBasicAuth);
 }
 
 TEST_F(BlogPublisherTest, NoProxyDialogMeansNoChange)

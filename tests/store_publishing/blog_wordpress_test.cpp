@@ -49,9 +49,9 @@ protected:
     {
         RpcCaller caller;
         const QUrl endpoint(m_wp.xmlrpc);
-        caller.m_host = endpoint.host().toStdString();
-        caller.m_port = endpoint.port(80);
-        caller.m_endPoint = endpoint.path().toStdString();
+        caller.host = endpoint.host().toStdString();
+        caller.port = endpoint.port(80);
+        caller.endPoint = endpoint.path().toStdString();
         auto call = std::make_shared<RpcFunction>();
         call->setMethodName(method);
         for (const std::string &p : head)
@@ -172,7 +172,7 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
 
     // List recent posts.
     PostTitles titles;
-    ASSERT_TRUE(m.getRecentPostTitles(m.m_blogId, 10, titles, m_id));
+    ASSERT_TRUE(m.getRecentPostTitles(m.blogId, 10, titles, m_id));
     const auto listed = std::find_if(titles.begin(), titles.end(),
                                      [&](const PostTitle &t) { return t.postid == postId; });
     ASSERT_NE(listed, titles.end());
@@ -185,7 +185,7 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(png, "PNG"));
     std::string address;
-    ASSERT_TRUE(m.uploadLocalFile(m.m_blogId, "", fromQtPath(png), address));
+    ASSERT_TRUE(m.uploadLocalFile(m.blogId, "", fromQtPath(png), address));
     EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
     http::Request get;
     get.url = address;

@@ -80,7 +80,7 @@ TEST_F(DataModuleTest, FreshFolderGetsTablesFirstFolderAndBlogManager)
 TEST_F(DataModuleTest, NewRowsGetIdsAndDefaults)
 {
     dm();
-    programSettings()->m_imgDropResponse = 1;
+    programSettings()->imgDropResponse = 1;
     DataRow pub = doNewRecord(dbTable::Publishers);
     const int64_t pubId = pub.asInt(dbField::UniqueID);
     postNewRow(dm().database(), pub);
@@ -279,9 +279,9 @@ TEST_F(DataModuleTest, LaunchEditorStartsTheExecutableWithExactArguments)
 TEST(PostHtml, BlankPostWithAndWithoutThePoweredByLine)
 {
     createProgramSettings(QDir::tempPath().toStdString() + "/pelora-no-such-ini.ini");
-    programSettings()->m_includePoweredBy = false;
+    programSettings()->includePoweredBy = false;
     EXPECT_EQ(blankPostHtml(), "<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n</BODY></HTML>");
-    programSettings()->m_includePoweredBy = true;
+    programSettings()->includePoweredBy = true;
     EXPECT_EQ(blankPostHtml(), std::string("<HTML><HEAD></HEAD><BODY>\r\n<DIV>&nbsp;</DIV>\r\n<DIV>&nbsp;</DIV>")
                                    + poweredByLine + "\r\n</BODY></HTML>");
     freeProgramSettings();

@@ -56,11 +56,11 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     routeBlogServer({{"b1", "\xe4\xb8\xad\xe6\x96\x87 \xc5\x82 Blog", site().url("/one/")},
                      {"b2", "&#20013;&#25991; Two", site().url("/two/")}});
     Wizard w;
-    w.m_supportedApi = SupportedApi::MetaWebLog;
-    w.m_host = "127.0.0.1";
-    w.m_endPoint = "/xmlrpc";
-    w.m_port = site().port();
-    w.m_uName = "joe";
+    w.supportedApi = SupportedApi::MetaWebLog;
+    w.host = "127.0.0.1";
+    w.endPoint = "/xmlrpc";
+    w.port = site().port();
+    w.uName = "joe";
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     click(w.nextButton);
@@ -83,9 +83,9 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     retypeText(w.userNameEdit, kTyped);
     click(w.okButton);
     EXPECT_EQ(w.result(), Wizard::Accepted);
-    EXPECT_EQ(w.m_displayName, "&#20013;&#25991; &#322; Blog " + kCarried);
-    EXPECT_EQ(w.m_uName, kCarried);
-    EXPECT_EQ(w.m_blogId, "b1");
+    EXPECT_EQ(w.displayName, "&#20013;&#25991; &#322; Blog " + kCarried);
+    EXPECT_EQ(w.uName, kCarried);
+    EXPECT_EQ(w.blogId, "b1");
 }
 
 TEST_F(DialogsText, PublishersListAndWizardShowTheStoredName)
@@ -121,8 +121,8 @@ TEST_F(DialogsText, ProxyBoxesKeepTypedTextAcrossASaveAndReopen)
     });
     blogManager()->configureProxy();
     EXPECT_EQ(blogManager()->proxyServer(), "&#20195;&#29702;.example");
-    EXPECT_EQ(blogManager()->m_proxyUserName, kCarried);
-    EXPECT_EQ(blogManager()->m_proxyPassword, kCarried);
+    EXPECT_EQ(blogManager()->proxyUserName, kCarried);
+    EXPECT_EQ(blogManager()->proxyPassword, kCarried);
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readString("Proxy", "ProxyServer", ""),
               "&#20195;&#29702;.example");
 

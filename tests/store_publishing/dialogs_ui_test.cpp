@@ -80,7 +80,7 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
 {
     registerPublishingDialogs(m_folder.db());
     blogManager()->setProxyServer("old.lan");
-    blogManager()->m_proxyPort = 8080;
+    blogManager()->proxyPort = 8080;
 
     whenModal<ProxyDialog>([](ProxyDialog &d) {
         EXPECT_EQ(d.serverEdit->text(), QStringLiteral("old.lan"));
@@ -123,8 +123,8 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     EXPECT_EQ(ini.readString("Proxy", "ProxyServer", ""), "proxy.lan");
     EXPECT_EQ(ini.readInteger("Proxy", "ProxyPort", 0), 3128);
     EXPECT_TRUE(ini.readBool("Proxy", "ProxyBasicAuth", false));
-    EXPECT_EQ(blogManager()->m_proxyUserName, " me ");
-    EXPECT_EQ(blogManager()->m_proxyPassword, "p w");
+    EXPECT_EQ(blogManager()->proxyUserName, " me ");
+    EXPECT_EQ(blogManager()->proxyPassword, "p w");
 
     // A port that is no number reads back as 0.
     whenModal<ProxyDialog>([](ProxyDialog &d) {
@@ -244,8 +244,8 @@ TEST_F(DialogsUi, EditOpensTheRowAndCancelChangesNothing)
     list.show();
     list.publishersGrid->selectRow(1);
     whenModal<Wizard>([](Wizard &w) {
-        EXPECT_EQ(w.m_supportedApi, 13);
-        EXPECT_EQ(w.m_pwd, kPassword);
+        EXPECT_EQ(w.supportedApi, 13);
+        EXPECT_EQ(w.pwd, kPassword);
         EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("WordPress"));
         EXPECT_EQ(text(w.hostEdit), "wp.example");
         EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
@@ -265,7 +265,7 @@ TEST_F(DialogsUi, EditOnAnEmptyTableAddsARow)
     routeBlogServer({{"b1", "Only blog", site().url("/only/")}});
     PublishersDialog list(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
-        EXPECT_EQ(w.m_port, 0);
+        EXPECT_EQ(w.port, 0);
         EXPECT_EQ(text(w.serverPortEdit), "0");
         click(w.nextButton);  // empty address box: straight to Manual Setup, no message
         w.rsdUrlEdit->setText(QStringLiteral("   "));
@@ -305,7 +305,7 @@ TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
     for (const Row &row : rows) {
         std::optional<std::string> opened;
         whenModal<Wizard>([&](Wizard &w) {
-            opened = w.m_displayName;
+            opened = w.displayName;
             click(w.cancelButton);
         });
         // As a real double click arrives: a click, then the double click.
@@ -373,10 +373,10 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
         row.site->route({"/wp/", "<html><head><meta name=\"generator\" content=\"WordPress 6.1\" /></head></html>"});
         routeBlogServer({{"1", "Any host", row.site->url("/wp/")}}, *row.site, "/wp/xmlrpc.php");
         auto w = openWizard([](Wizard &w) {
-            w.m_supportedApi = SupportedApi::WordPress;
-            w.m_host = "old.example";
-            w.m_endPoint = "/old/xmlrpc.php";
-            w.m_port = 8089;
+            w.supportedApi = SupportedApi::WordPress;
+            w.host = "old.example";
+            w.endPoint = "/old/xmlrpc.php";
+            w.port = 8089;
         });
         ASSERT_EQ(w->currentPage(), Wizard::BlogServerPage);
         click(w->previousButton);
@@ -400,7 +400,7 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
     site().route({"/", "<link rel=\"EditURI\" href=\"/rsd.xml\" />"});
     site().route({"/rsd.xml", "<rsd><service><engineName>WordPress</engineName><apis><api name=\"MetaWeblog\" "
                               "blogID=\"1\" apiLink=\"http://blog.invalid/xmlrpc.php\"/></apis></service></rsd>"});
-    auto w = openWizard([](Wizard &w) { w.m_supportedApi = SupportedApi::MetaWebLog; w.m_host = "old.example"; w.m_port = 8089; });
+    auto w = openWizard([](Wizard &w) { w.supportedApi = SupportedApi::MetaWebLog; w.host = "old.example"; w.port = 8089; });
     click(w->previousButton);
     w->rsdUrlEdit->setText(QString::fromStdString(site().url("/")));
     click(w->nextButton);
@@ -484,7 +484,7 @@ TEST_F(DialogsUi, ServerTypeRule)
         {"MovableType API", "typed.example", "/typed", true, false},
     };
     for (const Row &row : rows) {
-        auto w = openWizard([](Wizard &w) { w.m_host = "typed.example"; w.m_endPoint = "/typed"; w.m_port = 8080; });
+        auto w = openWizard([](Wizard &w) { w.host = "typed.example"; w.endPoint = "/typed"; w.port = 8080; });
         EXPECT_EQ(text(w->serverPortEdit), "8080");
         w->serverTypeBox->setCurrentIndex(w->serverTypeBox->findText(QString::fromLatin1(row.name)));
         EXPECT_EQ(text(w->hostEdit), row.host) << row.name;
@@ -545,10 +545,10 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
 {
     const auto atLogin = [&](const std::string &host) {
         auto w = openWizard([&](Wizard &w) {
-            w.m_host = host;
-            w.m_endPoint = "/xmlrpc";
-            w.m_port = site().port();
-            w.m_supportedApi = SupportedApi::MetaWebLog;
+            w.host = host;
+            w.endPoint = "/xmlrpc";
+            w.port = site().port();
+            w.supportedApi = SupportedApi::MetaWebLog;
         });
         w->serverPortEdit->setText(QString::number(site().port()));
         click(w->nextButton);
@@ -606,14 +606,14 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
     };
     for (const Row &row : rows) {
         auto w = openWizard([&](Wizard &w) {
-            w.m_supportedApi = row.api;
-            w.m_host = "127.0.0.1";
-            w.m_endPoint = "/xmlrpc";
-            w.m_port = site().port();
-            w.m_blogId = row.blogId;
-            w.m_url = row.url;
-            w.m_displayName = "My own title";
-            w.m_blogAdminUrl = "stored admin";
+            w.supportedApi = row.api;
+            w.host = "127.0.0.1";
+            w.endPoint = "/xmlrpc";
+            w.port = site().port();
+            w.blogId = row.blogId;
+            w.url = row.url;
+            w.displayName = "My own title";
+            w.blogAdminUrl = "stored admin";
         });
         // Hosted server types put their own host in; the scripted server
         // stands in for them here.
@@ -632,9 +632,9 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
         w->serverPortEdit->setText(QStringLiteral("x"));
         click(w->okButton);
         EXPECT_EQ(w->result(), Wizard::Accepted);
-        EXPECT_EQ(w->m_blogId, blog.blogId) << row.name;
-        EXPECT_EQ(w->m_port, 80) << row.name;
-        EXPECT_EQ(w->m_supportedApi, row.api) << row.name;
+        EXPECT_EQ(w->blogId, blog.blogId) << row.name;
+        EXPECT_EQ(w->port, 80) << row.name;
+        EXPECT_EQ(w->supportedApi, row.api) << row.name;
     }
 }
 

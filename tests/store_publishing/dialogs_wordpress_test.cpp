@@ -151,10 +151,10 @@ TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
         // A publisher set up for another server first: the discovery replaces
         // host, endpoint and port.
         Wizard w;
-        w.m_supportedApi = SupportedApi::WordPress;
-        w.m_host = "stale.example";
-        w.m_endPoint = "/old/xmlrpc.php";
-        w.m_port = 80;
+        w.supportedApi = SupportedApi::WordPress;
+        w.host = "stale.example";
+        w.endPoint = "/old/xmlrpc.php";
+        w.port = 80;
         w.show();
         QTest::mouseClick(w.previousButton, Qt::LeftButton);
         w.rsdUrlEdit->setText(QString::fromStdString(address));

@@ -114,7 +114,7 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
         EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&Close"));
         EXPECT_EQ(dialog.publishersBox->count(), 2);
         EXPECT_EQ(dialog.publishersBox->currentText(), QStringLiteral("First"));
-        EXPECT_EQ(manager.m_uniqueId, firstId);
+        EXPECT_EQ(manager.uniqueId, firstId);
         EXPECT_EQ(dialog.uploadFileAction->isEnabled(), c.canUpload);
         EXPECT_EQ(dialog.closeButton->isEnabled(), c.canUpload);
         EXPECT_EQ(m_messages.texts(),
@@ -122,7 +122,7 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
                               : std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
         // Picking the MetaWeblog publisher enables the upload again.
         dialog.publishersBox->setCurrentIndex(1);
-        EXPECT_EQ(manager.m_uniqueId, secondId);
+        EXPECT_EQ(manager.uniqueId, secondId);
         EXPECT_TRUE(dialog.uploadFileAction->isEnabled());
     }
 }
@@ -216,15 +216,15 @@ TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
 TEST_F(UploadDialogTest, WithoutPublishersTheManagersCurrentOneIsUsed)
 {
     m_manager->setBlogHost("127.0.0.1");
-    m_manager->m_blogPort = m_peer.port();
+    m_manager->blogPort = m_peer.port();
     m_manager->setBlogEndPoint("/RPC2");
     m_manager->setUserName("joe");
     m_manager->setPassword("pw");
-    m_manager->m_blogId = "7";
-    m_manager->m_supportedApi = SupportedApi::MovableType;
+    m_manager->blogId = "7";
+    m_manager->supportedApi = SupportedApi::MovableType;
     UploadFileDialog dialog(m_manager.get());
     EXPECT_EQ(dialog.publishersBox->currentIndex(), -1);
-    EXPECT_EQ(m_manager->m_supportedApi, SupportedApi::MovableType);  // no selection ran
+    EXPECT_EQ(m_manager->supportedApi, SupportedApi::MovableType);  // no selection ran
     dialog.localFileEdit->setText(smallPng(QStringLiteral("m.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/m.png")));
     dialog.uploadFileAction->trigger();
@@ -285,7 +285,7 @@ TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
     dialog.configurePublishersAction->trigger();
     setBlogDialogs({});
     EXPECT_EQ(dialog.publishersBox->count(), 2);
-    EXPECT_EQ(m_manager->m_uniqueId, blogger);  // still the selected one
+    EXPECT_EQ(m_manager->uniqueId, blogger);  // still the selected one
     // The selection ran once: one box, not two.
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
 }

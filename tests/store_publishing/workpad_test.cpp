@@ -440,11 +440,11 @@ TEST_F(WorkPadTest, EmptyAndSkippedItems)
 
 TEST_F(WorkPadTest, PoweredByBlockFollowsTheSetting)
 {
-    programSettings()->m_includePoweredBy = false;
+    programSettings()->includePoweredBy = false;
     EXPECT_EQ(compose(), std::make_pair(std::string(), std::string(kHead + kSep + "\r\n</BODY></HTML>")));
     add(1, "L", "http://l/");
     EXPECT_EQ(compose().second, kHead + "<DIV><A HREF=\"http://l/\" TARGET=\"_blank\">L</A></DIV>\r\n</BODY></HTML>");
-    programSettings()->m_includePoweredBy = true;
+    programSettings()->includePoweredBy = true;
     clearWorkPad(*m_dm);
     EXPECT_EQ(compose().second, kHead + kSep + kTail);
 }

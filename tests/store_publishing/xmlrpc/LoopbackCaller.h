@@ -8,8 +8,8 @@
 inline std::unique_ptr<RpcCaller> callerFor(int port, const std::string &endPoint)
 {
     auto caller = std::make_unique<RpcCaller>();
-    caller->m_host = "127.0.0.1";
-    caller->m_port = port;
-    caller->m_endPoint = endPoint;
+    caller->host = "127.0.0.1";
+    caller->port = port;
+    caller->endPoint = endPoint;
     return caller;
 }

@@ -171,7 +171,7 @@ TEST(CallLimits, AFaultInsideA500AnswerIsTheFault)
     ASSERT_TRUE(r->isError());
     EXPECT_EQ(r->getErrorCode(), 4);
     EXPECT_EQ(r->getErrorMessage(), "Too many posts");
-    EXPECT_NE(caller->m_lastResponse.find("faultString"), std::string::npos);
+    EXPECT_NE(caller->lastResponse.find("faultString"), std::string::npos);
 }
 
 // A dead port and a missing endpoint are failures a user meets: an error box
@@ -278,7 +278,7 @@ TEST(CallLimits, AHundredMegabyteUploadStreamsFromTheFile)
     const RpcResultPtr r = caller->execute(call);
     const long long peak = procStatusBytes("VmHWM");
 
-    ASSERT_TRUE(r->isStruct()) << caller->m_lastResponse;
+    ASSERT_TRUE(r->isStruct()) << caller->lastResponse;
     const RpcStructPtr got = r->getStruct();
     EXPECT_EQ(got->getItemByName("size").getInteger(), size);
     EXPECT_EQ(got->getItemByName("sha256").getString(), hash.result().toHex().toStdString());
@@ -290,8 +290,8 @@ TEST(CallLimits, AHundredMegabyteUploadStreamsFromTheFile)
         EXPECT_LT(peak - before, 64 * kMB) << "the upload raised resident memory by " << (peak - before) / kMB << " MB";
     }
     // The diagnosis text names the file instead of holding it.
-    EXPECT_NE(caller->m_lastRequest.find("[Base64 of \""), std::string::npos);
-    EXPECT_LT(caller->m_lastRequest.size(), 4096u);
+    EXPECT_NE(caller->lastRequest.find("[Base64 of \""), std::string::npos);
+    EXPECT_LT(caller->lastRequest.size(), 4096u);
 }
 
 } // namespace

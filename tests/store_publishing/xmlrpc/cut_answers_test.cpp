@@ -27,9 +27,9 @@ RpcFunctionPtr recentPostsCall()
 RpcResultPtr callPeer(int port, const std::string &endPoint)
 {
     RpcCaller caller;
-    caller.m_host = "127.0.0.1";
-    caller.m_port = port;
-    caller.m_endPoint = endPoint;
+    caller.host = "127.0.0.1";
+    caller.port = port;
+    caller.endPoint = endPoint;
     return caller.execute(recentPostsCall());
 }
 

@@ -107,13 +107,13 @@ Captured capture(RpcCaller &caller, const RpcFunctionPtr &call)
 TEST(RpcCaller, UrlForms)
 {
     RpcCaller c;
-    c.m_host = "h";
-    c.m_endPoint = "/xmlrpc";
+    c.host = "h";
+    c.endPoint = "/xmlrpc";
     EXPECT_EQ(c.url(), "http://h/xmlrpc");
-    c.m_port = 8080;
+    c.port = 8080;
     EXPECT_EQ(c.url(), "http://h:8080/xmlrpc");
-    c.m_useSsl = true;
-    c.m_port = 443;
+    c.useSsl = true;
+    c.port = 443;
     EXPECT_EQ(c.url(), "https://h:443/xmlrpc");
 }
 
@@ -132,11 +132,11 @@ TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
                            + "\r\nUser-Agent: XML-RPC Impl\r\n");
     EXPECT_EQ(got.body, utf8);
     EXPECT_NE(request.find("Caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << "the non-ASCII text is UTF-8";
-    EXPECT_EQ(caller->m_lastRequest, request);
-    EXPECT_NE(caller->m_lastResponse.find("<name>requestline</name>"), std::string::npos);
+    EXPECT_EQ(caller->lastRequest, request);
+    EXPECT_NE(caller->lastResponse.find("<name>requestline</name>"), std::string::npos);
     EXPECT_EQ(call->count(), 0) << "a call that succeeds is cleared";
 
-    caller->m_userAgent = "Pelora";
+    caller->userAgent = "Pelora";
     EXPECT_NE(capture(*caller, echoCall()).headers.find("\r\nUser-Agent: Pelora\r\n"), std::string::npos);
 }
 
@@ -175,7 +175,7 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
     };
     for (const Row &r : rows) {
         auto caller = callerFor(peer.port, r.path);
-        caller->m_lastResponse = "previous";
+        caller->lastResponse = "previous";
         const RpcFunctionPtr call = echoCall();
         try {
             caller->execute(call);
@@ -186,8 +186,8 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
         }
         EXPECT_EQ(call->getMethodName(), "test.echo") << "a failed call keeps its name and parameters";
         EXPECT_EQ(call->count(), 2);
-        EXPECT_EQ(caller->m_lastResponse, "previous");
-        EXPECT_EQ(caller->m_lastRequest, echoCall()->buildRequest());
+        EXPECT_EQ(caller->lastResponse, "previous");
+        EXPECT_EQ(caller->lastRequest, echoCall()->buildRequest());
     }
 }
 
@@ -234,11 +234,11 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
     auto caller = callerFor(80, "/capture");
-    caller->m_host = "blog.invalid";
-    caller->m_proxyHost = "127.0.0.1";
-    caller->m_proxyPort = peer.port;
-    caller->m_proxyUser = "user";
-    caller->m_proxyPassword = "pass\xe9";
+    caller->host = "blog.invalid";
+    caller->proxyHost = "127.0.0.1";
+    caller->proxyPort = peer.port;
+    caller->proxyUser = "user";
+    caller->proxyPassword = "pass\xe9";
     const std::string length = std::to_string(echoCall()->buildRequest().size());
     const std::string headers = "Accept: */*\r\nContent-Type: text/xml\r\nConnection: Keep-Alive\r\n"
                                 "Content-Length: " + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
@@ -248,7 +248,7 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     EXPECT_EQ(plain.headers, "Host: blog.invalid\r\n" + headers);
 
     // The credentials go as UTF-8, as browsers send them: "user:pass\xc3\xa9".
-    caller->m_proxyBasicAuth = true;
+    caller->proxyBasicAuth = true;
     const Captured auth = capture(*caller, echoCall());
     EXPECT_EQ(auth.headers, "Host: blog.invalid\r\nProxy-Authorization: Basic dXNlcjpwYXNzw6k=\r\n" + headers);
 }
@@ -359,9 +359,9 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
         for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             env.set(name, QByteArray::fromStdString(proxyUrl));
         auto caller = callerFor(peer.port, "/capture");
-        caller->m_proxyBasicAuth = true;
-        caller->m_proxyUser = "proxyuser";
-        caller->m_proxyPassword = "proxy-secret";
+        caller->proxyBasicAuth = true;
+        caller->proxyUser = "proxyuser";
+        caller->proxyPassword = "proxy-secret";
         const Captured direct = capture(*caller, echoCall());
         EXPECT_EQ(direct.headers.find("Via:"), std::string::npos) << direct.headers;
         EXPECT_EQ(direct.requestLine, "POST /capture HTTP/1.0");
@@ -369,11 +369,11 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
 
     auto viaProxy = [&](bool basicAuth, const std::string &password) {
         auto caller = callerFor(peer.port, "/capture");
-        caller->m_proxyHost = "127.0.0.1";
-        caller->m_proxyPort = proxyPort;
-        caller->m_proxyUser = "proxyuser";
-        caller->m_proxyPassword = password;
-        caller->m_proxyBasicAuth = basicAuth;
+        caller->proxyHost = "127.0.0.1";
+        caller->proxyPort = proxyPort;
+        caller->proxyUser = "proxyuser";
+        caller->proxyPassword = password;
+        caller->proxyBasicAuth = basicAuth;
         return caller;
     };
     const Captured proxied = capture(*viaProxy(true, "proxy-secret"), echoCall());
@@ -415,7 +415,7 @@ TEST(RpcCaller, HttpsVerifiesTheCertificate)
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
 
     auto caller = callerFor(peer.port, "/capture");
-    caller->m_useSsl = true;
+    caller->useSsl = true;
     EXPECT_EQ(caller->url(), "https://127.0.0.1:" + std::to_string(peer.port) + "/capture");
     try {
         caller->execute(echoCall());
@@ -424,7 +424,7 @@ TEST(RpcCaller, HttpsVerifiesTheCertificate)
         EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
     }
 
-    caller->m_sslRootCertFile = cert.toStdString();
+    caller->sslRootCertFile = cert.toStdString();
     const Captured got = capture(*caller, echoCall());
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
     EXPECT_EQ(got.body, echoCall()->buildRequest());

@@ -31,7 +31,7 @@ std::string repeat(const std::string &s, int n)
 std::string parsed(const std::string &text, bool fixEmptyString = false)
 {
     RpcResponseParser parser;
-    parser.m_fixEmptyString = fixEmptyString;
+    parser.fixEmptyString = fixEmptyString;
     parser.parse(text);
     return dumpResult(*parser.result());
 }

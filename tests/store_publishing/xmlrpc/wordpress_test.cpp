@@ -22,10 +22,10 @@ std::unique_ptr<RpcCaller> blogCaller(const WordPressPeer &peer)
 {
     const QUrl url(peer.xmlrpc);
     auto caller = std::make_unique<RpcCaller>();
-    caller->m_userAgent = "Pelora";
-    caller->m_host = url.host().toStdString();
-    caller->m_port = url.port(80);
-    caller->m_endPoint = url.path().toStdString();
+    caller->userAgent = "Pelora";
+    caller->host = url.host().toStdString();
+    caller->port = url.port(80);
+    caller->endPoint = url.path().toStdString();
     return caller;
 }
 
@@ -69,7 +69,7 @@ protected:
         get->getItem(0).setString(postId);
         auto getter = blogCaller(peer);
         const RpcResultPtr got = getter->execute(get);
-        answer = getter->m_lastResponse;
+        answer = getter->lastResponse;
         return got;
     }
 
@@ -109,8 +109,8 @@ TEST_F(RpcWordPress, UsersBlogsWithTheLogin)
     EXPECT_EQ(blog->getItemByName("blogid").getString(), peer.blogId.toStdString());
     EXPECT_EQ(blog->getItemByName("xmlrpc").getString(), peer.xmlrpc.toStdString());
     EXPECT_TRUE(blog->getItemByName("isAdmin").getBoolean());
-    EXPECT_NE(caller->m_lastResponse.find("<methodResponse>"), std::string::npos);
-    EXPECT_NE(caller->m_lastRequest.find("<methodName>blogger.getUsersBlogs</methodName>"), std::string::npos);
+    EXPECT_NE(caller->lastResponse.find("<methodResponse>"), std::string::npos);
+    EXPECT_NE(caller->lastRequest.find("<methodName>blogger.getUsersBlogs</methodName>"), std::string::npos);
 }
 
 TEST_F(RpcWordPress, WrongPasswordIsFault403)
