@@ -402,7 +402,7 @@ void updateFont(EditorWindow &w, QObject *sender)
 
 void changeViewMode(EditorWindow &w, QAction *sender)
 {
-    setViewMode(w, sender == w.action("viewSource") ? 1 : 0);
+    switchViewMode(w, sender == w.action("viewSource") ? 1 : 0);
 }
 
 void pageChanging(EditorWindow &w, QWidget *newPage)

@@ -141,14 +141,14 @@ std::string editorDialogFileName(const EditorWindow &w) { return state(w).dialog
 
 int editorModalResult(const EditorWindow &w) { return state(w).modalResult; }
 
-void setAllowedViewModes(EditorWindow &w, unsigned char modes)
+void allowViewModes(EditorWindow &w, unsigned char modes)
 {
     w.setAllowedViewModes(modes);
     w.action("viewSource")->setEnabled(modes & 2);
     w.action("viewEditor")->setEnabled(modes & 1);
 }
 
-void setViewMode(EditorWindow &w, unsigned char mode)
+void switchViewMode(EditorWindow &w, unsigned char mode)
 {
     if (mode > 1 || !(w.allowedViewModes() & (1u << mode)))
         showMessage("Unable to switch to that display mode with current document.");
@@ -169,8 +169,8 @@ bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
         showMessage(kOnlyHtmlDocuments);
         return false;
     }
-    setAllowedViewModes(w, 3);
-    setViewMode(w, 0);
+    allowViewModes(w, 3);
+    switchViewMode(w, 0);
     // A load that does not end well leaves the document and its file name
     // as they were: the component puts the document back.
     HtmlEditor::LoadResult result;

@@ -54,8 +54,12 @@ std::string editorDialogFileName(const EditorWindow &w);
 // set it; 0 before either.
 int editorModalResult(const EditorWindow &w);
 
-void setAllowedViewModes(EditorWindow &w, unsigned char modes);
-void setViewMode(EditorWindow &w, unsigned char mode);
+// The display modes the document allows (bit 0 WYSIWYG, bit 1 source), with
+// the view commands enabled to match.
+void allowViewModes(EditorWindow &w, unsigned char modes);
+// Shows the document in a mode it allows (0 WYSIWYG, 1 source), or says it
+// cannot; the view commands show the mode in force either way.
+void switchViewMode(EditorWindow &w, unsigned char mode);
 
 void loadFromFile(EditorWindow &w);
 void saveToFile(EditorWindow &w);

@@ -37,9 +37,9 @@ class TableDialogScope
 public:
     explicit TableDialogScope(EditorWindow &w) : m_dialog(std::make_unique<TableDialog>(&w))
     {
-        tableDialog = m_dialog.get();
+        setCurrentTableDialog(m_dialog.get());
     }
-    ~TableDialogScope() { tableDialog = nullptr; }
+    ~TableDialogScope() { setCurrentTableDialog(nullptr); }
     TableDialogScope(const TableDialogScope &) = delete;
     TableDialogScope &operator=(const TableDialogScope &) = delete;
     TableDialog &operator*() const { return *m_dialog; }

@@ -82,8 +82,8 @@ public:
     void setCurrentFileName(const std::string &fileName) { m_currentFileName = fileName; }
     // The display mode (0 WYSIWYG, 1 source) and the modes the document
     // allows (bit 0 WYSIWYG, bit 1 source). These store the values only:
-    // the commands that check and show them are setViewMode() and
-    // setAllowedViewModes() of EditorFiles.h.
+    // the commands that check and show them are switchViewMode() and
+    // allowViewModes() of EditorFiles.h.
     unsigned char viewMode() const { return m_viewMode; }
     void setViewMode(unsigned char mode) { m_viewMode = mode; }
     unsigned char allowedViewModes() const { return m_allowedViewModes; }

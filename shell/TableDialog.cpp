@@ -20,9 +20,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TableDialog *tableDialog = nullptr;
-
 namespace {
+
+TableDialog *g_currentTableDialog = nullptr;
 
 struct X11Colour
 {
@@ -114,6 +114,10 @@ QLineEdit *digitsEdit(const char *name, int digits, const char *value)
 }
 
 } // namespace
+
+TableDialog *currentTableDialog() { return g_currentTableDialog; }
+
+void setCurrentTableDialog(TableDialog *dialog) { g_currentTableDialog = dialog; }
 
 // ---------------------------------------------------------------------------
 

@@ -117,4 +117,6 @@ private:
 };
 
 // The dialog of the table command that runs now; null between commands.
-extern TableDialog *tableDialog;
+TableDialog *currentTableDialog();
+// Made known by the table command while it runs.
+void setCurrentTableDialog(TableDialog *dialog);

@@ -515,17 +515,17 @@ TEST_F(EditingCommands, ViewModes)
     const std::string refused = "Unable to switch to that display mode with current document.";
     // Nothing allowed at creation: both commands off, a switch refused.
     EXPECT_EQ(w().allowedViewModes(), 0);
-    setViewMode(w(), 1);
+    switchViewMode(w(), 1);
     EXPECT_EQ(w().viewMode(), 0);
     EXPECT_TRUE(act("viewEditor")->isChecked());
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{refused});
     EXPECT_EQ(m_messages.shown.at(0).kind, MsgKind::Plain);
 
-    setAllowedViewModes(w(), 1);
+    allowViewModes(w(), 1);
     EXPECT_TRUE(act("viewEditor")->isEnabled());
     EXPECT_FALSE(act("viewSource")->isEnabled());
 
-    setAllowedViewModes(w(), 3);
+    allowViewModes(w(), 3);
     EXPECT_TRUE(act("viewSource")->isEnabled());
     act("viewSource")->trigger();
     EXPECT_EQ(w().viewMode(), 1);
@@ -536,7 +536,7 @@ TEST_F(EditingCommands, ViewModes)
     EXPECT_TRUE(act("viewEditor")->isChecked());
 
     // Source no longer allowed: the pressed command falls back to the mode kept.
-    setAllowedViewModes(w(), 1);
+    allowViewModes(w(), 1);
     act("viewSource")->setEnabled(true);
     act("viewSource")->trigger();
     EXPECT_EQ(w().viewMode(), 0);

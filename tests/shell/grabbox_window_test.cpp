@@ -34,7 +34,7 @@ QSize screenSize() { return QGuiApplication::primaryScreen()->size(); }
 
 std::string num(int v) { return std::to_string(v); }
 
-class GrabboxWindowTest : public GrabboxTest
+class DropWindowTest : public GrabboxTest
 {
 protected:
     void writeIni(const std::string &text) { writeFileBytes(iniPath(), QByteArray::fromStdString(text)); }
@@ -42,7 +42,7 @@ protected:
     QRect place() { return QRect(window().x(), window().y(), window().width(), window().height()); }
 };
 
-TEST_F(GrabboxWindowTest, WithoutSectionMainItOpensShownAboveTheBottomLeftCorner)
+TEST_F(DropWindowTest, WithoutSectionMainItOpensShownAboveTheBottomLeftCorner)
 {
     open();
     const QSize s = screenSize();
@@ -65,7 +65,7 @@ TEST_F(GrabboxWindowTest, WithoutSectionMainItOpensShownAboveTheBottomLeftCorner
     EXPECT_FALSE(QFile::exists(iniPath()) && ini().find("[Main]") != std::string::npos);
 }
 
-TEST_F(GrabboxWindowTest, SavedPlacesOutsideTheScreenAreClamped)
+TEST_F(DropWindowTest, SavedPlacesOutsideTheScreenAreClamped)
 {
     const int w = screenSize().width(), h = screenSize().height();
     const int defaultTop = h - 64 - 50;
@@ -95,7 +95,7 @@ TEST_F(GrabboxWindowTest, SavedPlacesOutsideTheScreenAreClamped)
     }
 }
 
-TEST_F(GrabboxWindowTest, SwitchesAreReadAsIntegers)
+TEST_F(DropWindowTest, SwitchesAreReadAsIntegers)
 {
     writeIni("[Main]\r\nBeepOnDrop=0\r\nFadeGrabbox=7\r\n");
     open();
@@ -103,7 +103,7 @@ TEST_F(GrabboxWindowTest, SwitchesAreReadAsIntegers)
     EXPECT_TRUE(window().action("fadeWhenNotUsed")->isChecked());
 }
 
-TEST_F(GrabboxWindowTest, HiddenAtStartTheTrayIconBringsItBack)
+TEST_F(DropWindowTest, HiddenAtStartTheTrayIconBringsItBack)
 {
     writeIni("[Main]\r\nGrabboxVisible=0\r\n");
     open();
@@ -123,7 +123,7 @@ TEST_F(GrabboxWindowTest, HiddenAtStartTheTrayIconBringsItBack)
     EXPECT_FALSE(window().isVisible());
 }
 
-TEST_F(GrabboxWindowTest, TheCloseButtonOnlyHidesWhileTheTrayIconShows)
+TEST_F(DropWindowTest, TheCloseButtonOnlyHidesWhileTheTrayIconShows)
 {
     const std::string before = "; kept\r\n[Main]\r\nLeft=30\r\nTop=40\r\n";
     writeIni(before);
@@ -138,7 +138,7 @@ TEST_F(GrabboxWindowTest, TheCloseButtonOnlyHidesWhileTheTrayIconShows)
     EXPECT_EQ(ini(), before);
 }
 
-TEST_F(GrabboxWindowTest, ExitWritesSectionMainAndEndsTheProgram)
+TEST_F(DropWindowTest, ExitWritesSectionMainAndEndsTheProgram)
 {
     const std::string before = "[Other]\r\nKey=1\r\n";
     writeIni(before);
@@ -166,7 +166,7 @@ TEST_F(GrabboxWindowTest, ExitWritesSectionMainAndEndsTheProgram)
     EXPECT_FALSE(window().action("beepOnDrop")->isChecked());
 }
 
-TEST_F(GrabboxWindowTest, ExitWhileHiddenKeepsItHiddenNextTime)
+TEST_F(DropWindowTest, ExitWhileHiddenKeepsItHiddenNextTime)
 {
     open();
     window().action("hideDropWindow")->trigger();
@@ -181,7 +181,7 @@ TEST_F(GrabboxWindowTest, ExitWhileHiddenKeepsItHiddenNextTime)
 }
 
 // The end of the session closes the window for good, whatever happens after.
-TEST_F(GrabboxWindowTest, TheSessionsEndSavesAndEnds)
+TEST_F(DropWindowTest, TheSessionsEndSavesAndEnds)
 {
     open();
     QSignalSpy finished(&window(), &DropWindow::finished);
@@ -195,7 +195,7 @@ TEST_F(GrabboxWindowTest, TheSessionsEndSavesAndEnds)
 
 // A desktop without a notification area could never show a hidden window
 // again: the window stays shown and its close button ends the program.
-TEST_F(GrabboxWindowTest, WithoutANotificationAreaTheWindowStaysReachable)
+TEST_F(DropWindowTest, WithoutANotificationAreaTheWindowStaysReachable)
 {
     m_tray = false;
     writeIni("[Main]\r\nGrabboxVisible=0\r\n");
@@ -209,7 +209,7 @@ TEST_F(GrabboxWindowTest, WithoutANotificationAreaTheWindowStaysReachable)
     EXPECT_NE(ini().find("GrabboxVisible=1\r\n"), std::string::npos) << ini();
 }
 
-TEST_F(GrabboxWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
+TEST_F(DropWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
 {
     open();
     ASSERT_TRUE(QDir().mkpath(iniPath()));  // a folder where the file belongs
@@ -222,7 +222,7 @@ TEST_F(GrabboxWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgra
 
 // --- Fading --------------------------------------------------------------
 
-TEST_F(GrabboxWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
+TEST_F(DropWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
 {
     open();
     QTimer *timer = window().fadeOutTimer;
@@ -252,7 +252,7 @@ TEST_F(GrabboxWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
     EXPECT_EQ(timer->interval(), 10000);
 }
 
-TEST_F(GrabboxWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
+TEST_F(DropWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
 {
     struct Row
     {
@@ -284,7 +284,7 @@ TEST_F(GrabboxWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
     }
 }
 
-TEST_F(GrabboxWindowTest, NoFadeStartsForAHiddenWindowOrWithFadingOff)
+TEST_F(DropWindowTest, NoFadeStartsForAHiddenWindowOrWithFadingOff)
 {
     open();
     window().action("fadeWhenNotUsed")->trigger();
@@ -296,7 +296,7 @@ TEST_F(GrabboxWindowTest, NoFadeStartsForAHiddenWindowOrWithFadingOff)
     EXPECT_FALSE(window().fadeOutTimer->isActive());
 }
 
-TEST_F(GrabboxWindowTest, EveryActivationReturnsFullOpacity)
+TEST_F(DropWindowTest, EveryActivationReturnsFullOpacity)
 {
     open();
     const std::pair<const char *, std::function<void()>> activations[] = {
@@ -354,7 +354,7 @@ TEST(GrabboxMoveLimits, TheTaskbarTakesItsEdgeUnlessItHides)
 }
 
 // Right and bottom place the window's frame against the edge.
-TEST_F(GrabboxWindowTest, MoveCommandsChangeOneCoordinate)
+TEST_F(DropWindowTest, MoveCommandsChangeOneCoordinate)
 {
     open();
     const int w = screenSize().width(), h = screenSize().height();
@@ -384,7 +384,7 @@ TEST_F(GrabboxWindowTest, MoveCommandsChangeOneCoordinate)
     }
 }
 
-TEST_F(GrabboxWindowTest, TheNavStripMovesByWhereItIsReleased)
+TEST_F(DropWindowTest, TheNavStripMovesByWhereItIsReleased)
 {
     open();
     const int right = screenSize().width() - 1 - window().frameGeometry().width();
@@ -416,7 +416,7 @@ TEST_F(GrabboxWindowTest, TheNavStripMovesByWhereItIsReleased)
     EXPECT_EQ(window().pos(), QPoint(right, 100));
 }
 
-TEST_F(GrabboxWindowTest, ArrowKeysMoveTheWindow)
+TEST_F(DropWindowTest, ArrowKeysMoveTheWindow)
 {
     open();
     window().activateWindow();
@@ -446,7 +446,7 @@ QStringList entries(const QMenu *menu)
     return list;
 }
 
-TEST_F(GrabboxWindowTest, ThePopupMenu)
+TEST_F(DropWindowTest, ThePopupMenu)
 {
     open();
     const QMenu *menu = window().popupMenu;
@@ -462,7 +462,7 @@ TEST_F(GrabboxWindowTest, ThePopupMenu)
     EXPECT_EQ(window().action("moveToBottom")->shortcut(), QKeySequence(Qt::Key_Down));
 }
 
-TEST_F(GrabboxWindowTest, EditorCommandsStartTheProgramWithExactArguments)
+TEST_F(DropWindowTest, EditorCommandsStartTheProgramWithExactArguments)
 {
     open();
     const QString recorder = installProgramInto(m_folder, QStringLiteral(ARGS_RECORDER));
@@ -520,7 +520,7 @@ bool opensDialog(QAction *action, std::function<void(Dialog &)> look = {})
     return seen;
 }
 
-TEST_F(GrabboxWindowTest, SettingsCommandsOpenTheirDialogs)
+TEST_F(DropWindowTest, SettingsCommandsOpenTheirDialogs)
 {
     open();
     int page = -1;
@@ -543,7 +543,7 @@ DropWindow *runningWindow()
 }
 
 // Closing (hiding) the window or a dialog does not end the role; Exit does.
-TEST_F(GrabboxWindowTest, TheRoleRunsUntilExit)
+TEST_F(DropWindowTest, TheRoleRunsUntilExit)
 {
     QTimer::singleShot(0, [] {
         DropWindow *w = runningWindow();
@@ -565,7 +565,7 @@ TEST_F(GrabboxWindowTest, TheRoleRunsUntilExit)
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
-TEST_F(GrabboxWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
+TEST_F(DropWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
 {
     writeFileBytes(m_folder + QStringLiteral("/Data"), "not a folder");
     EXPECT_EQ(runDropWindow(), 1);
@@ -603,7 +603,7 @@ TEST(GrabboxSnap, EdgesWithinTenPixelsOfTheAvailableAreaSnap)
 
 // Dragging the window by its logo near an edge of the screen snaps it onto
 // the edge; a drag that ends farther away leaves it where it was dropped.
-TEST_F(GrabboxWindowTest, DraggedNearAnEdgeItSnaps)
+TEST_F(DropWindowTest, DraggedNearAnEdgeItSnaps)
 {
     open();
     const QRect available = window().screen()->availableGeometry();
@@ -643,12 +643,12 @@ TEST_F(GrabboxWindowTest, DraggedNearAnEdgeItSnaps)
 // The drop window's session lock: a drop window running already ends a new
 // one silently; a lock that cannot be used is an error box naming it, never
 // taken for "already running".
-class GrabboxRoleTest : public GrabboxWindowTest
+class GrabboxRoleTest : public DropWindowTest
 {
 protected:
     void SetUp() override
     {
-        GrabboxWindowTest::SetUp();
+        DropWindowTest::SetUp();
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         m_savedTmp = qgetenv("TMPDIR");
         ASSERT_TRUE(m_lockDir.isValid());
@@ -657,7 +657,7 @@ protected:
     {
         restore("XDG_RUNTIME_DIR", m_savedRuntime);
         restore("TMPDIR", m_savedTmp);
-        GrabboxWindowTest::TearDown();
+        DropWindowTest::TearDown();
     }
     static void restore(const char *name, const QByteArray &value)
     {

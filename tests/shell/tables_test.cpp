@@ -217,13 +217,13 @@ protected:
         bool shown = false;
         whenDialogShows<TableDialog>([&, drive, ok](TableDialog &d) {
             shown = true;
-            EXPECT_EQ(tableDialog, &d);
+            EXPECT_EQ(currentTableDialog(), &d);
             EXPECT_EQ(d.parent(), m_window.get());
             drive(d);
             (ok ? d.okAction : d.cancelAction)->trigger();
         });
         trigger(action);
-        EXPECT_EQ(tableDialog, nullptr) << "released when the command ends";
+        EXPECT_EQ(currentTableDialog(), nullptr) << "released when the command ends";
         return shown;
     }
 

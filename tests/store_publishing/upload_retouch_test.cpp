@@ -187,7 +187,7 @@ struct AspectCase
     bool locked = true;
 };
 
-TEST(ImgResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
+TEST(ImageResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
 {
     const std::vector<AspectCase> cases = {
         {"width 640 of 1280x960", 1280, 960, true, "640", "640", "480"},
@@ -211,7 +211,7 @@ TEST(ImgResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
     }
 }
 
-TEST(ImgResizeDialogTest, InterpolatedEnablesFilterAndFormat)
+TEST(ImageResizeDialogTest, InterpolatedEnablesFilterAndFormat)
 {
     ImageResizeDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Resize"));
