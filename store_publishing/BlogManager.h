@@ -66,7 +66,7 @@ class BlogManager
 public:
     // Sets the application key, clears the publisher and reads "Proxy.ini"
     // from the executable's folder. The table is not owned.
-    explicit BlogManager(PublisherStore *publishersTable);
+    explicit BlogManager(PublisherStore *store);
     ~BlogManager();
     BlogManager(const BlogManager &) = delete;
     BlogManager &operator=(const BlogManager &) = delete;
@@ -107,7 +107,7 @@ public:
     // -1 keeps the loaded publisher and answers isConfigured. Any other id
     // clears the publisher first, then loads that row; false when no row has it.
     bool selectPublisher(int32_t id);
-    // Empties the publisher fields; UniqueID stays.
+    // Empties the publisher fields; uniqueId stays.
     void clearPublisher();
     bool isConfigured() const;
 
@@ -247,7 +247,7 @@ private:
 
 // The process's instance, or null: created and freed by the data module.
 BlogManager *blogManager();
-BlogManager *createBlogManager(PublisherStore *publishersTable);
+BlogManager *createBlogManager(PublisherStore *store);
 void freeBlogManager();
 
 // The blog manager's exceptions as the user sees them when nobody caught
