@@ -95,12 +95,10 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
     m_pages->setCurrentIndex(0);
     m_fileFilter = QStringLiteral("HTML Files (*.htm *.html)");
     bindCommands();
-    // The document is cleared as clearDocument() does, without waiting for
-    // the engine: the component starts with an empty document of its own,
-    // and the window can paint while the engine starts. A post given before
-    // the engine is ready is loaded by its created event, once.
-    m_currentFileName.clear();
-    m_initialHtml.clear();
+    // The window starts with no post, as clearDocument() leaves it, without
+    // waiting for the engine: the component starts with an empty document of
+    // its own, and the window can paint while the engine starts. A post given
+    // before the engine is ready is loaded by its created event, once.
     m_initialLoaded = true;
 }
 

@@ -288,7 +288,7 @@ void TableDialog::buildTableGroup(QWidget *parent)
     tableBackgroundColorBox = colorCombo("tableBackgroundColorBox", backgroundGroup);
     background->addWidget(tableBackgroundColorBox, 0, 0, 1, 2);
     background->addWidget(new QLabel(QStringLiteral("Picture"), backgroundGroup), 1, 0);
-    tableBackgroundEdit = pictureEdit("tableBackgroundEdit", backgroundGroup);
+    tableBackgroundEdit = pictureEdit("tableBackground", backgroundGroup);
     background->addWidget(tableBackgroundEdit, 1, 1);
     grid->addWidget(backgroundGroup, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
@@ -315,7 +315,7 @@ void TableDialog::buildCellGroup(QWidget *parent)
     auto *effects = new QGridLayout(effectsGroup);
     cellBorderColorBox = colorCombo("cellBorderColorBox", effectsGroup);
     cellBackgroundColorBox = colorCombo("cellBackgroundColorBox", effectsGroup);
-    cellBackgroundEdit = pictureEdit("cellBackgroundEdit", effectsGroup);
+    cellBackgroundEdit = pictureEdit("cellBackground", effectsGroup);
     effects->addWidget(new QLabel(QStringLiteral("Border Color"), effectsGroup), 0, 0);
     effects->addWidget(cellBorderColorBox, 0, 1);
     effects->addWidget(new QLabel(QStringLiteral("BG Color"), effectsGroup), 1, 0);
@@ -326,14 +326,12 @@ void TableDialog::buildCellGroup(QWidget *parent)
     cell->addStretch(1);
 }
 
-QLineEdit *TableDialog::pictureEdit(const char *name, QWidget *parent)
+QLineEdit *TableDialog::pictureEdit(const char *purpose, QWidget *parent)
 {
-    auto *edit = withName(new QLineEdit(parent), name);
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(purpose) + QStringLiteral("Edit"));
     QAction *button = edit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-    // "cellBackgroundEdit" has the button "cellBackgroundButton".
-    QString buttonName = QString::fromLatin1(name);
-    buttonName.replace(QLatin1String("Edit"), QLatin1String("Button"));
-    button->setObjectName(buttonName);
+    button->setObjectName(QString::fromLatin1(purpose) + QStringLiteral("Button"));
     button->setText(QStringLiteral("..."));
     connect(button, &QAction::triggered, this, [this, edit] { chooseCellBackground(edit); });
     return edit;

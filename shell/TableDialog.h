@@ -112,7 +112,9 @@ public:
 private:
     void buildTableGroup(QWidget *parent);
     void buildCellGroup(QWidget *parent);
-    QLineEdit *pictureEdit(const char *name, QWidget *parent);
+    // A picture's file edit "<purpose>Edit" with its browse button
+    // "<purpose>Button".
+    QLineEdit *pictureEdit(const char *purpose, QWidget *parent);
     ColorComboBox *colorCombo(const char *name, QWidget *parent);
 };
 
