@@ -2,7 +2,8 @@
 
 #include "platform/Cp1252.h"
 #include "platform/HtmlEscape.h"
-#include "platform/Rtl.h"
+
+#include <QList>
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +11,11 @@
 namespace {
 
 // One stretch of text between two tags: its characters (entities read) and,
-// for each, where it starts in the HTML; starts[size] is the stretch's end.
+// for each UTF-16 unit, where its character starts in the HTML;
+// starts[size] is the stretch's end.
 struct TextRun
 {
-    std::string text;
+    QString text;
     std::vector<size_t> starts;
 };
 
@@ -73,10 +75,12 @@ bool skipsContent(const std::string &name)
     return name == "head" || name == "script" || name == "style" || name == "title" || name == "textarea";
 }
 
-// Reads the entity at `at` ('&'); sets its byte (or 0x01 for a character the
-// code page lacks, which ends a word) and answers its length, 0 when it is
-// not an entity.
-size_t readEntity(const std::string &html, size_t at, const EntityLookup &entities, char &out)
+// Reads the entity at `at` ('&'): sets its character and answers its length,
+// 0 when it is not an entity. Numeric references are read as browsers read
+// them: 128 to 159 are the code page's characters, and a code that is no
+// character gives U+FFFD. A character the code page lacks, which the program
+// carries as such a reference, is a character like any other.
+size_t readEntity(const std::string &html, size_t at, const EntityLookup &entities, char32_t &out)
 {
     const size_t semi = html.find(';', at);
     if (semi == std::string::npos || semi - at > 12 || semi == at + 1)
@@ -97,13 +101,16 @@ size_t readEntity(const std::string &html, size_t at, const EntityLookup &entiti
                 return 0;
             cp = cp * (hex ? 16 : 10) + char32_t(v);
         }
+        if (cp >= 0x80 && cp <= 0x9F)
+            cp = cp1252::toCodePoint(static_cast<unsigned char>(cp));
+        else if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            cp = 0xFFFD;
     } else {
         cp = entities ? entities(body) : 0;
         if (cp == 0)
             return 0;
     }
-    const int b = cp1252::fromCodePoint(cp);
-    out = b < 0 ? '\x01' : static_cast<char>(b);
+    out = cp;
     return semi - at + 1;
 }
 
@@ -113,16 +120,21 @@ TextRun readRun(const std::string &html, size_t at, size_t end, const EntityLook
     TextRun run;
     size_t i = at;
     while (i < end) {
-        char c = html[i];
+        char32_t cp = cp1252::toCodePoint(static_cast<unsigned char>(html[i]));
         size_t n = 1;
-        if (c == '&') {
-            const size_t e = readEntity(html, i, entities, c);
-            if (e)
+        if (html[i] == '&') {
+            if (const size_t e = readEntity(html, i, entities, cp))
                 n = e;
             else
-                c = '&';
+                cp = U'&';
         }
-        run.text += c;
+        if (QChar::requiresSurrogates(cp)) {
+            run.text += QChar(QChar::highSurrogate(cp));
+            run.text += QChar(QChar::lowSurrogate(cp));
+            run.starts.push_back(i);
+        } else {
+            run.text += QChar(char16_t(cp));
+        }
         run.starts.push_back(i);
         i += n;
     }
@@ -130,39 +142,67 @@ TextRun readRun(const std::string &html, size_t at, size_t end, const EntityLook
     return run;
 }
 
-bool hasDigit(const std::string &w)
+// The characters (code points) of the text before UTF-16 position `at`, as
+// the editing engine counts them.
+int codePointsBefore(const QString &text, qsizetype at)
 {
-    return std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    int n = 0;
+    for (qsizetype i = 0; i < at; ++i)
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            ++n;
+    return n;
 }
 
-bool allDigits(const std::string &w)
+// A position moved off the second half of a surrogate pair.
+qsizetype wholeCharacter(const QString &text, qsizetype at)
 {
-    return std::all_of(w.begin(), w.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+    return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate() ? at + 1 : at;
 }
 
-bool hasLower(const std::string &w) { return upperWord(w) != w; }
-bool hasUpper(const std::string &w) { return lowerWord(w) != w; }
+template <typename Test>
+bool anyCharacter(const QString &w, Test test)
+{
+    const QList<uint> cps = w.toUcs4();
+    return std::any_of(cps.begin(), cps.end(), test);
+}
+
+bool hasDigit(const QString &w) { return anyCharacter(w, [](uint c) { return QChar::isDigit(c); }); }
+
+bool allDigits(const QString &w)
+{
+    return !anyCharacter(w, [](uint c) { return !QChar::isDigit(c) && c != '-'; });
+}
+
+bool hasLower(const QString &w) { return anyCharacter(w, [](uint c) { return QChar::isLower(c); }); }
+bool hasUpper(const QString &w) { return anyCharacter(w, [](uint c) { return QChar::isUpper(c); }); }
 
 // "THe": two capitals, then small letters.
-bool isDualCaps(const std::string &w)
+bool isDualCaps(const QString &w)
 {
-    if (w.size() < 3)
+    const QList<uint> cps = w.toUcs4();
+    if (cps.size() < 3)
         return false;
-    const std::string rest = w.substr(2);
-    return !hasLower(w.substr(0, 2)) && hasUpper(w.substr(0, 2)) && !hasUpper(rest) && hasLower(rest);
+    const QString head = QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.data()), 2);
+    const QString rest = QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.data()) + 2, cps.size() - 2);
+    return !hasLower(head) && hasUpper(head) && !hasUpper(rest) && hasLower(rest);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\xA0'; }
+// "THe" as "The".
+QString withSmallTail(const QString &w)
+{
+    const qsizetype first = w.size() > 1 && w[0].isHighSurrogate() ? 2 : 1;
+    return w.left(first) + w.mid(first).toLower();
+}
 
 // The blank-delimited token of the run around [at, at+len).
-std::string tokenAround(const std::string &run, size_t at, size_t len)
+QString tokenAround(const QString &run, qsizetype at, qsizetype len)
 {
-    size_t s = at, e = at + len;
-    while (s > 0 && !isBlank(run[s - 1]))
+    qsizetype s = at, e = at + len;
+    while (s > 0 && !run[s - 1].isSpace())
         --s;
-    while (e < run.size() && !isBlank(run[e]))
+    while (e < run.size() && !run[e].isSpace())
         ++e;
-    return run.substr(s, e - s);
+    return run.mid(s, e - s);
 }
 
 } // namespace
@@ -173,26 +213,27 @@ HtmlSpellCheck::HtmlSpellCheck(SpellDictionary &dictionary, SpellOptions options
 {
 }
 
-bool HtmlSpellCheck::accepted(const std::string &word, const std::string &run, size_t at, size_t len)
+bool HtmlSpellCheck::accepted(const QString &word, const QString &run, qsizetype at, qsizetype len)
 {
-    if (allDigits(word) || m_ignored.count(word) || m_known.count(word))
+    const std::string text = cp1252::fromUnicode(word);
+    if (allDigits(word) || m_ignored.count(text) || m_known.count(text))
         return true;
-    if (m_options.ignoreUpcase && !hasLower(word))
+    if (m_options.ignoreUpcase && hasUpper(word) && !hasLower(word))
         return true;
     if (m_options.ignoreNumbers && hasDigit(word))
         return true;
     if (m_options.ignoreInternet) {
-        const std::string token = tokenAround(run, at, len);
-        if (token.find("://") != std::string::npos || rtl::posText("www.", token) > 0
-            || token.find('@') != std::string::npos)
+        const QString token = tokenAround(run, at, len);
+        if (token.contains(QLatin1String("://")) || token.contains(QLatin1String("www."), Qt::CaseInsensitive)
+            || token.contains(QLatin1Char('@')))
             return true;
     }
-    if (m_dictionary.check(word)) {
-        m_known.insert(word);
+    if (m_dictionary.check(text)) {
+        m_known.insert(text);
         return true;
     }
-    if (m_options.abbreviations && at + len < run.size() && run[at + len] == '.'
-        && m_dictionary.check(word + "."))
+    if (m_options.abbreviations && at + len < run.size() && run[at + len] == QLatin1Char('.')
+        && m_dictionary.check(text + "."))
         return true;
     return false;
 }
@@ -235,53 +276,55 @@ std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
         const std::vector<TextWord> words = splitWords(run.text);
         for (size_t k = 0; k < words.size(); ++k) {
             const TextWord &tw = words[k];
-            const size_t rawStart = run.starts[tw.start];
-            const size_t rawEnd = run.starts[tw.start + tw.length];
-            const std::string word = run.text.substr(tw.start, tw.length);
+            const qsizetype wordEnd = tw.start + tw.length;
+            const size_t rawStart = run.starts[size_t(tw.start)];
+            const size_t rawEnd = run.starts[size_t(wordEnd)];
             if (rawStart < pos)
                 continue;
+            const QString word = run.text.mid(tw.start, tw.length);
             auto found = [&](SpellIssue::Kind kind, size_t from) {
                 Found f;
                 f.issue.kind = kind;
-                f.issue.word = word;
-                const size_t cs = tw.start > 60 ? tw.start - 60 : 0;
-                f.issue.context = run.text.substr(cs, tw.start - cs + tw.length + 60);
-                f.issue.contextPos = tw.start - cs;
+                f.issue.word = cp1252::fromUnicode(word);
+                const qsizetype cs = wholeCharacter(run.text, std::max<qsizetype>(tw.start - 60, 0));
+                const qsizetype ce = wholeCharacter(run.text, std::min<qsizetype>(wordEnd + 60, run.text.size()));
+                f.issue.context = cp1252::fromUnicode(QStringView(run.text).mid(cs, ce - cs));
+                f.issue.contextPos = cp1252::fromUnicode(QStringView(run.text).mid(cs, tw.start - cs)).size();
                 f.rawStart = from;
                 f.rawEnd = rawEnd;
-                const size_t textStart = kind == SpellIssue::Repeated ? words[k - 1].start + words[k - 1].length
-                                                                       : tw.start;
+                const qsizetype textStart = kind == SpellIssue::Repeated ? words[k - 1].start + words[k - 1].length
+                                                                          : tw.start;
                 f.where.run = runIndex;
-                f.where.start = int(textStart);
-                f.where.length = int(tw.start + tw.length - textStart);
-                f.where.expected = run.text.substr(textStart, tw.start + tw.length - textStart);
+                f.where.start = codePointsBefore(run.text, textStart);
+                f.where.length = codePointsBefore(run.text, wordEnd) - f.where.start;
+                f.where.expected = cp1252::fromUnicode(QStringView(run.text).mid(textStart, wordEnd - textStart));
                 return f;
             };
             if (m_options.repeated && k > 0) {
                 const TextWord &prev = words[k - 1];
-                const size_t gap = prev.start + prev.length;
+                const qsizetype gap = prev.start + prev.length;
+                const QString prevWord = run.text.mid(prev.start, prev.length);
                 bool blanks = gap < tw.start;
-                for (size_t g = gap; g < tw.start; ++g)
-                    blanks = blanks && isBlank(run.text[g]);
-                if (blanks && hasLower(word) == hasLower(run.text.substr(prev.start, prev.length))
-                    && rtl::sameText(lowerWord(word), lowerWord(run.text.substr(prev.start, prev.length)))
-                    && !m_ignored.count("\x01repeat:" + lowerWord(word)))
-                    return found(SpellIssue::Repeated, run.starts[gap]);
+                for (qsizetype g = gap; g < tw.start; ++g)
+                    blanks = blanks && run.text[g].isSpace();
+                if (blanks && hasLower(word) == hasLower(prevWord) && word.toCaseFolded() == prevWord.toCaseFolded()
+                    && !m_ignored.count(repeatKey(word)))
+                    return found(SpellIssue::Repeated, run.starts[size_t(gap)]);
             }
             if (accepted(word, run.text, tw.start, tw.length))
                 continue;
             Found f = found(SpellIssue::Misspelt, rawStart);
-            const auto learned = m_learned.find(word);
+            const auto learned = m_learned.find(f.issue.word);
             if (learned != m_learned.end())
                 f.issue.suggestions = learned->second;
             if (m_options.dualCaps && isDualCaps(word)) {
-                const std::string fixed = word.substr(0, 1) + lowerWord(word.substr(1));
+                const std::string fixed = cp1252::fromUnicode(withSmallTail(word));
                 if (m_dictionary.check(fixed)
                     && std::find(f.issue.suggestions.begin(), f.issue.suggestions.end(), fixed)
                            == f.issue.suggestions.end())
                     f.issue.suggestions.push_back(fixed);
             }
-            for (std::string &s : m_dictionary.suggest(word))
+            for (std::string &s : m_dictionary.suggest(f.issue.word))
                 if (std::find(f.issue.suggestions.begin(), f.issue.suggestions.end(), s) == f.issue.suggestions.end())
                     f.issue.suggestions.push_back(std::move(s));
             return f;
@@ -343,6 +386,12 @@ void HtmlSpellCheck::setLearnedReplacements(const Replacements &replacements)
     }
 }
 
+std::string HtmlSpellCheck::repeatKey(const QString &word)
+{
+    // No word holds a control character.
+    return "\x01repeat:" + cp1252::fromUnicode(word.toCaseFolded());
+}
+
 void HtmlSpellCheck::ignore()
 {
     if (m_current)
@@ -354,7 +403,7 @@ void HtmlSpellCheck::ignoreAll()
     if (!m_current)
         return;
     if (m_current->kind == SpellIssue::Repeated)
-        m_ignored.insert("\x01repeat:" + lowerWord(m_current->word));
+        m_ignored.insert(repeatKey(cp1252::toUnicode(m_current->word)));
     else
         m_ignored.insert(m_current->word);
     m_pos = m_rawEnd;

@@ -40,7 +40,7 @@ struct SpellIssue
 {
     enum Kind { Misspelt, Repeated };
     Kind kind = Misspelt;
-    std::string word;         // as written
+    std::string word;         // as written (the program's text)
     std::string context;      // the text around it (plain text)
     size_t contextPos = 0;    // where the word starts in context
     std::vector<std::string> suggestions;
@@ -48,7 +48,7 @@ struct SpellIssue
 
 // One change of the document's text that the check made: in the run-th
 // stretch of text between two tags (see HtmlEditor::replaceText), the
-// characters [start, start + length), which held `expected`.
+// characters (code points) [start, start + length), which held `expected`.
 struct SpellTextChange
 {
     int run = 0;
@@ -104,7 +104,9 @@ private:
         SpellTextChange where; // the same characters, counted in the text
     };
     std::optional<Found> scanFrom(size_t pos);
-    bool accepted(const std::string &word, const std::string &run, size_t at, size_t len);
+    bool accepted(const QString &word, const QString &run, qsizetype at, qsizetype len);
+    // The key under which Ignore All keeps a repeated word.
+    static std::string repeatKey(const QString &word);
     void replaceCurrent(const std::string &replacement);
 
     SpellDictionary &m_dictionary;

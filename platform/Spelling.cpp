@@ -4,11 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 #include <hunspell/hunspell.hxx>
 #include <mythes.hxx>
 
-#include <cctype>
+#include <algorithm>
 
 namespace {
 
@@ -26,58 +27,21 @@ void requireFile(const std::string &path, const char *what)
         throw SpellingError(std::string("The ") + what + " \"" + path + "\" was not found.");
 }
 
-bool isUtf8Name(const char *encoding)
+// The name an engine's file gives its encoding, as Qt's converters know it.
+// MyThes reads the first line of its data file, byte-order mark and all.
+QByteArray codecName(std::string_view name)
 {
-    if (!encoding)
-        return true;
-    std::string e;
-    for (const char *p = encoding; *p; ++p)
-        if (*p != '-' && *p != '_')
-            e += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    return e == "UTF8" || e.empty();
+    QByteArray n = QByteArray(name.data(), qsizetype(name.size())).trimmed();
+    if (n.startsWith("\xEF\xBB\xBF"))
+        n = n.mid(3).trimmed();
+    if (n.isEmpty())
+        return "ISO-8859-1";
+    if (n.toLower().startsWith("microsoft-"))
+        n = n.mid(10);
+    return n;
 }
 
-// Latin-1 engines (older dictionaries) take the bytes of the code page except
-// for the 0x80-0x9F block, which Latin-1 fills with controls.
-std::string toLatin1(const std::string &word)
-{
-    std::string out;
-    for (const unsigned char c : word) {
-        const char32_t cp = cp1252::toCodePoint(c);
-        out += cp < 0x100 ? static_cast<char>(cp) : '?';
-    }
-    return out;
-}
-
-bool fromLatin1(const std::string &text, std::string &word)
-{
-    word.clear();
-    for (const unsigned char c : text) {
-        const int b = cp1252::fromCodePoint(c);
-        if (b < 0)
-            return false;
-        word += static_cast<char>(b);
-    }
-    return true;
-}
-
-bool fromUtf8(const std::string &text, std::string &word)
-{
-    word.clear();
-    for (size_t p = 0; p < text.size();) {
-        char32_t cp = 0;
-        const size_t n = cp1252::utf8SequenceAt(text, p, cp);
-        if (n == 0)
-            return false;
-        // The dictionaries write the apostrophe as U+2019; the code page has it.
-        const int b = cp1252::fromCodePoint(cp);
-        if (b < 0)
-            return false;
-        word += static_cast<char>(b);
-        p += n;
-    }
-    return true;
-}
+QString composed(const QString &word) { return word.normalized(QString::NormalizationForm_C); }
 
 } // namespace
 
@@ -97,6 +61,34 @@ ThesaurusFiles findThesaurus(const std::string &dir)
     return {std::string(kSystemMythesDir) + "th_en_US_v2.idx", std::string(kSystemMythesDir) + "th_en_US_v2.dat"};
 }
 
+// --- EngineCodec ---------------------------------------------------------------
+
+EngineCodec::EngineCodec(std::string_view name)
+    : m_encoder(codecName(name).constData(), QStringConverter::Flag::Stateless),
+      m_decoder(codecName(name).constData(), QStringConverter::Flag::Stateless)
+{
+    if (!m_encoder.isValid() || !m_decoder.isValid())
+        throw SpellingError("The encoding \"" + codecName(name).toStdString() + "\" is not supported.");
+}
+
+std::optional<std::string> EngineCodec::encode(QStringView text) const
+{
+    m_encoder.resetState();
+    const QByteArray bytes = m_encoder.encode(text);
+    if (m_encoder.hasError())
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+std::optional<QString> EngineCodec::decode(std::string_view bytes) const
+{
+    m_decoder.resetState();
+    QString text = m_decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (m_decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 // --- SpellDictionary ----------------------------------------------------------
 
 SpellDictionary::SpellDictionary(const DictionaryFiles &files)
@@ -104,34 +96,32 @@ SpellDictionary::SpellDictionary(const DictionaryFiles &files)
     requireFile(files.aff, "dictionary file");
     requireFile(files.dic, "dictionary file");
     m_engine = std::make_unique<Hunspell>(systemPath(files.aff).c_str(), systemPath(files.dic).c_str());
-    m_utf8 = isUtf8Name(m_engine->get_dic_encoding());
+    const char *encoding = m_engine->get_dic_encoding();
+    m_codec = std::make_unique<EngineCodec>(encoding ? encoding : "");
 }
 
 SpellDictionary::~SpellDictionary() = default;
 
-std::string SpellDictionary::toEngine(const std::string &word) const
+std::optional<std::string> SpellDictionary::toEngine(const QString &word) const
 {
-    return m_utf8 ? cp1252::toUtf8(word) : toLatin1(word);
-}
-
-bool SpellDictionary::fromEngine(const std::string &text, std::string &word) const
-{
-    return m_utf8 ? fromUtf8(text, word) : fromLatin1(text, word);
+    return m_codec->encode(composed(word));
 }
 
 bool SpellDictionary::check(const std::string &word) const
 {
     if (word.empty())
         return true;
-    if (m_engine->spell(toEngine(word)))
+    const QString w = composed(cp1252::toUnicode(word));
+    if (m_foreignWords.count(w))
         return true;
-    // The typographic apostrophe is a different word to the engine.
-    if (word.find('\x92') != std::string::npos) {
-        std::string plain = word;
-        for (char &c : plain)
-            if (c == '\x92')
-                c = '\'';
-        return m_engine->spell(toEngine(plain));
+    if (const auto e = toEngine(w); e && m_engine->spell(*e))
+        return true;
+    // The typographic apostrophe is a different word to some engines.
+    if (w.contains(QChar(0x2019))) {
+        QString plain = w;
+        plain.replace(QChar(0x2019), QLatin1Char('\''));
+        if (const auto e = toEngine(plain))
+            return m_engine->spell(*e);
     }
     return false;
 }
@@ -139,24 +129,36 @@ bool SpellDictionary::check(const std::string &word) const
 std::vector<std::string> SpellDictionary::suggest(const std::string &word) const
 {
     std::vector<std::string> out;
-    for (const std::string &s : m_engine->suggest(toEngine(word))) {
-        std::string w;
-        if (fromEngine(s, w) && !w.empty())
-            out.push_back(std::move(w));
+    const auto e = toEngine(cp1252::toUnicode(word));
+    if (!e)
+        return out;
+    for (const std::string &s : m_engine->suggest(*e)) {
+        const auto w = m_codec->decode(s);
+        if (w && !w->isEmpty())
+            out.push_back(cp1252::fromUnicode(*w));
     }
     return out;
 }
 
 void SpellDictionary::addWord(const std::string &word)
 {
-    if (!word.empty())
-        m_engine->add(toEngine(word));
+    if (word.empty())
+        return;
+    const QString w = composed(cp1252::toUnicode(word));
+    if (const auto e = toEngine(w))
+        m_engine->add(*e);
+    else
+        m_foreignWords.insert(w);
 }
 
 void SpellDictionary::removeWord(const std::string &word)
 {
-    if (!word.empty())
-        m_engine->remove(toEngine(word));
+    if (word.empty())
+        return;
+    const QString w = composed(cp1252::toUnicode(word));
+    if (const auto e = toEngine(w))
+        m_engine->remove(*e);
+    m_foreignWords.erase(w);
 }
 
 // --- Thesaurus ----------------------------------------------------------------
@@ -166,23 +168,23 @@ Thesaurus::Thesaurus(const ThesaurusFiles &files)
     requireFile(files.idx, "thesaurus file");
     requireFile(files.dat, "thesaurus file");
     m_engine = std::make_unique<MyThes>(systemPath(files.idx).c_str(), systemPath(files.dat).c_str());
-    m_utf8 = isUtf8Name(m_engine->get_th_encoding());
+    const char *encoding = m_engine->get_th_encoding();
+    m_codec = std::make_unique<EngineCodec>(encoding ? encoding : "");
 }
 
 Thesaurus::~Thesaurus() = default;
 
-std::vector<ThesaurusMeaning> Thesaurus::lookupExact(const std::string &word) const
+std::vector<ThesaurusMeaning> Thesaurus::lookupExact(const QString &word) const
 {
-    const std::string key = m_utf8 ? cp1252::toUtf8(word) : toLatin1(word);
+    const auto key = m_codec->encode(composed(word));
+    if (!key)
+        return {};
     mentry *entries = nullptr;
-    const int count = m_engine->Lookup(key.c_str(), static_cast<int>(key.size()), &entries);
+    const int count = m_engine->Lookup(key->c_str(), static_cast<int>(key->size()), &entries);
     std::vector<ThesaurusMeaning> out;
     auto decode = [this](const char *text) {
-        std::string w;
-        const std::string t = text ? text : "";
-        if (!(m_utf8 ? fromUtf8(t, w) : fromLatin1(t, w)))
-            w.clear();
-        return w;
+        const auto w = m_codec->decode(text ? text : "");
+        return w ? cp1252::fromUnicode(*w) : std::string();
     };
     for (int i = 0; i < count; ++i) {
         ThesaurusMeaning m;
@@ -203,10 +205,11 @@ std::vector<ThesaurusMeaning> Thesaurus::lookup(const std::string &word) const
 {
     if (word.empty())
         return {};
-    std::vector<ThesaurusMeaning> out = lookupExact(word);
+    const QString w = cp1252::toUnicode(word);
+    std::vector<ThesaurusMeaning> out = lookupExact(w);
     if (out.empty()) {
-        const std::string lower = lowerWord(word);
-        if (lower != word)
+        const QString lower = w.toLower();
+        if (lower != w)
             out = lookupExact(lower);
     }
     return out;
@@ -214,75 +217,53 @@ std::vector<ThesaurusMeaning> Thesaurus::lookup(const std::string &word) const
 
 // --- Words --------------------------------------------------------------------
 
-bool isWordLetter(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-        return true;
-    switch (c) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-        return true;
-    default:
-        return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-    }
-}
-
 namespace {
 
-bool isWordChar(unsigned char c) { return isWordLetter(c) || (c >= '0' && c <= '9'); }
-bool isInnerChar(unsigned char c) { return c == '\'' || c == 0x92 || c == '-'; }
+// Whether the stretch holds a letter or a digit of any script.
+bool holdsWordCharacter(QStringView s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        if (QChar::isLetterOrNumber(cp))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
-std::vector<TextWord> splitWords(std::string_view text)
+std::vector<TextWord> splitWords(QStringView text)
 {
     std::vector<TextWord> words;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (!isWordChar(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < text.size()) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (isWordChar(c))
-                ++i;
-            else if (isInnerChar(c) && i + 1 < text.size() && isWordChar(static_cast<unsigned char>(text[i + 1])))
-                i += 2;
+    if (text.isEmpty())
+        return words;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text.data(), text.size());
+    qsizetype from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to != -1; to = finder.toNextBoundary()) {
+        const QStringView piece = text.mid(from, to - from);
+        if (holdsWordCharacter(piece)) {
+            // A hyphen right between two words joins them.
+            if (!words.empty() && words.back().start + words.back().length + 1 == from
+                && text[from - 1] == QLatin1Char('-'))
+                words.back().length = to - words.back().start;
             else
-                break;
+                words.push_back({from, to - from});
         }
-        words.push_back({start, i - start});
+        from = to;
     }
     return words;
 }
 
-std::string lowerWord(std::string_view word)
+TextWord wordAt(QStringView text, qsizetype at)
 {
-    std::string out(word);
-    for (char &ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            ch = static_cast<char>(c + 0x20);
-        else if (c == 0x8A || c == 0x8C || c == 0x8E)
-            ch = static_cast<char>(c + 0x10);
-        else if (c == 0x9F)
-            ch = static_cast<char>(0xFF);
-    }
-    return out;
-}
-
-std::string upperWord(std::string_view word)
-{
-    std::string out(word);
-    for (char &ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-            ch = static_cast<char>(c - 0x20);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E)
-            ch = static_cast<char>(c - 0x10);
-        else if (c == 0xFF)
-            ch = static_cast<char>(0x9F);
-    }
-    return out;
+    const std::vector<TextWord> words = splitWords(text);
+    // A word that holds the position or ends at it; else one that starts there.
+    for (const TextWord &w : words)
+        if (w.start <= at && at <= w.start + w.length)
+            return w;
+    return {at, 0};
 }

@@ -1,10 +1,19 @@
 #pragma once
 // Spelling and thesaurus engines: Hunspell dictionaries and MyThes thesauri
-// behind a small layer that takes and gives Windows-1252 words, like every
-// text of the program. The engines' own encodings (UTF-8 for Debian's
-// dictionaries) are dealt with here and nowhere else.
+// behind a small layer that takes and gives words as the program's text
+// (Windows-1252, a character the code page lacks carried as "&#N;"). Each
+// engine gets its words in its own file's encoding (UTF-8, ISO-8859-x, KOI8-R
+// and the like, as its files declare); that is dealt with here and nowhere
+// else.
+#include "platform/OrdinaryError.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <memory>
-#include <stdexcept>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +22,27 @@ class Hunspell;
 class MyThes;
 
 // A dictionary or thesaurus that could not be opened.
-class SpellingError : public std::runtime_error
+class SpellingError : public OrdinaryError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using OrdinaryError::OrdinaryError;
+};
+
+// Converts between Unicode and an engine's encoding, named as the engine's
+// files name it ("UTF-8", "ISO8859-2", "KOI8-R", "microsoft-cp1251").
+class EngineCodec
+{
+public:
+    // Throws SpellingError when the encoding is unknown.
+    explicit EngineCodec(std::string_view name);
+    // None when the encoding cannot hold a character of the text.
+    std::optional<std::string> encode(QStringView text) const;
+    // None when the bytes are no text of the encoding.
+    std::optional<QString> decode(std::string_view bytes) const;
+
+private:
+    mutable QStringEncoder m_encoder;
+    mutable QStringDecoder m_decoder;
 };
 
 // The two files of a Hunspell dictionary.
@@ -43,26 +69,29 @@ ThesaurusFiles findThesaurus(const std::string &dir);
 class SpellDictionary
 {
 public:
-    // Throws SpellingError when a file is missing.
+    // Throws SpellingError when a file is missing or its encoding unknown.
     explicit SpellDictionary(const DictionaryFiles &files);
     ~SpellDictionary();
     SpellDictionary(const SpellDictionary &) = delete;
     SpellDictionary &operator=(const SpellDictionary &) = delete;
 
     bool check(const std::string &word) const;
-    // Suggestions that the code page can hold, best first.
+    // Suggestions, best first.
     std::vector<std::string> suggest(const std::string &word) const;
-    // Words known for the life of this object (custom dictionaries, Ignore All).
+    // Words known for the life of this object (custom dictionaries, Ignore
+    // All), also those the dictionary's encoding cannot hold.
     void addWord(const std::string &word);
     void removeWord(const std::string &word);
 
 private:
-    std::string toEngine(const std::string &word) const;
-    // False when the engine's word has a character the code page lacks.
-    bool fromEngine(const std::string &text, std::string &word) const;
+    // The word in the engine's encoding (composed characters); none when
+    // the encoding cannot hold it.
+    std::optional<std::string> toEngine(const QString &word) const;
 
     std::unique_ptr<Hunspell> m_engine;
-    bool m_utf8 = true;
+    std::unique_ptr<EngineCodec> m_codec;
+    // Added words the engine cannot take, composed.
+    std::set<QString> m_foreignWords;
 };
 
 struct ThesaurusMeaning
@@ -74,7 +103,7 @@ struct ThesaurusMeaning
 class Thesaurus
 {
 public:
-    // Throws SpellingError when a file is missing.
+    // Throws SpellingError when a file is missing or its encoding unknown.
     explicit Thesaurus(const ThesaurusFiles &files);
     ~Thesaurus();
     Thesaurus(const Thesaurus &) = delete;
@@ -85,28 +114,27 @@ public:
     std::vector<ThesaurusMeaning> lookup(const std::string &word) const;
 
 private:
-    std::vector<ThesaurusMeaning> lookupExact(const std::string &word) const;
+    std::vector<ThesaurusMeaning> lookupExact(const QString &word) const;
 
     std::unique_ptr<MyThes> m_engine;
-    bool m_utf8 = true;
+    std::unique_ptr<EngineCodec> m_codec;
 };
 
-// --- Words in Windows-1252 text ---------------------------------------------
+// --- Words -------------------------------------------------------------------
 
-// A letter of the code page (ASCII letters, the accented letters and the
-// letters among 0x80-0x9F such as S-caron).
-bool isWordLetter(unsigned char c);
-
+// A word of a text, in UTF-16 units of the text.
 struct TextWord
 {
-    size_t start = 0;
-    size_t length = 0;
+    qsizetype start = 0;
+    qsizetype length = 0;
 };
 
-// The words of the text: runs of letters and digits, with apostrophes (' and
-// the typographic one, 0x92) and hyphens kept inside a word.
-std::vector<TextWord> splitWords(std::string_view text);
+// The words of the text by the Unicode word boundaries: the stretches between
+// two boundaries that hold a letter or a digit, in any script. Apostrophes
+// inside a word (' and U+2019) are part of it ("don't", "Istanbul'da"), as
+// the boundaries say; a hyphen between two words joins them ("well-known").
+std::vector<TextWord> splitWords(QStringView text);
 
-// Case of a word in the code page (ASCII and the accented letters).
-std::string lowerWord(std::string_view word);
-std::string upperWord(std::string_view word);
+// The word that holds position `at` of the text, or that ends or starts
+// there; length 0 when there is none.
+TextWord wordAt(QStringView text, qsizetype at);

@@ -21,6 +21,9 @@
 
 #include <algorithm>
 
+#include <pwd.h>
+#include <unistd.h>
+
 // --- Configuration ------------------------------------------------------------
 
 namespace {
@@ -49,6 +52,10 @@ std::string spellConfigId()
         if (!v.isEmpty())
             return cp1252::fromUnicode(v);
     }
+    // A session started without a login (a service, cron, su -) still has
+    // an account.
+    if (const passwd *account = getpwuid(geteuid()); account && account->pw_name && *account->pw_name)
+        return cp1252::fromUnicode(QString::fromLocal8Bit(account->pw_name));
     return "User";
 }
 
@@ -74,13 +81,30 @@ void saveSpellConfig(const SpellConfig &config)
         ini.writeBool(config.configId, k.key, config.options.*k.member);
 }
 
-std::vector<std::string> readCustomWords(const std::string &fileName)
+namespace {
+
+// The lines of a word list: Windows-1252 text, where "&#N;" carries a
+// character the code page lacks; a file that starts with the UTF-8
+// byte-order mark (as an editor may save it) is read as UTF-8.
+// A missing file has none.
+std::vector<std::string> readWordListLines(const std::string &fileName)
 {
     QFile file(toQtPath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return rtl::splitLines(cp1252::fromUtf8Html(std::string_view(bytes).substr(3)));
+    return rtl::splitLines(bytes.toStdString());
+}
+
+} // namespace
+
+std::vector<std::string> readCustomWords(const std::string &fileName)
+{
+    const std::vector<std::string> lines = readWordListLines(fileName);
     std::vector<std::string> words;
-    for (const std::string &line : rtl::splitLines(file.readAll().toStdString())) {
+    for (const std::string &line : lines) {
         const std::string w = rtl::trim(line);
         // Comment lines and the headers some dictionary editors write; a
         // replacement line is no word.
@@ -92,11 +116,9 @@ std::vector<std::string> readCustomWords(const std::string &fileName)
 
 Replacements readReplacements(const std::string &fileName)
 {
-    QFile file(toQtPath(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    const std::vector<std::string> lines = readWordListLines(fileName);
     Replacements pairs;
-    for (const std::string &line : rtl::splitLines(file.readAll().toStdString())) {
+    for (const std::string &line : lines) {
         const size_t tab = line.find('\t');
         if (tab == std::string::npos || line.empty() || line[0] == ';' || line[0] == '#')
             continue;

@@ -5,7 +5,10 @@
 //
 // The user's configuration lives in "Spell.cfg" beside the executable, in a
 // section named after the configuration id (the user name). Beside it, all
-// plain Windows-1252 text, one entry a line (CR LF):
+// plain Windows-1252 text, one entry a line (CR LF), where a character the
+// code page lacks is carried as "&#N;" ("&#1082;&#1086;&#1090;" is a word of
+// three Cyrillic letters); a list that starts with the UTF-8 byte-order mark
+// is read as UTF-8:
 // - "<user>.adu", the user's own words (Add writes there);
 // - "autocorrect.adu", words that are known, and lines
 //   "misspelling<TAB>replacement" that the check replaces without asking;
@@ -34,8 +37,8 @@ struct SpellConfig
     bool mappingAutoReplace = true;
 };
 
-// The configuration id: the login name (USER, else LOGNAME), "User" when
-// neither is set.
+// The configuration id: the login name (USER, else LOGNAME, else the name of
+// the process's account), "User" when none is known.
 std::string spellConfigId();
 // Reads "Spell.cfg" of the program folder; missing keys give the defaults.
 SpellConfig loadSpellConfig();

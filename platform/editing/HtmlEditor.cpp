@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrite.h"
 #include "platform/Rtl.h"
+#include "platform/Spelling.h"
 #include "platform/editing/EditingBridge.h"
 #include "platform/editing/EditingPage.h"
 #include "platform/editing/KeyGuard.h"
@@ -870,7 +871,18 @@ void HtmlEditor::replaceText(int run, int start, int length, const std::string &
 
 std::string HtmlEditor::selectWordAtCaret()
 {
-    return fromEngine(d->read({QStringLiteral("selectWordAtCaret")}, "the word at the caret").toString());
+    const QVariantMap at = d->read({QStringLiteral("textAtCaret")}, "the word at the caret").toMap();
+    if (at.contains(QStringLiteral("selected")))
+        return fromEngine(at.value(QStringLiteral("selected")).toString().trimmed());
+    // The word by the same rule as the spelling check's.
+    const QString text = at.value(QStringLiteral("text")).toString();
+    const TextWord word = wordAt(text, at.value(QStringLiteral("offset")).toInt());
+    if (word.length == 0
+        || !d->read({QStringLiteral("selectInCaretText"), int(word.start), int(word.start + word.length)},
+                    "the word at the caret")
+                .toBool())
+        return {};
+    return fromEngine(text.mid(word.start, word.length));
 }
 
 void HtmlEditor::replaceSelection(const std::string &text)

@@ -976,6 +976,9 @@
         return runs.filter((group) => group.some((n) => n.data.length > 0));
     }
 
+    // The text node of the last textAtCaret.
+    let caretTextNode = null;
+
     const api = {
         ready() { return !!document.body; },
 
@@ -1009,17 +1012,19 @@
 
         insertHtml(html) { insertHtml(html); return true; },
 
-        // Selects the word at the caret (a selection is kept, less the
-        // blanks at its ends) and answers its text.
-        selectWordAtCaret() {
+        // The text the word at the caret is found in: with a selection, the
+        // selected text; else the text node at the caret (or the one that
+        // ends right before it, else starts right after it) and the caret's
+        // offset in it, in UTF-16 units. The owner finds the word there by
+        // the Unicode word boundaries and selects it with selectInCaretText.
+        textAtCaret() {
+            caretTextNode = null;
             const r = currentRange();
             if (!r)
-                return '';
+                return null;
             if (!r.collapsed)
-                return r.toString().trim();
+                return {selected: r.toString()};
             let node = r.startContainer, offset = r.startOffset;
-            // A caret between elements: the text that ends right before it,
-            // else the text that starts right after it.
             if (node.nodeType !== Node.TEXT_NODE) {
                 let before = node.childNodes[offset - 1] || null;
                 while (before && before.nodeType === Node.ELEMENT_NODE)
@@ -1034,25 +1039,26 @@
                     node = after;
                     offset = 0;
                 } else {
-                    return '';
+                    return null;
                 }
             }
-            const isWordChar = (ch) => /[\p{L}\p{N}'\u2019-]/u.test(ch);
-            const text = node.data;
-            let start = offset, end = offset;
-            while (start > 0 && isWordChar(text[start - 1]))
-                --start;
-            while (end < text.length && isWordChar(text[end]))
-                ++end;
-            if (start === end)
-                return '';
+            caretTextNode = node;
+            return {text: node.data, offset: offset};
+        },
+
+        // Selects [start, end) of the text that textAtCaret answered.
+        selectInCaretText(start, end) {
+            const node = caretTextNode;
+            caretTextNode = null;
+            if (!node || !node.isConnected || start < 0 || start >= end || end > node.data.length)
+                return false;
             const word = document.createRange();
             word.setStart(node, start);
             word.setEnd(node, end);
             selection().removeAllRanges();
             selection().addRange(word);
             scheduleState();
-            return text.slice(start, end);
+            return true;
         },
 
         // The selection becomes the text, in one step of the undo history.

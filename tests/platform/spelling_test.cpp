@@ -1,5 +1,6 @@
 // The spelling layer against the real Hunspell and MyThes engines with
-// Debian's en_US dictionary and thesaurus.
+// Debian's dictionaries and thesauri: en_US, and those of languages whose
+// letters the code page lacks, in UTF-8 and in 8-bit encodings.
 #include "platform/Spelling.h"
 #include "platform/Cp1252.h"
 
@@ -118,30 +119,173 @@ TEST(SpellingThesaurus, MeaningsOfAKnownWord)
     EXPECT_TRUE(th.lookup("").empty());
 }
 
-TEST(SpellingWords, SplitsAndFoldsCase)
+// Debian's dictionary of a language: "/usr/share/hunspell/<name>.aff|dic".
+DictionaryFiles systemDictionary(const char *name)
+{
+    const std::string base = std::string("/usr/share/hunspell/") + name;
+    return {base + ".aff", base + ".dic"};
+}
+
+std::string text(const char *utf8) { return cp1252::fromUnicode(QString::fromUtf8(utf8)); }
+
+// Each dictionary takes the program's words (letters outside the code page
+// carried as references) in its own encoding, and its suggestions come back
+// whole. A word its encoding cannot hold is unknown until it is added.
+TEST(SpellingLanguages, WordsReachEachDictionaryInItsEncoding)
+{
+    struct Row
+    {
+        const char *dictionary;
+        const char *encoding;
+        std::vector<const char *> known;
+        const char *misspelt;
+        const char *suggestion;
+        const char *foreign; // a word of a script the encoding lacks
+    };
+    const Row rows[] = {
+        {"pl_PL", "ISO8859-2", {"łódka", "Łódź", "źdźbło", "żółty", "szczęśliwy"}, "łódkka", "łódka", "кошка"},
+        {"cs_CZ", "UTF-8", {"Příliš", "žluťoučký", "kůň", "úpěl", "ďábelské"}, "žluťoučkký", "žluťoučký", nullptr},
+        {"tr_TR", "UTF-8", {"güzel", "çiçek", "İstanbul", "ağaç", "ışık"}, "güzell", "güzel", nullptr},
+        {"el_GR", "ISO8859-7", {"Καλημέρα", "κόσμε", "θάλασσα"}, "θάλλασσα", "θάλασσα", "łódka"},
+        {"ru_RU", "UTF-8", {"Привет", "мир", "кошка", "ёжик"}, "кошкаа", "кошка", nullptr},
+        {"uk_UA", "UTF-8", {"привіт", "їжак", "ґанок"}, "приівт", "привіт", nullptr},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.dictionary);
+        const DictionaryFiles files = systemDictionary(r.dictionary);
+        QFile aff(QString::fromStdString(files.aff));
+        ASSERT_TRUE(aff.open(QIODevice::ReadOnly)) << "install the dictionary: scripts/install-deps";
+        ASSERT_TRUE(aff.readAll().contains("SET " + QByteArray(r.encoding))) << "the case this row stands for";
+        SpellDictionary dict(files);
+        for (const char *w : r.known)
+            EXPECT_TRUE(dict.check(text(w))) << w;
+        EXPECT_FALSE(dict.check(text(r.misspelt)));
+        EXPECT_TRUE(contains(dict.suggest(text(r.misspelt)), text(r.suggestion)));
+        // Decomposed letters (as some systems write them) are the same word.
+        const QString decomposed = QString::fromUtf8(r.known.front()).normalized(QString::NormalizationForm_D);
+        EXPECT_TRUE(dict.check(cp1252::fromUnicode(decomposed)));
+        if (r.foreign) {
+            const std::string foreign = text(r.foreign);
+            EXPECT_FALSE(dict.check(foreign));
+            EXPECT_TRUE(dict.suggest(foreign).empty());
+            dict.addWord(foreign);
+            EXPECT_TRUE(dict.check(foreign));
+            dict.removeWord(foreign);
+            EXPECT_FALSE(dict.check(foreign));
+        }
+        const std::string added = text(r.misspelt);
+        dict.addWord(added);
+        EXPECT_TRUE(dict.check(added));
+    }
+}
+
+TEST(SpellingLanguages, EncodingNamesOfTheEnginesFiles)
 {
     struct Row
     {
         const char *name;
-        std::string text;
-        std::vector<std::string> words;
+        const char *word;
+        QByteArray bytes;
     };
     const Row rows[] = {
-        {"blanks and punctuation", "One, two;three.", {"One", "two", "three"}},
-        {"apostrophes and hyphens inside", "don't it\x92s well-known 'quoted' -dash", {"don't", "it\x92s", "well-known", "quoted", "dash"}},
-        {"code page letters", "caf\xE9 \x8A" "emik na\xEF" "ve", {"caf\xE9", "\x8A" "emik", "na\xEF" "ve"}},
-        {"digits", "route 66 and B2B", {"route", "66", "and", "B2B"}},
-        {"no-break space and times sign split", "a\xA0" "b\xD7" "c", {"a", "b", "c"}},
-        {"empty", "", {}},
+        {"UTF-8", "łódź", "\xC5\x82\xC3\xB3\x64\xC5\xBA"},
+        {"\xEF\xBB\xBFUTF-8\n", "łódź", "\xC5\x82\xC3\xB3\x64\xC5\xBA"},
+        {"ISO8859-2", "łódź", "\xB3\xF3\x64\xBC"},
+        {"KOI8-R", "мир", "\xCD\xC9\xD2"},
+        {"microsoft-cp1251", "мир", "\xEC\xE8\xF0"},
+        {"", "café", "caf\xE9"}, // Hunspell's default: ISO8859-1
     };
     for (const Row &r : rows) {
-        std::vector<std::string> got;
+        SCOPED_TRACE(r.name);
+        const EngineCodec codec(r.name);
+        const auto bytes = codec.encode(QString::fromUtf8(r.word));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(QByteArray::fromStdString(*bytes), r.bytes);
+        EXPECT_EQ(codec.decode(*bytes), QString::fromUtf8(r.word));
+    }
+    EXPECT_FALSE(EngineCodec("ISO8859-2").encode(u"κόσμε")) << "Greek is no Latin-2";
+    EXPECT_FALSE(EngineCodec("UTF-8").decode("\xC5")) << "a cut sequence";
+    EXPECT_THROW(EngineCodec("NO-SUCH-CODE"), SpellingError);
+}
+
+// Thesauri in an 8-bit encoding and in UTF-8 with a byte-order mark: the
+// word goes in and the meanings come out whole.
+TEST(SpellingLanguages, ThesaurusOfALanguageOutsideTheCodePage)
+{
+    struct Row
+    {
+        const char *name;
+        const char *word;
+        const char *synonym;
+    };
+    const Row rows[] = {
+        {"th_pl_PL_v2", "Szczęśliwy", "uśmiechnięty (pojęcie podrzędne)"},
+        {"th_ru_RU_v2", "счастливый", "благополучный"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string base = std::string("/usr/share/mythes/") + r.name;
+        const Thesaurus th({base + ".idx", base + ".dat"});
+        const std::vector<ThesaurusMeaning> meanings = th.lookup(text(r.word));
+        ASSERT_FALSE(meanings.empty()) << "install the thesaurus: scripts/install-deps";
+        bool found = false;
+        for (const ThesaurusMeaning &m : meanings)
+            found = found || contains(m.synonyms, text(r.synonym));
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(SpellingWords, SplitsAtUnicodeWordBoundaries)
+{
+    struct Row
+    {
+        const char *name;
+        QString text;
+        std::vector<QString> words;
+    };
+    const Row rows[] = {
+        {"blanks and punctuation", u"One, two;three."_qs, {u"One"_qs, u"two"_qs, u"three"_qs}},
+        {"apostrophes and hyphens inside", u"don't it\u2019s well-known 'quoted' -dash"_qs,
+         {u"don't"_qs, u"it\u2019s"_qs, u"well-known"_qs, u"quoted"_qs, u"dash"_qs}},
+        {"code page letters", u"café Šemik naïve"_qs, {u"café"_qs, u"Šemik"_qs, u"naïve"_qs}},
+        {"digits", u"route 66 and B2B"_qs, {u"route"_qs, u"66"_qs, u"and"_qs, u"B2B"_qs}},
+        {"no-break space and times sign split", u"a\u00a0b×c"_qs, {u"a"_qs, u"b"_qs, u"c"_qs}},
+        {"Polish", u"Łódźka, źdźbło!"_qs, {u"Łódźka"_qs, u"źdźbło"_qs}},
+        {"Czech", u"Příliš žluťoučký kůň"_qs, {u"Příliš"_qs, u"žluťoučký"_qs, u"kůň"_qs}},
+        {"Turkish with its apostrophe", u"İstanbul'da ığdır."_qs, {u"İstanbul'da"_qs, u"ığdır"_qs}},
+        {"Greek", u"Καλημέρα κόσμε;"_qs, {u"Καλημέρα"_qs, u"κόσμε"_qs}},
+        {"Cyrillic beside Latin", u"happy,счастливый-кот(cat)"_qs,
+         {u"happy"_qs, u"счастливый-кот"_qs, u"cat"_qs}},
+        {"Ukrainian apostrophe letter", u"мʼята"_qs, {u"мʼята"_qs}},
+        {"decomposed accents stay in the word", u"e\u0301te\u0301 fin"_qs, {u"e\u0301te\u0301"_qs, u"fin"_qs}},
+        {"letters beyond the 16-bit range", u"\U0001D400\U0001D401 x"_qs, {u"\U0001D400\U0001D401"_qs, u"x"_qs}},
+        {"empty", QString(), {}},
+    };
+    for (const Row &r : rows) {
+        std::vector<QString> got;
         for (const TextWord &w : splitWords(r.text))
-            got.push_back(r.text.substr(w.start, w.length));
+            got.push_back(r.text.mid(w.start, w.length));
         EXPECT_EQ(got, r.words) << r.name;
     }
-    EXPECT_EQ(lowerWord("\xC9T\xC9 \x8A\x9F"), "\xE9t\xE9 \x9A\xFF");
-    EXPECT_EQ(upperWord("\xE9t\xE9 \x9A\xFF \xF7"), "\xC9T\xC9 \x8A\x9F \xF7");
+}
+
+TEST(SpellingWords, TheWordAtAPosition)
+{
+    const QString t = u"Łódź, кот  happy"_qs;
+    struct Row
+    {
+        qsizetype at;
+        QString word;
+    };
+    const Row rows[] = {
+        {0, u"Łódź"_qs}, {2, u"Łódź"_qs}, {4, u"Łódź"_qs}, // start, inside, right after
+        {6, u"кот"_qs},  {9, u"кот"_qs},  {10, QString()},  // between two blanks: none
+        {11, u"happy"_qs}, {16, u"happy"_qs},
+    };
+    for (const Row &r : rows) {
+        const TextWord w = wordAt(t, r.at);
+        EXPECT_EQ(t.mid(w.start, w.length), r.word) << r.at;
+    }
 }
 
 } // namespace
