@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextBoundaryFinder>
 
 #include <hunspell/hunspell.hxx>
@@ -63,28 +65,28 @@ ThesaurusFiles findThesaurus(const std::string &dir)
 
 // --- EngineCodec ---------------------------------------------------------------
 
-EngineCodec::EngineCodec(std::string_view name)
-    : m_encoder(codecName(name).constData(), QStringConverter::Flag::Stateless),
-      m_decoder(codecName(name).constData(), QStringConverter::Flag::Stateless)
+EngineCodec::EngineCodec(std::string_view name) : m_name(codecName(name))
 {
-    if (!m_encoder.isValid() || !m_decoder.isValid())
-        throw SpellingError("The encoding \"" + codecName(name).toStdString() + "\" is not supported.");
+    if (!QStringEncoder(m_name.constData()).isValid() || !QStringDecoder(m_name.constData()).isValid())
+        throw SpellingError("The encoding \"" + m_name.toStdString() + "\" is not supported.");
 }
 
+// A converter of Qt's that draws on ICU keeps its error through
+// resetState(): each conversion has converters of its own.
 std::optional<std::string> EngineCodec::encode(QStringView text) const
 {
-    m_encoder.resetState();
-    const QByteArray bytes = m_encoder.encode(text);
-    if (m_encoder.hasError())
+    QStringEncoder encoder(m_name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
         return std::nullopt;
     return bytes.toStdString();
 }
 
 std::optional<QString> EngineCodec::decode(std::string_view bytes) const
 {
-    m_decoder.resetState();
-    QString text = m_decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (m_decoder.hasError())
+    QStringDecoder decoder(m_name.constData(), QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (decoder.hasError())
         return std::nullopt;
     return text;
 }

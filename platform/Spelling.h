@@ -7,9 +7,8 @@
 // else.
 #include "platform/OrdinaryError.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <memory>
 #include <optional>
@@ -37,12 +36,11 @@ public:
     explicit EngineCodec(std::string_view name);
     // None when the encoding cannot hold a character of the text.
     std::optional<std::string> encode(QStringView text) const;
-    // None when the bytes are no text of the encoding.
+    // None when the bytes are no text of the encoding (a cut sequence).
     std::optional<QString> decode(std::string_view bytes) const;
 
 private:
-    mutable QStringEncoder m_encoder;
-    mutable QStringDecoder m_decoder;
+    QByteArray m_name;
 };
 
 // The two files of a Hunspell dictionary.

@@ -204,6 +204,9 @@ TEST(SpellingLanguages, EncodingNamesOfTheEnginesFiles)
         EXPECT_EQ(codec.decode(*bytes), QString::fromUtf8(r.word));
     }
     EXPECT_FALSE(EngineCodec("ISO8859-2").encode(u"κόσμε")) << "Greek is no Latin-2";
+    const EngineCodec greek("ISO8859-7");
+    EXPECT_FALSE(greek.encode(u"łódka"));
+    EXPECT_TRUE(greek.encode(u"κόσμε")) << "an error does not stick to the codec";
     EXPECT_FALSE(EngineCodec("UTF-8").decode("\xC5")) << "a cut sequence";
     EXPECT_THROW(EngineCodec("NO-SUCH-CODE"), SpellingError);
 }

@@ -1,9 +1,11 @@
 // Spell Check, Thesaurus and Spell Setup: the check of HTML text against the
-// real en_US dictionary, and the commands on a real editor window.
+// real en_US dictionary and Debian's dictionaries of languages whose letters
+// the code page lacks, and the commands on a real editor window.
 #include "editor_window_support.h"
 
 #include "foundation/AppPaths.h"
 #include "foundation/HtmlText.h"
+#include "platform/Cp1252.h"
 #include "platform/ErrorHandling.h"
 #include "platform/IniFile.h"
 #include "platform/editing/HtmlEditor.h"
@@ -16,6 +18,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +131,109 @@ TEST(HtmlSpellCheck, IgnoreAllAndAdd)
     check.add();
     EXPECT_FALSE(check.next());
     EXPECT_FALSE(check.changed());
+}
+
+// --- Words of every script -------------------------------------------------
+
+// One misspelt word and correct ones of each language, as a document holds
+// them; the program's text carries the letters outside the code page as
+// references.
+struct Language
+{
+    const char *dictionary;
+    std::vector<QString> correct;
+    QString misspelt;
+    QString fixed;
+};
+
+const std::vector<Language> &languages()
+{
+    static const std::vector<Language> all = {
+        {"pl_PL", {u"Łódź"_qs, u"źdźbło"_qs}, u"łódkka"_qs, u"łódka"_qs},
+        {"cs_CZ", {u"Příliš"_qs, u"kůň"_qs}, u"žluťoučkký"_qs, u"žluťoučký"_qs},
+        {"tr_TR", {u"İstanbul'da"_qs, u"ağaç"_qs}, u"güzell"_qs, u"güzel"_qs},
+        {"el_GR", {u"Καλημέρα"_qs, u"κόσμε"_qs}, u"θάλλασσα"_qs, u"θάλασσα"_qs},
+        {"ru_RU", {u"Привет"_qs, u"ёжик"_qs}, u"кошкаа"_qs, u"кошка"_qs},
+    };
+    return all;
+}
+
+// A paragraph of each language: its correct words, then the misspelt one.
+QString multilingualBody()
+{
+    QString body;
+    for (const Language &l : languages())
+        body += QStringLiteral("<p>") + l.correct[0] + QStringLiteral(", ") + l.correct[1] + QLatin1Char(' ')
+                + l.misspelt + QStringLiteral(".</p>");
+    return body;
+}
+
+std::string text(const QString &s) { return cp1252::fromUnicode(s); }
+
+DictionaryFiles systemDictionary(const char *name)
+{
+    const std::string base = std::string("/usr/share/hunspell/") + name;
+    return {base + ".aff", base + ".dic"};
+}
+
+// With a language's dictionary the check stops at its misspelt word and at
+// every word of the other languages, each whole; with en_US at every word.
+TEST(HtmlSpellCheck, StopsAtWholeWordsOfEveryScript)
+{
+    const std::string html = text(multilingualBody());
+    for (size_t chosen = 0; chosen <= languages().size(); ++chosen) {
+        const bool english = chosen == languages().size();
+        SCOPED_TRACE(english ? "en_US" : languages()[chosen].dictionary);
+        Words expected;
+        for (size_t i = 0; i < languages().size(); ++i) {
+            const Language &l = languages()[i];
+            if (i != chosen)
+                for (const QString &w : l.correct)
+                    expected.push_back(text(w));
+            expected.push_back(text(l.misspelt));
+        }
+        SpellDictionary dict(english ? findMainDictionary("/nonexistent/")
+                                     : systemDictionary(languages()[chosen].dictionary));
+        HtmlSpellCheck check(dict, {}, html, htmlEntityCodePoint);
+        Words got;
+        while (auto issue = check.next()) {
+            got.push_back(issue->word);
+            EXPECT_EQ(issue->context.substr(issue->contextPos, issue->word.size()), issue->word);
+            check.ignore();
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The check's changes name the characters as the editing engine counts them
+// (code points), wherever the word's letters come from: bytes of the code
+// page, references, named entities, letters beyond 16 bits.
+TEST(HtmlSpellCheck, ChangesLandOnTheWholeWord)
+{
+    SpellDictionary dict(systemDictionary("pl_PL"));
+    const std::string html = text(u"<p>\U0001D400 dom "_qs) + "&#x142;&oacute;dkka" + text(u", Łódź łódkka.</p>"_qs);
+    HtmlSpellCheck check(dict, {}, html, htmlEntityCodePoint);
+    std::vector<SpellTextChange> changes;
+    check.setChangeHandler([&](const SpellTextChange &c) { changes.push_back(c); });
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.current()->word, text(u"\U0001D400"_qs)) << "a letter is a word";
+    check.ignore();
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.current()->word, text(u"łódkka"_qs)) << "written with references";
+    EXPECT_EQ(check.current()->context, text(u"\U0001D400 dom łódkka, Łódź łódkka."_qs));
+    check.change(text(u"łódka"_qs));
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.current()->word, text(u"łódkka"_qs));
+    check.change(text(u"łódka"_qs));
+    EXPECT_FALSE(check.next());
+    EXPECT_EQ(check.html(), text(u"<p>\U0001D400 dom łódka, Łódź łódka.</p>"_qs));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].run, 0);
+    EXPECT_EQ(changes[0].start, 6);
+    EXPECT_EQ(changes[0].length, 6);
+    EXPECT_EQ(changes[0].expected, text(u"łódkka"_qs));
+    EXPECT_EQ(changes[1].start, 18) << "after the first change";
+    EXPECT_EQ(changes[1].length, 6);
 }
 
 // --- The commands on a window ---------------------------------------------
@@ -257,18 +365,24 @@ TEST_F(EditorSpelling, SetupStoresOptionsAndWords)
     d.repeatedCheckBox->setChecked(false);
     d.wordEdit->setText(QStringLiteral("Zorblat"));
     d.addWordButton->click();
+    d.wordEdit->setText(u"Ζορβλατ"_qs);
+    d.addWordButton->click();
     saveSpellConfig(d.result());
     writeCustomWords(d.result().userDictionary, d.customWords());
+    // A word of letters the code page lacks reads back as it was typed.
+    SpellSetupDialog again(loadSpellConfig(), w.get());
+    ASSERT_EQ(again.wordsList->count(), 2);
+    EXPECT_EQ(again.wordsList->item(1)->text(), u"Ζορβλατ"_qs);
 
     const SpellConfig c = loadSpellConfig();
     EXPECT_TRUE(c.options.ignoreUpcase);
     EXPECT_FALSE(c.options.repeated);
     EXPECT_TRUE(c.options.ignoreInternet) << "not offered: stays at its default";
     EXPECT_EQ(IniFile(toQtPath(appPath() + "Spell.cfg")).readString("tester", "soUpcase", ""), "1");
-    EXPECT_EQ(readCustomWords(appPath() + "tester.adu"), std::vector<std::string>{"Zorblat"});
+    EXPECT_EQ(readCustomWords(appPath() + "tester.adu"), (std::vector<std::string>{"Zorblat", text(u"Ζορβλατ"_qs)}));
 
     // The check uses them: the custom word is known, capitals are not checked.
-    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>Zorblat XYZQ the the</p>"));
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(u"<p>Zorblat XYZQ Ζορβλατ the the</p>"_qs)));
     w->action("spellCheck")->trigger();
     EXPECT_FALSE(dialog() && dialog()->isVisible());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
@@ -391,6 +505,211 @@ TEST_F(EditorSpelling, ThesaurusTakesTheWordAtTheCaretAndReplacesIt)
         undo->trigger();
         EXPECT_EQ(w->htmlEditor()->bodyHtml(), text);
         QCoreApplication::processEvents();
+    }
+}
+
+// Types the text key by key, letters beyond ASCII included.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const uint cp : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1),
+                            Qt::NoModifier);
+}
+
+// Debian's dictionary of a language in the program folder, as the main
+// dictionary ("American.aff" and "American.dic").
+void useMainDictionary(const QTemporaryDir &dir, const char *name)
+{
+    for (const char *ext : {".aff", ".dic"}) {
+        const QString target = dir.path() + QStringLiteral("/American") + QLatin1String(ext);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/hunspell/") + QLatin1String(name) + QLatin1String(ext), target))
+            << name << ": install the dictionary (scripts/install-deps)";
+    }
+}
+
+// A user checks a document with Polish, Czech, Turkish, Greek and Russian
+// words, once with each language's dictionary: the misspelt word of that
+// language is stopped at whole and changed to the word typed in Change To; the
+// first word of another language is added to the user's own dictionary, which
+// keeps it as it was written and knows it in the next check.
+TEST_F(EditorSpelling, EveryScriptIsCheckedInWholeWordsAndAddAndChangeToRoundTrip)
+{
+    showEditorWindow(*w);
+    const std::string userFile = appPath() + "tester.adu";
+    std::vector<std::string> added;
+    Replacements learnt;
+    for (size_t chosen = 0; chosen < languages().size(); ++chosen) {
+        const Language &lang = languages()[chosen];
+        SCOPED_TRACE(lang.dictionary);
+        useMainDictionary(dir, lang.dictionary);
+        ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(multilingualBody())));
+        // The words of the other languages before and after this one's, in
+        // document order; words added in earlier checks are known.
+        std::vector<std::string> before, after;
+        for (size_t i = 0; i < languages().size(); ++i) {
+            if (i == chosen)
+                continue;
+            std::vector<QString> words = languages()[i].correct;
+            words.push_back(languages()[i].misspelt);
+            for (const QString &word : words)
+                if (std::find(added.begin(), added.end(), text(word)) == added.end())
+                    (i < chosen ? before : after).push_back(text(word));
+        }
+        messages.shown.clear();
+        w->action("spellCheck")->trigger();
+        // The dialog goes once the check ends.
+        QPointer<SpellCheckDialog> d = dialog();
+        ASSERT_TRUE(d);
+        auto word = [&] { return d && d->check().current() ? d->check().current()->word : std::string(); };
+        // Every stop in turn: the first word of another language is added,
+        // the others are ignored, and the misspelt one is changed.
+        std::vector<std::string> stops = before;
+        stops.push_back(text(lang.misspelt));
+        stops.insert(stops.end(), after.begin(), after.end());
+        bool adding = true;
+        for (const std::string &stop : stops) {
+            ASSERT_EQ(word(), stop);
+            if (stop == text(lang.misspelt)) {
+                EXPECT_TRUE(d->contextEdit->toPlainText().contains(lang.misspelt))
+                    << d->contextEdit->toPlainText().toStdString();
+                d->changeToEdit->clear();
+                typeText(d->changeToEdit, lang.fixed);
+                QTest::mouseClick(d->changeButton, Qt::LeftButton);
+                learnt.emplace_back(text(lang.misspelt), text(lang.fixed));
+            } else if (adding) {
+                added.push_back(stop);
+                QTest::mouseClick(d->addButton, Qt::LeftButton);
+                adding = false;
+            } else {
+                QTest::mouseClick(d->ignoreButton, Qt::LeftButton);
+            }
+        }
+        EXPECT_EQ(word(), "");
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+
+        QString body = multilingualBody();
+        body.replace(lang.misspelt, lang.fixed);
+        EXPECT_EQ(w->htmlEditor()->bodyHtml(), text(body));
+        // The user's files hold the whole words, in the program's text.
+        std::string lines;
+        for (const std::string &a : added)
+            lines += a + "\r\n";
+        EXPECT_EQ(readFileBytes(dir.path() + "/tester.adu").toStdString(), lines);
+        EXPECT_EQ(readCustomWords(userFile), added);
+        EXPECT_EQ(readReplacements(appPath() + "tester_sp.adl"), learnt);
+    }
+    EXPECT_TRUE(readFileBytes(dir.path() + "/tester.adu").startsWith("P&#345;\xEDli\x9A\r\n"));
+    EXPECT_TRUE(crashes.empty());
+
+    // The change chosen before comes first for the same misspelling.
+    useMainDictionary(dir, "ru_RU");
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(u"<p>Привет, кошкаа</p>"_qs)));
+    w->action("spellCheck")->trigger();
+    SpellCheckDialog *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->check().current()->word, text(u"кошкаа"_qs));
+    EXPECT_EQ(d->changeToEdit->text(), u"кошка"_qs);
+    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+}
+
+// Word lists saved as UTF-8 with a byte-order mark (as text editors save
+// them) are read as well.
+TEST_F(EditorSpelling, WordListsInUtf8WithAMarkAreRead)
+{
+    useMainDictionary(dir, "el_GR");
+    writeFileBytes(dir.path() + "/autocorrect.adu", "\xEF\xBB\xBF" + QStringLiteral("θάλλασσα\tθάλασσα\r\n").toUtf8());
+    writeFileBytes(dir.path() + "/tester.adu", "\xEF\xBB\xBF" + QStringLiteral("Łódź\r\n").toUtf8());
+    EXPECT_EQ(readCustomWords(appPath() + "tester.adu"), std::vector<std::string>{text(u"Łódź"_qs)});
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(u"<p>Łódź θάλλασσα</p>"_qs)));
+    w->action("spellCheck")->trigger();
+    EXPECT_FALSE(dialog() && dialog()->isVisible()) << "nothing to stop at";
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), text(u"<p>Łódź θάλασσα</p>"_qs));
+}
+
+// Without USER and LOGNAME (a session started by a service) the spelling
+// files are named after the account the program runs as.
+TEST_F(EditorSpelling, WithoutLoginVariablesTheFilesAreNamedAfterTheAccount)
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(10000));
+    const std::string account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed().toStdString();
+    ASSERT_FALSE(account.empty());
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    const SpellConfig config = loadSpellConfig();
+    EXPECT_EQ(config.configId, account);
+    EXPECT_EQ(config.userDictionary, appPath() + account + ".adu");
+    EXPECT_EQ(config.learningDictionary, appPath() + account + "_sp.adl");
+
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>Zorblatt</p>"));
+    w->action("spellCheck")->trigger();
+    ASSERT_TRUE(dialog());
+    QTest::mouseClick(dialog()->addButton, Qt::LeftButton);
+    EXPECT_EQ(readFileBytes(dir.path() + "/" + QString::fromStdString(account) + ".adu"), QByteArray("Zorblatt\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/User.adu"));
+}
+
+// The thesaurus takes the whole word at the caret in any script, also beside
+// Latin text, and looks it up in a thesaurus of the word's language.
+TEST_F(EditorSpelling, ThesaurusTakesWholeWordsOfEveryScript)
+{
+    struct Row
+    {
+        const char *name;
+        const char *thesaurus; // Debian's, copied beside the program as "Roget"; null: en_US
+        QString html;
+        CaretPlace caret;
+        QString word;
+        QString synonym; // one of the first meaning, which Replace puts in; empty: not listed
+    };
+    const Row rows[] = {
+        {"Cyrillic after Latin and a comma (UTF-8 with a mark)", "th_ru_RU_v2", u"<p>happy,счастливый</p>"_qs,
+         CaretPlace::DocumentEnd, u"счастливый"_qs, u"безоблачный"_qs},
+        {"Polish (ISO-8859-2) before Latin", "th_pl_PL_v2", u"<p>żółty,yellow</p>"_qs, CaretPlace::DocumentStart,
+         u"żółty"_qs, u"brukowy"_qs},
+        {"Polish at the end", "th_pl_PL_v2", u"<p>Był szczęśliwy</p>"_qs, CaretPlace::DocumentEnd, u"szczęśliwy"_qs,
+         u"pomyślny"_qs},
+        {"Latin after Cyrillic", nullptr, u"<p>счастливый,happy</p>"_qs, CaretPlace::DocumentEnd, u"happy"_qs,
+         u"blissful (similar term)"_qs},
+        {"combining accents stay in the word", nullptr, u"<p>cafe\u0301</p>"_qs, CaretPlace::DocumentEnd,
+         u"cafe\u0301"_qs, QString()},
+    };
+    showEditorWindow(*w);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        for (const char *ext : {".idx", ".dat"}) {
+            const QString target = dir.path() + QStringLiteral("/Roget") + QLatin1String(ext);
+            QFile::remove(target);
+            if (r.thesaurus) {
+                ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/mythes/") + QLatin1String(r.thesaurus)
+                                            + QLatin1String(ext),
+                                        target))
+                    << "install the thesaurus (scripts/install-deps)";
+            }
+        }
+        ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(r.html)));
+        w->htmlEditor()->placeCaret(r.caret);
+        w->action("thesaurus")->trigger();
+        auto *d = w->findChild<ThesaurusDialog *>();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->lookedUpEdit->text(), r.word);
+        if (r.synonym.isEmpty()) {
+            EXPECT_EQ(d->meaningsList->count(), 0);
+            d->closeButton->click();
+        } else {
+            const auto found = d->synonymsList->findItems(r.synonym, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            clickItem(d->synonymsList, d->synonymsList->row(found[0]));
+            QTest::mouseClick(d->replaceButton, Qt::LeftButton);
+            QString replaced = r.html;
+            replaced.replace(r.word, r.synonym.section(QStringLiteral(" ("), 0, 0));
+            EXPECT_EQ(w->htmlEditor()->bodyHtml(), text(replaced));
+        }
+        QCoreApplication::processEvents();
+        delete w->findChild<ThesaurusDialog *>();
     }
 }
 
