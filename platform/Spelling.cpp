@@ -11,7 +11,6 @@
 #include <hunspell/hunspell.hxx>
 #include <mythes.hxx>
 
-#include <algorithm>
 
 namespace {
 

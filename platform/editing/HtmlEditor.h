@@ -190,7 +190,9 @@ public:
     void insertTextAtCaret(const std::string &text);
     void placeCaret(CaretPlace where);
     // Selects the word at the caret and answers it (a read); with a
-    // selection, the selected text. Empty when the caret is in no word.
+    // selection, the selected text. Words are found as the spelling check
+    // finds them (splitWords, platform/Spelling.h). Empty when the caret is
+    // in no word.
     std::string selectWordAtCaret();
     // Replaces the selection with plain text, as one step of the undo
     // history.
