@@ -38,6 +38,12 @@ UploadFilesFn &uploader()
     return fn;
 }
 
+std::function<void()> &commitHook()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+
 // --- The lock ----------------------------------------------------------------
 
 struct HeldLock
@@ -227,6 +233,8 @@ size_t tagEnd(const std::string &text, size_t open)
 
 void setWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
 
+void setWorkPadCommitHook(std::function<void()> hook) { commitHook() = std::move(hook); }
+
 // --- Lock --------------------------------------------------------------------
 
 WorkPadLock::WorkPadLock(const DataModule &dm, int waitMs)
@@ -314,11 +322,14 @@ void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
 // Deleting package files whose rows are committed (or which were
 // discarded). The deleting itself touches only files, so it may run on a
 // thread of its own; settling its outcome writes the database and may show
-// a box, so it runs on the main thread.
+// a box, so it runs on the main thread. Listing, deleting and settling all
+// happen under one hold of the WorkPad lock, so the names recorded when the
+// files were listed are all the names there are until it is settled.
 struct PackageDeletion
 {
     std::vector<std::string> files;  // to delete
     std::set<std::string> listed;    // names of the package files when listed
+    std::map<std::string, bool> recorded;  // the recorded names then, and whether reported
     std::vector<std::string> gone;
     std::vector<std::pair<std::string, std::string>> failed;  // file, reason
 
@@ -334,21 +345,23 @@ struct PackageDeletion
     }
 };
 
-// Forgets the names of files that are gone, also of files that went before
-// a process died. A file that stays is reported once, and its name stays
-// recorded so it is never imported.
-void settle(SqliteDatabase &db, const PackageDeletion &d)
+// Forgets the names of the files this deletion handled that are gone: the
+// ones it deleted, and recorded ones that were gone already when the files
+// were listed (a process died after deleting them). It never touches a
+// name it did not see. A file that stays is reported once, and its name
+// stays recorded so it is never imported. Returns the report, empty when
+// there is nothing to tell; the caller shows it once the lock is let go.
+std::string settle(SqliteDatabase &db, const PackageDeletion &d)
 {
-    const std::map<std::string, bool> recorded = recordedPackages(db);
     std::vector<std::string> gone = d.gone, failed;
-    for (const auto &[name, reported] : recorded)
+    for (const auto &[name, reported] : d.recorded)
         if (!d.listed.count(name))
             gone.push_back(name);
     std::string failures;
     for (const auto &[file, reason] : d.failed) {
         const std::string name = extractFileName(file);
-        const auto it = recorded.find(name);
-        if (it != recorded.end() && it->second)
+        const auto it = d.recorded.find(name);
+        if (it != d.recorded.end() && it->second)
             continue;  // told before
         failed.push_back(name);
         failures += "\r\n" + file + ": " + reason;
@@ -367,15 +380,25 @@ void settle(SqliteDatabase &db, const PackageDeletion &d)
                 told.execute();
             }
         });
-    if (!failed.empty())
-        messageDlg(MsgKind::Error, "Unable to delete these collected item files:" + failures
-                                       + "\r\n\r\nTheir items are used and will not be collected again.");
+    if (failed.empty())
+        return {};
+    return "Unable to delete these collected item files:" + failures
+           + "\r\n\r\nTheir items are used and will not be collected again.";
+}
+
+void report(const std::string &failures)
+{
+    if (!failures.empty())
+        messageDlg(MsgKind::Error, failures);
 }
 
 // A deletion left running behind a composition.
 struct PendingDeletion
 {
     DataModule *dm = nullptr;
+    // Held until the deletion is settled: another process lists the files
+    // only after that, and nobody records a name meanwhile.
+    std::unique_ptr<WorkPadLock> lock;
     PackageDeletion deletion;
     std::thread thread;
 };
@@ -403,24 +426,35 @@ void finishPendingDeletion()
     if (!pending)
         return;
     pending->thread.join();
-    settle(pending->dm->database(), pending->deletion);
+    std::string failures;
+    {
+        // A failure to settle lets the lock go too; the names stay recorded
+        // and the next import settles them.
+        const std::unique_ptr<WorkPadLock> lock = std::move(pending->lock);
+        failures = settle(pending->dm->database(), pending->deletion);
+    }
+    report(failures);
 }
 
+// Deletes the consumed files and settles. The caller holds the WorkPad lock
+// and listed the files and read the recorded names under it.
 void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
-                        const std::vector<std::string> &consumed, bool inBackground)
+                        std::map<std::string, bool> recorded, const std::vector<std::string> &consumed,
+                        bool inBackground)
 {
-    finishPendingDeletion();
     PackageDeletion d;
     d.files = consumed;
     for (const std::string &file : listed)
         d.listed.insert(extractFileName(file));
+    d.recorded = std::move(recorded);
     if (!inBackground || consumed.empty()) {
         d.run();
-        settle(dm.database(), d);
+        report(settle(dm.database(), d));
         return;
     }
     auto pending = std::make_unique<PendingDeletion>();
     pending->dm = &dm;
+    pending->lock = std::make_unique<WorkPadLock>(dm);  // nested within the caller's
     pending->deletion = std::move(d);
     PackageDeletion *job = &pending->deletion;
     pending->thread = std::thread([job] {
@@ -481,7 +515,7 @@ void importPackages(DataModule &dm, bool deleteInBackground)
     }
     packager.clear();
 
-    if (!imported.empty())
+    if (!imported.empty()) {
         withTransaction(db, [&] {
             const int last = lastRecordOrder(db);
             const std::vector<int64_t> ids = drawAutoNumbers(db, rows.size());
@@ -493,8 +527,11 @@ void importPackages(DataModule &dm, bool deleteInBackground)
                           [&] { postNewRows(db, std::move(dataRows)); });
             recordPackages(db, imported);
         });
+        if (commitHook())
+            commitHook()();
+    }
     consumed.insert(consumed.end(), imported.begin(), imported.end());
-    removePackageFiles(dm, files, consumed, deleteInBackground);
+    removePackageFiles(dm, files, recorded, consumed, deleteInBackground);
 }
 
 } // namespace
@@ -534,16 +571,17 @@ bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html
 void discardCollectedItems(DataModule &dm)
 {
     WorkPadLock lock(dm);
+    finishPendingDeletion();
     SqliteDatabase &db = dm.database();
     std::vector<std::string> files;
     dm.packager().listPackageFiles(files);
     const std::vector<std::string> &consumed = files;
-    finishPendingDeletion();
+    std::map<std::string, bool> recorded = recordedPackages(db);
     withTransaction(db, [&] {
         deleteAllRowsInBulk(db, dbTable::WorkPad);
         recordPackages(db, consumed);
     });
-    removePackageFiles(dm, files, consumed, false);
+    removePackageFiles(dm, files, std::move(recorded), consumed, false);
 }
 
 bool addWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,

@@ -31,6 +31,11 @@ using UploadFilesFn = std::function<void(std::vector<std::string> &lines)>;
 // none is installed, packages of dropped files stay in the DropData folder.
 void setWorkPadUploader(UploadFilesFn uploader);
 
+// Called right after an import's rows and package names are committed and
+// before any of its files is deleted. For tests that stop a process there;
+// none is installed otherwise.
+void setWorkPadCommitHook(std::function<void()> hook);
+
 // How long the WorkPad lock is waited for before the user is asked.
 inline constexpr int kWorkPadLockWaitMs = 3000;
 
@@ -82,15 +87,17 @@ void createImportedPackagesTable(SqliteDatabase &db);
 void importDroppedPackages(DataModule &dm);
 
 // Waits for package files still being deleted behind a composition and
-// settles the outcome (reports files that could not go). The next import
+// settles the outcome (reports files that could not go), then lets go of
+// the WorkPad lock that the deletion kept. The event loop, the next import
 // and the data module's end do this too.
 void finishPackageDeletions();
 
 // The editor's start with the collected items: under the WorkPad lock,
 // import, compose and clear. The imported package files are deleted on a
-// thread of their own meanwhile (after the commit, as always). When another window holds the lock for longer
-// than kWorkPadLockWaitMs the user is told and may retry or give up; giving
-// up opens the blank post and leaves the items for later. False then.
+// thread of their own meanwhile (after the commit, as always); the lock stays
+// held until that deletion is settled. When another window holds the lock for
+// longer than kWorkPadLockWaitMs the user is told and may retry or give up;
+// giving up opens the blank post and leaves the items for later. False then.
 bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html);
 
 // "Clear Collected Items": deletes every WorkPad row and every package file,

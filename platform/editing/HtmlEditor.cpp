@@ -831,6 +831,8 @@ QPointF HtmlEditor::scrollPosition() const { return d->page->scrollPosition(); }
 
 qint64 HtmlEditor::pageProcessId() const { return d->page->renderProcessPid(); }
 
+QByteArray HtmlEditor::keptDocument() const { return d->lastDocument; }
+
 bool HtmlEditor::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
 
 void HtmlEditor::setModified(bool modified) { d->write({QStringLiteral("setDirty"), modified}); }

@@ -175,6 +175,9 @@ public:
     QPointF scrollPosition() const;
     // The process that renders the document; 0 while there is none.
     qint64 pageProcessId() const;
+    // The copy of the document that comes back when the page process dies,
+    // as UTF-8 behind a byte-order mark.
+    QByteArray keptDocument() const;
 
     // --- Commands -------------------------------------------------------
     // Every editing command goes through here. `argument` is the font name,

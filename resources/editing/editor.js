@@ -139,11 +139,16 @@
     }
 
     // The visual grid of a table: slot [r][c] holds the cell that covers it,
-    // rowspan and colspan honoured as browsers lay them out (a rowspan of 0
-    // runs to the end of its row group, here of the table). `at` maps a cell
-    // to its top-left slot.
+    // rowspan and colspan honoured as browsers lay them out: a span stops at
+    // the end of its row group (thead, tbody, tfoot), and a rowspan of 0
+    // runs to that end. `at` maps a cell to its top-left slot; groupEnd[r]
+    // is the row after the last one of row r's group.
     function tableGrid(table) {
         const rows = Array.from(table.rows);
+        const groupEnd = new Array(rows.length);
+        for (let r = rows.length - 1; r >= 0; --r)
+            groupEnd[r] = r + 1 < rows.length && rows[r + 1].parentElement === rows[r].parentElement
+                ? groupEnd[r + 1] : r + 1;
         const slots = rows.map(() => []);
         const at = new Map();
         rows.forEach((row, r) => {
@@ -151,25 +156,28 @@
             for (const cell of row.cells) {
                 while (slots[r][c])
                     ++c;
-                const rs = cell.rowSpan > 0 ? cell.rowSpan : rows.length - r;
                 const cs = Math.max(1, cell.colSpan);
                 at.set(cell, { row: r, col: c });
-                for (let i = r; i < Math.min(rows.length, r + rs); ++i)
+                for (let i = r; i <= rowsEnd(groupEnd, r, cell) - 1; ++i)
                     for (let j = c; j < c + cs; ++j)
                         slots[i][j] = cell;
                 c += cs;
             }
         });
         const width = slots.reduce((n, s) => Math.max(n, s.length), 0);
-        return { rows: rows, slots: slots, at: at, width: width };
+        return { rows: rows, slots: slots, at: at, width: width, groupEnd: groupEnd };
+    }
+
+    // The row after the last one that a cell starting in row r covers.
+    function rowsEnd(groupEnd, r, cell) {
+        return cell.rowSpan > 0 ? Math.min(groupEnd[r], r + cell.rowSpan) : groupEnd[r];
     }
 
     function columnCount(table) { return tableGrid(table).width; }
 
     function spanOf(grid, cell) {
         const o = grid.at.get(cell);
-        const rs = cell.rowSpan > 0 ? cell.rowSpan : grid.rows.length - o.row;
-        return { top: o.row, left: o.col, bottom: Math.min(grid.rows.length, o.row + rs) - 1,
+        return { top: o.row, left: o.col, bottom: rowsEnd(grid.groupEnd, o.row, cell) - 1,
                  right: o.col + Math.max(1, cell.colSpan) - 1 };
     }
 

@@ -285,13 +285,9 @@ TEST(HtmlText, Utf8Replacement)
     for (const auto &r : rows)
         EXPECT_EQ(replaceUtf8Chars(r.in), r.out) << r.name;
 
-    // The table: 77 rows, in order, each naming the character its bytes encode.
+    // The table: each row names the character its bytes encode, and 77
+    // characters are covered, every one from 0xC0 to 0xFF among them.
     const auto &table = msieCharTable();
-    ASSERT_EQ(table.size(), 77u);
-    EXPECT_EQ(table[0].replacement, "&permil;");
-    EXPECT_EQ(table[8].replacement, "&Aacute;");
-    EXPECT_EQ(table[69].replacement, "&yuml;");
-    EXPECT_EQ(table[76].replacement, "&mdash;");
     std::set<char32_t> covered;
     for (const auto &row : table) {
         const QString u = QString::fromUtf8(row.utf8.data(), static_cast<qsizetype>(row.utf8.size()));

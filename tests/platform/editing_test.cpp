@@ -192,8 +192,12 @@ TEST_F(Editing, ADeadPageProcessGivesBackWhatWasTyped)
     m_edit->placeCaret(CaretPlace::DocumentEnd);
     m_edit->insertHtmlAtCaret("<i>typed &#20013; &#128512; \x80</i>");
     ASSERT_TRUE(m_edit->isModified());
-    // Time for the copy (a second after the change) to be taken.
-    QTest::qWait(3000);
+    // The copy is taken in the background after the change.
+    const QByteArray typed = QStringLiteral("<i>typed \u4e2d ").toUtf8();
+    QDeadlineTimer copied(30000);
+    while (!m_edit->keptDocument().contains(typed) && !copied.hasExpired())
+        QTest::qWait(50);
+    ASSERT_TRUE(m_edit->keptDocument().contains(typed)) << "no copy with the typed text within 30 s";
     QSignalSpy restored(m_edit.get(), &HtmlEditor::documentRestored);
     const qint64 pid = m_edit->pageProcessId();
     ASSERT_GT(pid, 0);

@@ -1,5 +1,6 @@
 // The real program, run from a folder of its own.
 #include "support/TempDir.h"
+#include "support/XServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -26,11 +29,14 @@ protected:
         m_program = installProgramInto(m_dir.path());
     }
 
-    QProcess *start(const QStringList &args)
+    // On the offscreen platform, or on the X server `display` when given.
+    QProcess *start(const QStringList &args, const QString &display = {})
     {
         auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         p->setProcessEnvironment(env);
         p->start(m_program, args);
@@ -101,12 +107,23 @@ TEST_F(ProgramFolder, OneDropWindowPerSessionUntilItsProcessDies)
 
 // The drop window runs all day: it maps neither the web engine nor the
 // network and TIFF libraries, which load only when the editor role or a call
-// needs them.
+// needs them. Its libraries are read once its window is on the screen, so
+// all of its start is behind it.
 TEST_F(ProgramFolder, TheDropWindowMapsNoEngineNetworkOrTiffLibrary)
 {
-    QProcess *window = start({QStringLiteral("-a=Grabbox")});
-    ASSERT_TRUE(waitForLock(true));
-    QTest::qWait(300);
+    XServer x;
+    QProcess *window = start({QStringLiteral("-a=Grabbox")}, x.display());
+    const auto shown = [&] {
+        const QStringList names = x.windowNames();
+        return std::any_of(names.begin(), names.end(),
+                           [](const QString &name) { return name.startsWith(QStringLiteral("Drop Content Here")); });
+    };
+    QDeadlineTimer deadline(30000);
+    while (!shown() && !deadline.hasExpired() && window->state() == QProcess::Running)
+        QTest::qWait(50);
+    ASSERT_TRUE(shown())
+        << "the drop window was not shown within 30 s; windows: "
+        << x.windowNames().join(QLatin1Char('|')).toStdString();
     QFile maps(QStringLiteral("/proc/%1/maps").arg(window->processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();

@@ -26,12 +26,14 @@
 namespace {
 
 // The visual grid of the first table of some HTML, as browsers lay it out
-// (rowspan and colspan honoured): one string a row, the text of the cell in
+// (rowspan and colspan honoured; a span stops at the end of its row group,
+// and a rowspan of 0 runs to it): one string a row, the text of the cell in
 // each slot joined by "|", "_" for an empty cell. Read from the HTML on its
-// own, apart from the editor's script.
+// own, apart from the editor's script. The row groups are taken to stand in
+// the order they are laid out.
 std::vector<std::string> visualGrid(const std::string &html)
 {
-    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
+    static const QRegularExpression rowRe(QStringLiteral("<(thead|tbody|tfoot)\\b[^>]*>|<tr[^>]*>(.*?)</tr>"),
                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression cellRe(QStringLiteral("<t[dh]([^>]*)>(.*?)</t[dh]>"),
                                            QRegularExpression::DotMatchesEverythingOption);
@@ -39,27 +41,35 @@ std::vector<std::string> visualGrid(const std::string &html)
     const auto span = [](const QString &attrs, const char *name) {
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("%1=\"(\\d+)\"").arg(QLatin1String(name))).match(attrs);
-        return m.hasMatch() ? std::max(1, m.captured(1).toInt()) : 1;
+        return m.hasMatch() ? m.captured(1).toInt() : 1;
     };
-    const QString text = QString::fromStdString(html);
-    std::vector<std::vector<std::string>> grid;
-    int r = 0;
-    for (auto rows = rowRe.globalMatch(text); rows.hasNext(); ++r) {
-        const QString row = rows.next().captured(1);
-        if (int(grid.size()) <= r)
-            grid.resize(size_t(r) + 1);
+    // The rows, each with the number of its row group.
+    std::vector<std::pair<QString, int>> rows;
+    int group = 0;
+    for (auto it = rowRe.globalMatch(QString::fromStdString(html)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1))
+            ++group;
+        else
+            rows.emplace_back(m.captured(2), group);
+    }
+    std::vector<int> groupEnd(rows.size());
+    for (size_t r = rows.size(); r-- > 0;)
+        groupEnd[r] = r + 1 < rows.size() && rows[r + 1].second == rows[r].second ? groupEnd[r + 1] : int(r) + 1;
+
+    std::vector<std::vector<std::string>> grid(rows.size());
+    for (int r = 0; r < int(rows.size()); ++r) {
         size_t c = 0;
-        for (auto cells = cellRe.globalMatch(row); cells.hasNext();) {
+        for (auto cells = cellRe.globalMatch(rows[size_t(r)].first); cells.hasNext();) {
             const QRegularExpressionMatch cell = cells.next();
             QString content = cell.captured(2);
             content.remove(tagRe);
             const std::string name = content.isEmpty() ? "_" : content.toStdString();
             while (c < grid[size_t(r)].size() && !grid[size_t(r)][c].empty())
                 ++c;
-            const int rs = span(cell.captured(1), "rowspan"), cs = span(cell.captured(1), "colspan");
-            for (int i = r; i < r + rs; ++i) {
-                if (int(grid.size()) <= i)
-                    grid.resize(size_t(i) + 1);
+            const int rowSpan = span(cell.captured(1), "rowspan"), cs = std::max(1, span(cell.captured(1), "colspan"));
+            const int end = rowSpan > 0 ? std::min(groupEnd[size_t(r)], r + rowSpan) : groupEnd[size_t(r)];
+            for (int i = r; i < end; ++i) {
                 auto &line = grid[size_t(i)];
                 if (line.size() < c + size_t(cs))
                     line.resize(c + size_t(cs));
@@ -439,6 +449,16 @@ const char kColSpan[] = "<table border=\"1\"><tbody><tr><td colspan=\"2\">A</td>
                         "<tr><td>b</td><td>c</td></tr></tbody></table>";
 const char kBoth[] = "<table border=\"1\"><tbody><tr><td rowspan=\"2\" colspan=\"2\">A</td><td>x1</td></tr>"
                      "<tr><td>x2</td></tr><tr><td>y</td><td>z</td><td>x3</td></tr></tbody></table>";
+// P covers two rows; t ends the first row and u starts the second below it
+// (so Shift+Down from t reaches u), and v stands beside u: a merge of t and
+// u leaves v in the merged rows.
+const char kBeside[] = "<table border=\"1\"><tbody><tr><td rowspan=\"2\">P</td><td>t</td></tr>"
+                       "<tr><td>u</td><td>v</td></tr></tbody></table>";
+// A covers its row group to the end (rowspan 0), which is not the end of the
+// table: the second group's row stands on its own.
+const char kRowSpanZero[] = "<table border=\"1\"><tbody><tr><td rowspan=\"0\">A</td><td>b1</td></tr>"
+                            "<tr><td>b2</td></tr><tr><td>b3</td></tr></tbody>"
+                            "<tbody><tr><td>c</td><td>d</td></tr></tbody></table>";
 
 struct SpanCase
 {
@@ -514,6 +534,18 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         // rectangle that cuts no cell, which holds x1 too.
         {"both: a selection from A down to x2 grows to hold x1", kBoth, "mergeCells", "A", "D",
          {"Ax1x2|Ax1x2|Ax1x2", "y|z|x3"}},
+
+        {"beside: merge t and u keeps v in its row", kBeside, "mergeCells", "t", "D", {"P|tu", "P|tu|v"}},
+
+        {"rowspan 0: the grid ends A with its row group", kRowSpanZero, "insertColumn", "b2", nullptr,
+         {"A|_|b1", "A|_|b2", "A|_|b3", "c|_|d"}},
+        {"rowspan 0: a row inserted in the group is covered", kRowSpanZero, "insertRow", "b2", nullptr,
+         {"A|b1", "A|_", "A|b2", "A|b3", "c|d"}},
+        {"rowspan 0: delete the row of b3", kRowSpanZero, "deleteRow", "b3", nullptr, {"A|b1", "A|b2", "c|d"}},
+        {"rowspan 0: split A gives back its last row", kRowSpanZero, "splitCells", "A", nullptr,
+         {"A|b1", "A|b2", "_|b3", "c|d"}},
+        {"rowspan 0: delete the column of d leaves A and c", kRowSpanZero, "deleteColumn", "d", nullptr,
+         {"A", "c"}},
     };
     showEditorWindow(*m_window);
     m_window->activateWindow();

@@ -1,7 +1,10 @@
 // The hand-over of collected items survives a kill at any point: the real
 // program, started to compose 2,000 collected items, is killed with SIGKILL
 // at random points of its import; the next editor composes every item
-// exactly once.
+// exactly once. Every fourth kill is aimed: an editor that stops right after
+// its commit, before it deleted a file, is killed there, so each run kills
+// in the window the exactly-once promise is about. Where each kill landed is
+// read from what it left and counted.
 #include "foundation/ContentPackager.h"
 #include "platform/SqliteDatabase.h"
 #include "support/TempDir.h"
@@ -61,13 +64,29 @@ struct Folder
 
     // The editor role composing the collected items, as the drop window
     // starts it.
-    void startEditor(QProcess &p) const
+    void startEditor(QProcess &p) const { start(p, program, {QStringLiteral("-a=Editor"), QStringLiteral("-p=\"-1\"")}); }
+
+    // An editor that stops right after its commit, before it deleted a file;
+    // true once it is there.
+    bool startEditorStoppingAfterCommit(QProcess &p) const
+    {
+        start(p, worker, {QStringLiteral("compose"), QStringLiteral("stop-after-commit")});
+        QDeadlineTimer deadline(120000);
+        QByteArray said;
+        while (!said.contains("committed\n") && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            said += p.readAllStandardOutput();
+        }
+        return said.contains("committed\n");
+    }
+
+    void start(QProcess &p, const QString &path, const QStringList &args) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + QStringLiteral("/runtime"));
         p.setProcessEnvironment(env);
-        p.start(program, {QStringLiteral("-a=Editor"), QStringLiteral("-p=\"-1\"")});
+        p.start(path, args);
         EXPECT_TRUE(p.waitForStarted(10000));
     }
 
@@ -124,14 +143,24 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<qint64> delayUs(0, span * 1000);
 
-    int withinImport = 0, beforeCommit = 0, afterCommit = 0, whileDeleting = 0;
-    for (int attempt = 0; attempt < 4 * kKillsWithinTheImport && withinImport < kKillsWithinTheImport; ++attempt) {
+    // Where the kills landed, read from what each left: nothing committed
+    // yet; committed, with used files still there; committed, with every
+    // used file gone but not yet forgotten.
+    int beforeCommit = 0, betweenCommitAndDeletion = 0, afterDeletion = 0, aimed = 0;
+    int withinHandOver = 0;
+    for (int attempt = 0; attempt < 4 * kKillsWithinTheImport && withinHandOver < kKillsWithinTheImport; ++attempt) {
         SCOPED_TRACE(attempt);
         Folder folder;
         QProcess p;
-        folder.startEditor(p);
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder.lockFile()); }, 120000));
-        QThread::usleep(static_cast<unsigned long>(delayUs(random)));
+        const bool aim = attempt % 4 == 3;
+        if (aim) {
+            ++aimed;
+            ASSERT_TRUE(folder.startEditorStoppingAfterCommit(p)) << p.readAllStandardError().toStdString();
+        } else {
+            folder.startEditor(p);
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder.lockFile()); }, 120000));
+            QThread::usleep(static_cast<unsigned long>(delayUs(random)));
+        }
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         ASSERT_TRUE(p.waitForFinished(10000));
 
@@ -140,31 +169,46 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
         const int recorded = folder.recordedPackages();
         if (files == 0 && rows == 0 && recorded == 0)
             continue;  // killed after the hand-over was over: nothing left to recover
+        ++withinHandOver;
+        if (recorded == 0) {
+            ++beforeCommit;
+            EXPECT_EQ(files, kPackages);
+            EXPECT_EQ(rows, 0);
+        } else if (files > 0) {
+            ++betweenCommitAndDeletion;
+        } else {
+            ++afterDeletion;
+        }
+
+        if (aim) {
+            EXPECT_TRUE(recorded == kPackages && files == kPackages)
+                << "the aimed kill left " << recorded << " names recorded and " << files << " files";
+        }
+
         if (rows == 0 && recorded > 0) {
             // Composed and cleared; killed while its files were being
             // deleted. Those items are used: the next editor only deletes
             // what is left of them.
-            ++whileDeleting;
             EXPECT_TRUE(folder.recover().empty()) << files << " files were left";
-            EXPECT_EQ(folder.packageFiles(), 0);
-            EXPECT_EQ(folder.recordedPackages(), 0);
-            continue;
+        } else {
+            const std::map<int, int> seen = folder.recover();
+            ASSERT_EQ(static_cast<int>(seen.size()), kPackages) << files << " files and " << rows << " rows were left";
+            for (const auto &[item, count] : seen)
+                ASSERT_EQ(count, 1) << "item " << item << " (" << files << " files and " << rows << " rows were left)";
+            EXPECT_TRUE(folder.recover().empty()) << "a second editor finds nothing";
         }
-        ++withinImport;
-        (rows == 0 ? beforeCommit : afterCommit)++;
-
-        const std::map<int, int> seen = folder.recover();
-        ASSERT_EQ(static_cast<int>(seen.size()), kPackages) << files << " files and " << rows << " rows were left";
-        for (const auto &[item, count] : seen)
-            ASSERT_EQ(count, 1) << "item " << item << " (" << files << " files and " << rows << " rows were left)";
         EXPECT_EQ(folder.packageFiles(), 0);
         EXPECT_EQ(folder.workPadRows(), 0);
-        EXPECT_TRUE(folder.recover().empty()) << "a second editor finds nothing";
+        EXPECT_EQ(folder.recordedPackages(), 0);
     }
-    EXPECT_GE(withinImport, kKillsWithinTheImport);
-    std::printf("hand-over %lld ms; kills within the import: %d (%d before the commit, %d after it); "
-                "while deleting the used files: %d\n",
-                static_cast<long long>(span), withinImport, beforeCommit, afterCommit, whileDeleting);
+    EXPECT_GE(withinHandOver, kKillsWithinTheImport);
+    EXPECT_GT(aimed, 0);
+    EXPECT_GE(betweenCommitAndDeletion, aimed) << "a run without a kill between the commit and the deletions "
+                                                  "proves nothing about them";
+    std::printf("hand-over %lld ms; kills that left something: %d (%d before the commit, %d between the commit "
+                "and the deletions, %d after the deletions); aimed after the commit: %d\n",
+                static_cast<long long>(span), withinHandOver, beforeCommit, betweenCommitAndDeletion, afterDeletion,
+                aimed);
 }
 
 } // namespace

@@ -11,16 +11,21 @@
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -681,6 +686,179 @@ TEST(WorkPadProcesses, TwoImportsTakeEachPackageOnce)
     EXPECT_EQ(s.columnInt(3), 1);
     EXPECT_EQ(s.columnInt(4), kPackages);
     EXPECT_TRUE(QDir(QString::fromStdString(folder + "DropData")).entryList(QDir::Files).isEmpty());
+}
+
+// An editor of the collected items in a process of its own (the worker).
+class EditorProcess
+{
+public:
+    EditorProcess(const QString &worker, const char *name, const QStringList &args) : m_name(name)
+    {
+        m_process.start(worker, args);
+        EXPECT_TRUE(m_process.waitForStarted(10000)) << name;
+    }
+    ~EditorProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    const char *name() const { return m_name; }
+    // True once the process said `line` (a line of its own), or ended when
+    // `orEnded`; false after the time-out.
+    bool waitForLine(const QByteArray &line, bool orEnded = false, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        for (;;) {
+            m_output += m_process.readAllStandardOutput();
+            if (m_output.startsWith(line + '\n') || m_output.contains('\n' + line + '\n'))
+                return true;
+            if (orEnded && m_process.state() == QProcess::NotRunning)
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+    }
+    void letGo() { m_process.closeWriteChannel(); }
+    void kill()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        EXPECT_TRUE(m_process.waitForFinished(10000)) << m_name;
+    }
+    // Waits for the end; the post's HTML, empty when it failed.
+    void finish()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(m_process.waitForFinished(120000)) << m_name;
+        }
+        m_output += m_process.readAllStandardOutput();
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit) << m_name;
+        EXPECT_EQ(m_process.exitCode(), 0) << m_name << ": " << m_process.readAllStandardError().toStdString();
+        m_finished = true;
+    }
+    bool finished() const { return m_finished; }
+    // The items of its post, by number.
+    std::vector<int> items() const
+    {
+        std::vector<int> found;
+        static const QRegularExpression re(QStringLiteral("<B>item-(\\d+)</B>"));
+        for (auto it = re.globalMatch(QString::fromUtf8(m_output)); it.hasNext();)
+            found.push_back(it.next().captured(1).toInt());
+        return found;
+    }
+
+private:
+    const char *m_name;
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_finished = false;
+};
+
+// Editors composing in turn and overlapping, one whose clean-up is late, two
+// killed between their commit and their deletions, and package files that
+// cannot be deleted: every item of a fixed set is composed exactly once.
+TEST(WorkPadProcesses, EditorsInTurnAndOverlappingComposeEachItemOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QString worker = installProgramInto(dir.path(), QStringLiteral(WORKPAD_WORKER));
+    const QString dropData = QString::fromStdString(folder + "DropData");
+    ContentPackager packager(folder + "DropData/");
+    constexpr int kItems = 30;
+    int dropped = 0;
+    const auto drop = [&](int count) {
+        for (int i = 0; i < count; ++i, ++dropped) {
+            char marker[32];
+            std::snprintf(marker, sizeof marker, "item-%02d", dropped);
+            packager.savePackage(packager.buildPackage(3, marker, "", "", "", "", std::string("<B>") + marker + "</B>"));
+        }
+    };
+    const auto packageFiles = [&] { return QDir(dropData).entryList(QDir::Files).size(); };
+    const auto waitForFiles = [&](qsizetype count) {
+        QDeadlineTimer deadline(60000);
+        while (packageFiles() != count && !deadline.hasExpired())
+            QThread::msleep(20);
+        return packageFiles() == count;
+    };
+    const QStringList compose = {QStringLiteral("compose")};
+    std::vector<std::unique_ptr<EditorProcess>> editors;
+    const auto start = [&](const char *name, const QStringList &args) -> EditorProcess & {
+        editors.push_back(std::make_unique<EditorProcess>(worker, name, args));
+        return *editors.back();
+    };
+
+    // A composes, and its window is slow to open: its files are gone, but
+    // its clean-up has not run yet. B composes the next drops meanwhile,
+    // whose files cannot be deleted.
+    drop(6);
+    EditorProcess &a = start("A", compose + QStringList{QStringLiteral("slow-window")});
+    ASSERT_TRUE(a.waitForLine("composed"));
+    ASSERT_TRUE(waitForFiles(0));
+    drop(6);
+    {
+        UndeletableFolder stuck(dropData);
+        EditorProcess &b = start("B", compose);
+        ASSERT_TRUE(b.waitForLine("asked", true)) << "B neither ended nor asked for the lock";
+        a.letGo();
+        a.finish();
+        b.finish();
+        EXPECT_EQ(packageFiles(), 6) << "B's files stay";
+    }
+
+    // K1 is killed after its commit, before it deleted a file; C composes
+    // after it.
+    drop(6);
+    {
+        EditorProcess &k1 = start("K1", compose + QStringList{QStringLiteral("stop-after-commit")});
+        ASSERT_TRUE(k1.waitForLine("committed"));
+        k1.kill();
+        EXPECT_EQ(packageFiles(), 12);
+    }
+    start("C", compose).finish();
+    EXPECT_EQ(packageFiles(), 0) << "C deleted what B and K1 had left";
+
+    // K2 is killed after its commit while D, E and F wait for the lock; more
+    // items are dropped while those three compose at once.
+    drop(6);
+    EditorProcess &k2 = start("K2", compose + QStringList{QStringLiteral("stop-after-commit")});
+    ASSERT_TRUE(k2.waitForLine("committed"));
+    EditorProcess &d = start("D", compose);
+    EditorProcess &e = start("E", compose);
+    EditorProcess &f = start("F", compose);
+    QThread::msleep(100);
+    k2.kill();
+    drop(6);
+    d.finish();
+    e.finish();
+    f.finish();
+
+    // G comes last and finds nothing left.
+    start("G", compose).finish();
+    ASSERT_EQ(dropped, kItems);
+
+    std::map<int, std::vector<std::string>> composedBy;
+    for (const auto &editor : editors)
+        if (editor->finished())
+            for (int item : editor->items())
+                composedBy[item].push_back(editor->name());
+    for (int item = 0; item < kItems; ++item) {
+        const std::vector<std::string> &by = composedBy[item];
+        std::string names;
+        for (const std::string &n : by)
+            names += " " + n;
+        EXPECT_EQ(by.size(), 1u) << "item " << item << " composed by" << names;
+    }
+    EXPECT_EQ(composedBy.size(), size_t(kItems)) << "no item outside the set";
+    EXPECT_EQ(packageFiles(), 0);
+    SqliteDatabase db(QString::fromStdString(folder + "Data/PLRDB.sqlite"));
+    SqliteStatement s(db, "SELECT (SELECT count(*) FROM WorkPad), (SELECT count(*) FROM ImportedPackages)");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.columnInt(0), 0);
+    EXPECT_EQ(s.columnInt(1), 0) << "every name is forgotten once its file is gone";
 }
 
 } // namespace

@@ -5,41 +5,101 @@
 //                  and writes the post's HTML to standard output;
 //   hold           holds the WorkPad lock, says "held" on standard output,
 //                  and lets go when its standard input closes.
+// After "compose" one of:
+//   stop-after-commit  says "committed" on a line of its own once its import
+//                      is committed, before any file is deleted, and waits
+//                      there until its standard input closes (or it is
+//                      killed);
+//   slow-window        says "composed" once the post is composed and waits
+//                      until its standard input closes before it lets its
+//                      event loop run, as an editor whose window is slow to
+//                      open.
+// Message boxes go to standard error. The question while another process
+// holds the lock is answered Retry, after "asked" on standard output.
 #include "foundation/AppPaths.h"
 #include "foundation/ProgramSettings.h"
+#include "platform/MessageService.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+
+namespace {
+
+void say(const char *line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+void waitForEndOfInput()
+{
+    while (std::getchar() != EOF) {
+    }
+}
+
+class StreamMessages : public MessageService
+{
+public:
+    MsgResult show(const MessageRequest &request) override
+    {
+        std::fprintf(stderr, "message: %s\n", request.text.c_str());
+        if (request.buttons & MbRetry) {
+            say("asked");
+            return MsgResult::Retry;
+        }
+        return MsgResult::Ok;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     initAppPaths();
     createProgramSettings();
+    StreamMessages messages;
+    setMessageService(&messages);
     const char *mode = argc > 1 ? argv[1] : "";
+    const char *option = argc > 2 ? argv[2] : "";
     try {
         DataModule dm;
         if (std::strcmp(mode, "compose") == 0) {
+            if (std::strcmp(option, "stop-after-commit") == 0)
+                setWorkPadCommitHook([] {
+                    say("committed");
+                    waitForEndOfInput();
+                });
             std::string title, html;
             composeCollectedItems(dm, title, html);
+            if (std::strcmp(option, "slow-window") == 0) {
+                say("composed");
+                waitForEndOfInput();
+                // What is queued for the event loop runs now, as in the
+                // editor once its window is up.
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                QCoreApplication::exec();
+            }
             std::fwrite(html.data(), 1, html.size(), stdout);
         } else if (std::strcmp(mode, "hold") == 0) {
             WorkPadLock lock(dm);
-            std::puts("held");
-            std::fflush(stdout);
-            while (std::getchar() != EOF) {
-            }
+            say("held");
+            waitForEndOfInput();
         } else {
             importDroppedPackages(dm);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
+        setMessageService(nullptr);
         return 1;
     }
     freeProgramSettings();
+    setMessageService(nullptr);
     return 0;
 }
