@@ -127,6 +127,25 @@ TEST(Rtf, Reader)
         {"link field", "{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"http://h/?a=1&b=\\'e9\"}}{\\fldrslt{\\b here}}} now}",
          "<p>go <a href=\"http://h/?a=1&amp;b=\xe9\"><b>here</b></a> now</p>"},
         {"other fields show their result", "{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "<p>3</p>"},
+        {"field switches", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\" \\\\o \"Go up\"}{\\fldrslt up}}"
+                           "{\\field{\\*\\fldinst HYPERLINK \"http://h/p\" \\\\n \\\\l \"s 2\" \\\\t \"_top\" \\\\m}{\\fldrslt x}}}",
+         "<p><a href=\"#top\" title=\"Go up\">up</a><a href=\"http://h/p#s 2\" target=\"_top\">x</a></p>"},
+        {"link address keeps its characters",
+         "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://h/\\u1055\\'3f\\'e9\"}{\\fldrslt a}}}",
+         "<p><a href=\"http://h/&#1055;\xe9\">a</a></p>"},
+        {"hidden text", "{\\rtf1 a{\\v secret\\line}b\\v c\\v0 d\\v e\\plain f}", "<p>abdf</p>"},
+        {"document code page", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", "<p>&#1055;&#1088;&#1080;</p>"},
+        {"font character sets", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}"
+                                "{\\f2\\fcharset161{\\*\\panose 0}Arial;}{\\f3\\fcharset238 Arial;}{\\f4\\fcharset2 Symbol;}}"
+                                "\\'e9{\\f1\\'cf}{\\f2\\'e1}{\\f3\\'9a}{\\f4 a}\\f1\\'e0\\plain\\'e0}",
+         "<p>\xe9&#1055;&#945;\x9a&#945;&#1072;\xe0</p>"},
+        {"default font and cpg", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 A;}{\\f1\\fcharset0\\cpg1253 B;}}\\'e1\\f0\\'e1}",
+         "<p>&#945;\xe1</p>"},
+        {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 \\'93\\'fa\\'96\\'7b a\\'82\\'a0}",
+         "<p>&#26085;&#26412; a&#12354;</p>"},
+        {"unicode branch of upr", "{\\rtf1{\\upr{\\fonttbl{\\f0\\fcharset0 A;}}{\\*\\ud{\\fonttbl{\\f0\\fcharset204 A;}}}}"
+                                  "\\f0{\\upr{ansi ?}{\\*\\ud{\\u1044\\'3f \\'c4}}}}",
+         "<p>&#1044; &#1044;</p>"},
         {"unclosed groups", "{\\rtf1 {\\b x", "<p><b>x</b></p>"},
         {"stray closing braces", "}}{\\rtf1 a}}}b", "<p>ab</p>"},
         {"line ends are not text", "{\\rtf1 a\r\nb\\\r\nc}", "<p>ab</p>\r\n<p>c</p>"},
