@@ -586,7 +586,8 @@ private:
     // always nest properly whatever the RTF groups did.
     void syncInline()
     {
-        const InlineState want{m_group.bold, m_group.italic, m_group.underline, m_group.link};
+        // Link text is underlined because it is a link; that is no markup of its own.
+        const InlineState want{m_group.bold, m_group.italic, m_group.underline && !m_group.link, m_group.link};
         if (want == m_emitted)
             return;
         closeInline();

@@ -68,10 +68,10 @@ TEST(Rtf, Writer)
              "\\'95\\tab apples\\par", "1.\\tab first\\par", "2.\\tab second\\par",  // lists
              "\\li720\\fi-360 ",                             // indented
              "Price \\'80 5",                                // bytes 0x80-0xFF
-             "\\u20013?\\u25991?",                           // beyond the code page
+             "\\u20013\\'3f\\u25991\\'3f",                   // beyond the code page
              "<tags> & \\{braces\\} back\\\\slash",          // escapes
-             "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{the site}}} now.",
-             "now.\\line Next line\\par", "cell1\\tab cell2\\par"}) {
+             "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{\\ul\\cf1 the site}}} now.",
+             "now.\\line Next line\\par", "\\pard\\intbl cell1\\cell \\pard\\intbl cell2\\cell \\row"}) {
         EXPECT_TRUE(contains(rtf, part)) << part << "\n" << rtf;
     }
     // No raw byte above 0x7F and no stray control characters.
@@ -79,7 +79,7 @@ TEST(Rtf, Writer)
         EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << rtf;
 
     // Characters beyond the Basic Multilingual Plane become surrogate pairs.
-    EXPECT_TRUE(contains(htmlToRtf("<p>&#128512;</p>"), "\\u-10179?\\u-8704?"));
+    EXPECT_TRUE(contains(htmlToRtf("<p>&#128512;</p>"), "\\u-10179\\'3f\\u-8704\\'3f"));
     // The numeric references 128-159 name Windows-1252 characters, as browsers read them.
     EXPECT_TRUE(contains(htmlToRtf("<p>&#133;&#8364;&eacute;</p>"), "\\'85\\'80\\'e9"));
     // Script and style content is not text.
@@ -92,7 +92,7 @@ TEST(Rtf, Writer)
     // Plain text carries characters outside the code page as references too;
     // a reference to a character the code page holds is text as typed.
     EXPECT_TRUE(contains(plainToRtf("x &#20013;&#128512; &#233; &#0; &#x4E2D;"),
-                         "x \\u20013?\\u-10179?\\u-8704? &#233; &#0; &#x4E2D;"));
+                         "x \\u20013\\'3f\\u-10179\\'3f\\u-8704\\'3f &#233; &#0; &#x4E2D;"));
 }
 
 TEST(Rtf, Reader)
