@@ -1011,7 +1011,7 @@ private:
 
     // ------------------------------------------------------------ tables
 
-    bool inCell() const { return m_tableDepth == 1 && m_table.cellOpen; }
+    bool inCell() const { return m_tableDepth >= 1 && m_table.cellOpen; }
 
     static int borderWidth(const std::vector<std::string> &params)
     {
