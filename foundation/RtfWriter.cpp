@@ -403,6 +403,8 @@ public:
         }
         if (closing && name != "TD" && name != "TH")  // a cell's elements end with the cell
             popInline(name);
+        if (!closing)
+            closeImplicitly(name);
         if (name == "BR") return lineBreak();
         if (name == "IMG") {
             if (!closing)
@@ -430,12 +432,16 @@ public:
         if (name == "UL" || name == "OL") {
             endParagraph();
             if (!closing) {
+                pushInline(name, wanted(), params);
+                pushBlock(name, params);
                 int start = 1;
                 if (const auto value = attribute(params, "start"))
                     start = static_cast<int>(std::clamp(rtl::strToIntDef(rtl::trim(*value), 1), -1000000, 1000000));
                 m_lists.push_back({name == "OL", start - 1});
-            } else if (!m_lists.empty()) {
-                m_lists.pop_back();
+            } else {
+                popBlock(name);
+                if (!m_lists.empty())
+                    m_lists.pop_back();
             }
             return;
         }
@@ -515,6 +521,22 @@ private:
         bool ordered;
         int counter;
     };
+
+    // A paragraph ends where a block element starts, and a list item where
+    // the next one starts, closing tag or not.
+    void closeImplicitly(const std::string &name)
+    {
+        if (m_blocks.empty())
+            return;
+        const std::string &open = m_blocks.back().name;
+        const bool endsParagraph = isBlock(name) || name == "UL" || name == "OL" || name == "PRE" || name == "TABLE"
+                                   || name == "HR" || (name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '6');
+        if ((open == "P" && endsParagraph && name != "BODY" && name != "HTML") || (open == "LI" && name == "LI")) {
+            const std::string ended = open;
+            popInline(ended);
+            popBlock(ended);
+        }
+    }
 
     static bool isBlock(const std::string &name)
     {
@@ -972,12 +994,8 @@ private:
         } catch (const imagecodecs::ImageError &) {
             data.clear();
         }
-        if (data.empty() || header.width <= 0 || header.height <= 0) {
-            // What the page shows in place of a picture it cannot show.
-            if (const auto alt = attribute(params, "alt"))
-                htmlText(*alt, 0, alt->size());
+        if (data.empty() || header.width <= 0 || header.height <= 0)
             return;
-        }
         // The size shown: the width and height the document gives, one of
         // them scaled with the picture when only the other is given.
         int width = pixelLength(attribute(params, "width").value_or(""));

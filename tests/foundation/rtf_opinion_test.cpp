@@ -174,7 +174,7 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
         "<p>Link: <a href=\"http://example.com/&#1055;&#1091;?a=1&amp;b=2\">example link</a></p>"
         "<p>Pictures: <img src=\"file://" + folder + "/wide.png\"> <img src=\"" + folder + "/photo.jpg\" width=\"64\"> "
         "<img src=\"file://" + folder + "/bitmap.bmp\" width=\"32\" height=\"40\"> "
-        "<img src=\"data:image/png;base64," + tallPng + "\"> <img src=\"" + folder + "/missing.png\" alt=\"no such picture\"></p>"
+        "<img src=\"data:image/png;base64," + tallPng + "\"> <img src=\"" + folder + "/missing.png\"></p>"
         "<table border=\"1\">"
         "<tr><td colspan=\"2\">A wide</td><td rowspan=\"2\">B tall</td></tr>"
         "<tr><td width=\"100\">C</td><td>D</td></tr>"
@@ -224,7 +224,7 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
     EXPECT_NEAR(columns[1], columns[2], 2);
 
     // Pictures in order, with the size the document gives them; one that
-    // cannot be read leaves its alternative text.
+    // cannot be read is left out.
     const std::vector<std::pair<int, int>> sizes = {{40, 20}, {64, 32}, {32, 40}, {10, 30}};
     size_t k = 0;
     for (auto images = QRegularExpression("<img[^>]*>").globalMatch(page); images.hasNext(); ++k) {
@@ -236,7 +236,6 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
     EXPECT_EQ(k, sizes.size());
     for (const QString &name : QDir(out).entryList({"features_html_*"}, QDir::Files))
         EXPECT_FALSE(QImage(out + "/" + name).isNull()) << name.toStdString();
-    EXPECT_TRUE(page.contains("no such picture"));
 
     // Character formatting: colours, sizes, faces, super- and subscript,
     // strike-through, links.

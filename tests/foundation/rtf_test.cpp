@@ -249,9 +249,9 @@ TEST(Rtf, WriterPictures)
         {"data URL", "<img src=\"data:image/png;base64," + base64 + "\">", "\\pngblip\\picw40\\pich20"},
         {"percent-encoded data URL", "<img src=\"data:image/png," + toStd(png.toPercentEncoding()) + "\">",
          "\\pngblip\\picw40\\pich20"},
-        {"missing file", "<p>x<img src=\"" + url + "/none.png\" alt=\"no &amp; picture\">y</p>", "xno & picturey", false},
+        {"missing file", "<p>x<img src=\"" + url + "/none.png\" alt=\"no &amp; picture\">y</p>", "xy", false},
         {"damaged file", "<p>x<img src=\"" + url + "/broken.png\">y</p>", "xy", false},
-        {"web address", "<p>x<img src=\"http://example.com/a.png\" alt=\"web\">y</p>", "xweby", false},
+        {"web address", "<p>x<img src=\"http://example.com/a.png\" alt=\"web\">y</p>", "xy", false},
         {"a folder", "<p>x<img src=\"" + folder + "\">y</p>", "xy", false},
     };
     for (const auto &r : rows) {
@@ -301,6 +301,9 @@ TEST(Rtf, WriterFormatting)
          "<center>d</center><h2 align=right>e</h2><p>f</p>",
          {"\\pard\\qc a\\par", "\\pard\\qr b\\par", "\\pard\\qj c\\par", "\\pard\\qc d\\par", "\\pard\\qr\\sb240\\sa120 ",
           "\\pard \\b0\\fs24 f\\par"}},
+        {"<p align=center style=\"color:red\">a<p>b<ol><li style=\"text-align:right\">c<li>d</ol><p>e",
+         {"\\pard\\qc \\cf1 a\\par", "\\pard \\cf0 b\\par", "\\pard\\li720\\fi-360\\qr 1.\\tab c\\par",
+          "\\pard\\li720\\fi-360 2.\\tab d\\par", "\\pard e\\par"}},
         {"<blockquote>a<blockquote>b</blockquote></blockquote><p>c</p>",
          {"\\pard\\li720\\ri720 a\\par", "\\pard\\li1440\\ri1440 b\\par", "\\pard c\\par"}},
         {"<p>a</p><hr><p>b</p>", {"a\\par\r\n\\pard\\brdrb\\brdrs\\brdrw15\\brsp20 \\par\r\n\\pard b"}},
