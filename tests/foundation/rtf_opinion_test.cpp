@@ -25,7 +25,8 @@ const std::string SamplePost =
     "<ul><li>apples</li><li>pears</li></ul>"
     "<ol><li>first</li><li>second</li></ol>"
     "<p>Price \x80 5, caf\xe9, &#20013;&#25991; and &lt;tags&gt; &amp; {braces} back\\slash.</p>"
-    "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>";
+    "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>"
+    "<table><tr><td>cell1</td><td>cell2</td></tr></table>";
 
 // Our RTF of the sample post and of a plain text, written into `dir`.
 QStringList writeOurDocuments(const QString &dir)
@@ -58,7 +59,7 @@ TEST(RtfSecondOpinion, UnrtfReadsOurRtf)
     const std::string post = toStd(runCommand("unrtf", {"-P", config, "--text", files[0]}, &status));
     ASSERT_EQ(status, 0);
     for (const char *part : {"menu", "Hello", "bold", "italic", "underlined", "apples", "second", "Price",
-                             "the site", "Next line", "{braces} back\\slash",
+                             "the site", "Next line", "cell1", "cell2", "{braces} back\\slash",
                              "Caf&#233;", "&#8364;", "&#20013;&#25991;"})
         EXPECT_TRUE(contains(post, part)) << part << "\n" << post;
     const std::string plain = toStd(runCommand("unrtf", {"-P", config, "--text", files[1]}, &status));
