@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace rtfchars;
@@ -272,17 +274,15 @@ private:
             }
             return;
         }
-        static const char *const skipped[] = {
+        static const std::unordered_set<std::string_view> skipped = {
             "colortbl", "stylesheet",  "info",     "pict",      "object",    "header",
             "headerl",  "headerr",  "headerf",     "footer",   "footerl",   "footerr",   "footerf",
             "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
             "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl", "nonshppict",
             "pgdsctbl", "annotation", "atnid",     "atnauthor", "xe",        "tc",        "txe"};
-        for (const char *s : skipped) {
-            if (word == s) {
-                m_group.destination = Destination::Skip;
-                return;
-            }
+        if (skipped.count(word)) {
+            m_group.destination = Destination::Skip;
+            return;
         }
         if (word == "fldinst")
             return startFieldInstruction();
@@ -514,8 +514,12 @@ private:
 
     void flushBytes()
     {
-        if (m_pendingBytes.empty())
-            return;
+        if (!m_pendingBytes.empty())
+            decodePendingBytes();
+    }
+
+    void decodePendingBytes()
+    {
         const std::string bytes = std::move(m_pendingBytes);
         m_pendingBytes.clear();
         QStringDecoder decoder = decoderFor(m_pendingCodePage);

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace rtfchars;
@@ -540,14 +542,11 @@ private:
 
     static bool isBlock(const std::string &name)
     {
-        static const char *const blocks[] = {"P", "DIV", "BLOCKQUOTE", "CENTER", "ADDRESS", "DL", "DT", "DD",
-                                             "FORM", "SECTION", "ARTICLE", "HEADER", "FOOTER", "NAV", "ASIDE",
-                                             "FIGURE", "FIGCAPTION", "MAIN", "BODY", "HTML", "CAPTION", "THEAD",
-                                             "TBODY", "TFOOT"};
-        for (const char *b : blocks)
-            if (name == b)
-                return true;
-        return false;
+        static const std::unordered_set<std::string_view> blocks = {
+            "P",      "DIV",    "BLOCKQUOTE", "CENTER", "ADDRESS", "DL",   "DT",         "DD",
+            "FORM",   "SECTION", "ARTICLE",   "HEADER", "FOOTER",  "NAV",  "ASIDE",      "FIGURE",
+            "FIGCAPTION", "MAIN", "BODY",     "HTML",   "CAPTION", "THEAD", "TBODY",     "TFOOT"};
+        return blocks.count(name) > 0;
     }
 
     int colorIndex(int rgb)
