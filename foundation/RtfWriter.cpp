@@ -423,7 +423,7 @@ public:
             m_heading = closing ? 0 : name[1] - '0';
             if (closing)
                 return popBlock(name);
-            CharFormat f = wanted();
+            CharFormat f = stacked();
             static const int headingSizes[] = {24, 48, 36, 28, 24, 20, 18};
             f.bold = true;
             f.size = headingSizes[m_heading];
@@ -434,7 +434,7 @@ public:
         if (name == "UL" || name == "OL") {
             endParagraph();
             if (!closing) {
-                pushInline(name, wanted(), params);
+                pushInline(name, stacked(), params);
                 pushBlock(name, params);
                 int start = 1;
                 if (const auto value = attribute(params, "start"))
@@ -457,7 +457,7 @@ public:
                         static_cast<int>(std::clamp(rtl::strToIntDef(rtl::trim(*value), 1), -1000000, 1000000)) - 1;
                 ++m_lists.back().counter;
                 m_pendingMarker = true;
-                pushInline(name, wanted(), params);
+                pushInline(name, stacked(), params);
                 pushBlock(name, params);
             } else {
                 popBlock(name);
@@ -477,7 +477,7 @@ public:
             m_pre = closing ? std::max(0, m_pre - 1) : m_pre + 1;
             if (closing)
                 return popBlock(name);
-            CharFormat f = wanted();
+            CharFormat f = stacked();
             f.font = 1;
             pushInline(name, f, params);
             pushBlock(name, params);
@@ -491,7 +491,7 @@ public:
             return;
         }
         if (!closing) {
-            CharFormat f = wanted();
+            CharFormat f = stacked();
             if (name == "B" || name == "STRONG") f.bold = true;
             else if (name == "I" || name == "EM" || name == "CITE" || name == "DFN" || name == "VAR") f.italic = true;
             else if (name == "U" || name == "INS") f.underline = true;
@@ -500,10 +500,7 @@ public:
             else if (name == "SUB") f.vertical = 2;
             else if (name == "CODE" || name == "TT" || name == "KBD" || name == "SAMP") f.font = 1;
             else if (name == "FONT") fontElement(f, params);
-            else if (name == "SPAN" || (!attribute(params, "style") && !isBlock(name))) {
-                if (name != "SPAN")
-                    return;
-            }
+            else if (name != "SPAN" && !isBlock(name) && !attribute(params, "style")) return;  // no formatting of its own
             if (isBlock(name))
                 endParagraph();
             pushInline(name, f, params);
@@ -660,7 +657,7 @@ private:
     void pushInline(const std::string &name, CharFormat f, const std::vector<std::string> &params)
     {
         if (const auto style = attribute(params, "style"))
-            applyStyle(f, *style, wanted());
+            applyStyle(f, *style, stacked());
         m_inline.push_back({name, f});
     }
 
@@ -707,9 +704,12 @@ private:
         return 0;
     }
 
+    // The format the open elements give, without the look of a link.
+    CharFormat stacked() const { return m_inline.empty() ? CharFormat() : m_inline.back().format; }
+
     CharFormat wanted() const
     {
-        CharFormat f = m_inline.empty() ? CharFormat() : m_inline.back().format;
+        CharFormat f = stacked();
         if (!m_linkFormats.empty()) {
             // Link text looks like a link unless its own markup says otherwise.
             f.underline = true;
@@ -898,7 +898,7 @@ private:
                 appendUnicode(m_out, cp);
         }
         m_out += "\" }{\\fldrslt{";
-        m_linkOuterColor = m_inline.empty() ? 0 : m_inline.back().format.color;
+        m_linkOuterColor = stacked().color;
         if (m_linkColor == 0)
             m_linkColor = colorIndex(0x0000ff);
         m_linkFormats.push_back(m_emitted);
@@ -1165,7 +1165,7 @@ private:
         m_table.cellOpen = true;
         m_table.savedOut = std::move(m_out);
         m_out.clear();
-        CharFormat f = wanted();
+        CharFormat f = stacked();
         if (name == "TH")
             f.bold = true;
         pushInline(name, f, params);

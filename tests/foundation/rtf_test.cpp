@@ -330,6 +330,13 @@ TEST(Rtf, WriterFormatting)
         EXPECT_EQ(groupBalance(rtf), 0) << r.html;
     }
 
+    // An element left open in a link does not carry the link's look past it.
+    const std::string misnested = htmlToRtf("<p><a href=\"x\"><b>l</a> y</b> z</p>");
+    const std::string afterLink = misnested.substr(misnested.find("}}}"));
+    EXPECT_TRUE(contains(afterLink, "\\b  y\\b0  z")) << misnested;
+    EXPECT_FALSE(contains(afterLink, "\\ul")) << misnested;
+    EXPECT_FALSE(contains(afterLink, "\\cf")) << misnested;
+
     // The program's own round trip keeps a link address with characters
     // outside the code page.
     EXPECT_EQ(convertToHtml(convertToRtf("<p><a href=\"http://h/&#1055;&#1088;?a=&#233;\">x</a></p>")),
