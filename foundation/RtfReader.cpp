@@ -500,16 +500,24 @@ private:
         return codePage;
     }
 
-    static QStringDecoder decoderFor(int codePage)
+    // Qt's decoder of a Windows code page, made once per document.
+    QStringDecoder &decoderFor(int codePage)
     {
-        if (codePage == 10000)
-            return QStringDecoder("macintosh");
-        for (const char *prefix : {"windows-", "cp", "ibm-"}) {
-            QStringDecoder decoder((prefix + std::to_string(codePage)).c_str());
-            if (decoder.isValid())
-                return decoder;
+        if (const auto it = m_decoders.find(codePage); it != m_decoders.end())
+            return it->second;
+        QStringDecoder found;
+        if (codePage == 10000) {
+            found = QStringDecoder("macintosh", QStringConverter::Flag::Stateless);
+        } else {
+            for (const char *prefix : {"windows-", "cp", "ibm-"}) {
+                QStringDecoder decoder((prefix + std::to_string(codePage)).c_str(), QStringConverter::Flag::Stateless);
+                if (decoder.isValid()) {
+                    found = std::move(decoder);
+                    break;
+                }
+            }
         }
-        return QStringDecoder();
+        return m_decoders.emplace(codePage, std::move(found)).first->second;
     }
 
     void flushBytes()
@@ -522,7 +530,7 @@ private:
     {
         const std::string bytes = std::move(m_pendingBytes);
         m_pendingBytes.clear();
-        QStringDecoder decoder = decoderFor(m_pendingCodePage);
+        QStringDecoder &decoder = decoderFor(m_pendingCodePage);
         if (!decoder.isValid()) {
             // A code page the system cannot decode: read as Windows-1252.
             for (const char b : bytes)
@@ -625,6 +633,7 @@ private:
     int m_tableFont = 0, m_defaultFont = -1, m_documentCodePage = kCodePage1252;
     int m_cachedFont = -1, m_cachedCodePage = kCodePage1252;
     bool m_fontCacheValid = false;
+    std::map<int, QStringDecoder> m_decoders;
     std::string m_pendingBytes;
     int m_pendingCodePage = kCodePage1252;
     size_t m_skipFallback = 0;
