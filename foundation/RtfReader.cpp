@@ -6,38 +6,105 @@
 #include "platform/Cp1252.h"
 #include "platform/Rtl.h"
 
+#include <QList>
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace rtfchars;
 
 namespace {
 
-std::string escapeHtmlAttribute(const std::string &s)
+// An attribute value in the program's text: Windows-1252 bytes, with a
+// reference for each character the code page lacks.
+std::string escapeHtmlAttribute(const std::u32string &s)
 {
     std::string out;
-    for (const char c : s) {
-        if (c == '&') out += "&amp;";
+    for (const char32_t c : s) {
+        const int b = cp1252::fromCodePoint(c);
+        if (c < 0x20) continue;  // browsers drop TABs and line breaks from URLs
+        else if (c == '&') out += "&amp;";
         else if (c == '"') out += "&quot;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
-        else out += c;
+        else if (b >= 0) out += static_cast<char>(b);
+        else out += numericEntity(static_cast<int>(c));
     }
     return out;
 }
 
-enum class Destination { Text, Skip, FieldInstruction };
+// Windows' code page numbers; 42 is its number for the Symbol font's bytes.
+constexpr int kCodePage1252 = 1252;
+constexpr int kCodePageSymbol = 42;
+
+// The code page of a font character set (\fcharsetN); 0 when the set names
+// none of its own (the document's code page applies).
+int charsetCodePage(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;     // ANSI
+    case 2: return kCodePageSymbol;
+    case 77: return 10000;   // Mac Roman
+    case 128: return 932;    // Shift JIS
+    case 129: return 949;    // Hangul
+    case 130: return 1361;   // Johab
+    case 134: return 936;    // GB 2312
+    case 136: return 950;    // Big5
+    case 161: return 1253;   // Greek
+    case 162: return 1254;   // Turkish
+    case 163: return 1258;   // Vietnamese
+    case 177: return 1255;   // Hebrew
+    case 178: return 1256;   // Arabic
+    case 186: return 1257;   // Baltic
+    case 204: return 1251;   // Cyrillic
+    case 222: return 874;    // Thai
+    case 238: return 1250;   // Eastern European
+    case 254: return 437;    // PC 437
+    case 255: return 850;    // OEM
+    default: return 0;
+    }
+}
+
+// The Symbol font's Greek letters, by byte 0x41 ('A') to 0x7A ('z'); the
+// other bytes of the font stand for themselves.
+char32_t symbolCodePoint(unsigned char b)
+{
+    static const char16_t greek[] = u"\u0391\u0392\u03a7\u0394\u0395\u03a6\u0393\u0397\u0399\u03d1\u039a\u039b"
+                                    u"\u039c\u039d\u039f\u03a0\u0398\u03a1\u03a3\u03a4\u03a5\u03c2\u03a9\u039e"
+                                    u"\u03a8\u0396";
+    static const char16_t small[] = u"\u03b1\u03b2\u03c7\u03b4\u03b5\u03c6\u03b3\u03b7\u03b9\u03d5\u03ba\u03bb"
+                                    u"\u03bc\u03bd\u03bf\u03c0\u03b8\u03c1\u03c3\u03c4\u03c5\u03d6\u03c9\u03be"
+                                    u"\u03c8\u03b6";
+    if (b >= 'A' && b <= 'Z') return greek[b - 'A'];
+    if (b >= 'a' && b <= 'z') return small[b - 'a'];
+    return cp1252::toCodePoint(b);
+}
+
+enum class Destination { Text, Skip, FieldInstruction, FontTable };
 
 struct GroupState
 {
-    bool bold = false, italic = false, underline = false;
+    bool bold = false, italic = false, underline = false, hidden = false;
     int uc = 1;
+    int font = -1;  // -1: the document's default font
     Destination destination = Destination::Text;
     // Target of the field result this group belongs to, as an index into the
     // reader's link list (0: none), so that deep nesting copies no strings.
     size_t link = 0;
+    // \upr holds the same text twice: its first group for ANSI readers, its
+    // \*\ud group in Unicode. The second is read.
+    bool upr = false, uprBranch = false;
+};
+
+struct Link
+{
+    std::u32string href, title, target;
 };
 
 struct InlineState
@@ -59,11 +126,20 @@ public:
         while (i < n) {
             const char c = m_in[i];
             if (c == '{') {
+                flushBytes();
                 m_stack.push_back(m_group);
+                if (m_group.upr) {
+                    m_group.upr = false;
+                    m_group.uprBranch = true;
+                    m_group.destination = Destination::Skip;
+                } else {
+                    m_group.uprBranch = false;
+                }
                 m_skipFallback = 0;
                 m_starPending = false;
                 ++i;
             } else if (c == '}') {
+                flushBytes();
                 if (m_group.destination == Destination::FieldInstruction
                     && (m_stack.empty() || m_stack.back().destination != Destination::FieldInstruction))
                     m_lastFieldInstruction = m_fieldInstruction;
@@ -83,6 +159,7 @@ public:
                 ++i;
             }
         }
+        flushBytes();
         closeInline();
         if (m_paraOpen)
             m_html += "</p>";
@@ -98,6 +175,8 @@ private:
         if (i >= n)
             return i;
         const char c = m_in[i];
+        if (c != '\'')
+            flushBytes();
         if (!isLetter(c))
             return controlSymbol(i);
         const size_t wordStart = i;
@@ -172,37 +251,71 @@ private:
             m_starPending = false;
             if (word == "fldinst")
                 startFieldInstruction();
+            else if (word == "ud" && m_group.uprBranch && !m_stack.empty())
+                m_group.destination = m_stack.back().destination;
             else
                 m_group.destination = Destination::Skip;
             return;
         }
-        static const char *const skipped[] = {
-            "fonttbl",  "colortbl", "stylesheet",  "info",     "pict",      "object",    "header",
+        if (word == "fonttbl") {
+            if (m_group.destination != Destination::Skip)
+                m_group.destination = Destination::FontTable;
+            return;
+        }
+        if (m_group.destination == Destination::FontTable) {
+            if (word == "f" && hasParam) {
+                m_tableFont = param;
+            } else if (word == "fcharset" && hasParam) {
+                m_fonts[m_tableFont].charset = param;
+                m_fontCacheValid = false;
+            } else if (word == "cpg" && hasParam) {
+                m_fonts[m_tableFont].codePage = param;
+                m_fontCacheValid = false;
+            }
+            return;
+        }
+        static const std::unordered_set<std::string_view> skipped = {
+            "colortbl", "stylesheet",  "info",     "pict",      "object",    "header",
             "headerl",  "headerr",  "headerf",     "footer",   "footerl",   "footerr",   "footerf",
             "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
             "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl", "nonshppict",
             "pgdsctbl", "annotation", "atnid",     "atnauthor", "xe",        "tc",        "txe"};
-        for (const char *s : skipped) {
-            if (word == s) {
-                m_group.destination = Destination::Skip;
-                return;
-            }
+        if (skipped.count(word)) {
+            m_group.destination = Destination::Skip;
+            return;
         }
         if (word == "fldinst")
             return startFieldInstruction();
         if (m_group.destination == Destination::Skip)
             return;
         if (word == "fldrslt") {
-            const std::string target = hyperlinkTarget(m_lastFieldInstruction);
+            Link link = hyperlink(m_lastFieldInstruction);
             m_group.link = 0;
-            if (!target.empty()) {
-                m_links.push_back(target);
+            if (!link.href.empty()) {
+                m_links.push_back(std::move(link));
                 m_group.link = m_links.size() - 1;
             }
             return;
         }
+        if (word == "upr") {
+            m_group.upr = true;
+            return;
+        }
         const bool on = !hasParam || param != 0;
-        if (word == "uc") {
+        if (word == "ansicpg" && hasParam) {
+            m_documentCodePage = param > 0 ? param : kCodePage1252;
+            m_fontCacheValid = false;
+        } else if (word == "mac" || word == "pc" || word == "pca") {
+            m_documentCodePage = word == "mac" ? 10000 : word == "pc" ? 437 : 850;
+            m_fontCacheValid = false;
+        } else if (word == "deff" && hasParam) {
+            m_defaultFont = param;
+            m_fontCacheValid = false;
+        } else if (word == "f" && hasParam) {
+            m_group.font = param;
+        } else if (word == "v") {
+            m_group.hidden = on;
+        } else if (word == "uc") {
             m_group.uc = std::clamp(param, 0, 16);
         } else if (word == "u") {
             unicode(param);
@@ -215,14 +328,15 @@ private:
         } else if (word.size() >= 2 && word.compare(0, 2, "ul") == 0 && word != "ulc") {
             m_group.underline = on;
         } else if (word == "plain") {
-            m_group.bold = m_group.italic = m_group.underline = false;
+            m_group.bold = m_group.italic = m_group.underline = m_group.hidden = false;
+            m_group.font = -1;
         } else if (word == "par" || word == "sect" || word == "page") {
             paragraph();
         } else if (word == "row") {
             if (m_paraOpen)
                 paragraph();
         } else if (word == "line") {
-            if (m_group.destination == Destination::Text && fallbackDone()) {
+            if (m_group.destination == Destination::Text && !m_group.hidden && fallbackDone()) {
                 openParagraph();
                 m_html += "<br>";
             }
@@ -251,20 +365,66 @@ private:
         m_fieldInstruction.clear();
     }
 
-    // The target of a HYPERLINK field instruction, or empty.
-    static std::string hyperlinkTarget(const std::string &instruction)
+    // The link of a HYPERLINK field instruction: HYPERLINK "address" with the
+    // switches \l "place in the document", \o "tooltip", \t "target frame";
+    // \m and \n take no argument. Empty for other fields.
+    static Link hyperlink(const std::u32string &instruction)
     {
-        const std::string inst = rtl::trim(instruction);
-        if (!rtl::startsText("HYPERLINK", inst))
-            return {};
-        const std::string rest = rtl::trim(inst.substr(9));
-        if (rest.empty())
-            return {};
-        if (rest[0] == '"') {
-            const size_t close = rest.find('"', 1);
-            return rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        std::vector<std::pair<bool, std::u32string>> tokens;  // (switch, text)
+        const size_t n = instruction.size();
+        for (size_t i = 0; i < n;) {
+            const char32_t c = instruction[i];
+            if (c <= ' ') {
+                ++i;
+            } else if (c == '"') {
+                std::u32string text;
+                for (++i; i < n && instruction[i] != '"'; ++i) {
+                    if (instruction[i] == '\\' && i + 1 < n && (instruction[i + 1] == '\\' || instruction[i + 1] == '"'))
+                        ++i;
+                    text += instruction[i];
+                }
+                tokens.emplace_back(false, std::move(text));
+                ++i;
+            } else {
+                const size_t start = i;
+                while (i < n && instruction[i] > ' ' && instruction[i] != '"')
+                    ++i;
+                std::u32string text = instruction.substr(start, i - start);
+                const bool isSwitch = text.size() >= 2 && text[0] == '\\';
+                tokens.emplace_back(isSwitch, std::move(text));
+            }
         }
-        return rest.substr(0, rest.find(' '));
+        Link link;
+        if (tokens.empty() || tokens[0].first || tokens[0].second.size() != 9)
+            return link;
+        for (size_t k = 0; k < 9; ++k) {
+            const char32_t c = tokens[0].second[k];
+            if ((c | 0x20) != static_cast<char32_t>("hyperlink"[k]))
+                return link;
+        }
+        std::u32string address, anchor;
+        bool haveAddress = false;
+        for (size_t k = 1; k < tokens.size(); ++k) {
+            const auto &[isSwitch, text] = tokens[k];
+            if (!isSwitch) {
+                if (!haveAddress)
+                    address = text;
+                haveAddress = true;
+                continue;
+            }
+            const char32_t name = text[1] | 0x20;
+            const bool takesArgument = name == 'l' || name == 'o' || name == 't';
+            if (!takesArgument || k + 1 >= tokens.size() || tokens[k + 1].first)
+                continue;
+            const std::u32string &argument = tokens[++k].second;
+            if (name == 'l') anchor = argument;
+            else if (name == 'o') link.title = argument;
+            else link.target = argument;
+        }
+        link.href = address;
+        if (!anchor.empty())
+            link.href += U"#" + anchor;
+        return link;
     }
 
     // \uN takes the place of the next uc fallback characters.
@@ -301,25 +461,100 @@ private:
 
     void byte(unsigned char b)
     {
-        if (!fallbackDone())
+        if (!fallbackDone() || m_group.destination == Destination::Skip
+            || m_group.destination == Destination::FontTable)
             return;
-        codePoint(cp1252::toCodePoint(b));
+        const int codePage = currentCodePage();
+        if (codePage == kCodePage1252) {
+            flushBytes();
+            codePoint(cp1252::toCodePoint(b));
+        } else if (codePage == kCodePageSymbol) {
+            flushBytes();
+            codePoint(symbolCodePoint(b));
+        } else {
+            // Bytes of other code pages are decoded together: a character of
+            // a double-byte code page comes as two \'hh.
+            if (!m_pendingBytes.empty() && m_pendingCodePage != codePage)
+                flushBytes();
+            m_pendingBytes += static_cast<char>(b);
+            m_pendingCodePage = codePage;
+        }
+    }
+
+    // The code page of the current font: its \cpg, else its character set,
+    // else the document's \ansicpg.
+    int currentCodePage()
+    {
+        const int font = m_group.font >= 0 ? m_group.font : m_defaultFont;
+        if (m_fontCacheValid && font == m_cachedFont)
+            return m_cachedCodePage;
+        int codePage = 0;
+        if (const auto it = m_fonts.find(font); it != m_fonts.end()) {
+            codePage = it->second.codePage > 0 ? it->second.codePage : charsetCodePage(it->second.charset);
+        }
+        if (codePage <= 0)
+            codePage = m_documentCodePage;
+        m_cachedFont = font;
+        m_cachedCodePage = codePage;
+        m_fontCacheValid = true;
+        return codePage;
+    }
+
+    // Qt's decoder of a Windows code page, made once per document.
+    QStringDecoder &decoderFor(int codePage)
+    {
+        if (const auto it = m_decoders.find(codePage); it != m_decoders.end())
+            return it->second;
+        QStringDecoder found;
+        if (codePage == 10000) {
+            found = QStringDecoder("macintosh", QStringConverter::Flag::Stateless);
+        } else {
+            for (const char *prefix : {"windows-", "cp", "ibm-"}) {
+                QStringDecoder decoder((prefix + std::to_string(codePage)).c_str(), QStringConverter::Flag::Stateless);
+                if (decoder.isValid()) {
+                    found = std::move(decoder);
+                    break;
+                }
+            }
+        }
+        return m_decoders.emplace(codePage, std::move(found)).first->second;
+    }
+
+    void flushBytes()
+    {
+        if (!m_pendingBytes.empty())
+            decodePendingBytes();
+    }
+
+    void decodePendingBytes()
+    {
+        const std::string bytes = std::move(m_pendingBytes);
+        m_pendingBytes.clear();
+        QStringDecoder &decoder = decoderFor(m_pendingCodePage);
+        if (!decoder.isValid()) {
+            // A code page the system cannot decode: read as Windows-1252.
+            for (const char b : bytes)
+                codePoint(cp1252::toCodePoint(static_cast<unsigned char>(b)));
+            return;
+        }
+        const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        for (const char32_t cp : text.toUcs4())
+            codePoint(cp);
     }
 
     void codePoint(char32_t cp)
     {
         switch (m_group.destination) {
         case Destination::Skip:
+        case Destination::FontTable:
             return;
-        case Destination::FieldInstruction: {
-            const int b = cp1252::fromCodePoint(cp);
-            m_fieldInstruction += b >= 0 ? static_cast<char>(b) : '?';
+        case Destination::FieldInstruction:
+            m_fieldInstruction += cp;
             return;
-        }
         case Destination::Text:
             break;
         }
-        if (cp < 0x20 && cp != '\t')
+        if ((cp < 0x20 && cp != '\t') || m_group.hidden)
             return;
         openParagraph();
         syncInline();
@@ -363,11 +598,20 @@ private:
     // always nest properly whatever the RTF groups did.
     void syncInline()
     {
-        const InlineState want{m_group.bold, m_group.italic, m_group.underline, m_group.link};
+        // Link text is underlined because it is a link; that is no markup of its own.
+        const InlineState want{m_group.bold, m_group.italic, m_group.underline && !m_group.link, m_group.link};
         if (want == m_emitted)
             return;
         closeInline();
-        if (want.link) m_html += "<a href=\"" + escapeHtmlAttribute(m_links[want.link]) + "\">";
+        if (want.link) {
+            const Link &link = m_links[want.link];
+            m_html += "<a href=\"" + escapeHtmlAttribute(link.href) + "\"";
+            if (!link.title.empty())
+                m_html += " title=\"" + escapeHtmlAttribute(link.title) + "\"";
+            if (!link.target.empty())
+                m_html += " target=\"" + escapeHtmlAttribute(link.target) + "\"";
+            m_html += ">";
+        }
         if (want.bold) m_html += "<b>";
         if (want.italic) m_html += "<i>";
         if (want.underline) m_html += "<u>";
@@ -379,8 +623,19 @@ private:
     GroupState m_group;
     std::vector<GroupState> m_stack;
     InlineState m_emitted;
-    std::string m_fieldInstruction, m_lastFieldInstruction;
-    std::vector<std::string> m_links{std::string()};
+    std::u32string m_fieldInstruction, m_lastFieldInstruction;
+    std::vector<Link> m_links{Link()};
+    struct Font
+    {
+        int charset = -1, codePage = 0;
+    };
+    std::map<int, Font> m_fonts;
+    int m_tableFont = 0, m_defaultFont = -1, m_documentCodePage = kCodePage1252;
+    int m_cachedFont = -1, m_cachedCodePage = kCodePage1252;
+    bool m_fontCacheValid = false;
+    std::map<int, QStringDecoder> m_decoders;
+    std::string m_pendingBytes;
+    int m_pendingCodePage = kCodePage1252;
     size_t m_skipFallback = 0;
     uint16_t m_highSurrogate = 0;
     bool m_starPending = false;

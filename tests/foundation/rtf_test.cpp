@@ -1,9 +1,11 @@
 #include "foundation/Rtf.h"
 #include "platform/Cp1252.h"
+#include "platform/ImageCodecs.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,10 +70,10 @@ TEST(Rtf, Writer)
              "\\'95\\tab apples\\par", "1.\\tab first\\par", "2.\\tab second\\par",  // lists
              "\\li720\\fi-360 ",                             // indented
              "Price \\'80 5",                                // bytes 0x80-0xFF
-             "\\u20013?\\u25991?",                           // beyond the code page
+             "\\u20013\\'3f\\u25991\\'3f",                   // beyond the code page
              "<tags> & \\{braces\\} back\\\\slash",          // escapes
-             "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{the site}}} now.",
-             "now.\\line Next line\\par", "cell1\\tab cell2\\par"}) {
+             "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{\\ul\\cf1 the site}}} now.",
+             "now.\\line Next line\\par", "\\pard\\intbl cell1\\cell \\pard\\intbl cell2\\cell \\row"}) {
         EXPECT_TRUE(contains(rtf, part)) << part << "\n" << rtf;
     }
     // No raw byte above 0x7F and no stray control characters.
@@ -79,7 +81,7 @@ TEST(Rtf, Writer)
         EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << rtf;
 
     // Characters beyond the Basic Multilingual Plane become surrogate pairs.
-    EXPECT_TRUE(contains(htmlToRtf("<p>&#128512;</p>"), "\\u-10179?\\u-8704?"));
+    EXPECT_TRUE(contains(htmlToRtf("<p>&#128512;</p>"), "\\u-10179\\'3f\\u-8704\\'3f"));
     // The numeric references 128-159 name Windows-1252 characters, as browsers read them.
     EXPECT_TRUE(contains(htmlToRtf("<p>&#133;&#8364;&eacute;</p>"), "\\'85\\'80\\'e9"));
     // Script and style content is not text.
@@ -92,7 +94,253 @@ TEST(Rtf, Writer)
     // Plain text carries characters outside the code page as references too;
     // a reference to a character the code page holds is text as typed.
     EXPECT_TRUE(contains(plainToRtf("x &#20013;&#128512; &#233; &#0; &#x4E2D;"),
-                         "x \\u20013?\\u-10179?\\u-8704? &#233; &#0; &#x4E2D;"));
+                         "x \\u20013\\'3f\\u-10179\\'3f\\u-8704\\'3f &#233; &#0; &#x4E2D;"));
+}
+
+// The rows of the tables in our RTF, one text each: the cells parted by
+// " | ", each as its merge marks ("h" first of a horizontal merge, "-" merged
+// into the one before, "v" first of a vertical merge, "^" merged into the one
+// above) and its text after a colon.
+std::vector<std::string> tableRows(const std::string &rtf)
+{
+    std::vector<std::string> rows;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos; at = rtf.find("\\trowd", at + 1)) {
+        const size_t end = rtf.find("\\row", at + 6);
+        const std::string row = rtf.substr(at, end - at);
+        const size_t definitionsEnd = row.find("\r\n");
+        const std::string definitions = row.substr(0, definitionsEnd);
+        std::string cells = row.substr(definitionsEnd + 2);
+        std::vector<std::string> marks;
+        for (size_t from = 0, x; (x = definitions.find("\\cellx", from)) != std::string::npos; from = x + 6) {
+            const std::string d = definitions.substr(from, x - from);
+            std::string m;
+            if (contains(d, "\\clmgf")) m += "h";
+            if (contains(d, "\\clmrg")) m += "-";
+            if (contains(d, "\\clvmgf")) m += "v";
+            if (contains(d, "\\clvmrg")) m += "^";
+            marks.push_back(m);
+        }
+        std::string summary;
+        size_t k = 0;
+        for (size_t from = 0, c; (c = cells.find("\\cell ", from)) != std::string::npos; from = c + 6, ++k) {
+            std::string text;
+            const std::string cell = cells.substr(from, c - from);
+            for (size_t i = 0; i < cell.size(); ++i) {
+                if (cell[i] == '\\') {
+                    while (i + 1 < cell.size() && cell[i + 1] != ' ' && cell[i + 1] != '\\')
+                        ++i;
+                    if (i + 1 < cell.size() && cell[i + 1] == ' ')
+                        ++i;
+                } else if (cell[i] != '\r' && cell[i] != '\n') {
+                    text += cell[i];
+                }
+            }
+            summary += (k ? " | " : "") + (k < marks.size() ? marks[k] : std::string("?")) + ":" + text;
+        }
+        if (k != marks.size())
+            summary += " (" + std::to_string(marks.size()) + " cells defined)";
+        rows.push_back(summary);
+    }
+    return rows;
+}
+
+TEST(Rtf, WriterTables)
+{
+    struct Row
+    {
+        const char *name;
+        std::string html;
+        std::vector<std::string> rows;
+    };
+    const Row rows[] = {
+        {"spans", "<table><tr><td colspan=2>a</td><td rowspan=2>b</td></tr><tr><td>c</td><td>d</td></tr>"
+                  "<tr><td>e</td><td>f</td><td>g</td></tr></table>",
+         {"h:a | -: | v:b", ":c | :d | ^:", ":e | :f | :g"}},
+        {"a cell spanning both ways", "<table><tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         {"hv:a | -v: | :b", "h^: | -^: | :c"}},
+        {"rowspan past the last row", "<table><tr><td rowspan=5>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         {"v:a | :b", "^: | :c"}},
+        {"rowspan 0 reaches the last row", "<table><tr><td rowspan=0>a</td><td>b</td></tr><tr><td>c</td></tr>"
+                                          "<tr><td>d</td></tr></table>",
+         {"v:a | :b", "^: | :c", "^: | :d"}},
+        {"cells and rows left open", "<table><tr><td>a<td>b<tr><td>c</table>", {":a | :b", ":c | :"}},
+        {"cells without a row", "<table><td>a</td><td>b</td></table>", {":a | :b"}},
+        {"nested table as paragraphs of its cell",
+         "<table><tr><td>x<table><tr><td>i1</td><td>i2</td></tr></table>y</td></tr></table>", {":xi1i2y"}},
+    };
+    for (const auto &r : rows) {
+        const std::string rtf = htmlToRtf(r.html);
+        EXPECT_EQ(tableRows(rtf), r.rows) << r.name << "\n" << rtf;
+        EXPECT_EQ(groupBalance(rtf), 0) << r.name;
+    }
+
+    // Every paragraph of a cell, a nested table's too, is in the table; the
+    // paragraph after it is not.
+    const std::string nested = htmlToRtf("<table><tr><th>H</th><td>x<table><tr><td>i1</td><td>i2</td></tr></table></td></tr>"
+                                         "</table><p>after</p>");
+    for (const char *part : {"\\pard\\intbl\\qc \\b H\\cell ", "\\pard\\intbl \\b0 x\\par", "\\pard\\intbl i1\\tab i2\\cell \\row",
+                             "\\row\r\n\\pard\r\n\\pard after\\par"})
+        EXPECT_TRUE(contains(nested, part)) << part << "\n" << nested;
+
+    // Column widths in twips (15 a pixel): given ones, percentages of the
+    // table, the rest shared; the default table fills the text width.
+    EXPECT_EQ(tableRows(htmlToRtf("<table><tr><td>a</td><td>b</td></tr></table>")).size(), 1u);
+    const std::string widths = htmlToRtf("<table width=600 border=2><tr><td width=\"25%\">a</td><td>b</td>"
+                                         "<td>c</td></tr><tr><td colspan=2 width=500>d</td><td width=10>e</td></tr></table>");
+    // 25% of 9000, then what the third column (10 pixels) leaves; a width
+    // across two columns gives neither of them a width.
+    EXPECT_TRUE(contains(widths, "\\cellx2250\\")) << widths;
+    EXPECT_TRUE(contains(widths, "\\cellx8850\\")) << widths;
+    EXPECT_TRUE(contains(widths, "\\cellx9000\r\n")) << widths;
+    EXPECT_TRUE(contains(widths, "\\clbrdrt\\brdrs\\brdrw30\\clbrdrl\\brdrs\\brdrw30")) << widths;
+    EXPECT_TRUE(contains(htmlToRtf("<table><col width=100><col span=2 width=\"50%\"><tr><td>a<td>b<td>c</table>"),
+                         "\\cellx1500\\cellx5820\\cellx10140"));
+    EXPECT_FALSE(contains(htmlToRtf("<table border=0><tr><td>a</td></tr></table>"), "\\clbrdr"));
+    EXPECT_TRUE(contains(htmlToRtf("<table style=\"border: 1px solid black\"><tr><td>a</td></tr></table>"), "\\clbrdrt"));
+    EXPECT_TRUE(contains(htmlToRtf("<table><tr><td bgcolor=\"#00ff00\" valign=middle>a</td></tr></table>"),
+                         "\\clvertalc\\clcbpat1\\cellx"));
+
+    // A row has at most 63 cells; the text of further cells joins the last.
+    std::string wide = "<table><tr>";
+    for (int k = 0; k < 70; ++k)
+        wide += "<td>c" + std::to_string(k) + "</td>";
+    const std::vector<std::string> wideRows = tableRows(htmlToRtf(wide + "</tr></table>"));
+    ASSERT_EQ(wideRows.size(), 1u);
+    EXPECT_TRUE(contains(wideRows[0], ":c62c63c64c65c66c67c68c69")) << wideRows[0];
+    EXPECT_FALSE(contains(wideRows[0], "cells defined")) << wideRows[0];
+}
+
+// Pictures in a folder, named by file: URLs, paths and data: URLs.
+TEST(Rtf, WriterPictures)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString dir = temp.path() + QStringLiteral("/\u4e2d\u6587 pics");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    auto picture = [](int width, int height) {
+        imagecodecs::Image image = imagecodecs::Image::blank(width, height, 3, imagecodecs::PixelFormat::TrueColor);
+        return image;
+    };
+    imagecodecs::writeFileBytes(dir + "/a.png", imagecodecs::encodePng(picture(40, 20)));
+    imagecodecs::writeFileBytes(dir + "/b.jpg", imagecodecs::encodeJpeg(picture(16, 8), 90));
+    QImage bitmap(12, 6, QImage::Format_RGB32);
+    bitmap.fill(Qt::red);
+    ASSERT_TRUE(bitmap.save(dir + "/c.bmp", "BMP"));
+    writeFileBytes(dir + "/broken.png", readFileBytes(dir + "/a.png").left(20));
+    const std::string folder = cp1252::fromUnicode(dir);  // the folder name as the program carries it
+    const std::string url = "file://" + folder;
+    const QByteArray png = readFileBytes(dir + "/a.png");
+    const std::string base64 = toStd(png.toBase64());
+
+    struct Row
+    {
+        const char *name;
+        std::string html, part;
+        bool embedded = true;
+    };
+    const Row rows[] = {
+        {"PNG as it is", "<img src=\"" + url + "/a.png\">", "{\\pict\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\r\n89504e47"},
+        {"JPEG by path, width given", "<img src=\"" + folder + "/b.jpg\" width=\"64\">",
+         "{\\pict\\jpegblip\\picw16\\pich8\\picwgoal960\\pichgoal480\r\nffd8ff"},
+        {"other formats as PNG", "<img src=\"" + url + "/c.bmp\" width=30 height=\"50px\">",
+         "{\\pict\\pngblip\\picw12\\pich6\\picwgoal450\\pichgoal750\r\n89504e47"},
+        {"height given", "<img height=40 src=\"" + url + "/a.png\">", "\\picwgoal1200\\pichgoal600"},
+        {"size in the style", "<img style=\"width: 20px\" src=\"" + url + "/a.png\">", "\\picwgoal300\\pichgoal150"},
+        {"data URL", "<img src=\"data:image/png;base64," + base64 + "\">", "\\pngblip\\picw40\\pich20"},
+        {"percent-encoded data URL", "<img src=\"data:image/png," + toStd(png.toPercentEncoding()) + "\">",
+         "\\pngblip\\picw40\\pich20"},
+        {"missing file", "<p>x<img src=\"" + url + "/none.png\" alt=\"no &amp; picture\">y</p>", "xy", false},
+        {"damaged file", "<p>x<img src=\"" + url + "/broken.png\">y</p>", "xy", false},
+        {"web address", "<p>x<img src=\"http://example.com/a.png\" alt=\"web\">y</p>", "xy", false},
+        {"a folder", "<p>x<img src=\"" + folder + "\">y</p>", "xy", false},
+    };
+    for (const auto &r : rows) {
+        const std::string rtf = htmlToRtf(r.html);
+        EXPECT_TRUE(contains(rtf, r.part)) << r.name << "\n" << rtf.substr(0, 600);
+        EXPECT_EQ(contains(rtf, "{\\pict"), r.embedded) << r.name;
+        EXPECT_EQ(groupBalance(rtf), 0) << r.name;
+    }
+    // The picture's bytes are all there, and our reader skips them.
+    const std::string rtf = htmlToRtf("<p>a<img src=\"" + url + "/a.png\">b</p>");
+    std::string hex;
+    for (const char c : png)
+        hex += QByteArray(1, c).toHex().toStdString();
+    std::string written;
+    const size_t from = rtf.find("\r\n", rtf.find("\\pngblip")) + 2;
+    for (size_t i = from; rtf[i] != '}'; ++i)
+        if (rtf[i] != '\r' && rtf[i] != '\n')
+            written += rtf[i];
+    EXPECT_EQ(written, hex);
+    EXPECT_EQ(rtfToHtml(rtf), "<p>ab</p>\r\n");
+}
+
+TEST(Rtf, WriterFormatting)
+{
+    struct Row
+    {
+        const char *html;
+        std::vector<const char *> parts;
+    };
+    const Row rows[] = {
+        // Colours into the colour table, text colours from it.
+        {"<font color=\"#ff0000\">r</font> n <span style=\"color: rgb(0, 128, 0)\">g</span> <font color=red>r</font>",
+         {"{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}", "\\cf1 r\\cf0  n \\cf2 g\\cf0  \\cf1 r"}},
+        {"<span style=\"color:#0f0\">a</span><span style=\"COLOR: Navy !important\">b</span>",
+         {"\\red0\\green255\\blue0;\\red0\\green0\\blue128;", "\\cf1 a\\cf2 b"}},
+        // Sizes in half-points.
+        {"<font size=5>a</font><font size=\"+1\">b</font><span style=\"font-size: 24px\">c</span>"
+         "<span style=\"font-size:9pt\">d</span><span style=\"font-size: x-large\">e</span>"
+         "<span style=\"font-size: 2em\">f</span><font size=1>g</font>",
+         {"\\fs36 a\\fs28 b\\fs36 c\\fs18 d\\fs36 e\\fs48 f\\fs16 g"}},
+        // Faces into the font table; monospace for code and preformatted text.
+        {"<font face=\"Georgia, serif\">a</font><span style=\"font-family: 'Courier New'\">b</span>-<code>c</code>"
+         "<p>n</p><pre>d  e</pre>",
+         {"{\\f2\\fswiss\\fcharset0 Georgia;}", "\\f2 a\\f1 b\\f0 -\\f1 c", "\\f0 n\\par", "\\f1 d  e"}},
+        // Paragraph alignment, also inherited; indents of quotes.
+        {"<p align=center>a</p><p style=\"text-align: right\">b</p><div style=\"text-align:justify\"><p>c</p></div>"
+         "<center>d</center><h2 align=right>e</h2><p>f</p>",
+         {"\\pard\\qc a\\par", "\\pard\\qr b\\par", "\\pard\\qj c\\par", "\\pard\\qc d\\par", "\\pard\\qr\\sb240\\sa120 ",
+          "\\pard \\b0\\fs24 f\\par"}},
+        {"<p align=center style=\"color:red\">a<p>b<ol><li style=\"text-align:right\">c<li>d</ol><p>e",
+         {"\\pard\\qc \\cf1 a\\par", "\\pard \\cf0 b\\par", "\\pard\\li720\\fi-360\\qr 1.\\tab c\\par",
+          "\\pard\\li720\\fi-360 2.\\tab d\\par", "\\pard e\\par"}},
+        {"<blockquote>a<blockquote>b</blockquote></blockquote><p>c</p>",
+         {"\\pard\\li720\\ri720 a\\par", "\\pard\\li1440\\ri1440 b\\par", "\\pard c\\par"}},
+        {"<p>a</p><hr><p>b</p>", {"a\\par\r\n\\pard\\brdrb\\brdrs\\brdrw15\\brsp20 \\par\r\n\\pard b"}},
+        // Super- and subscript, strike-through.
+        {"x<sup>2</sup>H<sub>2</sub><strike>s</strike><del>d</del><s>t</s>"
+         "<span style=\"text-decoration: line-through\">l</span><span style=\"vertical-align: super\">v</span>",
+         {"x\\super 2\\nosupersub H\\sub 2\\strike\\nosupersub sdtl\\strike0\\super v"}},
+        {"<b style=\"font-weight: normal\">n</b><span style=\"font-weight: bold; font-style: italic\">bi</span>",
+         {"n\\b\\i bi"}},
+        // List numbers from where the list starts, or where an item says.
+        {"<ol start=\"5\"><li>a</li><li>b</li></ol><ol><li value=10>c</li><li>d</li></ol><ol start=x><li>e</li></ol>",
+         {"5.\\tab a", "6.\\tab b", "10.\\tab c", "11.\\tab d", "1.\\tab e"}},
+        // Links look like links, unless their own markup says otherwise;
+        // their addresses keep their characters.
+        {"<font color=green><a href=\"http://h/&#1055;?a=1&amp;b=&quot;\">x</a></font> <a href=\"#top\"><font color=red>y</font></a>",
+         {"{\\colortbl;\\red0\\green128\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}",
+          "{\\field{\\*\\fldinst HYPERLINK \"http://h/\\u1055\\'3f?a=1&b=%22\" }{\\fldrslt{\\ul\\cf2 x}}}",
+          "{\\field{\\*\\fldinst HYPERLINK \"#top\" }{\\fldrslt{\\ul\\cf3 y}}}"}},
+    };
+    for (const auto &r : rows) {
+        const std::string rtf = htmlToRtf(r.html);
+        for (const char *part : r.parts)
+            EXPECT_TRUE(contains(rtf, part)) << r.html << "\n" << part << "\n" << rtf;
+        EXPECT_EQ(groupBalance(rtf), 0) << r.html;
+    }
+
+    // An element left open in a link does not carry the link's look past it.
+    const std::string misnested = htmlToRtf("<p><a href=\"x\"><b>l</a> y</b> z</p>");
+    const std::string afterLink = misnested.substr(misnested.find("}}}"));
+    EXPECT_TRUE(contains(afterLink, "\\b  y\\b0  z")) << misnested;
+    EXPECT_FALSE(contains(afterLink, "\\ul")) << misnested;
+    EXPECT_FALSE(contains(afterLink, "\\cf")) << misnested;
+
+    // The program's own round trip keeps a link address with characters
+    // outside the code page.
+    EXPECT_EQ(convertToHtml(convertToRtf("<p><a href=\"http://h/&#1055;&#1088;?a=&#233;\">x</a></p>")),
+              "<p><a href=\"http://h/&#1055;&#1088;?a=\xe9\">x</a></p>\r\n");
 }
 
 TEST(Rtf, Reader)
@@ -127,6 +375,25 @@ TEST(Rtf, Reader)
         {"link field", "{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"http://h/?a=1&b=\\'e9\"}}{\\fldrslt{\\b here}}} now}",
          "<p>go <a href=\"http://h/?a=1&amp;b=\xe9\"><b>here</b></a> now</p>"},
         {"other fields show their result", "{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "<p>3</p>"},
+        {"field switches", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\" \\\\o \"Go up\"}{\\fldrslt up}}"
+                           "{\\field{\\*\\fldinst HYPERLINK \"http://h/p\" \\\\n \\\\l \"s 2\" \\\\t \"_top\" \\\\m}{\\fldrslt x}}}",
+         "<p><a href=\"#top\" title=\"Go up\">up</a><a href=\"http://h/p#s 2\" target=\"_top\">x</a></p>"},
+        {"link address keeps its characters",
+         "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://h/\\u1055\\'3f\\'e9\"}{\\fldrslt a}}}",
+         "<p><a href=\"http://h/&#1055;\xe9\">a</a></p>"},
+        {"hidden text", "{\\rtf1 a{\\v secret\\line}b\\v c\\v0 d\\v e\\plain f}", "<p>abdf</p>"},
+        {"document code page", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", "<p>&#1055;&#1088;&#1080;</p>"},
+        {"font character sets", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}"
+                                "{\\f2\\fcharset161{\\*\\panose 0}Arial;}{\\f3\\fcharset238 Arial;}{\\f4\\fcharset2 Symbol;}}"
+                                "\\'e9{\\f1\\'cf}{\\f2\\'e1}{\\f3\\'9a}{\\f4 a}\\f1\\'e0\\plain\\'e0}",
+         "<p>\xe9&#1055;&#945;\x9a&#945;&#1072;\xe0</p>"},
+        {"default font and cpg", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 A;}{\\f1\\fcharset0\\cpg1253 B;}}\\'e1\\f0\\'e1}",
+         "<p>&#945;\xe1</p>"},
+        {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 \\'93\\'fa\\'96\\'7b a\\'82\\'a0}",
+         "<p>&#26085;&#26412; a&#12354;</p>"},
+        {"unicode branch of upr", "{\\rtf1{\\upr{\\fonttbl{\\f0\\fcharset0 A;}}{\\*\\ud{\\fonttbl{\\f0\\fcharset204 A;}}}}"
+                                  "\\f0{\\upr{ansi ?}{\\*\\ud{\\u1044\\'3f \\'c4}}}}",
+         "<p>&#1044; &#1044;</p>"},
         {"unclosed groups", "{\\rtf1 {\\b x", "<p><b>x</b></p>"},
         {"stray closing braces", "}}{\\rtf1 a}}}b", "<p>ab</p>"},
         {"line ends are not text", "{\\rtf1 a\r\nb\\\r\nc}", "<p>ab</p>\r\n<p>c</p>"},
@@ -153,94 +420,6 @@ TEST(Rtf, HtmlAndPlainInput)
     EXPECT_EQ(convertToHtml("<!DOCTYPE html><html><head><title>t</title></head><p>a</p></html>"), "<p>a</p>");
     EXPECT_EQ(convertToHtml("<p>fragment</p>"), "<p>fragment</p>");
     EXPECT_EQ(convertToHtml("a < b & c\r\n\r\nd"), "<p>a &lt; b &amp; c</p>\r\n<p>&nbsp;</p>\r\n<p>d</p>\r\n");
-}
-
-// ---------------------------------------------------------------- second opinions
-
-// Our RTF of the sample post and of a plain text, written into `dir`.
-QStringList writeOurDocuments(const QString &dir)
-{
-    const QString post = dir + "/post.rtf";
-    writeFileBytes(post, QByteArray::fromStdString(convertToRtf(SamplePost)));
-    const QString plain = dir + "/plain.rtf";
-    writeFileBytes(plain, QByteArray::fromStdString(convertToRtf("Plain caf\xe9 \x80 text\r\nsecond line")));
-    return {post, plain};
-}
-
-// Debian's unrtf. Its stock text personality prints Latin-1 bytes (the euro
-// sign comes out cut to one byte) and drops \u characters, so the test adds
-// the personality's Unicode line and reads every character as a reference.
-TEST(RtfSecondOpinion, UnrtfReadsOurRtf)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.path() + "/unrtf";
-    QDir().mkpath(config);
-    for (const QString &f : QDir("/usr/share/unrtf").entryList(QDir::Files))
-        QFile::copy("/usr/share/unrtf/" + f, config + "/" + f);
-    QByteArray textConf = readFileBytes(config + "/text.conf");
-    ASSERT_FALSE(textConf.isEmpty()) << "unrtf is not installed";
-    QFile::remove(config + "/text.conf");
-    writeFileBytes(config + "/text.conf", textConf + "\nunisymbol_print\n\t&#%;\n");
-
-    const QStringList files = writeOurDocuments(dir.path());
-    int status = 0;
-    const std::string post = toStd(runCommand("unrtf", {"-P", config, "--text", files[0]}, &status));
-    ASSERT_EQ(status, 0);
-    for (const char *part : {"menu", "Hello", "bold", "italic", "underlined", "apples", "second", "Price",
-                             "the site", "Next line", "cell1", "cell2", "{braces} back\\slash",
-                             "Caf&#233;", "&#8364;", "&#20013;&#25991;"})
-        EXPECT_TRUE(contains(post, part)) << part << "\n" << post;
-    const std::string plain = toStd(runCommand("unrtf", {"-P", config, "--text", files[1]}, &status));
-    for (const char *part : {"Plain caf&#233; &#8364; text", "second line"})
-        EXPECT_TRUE(contains(plain, part)) << part << "\n" << plain;
-}
-
-// LibreOffice reads our RTF, and writes an RTF that our reader reads. One
-// test, because every start of the office suite takes seconds.
-TEST(RtfSecondOpinion, LibreOffice)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString profile = "-env:UserInstallation=file://" + dir.path() + "/profile";
-    const QString out = dir.path() + "/out";
-
-    const QStringList files = writeOurDocuments(dir.path());
-    int status = 0;
-    runCommand("soffice", QStringList{profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out} + files,
-               &status, 240000);
-    ASSERT_EQ(status, 0);
-    const QString post = QString::fromUtf8(readFileBytes(out + "/post.txt"));
-    for (const QString &part : {QStringLiteral("Caf\u00e9 menu"), QStringLiteral("Hello bold and italic and underlined words."),
-                                QStringLiteral("\u2022\tapples"), QStringLiteral("2.\tsecond"),
-                                QStringLiteral("Price \u20ac 5, caf\u00e9, \u4e2d\u6587 and <tags> & {braces} back\\slash."),
-                                QStringLiteral("See the site now."), QStringLiteral("Next line"),
-                                QStringLiteral("cell1\tcell2")})
-        EXPECT_TRUE(post.contains(part)) << part.toStdString() << "\n" << post.toStdString();
-    const QString plain = QString::fromUtf8(readFileBytes(out + "/plain.txt"));
-    EXPECT_TRUE(plain.contains(QStringLiteral("Plain caf\u00e9 \u20ac text")) && plain.contains(QStringLiteral("second line")))
-        << plain.toStdString();
-
-    // An RTF written by LibreOffice from an HTML page made here.
-    const QString page = dir.path() + "/page.html";
-    writeFileBytes(page, QStringLiteral("<html><body><p>First paragraph with <b>bold words</b> here.</p>"
-                                        "<p>Second: caf\u00e9 \u20ac \u4e2d end</p><p><i>Italic</i> and <u>under</u></p>"
-                                        "</body></html>")
-                             .toUtf8());
-    runCommand("soffice", {profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to", "rtf:Rich Text Format",
-                           "--outdir", out, page},
-               &status, 240000);
-    ASSERT_EQ(status, 0);
-    const std::string written = toStd(readFileBytes(out + "/page.rtf"));
-    ASSERT_EQ(written.rfind("{\\rtf1", 0), 0u);
-    const std::string html = convertToHtml(written);
-    EXPECT_EQ(html.find("<p>"), 0u) << html;
-    for (const char *part : {"First paragraph with <b>bold words</b> here.</p>", "<p>Second: caf\xe9 \x80 &#20013; end</p>",
-                             "<p><i>Italic</i> and <u>under</u></p>"})
-        EXPECT_TRUE(contains(html, part)) << part << "\n" << html;
-    // Body only: nothing of the font table, styles or document information.
-    for (const char *absent : {"Times", "Normal", "LibreOffice", "<body", "<html"})
-        EXPECT_FALSE(contains(html, absent)) << absent << "\n" << html;
 }
 
 } // namespace

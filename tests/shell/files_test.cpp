@@ -4,6 +4,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/ErrorHandling.h"
+#include "platform/ImageCodecs.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/EditorFiles.h"
 #include "support/TempDir.h"
@@ -19,6 +20,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -205,6 +207,26 @@ TEST_F(EditorFiles, SaveAsRtfReplacesTheFileAndReadsBack)
     // Cancelled: no file.
     w->action("saveAsRtf")->trigger();
     EXPECT_FALSE(QFile::exists(path(".rtf")));
+}
+
+// What the editing engine makes of a document with a table, a picture,
+// colours and alignment comes out of Save as RTF as RTF tables, pictures,
+// colours and alignment.
+TEST_F(EditorFiles, SaveAsRtfKeepsWhatTheDocumentShows)
+{
+    imagecodecs::Image picture = imagecodecs::Image::blank(30, 10, 3, imagecodecs::PixelFormat::TrueColor);
+    imagecodecs::writeFileBytes(path("pic.png"), imagecodecs::encodePng(picture));
+    setHtml("<p style=\"text-align: center\">Mid <font color=\"#ff0000\">red</font> E=mc<sup>2</sup></p>"
+            "<ol start=\"4\"><li>four</li></ol>"
+            "<p><img src=\"" + toStd(QUrl::fromLocalFile(path("pic.png")).toEncoded()) + "\" width=\"60\"></p>"
+            "<table border=\"1\"><tbody><tr><td colspan=\"2\">wide</td></tr><tr><td>a</td><td>b</td></tr></tbody></table>");
+    answers = {path("doc.rtf")};
+    w->action("saveAsRtf")->trigger();
+    const std::string rtf = toStd(readFileBytes(path("doc.rtf")));
+    for (const char *part : {"\\qc ", "\\red255\\green0\\blue0;", "\\super 2", "4.\\tab four",
+                             "{\\pict\\pngblip\\picw30\\pich10\\picwgoal900\\pichgoal300", "\\clmgf", "\\clmrg",
+                             "\\clbrdrt", "\\pard\\intbl wide\\cell ", "\\pard\\intbl b\\cell \\row"})
+        EXPECT_NE(rtf.find(part), std::string::npos) << part << "\n" << rtf.substr(0, 3000);
 }
 
 // A file that cannot be written is an error box that names the file and the
