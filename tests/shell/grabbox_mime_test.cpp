@@ -80,9 +80,15 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
              EXPECT_EQ(f.url, "");
              EXPECT_FALSE(f.hasBitmap);
          }},
-        {"plain text with :// after its first character is a URL as a whole",
+        {"a plain text that is one address is a URL, without the blanks around it",
+         [](QMimeData &m, const QString &) { m.setText(QStringLiteral(" https://host/x?a=1#top\n")); },
+         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "https://host/x?a=1#top"); }},
+        {"a plain text that mentions an address is text",
          [](QMimeData &m, const QString &) { m.setText(QStringLiteral("see http://host/x")); },
-         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "see http://host/x"); }},
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.url, "");
+             EXPECT_EQ(f.unicodeText, "see http://host/x");
+         }},
         {"plain text starting with :// is no URL",
          [](QMimeData &m, const QString &) { m.setText(QStringLiteral("://host")); },
          [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, ""); }},
@@ -94,7 +100,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          },
          [](const DroppedFormats &f, const QString &) {
              std::string source;
-             EXPECT_EQ(parseHtmlFragment(f.ansiText, source), "<meta charset='utf-8'><b>bold</b>");
+             EXPECT_EQ(parseHtmlFragment(f.ansiText, source), "<b>bold</b>");
              EXPECT_EQ(source, "http://host/page.htm");
              EXPECT_EQ(f.unicodeText, "plain");
          }},
