@@ -11,7 +11,6 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -24,6 +23,10 @@ constexpr const char *kSourceUrlFormats[] = {"chromium/x-source-url", "text/x-mo
 // Firefox's "text/x-moz-url" (UTF-16) and Netscape's "_NETSCAPE_URL".
 constexpr const char *kLinkTitleFormats[] = {"text/x-moz-url", "_NETSCAPE_URL"};
 constexpr const char *kRichTextFormats[] = {"text/rtf", "text/richtext", "application/rtf", "application/x-rtf"};
+
+// Letters and digits of ASCII only, whatever the locale says.
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetterOrDigit(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
 // The Unicode encoding of text from another program, told by its byte-order
 // mark, or UTF-16 told by the zero byte of its first character (Firefox
@@ -68,7 +71,7 @@ QByteArray declaredCharset(const QByteArray &bytes)
         while (i < tag.size() && (tag.at(i) == ' ' || tag.at(i) == '\t' || tag.at(i) == '"' || tag.at(i) == '\''))
             ++i;
         const qsizetype start = i;
-        while (i < tag.size() && (std::isalnum(static_cast<unsigned char>(tag.at(i))) || tag.at(i) == '-'
+        while (i < tag.size() && (isAsciiLetterOrDigit(tag.at(i)) || tag.at(i) == '-'
                                   || tag.at(i) == '_' || tag.at(i) == '.' || tag.at(i) == ':'))
             ++i;
         if (i > start)
@@ -214,11 +217,11 @@ bool isOneAddress(const std::string &text)
     const size_t separator = rtl::pos("://", text);
     if (separator <= 1)
         return false;
-    if (!std::isalpha(static_cast<unsigned char>(text[0])))
+    if (!isAsciiLetter(text[0]))
         return false;
     for (size_t i = 1; i + 1 < separator; ++i) {
         const char c = text[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+        if (!isAsciiLetterOrDigit(c) && c != '+' && c != '-' && c != '.')
             return false;
     }
     for (const char c : text)
