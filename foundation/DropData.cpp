@@ -51,6 +51,21 @@ size_t firstOf(const std::string &text, const char *marker, const char *markerWi
     return p;
 }
 
+// The text between the "<!--StartFragment-->" and "<!--EndFragment-->"
+// markers (either with a blank before "-->") when both are there in this
+// order; `found` tells whether they are.
+std::string markedFragment(const std::string &text, bool &found)
+{
+    size_t startLength = 0, endLength = 0;
+    const size_t m1 = firstOf(text, "<!--StartFragment-->", "<!--StartFragment -->", startLength);
+    const size_t m2 = firstOf(text, "<!--EndFragment-->", "<!--EndFragment -->", endLength);
+    found = m1 != 0 && m2 != 0 && m1 < m2;
+    if (!found)
+        return {};
+    return rtl::copy(text, static_cast<long long>(m1 + startLength),
+                     static_cast<long long>(m2) - static_cast<long long>(m1 + startLength));
+}
+
 // The markup of dropped Unicode text without tags: one DIV per line, as for
 // any plain text, but a character the code page lacks becomes its numeric
 // reference instead of a "?", so nothing the user dropped is lost.
@@ -116,7 +131,7 @@ public:
             htmlItem();
         else if (m_f.hasBitmap)
             image(text);
-        else if (m_f.hasURL())
+        else if (m_f.hasURL() && !(isMailProgramAddress(m_f.url) && m_f.hasFiles()))
             link(text);
         else if (m_f.hasFiles())
             files();
@@ -160,8 +175,14 @@ private:
                 imageURL = attributeValue(tag, "<IMG", ">", "SRC=");
             }
         }
+        // An image inside a message of a mail program has an address only
+        // that program can open, naming the user's mail account.
+        if (isMailProgramAddress(imageURL))
+            imageURL.clear();
         if (imageURL.empty() && m_f.hasFiles())
             imageURL = m_lookup ? m_lookup(m_f.files.front()) : sourceUrlOfCacheFile(m_f.files.front());
+        if (isMailProgramAddress(imageURL))
+            imageURL.clear();
         if (imageURL.empty())
             throw DropDataError(embeddedBitmapsMessage);
         if (m_item.previewText.empty())
@@ -180,6 +201,11 @@ private:
             htmlItem();
             return;
         }
+        // A message or attachment dragged out of a mail program: its address
+        // names the user's mail account and opens nowhere else. A file the
+        // drag offers as well was taken before.
+        if (isMailProgramAddress(m_f.url))
+            throw DropDataError(mailProgramAddressMessage);
         m_item.title = m_f.urlTitle;
         m_item.previewText = m_f.url;
         m_item.itemURL = m_f.url;
@@ -237,21 +263,46 @@ std::string parseHtmlFragment(const std::string &text, std::string &sourceURL)
         fragment = rtl::copy(text, static_cast<long long>(start) + 1, static_cast<long long>(end) - start);
         // Browsers mark the selection with comments; where both are there in
         // order they are more precise than the offsets.
-        size_t startLength = 0, endLength = 0;
-        const size_t m1 = firstOf(text, "<!--StartFragment-->", "<!--StartFragment -->", startLength);
-        const size_t m2 = firstOf(text, "<!--EndFragment-->", "<!--EndFragment -->", endLength);
-        if (m1 != 0 && m2 != 0 && m1 < m2)
-            fragment = rtl::copy(text, static_cast<long long>(m1 + startLength),
-                                 static_cast<long long>(m2) - static_cast<long long>(m1 + startLength));
-        fragment = RelativeUrlFixer::fixRelativeUrLs(sourceURL, fragment);
+        bool marked = false;
+        if (std::string selection = markedFragment(text, marked); marked)
+            fragment = std::move(selection);
+        // Offsets around a whole document (as some programs hand over their
+        // HTML) take in its head and style sheets: only what it shows is the
+        // item.
+        fragment = RelativeUrlFixer::fixRelativeUrLs(sourceURL, documentContent(fragment));
         // The clipboard format is UTF-8 by definition: the common Western
         // characters become named entities, and every other character its
         // Windows-1252 byte or numeric reference, so none turns into
         // mojibake.
         return finishFragment(cp1252::fromUtf8Html(replaceUtf8Chars(fragment)));
     }
-    fragment = hasHtmlTag(text) ? bodyOf(text) : textToHtml(text);
+    if (hasHtmlTag(text)) {
+        bool marked = false;
+        fragment = markedFragment(text, marked);
+        fragment = documentContent(marked ? fragment : text);
+    } else {
+        fragment = textToHtml(text);
+    }
     return finishFragment(replaceUtf8Chars(fragment));
+}
+
+bool isMailProgramAddress(std::string_view url)
+{
+    // The schemes under which mail and news programs address their messages,
+    // folders, parts and accounts.
+    static constexpr std::string_view schemes[] = {
+        "imap",    "imaps",  "imap-message", "mailbox", "mailbox-message", "news",    "news-message",
+        "nntp",    "snews",  "mid",          "cid",     "pop",             "pop3",    "pops",
+        "message", "outlook", "ms-outlook"};
+    const std::string trimmed = rtl::trim(url);
+    const size_t colon = trimmed.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    const std::string_view scheme = std::string_view(trimmed).substr(0, colon);
+    for (const std::string_view known : schemes)
+        if (rtl::sameText(scheme, known))
+            return true;
+    return false;
 }
 
 std::string htmlFragmentOf(const std::string &text)

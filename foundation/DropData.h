@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Item type codes of collected items (WorkPad and Library rows).
@@ -35,7 +36,7 @@ struct DroppedFormats
     std::string oemText;
     std::string csvText;
     // The URL format (Windows-1252): a dragged link, a dropped plain text
-    // holding "://" after its first character (the whole text is the URL), or
+    // that is one address and nothing else (a scheme, "://", no blank), or
     // a dropped Internet shortcut (its target; the title is its file name
     // without extension).
     std::string url;
@@ -71,6 +72,15 @@ public:
 };
 
 inline constexpr const char *embeddedBitmapsMessage = "Embedded bitmaps not currently supported.";
+inline constexpr const char *mailProgramAddressMessage =
+    "Messages and attachments cannot be collected from a mail program by their mail address. "
+    "Save the message or attachment as a file and drop the file instead.";
+
+// True for an address under which a mail or news program reaches a message,
+// a part of one or a folder ("imap://user@server/...", "mailbox:", "news:",
+// "mid:", "cid:"). Such an address is no link for anyone else and names the
+// user's mail account.
+bool isMailProgramAddress(std::string_view url);
 
 // Finds the address a browser fetched a local cache file from; empty when
 // unknown.
@@ -78,16 +88,18 @@ using UrlCacheLookup = std::function<std::string(const std::string &localFile)>;
 
 // The item of one drop. Throws DropDataError for a drop whose texts are
 // larger than a package may be (kMaxPackageBytes), before any work on them,
-// for an image without any URL
+// for an image without any URL, for a link to a mail program's message
+// (isMailProgramAddress) when the drop offers no file instead,
 // and for an HTML clipboard header whose StartFragment or EndFragment value
 // is no integer; errors of the rich-text reader pass through.
 DroppedItem extractDroppedData(const DroppedFormats &formats,
                                const UrlCacheLookup &lookup = {});
 
 // The fragment of HTML clipboard data (with its source URL), or of plain text
-// or markup without the header: links made absolute against the source URL,
-// UTF-8 characters turned into entities, no-break spaces into "&nbsp;", and
-// trimmed.
+// or markup without the header: the marked selection, or what a whole
+// document shows (documentContent), links made absolute against the source
+// URL, UTF-8 characters turned into entities, no-break spaces into "&nbsp;",
+// and trimmed.
 std::string parseHtmlFragment(const std::string &text, std::string &sourceURL);
 std::string htmlFragmentOf(const std::string &text);
 

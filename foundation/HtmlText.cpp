@@ -547,14 +547,59 @@ std::string imageHtml(const std::string &title, const std::string &url, bool asL
     return url;
 }
 
+namespace {
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// The number of bytes of the character at text[p]. A character reference
+// ("&#937;", "&#x3A9;", "&eacute;") is one character, as it is to a reader:
+// that is how the program carries a character its code page lacks.
+size_t characterLength(const std::string &text, size_t p)
+{
+    if (text[p] != '&')
+        return 1;
+    size_t i = p + 1;
+    if (i < text.size() && text[i] == '#') {
+        const bool hex = ++i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex)
+            ++i;
+        const size_t digits = i;
+        while (i < text.size() && i - digits < 10 && (hex ? isHexDigit(text[i]) : isAsciiDigit(text[i])))
+            ++i;
+        return i > digits && i < text.size() && text[i] == ';' ? i + 1 - p : 1;
+    }
+    const size_t name = i;
+    while (i < text.size() && i - name < 10 && (isAsciiLetter(text[i]) || isAsciiDigit(text[i])))
+        ++i;
+    if (i == name || i >= text.size() || text[i] != ';'
+        || htmlEntityCodePoint(std::string_view(text).substr(name, i - name)) == 0)
+        return 1;
+    return i + 1 - p;
+}
+
+// The first `count` characters of the text (a reference is never cut);
+// `more` tells whether the text goes on after them.
+std::string firstCharacters(const std::string &text, size_t count, bool &more)
+{
+    size_t end = 0;
+    for (size_t n = 0; n < count && end < text.size(); ++n)
+        end += characterLength(text, end);
+    more = end < text.size();
+    return text.substr(0, end);
+}
+
+} // namespace
+
 void makePreview(const std::string &html, std::string &title, std::string &preview)
 {
     const std::string plain = htmlToText(html);
-    preview = rtl::trim(rtl::copy(plain, 1, 252));
-    if (plain.size() > 252)
+    bool more = false;
+    preview = rtl::trim(firstCharacters(plain, 252, more));
+    if (more)
         preview += "...";
-    title = rtl::trim(rtl::copy(preview, 1, 46));
-    if (preview.size() > 46)
+    title = rtl::trim(firstCharacters(preview, 46, more));
+    if (more)
         title += "...";
 }
 
@@ -567,6 +612,131 @@ std::string bodyOf(const std::string &html)
     if (const size_t close = rtl::posText("</BODY>", rest); close != 0)
         rest.erase(close - 1);
     return rest;
+}
+
+namespace {
+
+// Just after the ">" that ends the tag opened at text[lt]; a ">" inside a
+// quoted value does not end it. The size of the text when the tag never ends.
+size_t tagEndAfter(const std::string &text, size_t lt)
+{
+    char quote = 0;
+    for (size_t i = lt + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            // Only a quote that opens a value quotes ("a='x'", not "it's").
+            if (text[i - 1] == '=' || isHtmlSpace(text[i - 1]))
+                quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// The first occurrence of `word` (lower case) at or after `from`, ignoring
+// the case of ASCII letters; npos when there is none.
+size_t findText(const std::string &text, std::string_view word, size_t from)
+{
+    for (size_t at = text.find('<', from); at != std::string::npos; at = text.find('<', at + 1))
+        if (startsWithText(text, at, word))
+            return at;
+    return std::string::npos;
+}
+
+// A start tag of an HTML element at text[lt]: its lower-case name, else "".
+std::string startTagAt(const std::string &text, size_t lt)
+{
+    if (lt + 1 >= text.size() || text[lt] != '<' || text[lt + 1] == '/'
+        || htmlElementNameEnd(text, lt) == std::string::npos)
+        return {};
+    return tagNameAt(text, lt);
+}
+
+// The start tag of a body element: its position, with `end` just after it;
+// npos when there is none. Comments, scripts, style sheets and titles are
+// passed over, as their text holds no tags.
+size_t findBodyTag(const std::string &text, size_t &end)
+{
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt)) {
+        if (text.compare(lt, 4, "<!--") == 0) {
+            const size_t close = text.find("-->", lt + 4);
+            if (close == std::string::npos)
+                return std::string::npos;
+            lt = close + 3;
+            continue;
+        }
+        const std::string name = startTagAt(text, lt);
+        if (name.empty()) {
+            ++lt;
+            continue;
+        }
+        const size_t after = tagEndAfter(text, lt);
+        if (name == "body") {
+            end = after;
+            return lt;
+        }
+        if (isRawTextElement(name) || name == "title") {
+            const size_t close = findText(text, "</" + name, after);
+            if (close == std::string::npos)
+                return std::string::npos;
+            lt = close + 2;
+            continue;
+        }
+        lt = after;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+std::string documentContent(const std::string &html)
+{
+    size_t bodyEnd = 0;
+    if (findBodyTag(html, bodyEnd) != std::string::npos) {
+        const size_t close = findText(html, "</body", bodyEnd);
+        return html.substr(bodyEnd, close == std::string::npos ? std::string::npos : close - bodyEnd);
+    }
+    // No body: what declares the document and shows nothing goes from the
+    // front (the "<meta charset>" browsers put before a selection), and the
+    // closing tags of the document from the end.
+    size_t p = 0;
+    for (;;) {
+        while (p < html.size() && isHtmlSpace(html[p]))
+            ++p;
+        if (startsWithText(html, p, "<!doctype")) {
+            p = tagEndAfter(html, p);
+            continue;
+        }
+        const std::string name = startTagAt(html, p);
+        if (name == "html" || name == "meta" || name == "link" || name == "base") {
+            p = tagEndAfter(html, p);
+        } else if (name == "head" || name == "title" || name == "style" || name == "script") {
+            const size_t after = tagEndAfter(html, p);
+            const size_t close = findText(html, "</" + name, after);
+            // A head that is never closed ends where the content begins; a
+            // style sheet or script that is never closed runs to the end.
+            p = close != std::string::npos ? tagEndAfter(html, close) : name == "head" ? after : html.size();
+        } else {
+            break;
+        }
+    }
+    size_t end = html.size();
+    for (;;) {
+        while (end > p && isHtmlSpace(html[end - 1]))
+            --end;
+        if (end == p || html[end - 1] != '>')
+            break;
+        const size_t lt = html.rfind('<', end - 1);
+        if (lt == std::string::npos || lt < p
+            || !(startsWithText(html, lt, "</html") || startsWithText(html, lt, "</body")))
+            break;
+        end = lt;
+    }
+    return html.substr(p, end - p);
 }
 
 std::string htmlToText(const std::string &html)

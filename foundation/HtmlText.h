@@ -51,7 +51,8 @@ std::string linkHtml(const std::string &title, const std::string &url, bool mark
 std::string imageHtml(const std::string &title, const std::string &url, bool asLink, bool markup);
 
 // The preview (first 252 characters of the plain text) and the title (first
-// 46 characters of the preview) of an HTML item.
+// 46 characters of the preview) of an HTML item. A character reference
+// ("&#937;", "&eacute;") counts as one character and is never cut.
 void makePreview(const std::string &html, std::string &title, std::string &preview);
 
 // The document with every charset it declares (META tags, an XML
@@ -60,6 +61,12 @@ std::string declareUtf8Charset(const std::string &html);
 
 // The text between "<BODY>" and "</BODY>"; the whole text without "<BODY>".
 std::string bodyOf(const std::string &html);
+// What a whole HTML document shows: the content of its body element (its
+// start tag may carry attributes). Without a body, the markup that only
+// declares (document type, <html>, <head> with its style sheets, <meta>,
+// <title>) goes from the front and "</body>" and "</html>" from the end; a
+// fragment without any of these comes back as it is.
+std::string documentContent(const std::string &html);
 // Plain text of markup: paragraph and line tags become line breaks, tags go,
 // and the four entities &gt; &lt; &nbsp; &quot; are decoded. A text without
 // an HTML tag keeps its line breaks and angle brackets.

@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         if (item.itemType == itImageLink && item.itemURL.empty())
             __builtin_trap();
+        // An address inside a mail program is never collected as a link or
+        // an image address.
+        if ((item.itemType == itHyperlink || item.itemType == itImageLink) && isMailProgramAddress(item.itemURL))
+            __builtin_trap();
     } catch (const DropDataError &) {
         // Refused drops: an image without URL, a malformed clipboard header.
     } catch (const std::exception &) {

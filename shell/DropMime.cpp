@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -23,14 +24,84 @@ constexpr const char *kSourceUrlFormats[] = {"chromium/x-source-url", "text/x-mo
 constexpr const char *kLinkTitleFormats[] = {"text/x-moz-url", "_NETSCAPE_URL"};
 constexpr const char *kRichTextFormats[] = {"text/rtf", "text/richtext", "application/rtf", "application/x-rtf"};
 
-// Firefox writes its private formats in UTF-16 (with or without a byte order
-// mark), everything else sends UTF-8.
+// Letters and digits of ASCII only, whatever the locale says.
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetterOrDigit(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+// The Unicode encoding of text from another program, told by its byte-order
+// mark, or UTF-16 told by the zero byte of its first character (Firefox
+// writes its formats, and on some systems its HTML, in UTF-16 without a
+// mark); none when neither tells.
+std::optional<QStringConverter::Encoding> unicodeEncodingOf(const QByteArray &bytes)
+{
+    if (const auto bom = QStringConverter::encodingForData(bytes))
+        return bom;
+    if (bytes.size() >= 2 && bytes.at(0) != '\0' && bytes.at(1) == '\0')
+        return QStringConverter::Utf16LE;
+    if (bytes.size() >= 2 && bytes.at(0) == '\0' && bytes.at(1) != '\0')
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 QString decodeForeignText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
-    if (bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.at(1) == '\0')
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    if (const auto encoding = unicodeEncodingOf(bytes))
+        return QStringDecoder(*encoding).decode(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+// The character set a META tag of an HTML text declares ("<meta
+// charset=...>", "<meta http-equiv=... content="text/html; charset=...">"),
+// looked for where browsers look: in the document's first kilobytes.
+QByteArray declaredCharset(const QByteArray &bytes)
+{
+    const QByteArray head = bytes.left(8192).toLower();
+    for (qsizetype meta = head.indexOf("<meta"); meta >= 0; meta = head.indexOf("<meta", meta + 5)) {
+        const qsizetype end = head.indexOf('>', meta);
+        const QByteArray tag = head.mid(meta, end < 0 ? -1 : end - meta);
+        const qsizetype key = tag.indexOf("charset");
+        if (key < 0)
+            continue;
+        qsizetype i = key + 7;
+        while (i < tag.size() && (tag.at(i) == ' ' || tag.at(i) == '\t'))
+            ++i;
+        if (i >= tag.size() || tag.at(i) != '=')
+            continue;
+        ++i;
+        while (i < tag.size() && (tag.at(i) == ' ' || tag.at(i) == '\t' || tag.at(i) == '"' || tag.at(i) == '\''))
+            ++i;
+        const qsizetype start = i;
+        while (i < tag.size() && (isAsciiLetterOrDigit(tag.at(i)) || tag.at(i) == '-'
+                                  || tag.at(i) == '_' || tag.at(i) == '.' || tag.at(i) == ':'))
+            ++i;
+        if (i > start)
+            return tag.mid(start, i - start);
+    }
+    return {};
+}
+
+// Text/html as browsers read it: a byte-order mark first (UTF-16 without one
+// told as for the other formats), then the character set the HTML declares,
+// else UTF-8. The names browsers read as Windows-1252 (ISO-8859-1 and ASCII
+// among them) go through the program's own code page.
+QString decodeHtml(const QByteArray &bytes)
+{
+    if (const auto encoding = unicodeEncodingOf(bytes))
+        return QStringDecoder(*encoding).decode(bytes);
+    const QByteArray charset = declaredCharset(bytes);
+    static const char *const windows1252[] = {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
+                                              "iso_8859-1", "iso88591", "latin1", "l1", "cp819", "ibm819",
+                                              "us-ascii", "ascii", "iso-ir-100", "csisolatin1", "ansi_x3.4-1968"};
+    for (const char *name : windows1252)
+        if (charset == name)
+            return cp1252::toUnicodeRaw(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    // A declared UTF-16 cannot be true of bytes without zeros: UTF-8, as
+    // browsers take it.
+    if (!charset.isEmpty() && !charset.startsWith("utf-16") && charset != "utf-8" && charset != "utf8") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
     return QString::fromUtf8(bytes);
 }
 
@@ -69,19 +140,94 @@ std::string linkTitleOf(const QMimeData &mime, const QString &address)
     return {};
 }
 
-// The first address of the link formats that is no local file.
+// The first address of the link formats that is no local file. An address
+// inside a mail program is taken only when there is no other: the
+// extraction then takes a file the drag offers, or refuses the drop.
 QString linkAddressOf(const QMimeData &mime, const QList<QUrl> &urls)
 {
+    QList<QUrl> candidates;
     for (const QUrl &url : urls)
-        if (url.isValid() && !url.isLocalFile())
-            return url.toString(QUrl::FullyEncoded);
+        if (url.isValid() && !url.isRelative() && !url.isLocalFile())
+            candidates.append(url);
     for (const char *format : kLinkTitleFormats)
         if (mime.hasFormat(QLatin1String(format))) {
             const QUrl url(foreignLines(mime, format).value(0).trimmed());
-            if (url.isValid() && !url.isEmpty() && !url.isLocalFile())
-                return url.toString(QUrl::FullyEncoded);
+            if (url.isValid() && !url.isRelative() && !url.isLocalFile())
+                candidates.append(url);
         }
-    return {};
+    for (const QUrl &url : candidates)
+        if (!isMailProgramAddress(toStd(url.toString(QUrl::FullyEncoded).toUtf8())))
+            return url.toString(QUrl::FullyEncoded);
+    return candidates.isEmpty() ? QString() : candidates.front().toString(QUrl::FullyEncoded);
+}
+
+// The addresses of a URI list: one a line, and a line that starts with "#"
+// is a comment (RFC 2483). KDE programs send the same list under a name of
+// their own.
+QList<QUrl> uriListOf(const QMimeData &mime)
+{
+    QList<QUrl> urls;
+    for (const char *format : {"text/uri-list", "application/x-kde4-urilist"}) {
+        if (!mime.hasFormat(QLatin1String(format)))
+            continue;
+        for (QByteArray line : mime.data(QLatin1String(format)).split('\n')) {
+            line.replace('\0', QByteArray());
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QUrl url = QUrl::fromEncoded(line);
+            if (url.isValid())
+                urls.append(url);
+        }
+        if (!urls.isEmpty())
+            break;
+    }
+    return urls;
+}
+
+// Files a drag names without a URI list: GNOME's file list ("copy" or "cut",
+// then one address a line) and the file Firefox and Thunderbird offer
+// (a path or a file address).
+QStringList otherFilesOf(const QMimeData &mime)
+{
+    QStringList files;
+    if (mime.hasFormat(QStringLiteral("x-special/gnome-copied-files"))) {
+        const QStringList lines = foreignLines(mime, "x-special/gnome-copied-files");
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QUrl url(lines[i].trimmed());
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                files.append(url.toLocalFile());
+        }
+    }
+    if (files.isEmpty() && mime.hasFormat(QStringLiteral("application/x-moz-file")))
+        for (const QString &raw : foreignLines(mime, "application/x-moz-file")) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('/')))
+                files.append(line);
+            else if (const QUrl url(line); url.isLocalFile() && !url.toLocalFile().isEmpty())
+                files.append(url.toLocalFile());
+        }
+    return files;
+}
+
+// A plain text that is one address and nothing else: a scheme, "://", and
+// no blank or line break anywhere.
+bool isOneAddress(const std::string &text)
+{
+    const size_t separator = rtl::pos("://", text);
+    if (separator <= 1)
+        return false;
+    if (!isAsciiLetter(text[0]))
+        return false;
+    for (size_t i = 1; i + 1 < separator; ++i) {
+        const char c = text[i];
+        if (!isAsciiLetterOrDigit(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= 32)
+            return false;
+    return true;
 }
 
 // An Internet shortcut names its target in section "InternetShortcut".
@@ -159,8 +305,13 @@ DroppedFormats droppedFormatsFromMime(const QMimeData &mime)
         f.unicodeText = toStd(text.toUtf8());
     // The HTML clipboard format takes the place of the plain ANSI text, as it
     // does in the text format of the drop target the extraction expects.
-    if (mime.hasHtml() && !mime.html().isEmpty())
-        f.ansiText = htmlClipboardData(toStd(mime.html().toUtf8()), sourceURLOf(mime));
+    QString html;
+    if (mime.hasHtml()) {
+        html = decodeHtml(mime.data(QStringLiteral("text/html")));
+        html.remove(QChar(u'\0'));
+    }
+    if (!html.isEmpty())
+        f.ansiText = htmlClipboardData(toStd(html.toUtf8()), sourceURLOf(mime));
     else
         f.ansiText = ansiPlain;
     for (const char *format : kRichTextFormats)
@@ -171,10 +322,13 @@ DroppedFormats droppedFormatsFromMime(const QMimeData &mime)
     if (mime.hasFormat(QStringLiteral("text/csv")))
         f.csvText = toStd(mime.data(QStringLiteral("text/csv")));
 
-    const QList<QUrl> urls = mime.hasUrls() ? mime.urls() : QList<QUrl>();
+    const QList<QUrl> urls = uriListOf(mime);
     for (const QUrl &url : urls)
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
             f.files.push_back(fromQtPath(url.toLocalFile()));
+    if (f.files.empty())
+        for (const QString &file : otherFilesOf(mime))
+            f.files.push_back(fromQtPath(file));
 
     const QString address = linkAddressOf(mime, urls);
     if (!address.isEmpty()) {
@@ -186,9 +340,11 @@ DroppedFormats droppedFormatsFromMime(const QMimeData &mime)
             if ((shortcut = readInternetShortcut(file, f)))
                 break;
         // File managers of this system put the file addresses into the plain
-        // text as well; those drops are files, not a link.
-        if (!shortcut && f.files.empty() && rtl::pos("://", ansiPlain) > 1)
-            f.url = ansiPlain;
+        // text as well; those drops are files, not a link. A sentence or a
+        // paragraph that mentions an address is text.
+        const std::string trimmedPlain = rtl::trim(ansiPlain);
+        if (!shortcut && f.files.empty() && isOneAddress(trimmedPlain))
+            f.url = trimmedPlain;
     }
     // A picture file that records the address it was saved from stands for
     // that image, as a browser's cache copy does.

@@ -298,4 +298,117 @@ TEST(DropDataExtraction, ImageWithoutAnyUrlFails)
     }
 }
 
+// A whole document takes only what it shows into the item, whichever way
+// it arrives; a marked selection takes only the selection.
+TEST(DropDataExtraction, WholeDocumentsGiveTheirBodyOrMarkedSelection)
+{
+    const std::string document =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n<html>\n<head>\n"
+        "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n\t<title></title>\n"
+        "\t<style type=\"text/css\">\n\t\t@page { size: 21cm 29.7cm; margin: 2cm }\n\t</style>\n</head>\n"
+        "<body lang=\"en-GB\" dir=\"ltr\"><p style=\"margin-bottom: 0cm\">Body text</p>\n</body>\n</html>";
+    const std::string marked = "<html><head><style>p { color: red }</style></head><body><p>before</p>"
+                               "<!--StartFragment--><p>Selected</p><!--EndFragment--><p>after</p></body></html>";
+    struct Case
+    {
+        const char *name;
+        DroppedFormats formats;
+        std::string fragment;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"HTML clipboard data whose offsets take in the whole document",
+         htmlDrop(clipboardData(document, 0, document.size(), "")), "<p style=\"margin-bottom: 0cm\">Body text</p>",
+         "Body text"},
+        {"a whole document as Unicode text", with({unicode(document)}), "<p style=\"margin-bottom: 0cm\">Body text</p>",
+         "Body text"},
+        {"a marked document as Unicode text", with({unicode(marked)}), "<p>Selected</p>", "Selected"},
+        {"a browser's selection behind its <meta> as Unicode text",
+         with({unicode("<meta charset='utf-8'><a href=\"http://x.example/\">x</a>")}),
+         "<a href=\"http://x.example/\">x</a>", "x"},
+    };
+    for (const Case &c : cases) {
+        const DroppedItem item = extractDroppedData(c.formats);
+        EXPECT_EQ(item.itemType, itHTML) << c.name;
+        EXPECT_EQ(item.content, wrapped(c.fragment)) << c.name;
+        EXPECT_EQ(item.title, c.title) << c.name;
+        EXPECT_EQ(item.previewText, c.title) << c.name;
+    }
+    // A linked image behind the <meta> of a browser stays the link's HTML.
+    DroppedFormats image = with({bitmap(), text("<meta charset='utf-8'><a href=\"http://x.example/\"><img "
+                                                "src=\"http://x.example/i.png\"></a>")});
+    EXPECT_EQ(extractDroppedData(image).itemType, itHTML);
+}
+
+TEST(DropDataExtraction, TitlesAreCutByCharactersNotBytes)
+{
+    // 50 Greek letters: 46 make the title, each carried as a reference.
+    std::string greek, first46;
+    for (int i = 0; i < 50; ++i) {
+        const std::string letter = "&#" + std::to_string(945 + i % 25) + ";";
+        greek += letter;
+        if (i < 46)
+            first46 += letter;
+    }
+    const DroppedItem item = extractDroppedData(htmlDrop(markedPage("<p>" + greek + "</p>", "")));
+    EXPECT_EQ(item.previewText, greek);
+    EXPECT_EQ(item.title, first46 + "...");
+}
+
+// Addresses under which mail programs reach their messages name the user's
+// mail account and open nowhere else: never a link or an image address.
+TEST(DropDataExtraction, MailProgramAddressesAreNoLinks)
+{
+    const std::string imap = "imap://jane%40example.com@imap.example.com:993/fetch%3EUID%3E/INBOX%3E4711";
+    const std::string refused = mailProgramAddressMessage;
+    struct Case
+    {
+        const char *name;
+        DroppedFormats formats;
+        UrlCacheLookup lookup;
+        ItemType type;        // itNone: refused with `message`
+        std::string message;
+        std::string itemURL;
+        std::string content;
+    };
+    const auto cache = [](const std::string &) { return std::string("http://img.example/p.png"); };
+    const Case cases[] = {
+        {"a message", with({url(imap, "Quarterly figures")}), {}, itNone, refused, "", ""},
+        {"a message with its subject as text", with({url(imap), text("Quarterly figures")}), {}, itNone, refused, "",
+         ""},
+        {"an attachment that is also a file: the file", with({url(imap + "?part=1.2&filename=a.pdf"), files({"/tmp/a.pdf"})}),
+         {}, itEmbeddedFile, "", "", "/tmp/a.pdf\r\n"},
+        {"local folders", with({url("mailbox:///home/jane/Mail/Inbox?number=12")}), {}, itNone, refused, "", ""},
+        {"scheme in capitals", with({url("IMAP://server/INBOX")}), {}, itNone, refused, "", ""},
+        {"news", with({url("news:comp.lang.c")}), {}, itNone, refused, "", ""},
+        {"nntp", with({url("nntp://news.example.com/comp.lang.c/123")}), {}, itNone, refused, "", ""},
+        {"a message id", with({url("mid:1234@example.com")}), {}, itNone, refused, "", ""},
+        {"a mail address is a link", with({url("mailto:jane@example.com", "Jane")}), {}, itHyperlink, "",
+         "mailto:jane@example.com", ""},
+        {"a web address naming a mail server is a link", with({url("https://imap.example.com/webmail/")}), {},
+         itHyperlink, "", "https://imap.example.com/webmail/", ""},
+        {"an image of a message", with({bitmap(), text("<img src=\"" + imap + "?part=1.3\">")}), {}, itNone,
+         embeddedBitmapsMessage, "", ""},
+        {"an image of a message by its part id", with({bitmap(), text("<img src=\"cid:part1.06.abc@example.com\">")}),
+         {}, itNone, embeddedBitmapsMessage, "", ""},
+        {"an image of a message with a cache copy", with({bitmap(), text("<img src=\"" + imap + "\">"), files({"/c/p"})}),
+         cache, itImageLink, "", "http://img.example/p.png", ""},
+    };
+    for (const Case &c : cases) {
+        if (c.type == itNone) {
+            try {
+                extractDroppedData(c.formats, c.lookup);
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const DropDataError &e) {
+                EXPECT_EQ(e.what(), c.message) << c.name;
+            }
+            continue;
+        }
+        const DroppedItem item = extractDroppedData(c.formats, c.lookup);
+        EXPECT_EQ(item.itemType, c.type) << c.name;
+        EXPECT_EQ(item.itemURL, c.itemURL) << c.name;
+        EXPECT_EQ(item.content, c.content) << c.name;
+    }
+}
+
 } // namespace

@@ -113,6 +113,76 @@ TEST(HtmlText, PreviewAndTitle)
     EXPECT_EQ(title, std::string(44, 'e') + "ff...");
 }
 
+// A character the code page lacks is carried as a reference: it counts as
+// one character and a cut never ends inside one.
+TEST(HtmlText, PreviewAndTitleCountReferencesAsCharacters)
+{
+    const std::string omega = "&#937;";
+    struct Row
+    {
+        const char *name;
+        std::string html, title, preview;
+    };
+    const Row rows[] = {
+        {"46 references make a whole title", [&] {
+             std::string s;
+             for (int i = 0; i < 46; ++i)
+                 s += omega;
+             return s;
+         }(),
+         "", ""},
+        {"a reference on the title's last place stays whole", std::string(45, 'a') + omega + omega,
+         std::string(45, 'a') + omega + "...", std::string(45, 'a') + omega + omega},
+        {"the preview's last place", std::string(251, 'x') + "&#1055;&#1088;", std::string(46, 'x') + "...",
+         std::string(251, 'x') + "&#1055;..."},
+        {"named and hexadecimal references", std::string(44, 'b') + "&eacute;&#x3A9;c",
+         std::string(44, 'b') + "&eacute;&#x3A9;...", std::string(44, 'b') + "&eacute;&#x3A9;c"},
+        {"what is no reference counts by its bytes", std::string(44, 'd') + "&#12x; &nosuch;",
+         std::string(44, 'd') + "&#...", std::string(44, 'd') + "&#12x; &nosuch;"},
+    };
+    for (const auto &r : rows) {
+        std::string title, preview;
+        makePreview(r.html, title, preview);
+        if (r.title.empty()) {
+            EXPECT_EQ(title, r.html) << r.name;
+            EXPECT_EQ(preview, r.html) << r.name;
+            continue;
+        }
+        EXPECT_EQ(preview, r.preview) << r.name;
+        EXPECT_EQ(title, r.title) << r.name;
+    }
+}
+
+// What a whole document shows, and nothing of what only declares it.
+TEST(HtmlText, DocumentContent)
+{
+    const TextCase rows[] = {
+        {"a body tag with attributes", "<html><head><title>T</title></head><body class=\"x\">\n<p>a</p>\n</body></html>",
+         "\n<p>a</p>\n"},
+        {"a body without its end tag", "<html><body><p>x</p>", "<p>x</p>"},
+        {"\"<body\" inside a style sheet or a title is no body",
+         "<head><title><body></title><style>p:before { content: \"<body>\" }</style></head><body><p>x</p></body>",
+         "<p>x</p>"},
+        {"a body in a comment is none", "<!-- <body> --><p>y</p>", "<!-- <body> --><p>y</p>"},
+        {"no body: the head and its style sheet go",
+         "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><style>@page { size: 21cm 29.7cm }</style></head>\n"
+         "<p>x</p>\n</html>\n",
+         "<p>x</p>"},
+        {"the <meta charset> before a selection", "<meta charset='utf-8'><b>x</b>", "<b>x</b>"},
+        {"the <meta http-equiv> before a selection",
+         "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\r\n<span>y</span>", "<span>y</span>"},
+        {"a \">\" in a quoted value does not end the tag", "<meta content=\"a>b\" charset=utf-8><i>z</i>", "<i>z</i>"},
+        {"a head never closed", "<head><meta charset=utf-8><p>x</p>", "<p>x</p>"},
+        {"a meta tag after the content stays", "<b>x</b><meta itemprop=\"name\" content=\"n\">",
+         "<b>x</b><meta itemprop=\"name\" content=\"n\">"},
+        {"a header element is no head", "<header>h</header><p>p</p>", "<header>h</header><p>p</p>"},
+        {"a fragment", "<p>a</p> text", "<p>a</p> text"},
+        {"text", "no markup", "no markup"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(documentContent(r.in), r.out) << r.name;
+}
+
 TEST(HtmlText, LinksAndImages)
 {
     struct Row

@@ -80,9 +80,15 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
              EXPECT_EQ(f.url, "");
              EXPECT_FALSE(f.hasBitmap);
          }},
-        {"plain text with :// after its first character is a URL as a whole",
+        {"a plain text that is one address is a URL, without the blanks around it",
+         [](QMimeData &m, const QString &) { m.setText(QStringLiteral(" https://host/x?a=1#top\n")); },
+         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "https://host/x?a=1#top"); }},
+        {"a plain text that mentions an address is text",
          [](QMimeData &m, const QString &) { m.setText(QStringLiteral("see http://host/x")); },
-         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "see http://host/x"); }},
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.url, "");
+             EXPECT_EQ(f.unicodeText, "see http://host/x");
+         }},
         {"plain text starting with :// is no URL",
          [](QMimeData &m, const QString &) { m.setText(QStringLiteral("://host")); },
          [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, ""); }},
@@ -94,7 +100,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          },
          [](const DroppedFormats &f, const QString &) {
              std::string source;
-             EXPECT_EQ(parseHtmlFragment(f.ansiText, source), "<meta charset='utf-8'><b>bold</b>");
+             EXPECT_EQ(parseHtmlFragment(f.ansiText, source), "<b>bold</b>");
              EXPECT_EQ(source, "http://host/page.htm");
              EXPECT_EQ(f.unicodeText, "plain");
          }},
@@ -169,6 +175,34 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
         {"an image as PNG bytes",
          [](QMimeData &m, const QString &) { m.setData(QStringLiteral("image/png"), "\x89PNG"); },
          [](const DroppedFormats &f, const QString &) { EXPECT_TRUE(f.hasBitmap); }},
+        {"comment lines of a URI list are no addresses",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("text/uri-list"), "# from the desktop\r\nfile:///home/u/a.txt\r\n# end\r\n");
+         },
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.files, std::vector<std::string>{"/home/u/a.txt"});
+             EXPECT_EQ(f.url, "");
+         }},
+        {"GNOME's file list without a URI list",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("x-special/gnome-copied-files"), "copy\nfile:///home/u/a%20b.txt\nfile:///home/u/c");
+         },
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.files, (std::vector<std::string>{"/home/u/a b.txt", "/home/u/c"}));
+         }},
+        {"the file of a mail program, as a path",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("application/x-moz-file"), utf16(QStringLiteral("/tmp/tb/c.pdf")));
+         },
+         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.files, std::vector<std::string>{"/tmp/tb/c.pdf"}); }},
+        {"a mail program's address gives way to a web address",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("text/uri-list"), "imap://jane@server/INBOX%3E1\r\nhttps://example.org/\r\n");
+         },
+         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "https://example.org/"); }},
+        {"a mail program's address alone is handed on, for the extraction to refuse",
+         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("text/uri-list"), "imap://jane@server/INBOX%3E1\r\n"); },
+         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "imap://jane@server/INBOX%3E1"); }},
         {"nothing known",
          [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); },
          [](const DroppedFormats &f, const QString &) {
@@ -183,6 +217,34 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
         QMimeData mime;
         row.fill(mime, dir.path());
         row.check(droppedFormatsFromMime(mime), dir.path());
+    }
+}
+
+// Text/html arrives in whatever encoding the other program chose; the
+// fragment the extraction reads is the same each time.
+TEST(DroppedFormatsFromMime, HtmlIsDecodedAsItsBytesTell)
+{
+    const QString html = QString::fromUtf8("<p>Caf\xC3\xA9 \xCE\xA9</p>");
+    QStringEncoder bigEndian(QStringEncoder::Utf16BE);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        std::string fragment = "<p>Caf&eacute; &#937;</p>";
+    } rows[] = {
+        {"UTF-8", html.toUtf8()},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + html.toUtf8()},
+        {"UTF-16 little-endian with a mark", QByteArray("\xFF\xFE") + utf16(html)},
+        {"UTF-16 little-endian without a mark, ended by a zero character", utf16(html) + QByteArray(2, '\0')},
+        {"UTF-16 big-endian without a mark", bigEndian.encode(html)},
+        {"a declared code page", QByteArray("<meta charset=\"windows-1253\"><p>\xD9 \xE1</p>"), "<p>&#937; &#945;</p>"},
+        {"a declared UTF-8", QByteArray("<meta http-equiv=Content-Type content='text/html;charset=UTF-8'>") + html.toUtf8()},
+        {"a name no decoder knows: UTF-8", QByteArray("<meta charset=\"x-no-such-set\">") + html.toUtf8()},
+    };
+    for (const auto &row : rows) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/html"), row.bytes);
+        EXPECT_EQ(htmlFragmentOf(droppedFormatsFromMime(mime).ansiText), row.fragment) << row.name;
     }
 }
 
