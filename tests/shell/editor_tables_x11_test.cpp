@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWebEngineScript>
@@ -264,17 +263,6 @@ protected:
         return n;
     }
 
-    void xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        ASSERT_TRUE(p.waitForStarted()) << "xdotool is not installed";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
-
-    static QStringList at(const QPoint &p) { return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}; }
-
     std::unique_ptr<EditorWindow> m_window;
     EditorWindowFolder m_folder;
     TestMessages m_messages;
@@ -309,23 +297,23 @@ TEST_F(TablesUnderX, CommandsActOnTheCellsASelectionHighlights)
             for (const auto &b : boxes)
                 area |= b.second.cell;
             // The pointer waits outside the table, where it changes nothing.
-            xdotool(at(area.bottomRight() + QPoint(60, 60)));
+            xdotool(pointerTo(area.bottomRight() + QPoint(60, 60)));
             const QImage before = settledScreen(area);
 
             const Boxes &from = boxes.at(c.from);
             if (c.gesture == Gesture::Drag) {
                 const QPoint to = boxes.at(c.to).text.center();
-                xdotool(at(from.text.center()) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}
-                        + at(from.text.center() + QPoint(4, 0)) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1")}
-                        + at(to) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
+                xdotool(pointerTo(from.text.center()) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}
+                        + pointerTo(from.text.center() + QPoint(4, 0)) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1")}
+                        + pointerTo(to) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
                                                QStringLiteral("1")});
             } else {
                 const QString clicks = c.gesture == Gesture::TripleClick ? QStringLiteral("3") : QStringLiteral("2");
-                xdotool(at(from.text.center())
+                xdotool(pointerTo(from.text.center())
                         + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), clicks,
                                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
             }
-            xdotool(at(area.bottomRight() + QPoint(60, 60)));
+            xdotool(pointerTo(area.bottomRight() + QPoint(60, 60)));
             ASSERT_TRUE(waitForDisplay(*m_window, [&] { return m_window->action("deleteRow")->isEnabled(); }));
             const QImage after = settledScreen(area);
 
