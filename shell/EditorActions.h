@@ -110,7 +110,7 @@ inline constexpr EditorActionIcon kEditorActionIcons[] = {
     {"postToEmail", "mail-send"},
     {"insertHtml", "document-import"},
     {"configureAdvertising", "dialog-messages"},
-    {"insertTechnoratiTags", "tag"},
+    {"insertTechnoratiTags", "mail-tagged"},
     {"toggleAdvertisingBanner", "insert-text-frame"},
     {"openBannerDesigner", "draw-brush"},
     {"saveToFile", "document-save"},

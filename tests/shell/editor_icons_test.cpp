@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -156,6 +157,24 @@ TEST_F(EditorIconsTest, EveryCommandIsABreezeActionPictureOfItsSize)
         EXPECT_TRUE(drawnFor(name, 16)) << name.toStdString();
         if (big.contains(command)) {
             EXPECT_TRUE(drawnFor(name, 32)) << name.toStdString();
+        }
+        // Flat: the glyph in one colour (Breeze draws some in the red of a
+        // removal or the green of an addition) and at most one mark of
+        // another; pictures in full colour have shades and gradients.
+        const std::vector<int> sizes = big.contains(command) ? std::vector<int>{16, 32} : std::vector<int>{16};
+        for (int size : sizes) {
+            const QImage image = drawn(themeIcon(names), size, QIcon::Normal);
+            int opaque = 0;
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    opaque += c.alpha() >= 128;
+                    if (c.alpha() >= 250)
+                        colours.insert(qRgb(c.red() & 0xf0, c.green() & 0xf0, c.blue() & 0xf0));
+                }
+            EXPECT_GT(opaque, 0) << size;
+            EXPECT_LE(colours.size(), 2) << name.toStdString() << " at " << size << " is in full colour";
         }
     }
 }

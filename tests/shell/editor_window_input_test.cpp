@@ -9,6 +9,7 @@
 #include "shell/EditorEditing.h"
 #include "shell/EditorFiles.h"
 #include "shell/SpellCheckDialog.h"
+#include "shell/Startup.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -182,7 +183,8 @@ TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
 {
     for (QAction *a : window().editorActions())
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
-    EXPECT_FALSE(window().windowIcon().isNull());
+    // The window's picture is the program's own.
+    EXPECT_EQ(window().windowIcon().pixmap(32).toImage(), applicationIcon().pixmap(32).toImage());
     EXPECT_FALSE(window().findChild<QToolButton *>(QStringLiteral("settingsButton"))->icon().isNull());
 
     window().resize(783, 533);
