@@ -361,6 +361,10 @@ TEST_F(EditorInputTest, TabGoesThroughTheFieldsAndAltF10ReachesTheBars)
     TestPublisher pub;
     pub.displayName = "With categories";
     m_folder.addPublisher(pub);
+    TestPublisher plain;
+    plain.displayName = "Without categories";
+    plain.api = SupportedApi::Blogger;
+    m_folder.addPublisher(plain);
     open("<p>post</p>");
     ASSERT_TRUE(pickServer(window(), "With categories"));
     ASSERT_TRUE(window().categoriesBox()->isEnabled());
@@ -423,6 +427,17 @@ TEST_F(EditorInputTest, TabGoesThroughTheFieldsAndAltF10ReachesTheBars)
     EXPECT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000)) << name();
     // The key reached no command and changed nothing on the way.
     EXPECT_TRUE(m_messages.texts().empty());
+
+    // A blog without categories: the box is passed over both ways.
+    ASSERT_TRUE(pickServer(window(), "Without categories"));
+    ASSERT_FALSE(window().categoriesBox()->isEnabled());
+    xdotool(pointerTo(window().tagsEdit()->mapToGlobal(window().tagsEdit()->rect().center()))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(focusIs(window().tagsEdit())) << name();
+    key("Tab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documentHasFocus() && edit().documentHasFocus(); }, 10000)) << name();
+    key("shift+Tab");
+    EXPECT_TRUE(focusIs(window().tagsEdit())) << name();
 }
 
 // Edit > Font: the colour entry is drawn in the menu's colours with the
