@@ -125,9 +125,10 @@
 
     // The cells a selection covers, in the order of the document: the
     // caret's cell for a caret or a range inside one cell; otherwise the
-    // cells of one table that the range visibly highlights. A range with an
-    // end in no cell at all (a paragraph, a whole table selected) covers no
-    // cell, nor does one that highlights none but starts in no cell.
+    // cells of one table that the range visibly highlights (the outermost
+    // table it reaches into). A range with neither end in a cell (text
+    // around a table, a whole table selected) covers no cell; one that
+    // highlights nothing of any cell covers the cell it starts in, if any.
     function selectedCells() {
         const r = currentRange();
         if (!r)
