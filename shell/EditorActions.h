@@ -84,8 +84,9 @@ inline constexpr EditorActionSpec kEditorActions[] = {
 };
 
 // The picture of each action: names of the freedesktop icon naming scheme,
-// looked up in the system's icon theme (with a packaged theme as the
-// fallback). The first name the theme holds is taken.
+// all of them monochrome action pictures of Breeze (the theme the program
+// installs), so that every command is drawn in one style at one weight. The
+// big buttons' names have pictures drawn for 32 pixels, the others for 16.
 struct EditorActionIcon
 {
     const char *name;
@@ -93,35 +94,35 @@ struct EditorActionIcon
 };
 
 inline constexpr EditorActionIcon kEditorActionIcons[] = {
-    {"publishPost", "document-send"},
+    {"publishPost", "document-share"},
     {"configurePublishers", "configure"},
-    {"configureProgram", "preferences-system"},
+    {"configureProgram", "settings-configure"},
     {"configureEmail", "mail-message"},
-    {"configureProxy", "preferences-system-network; network-server"},
+    {"configureProxy", "network-connect"},
     {"showHelp", "help-contents"},
-    {"showFaq", "help-hint; help-contents"},
+    {"showFaq", "help-hint"},
     {"showAbout", "help-about"},
-    {"uploadFile", "cloud-upload; go-up"},
+    {"uploadFile", "cloud-upload"},
     {"refreshPosts", "view-refresh"},
-    {"getPost", "document-open-remote; document-open"},
+    {"getPost", "document-open-remote"},
     {"deletePost", "edit-delete"},
-    {"administerBlog", "applications-internet; internet-web-browser"},
+    {"administerBlog", "globe"},
     {"postToEmail", "mail-send"},
-    {"insertHtml", "text-html; insert-text"},
-    {"configureAdvertising", "view-pim-news; emblem-favorite"},
-    {"insertTechnoratiTags", "tag; bookmark-new"},
-    {"toggleAdvertisingBanner", "insert-text-frame; insert-image"},
-    {"openBannerDesigner", "draw-brush; applications-graphics"},
+    {"insertHtml", "document-import"},
+    {"configureAdvertising", "dialog-messages"},
+    {"insertTechnoratiTags", "mail-tagged"},
+    {"toggleAdvertisingBanner", "insert-text-frame"},
+    {"openBannerDesigner", "draw-brush"},
     {"saveToFile", "document-save"},
     {"loadFromFile", "document-open"},
     {"saveAsRtf", "document-save-as"},
     {"print", "document-print"},
     {"printPreview", "document-print-preview"},
     {"closePost", "window-close"},
-    {"saveAndClose", "document-save-all; document-save"},
+    {"saveAndClose", "document-save-all"},
     {"spellCheck", "tools-check-spelling"},
-    {"thesaurus", "accessories-dictionary; accessories-dictionary-symbolic; documentinfo"},
-    {"spellSetup", "configure; preferences-system"},
+    {"thesaurus", "accessories-dictionary-symbolic"},
+    {"spellSetup", "configure"},
     {"cut", "edit-cut"},
     {"copy", "edit-copy"},
     {"paste", "edit-paste"},
@@ -131,35 +132,36 @@ inline constexpr EditorActionIcon kEditorActionIcons[] = {
     {"bold", "format-text-bold"},
     {"italic", "format-text-italic"},
     {"underline", "format-text-underline"},
-    {"selectFont", "preferences-desktop-font; format-text-color"},
+    {"selectFont", "font"},
     {"addHyperlink", "insert-link"},
     {"addImage", "insert-image"},
     {"addHorizontalRule", "insert-horizontal-rule"},
-    {"alignNone", "edit-clear-all; edit-clear"},
+    {"alignNone", "edit-clear-all"},
     {"alignLeft", "format-justify-left"},
     {"alignRight", "format-justify-right"},
     {"alignCenter", "format-justify-center"},
     {"alignJustify", "format-justify-fill"},
-    {"noList", "edit-clear-list; edit-clear"},
+    {"noList", "edit-clear-list"},
     {"bulletList", "format-list-unordered"},
     {"numberedList", "format-list-ordered"},
     {"increaseIndent", "format-indent-more"},
     {"decreaseIndent", "format-indent-less"},
     {"viewEditor", "document-edit"},
-    {"viewSource", "text-x-html; code-context"},
+    {"viewSource", "code-context"},
     {"insertTable", "insert-table"},
     {"tableProperties", "document-properties"},
     {"showGridlines", "view-grid"},
     {"insertRow", "edit-table-insert-row-below"},
     {"insertColumn", "edit-table-insert-column-right"},
-    {"insertCell", "insertcell; edit-table-cell-split"},
+    {"insertCell", "insertcell"},
     {"deleteRow", "edit-table-delete-row"},
     {"deleteColumn", "edit-table-delete-column"},
-    {"deleteCells", "deletecell; edit-table-delete-row"},
+    {"deleteCells", "deletecell"},
     {"mergeCells", "edit-table-cell-merge"},
     {"splitCells", "edit-table-cell-split"},
 };
 
-// The window's own picture and the big buttons that carry no action.
-inline constexpr const char *kEditorWindowIcon = "accessories-text-editor; text-editor";
-inline constexpr const char *kSettingsButtonIcon = "configure; preferences-system";
+// The big button that carries no action, and the font colour entry of
+// Edit > Font. (The window's own picture is the program's: applicationIcon().)
+inline constexpr const char *kSettingsButtonIcon = "configure";
+inline constexpr const char *kFontColorIcon = "format-text-color";

@@ -196,6 +196,9 @@ void refreshFontControls(EditorWindow &w, const HtmlEditor *edit)
         return;
     }
     w.fontNameBox()->setCurrentText(cp1252::toUnicode(edit->fontName()));
+    // The box shows where the name starts: a long name is cut at its end.
+    if (QLineEdit *text = w.fontNameBox()->lineEdit(); text && !text->hasFocus())
+        text->setCursorPosition(0);
     w.fontNameBox()->setEnabled(edit->canSetFontName());
     // A selection of mixed sizes has none: the box stays empty rather than
     // offering a size of 0.

@@ -23,9 +23,13 @@
 #include "shell/EditorTables.h"
 #include "shell/EditorWindowIcons.h"
 #include "shell/EditorSpelling.h"
+#include "shell/Startup.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QComboBox>
@@ -69,6 +73,45 @@ public:
     }
 };
 
+// The style of the bars' buttons: the application's, with a frame in the
+// highlight colour around the button that has the keyboard focus (some
+// styles draw none, or only after a Tab press).
+class FocusMarkStyle : public QProxyStyle
+{
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton || !(option->state & State_HasFocus))
+            return;
+        painter->save();
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
+// Closes every open menu: a pick in a box of a submenu ends the whole menu,
+// as a command picked there does.
+void closeOpenMenus()
+{
+    for (int i = 0; i < 16; ++i) {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
+    }
+}
+
+// A font name box shows the start of the name, not its end.
+void showNameStart(QComboBox *box)
+{
+    if (QLineEdit *e = box->lineEdit())
+        e->setCursorPosition(0);
+}
+
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
 
@@ -79,7 +122,7 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("EditorWindow"));
     setWindowTitle(QStringLiteral("HTML Editor"));
     useIconTheme();
-    setWindowIcon(lazyThemeIcon(kEditorWindowIcon));
+    setWindowIcon(applicationIcon());
     resize(783, 533);
 
     // The engine first: its page process starts while the rest of the
@@ -91,6 +134,7 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
     createBars();
     setIcons();
     m_refreshPostsButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    createFocusKeys();
     connectEditingComponent();
     m_pages->setCurrentIndex(0);
     m_fileFilter = QStringLiteral("HTML Files (*.htm *.html)");
@@ -480,7 +524,7 @@ void EditorWindow::createFontMenuBoxes()
     m_fontColorMenuBox->setObjectName(QStringLiteral("fontColorMenuBox"));
     m_fontColorMenuBox->setText(QStringLiteral("Font Color"));
     m_fontColorMenuBox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_fontColorMenuBox->setIcon(lazyThemeIcon("format-text-color"));
+    m_fontColorMenuBox->setIcon(lazyThemeIcon(kFontColorIcon));
     for (QWidget *box : std::initializer_list<QWidget *>{m_fontNameMenuBox, m_fontSizeMenuBox, m_fontColorMenuBox}) {
         auto *item = new QWidgetAction(m_fontMenu);
         item->setDefaultWidget(box);
@@ -493,16 +537,17 @@ void EditorWindow::createFontMenuBoxes()
     connect(m_fontMenu, &QMenu::aboutToShow, this, [this] {
         const QSignalBlocker blockName(m_fontNameMenuBox), blockSize(m_fontSizeMenuBox);
         m_fontNameMenuBox->setCurrentText(m_fontNameBox->currentText());
+        showNameStart(m_fontNameMenuBox);
         m_fontNameMenuBox->setEnabled(m_fontNameBox->isEnabled());
         m_fontSizeMenuBox->setCurrentText(m_fontSizeBox->currentText());
         m_fontSizeMenuBox->setEnabled(m_fontSizeBox->isEnabled());
         m_fontColorMenuBox->setEnabled(m_fontColorBox->isEnabled());
-        m_fontColorMenuBox->setStyleSheet(m_fontColorBox->styleSheet());
+        showFontColorInMenu();
     });
     // A pick in the menu is a pick in the bar's box.
     auto forward = [this](QComboBox *from, QComboBox *to) {
-        connect(from, &QComboBox::activated, this, [this, from, to] {
-            m_fontMenu->close();
+        connect(from, &QComboBox::activated, this, [from, to] {
+            closeOpenMenus();
             to->setCurrentText(from->currentText());
             emit to->activated(to->currentIndex());
         });
@@ -510,9 +555,32 @@ void EditorWindow::createFontMenuBoxes()
     forward(m_fontNameMenuBox, m_fontNameBox);
     forward(m_fontSizeMenuBox, m_fontSizeBox);
     connect(m_fontColorMenuBox, &QToolButton::clicked, this, [this] {
-        m_fontMenu->close();
+        closeOpenMenus();
         m_fontColorBox->click();
     });
+}
+
+// The menu's entry keeps the menu's colours, readable in every theme; the
+// colour shows as a bar under the letter of its picture.
+void EditorWindow::showFontColorInMenu()
+{
+    const int size = m_fontColorMenuBox->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_fontColorMenuBox);
+    const qreal scale = m_fontColorMenuBox->devicePixelRatioF();
+    QPixmap picture = themeIcon(kFontColorIcon).pixmap(QSize(size, size), scale);
+    if (picture.isNull()) {
+        picture = QPixmap(QSize(size, size) * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+    }
+    const QColor colour = fontColorBoxColor(*this);
+    if (colour.isValid()) {
+        QPainter p(&picture);
+        const int bar = std::max(3, size / 5);
+        p.fillRect(QRect(0, size - bar, size, bar), colour);
+        p.setPen(m_fontColorMenuBox->palette().color(QPalette::Mid));
+        p.drawRect(QRect(0, size - bar, size - 1, bar - 1));
+    }
+    m_fontColorMenuBox->setIcon(QIcon(picture));
 }
 
 void EditorWindow::setIcons()
@@ -545,6 +613,7 @@ void EditorWindow::connectEditingComponent()
     QList<QKeySequence> keys;
     for (const QAction *a : std::as_const(m_actionList))
         keys += a->shortcuts();
+    keys << nextFieldKey() << previousFieldKey() << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << barsKey();
     m_htmlEditor->setWindowShortcuts(keys);
     connect(m_htmlEditor, &HtmlEditor::contextMenuRequested, this,
             [this](const QPoint &globalPos) { m_editingPopup->popup(globalPos); });
@@ -568,6 +637,7 @@ void EditorWindow::bindCommands()
     // Only a pick by the user; the refill runs the change handler itself, once.
     connect(m_serverBox, &QComboBox::activated, this, [this] { guarded([this] { serverBoxChanged(); }); });
     connect(m_serverMenuBox, &QComboBox::activated, this, [this](int index) {
+        closeOpenMenus();
         guarded([this, index] {
             m_serverBox->setCurrentIndex(index);
             serverBoxChanged();
@@ -585,6 +655,150 @@ void EditorWindow::bindCommands()
     bindMailCommands(*this);
     bindServerCommands(*this);
     fillActionHints(m_actionList);
+
+    // A font name picked from a list shows where it starts too (the
+    // selection's name is shown so by refreshFontControls).
+    for (QComboBox *box : {m_fontNameBox, m_fontNameMenuBox}) {
+        connect(box, &QComboBox::activated, box, [box] { showNameStart(box); });
+        showNameStart(box);
+    }
+}
+
+QKeySequence EditorWindow::nextFieldKey() { return QKeySequence(Qt::CTRL | Qt::Key_Tab); }
+QKeySequence EditorWindow::previousFieldKey() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab); }
+QKeySequence EditorWindow::barsKey() { return QKeySequence(Qt::ALT | Qt::Key_F10); }
+
+// Keys of the window, apart from the command table: Ctrl+Tab and
+// Ctrl+Shift+Tab go to the next or previous field from anywhere, the
+// document included, where Tab is a key of the text; Alt+F10 goes to the
+// bars, and Escape there goes back.
+void EditorWindow::createFocusKeys()
+{
+    const auto key = [this](const char *name, const QList<QKeySequence> &keys, std::function<void()> run) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [run] { guarded(run); });
+        addAction(a);
+    };
+    key("nextField", {nextFieldKey()}, [this] { moveFocusAlong(fieldChain(), true); });
+    key("previousField", {previousFieldKey(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+        [this] { moveFocusAlong(fieldChain(), false); });
+    key("focusBars", {barsKey()}, [this] { focusBars(); });
+
+    // The bars' buttons take the focus from the keyboard only (a click
+    // leaves it in the document) and show it.
+    auto *mark = new FocusMarkStyle;
+    mark->setParent(this);
+    for (QToolBar *bar : {m_bigButtonsBar, m_tableBar, m_fontBar, m_editBar, m_htmlBar}) {
+        for (QAction *a : bar->actions()) {
+            QWidget *w = bar->widgetForAction(a);
+            if (!w)
+                continue;
+            if (auto *button = qobject_cast<QToolButton *>(w)) {
+                button->setFocusPolicy(Qt::TabFocus);
+                if (button != m_fontColorBox)
+                    button->setStyle(mark);
+            }
+            w->installEventFilter(this);
+        }
+    }
+}
+
+QList<QWidget *> EditorWindow::fieldChain() const
+{
+    return {m_titleEdit, m_tagsEdit, m_categoriesBox, m_htmlEditor, m_sourceEdit, m_postsList, m_postCountEdit};
+}
+
+QList<QWidget *> EditorWindow::barItems() const
+{
+    QList<QWidget *> items;
+    for (QToolBar *bar : {m_bigButtonsBar, m_tableBar, m_fontBar, m_editBar, m_htmlBar}) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *a : bar->actions()) {
+            QWidget *w = bar->widgetForAction(a);
+            if (w && w->isVisible() && w->isEnabled() && (qobject_cast<QToolButton *>(w) || qobject_cast<QComboBox *>(w)))
+                items << w;
+        }
+    }
+    return items;
+}
+
+// Moves the focus to the next (or previous) widget of the chain that can
+// take it, round; false when the focus is in none of them.
+bool EditorWindow::moveFocusAlong(const QList<QWidget *> &chain, bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < chain.size(); ++i)
+        if (focus && (chain[i] == focus || chain[i]->isAncestorOf(focus)))
+            at = i;
+    if (at < 0 || chain.isEmpty())
+        return false;
+    const qsizetype n = chain.size();
+    for (qsizetype step = 1; step <= n; ++step) {
+        QWidget *w = chain[((at + (next ? step : -step)) % n + n) % n];
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        if (w == m_htmlEditor)
+            m_htmlEditor->focusDocument();
+        else
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void EditorWindow::focusBars()
+{
+    const QList<QWidget *> items = barItems();
+    if (items.isEmpty())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!items.contains(focus))
+        m_focusBeforeBars = focus;
+    items.constFirst()->setFocus(Qt::TabFocusReason);
+}
+
+void EditorWindow::leaveBars()
+{
+    QWidget *back = m_focusBeforeBars;
+    m_focusBeforeBars = nullptr;
+    if (back && back->isVisible() && back->isEnabled() && !barItems().contains(back))
+        back->setFocus(Qt::OtherFocusReason);
+    else
+        m_htmlEditor->focusDocument();
+}
+
+bool EditorWindow::focusNextPrevChild(bool next)
+{
+    if (barItems().contains(QApplication::focusWidget()))
+        return moveFocusAlong(barItems(), next);
+    if (moveFocusAlong(fieldChain(), next))
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // On the bars: Escape goes back, the arrows go from button to button
+    // (a box keeps them for its text).
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && barItems().contains(static_cast<QWidget *>(watched))) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            leaveBars();
+            return true;
+        }
+        if (qobject_cast<QToolButton *>(watched) && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)
+            && k->modifiers() == Qt::NoModifier) {
+            moveFocusAlong(barItems(), k->key() == Qt::Key_Right);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWindow::clearDocument()

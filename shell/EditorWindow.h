@@ -4,6 +4,8 @@
 // the recent posts of the selected blog and carries the commands.
 #include <QDateTime>
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QMetaType>
 #include <QPointer>
@@ -93,8 +95,19 @@ signals:
     // After each Server box change has been handled.
     void serverChanged();
 
+public:
+    // The keys that move the focus in and out of the document and onto the
+    // bars: Tab stays a key of the document's own when it takes it.
+    static QKeySequence nextFieldKey();     // Ctrl+Tab
+    static QKeySequence previousFieldKey(); // Ctrl+Shift+Tab
+    static QKeySequence barsKey();          // Alt+F10
+
 protected:
     void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab go Title, Tags, categories, the document, the posts
+    // list and its count box, round; on the bars they go from item to item.
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A changed post is not discarded without asking.
     void closeEvent(QCloseEvent *event) override;
 
@@ -108,6 +121,14 @@ private:
     void createBars();
     void createFontMenuBoxes();
     void setIcons();
+    void createFocusKeys();
+    // The widgets Tab goes through, in order, and the items of the bars.
+    QList<QWidget *> fieldChain() const;
+    QList<QWidget *> barItems() const;
+    bool moveFocusAlong(const QList<QWidget *> &chain, bool next);
+    void focusBars();
+    void leaveBars();
+    void showFontColorInMenu();
     bool postChanged() const;
     void bind(const char *name, void (EditorWindow::*handler)());
     int selectedPublisher() const;
@@ -180,6 +201,8 @@ private:
     std::string m_currentPostId;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_shown = false;
+    // Where the focus was before the bars' key took it there.
+    QPointer<QWidget> m_focusBeforeBars;
     // The document shows the initial HTML as last set, so the component's late
     // created event has nothing left to load.
     bool m_initialLoaded = false;

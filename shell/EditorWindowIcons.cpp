@@ -22,9 +22,9 @@
 #include <QTimer>
 #include <QVariant>
 
-// A session without a theme (no desktop, a bare X server) and names a theme
-// lacks fall back to Breeze, a freedesktop theme that the program's
-// dependencies install.
+// The commands are drawn from Breeze, a freedesktop theme that the program's
+// dependencies install, whatever the desktop's own theme: pictures of two
+// themes side by side differ in style, colour and weight.
 void useIconTheme()
 {
     static const bool done = [] {
@@ -36,10 +36,8 @@ void useIconTheme()
                 paths << icons;
         }
         QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("breeze"));
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        QIcon::setThemeName(QStringLiteral("breeze"));
+        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
         return true;
     }();
     (void)done;

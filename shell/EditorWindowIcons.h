@@ -3,8 +3,8 @@
 #include <QIcon>
 #include <QString>
 
-// Makes sure the theme is searched where the system keeps icons, with Breeze
-// (installed with the program) for a session without a theme of its own.
+// Makes sure the theme is searched where the system keeps icons, and draws
+// the commands from Breeze (installed with the program) in every session.
 void useIconTheme();
 
 // The first of the "; "-separated names that the theme holds, looked up now.

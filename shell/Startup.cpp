@@ -12,12 +12,25 @@
 #include "platform/EngineCheck.h"
 #include "shell/CommandLineSwitch.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLibrary>
 #include <QStringList>
 
 #include <memory>
 
 bool registerEditingComponent() { return editingEngineAvailable(); }
+
+QIcon applicationIcon()
+{
+    // The resources of a static library are registered by hand.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(pelora);
+        return true;
+    }();
+    (void)registered;
+    return QIcon(QStringLiteral(":/pelora/pelora.svg"));
+}
 
 StartRequest parseStartRequest(const std::vector<std::string> &args)
 {
@@ -90,6 +103,7 @@ int runEditorLibrary(int argc, char **argv)
 int startApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Pelora"));
+    QApplication::setWindowIcon(applicationIcon());
     createProgramSettings();
     if (!registerEditingComponent()) {
         messageDlg(MsgKind::Error, kEngineErrorText);

@@ -13,6 +13,11 @@ int runProgram(int argc, char **argv);
 // check (an error box and a non-zero status when the engine is missing).
 int startApplication();
 
+// The program's own picture (an SVG of its resources), the icon of every
+// window; startApplication() makes it the application's.
+class QIcon;
+QIcon applicationIcon();
+
 // The process's arguments in the program's text (argument 0 included).
 std::vector<std::string> argumentsOf(int argc, char **argv);
 

@@ -80,36 +80,83 @@
         return e && e.tagName === 'TABLE' ? e : null;
     }
 
+    // The cell the table commands work at: the first cell the selection
+    // covers (see selectedCells), the caret's cell for a caret.
     function caretCell() {
-        const r = currentRange();
-        return r ? closestIn(r.startContainer, 'td,th') : null;
+        const cells = selectedCells();
+        return cells.length ? cells[0] : null;
     }
 
     function caretTable() {
         const t = selectedTable();
         if (t)
             return t;
+        const cell = caretCell();
+        if (cell)
+            return cell.closest('table');
         const r = currentRange();
         return r ? closestIn(r.startContainer, 'table') : null;
     }
 
-    // The cells a selection covers within one table: the smallest rectangle
-    // of the grid that holds the cells at both ends and cuts no cell; one
-    // cell for a caret.
+    // Whether a range shows some of a cell highlighted: text of the cell, or
+    // the whole of its content (an empty cell the range runs across). A
+    // boundary that only touches the cell (the end of a range at the start
+    // of the next cell, the start of one at the end of the cell before)
+    // highlights nothing of it.
+    function highlights(r, cell) {
+        if (!r.intersectsNode(cell))
+            return false;
+        const part = document.createRange();
+        part.selectNodeContents(cell);
+        const whole = part.cloneRange();
+        if (part.compareBoundaryPoints(Range.START_TO_START, r) < 0)
+            part.setStart(r.startContainer, r.startOffset);
+        if (part.compareBoundaryPoints(Range.END_TO_END, r) > 0)
+            part.setEnd(r.endContainer, r.endOffset);
+        if (part.collapsed)
+            return false;
+        if (/\S/.test(part.toString()))
+            return true;
+        if (part.cloneContents().querySelector('img,hr,input,select,textarea,iframe,object,embed,video,audio,canvas'))
+            return true;
+        return part.compareBoundaryPoints(Range.START_TO_START, whole) === 0
+            && part.compareBoundaryPoints(Range.END_TO_END, whole) === 0;
+    }
+
+    // The cells a selection covers, in the order of the document: the
+    // caret's cell for a caret or a range inside one cell; otherwise the
+    // cells of one table that the range visibly highlights (the outermost
+    // table it reaches into). A range with neither end in a cell (text
+    // around a table, a whole table selected) covers no cell; one that
+    // highlights nothing of any cell covers the cell it starts in, if any.
     function selectedCells() {
         const r = currentRange();
         if (!r)
             return [];
         const first = closestIn(r.startContainer, 'td,th');
         const last = closestIn(r.endContainer, 'td,th');
-        if (!first)
+        if (r.collapsed || first === last)
+            return first ? [first] : [];
+        const lit = document.body
+            ? Array.from(document.body.querySelectorAll('td,th')).filter((c) => highlights(r, c))
+            : [];
+        if (lit.length === 0)
+            return first ? [first] : [];
+        // An outer cell comes before the cells of a table inside it: the
+        // table of the first cell is the outermost one the range covers.
+        const table = lit[0].closest('table');
+        return lit.filter((c) => c.closest('table') === table);
+    }
+
+    // The smallest rectangle of the grid that holds the cells and cuts no
+    // cell, as the cells within it.
+    function rectangleOf(cells) {
+        if (cells.length === 0)
             return [];
-        if (!last || first === last || first.closest('table') !== last.closest('table'))
-            return [first];
-        const grid = tableGrid(first.closest('table'));
-        const a = spanOf(grid, first), b = spanOf(grid, last);
-        const box = { top: Math.min(a.top, b.top), left: Math.min(a.left, b.left),
-                      bottom: Math.max(a.bottom, b.bottom), right: Math.max(a.right, b.right) };
+        const grid = tableGrid(cells[0].closest('table'));
+        const spans = cells.map((c) => spanOf(grid, c));
+        const box = { top: Math.min(...spans.map((s) => s.top)), left: Math.min(...spans.map((s) => s.left)),
+                      bottom: Math.max(...spans.map((s) => s.bottom)), right: Math.max(...spans.map((s) => s.right)) };
         for (let grown = true; grown;) {
             grown = false;
             for (let i = box.top; i <= box.bottom; ++i) {
@@ -128,14 +175,23 @@
                 }
             }
         }
-        const cells = [];
+        const inside = [];
         for (let i = box.top; i <= box.bottom; ++i)
             for (let j = box.left; j <= box.right; ++j) {
                 const cell = grid.slots[i][j];
-                if (cell && !cells.includes(cell))
-                    cells.push(cell);
+                if (cell && !inside.includes(cell))
+                    inside.push(cell);
             }
-        return cells;
+        return inside;
+    }
+
+    // Spans are written only where they are more than one cell: a span of
+    // one is the default and leaves no attribute behind.
+    function setSpan(cell, name, n) {
+        if (n === 1)
+            cell.removeAttribute(name);
+        else
+            cell.setAttribute(name, String(n));
     }
 
     // The visual grid of a table: slot [r][c] holds the cell that covers it,
@@ -201,7 +257,7 @@
             const reaching = new Set(grid.slots[r].filter((c) => c));
             reaching.forEach((c) => {
                 if (c.rowSpan > 1)
-                    c.rowSpan -= 1;
+                    setSpan(c, 'rowspan', c.rowSpan - 1);
             });
             grid.rows[r].remove();
         }
@@ -274,9 +330,9 @@
             st[name] = status(name);
         const r = currentRange();
         const editable = !!(r && document.body);
-        const cell = caretCell();
-        const table = caretTable();
         const cells = selectedCells();
+        const cell = cells.length ? cells[0] : null;
+        const table = selectedTable() || (cell ? cell.closest('table') : caretTable());
         const inCell = editable && !!cell;
         const tableStatus = (on) => (editable && on ? 3 : 1);
         st.insertTable = tableStatus(true);
@@ -624,7 +680,7 @@
                     continue;
                 }
                 if (cell.rowSpan > 0)
-                    cell.rowSpan -= overlap;
+                    setSpan(cell, 'rowspan', cell.rowSpan - overlap);
                 if (doomed.has(s.top))
                     placeInRow(grid, firstKept, s.left, cell);
             }
@@ -656,7 +712,7 @@
                 if (overlap >= s.right - s.left + 1)
                     cell.remove();
                 else
-                    cell.colSpan -= overlap;
+                    setSpan(cell, 'colspan', cell.colSpan - overlap);
             }
         }
         normalizeTable(table);
@@ -895,9 +951,10 @@
                 return cellNear(t, o.row, o.col);
             });
         },
-        // The cells of the selected rectangle become its top-left cell.
+        // The cells of the rectangle around the selected cells become its
+        // top-left cell.
         mergeCells() {
-            const cells = selectedCells();
+            const cells = rectangleOf(selectedCells());
             editTable(cells[0].closest('table'), (t, map) => {
                 const grid = tableGrid(t);
                 const spans = cells.map((c) => spanOf(grid, map.get(c)));
@@ -913,8 +970,8 @@
                             first.appendChild(c.firstChild);
                     c.remove();
                 }
-                first.colSpan = right - left + 1;
-                first.rowSpan = bottom - top + 1;
+                setSpan(first, 'colspan', right - left + 1);
+                setSpan(first, 'rowspan', bottom - top + 1);
                 normalizeTable(t);
                 return first;
             });
@@ -930,11 +987,12 @@
                 const s = spanOf(grid, x);
                 const added = newCell(x);
                 if (x.colSpan > 1) {
-                    x.colSpan -= 1;
-                    added.rowSpan = x.rowSpan;
+                    setSpan(x, 'colspan', x.colSpan - 1);
+                    if (x.hasAttribute('rowspan'))
+                        setSpan(added, 'rowspan', x.rowSpan);
                     x.parentElement.insertBefore(added, x.nextSibling);
                 } else if (s.bottom > s.top) {
-                    x.rowSpan = s.bottom - s.top;
+                    setSpan(x, 'rowspan', s.bottom - s.top);
                     placeInRow(grid, s.bottom, s.left, added);
                 } else {
                     const widened = new Set([x]);

@@ -2,14 +2,18 @@
 // from the cache file is what the icon theme draws, in every mode and size,
 // and a cache made from other themes is never used.
 #include "foundation/AppPaths.h"
+#include "shell/EditorActions.h"
 #include "shell/EditorWindowIcons.h"
+#include "shell/Startup.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -123,6 +127,73 @@ TEST_F(EditorIconsTest, CachedPicturesAreTheThemesPictures)
     EXPECT_EQ(lazyThemeIcon("no-such-picture-anywhere").isNull(), themeIcon("no-such-picture-anywhere").isNull());
     EXPECT_EQ(lazyThemeIcon("no-such-picture-anywhere").isNull(), themeIcon("no-such-picture-anywhere").isNull());
     EXPECT_FALSE(lazyThemeIcon("edit-cut").isNull());
+}
+
+// Every command picture is one of Breeze's monochrome action pictures, drawn
+// for the size it shows at: 16 pixels in the menus and small bars, 32 on the
+// big buttons. A name that the theme holds only among its full-colour
+// pictures (apps, places, mimetypes) or only at another size fails.
+TEST_F(EditorIconsTest, EveryCommandIsABreezeActionPictureOfItsSize)
+{
+    EXPECT_EQ(QIcon::themeName().toStdString(), "breeze");
+    const QStringList big{QStringLiteral("publishPost"), QStringLiteral("postToEmail"),
+                          QStringLiteral("configureAdvertising"), QStringLiteral("insertTechnoratiTags"),
+                          QStringLiteral("insertHtml"), QStringLiteral("settingsButton")};
+    std::vector<std::pair<QString, const char *>> pictures;
+    for (const EditorActionIcon &i : kEditorActionIcons)
+        pictures.emplace_back(QLatin1String(i.name), i.icons);
+    pictures.emplace_back(QStringLiteral("settingsButton"), kSettingsButtonIcon);
+    pictures.emplace_back(QStringLiteral("fontColorMenuBox"), kFontColorIcon);
+    const auto drawnFor = [](const QString &name, int size) {
+        for (const QString &dir : QIcon::themeSearchPaths())
+            if (QFileInfo::exists(QStringLiteral("%1/breeze/actions/%2/%3.svg").arg(dir).arg(size).arg(name)))
+                return true;
+        return false;
+    };
+    for (const auto &[command, names] : pictures) {
+        SCOPED_TRACE(command.toStdString() + ": " + names);
+        const QString name = themeIcon(names).name();
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_TRUE(drawnFor(name, 16)) << name.toStdString();
+        if (big.contains(command)) {
+            EXPECT_TRUE(drawnFor(name, 32)) << name.toStdString();
+        }
+        // Flat: the glyph in one colour (Breeze draws some in the red of a
+        // removal or the green of an addition) and at most one mark of
+        // another; pictures in full colour have shades and gradients.
+        const std::vector<int> sizes = big.contains(command) ? std::vector<int>{16, 32} : std::vector<int>{16};
+        for (int size : sizes) {
+            const QImage image = drawn(themeIcon(names), size, QIcon::Normal);
+            int opaque = 0;
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    opaque += c.alpha() >= 128;
+                    if (c.alpha() >= 250)
+                        colours.insert(qRgb(c.red() & 0xf0, c.green() & 0xf0, c.blue() & 0xf0));
+                }
+            EXPECT_GT(opaque, 0) << size;
+            EXPECT_LE(colours.size(), 2) << name.toStdString() << " at " << size << " is in full colour";
+        }
+    }
+}
+
+// The program's own picture: drawn from its SVG at any size, with something
+// on it.
+TEST_F(EditorIconsTest, TheProgramHasItsOwnPicture)
+{
+    const QIcon icon = applicationIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 64, 256}) {
+        const QImage image = drawn(icon, size, QIcon::Normal);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        int opaque = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+        EXPECT_GT(opaque, size * size / 3) << size;
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@ pelora_gtest(shell_editor_window_test
 add_executable(shell_editor_window_x11_test
   ${editor_window_support}
   ${CMAKE_CURRENT_LIST_DIR}/editor_window_input_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_tables_x11_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../store_publishing/blog_support.cpp)
 target_link_libraries(shell_editor_window_x11_test PRIVATE pelora_test_support pelora_shell)
 set_target_properties(shell_editor_window_x11_test PROPERTIES

@@ -3,16 +3,21 @@
 // start-up, and closing a changed post.
 #include "editor_window_support.h"
 
+#include "platform/CheckComboBox.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/EditorActions.h"
+#include "shell/EditorEditing.h"
 #include "shell/EditorFiles.h"
 #include "shell/SpellCheckDialog.h"
+#include "shell/Startup.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -178,7 +183,8 @@ TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
 {
     for (QAction *a : window().editorActions())
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
-    EXPECT_FALSE(window().windowIcon().isNull());
+    // The window's picture is the program's own.
+    EXPECT_EQ(window().windowIcon().pixmap(32).toImage(), applicationIcon().pixmap(32).toImage());
     EXPECT_FALSE(window().findChild<QToolButton *>(QStringLiteral("settingsButton"))->icon().isNull());
 
     window().resize(783, 533);
@@ -343,6 +349,157 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     window().close();
     EXPECT_TRUE(m_messages.texts().empty());
     EXPECT_FALSE(window().isVisible());
+}
+
+// The keys that move the focus, pressed on the X server as a user presses
+// them: Tab goes Title, Tags, categories, the document, and Shift+Tab back;
+// in the document Tab is a key of the text and Ctrl+Tab leaves it for the
+// posts list; Alt+F10 reaches the bars, whose buttons show the focus, and
+// Escape goes back to the document.
+TEST_F(EditorInputTest, TabGoesThroughTheFieldsAndAltF10ReachesTheBars)
+{
+    TestPublisher pub;
+    pub.displayName = "With categories";
+    m_folder.addPublisher(pub);
+    TestPublisher plain;
+    plain.displayName = "Without categories";
+    plain.api = SupportedApi::Blogger;
+    m_folder.addPublisher(plain);
+    open("<p>post</p>");
+    ASSERT_TRUE(pickServer(window(), "With categories"));
+    ASSERT_TRUE(window().categoriesBox()->isEnabled());
+
+    const auto focusIs = [&](QWidget *w) {
+        return QTest::qWaitFor([&] { return QApplication::focusWidget() == w; }, 10000);
+    };
+    const auto name = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"); };
+    const auto key = [](const char *keys) { xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); };
+
+    xdotool(pointerTo(window().titleEdit()->mapToGlobal(window().titleEdit()->rect().center()))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(focusIs(window().titleEdit())) << name();
+    key("Tab");
+    EXPECT_TRUE(focusIs(window().tagsEdit())) << name();
+    key("Tab");
+    EXPECT_TRUE(focusIs(window().categoriesBox())) << name();
+    key("Tab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documentHasFocus() && edit().documentHasFocus(); }, 10000)) << name();
+    key("x");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find('x') != std::string::npos; }, 10000)) << body();
+
+    // Tab in the document is the text's: the focus stays.
+    const std::string beforeTab = body();
+    key("Tab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body() != beforeTab; }, 10000)) << body();
+    EXPECT_TRUE(documentHasFocus()) << name();
+
+    key("ctrl+Tab");
+    EXPECT_TRUE(focusIs(window().postsList())) << name();
+    key("shift+Tab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documentHasFocus() && edit().documentHasFocus(); }, 10000)) << name();
+    key("shift+Tab");
+    EXPECT_TRUE(focusIs(window().categoriesBox())) << name();
+    key("shift+Tab");
+    EXPECT_TRUE(focusIs(window().tagsEdit())) << name();
+    key("shift+Tab");
+    EXPECT_TRUE(focusIs(window().titleEdit())) << name();
+    // Ctrl+Shift+Tab from the document goes back the same way.
+    window().htmlEditor()->focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus() && edit().documentHasFocus(); }, 10000));
+    key("ctrl+shift+Tab");
+    EXPECT_TRUE(focusIs(window().categoriesBox())) << name();
+
+    // The bars: from the document, Alt+F10 goes to the first button.
+    window().htmlEditor()->focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus() && edit().documentHasFocus(); }, 10000));
+    auto *bigButtons = window().findChild<QToolBar *>(QStringLiteral("bigButtonsBar"));
+    auto *post = qobject_cast<QToolButton *>(bigButtons->widgetForAction(window().action("publishPost")));
+    ASSERT_NE(post, nullptr);
+    const QImage unfocused = post->grab().toImage();
+    key("alt+F10");
+    ASSERT_TRUE(focusIs(post)) << name();
+    EXPECT_NE(post->grab().toImage(), unfocused) << "the focused button shows no mark";
+    key("Right");
+    EXPECT_TRUE(focusIs(window().serverBox())) << name();
+    key("Tab");
+    EXPECT_TRUE(focusIs(bigButtons->widgetForAction(window().action("postToEmail")))) << name();
+    key("Escape");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000)) << name();
+    // The key reached no command and changed nothing on the way.
+    EXPECT_TRUE(m_messages.texts().empty());
+
+    // A blog without categories: the box is passed over both ways.
+    ASSERT_TRUE(pickServer(window(), "Without categories"));
+    ASSERT_FALSE(window().categoriesBox()->isEnabled());
+    xdotool(pointerTo(window().tagsEdit()->mapToGlobal(window().tagsEdit()->rect().center()))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(focusIs(window().tagsEdit())) << name();
+    key("Tab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documentHasFocus() && edit().documentHasFocus(); }, 10000)) << name();
+    key("shift+Tab");
+    EXPECT_TRUE(focusIs(window().tagsEdit())) << name();
+}
+
+// Edit > Font: the colour entry is drawn in the menu's colours with the
+// colour under its letter, a size picked with the mouse closes the whole
+// menu, and the name box shows the start of a long name.
+TEST_F(EditorInputTest, FontMenuIsReadableAndAPickClosesIt)
+{
+    open("<p><font face=\"DejaVu Sans Mono\" color=\"#ff0000\">a long font name</font></p>");
+    edit().execCommand(EditCommand::SelectAll);
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().fontSizeBox()->isEnabled()
+        && window().fontNameBox()->currentText() == QStringLiteral("DejaVu Sans Mono"); }));
+    QLineEdit *nameText = window().fontNameBox()->lineEdit();
+    ASSERT_NE(nameText, nullptr);
+    ASSERT_GT(nameText->fontMetrics().horizontalAdvance(nameText->text()), nameText->width());
+    EXPECT_EQ(nameText->cursorPosition(), 0);
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return fontColorBoxColor(window()) == QColor(Qt::red); }));
+
+    // Edit, then Font, with the mouse.
+    QMenuBar *bar = window().menuBar();
+    QAction *editEntry = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text() == QStringLiteral("&Edit"))
+            editEntry = a;
+    ASSERT_NE(editEntry, nullptr);
+    xdotool(pointerTo(bar->mapToGlobal(bar->actionGeometry(editEntry).center())) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    QMenu *editMenu = editEntry->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editMenu->isVisible(); }, 10000));
+    auto *fontMenu = window().findChild<QMenu *>(QStringLiteral("fontMenu"));
+    xdotool(pointerTo(editMenu->mapToGlobal(editMenu->actionGeometry(fontMenu->menuAction()).center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fontMenu->isVisible(); }, 10000));
+
+    auto *colour = window().findChild<QToolButton *>(QStringLiteral("fontColorMenuBox"));
+    ASSERT_NE(colour, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colour->isVisible(); }, 10000));
+    const QImage entry = colour->grab().toImage();
+    // The caption stands out from what is behind it, and the picture shows
+    // the colour.
+    const QColor back = entry.pixelColor(entry.width() - 3, entry.height() / 2);
+    int contrasting = 0, red = 0;
+    for (int y = 0; y < entry.height(); ++y)
+        for (int x = 0; x < entry.width(); ++x) {
+            const QColor c = entry.pixelColor(x, y);
+            if (std::abs(qGray(c.rgb()) - qGray(back.rgb())) > 90)
+                ++contrasting;
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                ++red;
+        }
+    EXPECT_GT(qGray(back.rgb()), 90) << "the entry's background is dark: " << back.name().toStdString();
+    EXPECT_GT(contrasting, 40);
+    EXPECT_GT(red, 10);
+
+    auto *size = window().findChild<QComboBox *>(QStringLiteral("fontSizeMenuBox"));
+    xdotool(pointerTo(size->mapToGlobal(size->rect().center())) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->view()->isVisible(); }, 10000));
+    const QModelIndex item = size->model()->index(size->findText(QStringLiteral("24")), 0);
+    size->view()->scrollTo(item);
+    const QRect r = size->view()->visualRect(item);
+    xdotool(pointerTo(size->view()->viewport()->mapToGlobal(r.center())) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("size=\"6\"") != std::string::npos; }, 10000)) << body();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editMenu->isVisible() && !fontMenu->isVisible(); }, 10000));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(nameText->cursorPosition(), 0);
 }
 
 } // namespace

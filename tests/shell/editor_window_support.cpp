@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QPoint>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,4 +113,19 @@ QJsonObject xmlrpcTool(const QStringList &args, const QByteArray &input)
     const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
     EXPECT_TRUE(doc.isObject()) << error.errorString().toStdString() << ": " << out.toStdString();
     return doc.object();
+}
+
+void xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(p.waitForStarted()) << "xdotool is not installed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+QStringList pointerTo(const QPoint &globalPos)
+{
+    return {QStringLiteral("mousemove"), QString::number(globalPos.x()), QString::number(globalPos.y())};
 }

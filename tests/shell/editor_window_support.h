@@ -66,3 +66,10 @@ bool pickServer(EditorWindow &window, const std::string &displayName);
 // Runs tests/shell/editor_window_xmlrpc.py with the arguments (and standard
 // input) and returns the JSON object it prints.
 QJsonObject xmlrpcTool(const QStringList &args, const QByteArray &input = {});
+
+// Real input on the test's X server: runs xdotool with the arguments and
+// waits until it is done (the event loop keeps running meanwhile). A missing
+// xdotool fails the test.
+void xdotool(const QStringList &args);
+// xdotool's arguments that move the pointer to a point of the screen.
+QStringList pointerTo(const QPoint &globalPos);

@@ -512,7 +512,7 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
          {"A|A|A", "b|_|c"}},
         {"colspan: delete the column of c narrows A", kColSpan, "deleteColumn", "c", nullptr, {"A", "b"}},
         {"colspan: split A", kColSpan, "splitCells", "A", nullptr, {"A|_", "b|c"}},
-        {"colspan: merge b and c", kColSpan, "mergeCells", "b", "R", {"A|A", "bc|bc"}},
+        {"colspan: merge b and c", kColSpan, "mergeCells", "b", "RR", {"A|A", "bc|bc"}},
         {"colspan: insert a row at b", kColSpan, "insertRow", "b", nullptr, {"A|A", "_|_", "b|c"}},
         {"colspan: delete the row of A", kColSpan, "deleteRow", "A", nullptr, {"b|c"}},
 
@@ -529,10 +529,11 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         {"both: delete the rows of A", kBoth, "deleteRow", "A", nullptr, {"y|z|x3"}},
         {"both: split A gives back a column", kBoth, "splitCells", "A", nullptr,
          {"A|_|x1", "A|_|x2", "y|z|x3"}},
-        {"both: merge z and x3", kBoth, "mergeCells", "z", "R", {"A|A|x1", "A|A|x2", "y|zx3|zx3"}},
-        // The line below A is x2's: the selection from A to x2 grows to the
-        // rectangle that cuts no cell, which holds x1 too.
-        {"both: a selection from A down to x2 grows to hold x1", kBoth, "mergeCells", "A", "D",
+        {"both: merge z and x3", kBoth, "mergeCells", "z", "RR", {"A|A|x1", "A|A|x2", "y|zx3|zx3"}},
+        // Down from A reaches only the start of x1; Right then takes in its
+        // first letter. A and x1 span two rows: the rectangle that cuts no
+        // cell holds x2 too.
+        {"both: a selection from A into x1 grows to hold x2", kBoth, "mergeCells", "A", "DR",
          {"Ax1x2|Ax1x2|Ax1x2", "y|z|x3"}},
 
         {"beside: merge t and u keeps v in its row", kBeside, "mergeCells", "t", "D", {"P|tu", "P|tu|v"}},
@@ -578,8 +579,32 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         }
         ASSERT_TRUE(enabledByWindow(c.action));
         trigger(c.action);
-        EXPECT_EQ(visualGrid(edit().bodyHtml()), c.grid) << edit().bodyHtml();
+        const std::string html = edit().bodyHtml();
+        EXPECT_EQ(visualGrid(html), c.grid) << html;
+        // A span of one is no span: no attribute says so.
+        EXPECT_EQ(html.find("span=\"1\""), std::string::npos) << html;
     }
+}
+
+// A selection extended to the start of the next cell highlights nothing of
+// it: it still covers only its own cell.
+TEST_F(TableGrid, ABoundaryAtTheNextCellCoversNothingOfIt)
+{
+    ASSERT_TRUE(edit().setDocumentHtml(kColSpan));
+    showEditorWindow(*m_window);
+    bool focused = false;
+    for (int tries = 0; tries < 10 && !focused; ++tries) {
+        m_window->activateWindow();
+        edit().setFocus();
+        focused = ::waitForDisplay(*m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
+    }
+    ASSERT_TRUE(focused);
+    putCaret("b");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(waitForDisplay([&] { return !m_window->action("mergeCells")->isEnabled(); }));
+    ASSERT_TRUE(enabledByWindow("deleteColumn"));
+    trigger("deleteColumn");
+    EXPECT_EQ(visualGrid(edit().bodyHtml()), (std::vector<std::string>{"A", "c"})) << edit().bodyHtml();
 }
 
 TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
