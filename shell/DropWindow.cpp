@@ -200,6 +200,32 @@ QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distanc
     return p;
 }
 
+QPoint bringOntoScreens(const QRect &frame, const QList<QRect> &availableAreas)
+{
+    const QRect *nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QRect &area : availableAreas) {
+        if (area.isEmpty())
+            continue;
+        if (area.intersects(frame))
+            return frame.topLeft();
+        // The gap between the two rectangles along each axis.
+        const qint64 dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+        const qint64 dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = &area;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return frame.topLeft();
+    // A frame larger than the area keeps its top-left corner on it.
+    const int x = std::max(nearest->left(), std::min(frame.left(), nearest->right() + 1 - frame.width()));
+    const int y = std::max(nearest->top(), std::min(frame.top(), nearest->bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
 MoveLimits computeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar)
 {
     MoveLimits m{0, 0, screenWidth - 1, screenHeight - 1};
@@ -435,7 +461,13 @@ void DropWindow::readSettings()
         w = kLogoWidth;
     if (h < 20)
         h = kLogoHeight;
-    place(QPoint(left, top));
+    // Top and Left are the frame's corner, as the window manager places it
+    // for a window that asks before it is shown. The frame's size is not
+    // known before then; the window's stands for it.
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    place(bringOntoScreens(QRect(left, top, w, h), areas));
     resize(w, h);
     action("beepOnDrop")->setChecked(ini.readBool(sectionMain, "BeepOnDrop", true));
     action("hideDropWindow")->setChecked(ini.readBool(sectionMain, "GrabboxVisible", true));
@@ -445,6 +477,7 @@ void DropWindow::readSettings()
 void DropWindow::writeSettings()
 {
     IniFile ini(toQtPath(appIniFileName()));
+    // The frame's corner (pos() of a window includes its frame), as read.
     ini.writeInteger(sectionMain, "Top", y());
     ini.writeInteger(sectionMain, "Left", x());
     ini.writeInteger(sectionMain, "Width", width());
@@ -484,6 +517,7 @@ void DropWindow::startDrag(Qt::MouseButton button)
     // same press would take the pointer away from it on this system.
     if (button == Qt::RightButton)
         return;
+    m_userMove = true;
     QWindow *w = windowHandle();
     if (w && w->startSystemMove())
         return;
@@ -590,7 +624,7 @@ void DropWindow::moveWindow(QAction *sender)
 
 void DropWindow::place(const QPoint &topLeft)
 {
-    m_placedAt = topLeft;
+    m_userMove = false;
     move(topLeft);
 }
 
@@ -600,12 +634,21 @@ void DropWindow::dragTo(const QPoint &globalPos)
         move(globalPos - *m_dragOffset);
 }
 
+void DropWindow::endDrag()
+{
+    m_dragOffset.reset();
+    m_userMove = false;
+}
+
 void DropWindow::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
-    if (m_snapping || (m_placedAt && *m_placedAt == pos()))
+    // Only the user's drags snap. The window manager moves the window too
+    // while it takes it on (reparenting it into its frame, placing the
+    // frame); answering those moves with moves of our own would race its
+    // placement.
+    if (m_snapping || !m_userMove)
         return;
-    m_placedAt.reset();
     const QScreen *s = screen();
     if (!s)
         return;
@@ -694,6 +737,15 @@ bool DropWindow::event(QEvent *e)
 
 bool DropWindow::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && m_requestedFrame && windowHandle()->isExposed()) {
+        // Mapped and placed: a window manager that put the frame elsewhere
+        // than asked (its own placement policy) is asked once more, now as
+        // a move of a managed window, which it follows.
+        const QPoint requested = *m_requestedFrame;
+        m_requestedFrame.reset();
+        if (frameGeometry().topLeft() != requested)
+            place(requested);
+    }
     if (watched == logo) {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
@@ -713,7 +765,7 @@ bool DropWindow::eventFilter(QObject *watched, QEvent *e)
         }
         case QEvent::MouseButtonRelease: {
             const auto *me = static_cast<QMouseEvent *>(e);
-            m_dragOffset.reset();
+            endDrag();
             if (me->button() == Qt::LeftButton && logo->rect().contains(me->position().toPoint()))
                 guarded([this] { logoClicked(); });
             break;
@@ -759,6 +811,14 @@ void DropWindow::closeEvent(QCloseEvent *e)
 void DropWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // The window manager places the frame when the window is mapped; where
+    // it ends up is known once the window is exposed. Until then pos() is
+    // the frame's corner asked for.
+    m_requestedFrame = pos();
+    if (QWindow *w = windowHandle(); w && !m_watchingExpose) {
+        w->installEventFilter(this);
+        m_watchingExpose = true;
+    }
     guarded([this] { activateForm(); });
 }
 
@@ -784,7 +844,7 @@ void DropWindow::mouseMoveEvent(QMouseEvent *e)
         guarded([this, e] { dragTo(e->globalPosition().toPoint()); });
 }
 
-void DropWindow::mouseReleaseEvent(QMouseEvent *) { m_dragOffset.reset(); }
+void DropWindow::mouseReleaseEvent(QMouseEvent *) { endDrag(); }
 
 void DropWindow::contextMenuEvent(QContextMenuEvent *e) { popupMenu->popup(e->globalPos()); }
 
