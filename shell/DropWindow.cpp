@@ -200,6 +200,27 @@ QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distanc
     return p;
 }
 
+namespace {
+
+// The top-left corner of `frame` moved as little as it takes to lie inside
+// `area`; a frame larger than the area keeps its top-left corner on it.
+QPoint keepInside(const QRect &frame, const QRect &area)
+{
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    return areas;
+}
+
+} // namespace
+
 QPoint bringOntoScreens(const QRect &frame, const QList<QRect> &availableAreas)
 {
     const QRect *nearest = nullptr;
@@ -218,12 +239,7 @@ QPoint bringOntoScreens(const QRect &frame, const QList<QRect> &availableAreas)
             nearestDistance = distance;
         }
     }
-    if (!nearest)
-        return frame.topLeft();
-    // A frame larger than the area keeps its top-left corner on it.
-    const int x = std::max(nearest->left(), std::min(frame.left(), nearest->right() + 1 - frame.width()));
-    const int y = std::max(nearest->top(), std::min(frame.top(), nearest->bottom() + 1 - frame.height()));
-    return {x, y};
+    return nearest ? keepInside(frame, *nearest) : frame.topLeft();
 }
 
 MoveLimits computeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar)
@@ -463,11 +479,11 @@ void DropWindow::readSettings()
         h = kLogoHeight;
     // Top and Left are the frame's corner, as the window manager places it
     // for a window that asks before it is shown. The frame's size is not
-    // known before then; the window's stands for it.
-    QList<QRect> areas;
-    for (const QScreen *s : QGuiApplication::screens())
-        areas << s->availableGeometry();
-    place(bringOntoScreens(QRect(left, top, w, h), areas));
+    // known before then; the window's stands for it, and a window brought
+    // back onto a screen is kept inside it with its frame once placed.
+    const QPoint at = bringOntoScreens(QRect(left, top, w, h), availableAreas());
+    m_broughtBack = at != QPoint(left, top);
+    place(at);
     resize(w, h);
     action("beepOnDrop")->setChecked(ini.readBool(sectionMain, "BeepOnDrop", true));
     action("hideDropWindow")->setChecked(ini.readBool(sectionMain, "GrabboxVisible", true));
@@ -741,8 +757,16 @@ bool DropWindow::eventFilter(QObject *watched, QEvent *e)
         // Mapped and placed: a window manager that put the frame elsewhere
         // than asked (its own placement policy) is asked once more, now as
         // a move of a managed window, which it follows.
-        const QPoint requested = *m_requestedFrame;
+        QPoint requested = *m_requestedFrame;
         m_requestedFrame.reset();
+        if (m_broughtBack) {
+            m_broughtBack = false;
+            for (const QRect &area : availableAreas())
+                if (area.contains(requested)) {
+                    requested = keepInside(QRect(requested, frameGeometry().size()), area);
+                    break;
+                }
+        }
         if (frameGeometry().topLeft() != requested)
             place(requested);
     }

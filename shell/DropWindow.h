@@ -173,7 +173,11 @@ private:
     // The user drags the window (the window system's move or our own), so
     // its moves snap to the screen's edges.
     bool m_userMove = false;
+    // Where the frame was asked to be when the window was last shown, until
+    // the window manager has placed it; a saved place that lay off every
+    // screen was brought back.
     std::optional<QPoint> m_requestedFrame;
+    bool m_broughtBack = false;
     bool m_watchingExpose = false;
     bool m_snapping = false;
     // A drag of the window by its logo where the window system cannot move
