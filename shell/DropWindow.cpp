@@ -533,12 +533,12 @@ void DropWindow::startDrag(Qt::MouseButton button)
     // same press would take the pointer away from it on this system.
     if (button == Qt::RightButton)
         return;
+    // The window follows the pointer itself, its frame's corner kept at the
+    // same distance from it, rather than handing the move to the window
+    // manager: the manager's interactive move reports where the window is
+    // only as it pleases (some only when the move is over) and overrides
+    // moves of ours meanwhile, so the frame could not snap to the edges.
     m_userMove = true;
-    QWindow *w = windowHandle();
-    if (w && w->startSystemMove())
-        return;
-    // The window system cannot move it (no window manager, or a platform
-    // without that service): the window follows the pointer itself.
     m_dragOffset = QCursor::pos() - pos();
 }
 

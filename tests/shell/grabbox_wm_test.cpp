@@ -293,7 +293,8 @@ protected:
         EXPECT_TRUE(waitFor([&] {
             client = m_conn->findClient(kTitle);
             return client || m_grabbox.state() != QProcess::Running;
-        }, 20000)) << "the drop window did not show";
+        }, 20000)) << "the drop window did not show; settings:\n"
+                    << readFileBytes(iniPath()).toStdString() << "windows: " << m_x.windowNames().join(QLatin1Char('|')).toStdString();
         return client.value_or(0);
     }
 
@@ -399,6 +400,55 @@ TEST_P(GrabboxWindowManager, MoveCommandsPlaceTheFrameAndTheNextStartKeepsIt)
     EXPECT_EQ(waitForFrameAt(client, corner).frame().topLeft(), corner);
     exitThroughMenu(client);
     EXPECT_EQ(savedPlace(), corner);
+}
+
+// Dragged by its logo with the mouse, the window follows the pointer; let
+// go near an edge of the screen, its frame lies on the edge; let go farther
+// away, it stays where it was dropped.
+TEST_P(GrabboxWindowManager, DraggedNearAnEdgeTheFrameSnapsOntoIt)
+{
+    writeIni("Top=300\r\nLeft=200\r\n");
+    const xcb_window_t client = start();
+    ASSERT_NE(client, 0u);
+    const Placement first = waitForFrameAt(client, {200, 300});
+    ASSERT_EQ(first.frame().topLeft(), QPoint(200, 300));
+    const QSize frame = first.frame().size();
+    // The frame's corner where the pointer lets go, and where it ends.
+    struct Row
+    {
+        const char *name;
+        QPoint to;
+        QPoint expected;
+    };
+    const int right = kScreenWidth - frame.width(), bottom = kScreenHeight - frame.height();
+    const Row rows[] = {
+        {"in the middle", {400, 250}, {400, 250}},
+        {"7 px from the left edge", {7, 250}, {0, 250}},
+        {"8 px from the right edge", {right - 8, 250}, {right, 250}},
+        {"20 px from the right edge", {right - 20, 250}, {right - 20, 250}},
+        {"into the bottom left corner", {5, bottom - 9}, {0, bottom}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Placement p = m_conn->placement(client);
+        // The pointer holds the logo 40 px right of the frame's corner,
+        // halfway down the client.
+        const QPoint grip(p.client.x() - p.frame().x() + 40, p.client.y() - p.frame().y() + p.client.height() / 2);
+        const QPoint from = p.frame().topLeft() + grip;
+        xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                 QStringLiteral("mousedown"), QStringLiteral("1")});
+        // There in steps, as a hand moves it.
+        for (int step = 1; step <= 5; ++step) {
+            const QPoint at = from + (row.to + grip - from) * step / 5;
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+                     QStringLiteral("0.05")});
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        EXPECT_EQ(waitForFrameAt(client, row.expected).frame().topLeft(), row.expected);
+        EXPECT_EQ(m_conn->placement(client).frame().size(), frame);
+    }
+    exitThroughMenu(client);
+    EXPECT_EQ(savedPlace(), rows[std::size(rows) - 1].expected);
 }
 
 // A place beyond the screen (a monitor that is gone) brings the whole frame
