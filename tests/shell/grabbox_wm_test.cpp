@@ -189,8 +189,27 @@ public:
         return false;
     }
 
-    // A window manager runs: it names its check window on the root.
-    bool windowManagerRunning() { return property(m_root, atom("_NET_SUPPORTING_WM_CHECK")).size() == 4; }
+    // A window manager manages new windows: a window of the test's own,
+    // mapped, gets its WM_STATE. The manager names its check window before
+    // it has finished starting, and a map request made meanwhile may go
+    // unanswered, so the request is repeated until it is answered.
+    bool windowManagerManages(const QDeadlineTimer &deadline)
+    {
+        const xcb_window_t probe = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t wmState = atom("WM_STATE");
+        bool managed = false;
+        while (!managed && !deadline.hasExpired()) {
+            xcb_map_window(m_c, probe);
+            xcb_flush(m_c);
+            managed = waitFor([&] { return !property(probe, wmState).isEmpty() || deadline.hasExpired(); }, 500)
+                      && !property(probe, wmState).isEmpty();
+        }
+        xcb_destroy_window(m_c, probe);
+        xcb_flush(m_c);
+        return managed;
+    }
 
 private:
     xcb_connection_t *m_c = nullptr;
@@ -246,8 +265,7 @@ protected:
         m_wm.setStandardOutputFile(QProcess::nullDevice());
         m_wm.start(QString::fromLatin1(wm.program), args);
         ASSERT_TRUE(m_wm.waitForStarted(10000)) << wm.program << " (package " << wm.package << ") is needed";
-        ASSERT_TRUE(waitFor([&] { return m_conn->windowManagerRunning() || m_wm.state() != QProcess::Running; }))
-            << wm.program << " did not take the screen";
+        ASSERT_TRUE(m_conn->windowManagerManages(QDeadlineTimer(20000))) << wm.program << " did not manage a window";
         ASSERT_EQ(m_wm.state(), QProcess::Running) << wm.program << " ended: " << m_wm.exitCode();
     }
 
@@ -294,7 +312,9 @@ protected:
             client = m_conn->findClient(kTitle);
             return client || m_grabbox.state() != QProcess::Running;
         }, 20000)) << "the drop window did not show; settings:\n"
-                    << readFileBytes(iniPath()).toStdString() << "windows: " << m_x.windowNames().join(QLatin1Char('|')).toStdString();
+                    << readFileBytes(iniPath()).toStdString() << "windows: " << m_x.windowNames().join(QLatin1Char('|')).toStdString()
+                    << "\n" << runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_x.display(), QStringLiteral("-root"), QStringLiteral("-tree")}).toStdString()
+                    << "\nxprop: " << runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("for w in $(xwininfo -display %1 -root -tree | grep 'Drop Content' | awk '{print $1}'); do xwininfo -display %1 -id $w | grep -E 'Map State|Absolute'; xprop -display %1 -id $w WM_STATE WM_NORMAL_HINTS _NET_WM_STATE; done").arg(m_x.display())}).toStdString();
         return client.value_or(0);
     }
 
