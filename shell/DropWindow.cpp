@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
@@ -529,8 +530,7 @@ void DropWindow::windowActivated()
 
 void DropWindow::startDrag(Qt::MouseButton button)
 {
-    // The right button opens the popup menu; a window move started by the
-    // same press would take the pointer away from it on this system.
+    // The right button opens the popup menu and drags nothing.
     if (button == Qt::RightButton)
         return;
     // The window follows the pointer itself, its frame's corner kept at the
@@ -538,7 +538,6 @@ void DropWindow::startDrag(Qt::MouseButton button)
     // manager: the manager's interactive move reports where the window is
     // only as it pleases (some only when the move is over) and overrides
     // moves of ours meanwhile, so the frame could not snap to the edges.
-    m_userMove = true;
     m_dragOffset = QCursor::pos() - pos();
 }
 
@@ -640,7 +639,7 @@ void DropWindow::moveWindow(QAction *sender)
 
 void DropWindow::place(const QPoint &topLeft)
 {
-    m_userMove = false;
+    const QScopedValueRollback<bool> exactly(m_snapping, true);
     move(topLeft);
 }
 
@@ -650,11 +649,7 @@ void DropWindow::dragTo(const QPoint &globalPos)
         move(globalPos - *m_dragOffset);
 }
 
-void DropWindow::endDrag()
-{
-    m_dragOffset.reset();
-    m_userMove = false;
-}
+void DropWindow::endDrag() { m_dragOffset.reset(); }
 
 void DropWindow::moveEvent(QMoveEvent *e)
 {
@@ -663,7 +658,7 @@ void DropWindow::moveEvent(QMoveEvent *e)
     // while it takes it on (reparenting it into its frame, placing the
     // frame); answering those moves with moves of our own would race its
     // placement.
-    if (m_snapping || !m_userMove)
+    if (m_snapping || !m_dragOffset)
         return;
     const QScreen *s = screen();
     if (!s)
@@ -672,9 +667,8 @@ void DropWindow::moveEvent(QMoveEvent *e)
     const QPoint snapped = snapToScreenEdges(frame, s->availableGeometry());
     if (snapped == frame.topLeft())
         return;
-    m_snapping = true;
+    const QScopedValueRollback<bool> snapping(m_snapping, true);
     move(snapped);
-    m_snapping = false;
 }
 
 void DropWindow::navButtonReleased(int x)

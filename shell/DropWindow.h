@@ -170,18 +170,16 @@ private:
     bool m_clearWaiting = false;
     QDeadlineTimer m_clearDeadline;
     QTimer *m_clearPoll = nullptr;
-    // The user drags the window (the window system's move or our own), so
-    // its moves snap to the screen's edges.
-    bool m_userMove = false;
     // Where the frame was asked to be when the window was last shown, until
     // the window manager has placed it; a saved place that lay off every
     // screen was brought back.
     std::optional<QPoint> m_requestedFrame;
     bool m_broughtBack = false;
     bool m_watchingExpose = false;
+    // A move of the program's own or a snap is under way: it does not snap.
     bool m_snapping = false;
-    // A drag of the window by its logo where the window system cannot move
-    // it itself: the pointer's offset from the window's corner.
+    // The user drags the window by its logo (its moves snap to the screen's
+    // edges): the pointer's offset from the frame's corner.
     std::optional<QPoint> m_dragOffset;
 };
 
