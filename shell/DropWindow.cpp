@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
@@ -198,6 +199,48 @@ QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distanc
     else if (std::abs(bottom - availBottom) <= distance)
         p.setY(availBottom - frame.height());
     return p;
+}
+
+namespace {
+
+// The top-left corner of `frame` moved as little as it takes to lie inside
+// `area`; a frame larger than the area keeps its top-left corner on it.
+QPoint keepInside(const QRect &frame, const QRect &area)
+{
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    return areas;
+}
+
+} // namespace
+
+QPoint bringOntoScreens(const QRect &frame, const QList<QRect> &availableAreas)
+{
+    const QRect *nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QRect &area : availableAreas) {
+        if (area.isEmpty())
+            continue;
+        if (area.intersects(frame))
+            return frame.topLeft();
+        // The gap between the two rectangles along each axis.
+        const qint64 dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+        const qint64 dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = &area;
+            nearestDistance = distance;
+        }
+    }
+    return nearest ? keepInside(frame, *nearest) : frame.topLeft();
 }
 
 MoveLimits computeMoveLimits(int screenWidth, int screenHeight, const std::optional<TaskbarRect> &taskbar)
@@ -435,7 +478,13 @@ void DropWindow::readSettings()
         w = kLogoWidth;
     if (h < 20)
         h = kLogoHeight;
-    place(QPoint(left, top));
+    // Top and Left are the frame's corner, as the window manager places it
+    // for a window that asks before it is shown. The frame's size is not
+    // known before then; the window's stands for it, and a window brought
+    // back onto a screen is kept inside it with its frame once placed.
+    const QPoint at = bringOntoScreens(QRect(left, top, w, h), availableAreas());
+    m_broughtBack = at != QPoint(left, top);
+    place(at);
     resize(w, h);
     action("beepOnDrop")->setChecked(ini.readBool(sectionMain, "BeepOnDrop", true));
     action("hideDropWindow")->setChecked(ini.readBool(sectionMain, "GrabboxVisible", true));
@@ -445,6 +494,7 @@ void DropWindow::readSettings()
 void DropWindow::writeSettings()
 {
     IniFile ini(toQtPath(appIniFileName()));
+    // The frame's corner (pos() of a window includes its frame), as read.
     ini.writeInteger(sectionMain, "Top", y());
     ini.writeInteger(sectionMain, "Left", x());
     ini.writeInteger(sectionMain, "Width", width());
@@ -480,15 +530,14 @@ void DropWindow::windowActivated()
 
 void DropWindow::startDrag(Qt::MouseButton button)
 {
-    // The right button opens the popup menu; a window move started by the
-    // same press would take the pointer away from it on this system.
+    // The right button opens the popup menu and drags nothing.
     if (button == Qt::RightButton)
         return;
-    QWindow *w = windowHandle();
-    if (w && w->startSystemMove())
-        return;
-    // The window system cannot move it (no window manager, or a platform
-    // without that service): the window follows the pointer itself.
+    // The window follows the pointer itself, its frame's corner kept at the
+    // same distance from it, rather than handing the move to the window
+    // manager: the manager's interactive move reports where the window is
+    // only as it pleases (some only when the move is over) and overrides
+    // moves of ours meanwhile, so the frame could not snap to the edges.
     m_dragOffset = QCursor::pos() - pos();
 }
 
@@ -590,7 +639,7 @@ void DropWindow::moveWindow(QAction *sender)
 
 void DropWindow::place(const QPoint &topLeft)
 {
-    m_placedAt = topLeft;
+    const QScopedValueRollback<bool> exactly(m_snapping, true);
     move(topLeft);
 }
 
@@ -600,12 +649,17 @@ void DropWindow::dragTo(const QPoint &globalPos)
         move(globalPos - *m_dragOffset);
 }
 
+void DropWindow::endDrag() { m_dragOffset.reset(); }
+
 void DropWindow::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
-    if (m_snapping || (m_placedAt && *m_placedAt == pos()))
+    // Only the user's drags snap. The window manager moves the window too
+    // while it takes it on (reparenting it into its frame, placing the
+    // frame); answering those moves with moves of our own would race its
+    // placement.
+    if (m_snapping || !m_dragOffset)
         return;
-    m_placedAt.reset();
     const QScreen *s = screen();
     if (!s)
         return;
@@ -613,9 +667,8 @@ void DropWindow::moveEvent(QMoveEvent *e)
     const QPoint snapped = snapToScreenEdges(frame, s->availableGeometry());
     if (snapped == frame.topLeft())
         return;
-    m_snapping = true;
+    const QScopedValueRollback<bool> snapping(m_snapping, true);
     move(snapped);
-    m_snapping = false;
 }
 
 void DropWindow::navButtonReleased(int x)
@@ -694,6 +747,23 @@ bool DropWindow::event(QEvent *e)
 
 bool DropWindow::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && m_requestedFrame && windowHandle()->isExposed()) {
+        // Mapped and placed: a window manager that put the frame elsewhere
+        // than asked (its own placement policy) is asked once more, now as
+        // a move of a managed window, which it follows.
+        QPoint requested = *m_requestedFrame;
+        m_requestedFrame.reset();
+        if (m_broughtBack) {
+            m_broughtBack = false;
+            for (const QRect &area : availableAreas())
+                if (area.contains(requested)) {
+                    requested = keepInside(QRect(requested, frameGeometry().size()), area);
+                    break;
+                }
+        }
+        if (frameGeometry().topLeft() != requested)
+            place(requested);
+    }
     if (watched == logo) {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
@@ -713,7 +783,7 @@ bool DropWindow::eventFilter(QObject *watched, QEvent *e)
         }
         case QEvent::MouseButtonRelease: {
             const auto *me = static_cast<QMouseEvent *>(e);
-            m_dragOffset.reset();
+            endDrag();
             if (me->button() == Qt::LeftButton && logo->rect().contains(me->position().toPoint()))
                 guarded([this] { logoClicked(); });
             break;
@@ -759,6 +829,14 @@ void DropWindow::closeEvent(QCloseEvent *e)
 void DropWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // The window manager places the frame when the window is mapped; where
+    // it ends up is known once the window is exposed. Until then pos() is
+    // the frame's corner asked for.
+    m_requestedFrame = pos();
+    if (QWindow *w = windowHandle(); w && !m_watchingExpose) {
+        w->installEventFilter(this);
+        m_watchingExpose = true;
+    }
     guarded([this] { activateForm(); });
 }
 
@@ -784,7 +862,7 @@ void DropWindow::mouseMoveEvent(QMouseEvent *e)
         guarded([this, e] { dragTo(e->globalPosition().toPoint()); });
 }
 
-void DropWindow::mouseReleaseEvent(QMouseEvent *) { m_dragOffset.reset(); }
+void DropWindow::mouseReleaseEvent(QMouseEvent *) { endDrag(); }
 
 void DropWindow::contextMenuEvent(QContextMenuEvent *e) { popupMenu->popup(e->globalPos()); }
 

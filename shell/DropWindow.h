@@ -8,6 +8,7 @@
 // position, size and switches in section "Main" of the main INI file.
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QWidget>
 
@@ -48,6 +49,11 @@ inline constexpr int kSnapDistance = 10;
 // The top-left corner of a window frame after snapping: each edge within
 // `distance` of the same edge of `available` (inside or outside) lies on it.
 QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distance = kSnapDistance);
+
+// The top-left corner of a window frame brought back from a place that lies
+// off every screen (a monitor that is gone): inside the available area
+// nearest to it. A frame on any of the areas stays where it is.
+QPoint bringOntoScreens(const QRect &frame, const QList<QRect> &availableAreas);
 
 // What the window asks the desktop. Tests replace single entries.
 struct DropWindowDesktop
@@ -152,6 +158,7 @@ private:
     // placed exactly; only the user's moves snap.
     void place(const QPoint &topLeft);
     void dragTo(const QPoint &globalPos);
+    void endDrag();
 
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<ContentPackager> m_packager;
@@ -163,10 +170,16 @@ private:
     bool m_clearWaiting = false;
     QDeadlineTimer m_clearDeadline;
     QTimer *m_clearPoll = nullptr;
-    std::optional<QPoint> m_placedAt;
+    // Where the frame was asked to be when the window was last shown, until
+    // the window manager has placed it; a saved place that lay off every
+    // screen was brought back.
+    std::optional<QPoint> m_requestedFrame;
+    bool m_broughtBack = false;
+    bool m_watchingExpose = false;
+    // A move of the program's own or a snap is under way: it does not snap.
     bool m_snapping = false;
-    // A drag of the window by its logo where the window system cannot move
-    // it itself: the pointer's offset from the window's corner.
+    // The user drags the window by its logo (its moves snap to the screen's
+    // edges): the pointer's offset from the frame's corner.
     std::optional<QPoint> m_dragOffset;
 };
 

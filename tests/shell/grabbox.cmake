@@ -15,3 +15,13 @@ add_dependencies(shell_grabbox_test args_recorder)
 pelora_gtest(shell_grabbox_process_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/grabbox_process_test.cpp)
 add_dependencies(shell_grabbox_process_test Pelora)
+
+# The real program in the drop-window role under real window managers
+# (openbox, metacity), driven through real input (xdotool); positions read
+# from the X server.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+pelora_gtest(shell_grabbox_wm_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grabbox_wm_test.cpp
+  LIBS PkgConfig::XCB
+  TIMEOUT 180)
+add_dependencies(shell_grabbox_wm_test Pelora)

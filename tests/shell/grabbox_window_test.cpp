@@ -78,9 +78,13 @@ TEST_F(DropWindowTest, SavedPlacesOutsideTheScreenAreClamped)
     const Row rows[] = {
         {"all four kept", "Left=30\r\nTop=40\r\nWidth=200\r\nHeight=90\r\n", QRect(30, 40, 200, 90)},
         {"left past the screen", "Left=" + num(w + 1) + "\r\nTop=10\r\n", QRect(0, 10, 160, 64)},
-        {"left at the screen's width stays", "Left=" + num(w) + "\r\nTop=10\r\n", QRect(w, 10, 160, 64)},
+        // Off the screen altogether: back onto its nearest edge.
+        {"left at the screen's width", "Left=" + num(w) + "\r\nTop=10\r\n", QRect(w - 160, 10, 160, 64)},
+        {"left just inside the screen's width stays", "Left=" + num(w - 1) + "\r\nTop=10\r\n", QRect(w - 1, 10, 160, 64)},
         {"top past the screen", "Top=" + num(h + 1) + "\r\n", QRect(0, defaultTop, 160, 64)},
-        {"top at the screen's height stays", "Top=" + num(h) + "\r\n", QRect(0, h, 160, 64)},
+        {"top at the screen's height", "Top=" + num(h) + "\r\n", QRect(0, h - 64, 160, 64)},
+        {"both at the screen's size", "Left=" + num(w) + "\r\nTop=" + num(h) + "\r\nWidth=300\r\n",
+         QRect(w - 300, h - 64, 300, 64)},
         {"negative positions", "Left=-5\r\nTop=-7\r\n", QRect(0, 0, 160, 64)},
         {"sizes below 20 take the logo's", "Width=19\r\nHeight=19\r\n", QRect(0, defaultTop, 160, 64)},
         {"sizes of 20 stay", "Width=20\r\nHeight=20\r\n", QRect(0, defaultTop, 20, 20)},
@@ -599,6 +603,35 @@ TEST(GrabboxSnap, EdgesWithinTenPixelsOfTheAvailableAreaSnap)
     };
     for (const Row &row : rows)
         EXPECT_EQ(snapToScreenEdges(QRect(row.at, QSize(160, 64)), available), row.expected) << row.name;
+}
+
+TEST(GrabboxOnScreen, APlaceOffEveryScreenComesBackOntoTheNearest)
+{
+    // Two screens side by side, the right one lower and with a panel on top.
+    const QList<QRect> areas = {QRect(0, 0, 1024, 768), QRect(1024, 130, 800, 470)};
+    struct Row
+    {
+        const char *name;
+        QPoint at;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"on the first screen", {300, 200}, {300, 200}},
+        {"on the second screen", {1500, 300}, {1500, 300}},
+        {"partly off the first screen", {-100, -30}, {-100, -30}},
+        {"one pixel on the second screen", {1823, 599}, {1823, 599}},
+        {"beyond the second screen's right", {2500, 300}, {1824 - 160, 300}},
+        {"below the second screen", {1500, 900}, {1500, 600 - 64}},
+        {"above the second screen, under its panel", {1500, 60}, {1500, 130}},
+        {"far above and left of everything", {-5000, -4000}, {0, 0}},
+        {"below the first screen", {100, 2000}, {100, 768 - 64}},
+        {"the gap beside the first screen, under the second one's panel", {1100, 20}, {1100, 130}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(bringOntoScreens(QRect(row.at, QSize(160, 64)), areas), row.expected) << row.name;
+    // A frame larger than the area keeps its corner on it.
+    EXPECT_EQ(bringOntoScreens(QRect(3000, 3000, 2000, 1000), areas), QPoint(1024, 130));
+    EXPECT_EQ(bringOntoScreens(QRect(50, 60, 160, 64), {}), QPoint(50, 60));
 }
 
 // Dragging the window by its logo near an edge of the screen snaps it onto
