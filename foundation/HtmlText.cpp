@@ -1,5 +1,7 @@
 #include "foundation/HtmlText.h"
 
+#include "foundation/RtfChars.h"
+#include "platform/Cp1252.h"
 #include "platform/Rtl.h"
 
 #include <algorithm>
@@ -626,6 +628,66 @@ std::string textToHtml(const std::string &text)
         const std::string line = rtl::trim(raw);
         out += line.empty() ? std::string("<DIV>&nbsp;</DIV>") : "<DIV>" + line + "</DIV>";
         out += rtl::CRLF;
+    }
+    return out;
+}
+
+char32_t htmlReferenceAt(std::string_view text, size_t &i)
+{
+    // References are short; looking further would make a text full of "&"
+    // without ";" quadratic.
+    const size_t limit = std::min(text.size(), i + 13);
+    size_t semi = i + 1;
+    while (semi < limit && text[semi] != ';')
+        ++semi;
+    if (semi >= limit)
+        return 0;
+    const std::string_view body = text.substr(i + 1, semi - i - 1);
+    char32_t cp = 0;
+    if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return 0;
+        uint32_t v = 0;
+        for (const char c : digits) {
+            const int d = hex ? rtfchars::hexValue(c) : (rtfchars::isDigit(c) ? c - '0' : -1);
+            if (d < 0)
+                return 0;
+            v = v * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+            if (v > 0x10FFFF)
+                return 0;
+        }
+        cp = v;
+        if (cp >= 0x80 && cp <= 0x9F)
+            cp = cp1252::toCodePoint(static_cast<unsigned char>(cp));
+    } else {
+        cp = htmlEntityCodePoint(body);
+        if (cp == 0 && body == "apos")
+            cp = U'\'';
+    }
+    if (cp == 0)
+        return 0;
+    i = semi + 1;
+    return cp;
+}
+
+std::string decodeHtmlReferences(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '&') {
+            out += text[i++];
+            continue;
+        }
+        const char32_t cp = htmlReferenceAt(text, i);
+        if (cp == 0) {
+            out += text[i++];
+            continue;
+        }
+        const int byte = cp1252::fromCodePoint(cp);
+        out += byte >= 0 && cp != 0 ? std::string(1, static_cast<char>(byte)) : numericEntity(static_cast<int>(cp));
     }
     return out;
 }

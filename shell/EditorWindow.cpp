@@ -754,7 +754,8 @@ void EditorWindow::fillCategoriesPopup()
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
     for (const CategoryEntry &e : list)
         if (!e.name.empty())
-            m_categoriesBox->addCheckItem(cp1252::toUnicode(e.name), e.id == 0 ? -1 : e.id);
+            m_categoriesBox->addCheckItem(serverNameToBox(e.name), e.id == 0 ? -1 : e.id, false,
+                                          cp1252::toUnicode(e.name));
 }
 
 void EditorWindow::publishPost()
@@ -783,7 +784,8 @@ void EditorWindow::publishPost()
             continue;
         if (!categories)
             categories.emplace();
-        categories->push_back({cp1252::fromUnicode(m_categoriesBox->itemCaption(i)), m_categoriesBox->itemTag(i)});
+        // Sent back as the server listed it, entities and all.
+        categories->push_back({cp1252::fromUnicode(m_categoriesBox->itemValue(i)), m_categoriesBox->itemTag(i)});
     }
     if (!blogManager())
         return;

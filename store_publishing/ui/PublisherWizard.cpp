@@ -1,5 +1,6 @@
 #include "store_publishing/ui/PublisherWizard.h"
 
+#include "foundation/HtmlText.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
@@ -550,8 +551,10 @@ bool PublisherWizard::loadBlogList()
         if (!requireBlogManager().bloggerGetUsersBlogs(blogs)) {
             allow = false;
         } else {
+            // Servers escape the names they list ("Tom &amp; Jerry"): the name is
+            // shown, and names the publisher, as it reads.
             for (const UserBlog &b : blogs)
-                blogLookup->append({b.blogid, b.blogName, b.url});
+                blogLookup->append({b.blogid, decodeHtmlReferences(b.blogName), b.url});
             const auto &rows = blogLookup->rows();
             int selected = rows.empty() ? -1 : static_cast<int>(rows.size()) - 1;
             const std::string typed = boxText(rsdUrlEdit);

@@ -49,6 +49,28 @@ TEST(HtmlText, EntityEncoding)
     EXPECT_EQ(numericEntity(7), "&#7;");
 }
 
+// Names a server escaped, as the program's text: characters of the code page
+// as bytes, others as the carried reference, anything else as written.
+TEST(HtmlText, DecodeHtmlReferences)
+{
+    const struct
+    {
+        const char *in, *out;
+    } rows[] = {
+        {"Music &amp; Film", "Music & Film"},
+        {"&lt;b&gt; &quot;x&quot; &apos;y&#39;", "<b> \"x\" 'y'"},
+        {"Caf&eacute; &#233; &#xE9;", "Caf\xe9 \xe9 \xe9"},
+        {"&#8364; &#128; &euro;", "\x80 \x80 \x80"},
+        {"&#321;&#x3A9; &Omega;", "&#321;&#937; &#937;"},
+        {"&#128512;", "&#128512;"},
+        {"AT&T, a&b; &unknown; &#xZZ; &#; &", "AT&T, a&b; &unknown; &#xZZ; &#; &"},
+        {"&amp;amp;", "&amp;"},
+        {"&#1114112; &#99999999999;", "&#1114112; &#99999999999;"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(decodeHtmlReferences(r.in), r.out) << r.in;
+}
+
 TEST(HtmlText, TextToHtml)
 {
     const TextCase rows[] = {

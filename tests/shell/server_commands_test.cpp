@@ -305,6 +305,40 @@ TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content updated on server."});
 }
 
+// Servers escape the names they list: "Music &amp; Film" is a category the
+// blog shows as "Music & Film". The boxes show it so, and a post names it
+// back as the server listed it.
+TEST_F(ServerCommandsTest, EscapedNamesAreShownDecodedAndSentBackAsListed)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    // On the wire each "&" of the value is escaped once more.
+    answer("metaWeblog.getRecentPosts", arrayOf(recentPost("21", "Tom &amp;amp; Jerry &amp;#8211; &amp;lt;b&amp;gt;")));
+    trigger("refreshPosts");
+    EXPECT_EQ(listTexts(), std::vector<std::string>{"Tom & Jerry \u2013 <b>"});
+    select(0);
+    answer("metaWeblog.getPost", structOf(member("postid", str("21")) + member("title", str("T"))
+                                          + member("description", str("b"))
+                                          + member("categories", arrayOf(str("Music &amp;amp; Film")))));
+    answer("metaWeblog.getCategories",
+           arrayOf(category("Music &amp;amp; Film") + category("Caf&amp;#233;") + category("News")));
+    trigger("getPost");
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    CheckComboBox *box = window().categoriesBox();
+    std::vector<std::string> captions;
+    for (int i = 0; i < box->itemCount(); ++i)
+        captions.push_back(box->itemCaption(i).toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Caf\u00e9", "Music & Film", "News"}));
+    EXPECT_EQ(checkedCaptions(), std::vector<std::string>{"Music & Film"});
+    EXPECT_EQ(box->checkedText(), QStringLiteral("Music & Film"));
+
+    box->setChecked(0, true);
+    answer("metaWeblog.editPost", kTrue);
+    trigger("publishPost");
+    const QJsonObject sent = params(m_peer.requestCount()).at(3).toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("categories")).toArray(),
+              (QJsonArray{QStringLiteral("Caf&#233;"), QStringLiteral("Music &amp; Film")}));
+}
+
 TEST_F(ServerCommandsTest, MovableTypeCategoryMatchesByItsId)
 {
     usePublisher(SupportedApi::MovableType);
