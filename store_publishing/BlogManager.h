@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -238,6 +239,9 @@ private:
     bool metaWeblogSend(const char *method, const std::string &firstParam,
                         const MetaWeblogPost &post, bool publish, std::string *newPostId);
 
+    // The "<category>" markup of the last Blogger 1 post fetched, by post id:
+    // an update gives it back, so the server keeps the post's categories.
+    std::pair<std::string, std::string> m_bloggerCategory;
     std::string m_userName;
     std::string m_blogHost;
     std::string m_password;

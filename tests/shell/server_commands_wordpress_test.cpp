@@ -140,4 +140,53 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     setShellOpener({});
 }
 
+// WordPress lists a Blogger 1 post as "<title>…</title><category>…</category>"
+// and the content. Fetched, typed into at its very start and posted again,
+// the typed text is on the blog and the post keeps its category.
+TEST(ServerCommandsWordPress, BloggerOneKeepsTextTypedAtTheStartAndTheCategory)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    TestMessages messages;
+    EditorWindowFolder folder;
+    folder.addPublisher(wordPressPublisher(wp, SupportedApi::Blogger));
+    WordPressPosts blog(wp);
+    const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
+    const QString title = QStringLiteral("Blogger one ") + nonce;
+    const std::string id = blog.newPost(title, QStringLiteral("<p>Blogger one body ") + nonce + QStringLiteral("</p>"),
+                                        QStringLiteral("Peer News"));
+
+    auto window = makeEditorWindow();
+    EditorWindow &w = *window;
+    bindServerCommands(w);
+    showEditorWindow(w);
+    w.postCountEdit()->setText(QStringLiteral("20"));
+    w.action("refreshPosts")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    const int row = rowOf(w, id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w.postsList()->item(row)->text(), title);
+    w.postsList()->setCurrentRow(row);
+    w.action("getPost")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(w.titleEdit()->text(), title);
+    std::string body = w.htmlEditor()->bodyHtml();
+    EXPECT_EQ(rtl::lowerCase(body).find("category"), std::string::npos) << body;
+
+    w.htmlEditor()->placeCaret(CaretPlace::DocumentStart);
+    w.htmlEditor()->insertTextAtCaret("Typed first. ");
+    body = w.htmlEditor()->bodyHtml();
+    EXPECT_NE(body.find("Typed first. Blogger one body"), std::string::npos) << body;
+    w.action("publishPost")->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
+
+    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
+                                         QString::fromStdString(id)});
+    EXPECT_NE(back.value(QStringLiteral("descriptionText")).toString().indexOf(QStringLiteral("Typed first. Blogger one body")),
+              -1)
+        << back.value(QStringLiteral("descriptionText")).toString().toStdString();
+    EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), title);
+    EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
+}
+
 } // namespace
