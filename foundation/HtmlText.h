@@ -54,6 +54,12 @@ char32_t htmlReferenceAt(std::string_view text, size_t &i);
 // code page lacks its carried "&#N;".
 std::string decodeHtmlReferences(std::string_view text);
 
+// A post that its blog formats by line breaks, as the blog shows it: when
+// the HTML holds no block element, the text between blank lines becomes a
+// paragraph and a single line break inside it a <br />. Such posts are what
+// a blog's own plain editor writes; any other HTML is returned unchanged.
+std::string paragraphsFromLineBreaks(const std::string &html);
+
 // A link to `url` titled `title`: an anchor that opens a new window, or
 // plain text without `markup`.
 std::string linkHtml(const std::string &title, const std::string &url, bool markup);

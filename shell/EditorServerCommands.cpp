@@ -59,7 +59,9 @@ void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::str
     w.titleEdit()->setText(serverTextToBox(title));
     w.tagsEdit()->setText(serverTextToBox(tags));
     w.setCurrentPostId(postid.empty() ? askedId : postid);
-    w.htmlEditor()->setDocumentHtml(html);
+    // A post written in the blog's own plain editor is laid out by its line
+    // breaks; shown so, an update keeps its paragraphs.
+    w.htmlEditor()->setDocumentHtml(paragraphsFromLineBreaks(html));
 }
 
 void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
