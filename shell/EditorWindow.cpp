@@ -803,7 +803,23 @@ void EditorWindow::publishPost()
         if (ok && !newPostId.empty())
             setCurrentPostId(newPostId);
     } else {
-        ok = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher);
+        bool postGone = false;
+        ok = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher, &postGone);
+        if (postGone) {
+            // Deleted on the blog since it was fetched or published: this
+            // document is no longer that post, whatever the user answers.
+            setCurrentPostId({});
+            if (messageDlg(MsgKind::Confirmation,
+                           "The post no longer exists on the blog: it was deleted there.\r\n\r\n"
+                           "Publish it as a new post?",
+                           MbYes | MbNo)
+                == MsgResult::Yes) {
+                std::string newPostId;
+                ok = blogManager()->publishContent(t, h, cats, keywords, publisher, &newPostId);
+                if (ok && !newPostId.empty())
+                    setCurrentPostId(newPostId);
+            }
+        }
     }
     // The manager has asked for a publisher to be configured: show what exists now.
     if (!ok && m_serverBox->count() == 0)

@@ -200,8 +200,14 @@ public:
     bool publishContent(const std::string &title, const std::string &body,
                         const CategoryList *categories, const std::string &keywords, int32_t id,
                         std::string *newPostId = nullptr);
+    // `postGone`, when given, is set when the server answered that it knows
+    // no such post (deleted on the blog since): nothing is shown then, and
+    // the caller decides what follows.
     bool updateContent(const std::string &postId, const std::string &title, const std::string &body,
-                       const CategoryList *categories, const std::string &keywords, int32_t id);
+                       const CategoryList *categories, const std::string &keywords, int32_t id,
+                       bool *postGone = nullptr);
+    // True for a server's answer that it knows no post of the id asked for.
+    static bool isUnknownPostFault(const ServerFaultError &fault);
     bool deleteContent(const std::string &postId, int32_t id);
     bool getCategoryNames(CategoryList *list, int32_t id);
     bool getRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles,
