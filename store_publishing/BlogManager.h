@@ -74,6 +74,8 @@ public:
 
     // --- Publisher state ---
     int32_t blogPort = 80;
+    // Calls and uploads go over https, on whatever port.
+    bool useHttps = false;
     const std::string &userName() const { return m_userName; }
     void setUserName(std::string_view value);
     const std::string &blogHost() const { return m_blogHost; }
