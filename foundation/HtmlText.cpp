@@ -1,8 +1,11 @@
 #include "foundation/HtmlText.h"
 
+#include "foundation/RtfChars.h"
+#include "platform/Cp1252.h"
 #include "platform/Rtl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <iterator>
 
@@ -796,6 +799,168 @@ std::string textToHtml(const std::string &text)
         const std::string line = rtl::trim(raw);
         out += line.empty() ? std::string("<DIV>&nbsp;</DIV>") : "<DIV>" + line + "</DIV>";
         out += rtl::CRLF;
+    }
+    return out;
+}
+
+char32_t htmlReferenceAt(std::string_view text, size_t &i)
+{
+    // References are short; looking further would make a text full of "&"
+    // without ";" quadratic.
+    const size_t limit = std::min(text.size(), i + 13);
+    size_t semi = i + 1;
+    while (semi < limit && text[semi] != ';')
+        ++semi;
+    if (semi >= limit)
+        return 0;
+    const std::string_view body = text.substr(i + 1, semi - i - 1);
+    char32_t cp = 0;
+    if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return 0;
+        uint32_t v = 0;
+        for (const char c : digits) {
+            const int d = hex ? rtfchars::hexValue(c) : (rtfchars::isDigit(c) ? c - '0' : -1);
+            if (d < 0)
+                return 0;
+            v = v * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+            if (v > 0x10FFFF)
+                return 0;
+        }
+        cp = v;
+        if (cp >= 0x80 && cp <= 0x9F)
+            cp = cp1252::toCodePoint(static_cast<unsigned char>(cp));
+    } else {
+        cp = htmlEntityCodePoint(body);
+        if (cp == 0 && body == "apos")
+            cp = U'\'';
+    }
+    if (cp == 0)
+        return 0;
+    i = semi + 1;
+    return cp;
+}
+
+std::string decodeHtmlReferences(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '&') {
+            out += text[i++];
+            continue;
+        }
+        const char32_t cp = htmlReferenceAt(text, i);
+        if (cp == 0) {
+            out += text[i++];
+            continue;
+        }
+        const int byte = cp1252::fromCodePoint(cp);
+        out += byte >= 0 && cp != 0 ? std::string(1, static_cast<char>(byte)) : numericEntity(static_cast<int>(cp));
+    }
+    return out;
+}
+
+namespace {
+
+// Elements that make a block of their own: a post holding any of them is laid
+// out by its markup, not by its line breaks.
+bool isBlockElementName(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 46> kBlocks{
+        "address", "article", "aside", "blockquote", "caption", "col", "colgroup", "dd", "details", "div",
+        "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
+        "h6", "header", "hgroup", "hr", "li", "map", "math", "menu", "nav", "ol", "p", "pre", "section",
+        "style", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul", "legend"};
+    const std::string lower = rtl::lowerCase(std::string(name));
+    return std::find(kBlocks.begin(), kBlocks.end(), lower) != kBlocks.end();
+}
+
+bool hasBlockElement(const std::string &html)
+{
+    for (size_t lt = html.find('<'); lt != std::string::npos; lt = html.find('<', lt + 1)) {
+        size_t i = lt + 1;
+        if (i < html.size() && html[i] == '/')
+            ++i;
+        const size_t start = i;
+        while (i < html.size() && std::isalnum(static_cast<unsigned char>(html[i])))
+            ++i;
+        if (i > start && (i == html.size() || !std::isalnum(static_cast<unsigned char>(html[i])))
+            && isBlockElementName(std::string_view(html).substr(start, i - start)))
+            return true;
+        // A comment may hold markup of its own ("<!-- wp:paragraph -->" marks a
+        // post of the block editor, whose paragraphs are in its markup).
+        if (html.compare(lt, 8, "<!-- wp:") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string paragraphsFromLineBreaks(const std::string &html)
+{
+    std::string text = rtl::replaceAll(html, "\r\n", "\n", false);
+    text = rtl::replaceAll(text, "\r", "\n", false);
+    if (text.find('\n') == std::string::npos || hasBlockElement(text))
+        return html;
+
+    // Line breaks inside a tag or a comment are no part of the layout.
+    std::vector<std::string> paragraphs;
+    std::string current;
+    bool pendingBreak = false;
+    const auto flush = [&] {
+        const std::string t = rtl::trim(current);
+        if (!t.empty())
+            paragraphs.push_back(t);
+        current.clear();
+        pendingBreak = false;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '<') {
+            const bool comment = text.compare(i, 4, "<!--") == 0;
+            const size_t end = comment ? text.find("-->", i + 4) : text.find('>', i + 1);
+            const size_t stop = end == std::string::npos ? text.size() : end + (comment ? 3 : 1);
+            if (pendingBreak)
+                current += "<br />\n";
+            pendingBreak = false;
+            current.append(text, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == '\n') {
+            // A run of white space holding two or more line breaks ends a
+            // paragraph; one line break is a break inside it.
+            size_t j = i;
+            int breaks = 0;
+            while (j < text.size() && (text[j] == '\n' || text[j] == ' ' || text[j] == '\t')) {
+                breaks += text[j] == '\n';
+                ++j;
+            }
+            if (breaks >= 2)
+                flush();
+            else if (!rtl::trim(current).empty())
+                pendingBreak = true;
+            i = j;
+            continue;
+        }
+        if (pendingBreak) {
+            current += "<br />\n";
+            pendingBreak = false;
+        }
+        current += c;
+        ++i;
+    }
+    flush();
+    std::string out;
+    for (const std::string &p : paragraphs) {
+        // A paragraph that is only a comment ("<!--more-->") stays one.
+        const bool onlyComment = p.compare(0, 4, "<!--") == 0 && p.size() >= 7
+                                 && p.compare(p.size() - 3, 3, "-->") == 0 && p.find("-->") == p.size() - 3;
+        out += onlyComment ? p + "\n" : "<p>" + p + "</p>\n";
     }
     return out;
 }

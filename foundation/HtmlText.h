@@ -44,6 +44,22 @@ const std::vector<MSIEchar> &msieCharTable();
 // case-sensitive), 0 when the name is unknown.
 char32_t htmlEntityCodePoint(std::string_view name);
 
+// Decodes one character reference at text[i] ("&amp;", "&#233;", "&#x20AC;").
+// Returns the code point and advances i past it, or returns 0 and leaves i
+// alone when the text there is no reference. Numeric references 128-159 name
+// the Windows-1252 characters of those bytes, as browsers read them.
+char32_t htmlReferenceAt(std::string_view text, size_t &i);
+// A name or title as a server escaped it ("Music &amp; Film"), as the
+// program's text: each reference becomes its character, and a character the
+// code page lacks its carried "&#N;".
+std::string decodeHtmlReferences(std::string_view text);
+
+// A post that its blog formats by line breaks, as the blog shows it: when
+// the HTML holds no block element, the text between blank lines becomes a
+// paragraph and a single line break inside it a <br />. Such posts are what
+// a blog's own plain editor writes; any other HTML is returned unchanged.
+std::string paragraphsFromLineBreaks(const std::string &html);
+
 // A link to `url` titled `title`: an anchor that opens a new window, or
 // plain text without `markup`.
 std::string linkHtml(const std::string &title, const std::string &url, bool markup);

@@ -107,7 +107,7 @@ std::vector<PublishStyleSeed> makeSeeds()
 // --- Table definitions -------------------------------------------------------
 
 // The Publishers columns of version 1.2; the upgrade rebuilds an older table
-// into this form.
+// into this form, and 1.3 adds UseHTTPS to it.
 std::string publishersTable(const char *name)
 {
     return std::string("CREATE TABLE ") + name
@@ -167,9 +167,12 @@ void createPublishStyles(IdGenerator &helper)
     }
 }
 
+void addUseHttps(IdGenerator &helper);
+
 void createPublishers(IdGenerator &helper)
 {
     helper.execSql(publishersTable(dbTable::Publishers));
+    addUseHttps(helper);
 }
 
 // The content-item columns from Title on, shared by Library and WorkPad.
@@ -210,7 +213,7 @@ const TableDef kTables[] = {
     {dbTable::AutoNum, 1, 0, createAutoNum},
     {dbTable::ItemCategories, 1, 0, createItemCategories},
     {dbTable::PublishStyles, 1, 0, createPublishStyles},
-    {dbTable::Publishers, 1, 2, createPublishers},
+    {dbTable::Publishers, 1, 3, createPublishers},
     {dbTable::Library, 1, 0, createLibrary},
     {dbTable::WorkPad, 1, 0, createWorkPad},
 };
@@ -245,6 +248,13 @@ void widenBlogID(IdGenerator &helper)
                    + "ALTER TABLE Publishers_Upgrade RENAME TO Publishers;");
 }
 
+// The scheme of the endpoint. Rows already there keep NULL, which reads as
+// the rule they were made under: https on port 443 only.
+void addUseHttps(IdGenerator &helper)
+{
+    helper.execSql("ALTER TABLE Publishers ADD UseHTTPS SmallInt;");
+}
+
 struct UpgradeStep
 {
     const char *from;
@@ -255,8 +265,9 @@ struct UpgradeStep
 const UpgradeStep kPublishersSteps[] = {
     {"1.0", 1, 1, addBlogAdminURL},
     {"1.1", 1, 2, widenBlogID},
+    {"1.2", 1, 3, addUseHttps},
 };
-constexpr const char *kPublishersVersion = "1.2";
+constexpr const char *kPublishersVersion = "1.3";
 
 void upgradePublishers(IdGenerator &helper)
 {

@@ -64,6 +64,9 @@ inline constexpr const char *PWD = "PWD";
 inline constexpr const char *URL = "URL";
 inline constexpr const char *BlogAdminURL = "BlogAdminURL";
 inline constexpr const char *SupportedAPI = "SupportedAPI";
+// 1 when the endpoint is reached over https; NULL (rows from before the
+// column): https when Port is 443.
+inline constexpr const char *UseHTTPS = "UseHTTPS";
 // PublishStyles.
 inline constexpr const char *HTMLHeader = "HTMLHeader";
 inline constexpr const char *HTMLFooter = "HTMLFooter";
@@ -112,7 +115,7 @@ const std::vector<PublishStyleSeed> &publishStyleSeeds();
 // Makes sure the six tables exist in their current form. Each missing table
 // is created with its seed rows, indexes and version in one transaction that
 // first checks again under the write lock, so a table is never half made and
-// two processes starting at once both succeed. Publishers 1.0 and 1.1 are
+// two processes starting at once both succeed. Publishers 1.0 to 1.2 are
 // upgraded step by step, each step in its own transaction. A Publishers
 // version this release does not know is left alone. Throws SqliteError.
 void createOrUpgradeSchema(IdGenerator &helper);

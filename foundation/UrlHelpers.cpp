@@ -3,6 +3,7 @@
 #include "platform/Rtl.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -80,6 +81,19 @@ std::string removeDotDotSegments(const std::string &path)
     if (endsAtFolder && !segments.empty())
         out += '/';
     return out;
+}
+
+// The path of a web address (scheme and host, not a local file) as written,
+// without query and anchor; nullopt for anything else.
+std::optional<std::string> webPathOf(const std::string &address, const UrlInfo &info)
+{
+    if (info.protocol.empty() || rtl::sameText(info.protocol, "file") || !info.isSlashStyle)
+        return std::nullopt;
+    const std::string s = address.substr(0, address.find_first_of("?#"));
+    const size_t scheme = s.find("://");
+    const size_t hostStart = scheme == std::string::npos ? (startsWith(s, "//") ? 2 : 0) : scheme + 3;
+    const size_t slash = s.find('/', hostStart);
+    return slash == std::string::npos ? std::string("/") : s.substr(slash);
 }
 
 } // namespace
@@ -183,10 +197,14 @@ std::string resolveUrl(const std::string &baseURL, const std::string &reference)
     // parse takes "tags/foo" for host "tags" and a dotless last segment for a
     // folder, and it drops the anchor.
     const std::string refText = fixSlashes(reference);
+    // A web page's path as written: its last segment is the page, dot or no
+    // dot, as browsers read it ("rsd.xml" on "/r/home" is "/r/rsd.xml").
+    const std::optional<std::string> webPath = webPathOf(baseURL, base);
+    const std::string basePath = webPath ? *webPath : base.path + base.fileName;
     std::string result;
     if (refText.empty() || refText[0] == '?') {
         // The page itself, or the page with another query.
-        result = base.protocolPrefix() + base.host + base.path + base.fileName
+        result = base.protocolPrefix() + base.host + basePath
                  + (refText.empty() ? base.queryPart() : refText);
     } else if (refText[0] == '/') {
         if (!base.protocol.empty() && base.protocol != "file")
@@ -195,8 +213,9 @@ std::string resolveUrl(const std::string &baseURL, const std::string &reference)
             result = "file://" + base.path + stripLeadingSlash(refText);
     } else {
         const size_t cut = refText.find_first_of("?#");
-        const std::string merged =
-            stripTrailingSlash(fixSlashes(base.path)) + "/" + refText.substr(0, cut);
+        const std::string folder = webPath ? webPath->substr(0, webPath->rfind('/'))
+                                           : stripTrailingSlash(fixSlashes(base.path));
+        const std::string merged = folder + "/" + refText.substr(0, cut);
         result = base.protocolPrefix() + base.host + removeDotDotSegments(merged)
                  + (cut == std::string::npos ? std::string() : refText.substr(cut));
     }

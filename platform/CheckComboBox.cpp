@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kValueRole = Qt::UserRole + 2;
 }
 
 CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent), m_model(new QStandardItemModel(this))
@@ -23,18 +24,26 @@ CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent), m_model(new Q
 
 void CheckComboBox::clearItems() { m_model->clear(); }
 
-void CheckComboBox::addCheckItem(const QString &caption, int tag, bool checked)
+void CheckComboBox::addCheckItem(const QString &caption, int tag, bool checked, const QString &value)
 {
     auto *item = new QStandardItem(caption);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setData(checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     item->setData(tag, kTagRole);
+    if (!value.isNull())
+        item->setData(value, kValueRole);
     m_model->appendRow(item);
 }
 
 int CheckComboBox::itemCount() const { return m_model->rowCount(); }
 
 QString CheckComboBox::itemCaption(int index) const { return m_model->item(index)->text(); }
+
+QString CheckComboBox::itemValue(int index) const
+{
+    const QVariant value = m_model->item(index)->data(kValueRole);
+    return value.isValid() ? value.toString() : itemCaption(index);
+}
 
 int CheckComboBox::itemTag(int index) const { return m_model->item(index)->data(kTagRole).toInt(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A drop-down list whose items carry check marks; the edit text shows the
-// captions of the checked items joined with ", ". Each item has an integer tag.
+// captions of the checked items joined with ", ". Each item has an integer tag
+// and may carry a value apart from the caption it shows.
 #include <QComboBox>
 
 class QStandardItemModel;
@@ -12,9 +13,12 @@ public:
     explicit CheckComboBox(QWidget *parent = nullptr);
 
     void clearItems();
-    void addCheckItem(const QString &caption, int tag, bool checked = false);
+    void addCheckItem(const QString &caption, int tag, bool checked = false, const QString &value = {});
     int itemCount() const;
     QString itemCaption(int index) const;
+    // What the item stands for where it is sent on: the value it was added
+    // with, else its caption.
+    QString itemValue(int index) const;
     int itemTag(int index) const;
     bool isChecked(int index) const;
     void setChecked(int index, bool checked);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -177,8 +178,11 @@ Response perform(const Request &request)
         request.version == Request::Version::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     set(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     set(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
-    if (request.keepCookies)
+    if (request.keepCookies || request.cookies)
         set(h, CURLOPT_COOKIEFILE, "");
+    if (request.cookies)
+        for (const std::string &line : request.cookies->lines)
+            set(h, CURLOPT_COOKIELIST, line.c_str());
     set(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     set(h, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
     set(h, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
@@ -244,8 +248,11 @@ Response perform(const Request &request)
 
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const char *caBundle = std::getenv(kCaBundleVariable);
     if (!request.caFile.empty())
         set(h, CURLOPT_CAINFO, request.caFile.c_str());
+    else if (caBundle && *caBundle)
+        set(h, CURLOPT_CAINFO, caBundle);
     if (!request.clientCertFile.empty())
         set(h, CURLOPT_SSLCERT, request.clientCertFile.c_str());
     if (!request.clientKeyFile.empty())
@@ -290,6 +297,15 @@ Response perform(const Request &request)
     long code = 0;
     if (lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0)
         transfer.response.statusCode = static_cast<int>(code);
+    if (request.cookies) {
+        curl_slist *list = nullptr;
+        if (lib().easy_getinfo(h, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+            const HeaderList owned(list);
+            request.cookies->lines.clear();
+            for (const curl_slist *l = list; l; l = l->next)
+                request.cookies->lines.emplace_back(l->data);
+        }
+    }
     char *redirect = nullptr;
     if (lib().easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
         transfer.response.redirectUrl = redirect;

@@ -50,6 +50,19 @@ struct BodySource
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// Cookies that several requests share (the fetches of one blog discovery),
+// in memory only: libcurl's cookie-file lines, read before a request and
+// written back after it.
+struct CookieJar
+{
+    std::vector<std::string> lines;
+};
+
+// The CA certificates that https verification trusts when a request names
+// none: the file this environment variable names, else the system's store.
+// Meant for tests and private certificate authorities.
+inline constexpr const char *kCaBundleVariable = "PELORA_CA_BUNDLE";
+
 struct Proxy
 {
     std::string host;      // empty: no proxy
@@ -76,7 +89,10 @@ struct Request
     // Cookies the answers set are sent again on the redirects of this
     // request (kept in memory only, never on disk).
     bool keepCookies = false;
-    // https: verification against the system's CA store, or this file.
+    // Cookies shared with other requests (not owned); implies keepCookies.
+    CookieJar *cookies = nullptr;
+    // https: verification against the system's CA store (or the file of
+    // kCaBundleVariable), or this file.
     std::string caFile;
     std::string clientCertFile;
     std::string clientKeyFile;

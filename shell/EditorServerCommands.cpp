@@ -1,4 +1,5 @@
 #include "shell/EditorServerCommands.h"
+#include "foundation/HtmlText.h"
 
 #include "foundation/ui/UiHelpers.h"
 #include "platform/CheckComboBox.h"
@@ -58,7 +59,9 @@ void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::str
     w.titleEdit()->setText(serverTextToBox(title));
     w.tagsEdit()->setText(serverTextToBox(tags));
     w.setCurrentPostId(postid.empty() ? askedId : postid);
-    w.htmlEditor()->setDocumentHtml(html);
+    // A post written in the blog's own plain editor is laid out by its line
+    // breaks; shown so, an update keeps its paragraphs.
+    w.htmlEditor()->setDocumentHtml(paragraphsFromLineBreaks(html));
 }
 
 void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
@@ -94,11 +97,16 @@ QString serverTextToBox(const std::string &text)
     return cp1252::toUnicode(text);
 }
 
+QString serverNameToBox(const std::string &name)
+{
+    return cp1252::toUnicode(decodeHtmlReferences(name));
+}
+
 void checkCategory(EditorWindow &w, int id, const std::string &name)
 {
     CheckComboBox *box = w.categoriesBox();
     for (int i = 0; i < box->itemCount(); ++i) {
-        const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicode(box->itemCaption(i)), name)
+        const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicode(box->itemValue(i)), name)
                                     : box->itemTag(i) == id;
         if (match) {
             box->setChecked(i, true);
@@ -120,7 +128,7 @@ void refreshPosts(EditorWindow &w)
             return;
         for (const PostTitle &t : titles) {
             PostRef ref{t.postid, t.title.empty() ? std::string(kUnknownPostTitle) : t.title};
-            auto *item = new QListWidgetItem(serverTextToBox(ref.title));
+            auto *item = new QListWidgetItem(serverNameToBox(ref.title));
             item->setData(kPostRefRole, QVariant::fromValue(ref));
             w.postsList()->addItem(item);
         }

@@ -25,6 +25,9 @@ inline constexpr const char *kPostDeleted = "Post Deleted";
 // stand for characters the code page lacks show as those characters. Typed
 // back through cp1252::fromUnicode it gives the same bytes again.
 QString serverTextToBox(const std::string &text);
+// A name the server lists (a category, a post's title in the posts list) as
+// shown: the references it escaped its characters with decoded.
+QString serverNameToBox(const std::string &name);
 
 // Checks the first item of the categories box whose tag is id, or, for id
 // -1, whose caption equals name ignoring case. Never unchecks.

@@ -968,7 +968,8 @@ void EditorWindow::fillCategoriesPopup()
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
     for (const CategoryEntry &e : list)
         if (!e.name.empty())
-            m_categoriesBox->addCheckItem(cp1252::toUnicode(e.name), e.id == 0 ? -1 : e.id);
+            m_categoriesBox->addCheckItem(serverNameToBox(e.name), e.id == 0 ? -1 : e.id, false,
+                                          cp1252::toUnicode(e.name));
 }
 
 void EditorWindow::publishPost()
@@ -997,7 +998,8 @@ void EditorWindow::publishPost()
             continue;
         if (!categories)
             categories.emplace();
-        categories->push_back({cp1252::fromUnicode(m_categoriesBox->itemCaption(i)), m_categoriesBox->itemTag(i)});
+        // Sent back as the server listed it, entities and all.
+        categories->push_back({cp1252::fromUnicode(m_categoriesBox->itemValue(i)), m_categoriesBox->itemTag(i)});
     }
     if (!blogManager())
         return;
@@ -1015,7 +1017,23 @@ void EditorWindow::publishPost()
         if (ok && !newPostId.empty())
             setCurrentPostId(newPostId);
     } else {
-        ok = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher);
+        bool postGone = false;
+        ok = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher, &postGone);
+        if (postGone) {
+            // Deleted on the blog since it was fetched or published: this
+            // document is no longer that post, whatever the user answers.
+            setCurrentPostId({});
+            if (messageDlg(MsgKind::Confirmation,
+                           "The post no longer exists on the blog: it was deleted there.\r\n\r\n"
+                           "Publish it as a new post?",
+                           MbYes | MbNo)
+                == MsgResult::Yes) {
+                std::string newPostId;
+                ok = blogManager()->publishContent(t, h, cats, keywords, publisher, &newPostId);
+                if (ok && !newPostId.empty())
+                    setCurrentPostId(newPostId);
+            }
+        }
     }
     // The manager has asked for a publisher to be configured: show what exists now.
     if (!ok && m_serverBox->count() == 0)

@@ -180,6 +180,7 @@ DiscoveryResult generatorRule(const std::string &page, const std::string &addres
         r.endPoint = r.endPoint.empty() ? std::string(wordPressTemplateEndPoint)
                                         : stripTrailingSlash(r.endPoint) + "/xmlrpc.php";
         r.port = endPointPort(info.protocolPrefix() + r.endPoint);
+        r.useHttps = !info.host.empty() && rtl::sameText(info.protocol, "https");
         r.manualSetup = true;
     }
     return r;
@@ -237,6 +238,7 @@ DiscoveryResult readRsd(const std::string &rsd)
             r.endPoint = text(e.attribute(QStringLiteral("apiLink")));
             r.blogId = text(e.attribute(QStringLiteral("blogID")));
             r.port = endPointPort(r.endPoint);
+            r.useHttps = rtl::startsText("https://", r.endPoint);
             break;
         }
     }
@@ -266,22 +268,103 @@ std::string hostWithoutPort(const std::string &host)
     return host.substr(0, colon);
 }
 
-FetchedPage fetchDiscoveryPage(const std::string &url)
+FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies)
 {
     http::Request request;
     request.url = cp1252::toUtf8(url);
     request.followRedirects = true;
     // Sites that set a cookie and redirect answer only when it comes back.
     request.keepCookies = true;
+    request.cookies = cookies;
     request.headers = {{"Accept", "text/html, */*"},
                        {"Content-Type", "text/html"},
                        {"User-Agent", "Mozilla/3.0 (compatible; Pelora)"}};
     request.maxAnswerBytes = http::kMaxPageBytes;
     request.operation = "Reading " + url + "...";
     const http::Response response = http::perform(request);
-    http::raiseForStatus(response);
-    return {response.body, response.effectiveUrl.empty() ? url : cp1252::fromUtf8Html(response.effectiveUrl)};
+    const std::string finalUrl = response.effectiveUrl.empty() ? url : cp1252::fromUtf8Html(response.effectiveUrl);
+    try {
+        http::raiseForStatus(response);
+    } catch (const http::HttpError &e) {
+        throw PageStatusError(e, finalUrl);
+    }
+    return {response.body, finalUrl};
 }
+
+bool isXmlRpcAddress(const std::string &address)
+{
+    const UrlInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
+    return rtl::sameText(info.fileName, "xmlrpc.php");
+}
+
+ApiCode apiOfMethodList(const std::string &answer)
+{
+    const auto lists = [&answer](const char *method) {
+        return answer.find(std::string(">") + method + "<") != std::string::npos;
+    };
+    if (lists("wp.getUsersBlogs"))
+        return SupportedApi::WordPress;
+    if (lists("mt.getCategoryList"))
+        return SupportedApi::MovableType;
+    if (lists("metaWeblog.newPost"))
+        return SupportedApi::MetaWebLog;
+    if (lists("blogger.newPost"))
+        return SupportedApi::Blogger;
+    return 0;
+}
+
+namespace {
+
+// system.listMethods at the address: the answer when it is XML-RPC (a fault
+// is one too), nullopt otherwise. Throws http::HttpError when no answer
+// arrives.
+std::optional<std::string> listMethodsAt(const std::string &url, http::CookieJar *cookies)
+{
+    http::Request request;
+    request.method = http::Request::Method::Post;
+    request.url = cp1252::toUtf8(url);
+    request.cookies = cookies;
+    request.body = "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>system.listMethods</methodName>"
+                   "<params></params></methodCall>";
+    request.headers = {{"Accept", "*/*"},
+                       {"Content-Type", "text/xml"},
+                       {"User-Agent", "Mozilla/3.0 (compatible; Pelora)"}};
+    request.maxAnswerBytes = http::kMaxPageBytes;
+    request.operation = "Reading " + url + "...";
+    const http::Response response = http::perform(request);
+    if (rtl::lowerCase(response.body).find("<methodresponse") == std::string::npos)
+        return std::nullopt;
+    return response.body;
+}
+
+// The endpoint an address names by itself: host, port, path and scheme, the
+// type from its list of methods (0 when it gives none). nullopt when the
+// address is no endpoint: its file is not "xmlrpc.php" and it does not
+// answer XML-RPC.
+std::optional<DiscoveryResult> endPointAt(const std::string &url, http::CookieJar *cookies)
+{
+    std::optional<std::string> answer;
+    std::string failure;
+    try {
+        answer = listMethodsAt(url, cookies);
+    } catch (const http::HttpError &e) {
+        failure = e.what();
+    }
+    if (!answer && !isXmlRpcAddress(url))
+        return std::nullopt;
+    DiscoveryResult r;
+    r.code = answer ? apiOfMethodList(*answer) : 0;
+    // The address as it is, less its query and fragment.
+    r.endPoint = url.substr(0, url.find_first_of("?#"));
+    r.port = endPointPort(r.endPoint);
+    r.useHttps = rtl::startsText("https://", r.endPoint);
+    r.manualSetup = true;
+    r.address = url;
+    r.failure = failure;
+    return r;
+}
+
+} // namespace
 
 DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, const PageFetcher &fetch,
                              const std::function<void()> &afterFetch)
@@ -294,27 +377,69 @@ DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, con
             if (const size_t dot = host.find('.'); dot != std::string::npos)
                 r.userName = host.substr(0, dot);
         }
+        r.address = address;
         return r;
     }
+    // The page, its redirects, the RSD document and the endpoint share the
+    // cookies the site sets, for this discovery only.
+    http::CookieJar cookies;
+    std::string reached = address;
     try {
-        const FetchedPage page = fetch(address);
+        FetchedPage page;
+        std::optional<PageStatusError> refusedGet;
+        try {
+            page = fetch(address, &cookies);
+        } catch (const PageStatusError &e) {
+            // An XML-RPC endpoint refuses GET.
+            if (e.statusCode() != 405)
+                throw;
+            refusedGet = e;
+            page.url = e.url();
+        }
         if (afterFetch)
             afterFetch();
-        r = generatorRule(page.body, address);
-        if (r.code > 0)
-            return r;
-        const std::string href = editUriOf(page.body);
-        if (href.empty())
-            return r;
-        // A relative link counts from the page it was found on, after any
-        // redirect.
-        const FetchedPage rsd = fetch(resolveUrl(page.url, href));
-        if (afterFetch)
-            afterFetch();
-        r = readRsd(rsd.body);
-    } catch (const std::exception &) {
+        reached = page.url;
+        if (refusedGet || isXmlRpcAddress(page.url)) {
+            if (std::optional<DiscoveryResult> endPoint = endPointAt(page.url, &cookies)) {
+                if (afterFetch)
+                    afterFetch();
+                return *endPoint;
+            }
+            if (refusedGet)
+                throw *refusedGet;
+        }
+
+        const DiscoveryResult generator = generatorRule(page.body, page.url);
+        DiscoveryResult found;
+        if (const std::string href = editUriOf(page.body); !href.empty()) {
+            try {
+                // A relative link counts from the page it was found on.
+                const FetchedPage rsd = fetch(resolveUrl(page.url, href), &cookies);
+                if (afterFetch)
+                    afterFetch();
+                found = readRsd(rsd.body);
+            } catch (const std::exception &) {
+                // The generator may still tell; if not, this is the reason.
+                if (generator.code == 0)
+                    throw;
+            }
+        }
+        if (generator.code == SupportedApi::WordPress && found.code > 0 && !found.endPoint.empty()) {
+            // WordPress's own types, at the endpoint the blog names.
+            r = generator;
+            r.endPoint = found.endPoint;
+            r.port = found.port;
+            r.useHttps = found.useHttps;
+            r.blogId = found.blogId;
+        } else {
+            r = found.code > 0 ? found : generator;
+        }
+    } catch (const std::exception &e) {
         // Discovery only proposes; the user can always set the server up by
-        // hand, so a site that cannot be read is no error to report.
+        // hand, and is told why the site could not be read.
+        r = DiscoveryResult();
+        r.failure = e.what();
     }
+    r.address = reached;
     return r;
 }

@@ -4,13 +4,19 @@
 // its XML-RPC endpoint. Three sources, in this order:
 // - the hosted services, recognised by their blog domain in the address
 //   (no request at all);
-// - the home page's generator meta tag ("Blogger", TypePad's home page,
-//   "WordPress ...");
 // - the home page's EditURI link to the blog's RSD document, whose engine
-//   name and API list name the server type, the endpoint and the blog id.
+//   name and API list name the server type, the endpoint and the blog id;
+// - the home page's generator meta tag ("Blogger", TypePad's home page,
+//   "WordPress ..."). A WordPress page makes the type WordPress whatever its
+//   RSD document says; the endpoint is the RSD document's when it names one.
+// The home page is the page the address ends at after redirects: it is the
+// base of its relative links, and of an endpoint made from its address. An
+// address that is an XML-RPC endpoint itself (its file is "xmlrpc.php", or
+// its GET answers 405 and a POST there answers XML-RPC) is taken as such.
 // Also the fixed endpoints and administration addresses of the hosted
 // services, which the wizard's server-type rule and last page use.
 // All texts are Windows-1252.
+#include "platform/Http.h"
 #include "store_publishing/BlogTypes.h"
 
 #include <functional>
@@ -52,12 +58,20 @@ struct DiscoveryResult
     // The port of the endpoint's address: its ":port", else the scheme's
     // default (443 for https, 80 otherwise). 0 when nothing was found.
     int port = 0;
+    // The endpoint is reached over https (whatever its port).
+    bool useHttps = false;
     // A WordPress generator: the wizard goes on to Manual Setup, where the
     // user checks the endpoint made from the blog's own address.
     bool manualSetup = false;
     // A hosted service's blog address names the account: the first label of
     // the host, when the user has not typed a name yet.
     std::optional<std::string> userName;
+    // Where the discovery ended: the home page's address after redirects,
+    // else the address it started from.
+    std::string address;
+    // Why nothing was found when a fetch or a document failed (the failed
+    // request's message), "" otherwise.
+    std::string failure;
 };
 
 // The address as discovery uses it: trimmed, "http://" added when it has no
@@ -68,7 +82,8 @@ std::string normalizeDiscoveryAddress(const std::string &typed);
 // (ignoring case): its code and fixed endpoint; code 0 when none.
 DiscoveryResult hostedServiceOf(const std::string &address);
 
-// The generator rule on a home page fetched from `address`.
+// The generator rule on a home page fetched from `address` (the address it
+// came from after redirects; the endpoint keeps its scheme).
 DiscoveryResult generatorRule(const std::string &page, const std::string &address);
 
 // The href of the page's EditURI link, "" when there is none.
@@ -77,7 +92,7 @@ std::string editUriOf(const std::string &page);
 // Reads an RSD document as fetched: a byte-order mark, a declared encoding,
 // and white space or comments before the root element are all accepted.
 // Throws std::runtime_error when it is no XML document; a document without
-// a service gives code 0.
+// a service gives code 0. useHttps follows the endpoint's scheme.
 DiscoveryResult readRsd(const std::string &rsd);
 
 // The port a discovered endpoint names: an explicit ":port" after its host
@@ -89,19 +104,39 @@ std::string hostWithoutPort(const std::string &host);
 
 // A page as discovery fetches it (GET, redirects followed, no proxy): the
 // body byte for byte and the address it finally came from. Throws
-// http::HttpError on a failed connection or a status other than 2xx.
+// http::HttpError on a failed connection, PageStatusError on a status other
+// than 2xx. `cookies` (may be null) carries the cookies of one discovery
+// from fetch to fetch.
 struct FetchedPage
 {
     std::string body;
     std::string url;
 };
-using PageFetcher = std::function<FetchedPage(const std::string &url)>;
-FetchedPage fetchDiscoveryPage(const std::string &url);
+class PageStatusError : public http::HttpError
+{
+public:
+    PageStatusError(const http::HttpError &e, std::string url)
+        : http::HttpError(e.what(), e.statusCode(), e.cause()), m_url(std::move(url)) {}
+    // The address that answered the status, after redirects.
+    const std::string &url() const { return m_url; }
+
+private:
+    std::string m_url;
+};
+using PageFetcher = std::function<FetchedPage(const std::string &url, http::CookieJar *cookies)>;
+FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies = nullptr);
+
+// The address names an XML-RPC endpoint by its file: "xmlrpc.php" (any case).
+bool isXmlRpcAddress(const std::string &address);
+// The server type a system.listMethods answer names: WordPress for
+// "wp.getUsersBlogs", else Movable Type, MetaWeblog or Blogger by their
+// methods; 0 when it names none of them.
+ApiCode apiOfMethodList(const std::string &answer);
 
 // The whole discovery of a normalized, non-empty address. `afterFetch` runs
-// after every page fetched (the wizard lets its label paint there). An error
-// while fetching or reading ends the discovery silently, keeping what was
-// found before it.
+// after every page fetched (the wizard lets its label paint there). The
+// fetches share one cookie store. An error while fetching or reading ends
+// the discovery with code 0 and the error's message in `failure`.
 DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty,
                              const PageFetcher &fetch = fetchDiscoveryPage,
                              const std::function<void()> &afterFetch = {});

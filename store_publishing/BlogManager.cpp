@@ -248,6 +248,7 @@ bool BlogManager::selectPublisher(int32_t id)
     displayName = row->displayName;
     setBlogHost(row->host);
     blogPort = row->port;
+    useHttps = row->useHttps;
     setBlogEndPoint(row->endPoint);
     setUserName(row->uName);
     setPassword(decodePassword(row->pwd));
@@ -262,6 +263,7 @@ bool BlogManager::selectPublisher(int32_t id)
 void BlogManager::clearPublisher()
 {
     blogPort = 80;
+    useHttps = false;
     m_userName.clear();
     m_blogHost.clear();
     m_password.clear();
@@ -288,8 +290,8 @@ std::unique_ptr<RpcCaller> BlogManager::createCaller() const
     caller->host = m_blogHost;
     caller->port = blogPort;
     caller->endPoint = m_blogEndPoint;
-    // A blog on port 443 only speaks TLS; the system's CA store verifies it.
-    caller->useSsl = blogPort == 443;
+    // The system's CA store verifies the blog's certificate.
+    caller->useSsl = useHttps;
     if (proxyEnabled) {
         caller->proxyHost = m_proxyServer;
         caller->proxyPort = proxyPort;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -73,6 +74,8 @@ public:
 
     // --- Publisher state ---
     int32_t blogPort = 80;
+    // Calls and uploads go over https, on whatever port.
+    bool useHttps = false;
     const std::string &userName() const { return m_userName; }
     void setUserName(std::string_view value);
     const std::string &blogHost() const { return m_blogHost; }
@@ -199,8 +202,14 @@ public:
     bool publishContent(const std::string &title, const std::string &body,
                         const CategoryList *categories, const std::string &keywords, int32_t id,
                         std::string *newPostId = nullptr);
+    // `postGone`, when given, is set when the server answered that it knows
+    // no such post (deleted on the blog since): nothing is shown then, and
+    // the caller decides what follows.
     bool updateContent(const std::string &postId, const std::string &title, const std::string &body,
-                       const CategoryList *categories, const std::string &keywords, int32_t id);
+                       const CategoryList *categories, const std::string &keywords, int32_t id,
+                       bool *postGone = nullptr);
+    // True for a server's answer that it knows no post of the id asked for.
+    static bool isUnknownPostFault(const ServerFaultError &fault);
     bool deleteContent(const std::string &postId, int32_t id);
     bool getCategoryNames(CategoryList *list, int32_t id);
     bool getRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles,
@@ -238,6 +247,9 @@ private:
     bool metaWeblogSend(const char *method, const std::string &firstParam,
                         const MetaWeblogPost &post, bool publish, std::string *newPostId);
 
+    // The "<category>" markup of the last Blogger 1 post fetched, by post id:
+    // an update gives it back, so the server keeps the post's categories.
+    std::pair<std::string, std::string> m_bloggerCategory;
     std::string m_userName;
     std::string m_blogHost;
     std::string m_password;

@@ -109,10 +109,25 @@ bool BlogManager::publishContent(const std::string &title, const std::string &bo
     }
 }
 
+bool BlogManager::isUnknownPostFault(const ServerFaultError &fault)
+{
+    // WordPress answers 404 ("Invalid post ID.", "Sorry, no such post.");
+    // other servers say it in words.
+    if (fault.faultCode == 404)
+        return true;
+    const std::string text = rtl::lowerCase(fault.what());
+    for (const char *words : {"invalid post id", "no such post", "no such entry", "post not found"})
+        if (text.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+
 bool BlogManager::updateContent(const std::string &postId, const std::string &title,
                                     const std::string &body, const CategoryList *categories,
-                                    const std::string &keywords, int32_t id)
+                                    const std::string &keywords, int32_t id, bool *postGone)
 {
+    if (postGone)
+        *postGone = false;
     try {
         if (!preparePublisher(id))
             return false;
@@ -136,6 +151,13 @@ bool BlogManager::updateContent(const std::string &postId, const std::string &ti
         else
             showError("Unknown error Editing content.");
         return ok;
+    } catch (const ServerFaultError &fault) {
+        if (postGone && isUnknownPostFault(fault)) {
+            *postGone = true;
+            return false;
+        }
+        showCurrentException();
+        return false;
     } catch (...) {
         showCurrentException();
         return false;

@@ -94,6 +94,9 @@ struct BloggerPost
     std::string postid;
     std::string title;
     std::string content;
+    // The text of the "<category>" markup a Blogger 1 server puts before the
+    // content it lists (WordPress: the category ids), given back on update.
+    std::string category;
 };
 using BloggerPosts = std::vector<BloggerPost>;
 

@@ -15,14 +15,35 @@ namespace {
 // A Blogger 1 post has no title parameter. When the post has a title it
 // travels in the content as a leading "<title>...</title>" pair, the form
 // splitTitle reads back and the form servers such as WordPress take the
-// title from.
+// title from. The server's "<category>" markup follows it, as the server
+// listed it.
 std::string bloggerContent(const BloggerPost &post)
 {
     std::string content;
     if (!post.title.empty())
         content = "<title>" + blogwire::wireTitle(post.title) + "</title>";
+    if (!post.category.empty())
+        content += "<category>" + post.category + "</category>";
     content += blogwire::wireBody(post.content);
     return content;
+}
+
+// Takes a leading "<category>...</category>" pair off the content (after
+// the title's), into `category`. Servers put it there for Blogger 1 clients;
+// left in the document, text typed at its start would land inside it and
+// be dropped by the server.
+void splitCategory(std::string &content, std::string &category)
+{
+    static constexpr std::string_view kOpen = "<CATEGORY>";
+    static constexpr std::string_view kClose = "</CATEGORY>";
+    const size_t start = content.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || rtl::upperCase(content.substr(start, kOpen.size())) != kOpen)
+        return;
+    const size_t close = rtl::upperCase(content).find(kClose, start + kOpen.size());
+    if (close == std::string::npos)
+        return;
+    category = content.substr(start + kOpen.size(), close - start - kOpen.size());
+    content.erase(0, close + kClose.size());
 }
 
 void readBloggerPost(const RpcStruct &s, BloggerPost &post)
@@ -33,6 +54,7 @@ void readBloggerPost(const RpcStruct &s, BloggerPost &post)
     std::string content = BlogManager::getStructString(s, "content");
     // Content without a leading <title> pair leaves the caller's title.
     BlogManager::splitTitle(content, post.title);
+    splitCategory(content, post.category);
     post.content = content;
 }
 
@@ -119,6 +141,7 @@ bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
     if (!result->isStruct())
         return false;
     readBloggerPost(*result->getStruct(), post);
+    m_bloggerCategory = {postId, post.category};
     return true;
 }
 
@@ -138,7 +161,10 @@ bool BlogManager::bloggerEditPost(const std::string &postId, const BloggerPost &
 {
     auto caller = createCaller();
     auto call = bloggerFunction("blogger.editPost", &postId);
-    call->addString(bloggerContent(post));
+    BloggerPost sent = post;
+    if (sent.category.empty() && m_bloggerCategory.first == postId)
+        sent.category = m_bloggerCategory.second;
+    call->addString(bloggerContent(sent));
     call->addBoolean(publish);
     return resultAsBoolean(execute(*caller, call));
 }

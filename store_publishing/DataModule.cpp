@@ -17,9 +17,36 @@
 
 #include <QDir>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Takes every right of the group and of others off a file or folder that
+// exists; rights the owner lacks are not added.
+void removeOthersRights(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st{};
+    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 0700);
+}
+
+// The database holds the blogs' scrambled passwords: it, its journal files
+// and its folder are the user's alone, and an install made before this rule
+// is brought under it at the next start. A new database is created 0600, and
+// SQLite gives the journal files the mode of their database.
+void keepDatabaseToOwner(const QString &folder, const QString &database)
+{
+    removeOthersRights(folder);
+    const int fd = ::open(QFile::encodeName(database).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        removeOthersRights(database + QLatin1String(suffix));
+}
 
 // The database file of the live data module, for the texts of its failures.
 std::string g_databaseFile;
@@ -134,6 +161,7 @@ void DataModule::openDatabase()
     if (!QDir().mkpath(toQtPath(m_dataFolder)))
         throw std::runtime_error("Cannot create the folder " + m_dataFolder);
     g_databaseFile = m_dataFolder + kDatabaseFileName;
+    keepDatabaseToOwner(toQtPath(m_dataFolder), toQtPath(g_databaseFile));
     m_db = std::make_unique<SqliteDatabase>(toQtPath(g_databaseFile));
     idGenerator()->setDatabaseName("PLRDB");
     idGenerator()->setDatabase(m_db.get());

@@ -70,7 +70,8 @@ bool isIntegerColumn(const std::string &c)
 {
     for (const char *name : {dbField::UniqueID, dbField::ParentID, dbField::ItemType, dbField::RecordOrder,
                              dbField::LibraryID, dbField::IsModified, dbField::AutoGeneratePreview,
-                             dbField::ShowIMGAsAnchor, dbField::PublisherType, dbField::Port, dbField::SupportedAPI})
+                             dbField::ShowIMGAsAnchor, dbField::PublisherType, dbField::Port, dbField::SupportedAPI,
+                             dbField::UseHTTPS})
         if (rtl::sameText(c, name))
             return true;
     return false;

@@ -25,6 +25,9 @@ struct PublisherRecord
     std::string url;
     int32_t supportedApi = 0;
     std::string blogAdminUrl;
+    // The endpoint is reached over https. A row written before the column
+    // existed (NULL) uses TLS when its port is 443.
+    bool useHttps = false;
 };
 
 class PublisherStore

@@ -1,5 +1,6 @@
 #include "store_publishing/ui/PublisherWizard.h"
 
+#include "foundation/HtmlText.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -212,6 +214,8 @@ void PublisherWizard::buildPages()
         form->addRow(QStringLiteral("Host"), hostEdit);
         form->addRow(QStringLiteral("EndPoint"), endPointEdit);
         form->addRow(QStringLiteral("Port"), serverPortEdit);
+        useHttpsBox = named(new QCheckBox(QStringLiteral("Use HTTPS"), blogServerPage), "useHttpsBox");
+        form->addRow(QString(), useHttpsBox);
         layout->addLayout(form);
         manualSetupLabel = newStatusLabel("manualSetupLabel", blogServerPage);
         layout->addWidget(manualSetupLabel, 1);
@@ -296,6 +300,7 @@ void PublisherWizard::fillBoxes()
     setBoxText(hostEdit, host);
     setBoxText(endPointEdit, endPoint);
     setBoxText(serverPortEdit, rtl::intToStr(port));
+    useHttpsBox->setChecked(useHttps);
     setBoxText(userNameEdit, uName);
     setBoxText(passwordEdit, pwd);
     setBoxText(publisherNameEdit, displayName);
@@ -321,6 +326,7 @@ void PublisherWizard::readBoxes()
     host = boxText(hostEdit);
     endPoint = boxText(endPointEdit);
     port = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    useHttps = useHttpsBox->isChecked();
     uName = boxText(userNameEdit);
     pwd = boxText(passwordEdit);
     displayName = boxText(publisherNameEdit);
@@ -410,6 +416,7 @@ void PublisherWizard::serverTypeChanged()
 {
     const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
     serverPortEdit->setText(QStringLiteral("80"));
+    useHttpsBox->setChecked(false);
     bool focusNext = false;
     switch (code) {
     case 0:
@@ -433,7 +440,7 @@ void PublisherWizard::serverTypeChanged()
     default:
         break;
     }
-    for (QLineEdit *box : {hostEdit, endPointEdit, serverPortEdit})
+    for (QWidget *box : std::initializer_list<QWidget *>{hostEdit, endPointEdit, serverPortEdit, useHttpsBox})
         box->setEnabled(!focusNext);
     manualSetupLabel->setText(focusNext ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
                                          : QStringLiteral("Configure Host and EndPoint \r\nbefore proceeding to Login."));
@@ -478,7 +485,15 @@ void PublisherWizard::testRsd()
         m_forcedNextPage = BlogServerPage;
     if (found.code == 0) {
         m_discoveredBlogID.clear();
-        rsdLabel->setText(QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
+        std::string text = "Unable to discover Blog information.";
+        if (!found.failure.empty())
+            text += rtl::CRLF + std::string(rtl::CRLF) + found.failure;
+        rsdLabel->setText(cp1252::toUnicode(text + rtl::CRLF + rtl::CRLF + "Proceed to Manual Setup."));
+        // Manual Setup starts from what the address tells: the endpoint it
+        // names, else its host, port, scheme and path. The reason goes along,
+        // where the user reads it next.
+        fillServerBoxes(!found.endPoint.empty() ? found.endPoint : found.address, found.useHttps, found.port);
+        manualSetupLabel->setText(cp1252::toUnicode(text));
         m_forcedNextPage = NoPage;
         return;
     }
@@ -487,16 +502,27 @@ void PublisherWizard::testRsd()
                                          + rtl::CRLF + "Using " + BlogManager::apiToName(found.code) + rtl::CRLF
                                          + rtl::CRLF + "Proceed to Login."));
     setServerBox(BlogManager::apiToName(found.code));
-    std::string hostName, path;
-    BlogManager::splitUrl(found.endPoint, hostName, path);
-    // The port belongs in the Port box, where the blog manager looks for
-    // it, not in the host name. Each discovery sets it afresh: a port kept
-    // from an earlier publisher would point at another server.
-    setBoxText(hostEdit, hostWithoutPort(hostName));
-    setBoxText(endPointEdit, path);
-    setBoxText(serverPortEdit, rtl::intToStr(found.port > 0 ? found.port : endPointPort(found.endPoint)));
+    // Each discovery sets host, port and scheme afresh: those kept from an
+    // earlier publisher would point at another server.
+    fillServerBoxes(found.endPoint, found.useHttps, found.port);
     if (m_forcedNextPage == NoPage)
         m_forcedNextPage = LoginPage;
+}
+
+void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps, int port)
+{
+    const bool hasScheme = address.find("://") != std::string::npos;
+    const bool https = hasScheme ? rtl::startsText("https://", address) : useHttps;
+    std::string hostName, path;
+    BlogManager::splitUrl(address, hostName, path);
+    // The port belongs in the Port box, where the blog manager looks for it,
+    // not in the host name.
+    setBoxText(hostEdit, hostWithoutPort(hostName));
+    setBoxText(endPointEdit, path);
+    if (port <= 0)
+        port = endPointPort((https ? "https://" : "http://") + (hasScheme ? address.substr(address.find("://") + 3) : address));
+    setBoxText(serverPortEdit, rtl::intToStr(port));
+    useHttpsBox->setChecked(https);
 }
 
 // --- Login and blog list ------------------------------------------------------------------
@@ -507,6 +533,7 @@ void PublisherWizard::handBoxesToManager()
     m.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
     m.setBlogHost(boxText(hostEdit));
     m.blogPort = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    m.useHttps = useHttpsBox->isChecked();
     m.setBlogEndPoint(boxText(endPointEdit));
     m.setUserName(boxText(userNameEdit));
     m.setPassword(boxText(passwordEdit));
@@ -550,8 +577,10 @@ bool PublisherWizard::loadBlogList()
         if (!requireBlogManager().bloggerGetUsersBlogs(blogs)) {
             allow = false;
         } else {
+            // Servers escape the names they list ("Tom &amp; Jerry"): the name is
+            // shown, and names the publisher, as it reads.
             for (const UserBlog &b : blogs)
-                blogLookup->append({b.blogid, b.blogName, b.url});
+                blogLookup->append({b.blogid, decodeHtmlReferences(b.blogName), b.url});
             const auto &rows = blogLookup->rows();
             int selected = rows.empty() ? -1 : static_cast<int>(rows.size()) - 1;
             const std::string typed = boxText(rsdUrlEdit);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,7 @@ public:
     std::string host;
     std::string endPoint;
     int port = 0;
+    bool useHttps = false;  // UseHTTPS
     std::string uName;
     std::string pwd;  // in clear
     std::string displayName;
@@ -104,6 +106,7 @@ public:
     QLineEdit *hostEdit = nullptr;
     QLineEdit *endPointEdit = nullptr;
     QLineEdit *serverPortEdit = nullptr;
+    QCheckBox *useHttpsBox = nullptr;
     QLabel *manualSetupLabel = nullptr;
     QLineEdit *userNameEdit = nullptr;
     QLineEdit *passwordEdit = nullptr;
@@ -143,6 +146,10 @@ private:
     void handBoxesToManager();
     bool loadBlogList();
     void fillFinishedPage();
+    // Host, EndPoint, Port and the scheme from an address ("host:port/path"
+    // or a full URL); `useHttps` for an address without a scheme, `port` 0
+    // for the address's own.
+    void fillServerBoxes(const std::string &address, bool useHttps, int port);
     std::string selectedBlogField(int column) const;
 
     Page m_forcedNextPage = NoPage;

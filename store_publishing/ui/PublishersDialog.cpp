@@ -124,6 +124,7 @@ void PublishersDialog::copyWizardToRecord(const PublisherWizard &wizard, DataRow
     row.set(dbField::Host, wizard.host);
     row.set(dbField::EndPoint, wizard.endPoint);
     row.set(dbField::Port, int64_t{wizard.port});
+    row.set(dbField::UseHTTPS, int64_t{wizard.useHttps ? 1 : 0});
     row.set(dbField::UName, wizard.uName);
     row.set(dbField::PWD, setPasswordText(wizard.pwd));
     row.set(dbField::DisplayName, wizard.displayName);
@@ -175,6 +176,7 @@ void PublishersDialog::editClicked()
         wizard.host = r.host;
         wizard.endPoint = r.endPoint;
         wizard.port = r.port;
+        wizard.useHttps = r.useHttps;
         wizard.uName = r.uName;
         wizard.pwd = publishersModel->fieldText(row, PublishersModel::PasswordColumn);
         wizard.displayName = r.displayName;

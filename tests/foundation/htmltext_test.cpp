@@ -49,6 +49,56 @@ TEST(HtmlText, EntityEncoding)
     EXPECT_EQ(numericEntity(7), "&#7;");
 }
 
+// Names a server escaped, as the program's text: characters of the code page
+// as bytes, others as the carried reference, anything else as written.
+TEST(HtmlText, DecodeHtmlReferences)
+{
+    const struct
+    {
+        const char *in, *out;
+    } rows[] = {
+        {"Music &amp; Film", "Music & Film"},
+        {"&lt;b&gt; &quot;x&quot; &apos;y&#39;", "<b> \"x\" 'y'"},
+        {"Caf&eacute; &#233; &#xE9;", "Caf\xe9 \xe9 \xe9"},
+        {"&#8364; &#128; &euro;", "\x80 \x80 \x80"},
+        {"&#321;&#x3A9; &Omega;", "&#321;&#937; &#937;"},
+        {"&#128512;", "&#128512;"},
+        {"AT&T, a&b; &unknown; &#xZZ; &#; &", "AT&T, a&b; &unknown; &#xZZ; &#; &"},
+        {"&amp;amp;", "&amp;"},
+        {"&#1114112; &#99999999999;", "&#1114112; &#99999999999;"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(decodeHtmlReferences(r.in), r.out) << r.in;
+}
+
+// Posts of a blog's own plain editor are laid out by their line breaks, as
+// the blog shows them; any HTML with a block element is left as it is.
+TEST(HtmlText, ParagraphsFromLineBreaks)
+{
+    const struct
+    {
+        const char *name, *in, *out;
+    } rows[] = {
+        {"paragraphs and breaks", "First line\nsecond line\n\nSecond <b>para</b>\r\n\r\n\r\nThird",
+         "<p>First line<br />\nsecond line</p>\n<p>Second <b>para</b></p>\n<p>Third</p>\n"},
+        {"blank line with spaces", "a\n  \n b", "<p>a</p>\n<p>b</p>\n"},
+        {"break before a tag", "a\n<i>b</i>", "<p>a<br />\n<i>b</i></p>\n"},
+        {"line break inside a tag", "<a\nhref=\"x\">link</a> text\n\nnext", "<p><a\nhref=\"x\">link</a> text</p>\n<p>next</p>\n"},
+        {"more comment on its own", "Intro\n\n<!--more-->\n\nRest", "<p>Intro</p>\n<!--more-->\n<p>Rest</p>\n"},
+        {"leading and trailing breaks", "\n\nonly\n\n", "<p>only</p>\n"},
+        // Left as they are.
+        {"one line", "no break <b>here</b>", "no break <b>here</b>"},
+        {"paragraph markup", "<p>a</p>\n\n<p>b</p>", "<p>a</p>\n\n<p>b</p>"},
+        {"a heading", "<h2>T</h2>\ntext", "<h2>T</h2>\ntext"},
+        {"a list", "text\n<ul><li>x</li></ul>", "text\n<ul><li>x</li></ul>"},
+        {"upper-case block", "a\n<DIV>b</DIV>", "a\n<DIV>b</DIV>"},
+        {"block editor post", "<!-- wp:paragraph -->\nx\n<!-- /wp:paragraph -->", "<!-- wp:paragraph -->\nx\n<!-- /wp:paragraph -->"},
+        {"empty", "", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(paragraphsFromLineBreaks(r.in), r.out) << r.name;
+}
+
 TEST(HtmlText, TextToHtml)
 {
     const TextCase rows[] = {

@@ -112,10 +112,11 @@ TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
           "HTMLPrvHead TEXT", "HTMLPrvFoot TEXT", "HTMLPrvRow TEXT", "HTMLPrvSourceURL TEXT",
           "HTMLPrvItemURL TEXT"},
          6},
-        {"Publishers", "1.2",
+        {"Publishers", "1.3",
          {"UniqueID INTEGER pk", "PublisherType INTEGER", "DisplayName VarChar(30)", "Host VarChar(50)",
           "Port INTEGER", "EndPoint VarChar(100)", "BlogID VarChar(100)", "UName VarChar(30)",
-          "PWD VarChar(30)", "URL VarChar(100)", "SupportedAPI INTEGER", "BlogAdminURL VarChar(100)"},
+          "PWD VarChar(30)", "URL VarChar(100)", "SupportedAPI INTEGER", "BlogAdminURL VarChar(100)",
+          "UseHTTPS SmallInt"},
          0},
         {"Library", "1.0",
          concat({"UniqueID INTEGER pk", "ParentID INTEGER", "ItemType INTEGER", "CreationDate TimeStamp",
@@ -203,6 +204,11 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
         {"from 1.0", v10 + ", PRIMARY KEY (\"UniqueID\"))", 0, ""},
         // A 1.1 table already has BlogAdminURL: adding it again would fail.
         {"from 1.1", v10 + ", BlogAdminURL VarChar(100), PRIMARY KEY (\"UniqueID\"))", 1, ", 'http://b/wp-admin/'"},
+        {"from 1.2",
+         QString::fromStdString(v10).replace(QStringLiteral("BlogID VarChar(50)"), QStringLiteral("BlogID VarChar(100)"))
+                 .toStdString()
+             + ", BlogAdminURL VarChar(100), PRIMARY KEY (\"UniqueID\"))",
+         2, ", 'http://b/wp-admin/'"},
     };
     const std::string oldColumns =
         "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, SupportedAPI";
@@ -231,12 +237,15 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
         const auto before = rowsOf("Publishers", oldColumns + extraColumn);
 
         createOrUpgradeSchema();
-        EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.2");
+        EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.3");
         EXPECT_EQ(rowsOf("Publishers", oldColumns + extraColumn), before);
+        // Old rows keep the rule they were made under (https on port 443 only).
+        EXPECT_EQ(column("SELECT quote(UseHTTPS) FROM Publishers ORDER BY UniqueID"),
+                  (std::vector<std::string>{"NULL", "NULL"}));
         EXPECT_EQ(column("SELECT quote(BlogAdminURL) FROM Publishers ORDER BY UniqueID"),
                   (std::vector<std::string>{r.minor ? "'http://b/wp-admin/'" : "NULL", "NULL"}));
         EXPECT_EQ(column("SELECT name || ' ' || type FROM pragma_table_info('Publishers')"), freshColumns)
-            << "the same table as a new database has, BlogAdminURL last";
+            << "the same table as a new database has, UseHTTPS last";
         const std::string longId(100, 'i');
         db().executeScript("UPDATE Publishers SET BlogID = '" + longId + "' WHERE UniqueID = 2001");
         EXPECT_EQ(text("SELECT BlogID FROM Publishers WHERE UniqueID = 2001"), longId);
@@ -264,7 +273,7 @@ TEST_F(Schema, AnInterruptedUpgradeIsCompletedByTheNextRun)
               (std::vector<std::string>{"kept", "kept too"}));
 
     createOrUpgradeSchema();
-    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.2");
+    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.3");
     EXPECT_EQ(column("SELECT DisplayName FROM Publishers ORDER BY UniqueID"),
               (std::vector<std::string>{"kept", "kept too"}));
     EXPECT_EQ(text("SELECT type FROM pragma_table_info('Publishers') WHERE name = 'BlogID'"), "VarChar(100)");

@@ -105,8 +105,13 @@ const ResolveRow resolveRows[] = {
     {"drive never climbed", "C:\\a\\b\\", "../../../x", "C:/x", "not a URL base"},
     {"file base", "file:///C:/web/page.htm", "/a.gif", "file:///C:/web/a.gif",
      "a root-relative link of a local page is taken from its folder"},
-    {"dotless last segment of the base is a folder", "http://h/dir", "a.gif", "http://h/dir/a.gif",
-     "the split takes a last segment without a dot for a folder"},
+    // A page's last segment is the page, with or without a dot.
+    {"dotless last segment of the base is a page", "http://h/dir", "a.gif", "http://h/a.gif"},
+    {"extension-less page", "http://h/r/home", "rsd.xml", "http://h/r/rsd.xml"},
+    {"extension-less page, up one level", "https://h/a/b/page", "../x.xml", "https://h/a/x.xml"},
+    {"extension-less page, query only", "http://h/r/home?p=1", "?p=2", "http://h/r/home?p=2"},
+    {"extension-less page itself", "http://h/r/home#a", "", "http://h/r/home",
+     "RFC 3986 drops the base's anchor for an empty reference; urljoin keeps it"},
 };
 
 TEST(ResolveUrl, Table)

@@ -305,6 +305,93 @@ TEST_F(ServerCommandsTest, GetPostFillsTheWindowAndPostUpdatesIt)
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Content updated on server."});
 }
 
+// Servers escape the names they list: "Music &amp; Film" is a category the
+// blog shows as "Music & Film". The boxes show it so, and a post names it
+// back as the server listed it.
+TEST_F(ServerCommandsTest, EscapedNamesAreShownDecodedAndSentBackAsListed)
+{
+    usePublisher(SupportedApi::MetaWebLog);
+    // On the wire each "&" of the value is escaped once more.
+    answer("metaWeblog.getRecentPosts", arrayOf(recentPost("21", "Tom &amp;amp; Jerry &amp;#8211; &amp;lt;b&amp;gt;")));
+    trigger("refreshPosts");
+    EXPECT_EQ(listTexts(), std::vector<std::string>{"Tom & Jerry \u2013 <b>"});
+    select(0);
+    answer("metaWeblog.getPost", structOf(member("postid", str("21")) + member("title", str("T"))
+                                          + member("description", str("b"))
+                                          + member("categories", arrayOf(str("Music &amp;amp; Film")))));
+    answer("metaWeblog.getCategories",
+           arrayOf(category("Music &amp;amp; Film") + category("Caf&amp;#233;") + category("News")));
+    trigger("getPost");
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown[0].text;
+    CheckComboBox *box = window().categoriesBox();
+    std::vector<std::string> captions;
+    for (int i = 0; i < box->itemCount(); ++i)
+        captions.push_back(box->itemCaption(i).toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Caf\u00e9", "Music & Film", "News"}));
+    EXPECT_EQ(checkedCaptions(), std::vector<std::string>{"Music & Film"});
+    EXPECT_EQ(box->checkedText(), QStringLiteral("Music & Film"));
+
+    box->setChecked(0, true);
+    answer("metaWeblog.editPost", kTrue);
+    trigger("publishPost");
+    const QJsonObject sent = params(m_peer.requestCount()).at(3).toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("categories")).toArray(),
+              (QJsonArray{QStringLiteral("Caf&#233;"), QStringLiteral("Music &amp; Film")}));
+}
+
+// A post deleted on the blog since it was fetched: Post asks whether to
+// publish it as a new post instead of repeating "Invalid post ID." for ever,
+// and the document is no longer that post whatever the answer.
+TEST_F(ServerCommandsTest, UpdatingAPostDeletedOnTheBlogOffersToPublishItAsNew)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray fault;
+        MsgResult answer;
+    };
+    const Row rows[] = {
+        {"WordPress, answered No", rpcFault(404, "Invalid post ID."), MsgResult::No},
+        {"WordPress, answered Yes", rpcFault(404, "Invalid post ID."), MsgResult::Yes},
+        {"said in words", rpcFault(1, "No such entry."), MsgResult::Yes},
+    };
+    usePublisher(SupportedApi::MetaWebLog);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_messages.shown.clear();
+        load("Gone", "<p>gone</p>");
+        window().setCurrentPostId("31");
+        const int before = m_peer.requestCount();
+        m_peer.answer("metaWeblog.editPost", row.fault);
+        m_messages.answers = {row.answer};
+        if (row.answer == MsgResult::Yes)
+            answer("metaWeblog.newPost", str("32"));
+        trigger("publishPost");
+        ASSERT_FALSE(m_messages.shown.empty());
+        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_NE(m_messages.shown[0].text.find("no longer exists on the blog"), std::string::npos)
+            << m_messages.shown[0].text;
+        if (row.answer == MsgResult::No) {
+            EXPECT_EQ(m_peer.requestCount(), before + 1) << "nothing more is sent";
+            EXPECT_EQ(m_messages.shown.size(), 1u);
+            EXPECT_EQ(window().currentPostId(), "") << "the next Post publishes a new post";
+        } else {
+            ASSERT_EQ(m_peer.requestCount(), before + 2);
+            EXPECT_EQ(m_peer.methods().back(), "metaWeblog.newPost");
+            EXPECT_EQ(window().currentPostId(), "32");
+            EXPECT_EQ(m_messages.texts().back(), "Content Published to PostID 32");
+        }
+    }
+    // Any other fault is shown as before, and the post keeps its id.
+    m_messages.shown.clear();
+    window().setCurrentPostId("31");
+    m_peer.answer("metaWeblog.editPost", rpcFault(403, "Not allowed"));
+    trigger("publishPost");
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_NE(m_messages.shown[0].text.find("Not allowed"), std::string::npos);
+    EXPECT_EQ(window().currentPostId(), "31");
+}
+
 TEST_F(ServerCommandsTest, MovableTypeCategoryMatchesByItsId)
 {
     usePublisher(SupportedApi::MovableType);

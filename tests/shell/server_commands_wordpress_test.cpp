@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,118 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     w.action("administerBlog")->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{wp.url.toStdString() + "wp-admin/"});
     setShellOpener({});
+}
+
+// The paragraphs and line breaks of a post as the blog's page shows it.
+QStringList renderedParagraphs(const WordPressPeer &wp, const std::string &id)
+{
+    int status = -1;
+    const QString page = QString::fromUtf8(runCommand(QStringLiteral("curl"),
+                                                      {QStringLiteral("-fsL"), wp.url + QStringLiteral("?p=")
+                                                                                   + QString::fromStdString(id)},
+                                                      &status, 30000));
+    EXPECT_EQ(status, 0);
+    QStringList out;
+    static const QRegularExpression paragraph(QStringLiteral("<p>(.*?)</p>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = paragraph.globalMatch(page); it.hasNext();) {
+        QString p = it.next().captured(1);
+        p.replace(QRegularExpression(QStringLiteral("<br\\s*/?>\\s*")), QStringLiteral("|"));
+        out << p.simplified();
+    }
+    return out;
+}
+
+// A post written in WordPress's plain (classic) editor is stored with blank
+// lines between paragraphs and single line breaks, which the blog lays out as
+// paragraphs and breaks. Fetched, edited and posted again, the blog's page
+// shows the same paragraphs and breaks, with the edit.
+TEST(ServerCommandsWordPress, APostLaidOutByLineBreaksKeepsItsShape)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    TestMessages messages;
+    EditorWindowFolder folder;
+    folder.addPublisher(wordPressPublisher(wp));
+    WordPressPosts blog(wp);
+    const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string id = blog.newPost(QStringLiteral("Classic ") + nonce,
+                                        QStringLiteral("First line ") + nonce
+                                            + QStringLiteral("\nsecond line\n\nSecond <b>paragraph</b>\n\n\nThird"));
+    const QStringList before = renderedParagraphs(wp, id);
+    const QStringList expected{QStringLiteral("First line ") + nonce + QStringLiteral("|second line"),
+                               QStringLiteral("Second <b>paragraph</b>"), QStringLiteral("Third")};
+    ASSERT_GE(before.size(), 3) << before.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(before.mid(0, 3), expected) << "how the blog lays the post out";
+
+    auto window = makeEditorWindow();
+    EditorWindow &w = *window;
+    bindServerCommands(w);
+    showEditorWindow(w);
+    w.postCountEdit()->setText(QStringLiteral("20"));
+    w.action("refreshPosts")->trigger();
+    ASSERT_GE(rowOf(w, id), 0);
+    w.postsList()->setCurrentRow(rowOf(w, id));
+    w.action("getPost")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    w.htmlEditor()->placeCaret(CaretPlace::DocumentEnd);
+    w.htmlEditor()->insertTextAtCaret(" edited");
+    w.action("publishPost")->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
+
+    const QStringList after = renderedParagraphs(wp, id);
+    ASSERT_GE(after.size(), 3) << after.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(after.mid(0, 3), (QStringList{expected[0], expected[1], QStringLiteral("Third edited")}))
+        << after.join(QStringLiteral(" / ")).toStdString();
+}
+
+// WordPress lists a Blogger 1 post as "<title>…</title><category>…</category>"
+// and the content. Fetched, typed into at its very start and posted again,
+// the typed text is on the blog and the post keeps its category.
+TEST(ServerCommandsWordPress, BloggerOneKeepsTextTypedAtTheStartAndTheCategory)
+{
+    const WordPressPeer wp = wordPressPeer();
+    ASSERT_TRUE(wp.ok) << "the WordPress peer did not start";
+    TestMessages messages;
+    EditorWindowFolder folder;
+    folder.addPublisher(wordPressPublisher(wp, SupportedApi::Blogger));
+    WordPressPosts blog(wp);
+    const QString nonce = QString::number(std::chrono::steady_clock::now().time_since_epoch().count());
+    const QString title = QStringLiteral("Blogger one ") + nonce;
+    const std::string id = blog.newPost(title, QStringLiteral("<p>Blogger one body ") + nonce + QStringLiteral("</p>"),
+                                        QStringLiteral("Peer News"));
+
+    auto window = makeEditorWindow();
+    EditorWindow &w = *window;
+    bindServerCommands(w);
+    showEditorWindow(w);
+    w.postCountEdit()->setText(QStringLiteral("20"));
+    w.action("refreshPosts")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    const int row = rowOf(w, id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w.postsList()->item(row)->text(), title);
+    w.postsList()->setCurrentRow(row);
+    w.action("getPost")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(w.titleEdit()->text(), title);
+    std::string body = w.htmlEditor()->bodyHtml();
+    EXPECT_EQ(rtl::lowerCase(body).find("category"), std::string::npos) << body;
+
+    w.htmlEditor()->placeCaret(CaretPlace::DocumentStart);
+    w.htmlEditor()->insertTextAtCaret("Typed first. ");
+    body = w.htmlEditor()->bodyHtml();
+    EXPECT_NE(body.find("Typed first. Blogger one body"), std::string::npos) << body;
+    w.action("publishPost")->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
+
+    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
+                                         QString::fromStdString(id)});
+    EXPECT_NE(back.value(QStringLiteral("descriptionText")).toString().indexOf(QStringLiteral("Typed first. Blogger one body")),
+              -1)
+        << back.value(QStringLiteral("descriptionText")).toString().toStdString();
+    EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), title);
+    EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
 }
 
 } // namespace

@@ -585,6 +585,48 @@ TEST_F(BlogCallTest, BloggerPostReadersKeepTheCallersTitleWithoutATitlePair)
     }
 }
 
+// WordPress lists a Blogger 1 post as "<title>T</title><category>1,3</category>"
+// and the content. The category markup is no part of what the user edits,
+// and an update gives it back, so the server keeps the post's categories.
+TEST_F(BlogCallTest, BloggerCategoryMarkupIsTakenOffAndGivenBackOnUpdate)
+{
+    struct Case { const char *name; std::string content; const char *title, *category, *rest; };
+    const Case cases[] = {
+        {"title and category", "&lt;title&gt;T&lt;/title&gt;&lt;category&gt;1,3&lt;/category&gt;Text", "T", "1,3",
+         "Text"},
+        {"category alone", "&lt;CATEGORY&gt;2&lt;/CATEGORY&gt;&lt;p&gt;Text&lt;/p&gt;", "Caller", "2", "<p>Text</p>"},
+        {"category later in the text", "Text &lt;category&gt;2&lt;/category&gt;", "Caller", "",
+         "Text <category>2</category>"},
+        {"an open tag only", "&lt;category&gt;Text", "Caller", "", "<category>Text"},
+    };
+    manager(SupportedApi::Blogger);
+    for (const Case &c : cases) {
+        answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(c.content))));
+        BloggerPost post;
+        post.title = "Caller";
+        ASSERT_TRUE(m_manager->bloggerGetPost("9", post)) << c.name;
+        EXPECT_EQ(post.title, c.title) << c.name;
+        EXPECT_EQ(post.category, c.category) << c.name;
+        EXPECT_EQ(post.content, c.rest) << c.name;
+    }
+
+    answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(cases[0].content))));
+    BloggerPost fetched;
+    ASSERT_TRUE(m_manager->bloggerGetPost("9", fetched));
+    const int before = m_peer.requestCount();
+    BloggerPost edited;  // as the window sends it: title and body only
+    edited.title = "T";
+    edited.content = "New Text";
+    answer("blogger.editPost", "<value><boolean>1</boolean></value>");
+    ASSERT_TRUE(m_manager->bloggerEditPost("9", edited, true));
+    EXPECT_NE(m_peer.body(before + 1).indexOf("&lt;title&gt;T&lt;/title&gt;&lt;category&gt;1,3&lt;/category&gt;New Text"), -1)
+        << m_peer.body(before + 1).toStdString();
+    // Another post's update carries none.
+    answer("blogger.editPost", "<value><boolean>1</boolean></value>");
+    ASSERT_TRUE(m_manager->bloggerEditPost("10", edited, true));
+    EXPECT_EQ(m_peer.body(before + 2).indexOf("category"), -1);
+}
+
 TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
 {
     TestMessages messages;

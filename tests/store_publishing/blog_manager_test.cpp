@@ -291,6 +291,34 @@ TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
     }
 }
 
+TEST_F(BlogPublisherTest, TheStoredSchemeChoosesTls)
+{
+    struct Row { int port; std::optional<bool> useHttps; const char *url; };
+    const Row rows[] = {
+        // Rows from before the scheme was stored: TLS on port 443 only.
+        {443, std::nullopt, "https://blog.example:443/xmlrpc.php"},
+        {8443, std::nullopt, "http://blog.example:8443/xmlrpc.php"},
+        // The stored scheme, on any port.
+        {8443, true, "https://blog.example:8443/xmlrpc.php"},
+        {80, true, "https://blog.example:80/xmlrpc.php"},
+        {443, false, "http://blog.example:443/xmlrpc.php"},
+    };
+    for (const Row &row : rows) {
+        TestPublisher pub;
+        pub.host = "blog.example";
+        pub.port = row.port;
+        pub.endPoint = "/xmlrpc.php";
+        pub.useHttps = row.useHttps;
+        BlogManager m(&m_folder.store());
+        ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(pub)));
+        const auto caller = m.createCaller();
+        EXPECT_EQ(caller->url(), row.url);
+        EXPECT_EQ(caller->useSsl, std::string(row.url).rfind("https:", 0) == 0) << row.url;
+        m.clearPublisher();
+        EXPECT_FALSE(m.useHttps);
+    }
+}
+
 TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
 {
     TestPublisher pub;

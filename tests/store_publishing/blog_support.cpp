@@ -34,8 +34,8 @@ int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
     const int32_t id = m_ids.nextNumber(dbTable::AutoNum);
     SqliteStatement s(*m_db,
                       "INSERT INTO Publishers (UniqueID, PublisherType, DisplayName, Host, Port, "
-                      "EndPoint, BlogID, UName, PWD, URL, SupportedAPI, BlogAdminURL) "
-                      "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      "EndPoint, BlogID, UName, PWD, URL, SupportedAPI, BlogAdminURL, UseHTTPS) "
+                      "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bindInt(1, id);
     s.bindText(2, pub.displayName);
     s.bindText(3, pub.host);
@@ -47,6 +47,10 @@ int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
     s.bindText(9, pub.url);
     s.bindInt(10, pub.api);
     s.bindText(11, pub.adminUrl);
+    if (pub.useHttps)
+        s.bindInt(12, *pub.useHttps ? 1 : 0);
+    else
+        s.bindNull(12);
     s.execute();
     return id;
 }

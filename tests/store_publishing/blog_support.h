@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct TestPublisher
@@ -34,6 +35,8 @@ struct TestPublisher
     ApiCode api = SupportedApi::MetaWebLog;
     std::string url;
     std::string adminUrl;
+    // UseHTTPS; nullopt leaves it NULL, as a row from before the column.
+    std::optional<bool> useHttps;
 };
 
 struct WordPressPeer;

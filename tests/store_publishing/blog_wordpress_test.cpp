@@ -149,8 +149,9 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
             ASSERT_TRUE(m.bloggerGetPost(postId, post));
             EXPECT_EQ(post.postid, postId);
             EXPECT_EQ(post.title, expectTitle);
-            // WordPress puts the post's category ids before the content.
-            EXPECT_EQ(post.content, "<category>1</category>" + expectBody);
+            // WordPress puts the post's category ids before the content; they
+            // are taken off for editing.
+            EXPECT_EQ(post.content, expectBody);
         } else {
             MetaWeblogPost post;
             ASSERT_TRUE(m.metaWeblogGetPost(postId, post));

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +247,41 @@ TEST_F(DataModuleTest, TheFirstWriteToAReadOnlyDatabaseIsAnErrorBox)
     EXPECT_NE(text.find(m_folder + "Data/PLRDB.sqlite"), std::string::npos) << text;
     EXPECT_NE(text.find("readonly"), std::string::npos) << text;
     EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+}
+
+// The database holds the blogs' scrambled passwords: after a start, it, its
+// journal files and its folder are the user's alone, on a new install and on
+// one made when they were readable by everyone.
+TEST_F(DataModuleTest, TheDatabaseAndItsJournalFilesAreTheUsersAlone)
+{
+    const QString data = QString::fromStdString(m_folder + "Data");
+    const auto modeOf = [](const QString &path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QStringList files{data + "/PLRDB.sqlite", data + "/PLRDB.sqlite-wal", data + "/PLRDB.sqlite-shm"};
+    const auto expectOwnerOnly = [&](const char *when) {
+        EXPECT_EQ(modeOf(data), 0700) << when;
+        for (const QString &f : files)
+            EXPECT_EQ(modeOf(f), 0600) << when << ": " << f.toStdString();
+    };
+    const mode_t oldMask = ::umask(022);
+    dm();
+    expectOwnerOnly("new install");
+
+    // An old install: everything readable by everyone, the journal files too.
+    m_dm.reset();
+    for (const QString &f : files) {
+        if (!QFile::exists(f)) {
+            QFile(f).open(QIODevice::WriteOnly);
+        }
+        ::chmod(QFile::encodeName(f).constData(), 0644);
+    }
+    ::chmod(QFile::encodeName(data).constData(), 0755);
+    dm();
+    expectOwnerOnly("old install");
+    EXPECT_EQ(rowCount(dm().database(), dbTable::Library), 1) << "the data is still there";
+    ::umask(oldMask);
 }
 
 TEST(EditorLaunch, ArgumentsKeepTheQuotesInsideTheValue)

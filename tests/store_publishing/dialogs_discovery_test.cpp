@@ -14,14 +14,15 @@ namespace {
 struct Expect
 {
     Expect(ApiCode code_ = 0, std::string endPoint_ = {}, std::string blogId_ = {}, int port_ = 0,
-           bool manualSetup_ = false)
+           bool manualSetup_ = false, bool useHttps_ = false)
         : code(code_), endPoint(std::move(endPoint_)), blogId(std::move(blogId_)), port(port_),
-          manualSetup(manualSetup_) {}
+          manualSetup(manualSetup_), useHttps(useHttps_) {}
     ApiCode code = 0;
     std::string endPoint;
     std::string blogId;
     int port = 0;
     bool manualSetup = false;
+    bool useHttps = false;
 };
 
 void expectResult(const DiscoveryResult &r, const Expect &e, const char *name)
@@ -31,6 +32,7 @@ void expectResult(const DiscoveryResult &r, const Expect &e, const char *name)
     EXPECT_EQ(r.blogId, e.blogId) << name;
     EXPECT_EQ(r.port, e.port) << name;
     EXPECT_EQ(r.manualSetup, e.manualSetup) << name;
+    EXPECT_EQ(r.useHttps, e.useHttps) << name;
 }
 
 std::string rsd(const std::string &engine, const std::string &apis)
@@ -61,7 +63,10 @@ TEST(BlogDiscoveryRules, GeneratorTag)
          "<META content=\"WordPress 2.0\" name=\"generator\">", "http://127.0.0.1:8089/",
          {13, "127.0.0.1:8089/xmlrpc.php", "", 8089, true}},
         {"WordPress over https", "<meta name=\"generator\" content=\"WordPress\">", "https://secure.example/",
-         {13, "secure.example/xmlrpc.php", "", 443, true}},
+         {13, "secure.example/xmlrpc.php", "", 443, true, true}},
+        {"WordPress over https on another port keeps its scheme",
+         "<meta name=\"generator\" content=\"WordPress\">", "https://secure.example:8443/blog/",
+         {13, "secure.example:8443/blog/xmlrpc.php", "", 8443, true, true}},
         {"Blogger in any case", "<meta name=\"generator\" content=\"BLOGGER\">", "http://x.example/",
          {10, bloggerEndPoint}},
         {"TypePad's home page", "<meta name=\"generator\" content=\"http://www.TypePad.com/\">", "http://x.example/",
@@ -110,7 +115,9 @@ TEST(BlogDiscoveryRules, RsdDocument)
         {"API names ignore case", rsd("Other", apis(api("movabletype", "http://o.example:8080/rpc", "9"))),
          {3, "http://o.example:8080/rpc", "9", 8080}},
         {"Blogger API", rsd("Other", apis(api("blogger", "https://o.example/rpc", "b"))),
-         {1, "https://o.example/rpc", "b", 443}},
+         {1, "https://o.example/rpc", "b", 443, false, true}},
+        {"https on another port stays https", rsd("Other", apis(api("MetaWeblog", "https://o.example:8443/rpc", "b"))),
+         {2, "https://o.example:8443/rpc", "b", 8443, false, true}},
         {"a recognised engine without apis: success with no endpoint", rsd("TypePad", ""), {12}},
         {"nothing recognised", rsd("Other", apis(api("Atom", "http://o/atom", "1"))), {}},
         {"no service", "<?xml version=\"1.0\"?><rsd version=\"1.0\"></rsd>", {}},
@@ -249,6 +256,25 @@ TEST_F(SiteDiscovery, OddSites)
         {"an RSD document with a comment first",
          {{"/", page(editUri(site().url("/rsd.xml")))}, {"/rsd.xml", "<!-- cached page -->\r\n" + goodRsd}},
          {2, rpc, "b9", site().port()}},
+        {"relative EditURI on a page without an extension: the page's folder",
+         {{"/", "", 302, "/r/home"}, {"/r/home", page(editUri("rsd.xml"))}, {"/r/rsd.xml", goodRsd}},
+         {2, rpc, "b9", site().port()}},
+        {"a cookie the home page sets goes with the RSD fetch",
+         {withCookie({"/", page(editUri("rsd.xml"))}, "session=s1; Path=/", ""),
+          withCookie({"/rsd.xml", goodRsd}, "", "session=s1")},
+         {2, rpc, "b9", site().port()}},
+        {"the EditURI comes before the generator",
+         {{"/", page("<meta name=\"generator\" content=\"Blogger\">" + editUri("/rsd.xml"))}, {"/rsd.xml", goodRsd}},
+         {2, rpc, "b9", site().port()}},
+        {"a WordPress page: WordPress, at the endpoint its RSD document names",
+         {{"/", "", 301, "/blog/"},
+          {"/blog/", page("<meta name=\"generator\" content=\"WordPress 6.1\">" + editUri("/blog/rsd.xml"))},
+          {"/blog/rsd.xml", goodRsd}},
+         {13, rpc, "b9", site().port(), true}},
+        {"a WordPress page whose RSD document is missing: the endpoint beside the page it ended on",
+         {{"/", "", 302, "/blog/"},
+          {"/blog/", page("<meta name=\"generator\" content=\"WordPress 6.1\">" + editUri("missing.xml"))}},
+         {13, "127.0.0.1:" + std::to_string(site().port()) + "/blog/xmlrpc.php", "", site().port(), true}},
         {"a cookie, then a redirect to a page that needs it",
          {withCookie({"/", "", 302, "/blog/"}, "visited=yes; Path=/", ""),
           withCookie({"/blog/", page(editUri("rsd.xml"))}, "", "visited=yes"),
@@ -268,6 +294,93 @@ TEST_F(SiteDiscovery, OddSites)
         expectResult(r, row.expect, row.name);
         EXPECT_FALSE(r.userName) << row.name;
     }
+}
+
+QByteArray methodList(std::initializer_list<const char *> methods)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><methodResponse><params><param><value><array><data>";
+    for (const char *m : methods)
+        xml += QByteArray("<value><string>") + m + "</string></value>";
+    return xml + "</data></array></value></param></params></methodResponse>";
+}
+
+TEST(BlogDiscoveryRules, TypeFromTheListOfMethods)
+{
+    struct Row { QByteArray answer; ApiCode code; };
+    const Row rows[] = {
+        {methodList({"system.listMethods", "blogger.newPost", "metaWeblog.newPost", "mt.getCategoryList", "wp.getUsersBlogs"}), 13},
+        {methodList({"blogger.newPost", "metaWeblog.newPost", "mt.getCategoryList"}), 3},
+        {methodList({"blogger.newPost", "metaWeblog.newPost"}), 2},
+        {methodList({"blogger.newPost"}), 1},
+        {methodList({"system.listMethods", "demo.sayHello"}), 0},
+        // A name that only begins like one is no such method.
+        {methodList({"wp.getUsersBlogsX"}), 0},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(apiOfMethodList(row.answer.toStdString()), row.code) << row.answer.toStdString();
+    EXPECT_TRUE(isXmlRpcAddress("https://h.example:8443/blog/xmlrpc.php"));
+    EXPECT_TRUE(isXmlRpcAddress("h.example/XMLRPC.PHP?x=1"));
+    EXPECT_FALSE(isXmlRpcAddress("http://h.example/xmlrpc.php/"));
+    EXPECT_FALSE(isXmlRpcAddress("http://h.example/blog/"));
+}
+
+TEST_F(SiteDiscovery, AnXmlRpcAddressIsTheEndpoint)
+{
+    const std::string base = "http://127.0.0.1:" + std::to_string(site().port());
+    const QByteArray postOnly = "XML-RPC server accepts POST requests only.";
+    const QByteArray wordPress = methodList({"wp.getUsersBlogs", "metaWeblog.newPost", "blogger.newPost"});
+    const SitePeer::Route listing = {"/xmlrpc.php", wordPress, 200, "", "text/xml", "system.listMethods"};
+    struct Row { const char *name; std::string typed; std::vector<SitePeer::Route> routes; Expect expect; };
+    const std::vector<Row> rows = {
+        {"WordPress's endpoint: GET refused, the methods name the type", "/xmlrpc.php",
+         {{"/xmlrpc.php", postOnly, 405}, listing},
+         {13, base + "/xmlrpc.php", "", site().port(), true}},
+        {"another path that refuses GET and answers XML-RPC", "/RPC2?x=1",
+         {{"/RPC2?x=1", postOnly, 405},
+          {"/RPC2?x=1", methodList({"metaWeblog.newPost"}), 200, "", "text/xml", "system.listMethods"}},
+         {2, base + "/RPC2", "", site().port(), true}},
+        {"a redirect to where the endpoint is now", "/old/xmlrpc.php",
+         {{"/old/xmlrpc.php", "", 301, "/new/xmlrpc.php"}, {"/new/xmlrpc.php", postOnly, 405},
+          {"/new/xmlrpc.php", wordPress, 200, "", "text/xml", "system.listMethods"}},
+         {13, base + "/new/xmlrpc.php", "", site().port(), true}},
+        {"the file name alone tells, when the server lists nothing", "/blog/xmlrpc.php",
+         {{"/blog/xmlrpc.php", postOnly, 405}},
+         {0, base + "/blog/xmlrpc.php", "", site().port(), true}},
+        {"a page that refuses GET but answers no XML-RPC is no endpoint", "/page",
+         {{"/page", "no", 405}}, {}},
+    };
+    for (const Row &row : rows) {
+        site().reset();
+        for (const SitePeer::Route &r : row.routes)
+            site().route(r);
+        const DiscoveryResult r = discoverBlog(base + row.typed, true);
+        expectResult(r, row.expect, row.name);
+        if (row.expect.endPoint.empty()) {
+            EXPECT_NE(r.failure.find("405"), std::string::npos) << row.name << ": " << r.failure;
+        }
+    }
+}
+
+TEST_F(SiteDiscovery, AFailureSaysWhy)
+{
+    site().route({"/", "down", 500});
+    DiscoveryResult r = discoverBlog(site().url("/"), true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.failure.find("500"), std::string::npos) << r.failure;
+    EXPECT_EQ(r.address, site().url("/"));
+
+    site().reset();
+    site().route({"/", "", 302, "/blog/"});
+    site().route({"/blog/", page(editUri("gone.xml"))});
+    r = discoverBlog(site().url("/"), true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.failure.find("404"), std::string::npos) << r.failure;
+    EXPECT_EQ(r.address, site().url("/blog/")) << "where the redirect led";
+
+    // Nothing wrong, only nothing found: no reason to give.
+    site().reset();
+    site().route({"/", page("<title>x</title>")});
+    EXPECT_EQ(discoverBlog(site().url("/"), true).failure, "");
 }
 
 TEST_F(SiteDiscovery, RequestsCarryTheDiscoveryHeaders)
@@ -294,8 +407,11 @@ TEST_F(SiteDiscovery, HostedDomainsNeedNoRequest)
 
 TEST_F(SiteDiscovery, NoServerListening)
 {
-    // Port 1 of the loopback: the connection is refused.
-    EXPECT_EQ(discoverBlog("http://127.0.0.1:1/", true).code, 0);
+    // Port 1 of the loopback: the connection is refused, and the reason says so.
+    const DiscoveryResult r = discoverBlog("http://127.0.0.1:1/", true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.failure.find("127.0.0.1:1"), std::string::npos) << r.failure;
+    EXPECT_NE(r.failure.find("onnect"), std::string::npos) << r.failure;
 }
 
 } // namespace

@@ -516,6 +516,42 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
     EXPECT_EQ(w->rsdLabel->text(), QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
     EXPECT_TRUE(w->isEnabled());
+    // Manual Setup starts from what the address tells.
+    EXPECT_EQ(text(w->hostEdit), "127.0.0.1");
+    EXPECT_EQ(text(w->endPointEdit), "/plain");
+    EXPECT_EQ(text(w->serverPortEdit), std::to_string(site().port()));
+    EXPECT_FALSE(w->useHttpsBox->isChecked());
+    EXPECT_EQ(w->manualSetupLabel->text(), QStringLiteral("Unable to discover Blog information."));
+
+    // A failed fetch: its reason on the page the user leaves and on the one
+    // the user reaches.
+    site().route({"/broken/", "down", 503});
+    w = openWizard();
+    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/broken/")));
+    click(w->nextButton);
+    EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
+    for (const QLabel *label : {w->rsdLabel, w->manualSetupLabel}) {
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("Unable to discover Blog information.\r\n\r\n")))
+            << label->text().toStdString();
+        EXPECT_TRUE(label->text().contains(QStringLiteral("503"))) << label->text().toStdString();
+    }
+
+    // The XML-RPC endpoint typed: its host, port and path, and the type its
+    // methods name.
+    site().route({"/blog/xmlrpc.php", "XML-RPC server accepts POST requests only.", 405});
+    site().route({"/blog/xmlrpc.php",
+                  "<methodResponse><params><param><value><array><data><value><string>wp.getUsersBlogs</string></value>"
+                  "</data></array></value></param></params></methodResponse>",
+                  200, "", "text/xml", "system.listMethods"});
+    w = openWizard();
+    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/blog/xmlrpc.php")));
+    click(w->nextButton);
+    EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
+    EXPECT_EQ(w->serverTypeBox->currentText(), QStringLiteral("WordPress"));
+    EXPECT_EQ(text(w->hostEdit), "127.0.0.1");
+    EXPECT_EQ(text(w->endPointEdit), "/blog/xmlrpc.php");
+    EXPECT_EQ(text(w->serverPortEdit), std::to_string(site().port()));
+    EXPECT_FALSE(w->useHttpsBox->isChecked());
 
     w = openWizard();
     w->rsdUrlEdit->setText(QString::fromStdString(site().url("/wp/")));

@@ -34,7 +34,6 @@ protected:
         ASSERT_TRUE(m_wp.ok) << "the WordPress peer did not start";
     }
     std::string url() const { return m_wp.url.toStdString(); }
-    std::string hostPort() const { const QUrl u(m_wp.url); return u.host().toStdString() + ":" + std::to_string(u.port(80)); }
 
     WordPressPeer m_wp;
     TestMessages m_messages;
@@ -43,13 +42,16 @@ protected:
 
 TEST_F(DialogsWordPress, HomePageAndRsdDocument)
 {
-    // The generator tag wins: WordPress, endpoint beside the home page, and
-    // the user checks it on Manual Setup.
+    // The generator tag names the type, WordPress; the RSD document the
+    // endpoint and the blog; the user checks them on Manual Setup.
     const DiscoveryResult r = discoverBlog(url(), true);
     EXPECT_EQ(r.code, SupportedApi::WordPress);
-    EXPECT_EQ(r.endPoint, hostPort() + "/xmlrpc.php");
+    EXPECT_EQ(r.endPoint, m_wp.xmlrpc.toStdString());
+    EXPECT_EQ(r.blogId, m_wp.blogId.toStdString());
     EXPECT_EQ(r.port, QUrl(m_wp.url).port(80));
+    EXPECT_FALSE(r.useHttps);
     EXPECT_TRUE(r.manualSetup);
+    EXPECT_EQ(r.failure, "");
 
     const FetchedPage home = fetchDiscoveryPage(url());
     EXPECT_EQ(editUriOf(home.body), url() + "xmlrpc.php?rsd");
@@ -143,9 +145,11 @@ TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
     for (const std::string host : {"localhost", "127.0.0.1"}) {
         SCOPED_TRACE(host);
         const std::string address = "http://" + host + ":" + std::to_string(port) + "/";
+        // The endpoint is the one the blog names in its RSD document, under
+        // the name of its own configuration.
         const DiscoveryResult r = discoverBlog(address, true);
         EXPECT_EQ(r.code, SupportedApi::WordPress);
-        EXPECT_EQ(r.endPoint, host + ":" + std::to_string(port) + "/xmlrpc.php");
+        EXPECT_EQ(r.endPoint, m_wp.xmlrpc.toStdString());
         EXPECT_EQ(r.port, port);
 
         // A publisher set up for another server first: the discovery replaces
@@ -160,7 +164,7 @@ TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
         w.rsdUrlEdit->setText(QString::fromStdString(address));
         QTest::mouseClick(w.nextButton, Qt::LeftButton);
         EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
-        EXPECT_EQ(w.hostEdit->text().toStdString(), host);
+        EXPECT_EQ(w.hostEdit->text(), QUrl(m_wp.xmlrpc).host());
         EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/xmlrpc.php"));
         EXPECT_EQ(w.serverPortEdit->text(), QString::number(port));
         QTest::mouseClick(w.nextButton, Qt::LeftButton);

@@ -1,0 +1,263 @@
+// Against a WordPress blog set up the way public blogs are (peers/wp_tls_start):
+// HTTPS on a port of its own with a certificate from a CA of the test run,
+// WordPress under /blog/, the root redirecting there and a plain HTTP port
+// redirecting to HTTPS. Discovery from each address a user may type, the
+// wizard to a stored publisher, and login, post, fetch, update and upload
+// with it. The CA is trusted by this process only (PELORA_CA_BUNDLE); without
+// it the certificate is refused, and the user is told so.
+#include "dialogs_support.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/Http.h"
+#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/ui/PublisherWizard.h"
+#include "store_publishing/ui/PublishersDialog.h"
+#include "support/TestMessages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Wizard = PublisherWizard;
+
+struct TlsBlog
+{
+    std::string httpUrl;   // plain HTTP: redirects to httpsRoot
+    std::string httpsRoot; // redirects to blogUrl
+    std::string blogUrl;
+    std::string xmlrpc;
+    std::string caFile;
+    std::string user;
+    std::string password;
+    std::string blogId;
+    int httpsPort = 0;
+};
+
+// The settings wp_tls_start wrote; empty when the fixture did not run.
+TlsBlog tlsBlog()
+{
+    QFile f(QStringLiteral(PELORA_WP_TLS_DIR "/settings"));
+    std::map<std::string, std::string> values;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                values[line.left(eq).toStdString()] = line.mid(eq + 1).trimmed().toStdString();
+        }
+    }
+    TlsBlog b;
+    b.httpUrl = values["HTTP_URL"];
+    b.httpsRoot = values["HTTPS_ROOT"];
+    b.blogUrl = values["BLOG_URL"];
+    b.xmlrpc = values["XMLRPC"];
+    b.caFile = values["CA_FILE"];
+    b.user = values["USER"];
+    b.password = values["PASSWORD"];
+    b.blogId = values["BLOG_ID"];
+    b.httpsPort = QUrl(QString::fromStdString(b.xmlrpc)).port();
+    return b;
+}
+
+class TlsWordPress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_blog = tlsBlog();
+        ASSERT_FALSE(m_blog.xmlrpc.empty()) << "the HTTPS WordPress of peers/wp_tls_start is not running "
+                                               "(CTest fixture wordpress_tls)";
+        trustTheTestCa(true);
+    }
+    void TearDown() override { trustTheTestCa(false); }
+    void trustTheTestCa(bool trust)
+    {
+        if (trust)
+            qputenv(http::kCaBundleVariable, QByteArray::fromStdString(m_blog.caFile));
+        else
+            qunsetenv(http::kCaBundleVariable);
+    }
+    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    static void clickCheckBox(QCheckBox *box)
+    {
+        // On the box itself, where a user clicks it.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+    }
+
+    TlsBlog m_blog;
+    TestMessages m_messages;
+    DialogsFolder m_folder;
+};
+
+TEST_F(TlsWordPress, DiscoveryFromEachTypedAddress)
+{
+    const std::string httpBase = m_blog.httpUrl.substr(0, m_blog.httpUrl.size() - 1);
+    const struct Row { const char *name; std::string typed; } rows[] = {
+        {"plain HTTP, redirected to HTTPS and on to /blog/", m_blog.httpUrl},
+        {"the HTTPS root, redirected to /blog/", m_blog.httpsRoot},
+        {"the blog's address", m_blog.blogUrl},
+        {"the blog's address without its slash", m_blog.blogUrl.substr(0, m_blog.blogUrl.size() - 1)},
+        {"the XML-RPC endpoint", m_blog.xmlrpc},
+        {"the XML-RPC endpoint over plain HTTP", httpBase + "/blog/xmlrpc.php"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const DiscoveryResult r = discoverBlog(row.typed, true);
+        EXPECT_EQ(r.code, SupportedApi::WordPress);
+        EXPECT_EQ(r.endPoint, m_blog.xmlrpc);
+        EXPECT_EQ(r.port, m_blog.httpsPort);
+        EXPECT_TRUE(r.useHttps);
+        EXPECT_TRUE(r.manualSetup);
+        EXPECT_EQ(r.failure, "");
+        std::string host, path;
+        BlogManager::splitUrl(r.endPoint, host, path);
+        EXPECT_EQ(hostWithoutPort(host), "127.0.0.1");
+        EXPECT_EQ(path, "/blog/xmlrpc.php");
+    }
+}
+
+TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
+{
+    registerPublishingDialogs(m_folder.db());
+    whenModal<Wizard>([&](Wizard &w) {
+        // The address as a user types it: plain HTTP at the root.
+        w.rsdUrlEdit->setText(QString::fromStdString(m_blog.httpUrl));
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("WordPress"));
+        EXPECT_EQ(w.hostEdit->text(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/blog/xmlrpc.php"));
+        EXPECT_EQ(w.serverPortEdit->text(), QString::number(m_blog.httpsPort));
+        EXPECT_TRUE(w.useHttpsBox->isChecked());
+        click(w.nextButton);
+        ASSERT_EQ(w.currentPage(), Wizard::LoginPage);
+        w.userNameEdit->setText(QString::fromStdString(m_blog.user));
+        w.passwordEdit->setText(QString::fromStdString(m_blog.password));
+
+        // Without TLS the HTTPS port refuses the call, and says so.
+        click(w.previousButton);
+        clickCheckBox(w.useHttpsBox);
+        EXPECT_FALSE(w.useHttpsBox->isChecked());
+        click(w.nextButton);
+        click(w.loginButton);
+        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Unable to Login."));
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_NE(m_messages.texts().front().find("400"), std::string::npos) << m_messages.texts().front();
+        m_messages.shown.clear();
+
+        click(w.previousButton);
+        clickCheckBox(w.useHttpsBox);
+        EXPECT_TRUE(w.useHttpsBox->isChecked());
+        click(w.nextButton);
+        click(w.loginButton);
+        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
+        EXPECT_EQ(w.selectedBlogRow(), 0);
+        click(w.nextButton);
+        EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
+        EXPECT_EQ(w.blogUrlEdit->text().toStdString(), m_blog.blogUrl);
+        whenModal<PublishersDialog>([](PublishersDialog &list) { QTest::mouseClick(list.okButton, Qt::LeftButton); });
+        click(w.okButton);
+    });
+    ASSERT_TRUE(blogManager()->configurePublishers());
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
+
+    const std::vector<PublisherRecord> rows = m_folder.publishers();
+    ASSERT_EQ(rows.size(), 1u);
+    const PublisherRecord &row = rows[0];
+    EXPECT_EQ(row.supportedApi, SupportedApi::WordPress);
+    EXPECT_EQ(row.host, "127.0.0.1");
+    EXPECT_EQ(row.port, m_blog.httpsPort);
+    EXPECT_EQ(row.endPoint, "/blog/xmlrpc.php");
+    EXPECT_TRUE(row.useHttps);
+    EXPECT_EQ(row.blogId, m_blog.blogId);
+
+    // The stored publisher at work, over TLS on its own port.
+    BlogManager &m = *blogManager();
+    ASSERT_TRUE(m.selectPublisher(row.uniqueId));
+    EXPECT_EQ(m.createCaller()->url(), m_blog.xmlrpc.substr(0, 8) + "127.0.0.1:" + std::to_string(m_blog.httpsPort)
+                                           + "/blog/xmlrpc.php");
+    EXPECT_TRUE(m.testLogin());
+    std::string postId;
+    ASSERT_TRUE(m.publishContent("Over TLS", "<p>Sent over HTTPS.</p>", nullptr, "", row.uniqueId, &postId));
+    ASSERT_FALSE(postId.empty());
+    MetaWeblogPost post;
+    ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
+    EXPECT_EQ(post.title, "Over TLS");
+    EXPECT_NE(post.description.find("Sent over HTTPS."), std::string::npos) << post.description;
+    ASSERT_TRUE(m.updateContent(postId, "Over TLS, updated", "<p>Changed over HTTPS.</p>", nullptr, "", row.uniqueId));
+    ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
+    EXPECT_EQ(post.title, "Over TLS, updated");
+    EXPECT_NE(post.description.find("Changed over HTTPS."), std::string::npos) << post.description;
+
+    const QString file = m_folder.path(QStringLiteral("tls-upload.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("uploaded over TLS\n");
+    }
+    std::string address;
+    ASSERT_TRUE(m.uploadLocalFile(m_blog.blogId, "", fromQtPath(file), address));
+    EXPECT_EQ(address.rfind(m_blog.blogUrl + "wp-content/uploads/", 0), 0u) << address;
+    http::Request get;
+    get.url = address;
+    const http::Response uploaded = http::perform(get);
+    EXPECT_EQ(uploaded.statusCode, 200) << address;
+    EXPECT_EQ(uploaded.body, "uploaded over TLS\n");
+
+    EXPECT_TRUE(m.deleteContent(postId, row.uniqueId));
+    // What the user was told: the blog's confirmations, no error.
+    EXPECT_EQ(m_messages.texts(),
+              (std::vector<std::string>{"Content Published to PostID " + postId, "Content updated on server."}));
+    unregisterPublishingDialogs();
+}
+
+TEST_F(TlsWordPress, AnUntrustedCertificateIsNamedAndManualSetupStartsFromTheAddress)
+{
+    trustTheTestCa(false);
+    const DiscoveryResult r = discoverBlog(m_blog.blogUrl, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.failure.find("certificate"), std::string::npos) << r.failure;
+
+    Wizard w;
+    w.show();
+    w.rsdUrlEdit->setText(QString::fromStdString(m_blog.blogUrl));
+    click(w.nextButton);
+    EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+    for (const QLabel *label : {w.rsdLabel, w.manualSetupLabel}) {
+        const std::string text = label->text().toStdString();
+        EXPECT_EQ(text.rfind("Unable to discover Blog information.\r\n\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find("certificate"), std::string::npos) << text;
+    }
+    EXPECT_EQ(w.hostEdit->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/blog"));
+    EXPECT_EQ(w.serverPortEdit->text(), QString::number(m_blog.httpsPort));
+    EXPECT_TRUE(w.useHttpsBox->isChecked());
+    // Verification stays on for the calls too.
+    w.serverTypeBox->setCurrentIndex(w.serverTypeBox->findText(QStringLiteral("MetaWebLog API")));
+    w.hostEdit->setText(QStringLiteral("127.0.0.1"));
+    w.endPointEdit->setText(QStringLiteral("/blog/xmlrpc.php"));
+    w.serverPortEdit->setText(QString::number(m_blog.httpsPort));
+    clickCheckBox(w.useHttpsBox);
+    EXPECT_TRUE(w.useHttpsBox->isChecked());
+    click(w.nextButton);
+    w.userNameEdit->setText(QString::fromStdString(m_blog.user));
+    w.passwordEdit->setText(QString::fromStdString(m_blog.password));
+    click(w.loginButton);
+    EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Unable to Login."));
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_NE(m_messages.texts().front().find("certificate"), std::string::npos) << m_messages.texts().front();
+}
+
+} // namespace
