@@ -10,6 +10,19 @@ namespace imagecodecs::detail {
 
 // Throws ImageError for no pixels or more than maxImagePixels().
 void checkSize(uint64_t width, uint64_t height);
+// Throws ImageError for no pixels or a size no picture can have.
+void checkDimensions(uint64_t width, uint64_t height);
+
+// The size a reader decodes to, among the sizes it can make (largest
+// first), as DecodeSize says; `turned` when the target is upright and the
+// sizes are not (EXIF orientation 5 to 8). -1 when none fits
+// maxImagePixels().
+struct ScaledSize
+{
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+int chooseReduction(const std::vector<ScaledSize> &sizes, const DecodeSize &target, bool turned);
 
 // The distinct colours of a picture when there are at most `limit`: the
 // palette (channels bytes an entry) and one index a pixel.

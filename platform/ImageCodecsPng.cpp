@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 
 #include <png.h>
 
@@ -142,7 +143,79 @@ void readMetadata(png_structp png, png_infop info, ImageMetadata &meta)
 
 enum class RunResult { Ok, LibraryError, TooLarge, Implausible };
 
-RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, bool &rowsDone)
+// What a non-interlaced picture can be reduced to, row by row: 1/f for
+// f = 1, 2, 3...; the steps stop where the result is a few pixels wide.
+std::vector<detail::ScaledSize> pngScales(uint64_t w, uint64_t h)
+{
+    std::vector<detail::ScaledSize> sizes;
+    for (uint64_t f = 1; f <= 1024 && (f == 1 || (w + f - 1) / f >= 8 || (h + f - 1) / f >= 8); ++f)
+        sizes.push_back({(w + f - 1) / f, (h + f - 1) / f});
+    return sizes;
+}
+
+// Averages blocks of f x f decoded pixels into one, as the rows come: a
+// picture stored larger than the limit costs one row of sums.
+class RowReducer
+{
+public:
+    RowReducer(Image &out, int storedWidth, int factor)
+        : m_sink(out), m_out(out), m_storedWidth(storedWidth), m_factor(factor),
+          m_sums(static_cast<size_t>(out.width) * static_cast<size_t>(out.channels), 0),
+          m_counts(static_cast<size_t>(out.width), 0), m_row(static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels))
+    {
+    }
+    uint8_t *input() { return m_row.data(); }
+    // Takes the decoded row `y` from input().
+    void add(int y)
+    {
+        const int ch = m_out.channels;
+        for (int x = 0; x < m_storedWidth; ++x) {
+            const uint8_t *p = m_row.data() + static_cast<size_t>(x) * static_cast<size_t>(ch);
+            const size_t o = static_cast<size_t>(x / m_factor);
+            uint64_t *sum = m_sums.data() + o * static_cast<size_t>(ch);
+            // Colour weighted by alpha: a transparent pixel's colour, which
+            // nobody sees, does not bleed into the average.
+            const uint64_t weight = ch == 4 ? p[3] : 1;
+            for (int c = 0; c < ch; ++c)
+                sum[c] += (ch == 4 && c < 3 ? weight : 1) * p[c];
+            ++m_counts[o];
+        }
+        if ((y + 1) % m_factor == 0 || y + 1 == m_storedHeight)
+            flush(y / m_factor);
+    }
+    void setStoredHeight(int h) { m_storedHeight = h; }
+
+private:
+    void flush(int outY)
+    {
+        const int ch = m_out.channels;
+        uint8_t *dst = m_sink.row(outY);
+        for (int x = 0; x < m_out.width; ++x) {
+            uint64_t *sum = m_sums.data() + static_cast<size_t>(x) * static_cast<size_t>(ch);
+            const uint64_t n = std::max<uint64_t>(m_counts[static_cast<size_t>(x)], 1);
+            const uint64_t alphaSum = ch == 4 ? sum[3] : 0;
+            for (int c = 0; c < ch; ++c) {
+                const uint64_t divisor = ch == 4 && c < 3 ? alphaSum : n;
+                dst[static_cast<size_t>(x) * static_cast<size_t>(ch) + static_cast<size_t>(c)] =
+                    static_cast<uint8_t>(divisor ? (sum[c] + divisor / 2) / divisor : 0);
+                sum[c] = 0;
+            }
+            m_counts[static_cast<size_t>(x)] = 0;
+        }
+    }
+
+    detail::RowSink m_sink;
+    Image &m_out;
+    int m_storedWidth;
+    int m_storedHeight = 0;
+    int m_factor;
+    std::vector<uint64_t> m_sums;
+    std::vector<uint64_t> m_counts;
+    std::vector<uint8_t> m_row;
+};
+
+RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::vector<uint8_t> &passes,
+                       std::unique_ptr<RowReducer> &reducer, bool &rowsDone)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return RunResult::LibraryError;
@@ -152,11 +225,26 @@ RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, b
     png_read_info(r.png, r.info);
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);
-    if (w == 0 || h == 0 || uint64_t{w} * h > maxImagePixels())
-        return RunResult::TooLarge;
     const int bitDepth = png_get_bit_depth(r.png, r.info);
     const int colorType = png_get_color_type(r.png, r.info);
     const int interlace = png_get_interlace_type(r.png, r.info);
+    if (w == 0 || h == 0)
+        return RunResult::TooLarge;
+    // The passes of an interlaced picture cover all of it at once.
+    int factor = 1;
+    if (interlace != PNG_INTERLACE_NONE) {
+        if (uint64_t{w} * h > maxImagePixels())
+            return RunResult::TooLarge;
+    } else {
+        png_uint_32 exifSize = 0;
+        png_bytep exif = nullptr;
+        const bool turned = png_get_eXIf_1(r.png, r.info, &exifSize, &exif) && exif
+                            && exifOrientation(std::vector<uint8_t>(exif, exif + exifSize)) >= 5;
+        const int step = detail::chooseReduction(pngScales(w, h), target, turned);
+        if (step < 0)
+            return RunResult::TooLarge;
+        factor = step + 1;
+    }
     // What the file could hold at most, before anything its size is made.
     const uint64_t channelsStored = (colorType & PNG_COLOR_MASK_PALETTE) ? 1
                                     : ((colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + ((colorType & PNG_COLOR_MASK_ALPHA) ? 1 : 0);
@@ -186,7 +274,20 @@ RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, b
     }
     if (png_get_rowbytes(r.png, r.info) != out.rowBytes())
         png_error(r.png, "Unexpected PNG row layout.");
-    if (interlace == PNG_INTERLACE_NONE) {
+    if (factor > 1) {
+        // Averages make new shades: no longer a few colours or greys.
+        out.format = out.channels == 1 ? PixelFormat::Gray256 : PixelFormat::TrueColor;
+        out.fileWidth = out.width;
+        out.fileHeight = out.height;
+        out.width = static_cast<int>((w + static_cast<png_uint_32>(factor) - 1) / static_cast<png_uint_32>(factor));
+        out.height = static_cast<int>((h + static_cast<png_uint_32>(factor) - 1) / static_cast<png_uint_32>(factor));
+        reducer = std::make_unique<RowReducer>(out, static_cast<int>(w), factor);
+        reducer->setStoredHeight(static_cast<int>(h));
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(r.png, reducer->input(), nullptr);
+            reducer->add(static_cast<int>(y));
+        }
+    } else if (interlace == PNG_INTERLACE_NONE) {
         detail::RowSink sink(out);
         for (png_uint_32 y = 0; y < h; ++y)
             png_read_row(r.png, sink.row(static_cast<int>(y)), nullptr);
@@ -310,7 +411,7 @@ ImageHeader readPngHeader(const uint8_t *data, size_t size)
     if (!data || size < 33 || png_sig_cmp(data, 0, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
         throw ImageError("Not a PNG file.");
     ImageHeader header;
-    checkSize(be32(data + 16), be32(data + 20));
+    detail::checkDimensions(be32(data + 16), be32(data + 20));
     header.width = static_cast<int>(be32(data + 16));
     header.height = static_cast<int>(be32(data + 20));
     // An eXIf chunk before the image data may turn the picture.
@@ -327,7 +428,7 @@ ImageHeader readPngHeader(const uint8_t *data, size_t size)
     return header;
 }
 
-Image decodePng(const uint8_t *data, size_t size)
+Image decodePng(const uint8_t *data, size_t size, const DecodeSize &target)
 {
     if (!data || size < 33 || png_sig_cmp(data, 0, 8) != 0)
         throw ImageError("Not a PNG file.");
@@ -340,7 +441,8 @@ Image decodePng(const uint8_t *data, size_t size)
     Image image;
     bool rowsDone = false;
     std::vector<uint8_t> passes;
-    const RunResult result = runPngDecode(reader, image, passes, rowsDone);
+    std::unique_ptr<RowReducer> reducer;
+    const RunResult result = runPngDecode(reader, target, image, passes, reducer, rowsDone);
     // What follows the last row (text, a damaged end) does not spoil the
     // picture.
     if (result == RunResult::Ok || (result == RunResult::LibraryError && rowsDone)) {

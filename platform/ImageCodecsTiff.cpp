@@ -168,7 +168,7 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 TiffHandle openTiff(TiffStream &stream, const char *mode)
 {
     if (!tiff().error.empty())
-        throw ImageError(tiff().error);
+        throw ImageError(tiff().error, ImageError::Kind::Other);
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions *)> options(tiff().OpenOptionsAlloc(),
                                                                           tiff().OpenOptionsFree);
     if (!options)
@@ -388,7 +388,7 @@ ImageHeader readTiffHeader(const uint8_t *data, size_t size)
     uint32_t h = 0;
     tiff().GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     tiff().GetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    checkSize(w, h);
+    detail::checkDimensions(w, h);
     ImageHeader header;
     header.width = static_cast<int>(w);
     header.height = static_cast<int>(h);
