@@ -168,8 +168,10 @@ struct CmykTransform
         srgb = cmsCreate_sRGBProfile();
         if (!srgb)
             return false;
+        // Relative colorimetric, as ImageMagick's -profile converts: the
+        // inks as they print, the paper white as the screen's white.
         transform = cmsCreateTransform(cmyk, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_RGB_8,
-                                       INTENT_PERCEPTUAL, 0);
+                                       INTENT_RELATIVE_COLORIMETRIC, 0);
         return transform != nullptr;
     }
 };

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 using namespace imagecodecs;
 using imagetools::identify;
@@ -309,17 +311,213 @@ TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
         }
     }
 
-    // The same limit for every reader.
+    // The same limit for every reader: what can be read a strip at a time
+    // (sequential JPEG, non-interlaced PNG) comes reduced within it, the
+    // rest is refused with its size.
+    const QByteArray progressive = ::readFileBytes(magick(dir(), QStringLiteral("p.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-interlace"), QStringLiteral("Plane")}));
+    const QByteArray interlaced = ::readFileBytes(magick(dir(), QStringLiteral("i.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-interlace"), QStringLiteral("PNG")}));
     const size_t before = maxImagePixels();
     setMaxImagePixels(255);
-    for (FileKind kind : {FileKind::Jpeg, FileKind::Png, FileKind::Tiff}) {
-        const QByteArray &bytes = kind == FileKind::Jpeg ? jpeg : kind == FileKind::Png ? png : tiff;
-        EXPECT_THROW(decode(bytes, kind), ImageError);
+    for (FileKind kind : {FileKind::Jpeg, FileKind::Png}) {
+        const Image reduced = decode(kind == FileKind::Jpeg ? jpeg : png, kind);
+        EXPECT_LE(reduced.width * reduced.height, 255);
+        EXPECT_GE(reduced.width, 8);
+        EXPECT_EQ(reduced.fileWidth, 16);
+        EXPECT_EQ(reduced.fileHeight, 16);
+        EXPECT_TRUE(reduced.reduced());
+        expectNear(pixelAt(reduced, reduced.width / 2, reduced.height / 2), {255, 0, 0}, 12, "reduced");
+    }
+    for (const auto &[bytes, kind] : {std::pair{progressive, FileKind::Jpeg}, std::pair{interlaced, FileKind::Png},
+                                      std::pair{tiff, FileKind::Tiff}}) {
+        try {
+            decode(bytes, kind);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError &e) {
+            EXPECT_EQ(e.kind(), ImageError::Kind::TooLarge);
+            EXPECT_EQ(e.width(), 16u);
+            EXPECT_EQ(e.height(), 16u);
+        }
     }
     setMaxImagePixels(256);
     EXPECT_EQ(decode(png, FileKind::Png).width, 16);
+    EXPECT_FALSE(decode(jpeg, FileKind::Jpeg).reduced());
     setMaxImagePixels(before);
     EXPECT_THROW(Image::blank(70000, 70000, 3, PixelFormat::TrueColor), ImageError);
+}
+
+double psnr(const Image &a, const Image &b)
+{
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.width != b.width || a.height != b.height)
+        return 0.0;
+    double sum = 0.0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = pixelAt(a, x, y);
+            const Rgb q = pixelAt(b, x, y);
+            sum += (p.r - q.r) * (p.r - q.r) + (p.g - q.g) * (p.g - q.g) + (p.b - q.b) * (p.b - q.b);
+        }
+    }
+    const double mse = sum / (3.0 * a.width * a.height);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A picture stored larger than it is needed is read reduced: the smallest
+// of libjpeg's eighths (or, for PNG, of 1/2, 1/3...) that still covers the
+// size asked for, within the limit; its content matches ImageMagick's own
+// reduction of the file.
+TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
+{
+    const QStringList photo = {QStringLiteral("-seed"), QStringLiteral("5"), QStringLiteral("-size"), QStringLiteral("250x190"),
+                               QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("1000x750!")};
+    const QString jpeg = magick(dir(), QStringLiteral("photo.jpg"), QStringList(photo) << QStringLiteral("-quality") << QStringLiteral("95"));
+    const QString png = magick(dir(), QStringLiteral("photo.png"), photo);
+    struct ReduceCase
+    {
+        const char *name;
+        QString file;
+        DecodeSize target;
+        size_t limit;  // maxImagePixels() while reading
+        int width;
+        int height;
+    };
+    const size_t plenty = size_t{1} << 26;
+    const std::vector<ReduceCase> cases = {
+        {"jpeg in full", jpeg, {}, plenty, 1000, 750},
+        {"jpeg for 640 x 480: 6/8", jpeg, {640, 480}, plenty, 750, 563},
+        {"jpeg for 600 wide, any height: 5/8", jpeg, {600, 1}, plenty, 625, 469},
+        {"jpeg for 100 x 90: 1/8", jpeg, {100, 90}, plenty, 125, 94},
+        {"jpeg in full above the limit: the largest eighth within it", jpeg, {}, 300000, 625, 469},
+        {"jpeg larger than the limit allows: the largest that fits", jpeg, {900, 700}, 300000, 625, 469},
+        {"png in full", png, {}, plenty, 1000, 750},
+        {"png for 300 x 200: 1/3", png, {300, 200}, plenty, 334, 250},
+        {"png in full above the limit: 1/2", png, {}, 300000, 500, 375},
+    };
+    for (const ReduceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = maxImagePixels();
+        setMaxImagePixels(c.limit);
+        const Image image = readImageFile(c.file, c.target);
+        setMaxImagePixels(before);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_EQ(image.reduced(), c.width != 1000);
+        if (image.reduced()) {
+            EXPECT_EQ(image.fileWidth, 1000);
+            EXPECT_EQ(image.fileHeight, 750);
+        }
+        const QString reference = QDir(dir()).filePath(QStringLiteral("ref.png"));
+        tool(QStringLiteral("convert"), {c.file, QStringLiteral("-filter"), QStringLiteral("Box"), QStringLiteral("-resize"),
+                                         QStringLiteral("%1x%2!").arg(c.width).arg(c.height), reference});
+        const double db = psnr(image, readImageFile(reference));
+        std::cout << "[ PSNR     ] " << c.name << ": " << db << " dB\n";
+        EXPECT_GE(db, 30.0);
+    }
+}
+
+// Errors of a file name it and say why: a damaged file gives the library's
+// reason, a picture that cannot be read within the limit its size and the
+// limit.
+TEST_F(ImageCodecsTest, PictureErrorsNameTheFileAndTheReason)
+{
+    const QString cut = QDir(dir()).filePath(QStringLiteral("photo.png"));
+    ::writeFileBytes(cut, ::readFileBytes(magick(dir(), QStringLiteral("whole.png"), {QStringLiteral("-size"), QStringLiteral("300x200"),
+                                                                                       QStringLiteral("gradient:red-blue")}))
+                              .left(200));
+    const QString text = QDir(dir()).filePath(QStringLiteral("notes.jpg"));
+    ::writeFileBytes(text, "not a picture at all");
+    const QString progressive = magick(dir(), QStringLiteral("big.jpg"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
+                                                                        QStringLiteral("-interlace"), QStringLiteral("Plane")});
+    const QString tiff = magick(dir(), QStringLiteral("scan.tif"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy")});
+    struct ErrorCase
+    {
+        const char *name;
+        QString file;
+        bool header;  // readImageHeader instead of readImageFile
+        std::string text;
+    };
+    const std::vector<ErrorCase> cases = {
+        {"cut png", cut, false, "photo.png is damaged: "},
+        {"text as jpeg, header", text, true, "notes.jpg is damaged: Not a JPEG file."},
+        {"text as jpeg", text, false, "notes.jpg is damaged: "},
+        {"progressive jpeg above the limit", progressive, false,
+         "big.jpg is 1200 \xD7 900 pixels; at most 1 megapixels can be opened."},
+        {"tiff above the limit", tiff, false, "scan.tif is 1200 \xD7 900 pixels; at most 1 megapixels can be opened."},
+    };
+    const size_t before = maxImagePixels();
+    setMaxImagePixels(1000000);
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            if (c.header)
+                readImageHeader(c.file);
+            else
+                readImageFile(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError &e) {
+            const std::string what = e.what();
+            if (c.text.back() == ' ') {
+                EXPECT_EQ(what.substr(0, c.text.size()), c.text);
+                EXPECT_GT(what.size(), c.text.size() + 3) << "no reason: " << what;
+            } else {
+                EXPECT_EQ(what, c.text);
+            }
+        }
+    }
+    setMaxImagePixels(750000);
+    try {
+        readTiffFile(tiff, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const ImageError &e) {
+        EXPECT_EQ(std::string(e.what()), "scan.tif is 1200 \xD7 900 pixels; at most 0.7 megapixels can be opened.");
+    }
+    setMaxImagePixels(before);
+}
+
+// A CMYK JPEG with its CMYK profile (Ghostscript's default CMYK profile, a
+// real press profile) reads as ImageMagick's colour-managed conversion to
+// sRGB reads it; without the profile the plain conversion is far off, which
+// is the fault the profile mends. The result carries no CMYK profile.
+TEST_F(ImageCodecsTest, CmykWithAProfileIsConvertedThroughIt)
+{
+    const QString cmykProfile = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const QString srgbProfile = QStringLiteral("/usr/share/color/icc/ghostscript/srgb.icc");
+    ASSERT_TRUE(QFile::exists(cmykProfile)) << "install libgs-common (scripts/install-deps)";
+    ASSERT_TRUE(QFile::exists(srgbProfile)) << "install libgs-common (scripts/install-deps)";
+    const QString rgb = magick(dir(), QStringLiteral("rgb.png"), {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+                                                                  QStringLiteral("320x240"), QStringLiteral("plasma:red-yellow")});
+    const QString cmyk = QDir(dir()).filePath(QStringLiteral("press.jpg"));
+    tool(QStringLiteral("convert"), {rgb, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-profile"), cmykProfile,
+                                     QStringLiteral("-quality"), QStringLiteral("95"), cmyk});
+    ASSERT_EQ(identify(cmyk).at(0).type.left(9), QStringLiteral("ColorSepa"));
+    const QString reference = QDir(dir()).filePath(QStringLiteral("reference.png"));
+    tool(QStringLiteral("convert"), {cmyk, QStringLiteral("-profile"), srgbProfile, reference});
+    // The same pixels without their profile.
+    const QString bare = QDir(dir()).filePath(QStringLiteral("bare.jpg"));
+    QFile::copy(cmyk, bare);
+    tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile="), bare});
+
+    const Image expected = readImageFile(reference);
+    const Image managed = readImageFile(cmyk);
+    const Image plain = readImageFile(bare);
+    const double managedDb = psnr(managed, expected);
+    const double plainDb = psnr(plain, expected);
+    std::cout << "[ PSNR     ] through the profile " << managedDb << " dB, plain " << plainDb << " dB\n";
+    EXPECT_GE(managedDb, 30.0);
+    EXPECT_LT(plainDb, managedDb - 6.0);
+    EXPECT_TRUE(managed.meta.icc.empty());
+
+    // A written copy is plain sRGB for every reader.
+    const QString copy = QDir(dir()).filePath(QStringLiteral("copy.jpg"));
+    writeImageFile(copy, managed);
+    EXPECT_EQ(identify(copy).at(0).type, QStringLiteral("TrueColor"));
+    EXPECT_EQ(QString::fromUtf8(tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-ProfileDescription"), copy})).trimmed(),
+              QString());
+    // ImageMagick reads our copy as it reads its own conversion.
+    const QString copyPng = QDir(dir()).filePath(QStringLiteral("copy.png"));
+    tool(QStringLiteral("convert"), {copy, copyPng});
+    EXPECT_GE(psnr(readImageFile(copyPng), expected), 30.0);
 }
 
 // Every EXIF orientation: the picture is stored turned, the tag says how to
