@@ -15,7 +15,6 @@ held: ours reads it reduced by libjpeg; printed with the peak resident size
 of our process.
 """
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -65,14 +64,19 @@ def main():
                         "-quality", "85", huge], check=True)
         huge_out = os.path.join(tmp, "huge-ours.jpg")
         huge_im = os.path.join(tmp, "huge-im.jpg")
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        ours_ms = timed([tool, huge, huge_out, "640"])
-        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        start = time.perf_counter()
+        child = subprocess.Popen([tool, huge, huge_out, "640"])
+        _, status, usage = os.wait4(child.pid, 0)
+        ours_ms = (time.perf_counter() - start) * 1000
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0:
+            sys.exit(f"image_resize_tool failed on the 108 MP photo ({child.returncode})")
+        peak = usage.ru_maxrss
         im_ms = timed(["convert", huge, "-filter", "Lanczos", "-resize", "640x", "-quality", "90", huge_im])
         psnr = subprocess.run(["compare", "-metric", "PSNR", huge_out, huge_im, "null:"],
                               capture_output=True, text=True).stderr.strip()
         print("108 MP JPEG -> 640 wide, one run")
-        print(f"  ours                      {ours_ms:8.1f} ms, peak {max(peak, before) / 1024:.0f} MB")
+        print(f"  ours                      {ours_ms:8.1f} ms, peak {peak / 1024:.0f} MB")
         print(f"  convert                   {im_ms:8.1f} ms")
         print(f"  PSNR ours vs convert      {psnr} dB")
 
