@@ -121,6 +121,61 @@ uint8_t *RowSink::row(int y)
     return m_image.pixels.data() + static_cast<size_t>(y) * rowBytes;
 }
 
+std::vector<ScaledSize> integerScales(uint64_t width, uint64_t height)
+{
+    std::vector<ScaledSize> sizes;
+    for (uint64_t f = 1; f <= 1024 && (f == 1 || (width + f - 1) / f >= 8 || (height + f - 1) / f >= 8); ++f)
+        sizes.push_back({(width + f - 1) / f, (height + f - 1) / f});
+    return sizes;
+}
+
+RowReducer::RowReducer(Image &out, int storedWidth, int storedHeight, int factor)
+    : m_sink(out), m_out(out), m_storedWidth(storedWidth), m_storedHeight(storedHeight), m_factor(factor),
+      m_sums(static_cast<size_t>(out.width) * static_cast<size_t>(out.channels), 0),
+      m_counts(static_cast<size_t>(out.width), 0),
+      m_row(static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels))
+{
+}
+
+void RowReducer::add(int y)
+{
+    const size_t ch = static_cast<size_t>(m_out.channels);
+    for (int x = 0; x < m_storedWidth; ++x) {
+        const uint8_t *p = m_row.data() + static_cast<size_t>(x) * ch;
+        const size_t o = static_cast<size_t>(x / m_factor);
+        uint64_t *sum = m_sums.data() + o * ch;
+        if (ch == 4) {
+            // Colour weighted by alpha: a transparent pixel's colour, which
+            // nobody sees, does not bleed into the average.
+            for (size_t c = 0; c < 3; ++c)
+                sum[c] += uint64_t{p[3]} * p[c];
+            sum[3] += p[3];
+        } else {
+            for (size_t c = 0; c < ch; ++c)
+                sum[c] += p[c];
+        }
+        ++m_counts[o];
+    }
+    if ((y + 1) % m_factor == 0 || y + 1 == m_storedHeight)
+        flush(y / m_factor);
+}
+
+void RowReducer::flush(int outY)
+{
+    const size_t ch = static_cast<size_t>(m_out.channels);
+    uint8_t *dst = m_sink.row(outY);
+    for (size_t x = 0; x < static_cast<size_t>(m_out.width); ++x) {
+        uint64_t *sum = m_sums.data() + x * ch;
+        const uint64_t n = std::max<uint64_t>(m_counts[x], 1);
+        for (size_t c = 0; c < ch; ++c) {
+            const uint64_t divisor = ch == 4 && c < 3 ? sum[3] : n;
+            dst[x * ch + c] = static_cast<uint8_t>(divisor ? (sum[c] + divisor / 2) / divisor : 0);
+        }
+        std::fill(sum, sum + ch, 0);
+        m_counts[x] = 0;
+    }
+}
+
 bool looksLikeTiff(const uint8_t *data, size_t size)
 {
     return size >= 8
@@ -291,7 +346,7 @@ Image readImageFile(const QString &path, const DecodeSize &target)
         default:
             break;
         }
-        return decodeTiff(bytes.data(), bytes.size(), 0);
+        return decodeTiff(bytes.data(), bytes.size(), 0, target);
     });
     applyOrientation(image);
     return image;

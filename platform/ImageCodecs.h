@@ -10,9 +10,10 @@
 //
 // Memory: no reader holds a picture above maxImagePixels(). Pictures stored
 // larger are read reduced where the format allows it a strip at a time: JPEG
-// through libjpeg's scaled decoding (1/8 to 8/8), non-interlaced PNG row by
-// row (1/2, 1/3...). Others (progressive JPEG, interlaced PNG, TIFF) are
-// refused before anything is allocated. The JPEG and PNG readers grow the
+// through libjpeg's scaled decoding (1/8 to 8/8), non-interlaced PNG and
+// top-down TIFF strips or tiles (1/2, 1/3...). Others (progressive JPEG,
+// interlaced PNG, a TIFF strip above the limit) are refused before anything
+// is allocated. The JPEG and PNG readers grow the
 // picture row by row as the data really decodes, so a small damaged file
 // that claims a huge size costs what it holds, not what it claims.
 // Errors are ImageError with the library's message; the file-level readers
@@ -135,7 +136,7 @@ Image decodePng(const uint8_t *data, size_t size, const DecodeSize &target = {})
 // The number of images (directories) of a TIFF file.
 int tiffPageCount(const uint8_t *data, size_t size);
 // Image `index` (from 0) of a TIFF file.
-Image decodeTiff(const uint8_t *data, size_t size, int index);
+Image decodeTiff(const uint8_t *data, size_t size, int index, const DecodeSize &target = {});
 // Every image of a TIFF file, in order.
 std::vector<Image> decodeTiffPages(const uint8_t *data, size_t size);
 

@@ -42,6 +42,34 @@ private:
     Image &m_image;
 };
 
+// What a picture decoded row by row can be reduced to: 1/f for f = 1, 2,
+// 3...; the steps stop where the result is a few pixels wide.
+std::vector<ScaledSize> integerScales(uint64_t width, uint64_t height);
+
+// Averages blocks of f x f decoded pixels into one, as the rows come: a
+// picture stored larger than the limit costs one row of sums. `out` has
+// its reduced size and channels set; rows go in through input() and add().
+class RowReducer
+{
+public:
+    RowReducer(Image &out, int storedWidth, int storedHeight, int factor);
+    uint8_t *input() { return m_row.data(); }
+    // Takes the stored row `y` (in order from 0) from input().
+    void add(int y);
+
+private:
+    void flush(int outY);
+
+    RowSink m_sink;
+    Image &m_out;
+    int m_storedWidth;
+    int m_storedHeight;
+    int m_factor;
+    std::vector<uint64_t> m_sums;
+    std::vector<uint64_t> m_counts;
+    std::vector<uint8_t> m_row;
+};
+
 // "II*\0" or "MM\0*" followed by the first directory.
 bool looksLikeTiff(const uint8_t *data, size_t size);
 

@@ -143,79 +143,8 @@ void readMetadata(png_structp png, png_infop info, ImageMetadata &meta)
 
 enum class RunResult { Ok, LibraryError, TooLarge, Implausible };
 
-// What a non-interlaced picture can be reduced to, row by row: 1/f for
-// f = 1, 2, 3...; the steps stop where the result is a few pixels wide.
-std::vector<detail::ScaledSize> pngScales(uint64_t w, uint64_t h)
-{
-    std::vector<detail::ScaledSize> sizes;
-    for (uint64_t f = 1; f <= 1024 && (f == 1 || (w + f - 1) / f >= 8 || (h + f - 1) / f >= 8); ++f)
-        sizes.push_back({(w + f - 1) / f, (h + f - 1) / f});
-    return sizes;
-}
-
-// Averages blocks of f x f decoded pixels into one, as the rows come: a
-// picture stored larger than the limit costs one row of sums.
-class RowReducer
-{
-public:
-    RowReducer(Image &out, int storedWidth, int factor)
-        : m_sink(out), m_out(out), m_storedWidth(storedWidth), m_factor(factor),
-          m_sums(static_cast<size_t>(out.width) * static_cast<size_t>(out.channels), 0),
-          m_counts(static_cast<size_t>(out.width), 0), m_row(static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels))
-    {
-    }
-    uint8_t *input() { return m_row.data(); }
-    // Takes the decoded row `y` from input().
-    void add(int y)
-    {
-        const int ch = m_out.channels;
-        for (int x = 0; x < m_storedWidth; ++x) {
-            const uint8_t *p = m_row.data() + static_cast<size_t>(x) * static_cast<size_t>(ch);
-            const size_t o = static_cast<size_t>(x / m_factor);
-            uint64_t *sum = m_sums.data() + o * static_cast<size_t>(ch);
-            // Colour weighted by alpha: a transparent pixel's colour, which
-            // nobody sees, does not bleed into the average.
-            const uint64_t weight = ch == 4 ? p[3] : 1;
-            for (int c = 0; c < ch; ++c)
-                sum[c] += (ch == 4 && c < 3 ? weight : 1) * p[c];
-            ++m_counts[o];
-        }
-        if ((y + 1) % m_factor == 0 || y + 1 == m_storedHeight)
-            flush(y / m_factor);
-    }
-    void setStoredHeight(int h) { m_storedHeight = h; }
-
-private:
-    void flush(int outY)
-    {
-        const int ch = m_out.channels;
-        uint8_t *dst = m_sink.row(outY);
-        for (int x = 0; x < m_out.width; ++x) {
-            uint64_t *sum = m_sums.data() + static_cast<size_t>(x) * static_cast<size_t>(ch);
-            const uint64_t n = std::max<uint64_t>(m_counts[static_cast<size_t>(x)], 1);
-            const uint64_t alphaSum = ch == 4 ? sum[3] : 0;
-            for (int c = 0; c < ch; ++c) {
-                const uint64_t divisor = ch == 4 && c < 3 ? alphaSum : n;
-                dst[static_cast<size_t>(x) * static_cast<size_t>(ch) + static_cast<size_t>(c)] =
-                    static_cast<uint8_t>(divisor ? (sum[c] + divisor / 2) / divisor : 0);
-                sum[c] = 0;
-            }
-            m_counts[static_cast<size_t>(x)] = 0;
-        }
-    }
-
-    detail::RowSink m_sink;
-    Image &m_out;
-    int m_storedWidth;
-    int m_storedHeight = 0;
-    int m_factor;
-    std::vector<uint64_t> m_sums;
-    std::vector<uint64_t> m_counts;
-    std::vector<uint8_t> m_row;
-};
-
 RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::vector<uint8_t> &passes,
-                       std::unique_ptr<RowReducer> &reducer, bool &rowsDone)
+                       std::unique_ptr<detail::RowReducer> &reducer, bool &rowsDone)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return RunResult::LibraryError;
@@ -240,7 +169,7 @@ RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::
         png_bytep exif = nullptr;
         const bool turned = png_get_eXIf_1(r.png, r.info, &exifSize, &exif) && exif
                             && exifOrientation(std::vector<uint8_t>(exif, exif + exifSize)) >= 5;
-        const int step = detail::chooseReduction(pngScales(w, h), target, turned);
+        const int step = detail::chooseReduction(detail::integerScales(w, h), target, turned);
         if (step < 0)
             return RunResult::TooLarge;
         factor = step + 1;
@@ -281,8 +210,7 @@ RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::
         out.fileHeight = out.height;
         out.width = static_cast<int>((w + static_cast<png_uint_32>(factor) - 1) / static_cast<png_uint_32>(factor));
         out.height = static_cast<int>((h + static_cast<png_uint_32>(factor) - 1) / static_cast<png_uint_32>(factor));
-        reducer = std::make_unique<RowReducer>(out, static_cast<int>(w), factor);
-        reducer->setStoredHeight(static_cast<int>(h));
+        reducer = std::make_unique<detail::RowReducer>(out, static_cast<int>(w), static_cast<int>(h), factor);
         for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(r.png, reducer->input(), nullptr);
             reducer->add(static_cast<int>(y));
@@ -441,7 +369,7 @@ Image decodePng(const uint8_t *data, size_t size, const DecodeSize &target)
     Image image;
     bool rowsDone = false;
     std::vector<uint8_t> passes;
-    std::unique_ptr<RowReducer> reducer;
+    std::unique_ptr<detail::RowReducer> reducer;
     const RunResult result = runPngDecode(reader, target, image, passes, reducer, rowsDone);
     // What follows the last row (text, a damaged end) does not spoil the
     // picture.

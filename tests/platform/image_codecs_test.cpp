@@ -277,7 +277,9 @@ TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
 {
     const QByteArray jpeg = ::readFileBytes(magick(dir(), QStringLiteral("s.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
     const QByteArray png = ::readFileBytes(magick(dir(), QStringLiteral("s.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
-    const QByteArray tiff = ::readFileBytes(magick(dir(), QStringLiteral("s.tif"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    const QByteArray tiff = ::readFileBytes(magick(dir(), QStringLiteral("s.tif"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"),
+                                                                                    QStringLiteral("-compress"), QStringLiteral("Zip"),
+                                                                                    QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=16")}));
     // A JPEG whose frame header claims 60000 x 60000 pixels: refused before
     // anything that size is reserved.
     QByteArray hugeJpeg = jpeg;
@@ -364,15 +366,17 @@ double psnr(const Image &a, const Image &b)
 }
 
 // A picture stored larger than it is needed is read reduced: the smallest
-// of libjpeg's eighths (or, for PNG, of 1/2, 1/3...) that still covers the
-// size asked for, within the limit; its content matches ImageMagick's own
-// reduction of the file.
+// of libjpeg's eighths (or, for PNG and TIFF, of 1/2, 1/3...) that still
+// covers the size asked for, within the limit; its content matches
+// ImageMagick's own reduction of the file.
 TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
 {
     const QStringList photo = {QStringLiteral("-seed"), QStringLiteral("5"), QStringLiteral("-size"), QStringLiteral("250x190"),
                                QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("1000x750!")};
     const QString jpeg = magick(dir(), QStringLiteral("photo.jpg"), QStringList(photo) << QStringLiteral("-quality") << QStringLiteral("95"));
     const QString png = magick(dir(), QStringLiteral("photo.png"), photo);
+    const QString strips = magick(dir(), QStringLiteral("strips.tif"), QStringList(photo) << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=8"));
+    const QString tiles = magick(dir(), QStringLiteral("tiles.tif"), QStringList(photo) << QStringLiteral("-define") << QStringLiteral("tiff:tile-geometry=128x128"));
     struct ReduceCase
     {
         const char *name;
@@ -393,6 +397,10 @@ TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
         {"png in full", png, {}, plenty, 1000, 750},
         {"png for 300 x 200: 1/3", png, {300, 200}, plenty, 334, 250},
         {"png in full above the limit: 1/2", png, {}, 300000, 500, 375},
+        {"tiff strips in full", strips, {}, plenty, 1000, 750},
+        {"tiff strips for 300 x 200: 1/3", strips, {300, 200}, plenty, 334, 250},
+        {"tiff tiles in full", tiles, {}, plenty, 1000, 750},
+        {"tiff tiles in full above the limit: 1/2", tiles, {}, 300000, 500, 375},
     };
     for (const ReduceCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,7 +437,11 @@ TEST_F(ImageCodecsTest, PictureErrorsNameTheFileAndTheReason)
     ::writeFileBytes(text, "not a picture at all");
     const QString progressive = magick(dir(), QStringLiteral("big.jpg"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
                                                                         QStringLiteral("-interlace"), QStringLiteral("Plane")});
-    const QString tiff = magick(dir(), QStringLiteral("scan.tif"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy")});
+    // One compressed strip: libtiff decodes it whole (an uncompressed one
+    // it reads in pieces).
+    const QString tiff = magick(dir(), QStringLiteral("scan.tif"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
+                                                                     QStringLiteral("-compress"), QStringLiteral("Zip"),
+                                                                     QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=900")});
     struct ErrorCase
     {
         const char *name;
