@@ -131,19 +131,24 @@ std::vector<ScaledSize> integerScales(uint64_t width, uint64_t height)
 
 RowReducer::RowReducer(Image &out, int storedWidth, int storedHeight, int factor)
     : m_sink(out), m_out(out), m_storedWidth(storedWidth), m_storedHeight(storedHeight), m_factor(factor),
-      m_sums(static_cast<size_t>(out.width) * static_cast<size_t>(out.channels), 0),
-      m_counts(static_cast<size_t>(out.width), 0),
-      m_row(static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels))
+      m_sums(new uint64_t[static_cast<size_t>(out.width) * static_cast<size_t>(out.channels)]),
+      m_counts(new uint64_t[static_cast<size_t>(out.width)]),
+      m_row(new uint8_t[static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels)])
 {
 }
 
 void RowReducer::add(int y)
 {
     const size_t ch = static_cast<size_t>(m_out.channels);
+    const bool firstRow = y % m_factor == 0;
     for (int x = 0; x < m_storedWidth; ++x) {
-        const uint8_t *p = m_row.data() + static_cast<size_t>(x) * ch;
+        const uint8_t *p = m_row.get() + static_cast<size_t>(x) * ch;
         const size_t o = static_cast<size_t>(x / m_factor);
-        uint64_t *sum = m_sums.data() + o * ch;
+        uint64_t *sum = m_sums.get() + o * ch;
+        if (firstRow && x % m_factor == 0) {
+            std::fill(sum, sum + ch, 0);
+            m_counts[o] = 0;
+        }
         if (ch == 4) {
             // Colour weighted by alpha: a transparent pixel's colour, which
             // nobody sees, does not bleed into the average.
@@ -165,14 +170,12 @@ void RowReducer::flush(int outY)
     const size_t ch = static_cast<size_t>(m_out.channels);
     uint8_t *dst = m_sink.row(outY);
     for (size_t x = 0; x < static_cast<size_t>(m_out.width); ++x) {
-        uint64_t *sum = m_sums.data() + x * ch;
+        const uint64_t *sum = m_sums.get() + x * ch;
         const uint64_t n = std::max<uint64_t>(m_counts[x], 1);
         for (size_t c = 0; c < ch; ++c) {
             const uint64_t divisor = ch == 4 && c < 3 ? sum[3] : n;
             dst[x * ch + c] = static_cast<uint8_t>(divisor ? (sum[c] + divisor / 2) / divisor : 0);
         }
-        std::fill(sum, sum + ch, 0);
-        m_counts[x] = 0;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ImageCodecs.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class RowReducer
 {
 public:
     RowReducer(Image &out, int storedWidth, int storedHeight, int factor);
-    uint8_t *input() { return m_row.data(); }
+    uint8_t *input() { return m_row.get(); }
     // Takes the stored row `y` (in order from 0) from input().
     void add(int y);
 
@@ -65,9 +66,12 @@ private:
     int m_storedWidth;
     int m_storedHeight;
     int m_factor;
-    std::vector<uint64_t> m_sums;
-    std::vector<uint64_t> m_counts;
-    std::vector<uint8_t> m_row;
+    // Left uninitialised and set by the first pixel of each block: memory
+    // is touched only as rows really decode, so a damaged file that claims
+    // a huge width costs what it holds.
+    std::unique_ptr<uint64_t[]> m_sums;
+    std::unique_ptr<uint64_t[]> m_counts;
+    std::unique_ptr<uint8_t[]> m_row;
 };
 
 // "II*\0" or "MM\0*" followed by the first directory.

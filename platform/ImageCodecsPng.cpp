@@ -165,6 +165,9 @@ RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::
         if (uint64_t{w} * h > maxImagePixels())
             return RunResult::TooLarge;
     } else {
+        // One stored row is held while it is averaged in: it must fit.
+        if (uint64_t{w} > maxImagePixels())
+            return RunResult::TooLarge;
         png_uint_32 exifSize = 0;
         png_bytep exif = nullptr;
         const bool turned = png_get_eXIf_1(r.png, r.info, &exifSize, &exif) && exif

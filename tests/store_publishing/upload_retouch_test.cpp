@@ -693,9 +693,9 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
     const QString progressive = magick(m_dir.path(), QStringLiteral("small-p.jpg"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("Plane"));
     const QString png = magick(m_dir.path(), QStringLiteral("small.png"), small);
     const QString interlacedPng = magick(m_dir.path(), QStringLiteral("small-i.png"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("PNG"));
-    const auto claiming = [this](const QString &from, const QString &name) {
+    const auto claiming = [this](const QString &from, const QString &name, int side = 8000) {
         const QString path = file(name);
-        writeFileBytes(path, claimSize(readFileBytes(from), 8000, 8000));
+        writeFileBytes(path, claimSize(readFileBytes(from), side, side));
         return path;
     };
     struct MemoryCase
@@ -721,6 +721,8 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
         {"108 MP photo resized", huge, "640", hugeHeld, true, false, 640, "12000"},
         {"JPEG claiming 8000 x 8000", claiming(baseline, QStringLiteral("claim.jpg")), "640", 0, false, true, 0, "0"},
         {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false, true, 0, "0"},
+        // Above the limit: read reduced, still only as far as it decodes.
+        {"JPEG claiming 60000 x 60000", claiming(baseline, QStringLiteral("claim-60k.jpg"), 60000), "640", 0, false, true, 0, "0"},
         {"PNG claiming 8000 x 8000", claiming(png, QStringLiteral("claim.png")), "640", 0, false, true, 0, "0"},
         {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false, true, 0, "0"},
     };
