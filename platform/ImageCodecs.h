@@ -13,9 +13,9 @@
 // through libjpeg's scaled decoding (1/8 to 8/8), non-interlaced PNG and
 // top-down TIFF strips or tiles (1/2, 1/3...). Others (progressive JPEG,
 // interlaced PNG, a TIFF strip above the limit) are refused before anything
-// is allocated. The JPEG and PNG readers grow the
-// picture row by row as the data really decodes, so a small damaged file
-// that claims a huge size costs what it holds, not what it claims.
+// is allocated. The readers grow the picture row by row as the data really
+// decodes, so a small damaged file that claims a huge size costs what it
+// holds, not what it claims.
 // Errors are ImageError with the library's message; the file-level readers
 // name the file (see ImageError).
 //
@@ -89,9 +89,10 @@ struct Image
 };
 
 // The decoders throw Damaged errors with the library's reason and TooLarge
-// errors with the picture's size; Other errors say all there is to say
-// (a file that cannot be read, a codec library that cannot be loaded). The file-level readers (readImageFile, readImageHeader,
-// decodeImageFile) turn the first two into texts that name the file:
+// errors with the picture's size; Other errors say all there is to say (a
+// file that cannot be read, a codec library that cannot be loaded). The
+// file-level readers (readImageFile, readImageHeader, readTiffFile,
+// readTiffFilePages) turn the first two into texts that name the file:
 // "photo.jpg is 12000 × 9000 pixels; at most 67.1 megapixels can be opened."
 // and "photo.png is damaged: <reason>".
 class ImageError : public std::runtime_error
