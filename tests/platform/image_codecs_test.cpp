@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <iostream>
 
+// libjpeg's headers expect stdio's FILE to be declared first.
+#include <cstdio>
+#include <jpeglib.h>
+
 using namespace imagecodecs;
 using imagetools::identify;
 using imagetools::magick;
@@ -487,6 +491,51 @@ TEST_F(ImageCodecsTest, PictureErrorsNameTheFileAndTheReason)
     setMaxImagePixels(before);
 }
 
+// A CMYK JPEG with Adobe's inverted inks written again by libjpeg with the
+// inks as they are (no Adobe marker), and `profile` embedded.
+QByteArray straightCmyk(const QByteArray &adobe, const QByteArray &profile)
+{
+    jpeg_decompress_struct in;
+    jpeg_error_mgr inErr;
+    in.err = jpeg_std_error(&inErr);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char *>(adobe.constData()), static_cast<unsigned long>(adobe.size()));
+    jpeg_read_header(&in, TRUE);
+    in.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&in);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_compress_struct out;
+    jpeg_error_mgr outErr;
+    out.err = jpeg_std_error(&outErr);
+    jpeg_create_compress(&out);
+    jpeg_mem_dest(&out, &buffer, &size);
+    out.image_width = in.output_width;
+    out.image_height = in.output_height;
+    out.input_components = 4;
+    out.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&out);
+    jpeg_set_quality(&out, 95, TRUE);
+    out.write_Adobe_marker = FALSE;
+    jpeg_start_compress(&out, TRUE);
+    jpeg_write_icc_profile(&out, reinterpret_cast<const JOCTET *>(profile.constData()), static_cast<unsigned>(profile.size()));
+    std::vector<JSAMPLE> row(static_cast<size_t>(in.output_width) * 4);
+    while (in.output_scanline < in.output_height) {
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&in, &r, 1);
+        for (JSAMPLE &v : row)
+            v = static_cast<JSAMPLE>(255 - v);
+        jpeg_write_scanlines(&out, &r, 1);
+    }
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return bytes;
+}
+
 // A CMYK JPEG with its CMYK profile (Ghostscript's default CMYK profile, a
 // real press profile) reads as ImageMagick's colour-managed conversion to
 // sRGB reads it; without the profile the plain conversion is far off, which
@@ -519,6 +568,14 @@ TEST_F(ImageCodecsTest, CmykWithAProfileIsConvertedThroughIt)
     EXPECT_GE(managedDb, 30.0);
     EXPECT_LT(plainDb, managedDb - 6.0);
     EXPECT_TRUE(managed.meta.icc.empty());
+
+    // The same picture as other programs store CMYK: the inks not inverted,
+    // no Adobe marker.
+    const QString straight = QDir(dir()).filePath(QStringLiteral("straight.jpg"));
+    ::writeFileBytes(straight, straightCmyk(::readFileBytes(cmyk), ::readFileBytes(cmykProfile)));
+    const double straightDb = psnr(readImageFile(straight), expected);
+    std::cout << "[ PSNR     ] inks not inverted " << straightDb << " dB\n";
+    EXPECT_GE(straightDb, 30.0);
 
     // A written copy is plain sRGB for every reader.
     const QString copy = QDir(dir()).filePath(QStringLiteral("copy.jpg"));
