@@ -9,6 +9,10 @@ times each, BUILD_DIR/bench/image_resize_tool and `convert -filter Lanczos
 Prints the median of each in milliseconds and their ratio (ours / convert),
 which should stay at or below 1.0. Also prints the ratio against convert
 held to one thread, and the PSNR between the two results.
+
+Then the same for a 12000 x 9000 (108 MP) JPEG, above the largest picture
+held: ours reads it reduced by libjpeg; printed with the peak resident size
+of our process.
 """
 import os
 import statistics
@@ -53,6 +57,27 @@ def main():
         print(f"  convert, one thread       {m1:8.1f} ms")
         print(f"  ratio ours / convert      {o / m:8.2f}")
         print(f"  ratio ours / convert (1t) {o / m1:8.2f}")
+        print(f"  PSNR ours vs convert      {psnr} dB")
+
+        huge = os.path.join(tmp, "huge.jpg")
+        subprocess.run(["convert", "-seed", "12", "-size", "1500x1125", "plasma:fractal", "-resize", "12000x9000!",
+                        "-quality", "85", huge], check=True)
+        huge_out = os.path.join(tmp, "huge-ours.jpg")
+        huge_im = os.path.join(tmp, "huge-im.jpg")
+        start = time.perf_counter()
+        child = subprocess.Popen([tool, huge, huge_out, "640"])
+        _, status, usage = os.wait4(child.pid, 0)
+        ours_ms = (time.perf_counter() - start) * 1000
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0:
+            sys.exit(f"image_resize_tool failed on the 108 MP photo ({child.returncode})")
+        peak = usage.ru_maxrss
+        im_ms = timed(["convert", huge, "-filter", "Lanczos", "-resize", "640x", "-quality", "90", huge_im])
+        psnr = subprocess.run(["compare", "-metric", "PSNR", huge_out, huge_im, "null:"],
+                              capture_output=True, text=True).stderr.strip()
+        print("108 MP JPEG -> 640 wide, one run")
+        print(f"  ours                      {ours_ms:8.1f} ms, peak {peak / 1024:.0f} MB")
+        print(f"  convert                   {im_ms:8.1f} ms")
         print(f"  PSNR ours vs convert      {psnr} dB")
 
 

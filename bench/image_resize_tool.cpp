@@ -1,7 +1,7 @@
 // image_resize_tool <in> <out> <width> [filter 0-5]
 // What the upload path does with a wide picture, as one command: read it
-// (turned upright), resize it to <width> with the locked aspect ratio, write
-// it in the format of <out>'s extension.
+// (turned upright; a picture above the limit reduced), resize it to <width>
+// with the locked aspect ratio, write it in the format of <out>'s extension.
 #include "platform/ImageCodecs.h"
 #include "store_publishing/ImageResize.h"
 
@@ -19,10 +19,15 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        const imagecodecs::Image picture = imagecodecs::readImageFile(QString::fromLocal8Bit(argv[1]));
+        const QString in = QString::fromLocal8Bit(argv[1]);
+        imagecodecs::Image picture = imagecodecs::readImageFile(in);
         ResizeTransform t;
         t.width = std::atoi(argv[3]);
         t.height = static_cast<int>(std::nearbyint(t.width * static_cast<double>(picture.height) / picture.width));
+        // A picture above the limit comes reduced; the resize reads it again,
+        // reduced only as far as the new size allows (MultiImage::applyResize).
+        if (picture.reduced())
+            picture = imagecodecs::readImageFile(in, {t.width, t.height});
         t.filter = static_cast<ResampleFilter>(argc > 4 ? std::atoi(argv[4]) : static_cast<int>(ResampleFilter::Lanczos3));
         imagecodecs::writeImageFile(QString::fromLocal8Bit(argv[2]), t.apply(picture));
     } catch (const std::exception &e) {

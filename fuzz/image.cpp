@@ -1,6 +1,7 @@
 // The picture readers on arbitrary bytes: JPEG, PNG, TIFF (every page) and
 // the GIF header, picked by the file's signature. Headers are read alone
-// first, as the image check does; what decodes is turned upright, and its
+// first, as the image check does; pictures are decoded in full and reduced
+// (as a resize reads them); what decodes is turned upright, and its
 // EXIF block rewritten and written again by the JPEG, PNG and TIFF writers
 // with everything it carries, then read back.
 //
@@ -70,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size >= 2 && data[0] == 0xff && data[1] == 0xd8) {
         quietly([&] { readJpegHeader(data, size); });
         quietly([&] { roundTrip(decodeJpeg(data, size)); });
+        quietly([&] { roundTrip(decodeJpeg(data, size, {64, 48})); });
     } else if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0) {
         quietly([&] { readPngHeader(data, size); });
         quietly([&] { roundTrip(decodePng(data, size)); });
+        quietly([&] { roundTrip(decodePng(data, size, {64, 48})); });
     } else if (size >= 4 && (std::memcmp(data, "II*", 3) == 0 || std::memcmp(data, "MM\0*", 4) == 0)) {
         quietly([&] { readTiffHeader(data, size); });
         quietly([&] { exifOrientation(std::vector<uint8_t>(data, data + size)); });
@@ -82,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (Image &page : decodeTiffPages(data, size))
                 roundTrip(std::move(page));
         });
+        quietly([&] { roundTrip(decodeTiff(data, size, 0, {64, 48})); });
     } else if (size >= 6 && std::memcmp(data, "GIF8", 4) == 0) {
         quietly([&] { readGifHeader(data, size); });
     }

@@ -13,7 +13,7 @@ ImageHeader readGifHeader(const uint8_t *data, size_t size)
     ImageHeader header;
     header.width = data[6] | (data[7] << 8);
     header.height = data[8] | (data[9] << 8);
-    detail::checkSize(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height));
+    detail::checkDimensions(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height));
     return header;
 }
 

@@ -1,7 +1,14 @@
 // JPEG through libjpeg: pictures with their EXIF block, colour profile,
 // IPTC captions and comments; a header reader that decodes nothing.
+//
+// A picture is decoded reduced when libjpeg can do it a strip at a time
+// (one scan: the usual sequential file). A file of several scans needs all
+// its coefficients in memory at once, so its full size must fit the limit.
+// CMYK pictures with a CMYK profile go through Little CMS to sRGB.
 #include "platform/ImageCodecs.h"
 #include "platform/ImageCodecsInternal.h"
+
+#include <lcms2.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -103,7 +110,7 @@ struct JpegDecoder
 };
 
 // Adobe's CMYK JPEGs store the inks inverted; libjpeg hands them through as
-// they are stored.
+// they are stored. Without a profile, this plain conversion is all there is.
 void cmykRowToRgb(const uint8_t *cmyk, uint8_t *rgb, int width)
 {
     for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
@@ -133,9 +140,55 @@ void readMarkers(j_decompress_ptr cinfo, ImageMetadata &meta)
     meta.orientation = exifOrientation(meta.exif);
 }
 
+// The conversion of a CMYK picture to sRGB through its own profile.
+struct CmykTransform
+{
+    cmsHPROFILE cmyk = nullptr;
+    cmsHPROFILE srgb = nullptr;
+    cmsHTRANSFORM transform = nullptr;
+    CmykTransform() = default;
+    ~CmykTransform()
+    {
+        if (transform)
+            cmsDeleteTransform(transform);
+        if (srgb)
+            cmsCloseProfile(srgb);
+        if (cmyk)
+            cmsCloseProfile(cmyk);
+    }
+    CmykTransform(const CmykTransform &) = delete;
+    CmykTransform &operator=(const CmykTransform &) = delete;
+
+    // False when the profile is not a CMYK profile Little CMS can use.
+    bool open(const std::vector<uint8_t> &icc, bool inverted)
+    {
+        cmyk = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+        if (!cmyk || cmsGetColorSpace(cmyk) != cmsSigCmykData)
+            return false;
+        srgb = cmsCreate_sRGBProfile();
+        if (!srgb)
+            return false;
+        // Relative colorimetric, as ImageMagick's -profile converts: the
+        // inks as they print, the paper white as the screen's white.
+        transform = cmsCreateTransform(cmyk, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_RGB_8,
+                                       INTENT_RELATIVE_COLORIMETRIC, 0);
+        return transform != nullptr;
+    }
+};
+
 enum class RunResult { Ok, LibraryError, TooLarge };
 
-RunResult runJpegDecode(JpegDecoder &d, const uint8_t *data, size_t size, Image &out, std::vector<uint8_t> &cmykRow)
+// What libjpeg's scaling can make of a picture: M/8 for M = 8 down to 1.
+std::vector<detail::ScaledSize> jpegScales(uint64_t w, uint64_t h)
+{
+    std::vector<detail::ScaledSize> sizes;
+    for (uint64_t m = 8; m >= 1; --m)
+        sizes.push_back({(w * m + 7) / 8, (h * m + 7) / 8});
+    return sizes;
+}
+
+RunResult runJpegDecode(JpegDecoder &d, const uint8_t *data, size_t size, const DecodeSize &target, Image &out,
+                        std::vector<uint8_t> &cmykRow, CmykTransform &colour)
 {
     if (setjmp(d.err.jump))
         return RunResult::LibraryError;
@@ -149,9 +202,17 @@ RunResult runJpegDecode(JpegDecoder &d, const uint8_t *data, size_t size, Image 
     jpeg_read_header(&d.cinfo, TRUE);
     const uint64_t w = d.cinfo.image_width;
     const uint64_t h = d.cinfo.image_height;
-    if (w == 0 || h == 0 || w * h > maxImagePixels())
+    if (w == 0 || h == 0)
+        return RunResult::TooLarge;
+    // Several scans: libjpeg keeps every coefficient of the full size.
+    if (jpeg_has_multiple_scans(&d.cinfo) && w * h > maxImagePixels())
         return RunResult::TooLarge;
     readMarkers(&d.cinfo, out.meta);
+    const int scale = detail::chooseReduction(jpegScales(w, h), target, out.meta.orientation >= 5);
+    if (scale < 0)
+        return RunResult::TooLarge;
+    d.cinfo.scale_num = static_cast<unsigned>(8 - scale);
+    d.cinfo.scale_denom = 8;
     JOCTET *icc = nullptr;
     unsigned int iccSize = 0;
     if (jpeg_read_icc_profile(&d.cinfo, &icc, &iccSize) && icc) {
@@ -160,10 +221,21 @@ RunResult runJpegDecode(JpegDecoder &d, const uint8_t *data, size_t size, Image 
     }
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     const bool gray = d.cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (cmyk) {
+        // Photoshop (which writes the Adobe marker) stores the inks inverted.
+        if (!out.meta.icc.empty())
+            colour.open(out.meta.icc, d.cinfo.saw_Adobe_marker);
+        // A CMYK profile does not describe the RGB result.
+        out.meta.icc.clear();
+    }
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&d.cinfo);
     out.width = static_cast<int>(d.cinfo.output_width);
     out.height = static_cast<int>(d.cinfo.output_height);
+    if (scale > 0) {
+        out.fileWidth = static_cast<int>(w);
+        out.fileHeight = static_cast<int>(h);
+    }
     out.channels = gray ? 1 : 3;
     out.format = gray ? PixelFormat::Gray256 : PixelFormat::TrueColor;
     if (cmyk)
@@ -174,7 +246,9 @@ RunResult runJpegDecode(JpegDecoder &d, const uint8_t *data, size_t size, Image 
         JSAMPROW row = cmyk ? cmykRow.data() : sink.row(y);
         if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
             break;
-        if (cmyk)
+        if (cmyk && colour.transform)
+            cmsDoTransform(colour.transform, cmykRow.data(), sink.row(y), static_cast<cmsUInt32Number>(out.width));
+        else if (cmyk)
             cmykRowToRgb(cmykRow.data(), sink.row(y), out.width);
     }
     jpeg_finish_decompress(&d.cinfo);
@@ -348,7 +422,7 @@ ImageHeader readJpegHeader(const uint8_t *data, size_t size)
                 break;
             header.height = be16(seg + 1);
             header.width = be16(seg + 3);
-            checkSize(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height));
+            detail::checkDimensions(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height));
             return header;
         }
         pos += 2 + length;
@@ -356,14 +430,15 @@ ImageHeader readJpegHeader(const uint8_t *data, size_t size)
     throw ImageError("The JPEG file has no frame header.");
 }
 
-Image decodeJpeg(const uint8_t *data, size_t size)
+Image decodeJpeg(const uint8_t *data, size_t size, const DecodeSize &target)
 {
     if (!data || size == 0)
         throw ImageError("The JPEG file is empty.");
+    CmykTransform colour;
     JpegDecoder decoder;
     Image image;
     std::vector<uint8_t> cmykRow;
-    switch (runJpegDecode(decoder, data, size, image, cmykRow)) {
+    switch (runJpegDecode(decoder, data, size, target, image, cmykRow, colour)) {
     case RunResult::Ok:
         return image;
     case RunResult::TooLarge:

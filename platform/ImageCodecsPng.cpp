@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 
 #include <png.h>
 
@@ -142,7 +143,8 @@ void readMetadata(png_structp png, png_infop info, ImageMetadata &meta)
 
 enum class RunResult { Ok, LibraryError, TooLarge, Implausible };
 
-RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, bool &rowsDone)
+RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::vector<uint8_t> &passes,
+                       std::unique_ptr<detail::RowReducer> &reducer, bool &rowsDone)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return RunResult::LibraryError;
@@ -152,11 +154,29 @@ RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, b
     png_read_info(r.png, r.info);
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);
-    if (w == 0 || h == 0 || uint64_t{w} * h > maxImagePixels())
-        return RunResult::TooLarge;
     const int bitDepth = png_get_bit_depth(r.png, r.info);
     const int colorType = png_get_color_type(r.png, r.info);
     const int interlace = png_get_interlace_type(r.png, r.info);
+    if (w == 0 || h == 0)
+        return RunResult::TooLarge;
+    // The passes of an interlaced picture cover all of it at once.
+    int factor = 1;
+    if (interlace != PNG_INTERLACE_NONE) {
+        if (uint64_t{w} * h > maxImagePixels())
+            return RunResult::TooLarge;
+    } else {
+        // One stored row is held while it is averaged in: it must fit.
+        if (uint64_t{w} > maxImagePixels())
+            return RunResult::TooLarge;
+        png_uint_32 exifSize = 0;
+        png_bytep exif = nullptr;
+        const bool turned = png_get_eXIf_1(r.png, r.info, &exifSize, &exif) && exif
+                            && exifOrientation(std::vector<uint8_t>(exif, exif + exifSize)) >= 5;
+        const int step = detail::chooseReduction(detail::integerScales(w, h), target, turned);
+        if (step < 0)
+            return RunResult::TooLarge;
+        factor = step + 1;
+    }
     // What the file could hold at most, before anything its size is made.
     const uint64_t channelsStored = (colorType & PNG_COLOR_MASK_PALETTE) ? 1
                                     : ((colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + ((colorType & PNG_COLOR_MASK_ALPHA) ? 1 : 0);
@@ -186,7 +206,19 @@ RunResult runPngDecode(PngReader &r, Image &out, std::vector<uint8_t> &passes, b
     }
     if (png_get_rowbytes(r.png, r.info) != out.rowBytes())
         png_error(r.png, "Unexpected PNG row layout.");
-    if (interlace == PNG_INTERLACE_NONE) {
+    if (factor > 1) {
+        // Averages make new shades: no longer a few colours or greys.
+        out.format = out.channels == 1 ? PixelFormat::Gray256 : PixelFormat::TrueColor;
+        out.fileWidth = out.width;
+        out.fileHeight = out.height;
+        out.width = static_cast<int>((w + static_cast<png_uint_32>(factor) - 1) / static_cast<png_uint_32>(factor));
+        out.height = static_cast<int>((h + static_cast<png_uint_32>(factor) - 1) / static_cast<png_uint_32>(factor));
+        reducer = std::make_unique<detail::RowReducer>(out, static_cast<int>(w), static_cast<int>(h), factor);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(r.png, reducer->input(), nullptr);
+            reducer->add(static_cast<int>(y));
+        }
+    } else if (interlace == PNG_INTERLACE_NONE) {
         detail::RowSink sink(out);
         for (png_uint_32 y = 0; y < h; ++y)
             png_read_row(r.png, sink.row(static_cast<int>(y)), nullptr);
@@ -310,7 +342,7 @@ ImageHeader readPngHeader(const uint8_t *data, size_t size)
     if (!data || size < 33 || png_sig_cmp(data, 0, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
         throw ImageError("Not a PNG file.");
     ImageHeader header;
-    checkSize(be32(data + 16), be32(data + 20));
+    detail::checkDimensions(be32(data + 16), be32(data + 20));
     header.width = static_cast<int>(be32(data + 16));
     header.height = static_cast<int>(be32(data + 20));
     // An eXIf chunk before the image data may turn the picture.
@@ -327,7 +359,7 @@ ImageHeader readPngHeader(const uint8_t *data, size_t size)
     return header;
 }
 
-Image decodePng(const uint8_t *data, size_t size)
+Image decodePng(const uint8_t *data, size_t size, const DecodeSize &target)
 {
     if (!data || size < 33 || png_sig_cmp(data, 0, 8) != 0)
         throw ImageError("Not a PNG file.");
@@ -340,7 +372,8 @@ Image decodePng(const uint8_t *data, size_t size)
     Image image;
     bool rowsDone = false;
     std::vector<uint8_t> passes;
-    const RunResult result = runPngDecode(reader, image, passes, rowsDone);
+    std::unique_ptr<detail::RowReducer> reducer;
+    const RunResult result = runPngDecode(reader, target, image, passes, reducer, rowsDone);
     // What follows the last row (text, a damaged end) does not spoil the
     // picture.
     if (result == RunResult::Ok || (result == RunResult::LibraryError && rowsDone)) {

@@ -30,6 +30,7 @@ struct TiffLibrary
     decltype(&::TIFFGetField) GetField;
     decltype(&::TIFFGetFieldDefaulted) GetFieldDefaulted;
     decltype(&::TIFFIsCODECConfigured) IsCODECConfigured;
+    decltype(&::TIFFIsTiled) IsTiled;
     decltype(&::TIFFNumberOfDirectories) NumberOfDirectories;
     decltype(&::TIFFOpenOptionsAlloc) OpenOptionsAlloc;
     decltype(&::TIFFOpenOptionsFree) OpenOptionsFree;
@@ -37,6 +38,9 @@ struct TiffLibrary
     decltype(&::TIFFOpenOptionsSetMaxSingleMemAlloc) OpenOptionsSetMaxSingleMemAlloc;
     decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) OpenOptionsSetWarningHandlerExtR;
     decltype(&::TIFFRGBAImageOK) RGBAImageOK;
+    decltype(&::TIFFRGBAImageBegin) RGBAImageBegin;
+    decltype(&::TIFFRGBAImageGet) RGBAImageGet;
+    decltype(&::TIFFRGBAImageEnd) RGBAImageEnd;
     decltype(&::TIFFReadDirectory) ReadDirectory;
     decltype(&::TIFFReadRGBAImageOriented) ReadRGBAImageOriented;
     decltype(&::TIFFSetDirectory) SetDirectory;
@@ -56,6 +60,7 @@ TiffLibrary loadTiff()
     so.resolve(t.GetField, "TIFFGetField");
     so.resolve(t.GetFieldDefaulted, "TIFFGetFieldDefaulted");
     so.resolve(t.IsCODECConfigured, "TIFFIsCODECConfigured");
+    so.resolve(t.IsTiled, "TIFFIsTiled");
     so.resolve(t.NumberOfDirectories, "TIFFNumberOfDirectories");
     so.resolve(t.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
     so.resolve(t.OpenOptionsFree, "TIFFOpenOptionsFree");
@@ -63,6 +68,9 @@ TiffLibrary loadTiff()
     so.resolve(t.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
     so.resolve(t.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
     so.resolve(t.RGBAImageOK, "TIFFRGBAImageOK");
+    so.resolve(t.RGBAImageBegin, "TIFFRGBAImageBegin");
+    so.resolve(t.RGBAImageGet, "TIFFRGBAImageGet");
+    so.resolve(t.RGBAImageEnd, "TIFFRGBAImageEnd");
     so.resolve(t.ReadDirectory, "TIFFReadDirectory");
     so.resolve(t.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
     so.resolve(t.SetDirectory, "TIFFSetDirectory");
@@ -168,7 +176,7 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 TiffHandle openTiff(TiffStream &stream, const char *mode)
 {
     if (!tiff().error.empty())
-        throw ImageError(tiff().error);
+        throw ImageError(tiff().error, ImageError::Kind::Other);
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions *)> options(tiff().OpenOptionsAlloc(),
                                                                           tiff().OpenOptionsFree);
     if (!options)
@@ -190,20 +198,67 @@ TiffHandle openTiff(TiffStream &stream, const char *mode)
     throw ImageError(stream.error.empty() ? std::string(what) : stream.error);
 }
 
-Image readTiffDirectory(TIFF *tif, TiffStream &stream)
+// One pixel of libtiff's RGBA raster into `channels` bytes.
+void putPixel(uint32_t px, int channels, uint8_t *out)
+{
+    out[0] = static_cast<uint8_t>(TIFFGetR(px));
+    if (channels == 1)
+        return;
+    out[1] = static_cast<uint8_t>(TIFFGetG(px));
+    out[2] = static_cast<uint8_t>(TIFFGetB(px));
+    if (channels == 4)
+        out[3] = static_cast<uint8_t>(TIFFGetA(px));
+}
+
+// Rows decoded at once: whole strips (or rows of tiles), about a MB.
+uint32_t bandRows(uint32_t width, uint32_t unitRows, uint32_t height)
+{
+    const uint64_t unitBytes = uint64_t{width} * unitRows * 4;
+    const uint64_t units = std::max<uint64_t>(1, (uint64_t{1} << 20) / std::max<uint64_t>(unitBytes, 1));
+    return static_cast<uint32_t>(std::min<uint64_t>(height, units * unitRows));
+}
+
+struct RgbaImageGuard
+{
+    TIFFRGBAImage *image;
+    ~RgbaImageGuard() { tiff().RGBAImageEnd(image); }
+};
+
+Image readTiffDirectory(TIFF *tif, TiffStream &stream, const DecodeSize &target = {})
 {
     uint32_t w = 0;
     uint32_t h = 0;
     tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    checkSize(w, h);
+    detail::checkDimensions(w, h);
     uint16_t bps = 1;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t extraCount = 0;
     uint16_t *extraTypes = nullptr;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
     tiff().GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
     tiff().GetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     tiff().GetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    tiff().GetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    // The rows libtiff decodes together: a strip, or a row of tiles.
+    uint32_t unitRows = h;
+    if (tiff().IsTiled(tif))
+        tiff().GetField(tif, TIFFTAG_TILELENGTH, &unitRows);
+    else
+        tiff().GetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unitRows);
+    unitRows = std::clamp<uint32_t>(unitRows, 1, h);
+    // Read a band at a time (and so, reduced) only when the bands come top
+    // down and one strip fits the limit; otherwise the whole picture must.
+    const bool banded = orientation == ORIENTATION_TOPLEFT && uint64_t{w} * unitRows <= maxImagePixels();
+    int factor = 1;
+    if (banded) {
+        const int step = detail::chooseReduction(detail::integerScales(w, h), target, false);
+        if (step < 0)
+            checkSize(w, h);
+        factor = step + 1;
+    } else {
+        checkSize(w, h);
+    }
     char message[1024] = "";
     if (!tiff().RGBAImageOK(tif, message))
         throw ImageError(message);
@@ -227,27 +282,55 @@ Image readTiffDirectory(TIFF *tif, TiffStream &stream)
         image.channels = alpha ? 4 : 3;
         image.format = PixelFormat::TrueColor;
     }
-    // Left uninitialised: libtiff fills it strip by strip and stops at the
-    // first damaged one, so a file that claims more than it holds touches
-    // no more memory than it decodes.
-    const size_t count = static_cast<size_t>(w) * h;
-    std::unique_ptr<uint32_t[]> raster(new uint32_t[count]);
-    if (!tiff().ReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1))
-        tiffFailed(stream, "The TIFF image cannot be read.");
-    image.pixels.resize(image.rowBytes() * h);
-    uint8_t *out = image.pixels.data();
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t px = raster[i];
-        const auto r = static_cast<uint8_t>(TIFFGetR(px));
-        if (image.channels == 1) {
-            *out++ = r;
-            continue;
+    const int ch = image.channels;
+    if (!banded) {
+        // Left uninitialised: libtiff fills it strip by strip and stops at
+        // the first damaged one, so a file that claims more than it holds
+        // touches no more memory than it decodes.
+        const size_t count = static_cast<size_t>(w) * h;
+        std::unique_ptr<uint32_t[]> raster(new uint32_t[count]);
+        if (!tiff().ReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1))
+            tiffFailed(stream, "The TIFF image cannot be read.");
+        image.pixels.resize(image.rowBytes() * h);
+        for (size_t i = 0; i < count; ++i)
+            putPixel(raster[i], ch, image.pixels.data() + i * static_cast<size_t>(ch));
+        return image;
+    }
+
+    TIFFRGBAImage rgba;
+    std::memset(&rgba, 0, sizeof rgba);
+    if (!tiff().RGBAImageBegin(&rgba, tif, 1, message))
+        throw ImageError(message);
+    RgbaImageGuard guard{&rgba};
+    rgba.req_orientation = ORIENTATION_TOPLEFT;
+    std::unique_ptr<detail::RowReducer> reducer;
+    if (factor > 1) {
+        // Averages make new shades: no longer a few colours or greys.
+        image.format = ch == 1 ? PixelFormat::Gray256 : PixelFormat::TrueColor;
+        image.fileWidth = image.width;
+        image.fileHeight = image.height;
+        image.width = static_cast<int>((w + static_cast<uint32_t>(factor) - 1) / static_cast<uint32_t>(factor));
+        image.height = static_cast<int>((h + static_cast<uint32_t>(factor) - 1) / static_cast<uint32_t>(factor));
+        reducer = std::make_unique<detail::RowReducer>(image, static_cast<int>(w), static_cast<int>(h), factor);
+    }
+    detail::RowSink sink(image);
+    const uint32_t band = bandRows(w, unitRows, h);
+    std::unique_ptr<uint32_t[]> raster(new uint32_t[size_t{w} * band]);
+    for (uint32_t y = 0; y < h; y += band) {
+        const uint32_t rows = std::min(band, h - y);
+        rgba.row_offset = static_cast<int>(y);
+        rgba.col_offset = 0;
+        if (!tiff().RGBAImageGet(&rgba, raster.get(), w, rows))
+            tiffFailed(stream, "The TIFF image cannot be read.");
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t *src = raster.get() + size_t{r} * w;
+            const int row = static_cast<int>(y + r);
+            uint8_t *dst = reducer ? reducer->input() : sink.row(row);
+            for (uint32_t x = 0; x < w; ++x)
+                putPixel(src[x], ch, dst + size_t{x} * static_cast<size_t>(ch));
+            if (reducer)
+                reducer->add(row);
         }
-        *out++ = r;
-        *out++ = static_cast<uint8_t>(TIFFGetG(px));
-        *out++ = static_cast<uint8_t>(TIFFGetB(px));
-        if (image.channels == 4)
-            *out++ = static_cast<uint8_t>(TIFFGetA(px));
     }
     return image;
 }
@@ -388,7 +471,7 @@ ImageHeader readTiffHeader(const uint8_t *data, size_t size)
     uint32_t h = 0;
     tiff().GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     tiff().GetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    checkSize(w, h);
+    detail::checkDimensions(w, h);
     ImageHeader header;
     header.width = static_cast<int>(w);
     header.height = static_cast<int>(h);
@@ -404,7 +487,7 @@ int tiffPageCount(const uint8_t *data, size_t size)
     return static_cast<int>(tiff().NumberOfDirectories(tif.get()));
 }
 
-Image decodeTiff(const uint8_t *data, size_t size, int index)
+Image decodeTiff(const uint8_t *data, size_t size, int index, const DecodeSize &target)
 {
     TiffStream stream;
     stream.data = data;
@@ -412,7 +495,7 @@ Image decodeTiff(const uint8_t *data, size_t size, int index)
     TiffHandle tif = openTiff(stream, "rm");
     if (index < 0 || !tiff().SetDirectory(tif.get(), static_cast<tdir_t>(index)))
         tiffFailed(stream, "The TIFF file has no such image.");
-    return readTiffDirectory(tif.get(), stream);
+    return readTiffDirectory(tif.get(), stream, target);
 }
 
 std::vector<Image> decodeTiffPages(const uint8_t *data, size_t size)

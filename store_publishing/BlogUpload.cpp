@@ -30,6 +30,10 @@ void BlogManager::uploadFile(const std::string &localFileName, std::string &addr
     address.clear();
     std::string fileToSend = localFileName;
     const bool retouched = checkUploadImage(fileToSend);
+    // A picture that could not be opened, and the user chose not to send
+    // it as it is.
+    if (fileToSend.empty() && !localFileName.empty())
+        return;
     // The resized copy goes whatever happens to the upload.
     struct TempFile
     {

@@ -2,6 +2,8 @@
 // Uploads through the Upload File dialog, one dialog per file, after the
 // image check (a wide JPEG or PNG picture may be resized first; the resized
 // temporary copy is uploaded under the original's name and deleted after).
+// A picture the check cannot open goes up unchanged only when the user says
+// so; otherwise no dialog opens and nothing is uploaded.
 //
 // These are BlogManager::uploadFile and uploadFiles (declared in
 // BlogManager.h). The dialog belongs to the dialog layer, which registers it

@@ -4,11 +4,13 @@
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/Cp1252.h"
+#include "platform/ErrorHandling.h"
 #include "platform/MessageService.h"
 #include "platform/Rtl.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 using imagecodecs::Image;
@@ -81,8 +83,7 @@ void PictureHolder::loadImage(const QString &path, int index)
 {
     Image picture;
     if (imagecodecs::kindOfFileName(path) == imagecodecs::FileKind::Tiff) {
-        const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(path);
-        picture = imagecodecs::decodeTiff(bytes.data(), bytes.size(), index - 1);
+        picture = imagecodecs::readTiffFile(path, index - 1);
     } else {
         if (index != 1)
             throw imagecodecs::ImageError("The file holds one image only.");
@@ -170,8 +171,7 @@ void MultiImage::loadFromFile(const std::string &path)
         if (!isMultiPage) {
             m_view->loadImage(qpath, 1);
         } else {
-            const std::vector<uint8_t> bytes = imagecodecs::readFileBytes(qpath);
-            for (Image &picture : imagecodecs::decodeTiffPages(bytes.data(), bytes.size())) {
+            for (Image &picture : imagecodecs::readTiffFilePages(qpath)) {
                 auto page = std::make_unique<ImagePage>();
                 page->picture = std::move(picture);
                 addPage(std::move(page));
@@ -256,8 +256,9 @@ void MultiImage::resize()
     } refresh{this};
     const Image &picture = m_view->picture();
     ResizeEntries entries;
-    entries.width = std::to_string(picture.width);
-    entries.height = std::to_string(picture.height);
+    // A picture held reduced is offered at its real size.
+    entries.width = std::to_string(picture.reduced() ? picture.fileWidth : picture.width);
+    entries.height = std::to_string(picture.reduced() ? picture.fileHeight : picture.height);
     entries.format = static_cast<int>(picture.format);
     const RetouchDialogs &dialogs = retouchDialogs();
     if (!dialogs.askResize || !dialogs.askResize(entries))
@@ -292,9 +293,19 @@ void MultiImage::applyResize(const ResizeEntries &entries)
     transform.width = number(entries.width);
     transform.height = number(entries.height);
     transform.onProgress = onProgress;
+    // A picture held reduced (its file is larger than a picture may be) is
+    // read again from its file, reduced only as far as the new size allows:
+    // a large photo goes to a blog's width from a sharp source at little
+    // cost.
+    Image source;
+    const Image &current = m_view->picture();
+    if (current.reduced() && !fileName.empty() && !isMultiPage && transform.width >= 1 && transform.height >= 1
+        && static_cast<uint64_t>(transform.width) * static_cast<uint64_t>(transform.height) <= imagecodecs::maxImagePixels())
+        source = imagecodecs::readImageFile(toQtPath(fileName), {transform.width, transform.height});
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.
-    Image result = transform.apply(m_view->picture());
+    Image result = transform.apply(source.empty() ? current : source);
+    source = {};
     // The undo copy takes the current picture: moved, not copied, since the
     // view gets the result at once.
     undoPicture = m_view->takePicture();
@@ -379,7 +390,13 @@ bool checkUploadImage(std::string &path)
             return showImageRetouch(path);
         return false;
     } catch (...) {
-        messageDlg(MsgKind::Error, "Error opening image.", MbOk);
+        // The user hears what went wrong with which file, and decides
+        // whether the file goes up as it is.
+        std::string why = exceptionMessage(std::current_exception());
+        if (why.find(cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName())) == std::string::npos)
+            why = cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName()) + " cannot be opened: " + why;
+        if (messageDlg(MsgKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion, MbYes | MbNo) != MsgResult::Yes)
+            path.clear();
         return false;
     }
 }

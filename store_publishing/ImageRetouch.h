@@ -185,9 +185,13 @@ private:
 inline constexpr int kRetouchWidthLimit = 640;
 
 // True when the user confirmed a changed picture: `path` then names the
-// temporary copy, which the caller deletes. Any error shows "Error opening
-// image." and answers false.
+// temporary copy, which the caller deletes. An error (a damaged picture, one
+// too large to open, a copy that cannot be written) is shown with the file's
+// name and the reason, and the user is asked whether the file goes up
+// unchanged: Yes answers false with `path` as it was, No answers false with
+// `path` emptied (nothing is to be uploaded).
 bool checkUploadImage(std::string &path);
+inline constexpr const char *kUploadUnchangedQuestion = "Upload the file unchanged?";
 // Shows the Image Retouch dialog for the picture (through retouchDialogs());
 // same result convention. Errors are thrown.
 bool showImageRetouch(std::string &path);

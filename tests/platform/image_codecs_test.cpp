@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
+
+// libjpeg's headers expect stdio's FILE to be declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
 using namespace imagecodecs;
 using imagetools::identify;
@@ -275,7 +281,9 @@ TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
 {
     const QByteArray jpeg = ::readFileBytes(magick(dir(), QStringLiteral("s.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
     const QByteArray png = ::readFileBytes(magick(dir(), QStringLiteral("s.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
-    const QByteArray tiff = ::readFileBytes(magick(dir(), QStringLiteral("s.tif"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    const QByteArray tiff = ::readFileBytes(magick(dir(), QStringLiteral("s.tif"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"),
+                                                                                    QStringLiteral("-compress"), QStringLiteral("Zip"),
+                                                                                    QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=16")}));
     // A JPEG whose frame header claims 60000 x 60000 pixels: refused before
     // anything that size is reserved.
     QByteArray hugeJpeg = jpeg;
@@ -309,17 +317,276 @@ TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
         }
     }
 
-    // The same limit for every reader.
+    // The same limit for every reader: what can be read a strip at a time
+    // (sequential JPEG, non-interlaced PNG) comes reduced within it, the
+    // rest is refused with its size.
+    const QByteArray progressive = ::readFileBytes(magick(dir(), QStringLiteral("p.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-interlace"), QStringLiteral("Plane")}));
+    const QByteArray interlaced = ::readFileBytes(magick(dir(), QStringLiteral("i.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-interlace"), QStringLiteral("PNG")}));
     const size_t before = maxImagePixels();
     setMaxImagePixels(255);
-    for (FileKind kind : {FileKind::Jpeg, FileKind::Png, FileKind::Tiff}) {
-        const QByteArray &bytes = kind == FileKind::Jpeg ? jpeg : kind == FileKind::Png ? png : tiff;
-        EXPECT_THROW(decode(bytes, kind), ImageError);
+    for (FileKind kind : {FileKind::Jpeg, FileKind::Png}) {
+        const Image reduced = decode(kind == FileKind::Jpeg ? jpeg : png, kind);
+        EXPECT_LE(reduced.width * reduced.height, 255);
+        EXPECT_GE(reduced.width, 8);
+        EXPECT_EQ(reduced.fileWidth, 16);
+        EXPECT_EQ(reduced.fileHeight, 16);
+        EXPECT_TRUE(reduced.reduced());
+        expectNear(pixelAt(reduced, reduced.width / 2, reduced.height / 2), {255, 0, 0}, 12, "reduced");
+    }
+    for (const auto &[bytes, kind] : {std::pair{progressive, FileKind::Jpeg}, std::pair{interlaced, FileKind::Png},
+                                      std::pair{tiff, FileKind::Tiff}}) {
+        try {
+            decode(bytes, kind);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError &e) {
+            EXPECT_EQ(e.kind(), ImageError::Kind::TooLarge);
+            EXPECT_EQ(e.width(), 16u);
+            EXPECT_EQ(e.height(), 16u);
+        }
     }
     setMaxImagePixels(256);
     EXPECT_EQ(decode(png, FileKind::Png).width, 16);
+    EXPECT_FALSE(decode(jpeg, FileKind::Jpeg).reduced());
     setMaxImagePixels(before);
     EXPECT_THROW(Image::blank(70000, 70000, 3, PixelFormat::TrueColor), ImageError);
+}
+
+double psnr(const Image &a, const Image &b)
+{
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.width != b.width || a.height != b.height)
+        return 0.0;
+    double sum = 0.0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = pixelAt(a, x, y);
+            const Rgb q = pixelAt(b, x, y);
+            sum += (p.r - q.r) * (p.r - q.r) + (p.g - q.g) * (p.g - q.g) + (p.b - q.b) * (p.b - q.b);
+        }
+    }
+    const double mse = sum / (3.0 * a.width * a.height);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A picture stored larger than it is needed is read reduced: the smallest
+// of libjpeg's eighths (or, for PNG and TIFF, of 1/2, 1/3...) that still
+// covers the size asked for, within the limit; its content matches
+// ImageMagick's own reduction of the file.
+TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
+{
+    const QStringList photo = {QStringLiteral("-seed"), QStringLiteral("5"), QStringLiteral("-size"), QStringLiteral("250x190"),
+                               QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("1000x750!")};
+    const QString jpeg = magick(dir(), QStringLiteral("photo.jpg"), QStringList(photo) << QStringLiteral("-quality") << QStringLiteral("95"));
+    const QString png = magick(dir(), QStringLiteral("photo.png"), photo);
+    const QString strips = magick(dir(), QStringLiteral("strips.tif"), QStringList(photo) << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=8"));
+    const QString tiles = magick(dir(), QStringLiteral("tiles.tif"), QStringList(photo) << QStringLiteral("-define") << QStringLiteral("tiff:tile-geometry=128x128"));
+    struct ReduceCase
+    {
+        const char *name;
+        QString file;
+        DecodeSize target;
+        size_t limit;  // maxImagePixels() while reading
+        int width;
+        int height;
+    };
+    const size_t plenty = size_t{1} << 26;
+    const std::vector<ReduceCase> cases = {
+        {"jpeg in full", jpeg, {}, plenty, 1000, 750},
+        {"jpeg for 640 x 480: 6/8", jpeg, {640, 480}, plenty, 750, 563},
+        {"jpeg for 600 wide, any height: 5/8", jpeg, {600, 1}, plenty, 625, 469},
+        {"jpeg for 100 x 90: 1/8", jpeg, {100, 90}, plenty, 125, 94},
+        {"jpeg in full above the limit: the largest eighth within it", jpeg, {}, 300000, 625, 469},
+        {"jpeg larger than the limit allows: the largest that fits", jpeg, {900, 700}, 300000, 625, 469},
+        {"png in full", png, {}, plenty, 1000, 750},
+        {"png for 300 x 200: 1/3", png, {300, 200}, plenty, 334, 250},
+        {"png in full above the limit: 1/2", png, {}, 300000, 500, 375},
+        {"tiff strips in full", strips, {}, plenty, 1000, 750},
+        {"tiff strips for 300 x 200: 1/3", strips, {300, 200}, plenty, 334, 250},
+        {"tiff tiles in full", tiles, {}, plenty, 1000, 750},
+        {"tiff tiles in full above the limit: 1/2", tiles, {}, 300000, 500, 375},
+    };
+    for (const ReduceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = maxImagePixels();
+        setMaxImagePixels(c.limit);
+        const Image image = readImageFile(c.file, c.target);
+        setMaxImagePixels(before);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_EQ(image.reduced(), c.width != 1000);
+        if (image.reduced()) {
+            EXPECT_EQ(image.fileWidth, 1000);
+            EXPECT_EQ(image.fileHeight, 750);
+        }
+        const QString reference = QDir(dir()).filePath(QStringLiteral("ref.png"));
+        tool(QStringLiteral("convert"), {c.file, QStringLiteral("-filter"), QStringLiteral("Box"), QStringLiteral("-resize"),
+                                         QStringLiteral("%1x%2!").arg(c.width).arg(c.height), reference});
+        const double db = psnr(image, readImageFile(reference));
+        std::cout << "[ PSNR     ] " << c.name << ": " << db << " dB\n";
+        EXPECT_GE(db, 30.0);
+    }
+}
+
+// Errors of a file name it and say why: a damaged file gives the library's
+// reason, a picture that cannot be read within the limit its size and the
+// limit.
+TEST_F(ImageCodecsTest, PictureErrorsNameTheFileAndTheReason)
+{
+    const QString cut = QDir(dir()).filePath(QStringLiteral("photo.png"));
+    ::writeFileBytes(cut, ::readFileBytes(magick(dir(), QStringLiteral("whole.png"), {QStringLiteral("-size"), QStringLiteral("300x200"),
+                                                                                       QStringLiteral("gradient:red-blue")}))
+                              .left(200));
+    const QString text = QDir(dir()).filePath(QStringLiteral("notes.jpg"));
+    ::writeFileBytes(text, "not a picture at all");
+    const QString progressive = magick(dir(), QStringLiteral("big.jpg"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
+                                                                        QStringLiteral("-interlace"), QStringLiteral("Plane")});
+    // One compressed strip: libtiff decodes it whole (an uncompressed one
+    // it reads in pieces).
+    const QString tiff = magick(dir(), QStringLiteral("scan.tif"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
+                                                                     QStringLiteral("-compress"), QStringLiteral("Zip"),
+                                                                     QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=900")});
+    struct ErrorCase
+    {
+        const char *name;
+        QString file;
+        bool header;  // readImageHeader instead of readImageFile
+        std::string text;
+    };
+    const std::vector<ErrorCase> cases = {
+        {"cut png", cut, false, "photo.png is damaged: "},
+        {"text as jpeg, header", text, true, "notes.jpg is damaged: Not a JPEG file."},
+        {"text as jpeg", text, false, "notes.jpg is damaged: "},
+        {"progressive jpeg above the limit", progressive, false,
+         "big.jpg is 1200 \xD7 900 pixels; at most 1 megapixels can be opened."},
+        {"tiff above the limit", tiff, false, "scan.tif is 1200 \xD7 900 pixels; at most 1 megapixels can be opened."},
+    };
+    const size_t before = maxImagePixels();
+    setMaxImagePixels(1000000);
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            if (c.header)
+                readImageHeader(c.file);
+            else
+                readImageFile(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError &e) {
+            const std::string what = e.what();
+            if (c.text.back() == ' ') {
+                EXPECT_EQ(what.substr(0, c.text.size()), c.text);
+                EXPECT_GT(what.size(), c.text.size() + 3) << "no reason: " << what;
+            } else {
+                EXPECT_EQ(what, c.text);
+            }
+        }
+    }
+    setMaxImagePixels(750000);
+    try {
+        readTiffFile(tiff, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const ImageError &e) {
+        EXPECT_EQ(std::string(e.what()), "scan.tif is 1200 \xD7 900 pixels; at most 0.7 megapixels can be opened.");
+    }
+    setMaxImagePixels(before);
+}
+
+// A CMYK JPEG with Adobe's inverted inks written again by libjpeg with the
+// inks as they are (no Adobe marker), and `profile` embedded.
+QByteArray straightCmyk(const QByteArray &adobe, const QByteArray &profile)
+{
+    jpeg_decompress_struct in;
+    jpeg_error_mgr inErr;
+    in.err = jpeg_std_error(&inErr);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char *>(adobe.constData()), static_cast<unsigned long>(adobe.size()));
+    jpeg_read_header(&in, TRUE);
+    in.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&in);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_compress_struct out;
+    jpeg_error_mgr outErr;
+    out.err = jpeg_std_error(&outErr);
+    jpeg_create_compress(&out);
+    jpeg_mem_dest(&out, &buffer, &size);
+    out.image_width = in.output_width;
+    out.image_height = in.output_height;
+    out.input_components = 4;
+    out.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&out);
+    jpeg_set_quality(&out, 95, TRUE);
+    out.write_Adobe_marker = FALSE;
+    jpeg_start_compress(&out, TRUE);
+    jpeg_write_icc_profile(&out, reinterpret_cast<const JOCTET *>(profile.constData()), static_cast<unsigned>(profile.size()));
+    std::vector<JSAMPLE> row(static_cast<size_t>(in.output_width) * 4);
+    while (in.output_scanline < in.output_height) {
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&in, &r, 1);
+        for (JSAMPLE &v : row)
+            v = static_cast<JSAMPLE>(255 - v);
+        jpeg_write_scanlines(&out, &r, 1);
+    }
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// A CMYK JPEG with its CMYK profile (Ghostscript's default CMYK profile, a
+// real press profile) reads as ImageMagick's colour-managed conversion to
+// sRGB reads it; without the profile the plain conversion is far off, which
+// is the fault the profile mends. The result carries no CMYK profile.
+TEST_F(ImageCodecsTest, CmykWithAProfileIsConvertedThroughIt)
+{
+    const QString cmykProfile = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const QString srgbProfile = QStringLiteral("/usr/share/color/icc/ghostscript/srgb.icc");
+    ASSERT_TRUE(QFile::exists(cmykProfile)) << "install libgs-common (scripts/install-deps)";
+    ASSERT_TRUE(QFile::exists(srgbProfile)) << "install libgs-common (scripts/install-deps)";
+    const QString rgb = magick(dir(), QStringLiteral("rgb.png"), {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+                                                                  QStringLiteral("320x240"), QStringLiteral("plasma:red-yellow")});
+    const QString cmyk = QDir(dir()).filePath(QStringLiteral("press.jpg"));
+    tool(QStringLiteral("convert"), {rgb, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-profile"), cmykProfile,
+                                     QStringLiteral("-quality"), QStringLiteral("95"), cmyk});
+    ASSERT_EQ(identify(cmyk).at(0).type.left(9), QStringLiteral("ColorSepa"));
+    const QString reference = QDir(dir()).filePath(QStringLiteral("reference.png"));
+    tool(QStringLiteral("convert"), {cmyk, QStringLiteral("-profile"), srgbProfile, reference});
+    // The same pixels without their profile.
+    const QString bare = QDir(dir()).filePath(QStringLiteral("bare.jpg"));
+    QFile::copy(cmyk, bare);
+    tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile="), bare});
+
+    const Image expected = readImageFile(reference);
+    const Image managed = readImageFile(cmyk);
+    const Image plain = readImageFile(bare);
+    const double managedDb = psnr(managed, expected);
+    const double plainDb = psnr(plain, expected);
+    std::cout << "[ PSNR     ] through the profile " << managedDb << " dB, plain " << plainDb << " dB\n";
+    EXPECT_GE(managedDb, 30.0);
+    EXPECT_LT(plainDb, managedDb - 6.0);
+    EXPECT_TRUE(managed.meta.icc.empty());
+
+    // The same picture as other programs store CMYK: the inks not inverted,
+    // no Adobe marker.
+    const QString straight = QDir(dir()).filePath(QStringLiteral("straight.jpg"));
+    ::writeFileBytes(straight, straightCmyk(::readFileBytes(cmyk), ::readFileBytes(cmykProfile)));
+    const double straightDb = psnr(readImageFile(straight), expected);
+    std::cout << "[ PSNR     ] inks not inverted " << straightDb << " dB\n";
+    EXPECT_GE(straightDb, 30.0);
+
+    // A written copy is plain sRGB for every reader.
+    const QString copy = QDir(dir()).filePath(QStringLiteral("copy.jpg"));
+    writeImageFile(copy, managed);
+    EXPECT_EQ(identify(copy).at(0).type, QStringLiteral("TrueColor"));
+    EXPECT_EQ(QString::fromUtf8(tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-ProfileDescription"), copy})).trimmed(),
+              QString());
+    // ImageMagick reads our copy as it reads its own conversion.
+    const QString copyPng = QDir(dir()).filePath(QStringLiteral("copy.png"));
+    tool(QStringLiteral("convert"), {copy, copyPng});
+    EXPECT_GE(psnr(readImageFile(copyPng), expected), 30.0);
 }
 
 // Every EXIF orientation: the picture is stored turned, the tag says how to

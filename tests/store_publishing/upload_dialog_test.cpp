@@ -5,6 +5,7 @@
 #include "upload_support.h"
 
 #include "store_publishing/BlogUpload.h"
+#include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -362,6 +364,60 @@ TEST_F(UploadDialogTest, RetouchedPictureIsSentUnderItsOwnNameAndItsCopyDeleted)
         EXPECT_EQ(frames[0].height, 100);
         EXPECT_TRUE(QFileInfo(*sentCopy).fileName().startsWith(QLatin1String("plr"))) << sentCopy->toStdString();
         EXPECT_FALSE(QFile::exists(*sentCopy));
+    }
+}
+
+// A picture that the image check cannot open is named with the reason, and
+// the user decides: Yes offers the file unchanged in the Upload File
+// dialog, No uploads nothing and opens no dialog.
+TEST_F(UploadDialogTest, APictureThatCannotBeOpenedGoesUpOnlyOnYes)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    const QString whole = imagetools::magick(m_folder.path(QString()), QStringLiteral("whole.jpg"),
+                                             {QStringLiteral("-seed"), QStringLiteral("1"), QStringLiteral("-size"),
+                                              QStringLiteral("900x600"), QStringLiteral("plasma:fractal")});
+    const QByteArray bytes = readFileBytes(whole);
+    const QString broken = m_folder.path(QStringLiteral("broken.jpg"));
+    writeFileBytes(broken, bytes.left(bytes.size() / 2));
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        m_peer.reset();
+        m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/broken.jpg")));
+        m_messages.shown.clear();
+        m_messages.answers = {answer};
+        QString offered;
+        bool opened = false;
+        QTimer watch;
+        if (answer == MsgResult::Yes) {
+            playUpload(true, true, &offered);
+        } else {
+            // Nothing may open; should the dialog open anyway, it is closed.
+            QObject::connect(&watch, &QTimer::timeout, [&opened] {
+                if (auto *d = qobject_cast<UploadFileDialog *>(QApplication::activeModalWidget())) {
+                    opened = true;
+                    d->reject();
+                }
+            });
+            watch.start(5);
+        }
+        std::vector<std::string> lines = {fromQtPath(broken)};
+        m_manager->uploadFiles(lines);
+        watch.stop();
+        ASSERT_FALSE(m_messages.shown.empty());
+        const std::string &question = m_messages.shown[0].text;
+        EXPECT_EQ(question.rfind("broken.jpg is damaged: ", 0), 0u) << question;
+        EXPECT_NE(question.find(kUploadUnchangedQuestion), std::string::npos) << question;
+        if (answer == MsgResult::No) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(lines, std::vector<std::string>{""});
+            EXPECT_EQ(m_peer.requestCount(), 0);
+            EXPECT_EQ(m_messages.shown.size(), 1u);  // no "Error uploading File"
+            continue;
+        }
+        EXPECT_EQ(offered, broken);
+        EXPECT_EQ(lines, std::vector<std::string>{"http://b/broken.jpg"});
+        ASSERT_EQ(m_peer.requestCount(), 1);
+        EXPECT_EQ(sentBytes(m_peer.body(1).toStdString()), readFileBytes(broken));
     }
 }
 

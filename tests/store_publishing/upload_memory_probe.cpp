@@ -2,9 +2,11 @@
 // The image check of an upload on one picture, in a process of its own so
 // that its memory can be measured: the Image Retouch dialog, when it opens,
 // is resized to <width> (0: not resized) and confirmed with OK. Prints
-//   baseline <kB> peak <kB> retouched <0|1> boxes <texts joined by |>
-// where baseline is the resident size just before the check and peak the
-// highest resident size during it.
+//   baseline <kB> peak <kB> retouched <0|1> width <w> offered <w> boxes <texts joined by |>
+// where baseline is the resident size just before the check, peak the
+// highest resident size during it, width that of the copy to upload (0 for
+// none), offered the width the Resize dialog offered. Questions are
+// answered No.
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
@@ -31,7 +33,7 @@ public:
     MsgResult show(const MessageRequest &request) override
     {
         texts += (texts.empty() ? "" : "|") + request.text;
-        return MsgResult::Ok;
+        return (request.buttons & MbYes) ? MsgResult::No : MsgResult::Ok;
     }
     std::string texts;
 };
@@ -59,12 +61,15 @@ void resetPeak()
 // Drives whatever modal dialog is open: the Resize dialog gets the width,
 // the Image Retouch dialog is resized once and confirmed. Each look is a
 // timer of its own, so it also runs inside the modal loop of a click.
+QString g_offered = QStringLiteral("0");
+
 void drive(const QString &width)
 {
     static bool resized = false;
     QTimer::singleShot(10, qApp, [width] {
         QWidget *w = QApplication::activeModalWidget();
         if (auto *resize = qobject_cast<ImageResizeDialog *>(w)) {
+            g_offered = resize->widthBox->currentText();
             resize->widthBox->lineEdit()->selectAll();
             QTest::keyClicks(resize->widthBox->lineEdit(), width);
             QTest::mouseClick(resize->okButton, Qt::LeftButton);
@@ -101,9 +106,13 @@ int main(int argc, char **argv)
     const long baseline = statusKb("VmRSS:");
     const bool retouched = checkUploadImage(path);
     const long peak = statusKb("VmHWM:");
-    if (retouched)
+    int copyWidth = 0;
+    if (retouched) {
+        copyWidth = imagecodecs::readImageHeader(QString::fromStdString(path)).uprightWidth();
         QFile::remove(QString::fromStdString(path));
-    std::printf("baseline %ld peak %ld retouched %d boxes %s\n", baseline, peak, retouched ? 1 : 0, messages.texts.c_str());
+    }
+    std::printf("baseline %ld peak %ld retouched %d width %d offered %s boxes %s\n", baseline, peak, retouched ? 1 : 0,
+                copyWidth, qPrintable(g_offered), messages.texts.c_str());
     setMessageService(nullptr);
     return 0;
 }

@@ -28,10 +28,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <set>
 
 #include <zlib.h>
+
+// libjpeg's headers expect stdio's FILE to be declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
 using imagecodecs::Image;
 using imagecodecs::PixelFormat;
@@ -406,7 +412,38 @@ TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
         EXPECT_FALSE(checkUploadImage(p));
         EXPECT_EQ(p, fromQtPath(path));
         EXPECT_EQ(shown, c.retouchShown);
-        EXPECT_EQ(m_messages.texts(), c.errorBox ? std::vector<std::string>{"Error opening image."} : std::vector<std::string>{});
+        if (!c.errorBox) {
+            EXPECT_TRUE(m_messages.shown.empty());
+            continue;
+        }
+        // The box names the file and why, and asks (answered Yes here: the
+        // file goes up as it is).
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].text, std::string(c.file) + " is damaged: Not a JPEG file.\r\n\r\n" + kUploadUnchangedQuestion);
+        EXPECT_EQ(m_messages.shown[0].buttons, MbYes | MbNo);
+    }
+}
+
+// A picture that cannot be opened is uploaded only when the user says so:
+// No leaves nothing to upload.
+TEST_F(RetouchTest, APictureThatCannotBeOpenedIsUploadedOnlyWhenTheUserSaysSo)
+{
+    const QString cut = file(QStringLiteral("photo.png"));
+    const QByteArray whole = readFileBytes(magick(m_dir.path(), QStringLiteral("whole.png"),
+                                                  {QStringLiteral("-seed"), QStringLiteral("2"), QStringLiteral("-size"),
+                                                   QStringLiteral("900x600"), QStringLiteral("plasma:fractal")}));
+    writeFileBytes(cut, whole.left(whole.size() / 2));
+    for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        m_messages.shown.clear();
+        m_messages.answers = {answer};
+        std::string p = fromQtPath(cut);
+        EXPECT_FALSE(checkUploadImage(p));
+        EXPECT_EQ(p, answer == MsgResult::Yes ? fromQtPath(cut) : std::string());
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        const std::string &text = m_messages.shown[0].text;
+        EXPECT_EQ(text.rfind("photo.png is damaged: ", 0), 0u) << text;
+        EXPECT_NE(text.find(std::string("\r\n\r\n") + kUploadUnchangedQuestion), std::string::npos) << text;
     }
 }
 
@@ -603,6 +640,44 @@ QByteArray claimSize(QByteArray bytes, int width, int height)
     return bytes;
 }
 
+// A photo-like JPEG of any size, written a row at a time: smooth shapes
+// and fine grain, so that it compresses as a camera's picture does.
+void writeLargeJpeg(const QString &path, int width, int height)
+{
+    FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = static_cast<int>((noise >> 16) & 15) - 8;
+            const double u = static_cast<double>(x) / width;
+            const double v = static_cast<double>(y) / height;
+            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + 100 * std::sin(7 * u + 3 * v)) + grain, 0, 255));
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(std::clamp(static_cast<int>(255 * v) + grain, 0, 255));
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + 120 * std::cos(11 * u * v)) + grain, 0, 255));
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+}
+
 // The image check of an upload costs memory by the pixels a picture really
 // has: the picture and its display copy (4 bytes a pixel each at most) and
 // a little more, never what a damaged file claims.
@@ -618,9 +693,9 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
     const QString progressive = magick(m_dir.path(), QStringLiteral("small-p.jpg"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("Plane"));
     const QString png = magick(m_dir.path(), QStringLiteral("small.png"), small);
     const QString interlacedPng = magick(m_dir.path(), QStringLiteral("small-i.png"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("PNG"));
-    const auto claiming = [this](const QString &from, const QString &name) {
+    const auto claiming = [this](const QString &from, const QString &name, int side = 8000) {
         const QString path = file(name);
-        writeFileBytes(path, claimSize(readFileBytes(from), 8000, 8000));
+        writeFileBytes(path, claimSize(readFileBytes(from), side, side));
         return path;
     };
     struct MemoryCase
@@ -628,17 +703,28 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
         const char *name;
         QString file;
         const char *width;  // typed into the Resize dialog, "0" for no resize
-        double pixels;      // what the picture really has
+        double pixels;      // what the picture really has (or is held at)
         bool retouched;
         bool errorBox;
+        int copyWidth;       // of the copy to upload
+        const char *offered; // by the Resize dialog
     };
+    // A 108 MP photo, above the largest picture held: opened at 6/8
+    // (9000 x 6750, the largest eighth within the limit), offered at its
+    // real size, and resized from a 1/8 reading of the file.
+    const QString huge = file(QStringLiteral("huge.jpg"));
+    writeLargeJpeg(huge, 12000, 9000);
+    const double hugeHeld = 9000.0 * 6750.0;
     const std::vector<MemoryCase> cases = {
-        {"24 MP photo resized", photo, "640", 24e6, true, false},
-        {"24 MP photo confirmed as it is", photo, "0", 24e6, false, false},
-        {"JPEG claiming 8000 x 8000", claiming(baseline, QStringLiteral("claim.jpg")), "640", 0, false, true},
-        {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false, true},
-        {"PNG claiming 8000 x 8000", claiming(png, QStringLiteral("claim.png")), "640", 0, false, true},
-        {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false, true},
+        {"24 MP photo resized", photo, "640", 24e6, true, false, 640, "6000"},
+        {"24 MP photo confirmed as it is", photo, "0", 24e6, false, false, 0, "0"},
+        {"108 MP photo resized", huge, "640", hugeHeld, true, false, 640, "12000"},
+        {"JPEG claiming 8000 x 8000", claiming(baseline, QStringLiteral("claim.jpg")), "640", 0, false, true, 0, "0"},
+        {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false, true, 0, "0"},
+        // Above the limit: read reduced, still only as far as it decodes.
+        {"JPEG claiming 60000 x 60000", claiming(baseline, QStringLiteral("claim-60k.jpg"), 60000), "640", 0, false, true, 0, "0"},
+        {"PNG claiming 8000 x 8000", claiming(png, QStringLiteral("claim.png")), "640", 0, false, true, 0, "0"},
+        {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false, true, 0, "0"},
     };
     for (const MemoryCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -647,7 +733,7 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
                                           .trimmed()
                                           .split(' ');
         ASSERT_EQ(status, 0);
-        ASSERT_GE(out.size(), 7);
+        ASSERT_GE(out.size(), 11);
         const double grownMb = (out[3].toDouble() - out[1].toDouble()) / 1024.0;
         const double limitMb = 8.0 * c.pixels / (1024.0 * 1024.0) + 64.0;
         std::cout << "[ MEMORY   ] " << c.name << ": " << grownMb << " MB (limit " << limitMb << " MB)\n";
@@ -655,8 +741,19 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
             EXPECT_LT(grownMb, limitMb);
         }
         EXPECT_EQ(out[5], c.retouched ? "1" : "0");
-        const QByteArray boxes = out.size() > 7 ? out.mid(7).join(' ') : QByteArray();
-        EXPECT_EQ(boxes, c.errorBox ? QByteArray("Error opening image.") : QByteArray());
+        EXPECT_EQ(out[7].toInt(), c.copyWidth);
+        EXPECT_EQ(out[9], QByteArray(c.offered));
+        const std::string boxes = out.size() > 11 ? out.mid(11).join(' ').toStdString() : std::string();
+        if (!c.errorBox) {
+            EXPECT_EQ(boxes, "");
+            continue;
+        }
+        // Damaged: named, with libjpeg's or libpng's reason, and the
+        // question (answered No by the probe).
+        const std::string name = QFileInfo(c.file).fileName().toStdString();
+        EXPECT_EQ(boxes.rfind(name + " is damaged: ", 0), 0u) << boxes;
+        EXPECT_GT(boxes.size(), name.size() + 40) << boxes;
+        EXPECT_NE(boxes.find(kUploadUnchangedQuestion), std::string::npos) << boxes;
     }
 }
 
