@@ -96,6 +96,9 @@ QByteArray documentBytes(const QString &html)
     return bytes;
 }
 
+// What a read that got no answer leaves behind, for the user.
+constexpr char kNothingDone[] = "The command was not carried out; the post is kept in the editor as it is.";
+
 // Documents of this size and more are converted on a worker thread.
 constexpr size_t kConvertAsideBytes = 1 << 20;
 
@@ -503,7 +506,7 @@ struct HtmlEditor::Private
     QVariant read(const QJsonArray &list, const char *what)
     {
         if (!waitReady(what))
-            throw EditingError(std::string("The editor has no document ready for ") + what + ".");
+            throw EditingError(std::string("The editor has no document ready for ") + what + ". " + kNothingDone);
         struct Answer
         {
             bool arrived = false;
@@ -521,7 +524,7 @@ struct HtmlEditor::Private
         // A page process that dies never answers: no use waiting for it.
         if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->timeout)
             || !answer->arrived)
-            throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
+            throw EditingError(std::string("The editor did not answer in time: ") + what + ". " + kNothingDone);
         return answer->value;
     }
 
