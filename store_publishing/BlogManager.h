@@ -120,6 +120,9 @@ public:
     void storeLastMessages(const RpcCaller &caller);
     // Throws ServerFaultError when the result is a fault or an error.
     static void checkFault(const RpcResultPtr &result);
+    // The caller's own errors for an empty answer and one that is cut short
+    // or not XML-RPC (a server's fault with the same code is not one).
+    static bool isUnreadableAnswer(int32_t code, const std::string &message);
     // The member's text, "" when the struct has no such member.
     static std::string getStructString(const RpcStruct &s, std::string_view name);
     // A boolean true, or the string "true" in any letter case.

@@ -62,8 +62,11 @@ void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
                 uploadFile(fileName, address);
             } catch (...) {
                 address.clear();
-                messageDlg(MsgKind::Error,
-                           "Error uploading File : \r\n" + exceptionMessage(std::current_exception()), MbOk);
+                const std::exception_ptr e = std::current_exception();
+                if (isUserCancel(e))
+                    messageDlg(MsgKind::Information, exceptionMessage(e), MbOk);
+                else
+                    messageDlg(MsgKind::Error, "Error uploading File : \r\n" + exceptionMessage(e), MbOk);
             }
         }
         line = address;

@@ -3,8 +3,10 @@
 // ends it, lookup included. Both for HTTP and for mail.
 #include "platform/call_probe.h"
 
+#include "platform/ErrorHandling.h"
 #include "platform/Http.h"
 #include "platform/Smtp.h"
+#include "support/TestMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -63,24 +65,31 @@ struct Protocol
     const char *name;
     // Runs one call to a host whose lookup hangs; answers its error message.
     std::function<std::string(long connectTimeoutMs)> call;
+    // The same call, letting its error go.
+    std::function<void()> raw;
 };
 
-std::string httpCall(long connectTimeoutMs)
+http::Request httpRequest(long connectTimeoutMs)
 {
     http::Request r;
     r.method = http::Request::Method::Post;
     r.url = "http://blog.hang.test/xmlrpc.php";
     r.body = "<?xml version=\"1.0\"?><methodCall><methodName>x</methodName></methodCall>";
     r.connectTimeoutMs = connectTimeoutMs;
+    return r;
+}
+
+std::string httpCall(long connectTimeoutMs)
+{
     try {
-        http::perform(r);
+        http::perform(httpRequest(connectTimeoutMs));
     } catch (const http::HttpError &e) {
         return e.what();
     }
     return "no error";
 }
 
-std::string smtpCall(long connectTimeoutMs)
+smtp::Request smtpRequest(long connectTimeoutMs)
 {
     smtp::Request r;
     r.host = "mail.hang.test";
@@ -88,15 +97,23 @@ std::string smtpCall(long connectTimeoutMs)
     r.recipients = {"ann@example.com"};
     r.message = "From: zoe@example.org\r\nTo: ann@example.com\r\nSubject: x\r\n\r\nx\r\n";
     r.connectTimeoutMs = connectTimeoutMs;
+    return r;
+}
+
+std::string smtpCall(long connectTimeoutMs)
+{
     try {
-        smtp::send(r);
+        smtp::send(smtpRequest(connectTimeoutMs));
     } catch (const smtp::SmtpError &e) {
         return e.what();
     }
     return "no error";
 }
 
-const Protocol kProtocols[] = {{"http", httpCall}, {"smtp", smtpCall}};
+const Protocol kProtocols[] = {
+    {"http", httpCall, [] { http::perform(httpRequest(http::kConnectTimeoutMs)); }},
+    {"smtp", smtpCall, [] { smtp::send(smtpRequest(http::kConnectTimeoutMs)); }},
+};
 
 class HangingLookup : public ::testing::Test
 {
@@ -140,6 +157,26 @@ TEST_F(HangingLookup, TheConnectLimitCoversTheLookup)
         EXPECT_LT(probe.endedAt, 2500) << message;
         EXPECT_NE(message.find("hang.test"), std::string::npos) << message;
         EXPECT_GT(probe.paintsDuringCall(), 5);
+    }
+}
+
+// The user's own Cancel that reaches the process-wide handler is told in
+// an information box, not reported as an error.
+TEST_F(HangingLookup, ACancelIsToldNotReportedAsAnError)
+{
+    const std::string texts[] = {"The call to blog.hang.test was cancelled.",
+                                 "Sending the message through mail.hang.test was cancelled."};
+    for (size_t i = 0; i < std::size(kProtocols); ++i) {
+        SCOPED_TRACE(kProtocols[i].name);
+        TestMessages messages;
+        CallProbe probe(/*cancelAfterShownMs=*/100);
+        probe.start();
+        guarded(kProtocols[i].raw);
+        probe.stop();
+        ASSERT_GE(probe.cancelledAt, 0);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+        EXPECT_EQ(messages.shown[0].text, texts[i]);
     }
 }
 
