@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -94,6 +95,16 @@ QByteArray documentBytes(const QString &html)
     // The room the encoder asked for is three bytes a character.
     bytes.squeeze();
     return bytes;
+}
+
+// A number read from the page in the range of a table record's field.
+template <typename Field> Field clampedField(const QVariant &v)
+{
+    const double n = v.toDouble();
+    if (!(n > 0))
+        return 0;
+    constexpr Field most = std::numeric_limits<Field>::max();
+    return n >= double(most) ? most : static_cast<Field>(n);
 }
 
 // What a read that got no answer leaves behind, for the user.
@@ -1097,10 +1108,13 @@ bool HtmlEditor::getTableInfo(int &rows, int &columns, std::string &caption)
     tableAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
     tableAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
     tableAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
-    tableAttrs.borderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
-    tableAttrs.cellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
-    tableAttrs.cellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
-    tableAttrs.width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
+    // A page may hold any number: it is clamped to the field, as the table
+    // dialog clamps what is typed, never wrapped (a border of 300 is 255,
+    // not 44).
+    tableAttrs.borderSize = clampedField<uint8_t>(a.value(QStringLiteral("BorderSize")));
+    tableAttrs.cellPadding = clampedField<uint8_t>(a.value(QStringLiteral("CellPadding")));
+    tableAttrs.cellSpacing = clampedField<uint8_t>(a.value(QStringLiteral("CellSpacing")));
+    tableAttrs.width = clampedField<uint16_t>(a.value(QStringLiteral("Width")));
     tableAttrs.widthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
     return true;
 }
