@@ -8,6 +8,7 @@
 #include "platform/editing/KeyGuard.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -163,8 +164,10 @@ struct HtmlEditor::Private
 
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
-    // dies or a load is cancelled. A copy is taken in the background a
-    // moment after the content changes. It is kept as the engine's bytes, so
+    // dies or a load is cancelled. A copy is taken in the background while
+    // the content changes: a second after the first change, then again every
+    // second or two for as long as the user types (never waiting for a
+    // pause, which steady typing never makes). It is kept as the engine's bytes, so
     // a large post costs no conversion until it is needed (and shares its
     // buffer with the load that handed it over).
     QByteArray lastDocument = kUtf8Bom;
@@ -172,6 +175,8 @@ struct HtmlEditor::Private
     // not known (a file's document, not read yet).
     int lastHtmlChanges = -1;
     QTimer *snapshotTimer = nullptr;
+    // A copy was asked of the page and has not arrived yet.
+    bool snapshotRunning = false;
     // A load with progress is running; the page process died during it.
     bool progressLoad = false;
     bool loadFailed = false;
@@ -211,6 +216,7 @@ struct HtmlEditor::Private
         // Writes aimed at the old document have nothing left to act on.
         queue.clear();
         lastHtmlChanges = -1;
+        snapshotRunning = false; // an answer about the old document is of no use
         actionPending = false;
         state = {};
         page->load(currentUrl);
@@ -220,18 +226,39 @@ struct HtmlEditor::Private
 
     void takeSnapshot()
     {
-        if (!ready)
+        if (!ready || snapshotRunning)
             return;
+        snapshotRunning = true;
         QPointer<HtmlEditor> self(q);
         const quint64 document = serial;
-        page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document](const QVariant &v) {
-            const QVariantList answer = v.toList();
-            if (!self || self->d->serial != document || answer.size() != 2
-                || answer[1].metaType().id() != QMetaType::QString)
+        QElapsedTimer clock;
+        clock.start();
+        page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document, clock](const QVariant &v) {
+            if (!self)
                 return;
-            self->d->lastDocument = documentBytes(answer[1].toString());
-            self->d->lastHtmlChanges = answer[0].toInt();
+            Private *p = self->d.get();
+            if (p->serial != document)
+                return;
+            p->snapshotRunning = false;
+            const QVariantList answer = v.toList();
+            if (answer.size() != 2 || answer[1].metaType().id() != QMetaType::QString)
+                return;
+            p->lastDocument = documentBytes(answer[1].toString());
+            p->lastHtmlChanges = answer[0].toInt();
+            // A large post costs the page time to write out, and typing
+            // waits meanwhile: the copies keep to a small share of its time.
+            p->snapshotTimer->setInterval(int(std::clamp<qint64>(clock.elapsed() * 10, 1000, 2000)));
+            if (p->state.changes != p->lastHtmlChanges)
+                p->snapshotSoon();
         });
+    }
+
+    // A copy taken soon, unless one is already on its way: while the user
+    // types, copies follow at the timer's pace.
+    void snapshotSoon()
+    {
+        if (!snapshotTimer->isActive() && !snapshotRunning)
+            snapshotTimer->start();
     }
 
     // The page process died: the document comes back as last read, marked
@@ -240,6 +267,7 @@ struct HtmlEditor::Private
     {
         ++processEnds;
         ready = false;
+        snapshotRunning = false; // its answer will not come
         loading = false;
         complete = true;
         state = {};
@@ -357,7 +385,7 @@ struct HtmlEditor::Private
         const int changesBefore = state.changes;
         state = parseState(o);
         if (state.changes != changesBefore)
-            snapshotTimer->start();
+            snapshotSoon();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
             endAction();
         notify(EvDisplay);
