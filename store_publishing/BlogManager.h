@@ -217,7 +217,9 @@ public:
     // the uploaded file's address, "" when nothing was uploaded.
     void uploadFile(const std::string &localFileName, std::string &address);
     // Each line (trimmed) is uploaded in turn and replaced by its address; an
-    // empty line, or a file whose upload raised, gives "".
+    // empty line gives "". A file that was not uploaded (the dialog closed
+    // without an upload, the call failed or was cancelled) is offered again
+    // until it is uploaded or the user declines; then it gives "".
     void uploadFiles(std::vector<std::string> &fileNames);
     // Shows the Proxy Server dialog; on OK stores its values.
     void configureProxy();
