@@ -225,8 +225,13 @@ SqliteDatabase::Call::~Call()
     if (--m_db.m_calls > 0 || !m_db.m_waited)
         return;
     m_db.m_waited = false;
-    if (m_db.m_busyWait.ended)
+    if (!m_db.m_busyWait.ended)
+        return;
+    try {
         m_db.m_busyWait.ended();
+    } catch (...) {
+        qCWarning(lcSqlite, "the end of a database wait could not be told");
+    }
 }
 
 std::string SqliteDatabase::nextSavepointName()

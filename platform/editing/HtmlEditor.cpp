@@ -165,10 +165,10 @@ struct HtmlEditor::Private
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
     // dies or a load is cancelled. A copy is taken in the background while
-    // the content changes: a second after the first change, then again every
-    // second or two for as long as the user types (never waiting for a
-    // pause, which steady typing never makes). It is kept as the engine's bytes, so
-    // a large post costs no conversion until it is needed (and shares its
+    // the content changes: a second after the first change, then every second
+    // or two for as long as the user types (never waiting for a pause, which
+    // steady typing never makes). It is kept as the engine's bytes, so a
+    // large post costs no conversion until it is needed (and shares its
     // buffer with the load that handed it over).
     QByteArray lastDocument = kUtf8Bom;
     // The page's count of content changes that lastDocument holds; -1 when
