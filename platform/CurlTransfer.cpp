@@ -18,6 +18,12 @@ Transfer::Transfer(CURL *easy) : m_easy(easy)
     ok = ok && lib().easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this) == CURLE_OK;
     ok = ok && lib().easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::onCloseSocket) == CURLE_OK;
     ok = ok && lib().easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK;
+    // A name lookup runs in a thread of curl's own, in getaddrinfo, which
+    // nothing can interrupt. Ended by Cancel or by the connect limit, the
+    // transfer leaves that thread behind (it frees its own data when the
+    // lookup returns) instead of waiting for it: a dead name server would
+    // otherwise hold the call, and the window, for as long as it likes.
+    ok = ok && lib().easy_setopt(m_easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
     if (!ok && m_multi) {
         lib().multi_cleanup(m_multi);
         m_multi = nullptr;

@@ -10,7 +10,9 @@
 // connection is closed, up to the server response time-out, ignoring the
 // overall deadline. So the transfer keeps the sockets it opened, and a
 // cancelled or failed transfer shuts them down: every such wait ends at once,
-// and nothing is said politely to a server that stopped answering.
+// and nothing is said politely to a server that stopped answering. Nor does
+// the end of a transfer wait for a name lookup still running in curl's
+// resolver thread.
 #include "platform/CurlEasy.h"
 
 #include <atomic>

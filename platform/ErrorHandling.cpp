@@ -112,6 +112,17 @@ bool isOrdinaryFailure(std::exception_ptr e)
     }
 }
 
+bool isUserCancel(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const OrdinaryError &x) {
+        return x.cancelledByUser();
+    } catch (...) {
+        return false;
+    }
+}
+
 void setExceptionHook(ExceptionHook hook)
 {
     const std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -138,7 +149,7 @@ void handleException(std::exception_ptr e) noexcept
             return;
         const std::string message = exceptionMessage(e);
         if (isOrdinaryFailure(e)) {
-            messageDlg(MsgKind::Error, message);
+            messageDlg(isUserCancel(e) ? MsgKind::Information : MsgKind::Error, message);
             return;
         }
         const std::string type = exceptionTypeName(e);

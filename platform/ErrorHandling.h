@@ -23,6 +23,9 @@
 // and for the standard library's file system and stream failures.
 bool isOrdinaryFailure(std::exception_ptr e);
 
+// True for an ordinary failure that is the user's own Cancel.
+bool isUserCancel(std::exception_ptr e);
+
 // A readable name of the exception's type ("std::logic_error").
 std::string exceptionTypeName(std::exception_ptr e);
 

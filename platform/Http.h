@@ -134,6 +134,7 @@ public:
     // 0 when no status arrived.
     int statusCode() const { return m_statusCode; }
     Cause cause() const { return m_cause; }
+    bool cancelledByUser() const override { return m_cause == Cause::Cancelled; }
 
 private:
     int m_statusCode;

@@ -369,17 +369,19 @@ const MailTransport &mailTransport() { return transport(); }
 
 bool sendMail(const std::string &host, const std::string &name, const std::string &address,
               const std::string &recipients, const std::string &subject, const std::string &plain,
-              const std::string &html, std::string *reason)
+              const std::string &html, std::string *reason, bool *cancelled)
 {
     return sendMailLists(host, name, address, recipients, subject, rtl::splitLines(plain), rtl::splitLines(html),
-                         reason);
+                         reason, cancelled);
 }
 
 bool sendMailLists(const std::string &host, const std::string &name, const std::string &address,
                    const std::string &recipients, const std::string &subject,
                    const std::vector<std::string> &plain, const std::vector<std::string> &html,
-                   std::string *reason)
+                   std::string *reason, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     try {
         const MailTransport &t = transport();
         MailMessage m;
@@ -409,6 +411,8 @@ bool sendMailLists(const std::string &host, const std::string &name, const std::
     } catch (const std::exception &e) {
         if (reason)
             *reason = e.what();
+        if (cancelled)
+            *cancelled = isUserCancel(std::current_exception());
         return false;
     }
 }

@@ -71,13 +71,14 @@ const MailTransport &mailTransport();
 // Splits both texts into lines (CR LF, CR or LF) and calls sendMailLists.
 bool sendMail(const std::string &host, const std::string &name, const std::string &address,
               const std::string &recipients, const std::string &subject, const std::string &plain,
-              const std::string &html, std::string *reason = nullptr);
+              const std::string &html, std::string *reason = nullptr, bool *cancelled = nullptr);
 
 // Builds the message and sends it through host in one SMTP session. True
 // when the server accepted it for every recipient; any failure (unknown host,
 // refused connection, a refused sender or recipient, a time-out, a broken
-// connection) answers false, with its description in *reason when given.
+// connection) answers false, with its description in *reason when given;
+// *cancelled tells whether the user's Cancel ended it.
 bool sendMailLists(const std::string &host, const std::string &name, const std::string &address,
                    const std::string &recipients, const std::string &subject,
                    const std::vector<std::string> &plain, const std::vector<std::string> &html,
-                   std::string *reason = nullptr);
+                   std::string *reason = nullptr, bool *cancelled = nullptr);

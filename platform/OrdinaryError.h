@@ -11,4 +11,7 @@ class OrdinaryError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    // The user ended the operation (Cancel): that is told in an information
+    // box, not reported as an error.
+    virtual bool cancelledByUser() const { return false; }
 };

@@ -143,7 +143,7 @@ void send(const Request &request)
                                                 : request.operation,
                       [&] { rc = run.perform(); }, [&] { run.cancel(); });
     if (run.cancelled())
-        throw SmtpError("Sending the message through " + request.host + " was cancelled.");
+        throw SmtpError("Sending the message through " + request.host + " was cancelled.", 0, true);
     if (rc != CURLE_OK) {
         long reply = 0;
         lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);

@@ -48,13 +48,15 @@ struct Request
 class SmtpError : public OrdinaryError
 {
 public:
-    explicit SmtpError(const std::string &message, long replyCode = 0)
-        : OrdinaryError(message), m_replyCode(replyCode) {}
+    explicit SmtpError(const std::string &message, long replyCode = 0, bool cancelled = false)
+        : OrdinaryError(message), m_replyCode(replyCode), m_cancelled(cancelled) {}
     // The server's last reply code, 0 when it gave none.
     long replyCode() const { return m_replyCode; }
+    bool cancelledByUser() const override { return m_cancelled; }
 
 private:
     long m_replyCode;
+    bool m_cancelled;
 };
 
 // True when an address can go into MAIL FROM / RCPT TO as it is: not empty,

@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+
 Q_LOGGING_CATEGORY(lcSqlite, "pelora.platform.sqlite")
 
 namespace {
@@ -41,9 +44,16 @@ std::string enclosed(std::string_view text, char quote)
 }
 
 // Runs a statement of our own that returns no rows (BEGIN, COMMIT, ...).
-int execRaw(sqlite3 *db, const std::string &sql)
+int execRaw(SqliteDatabase &db, const std::string &sql)
 {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    const SqliteDatabase::Call call(db);
+    return sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// The same for a rollback, which must not throw (and takes no lock to wait for).
+int rollBack(SqliteDatabase &db, const std::string &sql) noexcept
+{
+    return sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -112,6 +122,7 @@ void SqliteDatabase::check(int rc, std::string_view sql) const
 
 void SqliteDatabase::executeScript(std::string_view sql)
 {
+    const Call call(*this);
     const std::string utf8 = cp1252::toUtf8(sql);
     const char *p = utf8.data();
     const char *end = utf8.data() + utf8.size();
@@ -166,7 +177,61 @@ int64_t SqliteDatabase::totalChanges() const
 
 void SqliteDatabase::setBusyTimeout(int ms)
 {
-    sqlite3_busy_timeout(handle(), ms);
+    m_busyTimeoutMs = ms;
+    sqlite3_busy_handler(handle(), ms > 0 ? &SqliteDatabase::onBusy : nullptr, this);
+}
+
+void SqliteDatabase::setBusyWait(BusyWait wait)
+{
+    m_busyWait = std::move(wait);
+}
+
+int SqliteDatabase::onBusy(void *self, int count) noexcept
+{
+    auto *db = static_cast<SqliteDatabase *>(self);
+    if (count == 0)
+        db->m_busyClock.start();
+    const qint64 left = db->m_busyTimeoutMs - db->m_busyClock.elapsed();
+    if (left <= 0)
+        return 0;
+    db->m_waited = true;
+    // Short slices first, as SQLite's own busy time-out takes them: most
+    // locks are held for a moment only.
+    static constexpr int kSlices[] = {1, 2, 5, 10, 15, 20};
+    const int slice = int(std::min<qint64>(left, kSlices[std::min<size_t>(size_t(count), std::size(kSlices) - 1)]));
+    if (!db->m_busyWait.slice) {
+        sqlite3_sleep(slice);
+        return 1;
+    }
+    db->m_inSlice = true;
+    try {
+        db->m_busyWait.slice(slice);
+    } catch (...) {
+        qCWarning(lcSqlite, "a database wait was interrupted by an exception");
+    }
+    db->m_inSlice = false;
+    return 1;
+}
+
+SqliteDatabase::Call::Call(SqliteDatabase &db) : m_db(db)
+{
+    if (db.m_inSlice)
+        throw SqliteError("The database is busy: this window waits for it already.", SQLITE_BUSY);
+    ++db.m_calls;
+}
+
+SqliteDatabase::Call::~Call()
+{
+    if (--m_db.m_calls > 0 || !m_db.m_waited)
+        return;
+    m_db.m_waited = false;
+    if (!m_db.m_busyWait.ended)
+        return;
+    try {
+        m_db.m_busyWait.ended();
+    } catch (...) {
+        qCWarning(lcSqlite, "the end of a database wait could not be told");
+    }
 }
 
 std::string SqliteDatabase::nextSavepointName()
@@ -181,6 +246,7 @@ SqliteStatement::SqliteStatement(SqliteDatabase &db, std::string_view sql)
 {
     const std::string utf8 = cp1252::toUtf8(sql);
     const char *tail = nullptr;
+    const SqliteDatabase::Call call(db);
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.data(), static_cast<int>(utf8.size()),
                                       &m_stmt, &tail);
     if (rc != SQLITE_OK) {
@@ -260,6 +326,7 @@ void SqliteStatement::clearBindings()
 
 bool SqliteStatement::step()
 {
+    const SqliteDatabase::Call call(m_db);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -354,12 +421,12 @@ SqliteTransaction::SqliteTransaction(SqliteDatabase &db, Kind kind)
     : m_db(db)
 {
     const std::string sql = kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED";
-    db.check(execRaw(db.handle(), sql), sql);
+    db.check(execRaw(db, sql), sql);
 }
 
 void SqliteTransaction::commit()
 {
-    m_db.check(execRaw(m_db.handle(), "COMMIT"), "COMMIT");
+    m_db.check(execRaw(m_db, "COMMIT"), "COMMIT");
     m_done = true;
 }
 
@@ -369,7 +436,7 @@ SqliteTransaction::~SqliteTransaction()
     // interrupted statement); then there is nothing left to undo.
     if (m_done || !m_db.inTransaction())
         return;
-    if (execRaw(m_db.handle(), "ROLLBACK") != SQLITE_OK)
+    if (rollBack(m_db, "ROLLBACK") != SQLITE_OK)
         qCWarning(lcSqlite, "rollback failed: %s", sqlite3_errmsg(m_db.handle()));
 }
 
@@ -377,13 +444,13 @@ SqliteSavepoint::SqliteSavepoint(SqliteDatabase &db)
     : m_db(db), m_name(enclosed(db.nextSavepointName(), '"'))
 {
     const std::string sql = "SAVEPOINT " + m_name;
-    db.check(execRaw(db.handle(), sql), sql);
+    db.check(execRaw(db, sql), sql);
 }
 
 void SqliteSavepoint::commit()
 {
     const std::string sql = "RELEASE " + m_name;
-    m_db.check(execRaw(m_db.handle(), sql), sql);
+    m_db.check(execRaw(m_db, sql), sql);
     m_done = true;
 }
 
@@ -394,7 +461,7 @@ SqliteSavepoint::~SqliteSavepoint()
     // ROLLBACK TO leaves the savepoint on the stack; RELEASE removes it, so
     // the enclosing transaction goes on as it was before the savepoint.
     const std::string sql = "ROLLBACK TO " + m_name + "; RELEASE " + m_name;
-    if (execRaw(m_db.handle(), sql) != SQLITE_OK)
+    if (rollBack(m_db, sql) != SQLITE_OK)
         qCWarning(lcSqlite, "rollback to savepoint failed: %s", sqlite3_errmsg(m_db.handle()));
 }
 

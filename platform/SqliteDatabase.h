@@ -10,9 +10,11 @@
 // into BLOBs untouched. Date-times are stored as ISO-8601 text in local time,
 // "YYYY-MM-DDTHH:MM:SS.zzz".
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -70,7 +72,39 @@ public:
     // Rows changed since the connection was opened.
     int64_t totalChanges() const;
 
+    // How long a statement waits for another connection's lock before it
+    // fails as busy. (SQLite's busy_timeout pragma does not see it: the wait
+    // is our own busy handler.)
     void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
+
+    // How the connection spends a wait for another connection's lock: in
+    // slices of a few milliseconds, each handed to `slice` (which may let a
+    // window repaint; by default it sleeps), and `ended` once the call that
+    // waited has returned, whether it got the lock or gave up. While a slice
+    // runs the connection takes no other statement: one that comes in from
+    // the slice (a timer, say) fails as busy, since SQLite forbids using a
+    // connection inside its own wait.
+    struct BusyWait
+    {
+        std::function<void(int ms)> slice;
+        std::function<void()> ended;
+    };
+    void setBusyWait(BusyWait wait);
+
+    // Every call into SQLite goes through one of these: it refuses a call
+    // made from inside a wait and reports the end of a wait.
+    class Call
+    {
+    public:
+        explicit Call(SqliteDatabase &db);
+        ~Call();
+        Call(const Call &) = delete;
+        Call &operator=(const Call &) = delete;
+
+    private:
+        SqliteDatabase &m_db;
+    };
 
     // Throws SqliteError with the connection's current message when rc is
     // an error code.
@@ -81,9 +115,17 @@ public:
 
 private:
     struct Closer { void operator()(sqlite3 *db) const; };
+    static int onBusy(void *self, int count) noexcept;
+
     std::unique_ptr<sqlite3, Closer> m_db;
     QString m_fileName;
     unsigned m_savepointCounter = 0;
+    int m_busyTimeoutMs = 0;
+    BusyWait m_busyWait;
+    QElapsedTimer m_busyClock;
+    bool m_waited = false;   // the running call has waited for a lock
+    bool m_inSlice = false;  // a slice of a wait is running
+    int m_calls = 0;         // Call objects alive
 };
 
 // One prepared statement. Parameters and columns count as in SQLite:

@@ -705,7 +705,15 @@ void DropWindow::tryClearCollected()
     // An editor composing the same items holds the WorkPad lock, perhaps
     // across its upload dialogs: the window polls for it from the event
     // loop, so menus and drops keep working, and asks after a while.
-    std::unique_ptr<WorkPadLock> lock = WorkPadLock::tryAcquire(*m_dm);
+    // Taken without waiting; a held lock says who holds it, as the editor's
+    // box does.
+    std::unique_ptr<WorkPadLock> lock;
+    std::string heldBy;
+    try {
+        lock = std::make_unique<WorkPadLock>(*m_dm, 0);
+    } catch (const WorkPadBusy &e) {
+        heldBy = e.what();
+    }
     if (!lock) {
         if (!m_clearDeadline.hasExpired()) {
             m_clearWaiting = true;
@@ -714,8 +722,8 @@ void DropWindow::tryClearCollected()
         }
         m_clearWaiting = false;
         const MsgResult answer = messageDlg(MsgKind::Warning,
-                                            "Another Pelora window is composing the collected items.\r\n\r\n"
-                                            "Retry to wait for it again, or Cancel to keep the items.",
+                                            heldBy + "\r\n\r\n"
+                                                     "Retry to wait for it again, or Cancel to keep the items.",
                                             MbRetry | MbCancel);
         if (answer == MsgResult::Retry)
             clearCollected();

@@ -169,6 +169,8 @@ bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
         showMessage(kOnlyHtmlDocuments);
         return false;
     }
+    if (!w.mayReplacePost("load the file"))
+        return false;
     allowViewModes(w, 3);
     switchViewMode(w, 0);
     // A load that does not end well leaves the document and its file name

@@ -43,10 +43,13 @@ void postToEmail(EditorWindow &w)
     w.fillAdPlaceholders(h, t);
 
     std::string reason;
+    bool cancelled = false;
     const bool ok = sendMail(programSettings()->smtpServer, programSettings()->fromName, programSettings()->fromEmail, recipients,
-                             t, std::string(), h, &reason);
+                             t, std::string(), h, &reason, &cancelled);
     if (ok)
         messageDlg(MsgKind::Information, "Message Sent");
+    else if (cancelled)
+        messageDlg(MsgKind::Information, reason);
     else
         messageDlg(MsgKind::Error, std::string("Unable to send message.") + rtl::CRLF + rtl::CRLF + reason);
 }

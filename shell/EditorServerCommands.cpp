@@ -144,7 +144,7 @@ void getPost(EditorWindow &w)
     if (id.empty() || !selectServerPublisher(w))
         return;
     const int f = BlogManager::postApi(blogManager()->supportedApi);
-    if (f == ApiFamily::None)
+    if (f == ApiFamily::None || !w.mayReplacePost("get the post from the server"))
         return;
     // A server fault is not caught here: it reaches the process-wide handler,
     // which shows it, and the window keeps what it had.

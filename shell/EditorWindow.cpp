@@ -883,6 +883,14 @@ bool EditorWindow::postChanged() const
     }
 }
 
+bool EditorWindow::mayReplacePost(const std::string &action) const
+{
+    return !postChanged()
+           || messageDlg(MsgKind::Confirmation, "The post has been changed. Discard the changes and " + action + "?",
+                         MbYes | MbNo)
+                  == MsgResult::Yes;
+}
+
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
     bool close = true;

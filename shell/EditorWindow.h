@@ -91,6 +91,11 @@ public:
     unsigned char allowedViewModes() const { return m_allowedViewModes; }
     void setAllowedViewModes(unsigned char modes) { m_allowedViewModes = modes; }
 
+    // Before the post is replaced by another (`action`: "get the post from
+    // the server", "load the file"): true when it is unchanged or the user
+    // agrees to discard the changes, as closing asks.
+    bool mayReplacePost(const std::string &action) const;
+
 signals:
     // After each Server box change has been handled.
     void serverChanged();

@@ -326,6 +326,12 @@ void BlogManager::storeLastMessages(const RpcCaller &caller)
     lastRequestXml = caller.lastRequest;
 }
 
+bool BlogManager::isUnreadableAnswer(int32_t code, const std::string &message)
+{
+    return (code == rpcEmptyResponseCode && message == rpcEmptyResponseMessage)
+           || (code == rpcInvalidPayloadCode && message == rpcInvalidPayloadMessage);
+}
+
 void BlogManager::checkFault(const RpcResultPtr &result)
 {
     if (result->isError())
@@ -337,6 +343,14 @@ RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
     qCDebug(lcBlog) << "calling" << call->getMethodName().c_str() << "at" << caller.url().c_str();
     RpcResultPtr result = caller.execute(call);
     storeLastMessages(caller);
+    // An answer that is empty or cut short came after the server took the
+    // request: what was asked may be done, and a blind retry would publish
+    // a post twice. The user is told where, and to look first.
+    if (result->isError() && isUnreadableAnswer(result->getErrorCode(), result->getErrorMessage()))
+        throw ServerFaultError(result->getErrorMessage() + " (" + caller.url() + "). The answer was cut short or "
+                                   "is not XML-RPC, so the operation may have taken effect on the server: "
+                                   "check the blog before trying again.",
+                               result->getErrorCode());
     checkFault(result);
     return result;
 }

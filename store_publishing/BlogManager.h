@@ -123,6 +123,9 @@ public:
     void storeLastMessages(const RpcCaller &caller);
     // Throws ServerFaultError when the result is a fault or an error.
     static void checkFault(const RpcResultPtr &result);
+    // The caller's own errors for an empty answer and one that is cut short
+    // or not XML-RPC (a server's fault with the same code is not one).
+    static bool isUnreadableAnswer(int32_t code, const std::string &message);
     // The member's text, "" when the struct has no such member.
     static std::string getStructString(const RpcStruct &s, std::string_view name);
     // A boolean true, or the string "true" in any letter case.
@@ -223,7 +226,9 @@ public:
     // the uploaded file's address, "" when nothing was uploaded.
     void uploadFile(const std::string &localFileName, std::string &address);
     // Each line (trimmed) is uploaded in turn and replaced by its address; an
-    // empty line, or a file whose upload raised, gives "".
+    // empty line gives "". A file that was not uploaded (the dialog closed
+    // without an upload, the call failed or was cancelled) is offered again
+    // until it is uploaded or the user declines; then it gives "".
     void uploadFiles(std::vector<std::string> &fileNames);
     // Shows the Proxy Server dialog; on OK stores its values.
     void configureProxy();

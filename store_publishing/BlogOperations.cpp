@@ -26,9 +26,11 @@ void showError(const std::string &text)
     messageDlg(MsgKind::Error, text);
 }
 
+// The user's Cancel is told, not reported as an error.
 void showCurrentException()
 {
-    showError(exceptionMessage(std::current_exception()));
+    const std::exception_ptr e = std::current_exception();
+    messageDlg(isUserCancel(e) ? MsgKind::Information : MsgKind::Error, exceptionMessage(e));
 }
 
 BloggerPost bloggerPost(const std::string &title, const std::string &body)

@@ -61,14 +61,28 @@ void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
     for (std::string &line : fileNames) {
         const std::string fileName = rtl::trim(line);
         std::string address;
-        if (!fileName.empty()) {
+        // A collected file that was not uploaded (the dialog closed without
+        // an upload, the call failed or was cancelled) would silently drop
+        // out of the collected items: the user is asked first.
+        while (!fileName.empty() && address.empty()) {
             try {
                 uploadFile(fileName, address);
             } catch (...) {
                 address.clear();
-                messageDlg(MsgKind::Error,
-                           "Error uploading File : \r\n" + exceptionMessage(std::current_exception()), MbOk);
+                const std::exception_ptr e = std::current_exception();
+                if (isUserCancel(e))
+                    messageDlg(MsgKind::Information, exceptionMessage(e), MbOk);
+                else
+                    messageDlg(MsgKind::Error, "Error uploading File : \r\n" + exceptionMessage(e), MbOk);
             }
+            if (address.empty()
+                && messageDlg(MsgKind::Confirmation,
+                              std::string("The collected file") + rtl::CRLF + rtl::CRLF + fileName + rtl::CRLF + rtl::CRLF
+                                  + "was not uploaded. Try again?" + rtl::CRLF + rtl::CRLF
+                                  + "No leaves it out of the post, and it is no longer collected.",
+                              MbYes | MbNo)
+                       != MsgResult::Yes)
+                break;
         }
         line = address;
     }

@@ -15,7 +15,11 @@
 #include "store_publishing/PublisherStore.h"
 #include "store_publishing/WorkPad.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -50,6 +54,42 @@ void keepDatabaseToOwner(const QString &folder, const QString &database)
 
 // The database file of the live data module, for the texts of its failures.
 std::string g_databaseFile;
+
+// A wait for another window's write lock (up to the busy time-out) must not
+// freeze this one: on the window thread the wait shows the busy cursor and
+// lets the windows repaint and timers run, holding user input back, so no
+// second command starts meanwhile. Elsewhere it simply sleeps.
+bool onWindowThread()
+{
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool g_busyCursorShown = false;
+
+void databaseWaitSlice(int ms)
+{
+    if (!onWindowThread()) {
+        QThread::msleep(ulong(ms));
+        return;
+    }
+    if (!g_busyCursorShown) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        g_busyCursorShown = true;
+    }
+    const QDeadlineTimer slice(ms);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, ms);
+    if (const qint64 left = slice.remainingTime(); left > 0)
+        QThread::msleep(ulong(left));
+}
+
+void databaseWaitEnded()
+{
+    if (g_busyCursorShown && onWindowThread()) {
+        g_busyCursorShown = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
 
 // Failures of the environment rather than of the program: another process
 // writing, a file or folder without write permission, a full disk, a file
@@ -163,6 +203,7 @@ void DataModule::openDatabase()
     g_databaseFile = m_dataFolder + kDatabaseFileName;
     keepDatabaseToOwner(toQtPath(m_dataFolder), toQtPath(g_databaseFile));
     m_db = std::make_unique<SqliteDatabase>(toQtPath(g_databaseFile));
+    m_db->setBusyWait({databaseWaitSlice, databaseWaitEnded});
     idGenerator()->setDatabaseName("PLRDB");
     idGenerator()->setDatabase(m_db.get());
     createOrUpgradeSchema(*idGenerator());

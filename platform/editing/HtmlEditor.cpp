@@ -9,6 +9,7 @@
 #include "platform/editing/KeyGuard.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -97,6 +99,19 @@ QByteArray documentBytes(const QString &html)
     return bytes;
 }
 
+// A number read from the page in the range of a table record's field.
+template <typename Field> Field clampedField(const QVariant &v)
+{
+    const double n = v.toDouble();
+    if (!(n > 0))
+        return 0;
+    constexpr Field most = std::numeric_limits<Field>::max();
+    return n >= double(most) ? most : static_cast<Field>(n);
+}
+
+// What a read that got no answer leaves behind, for the user.
+constexpr char kNothingDone[] = "The command was not carried out; the post is kept in the editor as it is.";
+
 // Documents of this size and more are converted on a worker thread.
 constexpr size_t kConvertAsideBytes = 1 << 20;
 
@@ -150,15 +165,19 @@ struct HtmlEditor::Private
 
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
-    // dies or a load is cancelled. A copy is taken in the background a
-    // moment after the content changes. It is kept as the engine's bytes, so
-    // a large post costs no conversion until it is needed (and shares its
+    // dies or a load is cancelled. A copy is taken in the background while
+    // the content changes: a second after the first change, then every second
+    // or two for as long as the user types (never waiting for a pause, which
+    // steady typing never makes). It is kept as the engine's bytes, so a
+    // large post costs no conversion until it is needed (and shares its
     // buffer with the load that handed it over).
     QByteArray lastDocument = kUtf8Bom;
     // The page's count of content changes that lastDocument holds; -1 when
     // not known (a file's document, not read yet).
     int lastHtmlChanges = -1;
     QTimer *snapshotTimer = nullptr;
+    // A copy was asked of the page and has not arrived yet.
+    bool snapshotRunning = false;
     // A load with progress is running; the page process died during it.
     bool progressLoad = false;
     bool loadFailed = false;
@@ -198,6 +217,7 @@ struct HtmlEditor::Private
         // Writes aimed at the old document have nothing left to act on.
         queue.clear();
         lastHtmlChanges = -1;
+        snapshotRunning = false; // an answer about the old document is of no use
         actionPending = false;
         state = {};
         page->load(currentUrl);
@@ -207,18 +227,39 @@ struct HtmlEditor::Private
 
     void takeSnapshot()
     {
-        if (!ready)
+        if (!ready || snapshotRunning)
             return;
+        snapshotRunning = true;
         QPointer<HtmlEditor> self(q);
         const quint64 document = serial;
-        page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document](const QVariant &v) {
-            const QVariantList answer = v.toList();
-            if (!self || self->d->serial != document || answer.size() != 2
-                || answer[1].metaType().id() != QMetaType::QString)
+        QElapsedTimer clock;
+        clock.start();
+        page->runJavaScript(call({QStringLiteral("snapshot")}), kWorld, [self, document, clock](const QVariant &v) {
+            if (!self)
                 return;
-            self->d->lastDocument = documentBytes(answer[1].toString());
-            self->d->lastHtmlChanges = answer[0].toInt();
+            Private *p = self->d.get();
+            if (p->serial != document)
+                return;
+            p->snapshotRunning = false;
+            const QVariantList answer = v.toList();
+            if (answer.size() != 2 || answer[1].metaType().id() != QMetaType::QString)
+                return;
+            p->lastDocument = documentBytes(answer[1].toString());
+            p->lastHtmlChanges = answer[0].toInt();
+            // A large post costs the page time to write out, and typing
+            // waits meanwhile: the copies keep to a small share of its time.
+            p->snapshotTimer->setInterval(int(std::clamp<qint64>(clock.elapsed() * 10, 1000, 2000)));
+            if (p->state.changes != p->lastHtmlChanges)
+                p->snapshotSoon();
         });
+    }
+
+    // A copy taken soon, unless one is already on its way: while the user
+    // types, copies follow at the timer's pace.
+    void snapshotSoon()
+    {
+        if (!snapshotTimer->isActive() && !snapshotRunning)
+            snapshotTimer->start();
     }
 
     // The page process died: the document comes back as last read, marked
@@ -227,6 +268,7 @@ struct HtmlEditor::Private
     {
         ++processEnds;
         ready = false;
+        snapshotRunning = false; // its answer will not come
         loading = false;
         complete = true;
         state = {};
@@ -344,7 +386,7 @@ struct HtmlEditor::Private
         const int changesBefore = state.changes;
         state = parseState(o);
         if (state.changes != changesBefore)
-            snapshotTimer->start();
+            snapshotSoon();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
             endAction();
         notify(EvDisplay);
@@ -504,7 +546,7 @@ struct HtmlEditor::Private
     QVariant read(const QJsonArray &list, const char *what)
     {
         if (!waitReady(what))
-            throw EditingError(std::string("The editor has no document ready for ") + what + ".");
+            throw EditingError(std::string("The editor has no document ready for ") + what + ". " + kNothingDone);
         struct Answer
         {
             bool arrived = false;
@@ -522,7 +564,7 @@ struct HtmlEditor::Private
         // A page process that dies never answers: no use waiting for it.
         if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->timeout)
             || !answer->arrived)
-            throw EditingError(std::string("The editor did not answer in time: ") + what + ".");
+            throw EditingError(std::string("The editor did not answer in time: ") + what + ". " + kNothingDone);
         return answer->value;
     }
 
@@ -1108,10 +1150,13 @@ bool HtmlEditor::getTableInfo(int &rows, int &columns, std::string &caption)
     tableAttrs.background = fromEngine(a.value(QStringLiteral("Background")).toString());
     tableAttrs.bgColor = colourOf(a.value(QStringLiteral("BgColor")));
     tableAttrs.borderColor = colourOf(a.value(QStringLiteral("BorderColor")));
-    tableAttrs.borderSize = static_cast<uint8_t>(a.value(QStringLiteral("BorderSize")).toInt());
-    tableAttrs.cellPadding = static_cast<uint8_t>(a.value(QStringLiteral("CellPadding")).toInt());
-    tableAttrs.cellSpacing = static_cast<uint8_t>(a.value(QStringLiteral("CellSpacing")).toInt());
-    tableAttrs.width = static_cast<uint16_t>(a.value(QStringLiteral("Width")).toInt());
+    // A page may hold any number: it is clamped to the field, as the table
+    // dialog clamps what is typed, never wrapped (a border of 300 is 255,
+    // not 44).
+    tableAttrs.borderSize = clampedField<uint8_t>(a.value(QStringLiteral("BorderSize")));
+    tableAttrs.cellPadding = clampedField<uint8_t>(a.value(QStringLiteral("CellPadding")));
+    tableAttrs.cellSpacing = clampedField<uint8_t>(a.value(QStringLiteral("CellSpacing")));
+    tableAttrs.width = clampedField<uint16_t>(a.value(QStringLiteral("Width")));
     tableAttrs.widthInPercent = a.value(QStringLiteral("WidthInPercent")).toBool();
     return true;
 }

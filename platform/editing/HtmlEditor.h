@@ -14,6 +14,7 @@
 // are pushed by the page whenever the selection or the content changes, and
 // displayChanged() tells about it.
 #include "platform/HtmlEscape.h"
+#include "platform/OrdinaryError.h"
 
 #include <QColor>
 #include <QKeySequence>
@@ -38,11 +39,13 @@ void registerEditingScheme();
 
 // A read or a file operation of the editing component that could not be done:
 // the engine did not answer in time, the component was destroyed while
-// waiting, a wait was asked for inside another wait, or a file failed.
-class EditingError : public std::runtime_error
+// waiting, a wait was asked for inside another wait, or a file failed. A page
+// process that is slow, stopped or gone is no fault of the program: what
+// escapes a command is an ordinary error box.
+class EditingError : public OrdinaryError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using OrdinaryError::OrdinaryError;
 };
 
 

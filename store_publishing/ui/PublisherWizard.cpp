@@ -33,6 +33,16 @@ namespace {
 
 constexpr const char *kServerErrorPrefix = "Error reported from server : ";
 
+// A failed server call in its error box; the user's own Cancel is told
+// plainly instead.
+void showServerFailure(std::exception_ptr e)
+{
+    if (isUserCancel(e))
+        messageDlg(MsgKind::Information, exceptionMessage(e), MbOk);
+    else
+        messageDlg(MsgKind::Error, kServerErrorPrefix + std::string(rtl::CRLF) + rtl::CRLF + exceptionMessage(e), MbOk);
+}
+
 BlogManager &requireBlogManager()
 {
     if (!blogManager())
@@ -549,9 +559,7 @@ void PublisherWizard::logIn()
     try {
         ok = requireBlogManager().testLogin();
     } catch (...) {
-        messageDlg(MsgKind::Error,
-                   kServerErrorPrefix + std::string(rtl::CRLF) + rtl::CRLF + exceptionMessage(std::current_exception()),
-                   MbOk);
+        showServerFailure(std::current_exception());
         ok = false;
     }
     loginLabel->clear();
@@ -596,9 +604,7 @@ bool PublisherWizard::loadBlogList()
                 blogsGrid->selectRow(selected);
         }
     } catch (...) {
-        messageDlg(MsgKind::Error,
-                   kServerErrorPrefix + std::string(rtl::CRLF) + rtl::CRLF + exceptionMessage(std::current_exception()),
-                   MbOk);
+        showServerFailure(std::current_exception());
         allow = false;
     }
     setEnabled(true);

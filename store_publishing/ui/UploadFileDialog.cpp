@@ -229,7 +229,10 @@ void UploadFileDialog::uploadFile()
         } busy(this);
         uploaded = m_manager->uploadLocalFile(m_manager->blogId, remoteFile, localFile, address);
     } catch (const http::HttpError &e) {
-        failed(e.what());
+        if (e.cancelledByUser())
+            messageDlg(MsgKind::Information, e.what(), MbOk);
+        else
+            failed(e.what());
         return;
     } catch (const XmlRpcError &e) {
         failed(e.what());

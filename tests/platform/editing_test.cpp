@@ -3,6 +3,8 @@
 #include "platform/editing/HtmlEditor.h"
 #include "support/TempDir.h"
 
+#include <QElapsedTimer>
+#include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -209,6 +211,54 @@ TEST_F(Editing, ADeadPageProcessGivesBackWhatWasTyped)
     const std::string body = m_edit->bodyHtml();
     EXPECT_NE(body.find("<i>typed &#20013; &#128512; \x80</i>"), std::string::npos) << body;
     EXPECT_NE(body.find("before"), std::string::npos) << body;
+    EXPECT_TRUE(m_edit->isModified());
+}
+
+// Steady typing never pauses for a second, and the copy still follows it:
+// keys pressed into the view for several seconds without a break, then the
+// page process killed at once, give back all but the last moments' text.
+TEST_F(Editing, ADeadPageProcessGivesBackSteadyTyping)
+{
+    load("<p>start</p>");
+    m_edit->placeCaret(CaretPlace::DocumentEnd);
+    m_edit->activateWindow();
+    m_edit->focusDocument();
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->documentHasFocus(); }));
+    QWidget *input = QApplication::focusWidget();
+    ASSERT_NE(input, nullptr);
+
+    // A word every tenth of a second or so, for six seconds.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<qint64, QString>> typed; // when each word was done
+    for (int i = 0; clock.elapsed() < 6000; ++i) {
+        const QString word = QStringLiteral(" w%1x").arg(i);
+        QTest::keyClicks(input, word);
+        typed.emplace_back(clock.elapsed(), word.trimmed());
+        QTest::qWait(80);
+    }
+    ASSERT_GT(typed.size(), 20u);
+    const qint64 end = clock.elapsed();
+    // The keys reached the page (reading the body leaves the copy alone).
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->bodyHtml().find(typed.back().second.toStdString()) != std::string::npos; }, 10000))
+        << m_edit->bodyHtml();
+    QSignalSpy restored(m_edit.get(), &HtmlEditor::documentRestored);
+    const qint64 pid = m_edit->pageProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(restored.wait(60000));
+    QDeadlineTimer deadline(60000);
+    while (!m_edit->isReady() && !deadline.hasExpired())
+        QTest::qWait(50);
+    const std::string body = m_edit->bodyHtml();
+    ASSERT_NE(body.find("start"), std::string::npos) << body;
+    // Everything typed up to three seconds before the end is back.
+    for (const auto &[at, word] : typed) {
+        if (at > end - 3000)
+            break;
+        EXPECT_NE(body.find(word.toStdString()), std::string::npos) << word.toStdString() << " (" << at << " ms of "
+                                                                   << end << ") is missing: " << body;
+    }
     EXPECT_TRUE(m_edit->isModified());
 }
 

@@ -2,7 +2,9 @@
 #include "platform/SqliteDatabase.h"
 #include "platform/SqliteTableVersion.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,38 @@ TEST_F(SqliteFile, OpensInWalModeWithABusyTimeOut)
     SqliteDatabase db(path());
     EXPECT_EQ(text(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(count(db, "PRAGMA synchronous"), 1) << "NORMAL";
-    EXPECT_EQ(count(db, "PRAGMA busy_timeout"), kDefaultBusyTimeoutMs);
+    EXPECT_EQ(db.busyTimeout(), kDefaultBusyTimeoutMs);
+}
+
+// A wait for another connection's lock goes in slices to the connection's
+// wait, is told once when it ends, and gives up as busy after the time-out.
+TEST_F(SqliteFile, AWaitForALockGoesInSlicesAndEndsAtTheTimeOut)
+{
+    SqliteDatabase db(path());
+    db.executeScript("CREATE TABLE t (v integer)");
+    int slices = 0, ended = 0;
+    qint64 slept = 0;
+    db.setBusyWait({[&](int ms) {
+                        ++slices;
+                        slept += ms;
+                        QThread::msleep(ulong(ms));
+                    },
+                    [&] { ++ended; }});
+    db.setBusyTimeout(300);
+    SqliteDatabase other(path());
+    SqliteTransaction writer(other);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        db.executeScript("INSERT INTO t VALUES (1)");
+        ADD_FAILURE() << "the write went through a held lock";
+    } catch (const SqliteError &e) {
+        EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
+    }
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_GT(slices, 10);
+    EXPECT_GT(slept, 200) << "the wait was spent in the slices";
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(SqliteFile, ScriptsRunEveryStatementAndKeepSemicolonsInsideText)

@@ -4,6 +4,7 @@
 #include "editor_window_support.h"
 
 #include "platform/CheckComboBox.h"
+#include "platform/ErrorHandling.h"
 #include "platform/editing/HtmlEditor.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/blog_support.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <signal.h>
 
 namespace {
 
@@ -343,6 +346,42 @@ TEST_F(EditorPostTest, NoPublisherAsksForOneAndRefillsTheServerBox)
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(window().serverBox()->currentText().toStdString(), "Scripted");
     EXPECT_TRUE(window().categoriesBox()->isEnabled());
+}
+
+// A page process that does not answer (stopped here, as a busy or dying one
+// would be) makes Post an ordinary error that says what happened and what
+// was kept: never the crash report, and nothing goes to the server.
+TEST_F(EditorPostTest, APageThatDoesNotAnswerIsAnOrdinaryError)
+{
+    addScriptedPublisher();
+    showEditorWindow(window());
+    load("Doc", "<p>kept</p>");
+    ASSERT_EQ(window().htmlEditor()->bodyHtml(), "<p>kept</p>");
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &message, const std::string &) { crashes.push_back(message); });
+    window().htmlEditor()->timeout = 2;
+    const pid_t pid = pid_t(window().htmlEditor()->pageProcessId());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    post();
+    ::kill(pid, SIGCONT);
+    setCrashReporter({});
+
+    EXPECT_TRUE(crashes.empty()) << crashes.front();
+    ASSERT_EQ(m_messages.shown.size(), 1u) << ::testing::PrintToString(m_messages.texts());
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    const std::string &text = m_messages.shown[0].text;
+    EXPECT_EQ(text.rfind("The editor did not answer in time: ", 0), 0u) << text;
+    EXPECT_NE(text.find("the post is kept in the editor as it is"), std::string::npos) << text;
+    EXPECT_EQ(m_peer.requestCount(), 0);
+    // The page answers again once it runs: the post is still there.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        try {
+            return window().htmlEditor()->bodyHtml() == "<p>kept</p>";
+        } catch (const EditingError &) {
+            return false;
+        }
+    }, 15000));
 }
 
 } // namespace

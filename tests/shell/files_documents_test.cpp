@@ -161,6 +161,11 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
 
         r.during(*this);
         EXPECT_FALSE(loadFromHtmlFile(*w, fromQtPath(r.file)));
+        // The changed post is replaced only once the user agreed (the
+        // message service answers Yes).
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Confirmation);
+        messages.shown.erase(messages.shown.begin());
         const std::string html = body();
         EXPECT_NE(html.find("kept"), std::string::npos) << html.substr(0, 200);
         EXPECT_NE(html.find("typed"), std::string::npos);

@@ -105,6 +105,37 @@ TEST_F(EditorFiles, SaveAndLoadRoundTrip)
     EXPECT_TRUE(crashes.empty());
 }
 
+// Loading a file over a changed post asks first, as closing does: No keeps
+// the post and its file name, Yes loads.
+TEST_F(EditorFiles, LoadOnAChangedPostAsksFirst)
+{
+    setHtml("<p>other</p>");
+    ASSERT_TRUE(saveToHtmlFile(*w, fromQtPath(path("other.htm"))));
+    setHtml("<p>draft</p>");
+    w->htmlEditor()->insertHtmlAtCaret("<i>typed</i>");
+    ASSERT_TRUE(w->htmlEditor()->isModified());
+    const std::string body = w->htmlEditor()->bodyHtml();
+    const std::string fileName = w->currentFileName();
+
+    messages.answers = {MsgResult::No};
+    answers = {path("other.htm")};
+    w->action("loadFromFile")->trigger();
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The post has been changed. Discard the changes and load the file?"});
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), body);
+    EXPECT_TRUE(w->htmlEditor()->isModified());
+    EXPECT_EQ(w->currentFileName(), fileName);
+
+    messages.shown.clear();
+    messages.answers = {MsgResult::Yes};
+    answers = {path("other.htm")};
+    w->action("loadFromFile")->trigger();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>other</p>");
+    EXPECT_EQ(w->currentFileName(), fromQtPath(path("other.htm")));
+    EXPECT_TRUE(crashes.empty());
+}
+
 // A file that declares another charset is saved in UTF-8 and says so, so a
 // program that reads it by its declaration reads the same characters.
 TEST_F(EditorFiles, SavedFileDeclaresWhatItIsWrittenIn)

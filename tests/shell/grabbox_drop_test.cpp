@@ -547,8 +547,11 @@ TEST_F(GrabboxTest, ALockThatStaysHeldAsksTheUser)
     for (const MessageRequest &r : m_messages.shown) {
         EXPECT_EQ(r.kind, MsgKind::Warning);
         EXPECT_EQ(r.buttons, MbRetry | MbCancel);
-        EXPECT_EQ(r.text, "Another Pelora window is composing the collected items.\r\n\r\n"
-                          "Retry to wait for it again, or Cancel to keep the items.");
+        // Who holds the lock, as the editor's box says it.
+        EXPECT_EQ(r.text, "Another Pelora window is composing the collected items (process "
+                              + std::to_string(QCoreApplication::applicationPid()) + " holds the lock file "
+                              + window().dataModule().dataFolder() + WorkPadLock::kFileName
+                              + ").\r\n\r\nRetry to wait for it again, or Cancel to keep the items.");
     }
     EXPECT_EQ(packages().size(), 1u);
 }

@@ -250,9 +250,10 @@ TEST_F(MailWindowTest, AServerSilentAfterDataDoesNotFreezeTheEditor)
     EXPECT_LT(probe.endedAt - probe.cancelledAt, 5000);
     EXPECT_GT(probe.paintsDuringCall(), 5);
     EXPECT_EQ(probe.otherCommands, 0);
+    // The user's own Cancel is told, not reported as a failure.
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].text,
-              "Unable to send message.\r\n\r\nSending the message through 127.0.0.1 was cancelled.");
+    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(m_messages.shown[0].text, "Sending the message through 127.0.0.1 was cancelled.");
 }
 
 } // namespace

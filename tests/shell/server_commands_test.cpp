@@ -534,6 +534,59 @@ TEST_F(ServerCommandsTest, DoubleClickOnALineFetchesIt)
     EXPECT_EQ(window().currentPostId(), "9");
 }
 
+// A changed post is not replaced by a fetched one without asking, as closing
+// asks: No keeps it and fetches nothing, Yes fetches. A changed title counts
+// as a changed document does.
+TEST_F(ServerCommandsTest, GetPostOnAChangedPostAsksFirst)
+{
+    const std::string question = "The post has been changed. Discard the changes and get the post from the server?";
+    usePublisher(SupportedApi::MetaWebLog);
+    addLines({{"8", "Eight"}, {"9", "Nine"}});
+    QListWidget *list = window().postsList();
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"document", [&] { window().htmlEditor()->insertHtmlAtCaret("<i>typed</i>"); }},
+        {"title",
+         [&] {
+             window().titleEdit()->setFocus();
+             QTest::keyClicks(window().titleEdit(), QStringLiteral("!"));
+         }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        m_peer.reset();
+        m_messages.shown.clear();
+        load("Draft", "<p>draft</p>");
+        c.make();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().htmlEditor()->isModified() || window().titleEdit()->isModified(); }, 10000));
+        const Shown before = shown();
+
+        // Chosen in the list with a double click, and by the command.
+        m_messages.answers = {MsgResult::No, MsgResult::No};
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        trigger("getPost");
+        EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{question, question}));
+        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(m_peer.requestCount(), 0);
+        EXPECT_TRUE(shown() == before) << "No keeps the post";
+
+        answer("metaWeblog.getPost", structOf(member("postid", str("9")) + member("title", str("Nine"))
+                                              + member("description", str("&lt;p&gt;nine&lt;/p&gt;"))));
+        m_messages.answers = {MsgResult::Yes};
+        trigger("getPost");
+        EXPECT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getPost"});
+        EXPECT_EQ(window().titleEdit()->text().toStdString(), "Nine");
+        EXPECT_EQ(window().htmlEditor()->bodyHtml(), "<p>nine</p>");
+        window().titleEdit()->setModified(false);
+    }
+}
+
 // --- Delete Post ------------------------------------------------------------------
 
 struct DeleteRow

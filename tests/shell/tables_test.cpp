@@ -688,6 +688,25 @@ TEST_F(Tables, PropertiesWithoutChangesChangeNothing)
     }
 }
 
+// Numbers of a table beyond the dialog's fields show and go back clamped as
+// the dialog clamps what is typed, never wrapped (300 once showed as 44, and
+// 70000 as 4464).
+TEST_F(Tables, PropertiesClampNumbersBeyondTheDialogsRange)
+{
+    ASSERT_TRUE(edit().setDocumentHtml("<table width=\"70000\" border=\"300\" cellspacing=\"-5\" cellpadding=\"999\">"
+                                       "<tbody><tr><td>a</td></tr></tbody></table>"));
+    ASSERT_TRUE(edit().findText("a"));
+    ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
+    ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
+        EXPECT_EQ(d.widthEdit->text(), QStringLiteral("65535"));
+        EXPECT_EQ(d.borderWidthEdit->text(), QStringLiteral("255"));
+        EXPECT_EQ(d.cellSpacingEdit->text(), QStringLiteral("0"));
+        EXPECT_EQ(d.cellPaddingEdit->text(), QStringLiteral("255"));
+    }));
+    EXPECT_EQ(edit().bodyHtml(), "<table width=\"65535\" border=\"255\" cellspacing=\"0\" cellpadding=\"255\">"
+                                 "<tbody><tr><td>a</td></tr></tbody></table>");
+}
+
 TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
 {
     ASSERT_TRUE(edit().findText("before"));

@@ -282,7 +282,19 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const ServerFaultError &e) {
             EXPECT_EQ(e.faultCode, c.code) << c.name;
-            EXPECT_STREQ(e.what(), c.message) << c.name;
+            const std::string what = e.what();
+            if (c.code < 600) {
+                EXPECT_EQ(what, c.message) << c.name;
+                continue;
+            }
+            // An unreadable answer keeps the caller's words, names the
+            // server and warns that the call may have taken effect.
+            EXPECT_EQ(what.rfind(std::string(c.message) + " (http://127.0.0.1:" + std::to_string(m_peer.port()), 0), 0u)
+                << what;
+            EXPECT_NE(what.find("the operation may have taken effect on the server: check the blog before trying "
+                                "again."),
+                      std::string::npos)
+                << what;
         }
     }
     m_peer.answer("*", "<html>broken</html>", 500);

@@ -12,6 +12,10 @@
 #include "support/TestMessages.h"
 
 #include <QDeadlineTimer>
+#include <QCursor>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -207,6 +211,72 @@ TEST_F(DataModuleTest, ADeleteWhileTheDatabaseIsBusyIsAnErrorBox)
     EXPECT_NE(text.find("database is locked"), std::string::npos) << text;
     EXPECT_NE(text.find("Another Pelora window is writing to it"), std::string::npos) << text;
     EXPECT_TRUE(readRow(dm().database(), dbTable::Publishers, id)) << "nothing was deleted";
+}
+
+// A wait for another window's write lock keeps this window alive: timers
+// fire (so it repaints), the busy cursor shows, the connection takes no
+// statement from inside its own wait, and the end is the ordinary error box.
+TEST_F(DataModuleTest, AWaitForTheDatabaseKeepsTheWindowAliveAndEndsInAnErrorBox)
+{
+    dm();
+    TestMessages messages;
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
+    DataRow publisher = doNewRecord(dbTable::Publishers);
+    const int64_t id = publisher.asInt(dbField::UniqueID);
+    postNewRow(dm().database(), publisher);
+
+    int ticks = 0;
+    bool busyCursor = false;
+    std::string refused;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        busyCursor = busyCursor || (cursor && cursor->shape() == Qt::BusyCursor);
+        if (ticks == 1) {
+            try {
+                SqliteStatement s(dm().database(), "SELECT 1");
+            } catch (const SqliteError &e) {
+                refused = e.what();
+            }
+        }
+    });
+    SqliteDatabase other(dm().database().fileName());
+    QElapsedTimer clock;
+    {
+        SqliteTransaction writer(other);  // another window writing
+        dm().database().setBusyTimeout(1500);
+        PublishersModel model(dm().database());
+        timer.start(20);
+        clock.start();
+        guarded([&] { model.deleteRow(id); });
+        timer.stop();
+    }
+    dm().database().setBusyTimeout(kDefaultBusyTimeoutMs);
+    setCrashReporter({});
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_GE(ticks, 20) << "the event loop stood still while the database was busy";
+    EXPECT_TRUE(busyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor goes with the wait";
+    EXPECT_NE(refused.find("busy"), std::string::npos) << refused;
+    EXPECT_TRUE(crashes.empty()) << crashes.front();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_NE(messages.shown[0].text.find("Another Pelora window is writing to it"), std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_TRUE(readRow(dm().database(), dbTable::Publishers, id)) << "nothing was deleted";
+
+    // A lock that goes while this window waits: the call goes through.
+    {
+        auto writer = std::make_unique<SqliteTransaction>(other);
+        QTimer::singleShot(300, [&] { writer.reset(); });
+        PublishersModel model(dm().database());
+        guarded([&] { model.deleteRow(id); });
+    }
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_FALSE(readRow(dm().database(), dbTable::Publishers, id));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // A database file that cannot be written opens for reading; its first write

@@ -447,4 +447,58 @@ TEST_F(UploadDialogTest, UploadFilesReplacesEachLineByItsAddress)
     EXPECT_EQ(m_peer.requestCount(), 2);
 }
 
+// A collected file that was not uploaded does not drop out without a word:
+// the user is asked, Yes offers the upload again, No leaves it out.
+TEST_F(UploadDialogTest, AFileNotUploadedIsOfferedAgainOrLeftOutWhenTheUserSaysSo)
+{
+    addPublisher(SupportedApi::MetaWebLog);
+    const QString a = smallPng(QStringLiteral("a.png"));
+    const std::string question = "The collected file\r\n\r\n" + fromQtPath(a)
+                                 + "\r\n\r\nwas not uploaded. Try again?\r\n\r\n"
+                                   "No leaves it out of the post, and it is no longer collected.";
+    struct Row
+    {
+        const char *name;
+        MsgResult answer;
+        std::string address;
+        int dialogs;
+    };
+    const Row rows[] = {
+        {"tried again", MsgResult::Yes, "http://b/a.png", 2},
+        {"left out", MsgResult::No, "", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        m_peer.reset();
+        m_messages.shown.clear();
+        m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/a.png")));
+        int dialogs = 0;
+        // The first dialog is closed without an upload; a second one uploads.
+        onNextModal([&](QWidget *w) {
+            if (auto *d = asDialog<UploadFileDialog>(w)) {
+                ++dialogs;
+                d->reject();
+            }
+        });
+        m_messages.answers = {r.answer};
+        if (r.answer == MsgResult::Yes)
+            QTimer::singleShot(0, [&] {
+                onNextModal([&](QWidget *w) {
+                    if (auto *d = asDialog<UploadFileDialog>(w)) {
+                        ++dialogs;
+                        QTest::mouseClick(d->closeButton, Qt::LeftButton);
+                        QTest::mouseClick(d->okButton, Qt::LeftButton);
+                    }
+                });
+            });
+        std::vector<std::string> lines = {fromQtPath(a)};
+        m_manager->uploadFiles(lines);
+        EXPECT_EQ(lines, std::vector<std::string>{r.address});
+        EXPECT_EQ(dialogs, r.dialogs);
+        ASSERT_GE(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(m_messages.shown[0].text, question);
+    }
+}
+
 } // namespace
