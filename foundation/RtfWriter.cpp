@@ -28,55 +28,12 @@ namespace {
 
 const char hexDigits[] = "0123456789abcdef";
 
-// Decodes one character reference at text[i] ("&amp;", "&#233;", "&#x20AC;").
-// Returns the code point and advances i, or returns 0 and leaves i alone when
-// the text there is not a reference. Numeric references 128-159 name the
-// Windows-1252 characters of those bytes, as browsers read them (and as
-// encodeEntities writes them).
-char32_t decodeReference(const std::string &text, size_t &i)
-{
-    // References are short; looking further would make a text full of "&"
-    // without ";" quadratic.
-    const size_t limit = std::min(text.size(), i + 13);
-    size_t semi = i + 1;
-    while (semi < limit && text[semi] != ';')
-        ++semi;
-    if (semi >= limit)
-        return 0;
-    const std::string_view body(text.data() + i + 1, semi - i - 1);
-    char32_t cp = 0;
-    if (body.size() >= 2 && body[0] == '#') {
-        const bool hex = body[1] == 'x' || body[1] == 'X';
-        const std::string_view digits = body.substr(hex ? 2 : 1);
-        if (digits.empty())
-            return 0;
-        uint32_t v = 0;
-        for (const char c : digits) {
-            const int d = hex ? hexValue(c) : (isDigit(c) ? c - '0' : -1);
-            if (d < 0)
-                return 0;
-            v = v * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-            if (v > 0x10FFFF)
-                return 0;
-        }
-        cp = v;
-        if (cp >= 0x80 && cp <= 0x9F)
-            cp = cp1252::toCodePoint(static_cast<unsigned char>(cp));
-    } else {
-        cp = htmlEntityCodePoint(body);
-    }
-    if (cp == 0)
-        return 0;
-    i = semi + 1;
-    return cp;
-}
-
 // The text of an attribute value with its references decoded.
 std::u32string decodeAttribute(const std::string &value)
 {
     std::u32string out;
     for (size_t i = 0; i < value.size();) {
-        char32_t cp = value[i] == '&' ? decodeReference(value, i) : 0;
+        char32_t cp = value[i] == '&' ? htmlReferenceAt(value, i) : 0;
         if (cp == 0)
             cp = cp1252::toCodePoint(static_cast<unsigned char>(value[i++]));
         out += cp;
@@ -379,7 +336,7 @@ public:
             }
             char32_t cp = 0;
             if (c == '&') {
-                cp = decodeReference(text, i);
+                cp = htmlReferenceAt(text, i);
             }
             if (cp == 0) {
                 cp = cp1252::toCodePoint(static_cast<unsigned char>(c));

@@ -69,7 +69,7 @@ TEST_F(AutoNumDb, TableVersions)
 {
     struct Row { const char *table; const char *version; };
     const Row rows[] = {
-        {"AutoNum", "1.0"}, {"ItemCategories", "1.0"}, {"PublishStyles", "1.0"}, {"Publishers", "1.2"},
+        {"AutoNum", "1.0"}, {"ItemCategories", "1.0"}, {"PublishStyles", "1.0"}, {"Publishers", "1.3"},
         {"Library", "1.0"}, {"WorkPad", "1.0"},       {"workpad", "1.0"},       {"Missing", ""},
         {"Work_ad", ""},    {"", ""},
     };

@@ -141,6 +141,23 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     setShellOpener({});
 }
 
+// Shows the window, lists the blog's recent posts and fetches that one with
+// Get Post, as the user does.
+void fetchIntoWindow(EditorWindow &w, const std::string &id, const TestMessages &messages)
+{
+    bindServerCommands(w);
+    showEditorWindow(w);
+    // Other tests may publish meanwhile, so ask for a few more.
+    w.postCountEdit()->setText(QStringLiteral("20"));
+    w.action("refreshPosts")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    const int row = rowOf(w, id);
+    ASSERT_GE(row, 0);
+    w.postsList()->setCurrentRow(row);
+    w.action("getPost")->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+}
+
 // The paragraphs and line breaks of a post as the blog's page shows it.
 QStringList renderedParagraphs(const WordPressPeer &wp, const std::string &id)
 {
@@ -185,14 +202,7 @@ TEST(ServerCommandsWordPress, APostLaidOutByLineBreaksKeepsItsShape)
 
     auto window = makeEditorWindow();
     EditorWindow &w = *window;
-    bindServerCommands(w);
-    showEditorWindow(w);
-    w.postCountEdit()->setText(QStringLiteral("20"));
-    w.action("refreshPosts")->trigger();
-    ASSERT_GE(rowOf(w, id), 0);
-    w.postsList()->setCurrentRow(rowOf(w, id));
-    w.action("getPost")->trigger();
-    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    ASSERT_NO_FATAL_FAILURE(fetchIntoWindow(w, id, messages));
     w.htmlEditor()->placeCaret(CaretPlace::DocumentEnd);
     w.htmlEditor()->insertTextAtCaret(" edited");
     w.action("publishPost")->trigger();
@@ -222,17 +232,8 @@ TEST(ServerCommandsWordPress, BloggerOneKeepsTextTypedAtTheStartAndTheCategory)
 
     auto window = makeEditorWindow();
     EditorWindow &w = *window;
-    bindServerCommands(w);
-    showEditorWindow(w);
-    w.postCountEdit()->setText(QStringLiteral("20"));
-    w.action("refreshPosts")->trigger();
-    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
-    const int row = rowOf(w, id);
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(w.postsList()->item(row)->text(), title);
-    w.postsList()->setCurrentRow(row);
-    w.action("getPost")->trigger();
-    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    ASSERT_NO_FATAL_FAILURE(fetchIntoWindow(w, id, messages));
+    EXPECT_EQ(w.postsList()->currentItem()->text(), title);
     EXPECT_EQ(w.titleEdit()->text(), title);
     std::string body = w.htmlEditor()->bodyHtml();
     EXPECT_EQ(rtl::lowerCase(body).find("category"), std::string::npos) << body;
