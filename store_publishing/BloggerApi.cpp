@@ -111,9 +111,27 @@ bool BlogManager::bloggerGetRecentPosts(const std::string &blog, int32_t count,
     return blogwire::readList(*execute(*caller, call), posts, readBloggerPost);
 }
 
+bool BlogManager::bloggerGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles,
+                                             bool withContent)
+{
+    titles.clear();
+    auto caller = createCaller();
+    auto call = bloggerFunction("blogger.getRecentPosts", &blog);
+    call->addInteger(count);
+    std::vector<std::string> members = {"dateCreated", "userid", "postid"};
+    if (withContent)
+        members.push_back("content");
+    return readTitles(*caller, call, std::move(members), titles, [](const RpcStruct &s, PostTitle &t) {
+        BloggerPost post;
+        readBloggerPost(s, post);
+        t = {post.dateCreated, std::move(post.userid), std::move(post.postid), std::move(post.title)};
+    });
+}
+
 bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
 {
     auto caller = createCaller();
+    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
     auto call = bloggerFunction("blogger.getPost", &postId);
     const RpcResultPtr result = execute(*caller, call);
     if (!result->isStruct())
@@ -229,6 +247,7 @@ bool BlogManager::blogger2GetPost(const std::string &blog, const std::string &po
                                        BloggerPost &post)
 {
     auto caller = createCaller();
+    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
     auto call = newFunction("blogger2.getPost");
     call->addStruct(blogger2Authentication());
     auto which = std::make_shared<RpcStruct>();
