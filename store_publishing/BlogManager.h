@@ -190,10 +190,9 @@ public:
     bool mtGetCategoryList(const std::string &blogId, MtCategories &items);
     bool mtGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
     // The titles of blogger.getRecentPosts and metaWeblog.getRecentPosts,
-    // read without holding the posts' bodies. Blogger 1 titles come from the
-    // content, read one post at a time; withContent false leaves them empty.
-    bool bloggerGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles,
-                                    bool withContent = true);
+    // read without holding the posts' bodies (Blogger titles come from the
+    // content, which is read one post at a time).
+    bool bloggerGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
     bool metaWeblogGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
     bool mtGetPostCategories(const std::string &postId, MtCategories &items);
     bool mtSetPostCategories(const std::string &postId, const MtCategories &items);

@@ -198,9 +198,7 @@ bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
         switch (recentPostsApi(supportedApi)) {
         case ApiFamily::Blogger1:
         case ApiFamily::Blogger2: {
-            // Blogger 1 titles lead the content; Blogger 2 ones are fetched below.
-            ok = bloggerGetRecentPostTitles(blog, count, titles,
-                                            recentPostsApi(supportedApi) != ApiFamily::Blogger2);
+            ok = bloggerGetRecentPostTitles(blog, count, titles);
             if (!ok || recentPostsApi(supportedApi) != ApiFamily::Blogger2)
                 break;
             // Blogger 2 titles are not in the content: fetch each post.

@@ -111,21 +111,19 @@ bool BlogManager::bloggerGetRecentPosts(const std::string &blog, int32_t count,
     return blogwire::readList(*execute(*caller, call), posts, readBloggerPost);
 }
 
-bool BlogManager::bloggerGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles,
-                                             bool withContent)
+bool BlogManager::bloggerGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles)
 {
     titles.clear();
     auto caller = createCaller();
     auto call = bloggerFunction("blogger.getRecentPosts", &blog);
     call->addInteger(count);
-    std::vector<std::string> members = {"dateCreated", "userid", "postid"};
-    if (withContent)
-        members.push_back("content");
-    return readTitles(*caller, call, std::move(members), titles, [](const RpcStruct &s, PostTitle &t) {
-        BloggerPost post;
-        readBloggerPost(s, post);
-        t = {post.dateCreated, std::move(post.userid), std::move(post.postid), std::move(post.title)};
-    });
+    return readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"}, titles,
+                      [](const RpcStruct &s, PostTitle &t) {
+                          BloggerPost post;
+                          readBloggerPost(s, post);
+                          t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                               std::move(post.title)};
+                      });
 }
 
 bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
