@@ -5,10 +5,12 @@
 //              transaction with its text index (one prepared statement).
 // The hand-over ends when the post is ready; the package files are deleted
 // on a thread of their own meanwhile, and "files gone" is the time until the
-// last of them is gone and settled.
+// last of them is gone from the package folder and settled (the lock free
+// again). "blocks freed" is the time until the used files are deleted from
+// the folder they were moved to, which nobody waits for.
 // Each figure is the median of `runs` repetitions on a fresh Data folder.
 //
-//   workpad_import_bench [runs] [N...]      (defaults: 5 runs; 100 1000 5000)
+//   workpad_import_bench [runs] [N...]      (defaults: 5 runs; 100 1000 10000)
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/ProgramSettings.h"
@@ -59,7 +61,7 @@ struct Folder
 
 struct HandOver
 {
-    double postReady = 0, filesGone = 0;
+    double postReady = 0, filesGone = 0, blocksFreed = 0;
 };
 
 HandOver handOver(int n)
@@ -78,6 +80,8 @@ HandOver handOver(int n)
     ms.postReady = t.nsecsElapsed() / 1e6;
     finishPackageDeletions();
     ms.filesGone = t.nsecsElapsed() / 1e6;
+    waitForUsedPackageSweep();
+    ms.blocksFreed = t.nsecsElapsed() / 1e6;
     if (!QDir(f.dir.path() + QStringLiteral("/DropData")).isEmpty()) {
         std::fprintf(stderr, "package files are left\n");
         std::exit(1);
@@ -137,20 +141,21 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
-        sizes = {100, 1000, 5000};
-    std::printf("%8s %14s %14s %8s %12s %15s %12s\n", "packages", "hand-over ms", "floor ms", "ratio",
-                "ms per item", "files gone ms", "its ratio");
+        sizes = {100, 1000, 10000};
+    std::printf("%8s %14s %14s %8s %12s %15s %12s %15s\n", "packages", "hand-over ms", "floor ms", "ratio",
+                "ms per item", "files gone ms", "its ratio", "blocks freed ms");
     for (const int n : sizes) {
-        std::vector<double> ready, gone, floor;
+        std::vector<double> ready, gone, freed, floor;
         for (int r = 0; r < runs; ++r) {
             // Interleaved, so both see the same state of a shared machine.
             floor.push_back(floorMs(n));
             const HandOver h = handOver(n);
             ready.push_back(h.postReady);
             gone.push_back(h.filesGone);
+            freed.push_back(h.blocksFreed);
         }
-        const double h = median(ready), g = median(gone), f = median(floor);
-        std::printf("%8d %14.1f %14.1f %8.2f %12.4f %15.1f %12.2f\n", n, h, f, h / f, h / n, g, g / f);
+        const double h = median(ready), g = median(gone), b = median(freed), f = median(floor);
+        std::printf("%8d %14.1f %14.1f %8.2f %12.4f %15.1f %12.2f %15.1f\n", n, h, f, h / f, h / n, g, g / f, b);
     }
     freeProgramSettings();
     return 0;

@@ -85,5 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r && !r->isError() && retained(*r, 0) > 32 * size + 4096)
             std::abort();
     }
+    // The posts list's reading: items handed on one by one, most members of
+    // their structs passed over.
+    {
+        RpcResponseParser parser;
+        parser.listMembers = {"postid", "title"};
+        size_t handed = 0;
+        parser.onListItem = [&handed](const RpcItem &item) { handed += retained(item, 0); };
+        try {
+            parser.parse(text);
+        } catch (const std::exception &) {
+        }
+        const RpcResultPtr &r = parser.result();
+        if (handed > 32 * size + 4096 || (r && !r->isError() && retained(*r, 0) > 32 * size + 4096))
+            std::abort();
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -70,6 +71,16 @@ void takeHeader(Transfer *t, const char *data, size_t n)
         t->headersComplete = true;
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
         t->response.headers.emplace_back(line.substr(0, colon), rtl::trim(line.substr(colon + 1)));
+        // A body of known length is held once, not grown by doubling (a
+        // 35 MB answer would pass through a 64 MB buffer and its copy).
+        // Reserving commits no memory, so a length that lies costs nothing.
+        if (rtl::sameText(t->response.headers.back().first, "Content-Length")) {
+            const std::string &value = t->response.headers.back().second;
+            unsigned long long declared = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), declared);
+            if (error == std::errc() && end == value.data() + value.size() && declared <= t->maxAnswerBytes)
+                t->response.body.reserve(static_cast<size_t>(declared));
+        }
     }
 }
 

@@ -29,8 +29,9 @@ inline constexpr long kCallDeadlineMs = 3 * 60 * 1000;
 // A large body gets its sending time on top, at this pessimistic rate: a
 // 100 MB upload may take about 26 minutes more, as long as it keeps moving.
 inline constexpr long kSlowUploadBytesPerSecond = 64 * 1024;
-// Answers larger than this end the request with an error. XML-RPC answers
-// (posts with their text, lists of posts) stay far below it.
+// Answers larger than this end the request with an error, unless the
+// request sets a cap of its own: XML-RPC answers that carry whole posts
+// have a larger one (rpcMaxPostAnswerBytes), other answers stay far below.
 inline constexpr size_t kMaxAnswerBytes = 32u * 1024 * 1024;
 // A web page read to discover a blog, or its RSD document.
 inline constexpr size_t kMaxPageBytes = 4u * 1024 * 1024;

@@ -320,10 +320,13 @@ void BlogManager::addCredentials(const RpcFunctionPtr &call) const
     call->addString(m_password);
 }
 
-void BlogManager::storeLastMessages(const RpcCaller &caller)
+void BlogManager::storeLastMessages(RpcCaller &caller)
 {
-    lastResponseXml = caller.lastResponse;
-    lastRequestXml = caller.lastRequest;
+    // Moved, not copied: an answer of a long post is not held twice.
+    lastResponseXml = std::move(caller.lastResponse);
+    lastRequestXml = std::move(caller.lastRequest);
+    caller.lastResponse.clear();
+    caller.lastRequest.clear();
 }
 
 bool BlogManager::isUnreadableAnswer(int32_t code, const std::string &message)
@@ -353,6 +356,50 @@ RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
                                result->getErrorCode());
     checkFault(result);
     return result;
+}
+
+bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std::vector<std::string> members,
+                             PostTitles &titles, const std::function<void(const RpcStruct &, PostTitle &)> &read)
+{
+    titles.clear();
+    // A list of many long posts is far larger than one post: the bodies are
+    // passed over, but the answer still comes whole.
+    caller.maxAnswerBytes = rpcMaxPostAnswerBytes;
+    caller.listMembers = std::move(members);
+    PostTitles entries;
+    caller.onListItem = [&entries, &read](const RpcItem &item) {
+        PostTitle &entry = entries.emplace_back();
+        if (item.isStruct())
+            read(*item.getStruct(), entry);
+    };
+    // For diagnosis the head of a long answer is enough; the list keeps
+    // only what it shows.
+    auto keepHead = [this] {
+        constexpr size_t kKeptBytes = 64 * 1024;
+        if (lastResponseXml.size() <= kKeptBytes)
+            return;
+        const size_t total = lastResponseXml.size();
+        lastResponseXml.resize(kKeptBytes);
+        lastResponseXml += "\n[... " + std::to_string(total) + " bytes in all]";
+        lastResponseXml.shrink_to_fit();
+    };
+    RpcResultPtr result;
+    try {
+        result = execute(caller, call);
+    } catch (...) {
+        // An entry that could not be read fails the call after the answer
+        // came: its texts are kept as for any other answer.
+        if (!caller.lastResponse.empty())
+            storeLastMessages(caller);
+        keepHead();
+        throw;
+    }
+    keepHead();
+    if (!result->isArray())
+        return false;
+    entries.shrink_to_fit();
+    titles = std::move(entries);
+    return !titles.empty();
 }
 
 std::string BlogManager::getStructString(const RpcStruct &s, std::string_view name)

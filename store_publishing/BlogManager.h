@@ -120,7 +120,8 @@ public:
     RpcFunctionPtr newFunction(std::string methodName) const;
     void addAppKey(const RpcFunctionPtr &call) const;
     void addCredentials(const RpcFunctionPtr &call) const;
-    void storeLastMessages(const RpcCaller &caller);
+    // Takes the caller's texts (the caller is spent after its call).
+    void storeLastMessages(RpcCaller &caller);
     // Throws ServerFaultError when the result is a fault or an error.
     static void checkFault(const RpcResultPtr &result);
     // The caller's own errors for an empty answer and one that is cut short
@@ -194,6 +195,11 @@ public:
                          const std::string &localFileName, std::string &address);
     bool mtGetCategoryList(const std::string &blogId, MtCategories &items);
     bool mtGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
+    // The titles of blogger.getRecentPosts and metaWeblog.getRecentPosts,
+    // read without holding the posts' bodies (Blogger titles come from the
+    // content, which is read one post at a time).
+    bool bloggerGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
+    bool metaWeblogGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
     bool mtGetPostCategories(const std::string &postId, MtCategories &items);
     bool mtSetPostCategories(const std::string &postId, const MtCategories &items);
 
@@ -240,6 +246,11 @@ private:
     // Create the caller, execute, keep the texts, raise on a fault.
     RpcResultPtr execute(RpcCaller &caller, const RpcFunctionPtr &call);
     void loadProxySettings();
+    // Reads a list answer item by item: only the named members of each
+    // struct are read, `read` turns them into a title, and nothing else of
+    // the answer is kept (not even whole for diagnosis).
+    bool readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std::vector<std::string> members,
+                    PostTitles &titles, const std::function<void(const RpcStruct &, PostTitle &)> &read);
     void readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, bool withCategories);
     // A Blogger 1 call: application key, the first parameter (if any) and
     // the credentials.

@@ -53,15 +53,6 @@ std::string profileValue(const std::string &value)
     return value;
 }
 
-template <typename Posts>
-PostTitles titlesOf(const Posts &posts)
-{
-    PostTitles titles;
-    for (const auto &post : posts)
-        titles.push_back({post.dateCreated, post.userid, post.postid, post.title});
-    return titles;
-}
-
 } // namespace
 
 bool BlogManager::preparePublisher(int32_t id)
@@ -231,12 +222,8 @@ bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
         switch (recentPostsApi(supportedApi)) {
         case ApiFamily::Blogger1:
         case ApiFamily::Blogger2: {
-            BloggerPosts posts;
-            ok = bloggerGetRecentPosts(blog, count, posts);
-            if (!ok)
-                break;
-            titles = titlesOf(posts);
-            if (recentPostsApi(supportedApi) != ApiFamily::Blogger2)
+            ok = bloggerGetRecentPostTitles(blog, count, titles);
+            if (!ok || recentPostsApi(supportedApi) != ApiFamily::Blogger2)
                 break;
             // Blogger 2 titles are not in the content: fetch each post.
             for (PostTitle &t : titles) {
@@ -249,15 +236,11 @@ bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
             }
             break;
         }
-        case ApiFamily::MetaWeblog: {
-            MetaWeblogPosts posts;
-            // Only the titles are shown: the categories are not asked for.
-            ok = metaWeblogGetRecentPosts(blog, count, posts, false);
-            if (!ok)
-                break;
-            titles = titlesOf(posts);
+        case ApiFamily::MetaWeblog:
+            // Only the titles are shown: neither the bodies are kept nor the
+            // categories asked for.
+            ok = metaWeblogGetRecentPostTitles(blog, count, titles);
             break;
-        }
         case ApiFamily::MovableType:
             ok = mtGetRecentPostTitles(blogId, count, titles);
             break;

@@ -133,9 +133,25 @@ bool BlogManager::bloggerGetRecentPosts(const std::string &blog, int32_t count,
     return blogwire::readList(*execute(*caller, call), posts, readBloggerPost);
 }
 
+bool BlogManager::bloggerGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles)
+{
+    titles.clear();
+    auto caller = createCaller();
+    auto call = bloggerFunction("blogger.getRecentPosts", &blog);
+    call->addInteger(count);
+    return readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"}, titles,
+                      [](const RpcStruct &s, PostTitle &t) {
+                          BloggerPost post;
+                          readBloggerPost(s, post);
+                          t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                               std::move(post.title)};
+                      });
+}
+
 bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
 {
     auto caller = createCaller();
+    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
     auto call = bloggerFunction("blogger.getPost", &postId);
     const RpcResultPtr result = execute(*caller, call);
     if (!result->isStruct())
@@ -255,6 +271,7 @@ bool BlogManager::blogger2GetPost(const std::string &blog, const std::string &po
                                        BloggerPost &post)
 {
     auto caller = createCaller();
+    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
     auto call = newFunction("blogger2.getPost");
     call->addStruct(blogger2Authentication());
     auto which = std::make_shared<RpcStruct>();

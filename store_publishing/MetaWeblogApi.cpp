@@ -207,6 +207,7 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
 bool BlogManager::metaWeblogGetPost(const std::string &postId, MetaWeblogPost &post)
 {
     auto caller = createCaller();
+    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
     auto call = metaWeblogFunction("metaWeblog.getPost", postId);
     const RpcResultPtr result = execute(*caller, call);
     if (!result->isStruct())
@@ -220,12 +221,28 @@ bool BlogManager::metaWeblogGetRecentPosts(const std::string &blog, int32_t coun
 {
     posts.clear();
     auto caller = createCaller();
+    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
     auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blog);
     call->addInteger(count);
     return readList(*execute(*caller, call), posts,
                     [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) {
                         readMetaWeblogPost(s, p, withCategories);
                     });
+}
+
+bool BlogManager::metaWeblogGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles)
+{
+    titles.clear();
+    auto caller = createCaller();
+    auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blog);
+    call->addInteger(count);
+    return readTitles(*caller, call, {"dateCreated", "userid", "postid", "title"}, titles,
+                      [this](const RpcStruct &s, PostTitle &t) {
+                          MetaWeblogPost post;
+                          readMetaWeblogPost(s, post, false);
+                          t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                               std::move(post.title)};
+                      });
 }
 
 // --- Categories ------------------------------------------------------------------
@@ -301,7 +318,7 @@ bool BlogManager::mtGetRecentPostTitles(const std::string &blog, int32_t count,
     auto caller = createCaller();
     auto call = metaWeblogFunction("mt.getRecentPostTitles", blog);
     call->addInteger(count);
-    return readList(*execute(*caller, call), titles, [](const RpcStruct &s, PostTitle &t) {
+    return readTitles(*caller, call, {}, titles, [](const RpcStruct &s, PostTitle &t) {
         t.dateCreated = s.getItemByName("dateCreated").getDateTime();
         t.userid = requiredText(s, "userid");
         t.postid = requiredText(s, "postid");

@@ -23,10 +23,19 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <stdexcept>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcWorkPad, "pelora.store.workpad")
 
@@ -325,6 +334,97 @@ void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
 // a box, so it runs on the main thread. Listing, deleting and settling all
 // happen under one hold of the WorkPad lock, so the names recorded when the
 // files were listed are all the names there are until it is settled.
+// The folder inside the package folder where used packages wait to be
+// deleted. Not a package file, so no listing sees it.
+const char *const kUsedPackagesFolder = ".used";
+
+// Empties the folders of used packages on a thread of its own. Freeing a
+// file's blocks is the slow part of deleting it (a millisecond and more per
+// package that was synced to disk), and nobody needs to wait for it: the
+// packages left their folder when they were moved here. What a process
+// leaves behind is deleted by the next sweep.
+class UsedPackageSweep
+{
+public:
+    ~UsedPackageSweep()
+    {
+        m_stop = true;
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            thread = std::move(m_thread);
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void request(const std::string &folder)
+    {
+        // The thread uses no Qt: it may still run while the process ends.
+        const QByteArray path = QFile::encodeName(toQtPath(folder));
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_folders.insert(path.toStdString());
+        if (m_running)
+            return;
+        if (m_thread.joinable())
+            m_thread.join();  // it has ended
+        m_running = true;
+        m_thread = std::thread([this] { run(); });
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_idle.wait(guard, [this] { return !m_running; });
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::set<std::string> folders;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                folders.swap(m_folders);
+                if (folders.empty() || m_stop) {
+                    m_running = false;
+                    m_idle.notify_all();
+                    return;
+                }
+            }
+            for (const std::string &folder : folders) {
+                DIR *dir = ::opendir(folder.c_str());
+                if (!dir)
+                    continue;
+                std::vector<std::string> names;
+                while (const dirent *entry = ::readdir(dir)) {
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        names.emplace_back(entry->d_name);
+                }
+                ::closedir(dir);
+                for (const std::string &name : names) {
+                    if (m_stop)
+                        break;
+                    ::unlink((folder + "/" + name).c_str());
+                }
+            }
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    std::set<std::string> m_folders;  // in the file system's encoding
+    bool m_running = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+UsedPackageSweep &usedPackageSweep()
+{
+    static UsedPackageSweep sweep;
+    return sweep;
+}
+
 struct PackageDeletion
 {
     std::vector<std::string> files;  // to delete
@@ -332,16 +432,46 @@ struct PackageDeletion
     std::map<std::string, bool> recorded;  // the recorded names then, and whether reported
     std::vector<std::string> gone;
     std::vector<std::pair<std::string, std::string>> failed;  // file, reason
+    std::set<std::string> usedFolders;  // where files were moved to
 
+    // Each file leaves the package folder by a rename into its folder of
+    // used packages, which costs next to nothing; where that cannot be
+    // done, it is deleted in place.
     void run()
     {
+        std::map<std::string, bool> asideReady;  // package folder -> its used folder exists
         for (const std::string &file : files) {
+            const std::string name = extractFileName(file);
+            const std::string folder = file.substr(0, file.size() - name.size());
+            const std::string used = folder + kUsedPackagesFolder;
+            auto ready = asideReady.find(folder);
+            if (ready == asideReady.end()) {
+                const QByteArray path = QFile::encodeName(toQtPath(used));
+                struct stat st{};
+                const bool made = ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
+                ready = asideReady.emplace(folder, made && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                            .first;
+            }
+            if (ready->second
+                && ::rename(QFile::encodeName(toQtPath(file)).constData(),
+                            QFile::encodeName(toQtPath(used + "/" + name)).constData())
+                       == 0) {
+                gone.push_back(name);
+                usedFolders.insert(used);
+                continue;
+            }
             QFile f(toQtPath(file));
             if (f.remove() || !f.exists())
-                gone.push_back(extractFileName(file));
+                gone.push_back(name);
             else
                 failed.emplace_back(file, cp1252::fromUnicode(f.errorString()));
         }
+    }
+
+    void sweep() const
+    {
+        for (const std::string &folder : usedFolders)
+            usedPackageSweep().request(folder);
     }
 };
 
@@ -433,6 +563,7 @@ void finishPendingDeletion()
         const std::unique_ptr<WorkPadLock> lock = std::move(pending->lock);
         failures = settle(pending->dm->database(), pending->deletion);
     }
+    pending->deletion.sweep();
     report(failures);
 }
 
@@ -447,9 +578,13 @@ void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
     for (const std::string &file : listed)
         d.listed.insert(extractFileName(file));
     d.recorded = std::move(recorded);
+    // Also what a process that ended early left there.
+    d.usedFolders.insert(dm.packager().packageFolder() + kUsedPackagesFolder);
     if (!inBackground || consumed.empty()) {
         d.run();
-        report(settle(dm.database(), d));
+        const std::string failures = settle(dm.database(), d);
+        d.sweep();
+        report(failures);
         return;
     }
     auto pending = std::make_unique<PendingDeletion>();
@@ -539,6 +674,8 @@ void importPackages(DataModule &dm, bool deleteInBackground)
 void importDroppedPackages(DataModule &dm) { importPackages(dm, false); }
 
 void finishPackageDeletions() { finishPendingDeletion(); }
+
+void waitForUsedPackageSweep() { usedPackageSweep().wait(); }
 
 bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html)
 {

@@ -91,6 +91,10 @@ void importDroppedPackages(DataModule &dm);
 // the WorkPad lock that the deletion kept. The event loop, the next import
 // and the data module's end do this too.
 void finishPackageDeletions();
+// Used package files leave the package folder at once and are deleted from
+// its ".used" folder on a thread of their own, which nothing waits for. This
+// waits until that thread has nothing left to delete (benchmarks, tests).
+void waitForUsedPackageSweep();
 
 // The editor's start with the collected items: under the WorkPad lock,
 // import, compose and clear. The imported package files are deleted on a

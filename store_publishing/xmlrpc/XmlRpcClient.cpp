@@ -95,6 +95,62 @@ void RpcResponseParser::resetState()
     m_openTaken = false;
     m_stop = false;
     m_complete = false;
+    m_skipping = false;
+    m_skipMembers = 0;
+    m_skipStructs = 0;
+}
+
+// The open container is a struct that is an item of the outermost array.
+bool RpcResponseParser::inListStruct() const
+{
+    return m_containers.size() == 2 && m_containers[0].arrayValue && m_containers[1].structValue;
+}
+
+// An item was just added to the outermost array: a listing takes it from there.
+void RpcResponseParser::handOnListItem()
+{
+    if (!onListItem || m_containers.size() != 1 || !m_containers[0].arrayValue)
+        return;
+    RpcArray &list = *m_containers[0].arrayValue;
+    const int last = list.count() - 1;
+    if (last < 0)
+        return;
+    onListItem(list.getItem(last));
+    list.remove(last);
+}
+
+bool RpcResponseParser::keepsMember(std::string_view name) const
+{
+    if (listMembers.empty())
+        return true;
+    for (const std::string &kept : listMembers) {
+        if (rtl::sameText(kept, name))
+            return true;
+    }
+    return false;
+}
+
+bool RpcResponseParser::skipTag(bool start, Tag tag)
+{
+    if (tag == Tag::Member) {
+        if (start) {
+            ++m_skipMembers;
+            return false;
+        }
+        return --m_skipMembers == 0;
+    }
+    if (tag == Tag::Struct) {
+        if (start) {
+            ++m_skipStructs;
+            return false;
+        }
+        // The struct of the member itself closing: its end tag was left out.
+        if (m_skipStructs == 0)
+            return true;
+        --m_skipStructs;
+        return false;
+    }
+    return !start && tag == Tag::MethodResponse;
 }
 
 void RpcResponseParser::parse(std::string_view text)
@@ -128,6 +184,16 @@ void RpcResponseParser::parse(std::string_view text)
     try {
         while (!m_stop) {
             const Part part = scanner.next();
+            if (m_skipping && (part == Part::StartTag || part == Part::EndTag || part == Part::Content)) {
+                // Nothing of a skipped value is read, only its end looked for.
+                if (part == Part::Content || !skipTag(part == Part::StartTag, classify(scanner.name())))
+                    continue;
+                m_skipping = false;
+                m_skipMembers = 0;
+                m_skipStructs = 0;
+                m_lastTag = Tag::None;
+                m_openTag = Tag::None;
+            }
             if (part == Part::StartTag) {
                 startTag(classify(scanner.name()));
             } else if (part == Part::EndTag) {
@@ -224,6 +290,7 @@ void RpcResponseParser::takeString(std::string characters)
         top.structValue->addCharacters(popName(), std::move(characters));
     } else {
         top.arrayValue->addCharacters(std::move(characters));
+        handOnListItem();
     }
 }
 
@@ -250,6 +317,7 @@ void RpcResponseParser::takeValue(Tag tag, const std::string &text)
             top.structValue->addFromText(type, popName(), text);
         else
             top.arrayValue->addFromText(type, text);
+        handOnListItem();
         return;
     }
     switch (type) {
@@ -291,6 +359,7 @@ void RpcResponseParser::closeContainer()
             top.arrayValue->addStruct(std::move(done.structValue));
         else
             top.arrayValue->addArray(std::move(done.arrayValue));
+        handOnListItem();
     } else {
         std::string name = popName();
         if (done.structValue)
@@ -315,6 +384,14 @@ void RpcResponseParser::endTag(Tag tag)
         m_openText.clear();
     }
     m_openTag = Tag::None;
+    // A member a listing does not keep: its value is passed over up to the
+    // member's end tag.
+    if (tag == Tag::Name && !listMembers.empty() && inListStruct() && !m_names.empty()
+        && !keepsMember(m_names.back())) {
+        m_skipping = true;
+        m_skipMembers = 1;
+        m_skipStructs = 0;
+    }
 
     switch (tag) {
     case Tag::MethodResponse:

@@ -16,6 +16,7 @@
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@
 namespace xmlscan {
 class XmlScanner;
 }
+
+// The cap on an answer that carries whole posts (getPost, getRecentPosts).
+// The editor sets no size limit of its own on a post, and an answer carries
+// a post with its markup escaped (a 20 MB post comes as about 35 MB), so
+// this leaves room for posts many times larger than the engine opens in
+// reasonable time, while an endless or lying answer is still cut: other
+// calls keep http::kMaxAnswerBytes.
+inline constexpr size_t rpcMaxPostAnswerBytes = size_t{256} << 20;
 
 inline constexpr int32_t rpcEmptyResponseCode = 600;
 inline constexpr int32_t rpcInvalidPayloadCode = 601;
@@ -51,6 +60,16 @@ public:
     // first, and the marker as an empty string.
     bool fixEmptyString = false;
 
+    // Reading a long list without holding it: when set, each item of the
+    // answer's outermost array is handed here as soon as it is complete and
+    // is not kept, so the result's array stays empty. What it throws is
+    // treated like a value that does not convert.
+    std::function<void(const RpcItem &item)> onListItem;
+    // When not empty, structs that are items of the outermost array keep only
+    // the members of these names (ignoring case); the values of the others
+    // are passed over without being read or converted.
+    std::vector<std::string> listMembers;
+
 private:
     // The tags the parser acts on, matched ignoring case.
     enum class Tag : uint8_t {
@@ -72,6 +91,11 @@ private:
     std::string popName();
     void closeContainer();
     void resetState();
+    bool inListStruct() const;
+    void handOnListItem();
+    bool keepsMember(std::string_view name) const;
+    // Passes over a skipped member's value; true when the tag ends it.
+    bool skipTag(bool start, Tag tag);
 
     std::vector<Container> m_containers;
     std::vector<std::string> m_names;
@@ -87,6 +111,11 @@ private:
     bool m_openTaken = false;
     bool m_stop = false;
     bool m_complete = false; // the closing methodResponse tag was read
+    // A member of a list struct whose value is passed over: the members and
+    // structs opened inside it since.
+    bool m_skipping = false;
+    size_t m_skipMembers = 0;
+    size_t m_skipStructs = 0;
 };
 
 class RpcCaller : public RpcResponseParser

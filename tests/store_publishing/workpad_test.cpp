@@ -184,6 +184,33 @@ TEST_F(WorkPadTest, ImportComposeAndClearInDropOrder)
     EXPECT_EQ(compose(), std::make_pair(std::string(), blankPostHtml()));
 }
 
+// Used packages leave the package folder at once and are deleted from the
+// folder they were moved to soon after; what a process that ended early left
+// there goes with the next import, and nothing in it is ever imported.
+TEST_F(WorkPadTest, UsedPackagesAreDeletedAfterTheyLeaveThePackageFolder)
+{
+    const QString used = QString::fromStdString(m_folder + "DropData/.used");
+    const auto usedFiles = [&] { return QDir(used).entryList(QDir::Files | QDir::Hidden).size(); };
+    for (int i = 0; i < 3; ++i)
+        drop(3, "item " + std::to_string(i));
+    importDroppedPackages(*m_dm);
+    EXPECT_TRUE(packageFiles().isEmpty());
+    waitForUsedPackageSweep();
+    EXPECT_EQ(usedFiles(), 0);
+    clearWorkPad(*m_dm);
+
+    // Left behind by a process that ended while deleting: a package with
+    // a name of its own, which is not taken for a dropped item.
+    drop(3, "left");
+    const QString left = QDir(QString::fromStdString(m_folder + "DropData")).filePath(packageFiles().front());
+    ASSERT_TRUE(QFile::rename(left, used + QStringLiteral("/left.pcp")));
+    drop(3, "new");
+    importDroppedPackages(*m_dm);
+    EXPECT_EQ(titlesWithOrder(), "new1 ");
+    waitForUsedPackageSweep();
+    EXPECT_EQ(usedFiles(), 0);
+}
+
 // The editor's start-up holds the lock around import, composition and clear,
 // which take it again themselves.
 TEST_F(WorkPadTest, LockNestsWithinAProcess)

@@ -333,3 +333,69 @@ TEST(RpcParser, EachAnswerStartsAfresh)
 }
 
 } // namespace
+
+namespace {
+
+// What a listing makes of an answer: the items handed on, one per line,
+// then the result.
+std::string listed(const std::string &text, std::vector<std::string> members)
+{
+    RpcResponseParser parser;
+    parser.listMembers = std::move(members);
+    std::string out;
+    parser.onListItem = [&out](const RpcItem &item) { out += dumpItem(item) + "\n"; };
+    parser.parse(text);
+    return out + "= " + dumpResult(*parser.result());
+}
+
+} // namespace
+
+TEST(RpcParser, AListingTakesItemByItemWithTheNamedMembersOnly)
+{
+    const std::string post1 = "<struct>" + member("postid", "<int>1</int>") + member("description", "Body &lt;b&gt;")
+                              + member("TITLE", "One")
+                              + member("categories", "<array><data><value>A</value><value>B</value></data></array>")
+                              + "</struct>";
+    // A skipped value that holds members of the kept names, nested.
+    const std::string post2 = "<struct>" + member("mt_ext", "<struct>" + member("postid", "99") + member("title", "no")
+                                                                  + member("x", "<struct>" + member("title", "no")
+                                                                                        + "</struct>")
+                                                                  + "</struct>")
+                              + member("postid", "2") + member("title", "") + "</struct>";
+    const std::vector<std::string> kept = {"postid", "title"};
+    const Row rows[] = {
+        {"structs keep the named members, any case",
+         answer("<value><array><data><value>" + post1 + "</value><value>" + post2 + "</value></data></array></value>"),
+         "{postid: int 1, TITLE: string \"One\"}\n{postid: string \"2\", title: string \"\"}\n= []"},
+        {"items that are no struct keep their place",
+         answer("<value><array><data><value>x</value><value>" + post1 + "</value><value><int>5</int></value>"
+                "<value><array><data><value>y</value></data></array></value></data></array></value>"),
+         "string \"x\"\n{postid: int 1, TITLE: string \"One\"}\nint 5\n[string \"y\"]\n= []"},
+        {"a skipped member that lacks its end tag ends with its struct",
+         answer("<value><array><data><value><struct>" + member("postid", "3")
+                + "<member><name>description</name><value><string>cut</string></value></struct></value><value>"
+                + post1 + "</value></data></array></value>"),
+         "{postid: string \"3\"}\n{postid: int 1, TITLE: string \"One\"}\n= []"},
+        {"a fault is read whole", answer("<fault><value><struct>" + member("faultCode", "<int>4</int>")
+                                         + member("faultString", "No") + "</struct></value></fault>"),
+         "= fault 4 \"No\""},
+        {"a struct answer is no list",
+         answer("<value><struct>" + member("postid", "8") + member("description", "kept") + "</struct></value>"),
+         "= {postid: string \"8\", description: string \"kept\"}"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(listed(r.text, kept), r.dump) << r.name;
+    // Without names every member is kept.
+    EXPECT_EQ(listed(answer("<value><array><data><value>" + post1 + "</value></data></array></value>"), {}),
+              "{postid: int 1, description: string \"Body <b>\", TITLE: string \"One\", categories: [string \"A\", "
+              "string \"B\"]}\n= []");
+
+    // Cut inside a skipped value, the answer is no result.
+    const std::string whole =
+        answer("<value><array><data><value>" + post1 + "</value><value>" + post2 + "</value></data></array></value>");
+    const size_t inside = whole.find("Body");
+    EXPECT_EQ(listed(whole.substr(0, inside), kept), "= fault 601 \"Invalid payload received from xml-rpc server\"");
+    EXPECT_EQ(listed(whole.substr(0, whole.rfind("</data>")), kept),
+              "{postid: int 1, TITLE: string \"One\"}\n{postid: string \"2\", title: string \"\"}\n"
+              "= fault 601 \"Invalid payload received from xml-rpc server\"");
+}

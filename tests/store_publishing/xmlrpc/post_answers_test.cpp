@@ -1,0 +1,162 @@
+// Answers as large as what a user can publish: a 20 MB post comes back
+// through getPost, 10,000 recent posts with real bodies are listed by their
+// titles alone, and an answer that never ends is still cut with a clear
+// error.
+#include "../blog_support.h"
+#include "platform/call_probe.h"
+
+#include "support/Sanitizers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr long long kMB = 1024 * 1024;
+
+std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string member(const std::string &name, const std::string &value)
+{
+    return "<member><name>" + name + "</name>" + value + "</member>";
+}
+
+// One paragraph of a post as the editor has it, and as the wire carries it.
+// One paragraph of a post as the editor has it, and as the wire carries it:
+// markup as dense as a post of tables and styled text.
+std::string plainParagraph(int seed)
+{
+    return "<TR><TD CLASS=\"c\"><B>" + std::to_string(seed)
+           + "</B></TD><TD><A HREF=\"http://example.com/\">link</A> &amp; caf\xe9</TD></TR>\r\n";
+}
+std::string wireParagraph(int seed)
+{
+    return "&lt;TR&gt;&lt;TD CLASS=&quot;c&quot;&gt;&lt;B&gt;" + std::to_string(seed)
+           + "&lt;/B&gt;&lt;/TD&gt;&lt;TD&gt;&lt;A HREF=&quot;http://example.com/&quot;&gt;link&lt;/A&gt; "
+             "&amp;amp; caf\xc3\xa9&lt;/TD&gt;&lt;/TR&gt;\r\n";
+}
+
+// The wire text of a post body of at least `bytes` (as the editor has it).
+std::string escapedBody(size_t bytes, int seed)
+{
+    const size_t n = (bytes + plainParagraph(seed).size() - 1) / plainParagraph(seed).size();
+    const std::string paragraph = wireParagraph(seed);
+    std::string body;
+    body.reserve(n * paragraph.size());
+    for (size_t i = 0; i < n; ++i)
+        body += paragraph;
+    return body;
+}
+
+struct Blog
+{
+    BlogTestFolder folder;
+    std::unique_ptr<BlogManager> manager;
+    int32_t id = 0;
+
+    Blog(int port, const std::string &endPoint = "/RPC2")
+    {
+        TestPublisher pub;
+        pub.port = port;
+        pub.endPoint = endPoint;
+        pub.api = SupportedApi::MetaWebLog;
+        id = folder.addPublisher(pub);
+        manager = std::make_unique<BlogManager>(&folder.store());
+        EXPECT_TRUE(manager->selectPublisher(id));
+    }
+};
+
+TEST(PostAnswers, ATwentyMegabytePostIsFetched)
+{
+    BlogPeer &peer = BlogPeer::instance();
+    peer.reset();
+    const std::string body = escapedBody(20 * kMB, 1);
+    const QByteArray answer = rpcResponse("<value><struct>" + member("postid", str("20")) + member("title", str("Long"))
+                                          + member("description", str(body)) + "</struct></value>");
+    ASSERT_GT(answer.size(), qsizetype(http::kMaxAnswerBytes)) << "the answer must be over the general cap";
+    peer.answer("metaWeblog.getPost", answer);
+    peer.answer("mt.getPostCategories", rpcResponse("<value><array><data></data></array></value>"));
+    Blog blog(peer.port());
+    MetaWeblogPost post;
+    ASSERT_TRUE(blog.manager->metaWeblogGetPost("20", post));
+    EXPECT_EQ(post.title, "Long");
+    // The wire's escapes read back, "é" as its one Windows-1252 byte.
+    const std::string paragraph = plainParagraph(1);
+    ASSERT_GE(post.description.size(), size_t(20 * kMB));
+    ASSERT_EQ(post.description.size() % paragraph.size(), 0u);
+    EXPECT_EQ(post.description.substr(0, paragraph.size()), paragraph);
+    EXPECT_EQ(post.description.substr(post.description.size() - paragraph.size()), paragraph);
+}
+
+// A server that streams without end, for a post and for a list: the raised
+// cap still ends the call, with the error that says so, in bounded memory.
+TEST(PostAnswers, AnEndlessAnswerIsStillCut)
+{
+    ScriptPeer peer(QStringLiteral("store_publishing/xmlrpc/peers/slow_peer.py"));
+    ASSERT_NE(peer.port(), 0);
+    Blog blog(peer.port(), "/endless");
+    const std::string expected = "The answer of 127.0.0.1:" + std::to_string(peer.port()) + " is larger than "
+                                 + std::to_string(rpcMaxPostAnswerBytes / kMB) + " MB; the call was stopped.";
+    struct Case
+    {
+        const char *name;
+        std::function<void(BlogManager &)> call;
+    };
+    const Case cases[] = {
+        {"getPost", [](BlogManager &m) { MetaWeblogPost post; m.metaWeblogGetPost("1", post); }},
+        {"titles", [](BlogManager &m) { PostTitles titles; m.metaWeblogGetRecentPostTitles("7", 10, titles); }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
+        try {
+            c.call(*blog.manager);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const http::HttpError &e) {
+            EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << c.name << ": " << e.what();
+            EXPECT_EQ(e.what(), expected) << c.name;
+        }
+        const long long peak = procStatusBytes("VmHWM");
+        ::testing::Test::RecordProperty(std::string("peak_rss_mb_") + c.name, std::to_string(peak / kMB));
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(peak, static_cast<long long>(rpcMaxPostAnswerBytes) * 3) << c.name << ": peak " << peak / kMB
+                                                                                << " MB";
+        }
+    }
+}
+
+TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
+{
+    BlogPeer &peer = BlogPeer::instance();
+    peer.reset();
+    constexpr int kPosts = 10000;
+    std::string items;
+    items.reserve(size_t{kPosts} * 9200);
+    for (int i = 1; i <= kPosts; ++i) {
+        const std::string n = std::to_string(i);
+        items += "<value><struct>"
+                 + member("dateCreated", "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>")
+                 + member("userid", "<value><int>1</int></value>") + member("postid", "<value><int>" + n + "</int></value>")
+                 + member("description", str(escapedBody(8800, i)))
+                 + member("categories", "<value><array><data>" + str("News") + "</data></array></value>")
+                 + member("Title", str("Post " + n + " &amp; more")) + member("link", str("http://example.com/" + n))
+                 + "</struct></value>";
+    }
+    const QByteArray answer = rpcResponse("<value><array><data>" + items + "</data></array></value>");
+    items = {};
+    ASSERT_GT(answer.size(), 100 * kMB) << "the harness's answer was 106 MB";
+    peer.answer("metaWeblog.getRecentPosts", answer);
+    Blog blog(peer.port());
+    PostTitles titles;
+    ASSERT_TRUE(blog.manager->getRecentPostTitles("7", kPosts, titles, blog.id));
+    ASSERT_EQ(titles.size(), size_t{kPosts});
+    for (int i : {0, 1, 4999, kPosts - 1}) {
+        EXPECT_EQ(titles[i].postid, std::to_string(i + 1));
+        EXPECT_EQ(titles[i].title, "Post " + std::to_string(i + 1) + " & more");
+        EXPECT_EQ(titles[i].userid, "1");
+        EXPECT_EQ(titles[i].dateCreated.year, 2005);
+    }
+    // Only the first pages of the answer are kept for diagnosis.
+    EXPECT_LT(blog.manager->lastResponseXml.size(), size_t{100 * 1024});
+    EXPECT_EQ(blog.manager->lastResponseXml.rfind(" bytes in all]"), blog.manager->lastResponseXml.size() - 14);
+    EXPECT_EQ(peer.methods(), std::vector<std::string>{"metaWeblog.getRecentPosts"});
+}
+
+} // namespace
