@@ -230,7 +230,9 @@ public:
     // image check (a wide JPEG or PNG may be resized into a temporary copy,
     // uploaded under the original's name and deleted after). `address` is
     // the uploaded file's address, "" when nothing was uploaded.
-    void uploadFile(const std::string &localFileName, std::string &address);
+    // `declined`, when given, is set when the user chose not to send a
+    // picture that cannot be opened.
+    void uploadFile(const std::string &localFileName, std::string &address, bool *declined = nullptr);
     // Each line (trimmed) is uploaded in turn and replaced by its address; an
     // empty line gives "". A file that was not uploaded (the dialog closed
     // without an upload, the call failed or was cancelled) is offered again

@@ -25,15 +25,20 @@ UploadDialogs &dialogSlot()
 void setUploadDialogs(UploadDialogs dialogs) { dialogSlot() = std::move(dialogs); }
 const UploadDialogs &uploadDialogs() { return dialogSlot(); }
 
-void BlogManager::uploadFile(const std::string &localFileName, std::string &address)
+void BlogManager::uploadFile(const std::string &localFileName, std::string &address, bool *declined)
 {
     address.clear();
+    if (declined)
+        *declined = false;
     std::string fileToSend = localFileName;
     const bool retouched = checkUploadImage(fileToSend);
     // A picture that could not be opened, and the user chose not to send
     // it as it is.
-    if (fileToSend.empty() && !localFileName.empty())
+    if (fileToSend.empty() && !localFileName.empty()) {
+        if (declined)
+            *declined = true;
         return;
+    }
     // The resized copy goes whatever happens to the upload.
     struct TempFile
     {
@@ -63,10 +68,13 @@ void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
         std::string address;
         // A collected file that was not uploaded (the dialog closed without
         // an upload, the call failed or was cancelled) would silently drop
-        // out of the collected items: the user is asked first.
-        while (!fileName.empty() && address.empty()) {
+        // out of the collected items: the user is asked first, unless the
+        // user has just chosen not to send it (a picture that cannot be
+        // opened).
+        bool declined = false;
+        while (!fileName.empty() && address.empty() && !declined) {
             try {
-                uploadFile(fileName, address);
+                uploadFile(fileName, address, &declined);
             } catch (...) {
                 address.clear();
                 const std::exception_ptr e = std::current_exception();
@@ -75,7 +83,7 @@ void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
                 else
                     messageDlg(MsgKind::Error, "Error uploading File : \r\n" + exceptionMessage(e), MbOk);
             }
-            if (address.empty()
+            if (address.empty() && !declined
                 && messageDlg(MsgKind::Confirmation,
                               std::string("The collected file") + rtl::CRLF + rtl::CRLF + fileName + rtl::CRLF + rtl::CRLF
                                   + "was not uploaded. Try again?" + rtl::CRLF + rtl::CRLF
