@@ -9,6 +9,7 @@
 #include "platform/editing/KeyGuard.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +35,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
@@ -100,6 +103,47 @@ QByteArray documentBytes(const QString &html)
 // Documents of this size and more are converted on a worker thread.
 constexpr size_t kConvertAsideBytes = 1 << 20;
 
+// Keeps the page from every local file but the document it shows. The page's
+// settings already refuse them; this holds even where a setting would not.
+class LocalFileGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    QUrl document;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        using R = QWebEngineUrlRequestInfo;
+        const QUrl url = info.requestUrl();
+        const R::ResourceType type = info.resourceType();
+        if (url.isLocalFile() && !(url == document && type == R::ResourceTypeMainFrame)) {
+            qCInfo(lcEditing) << "refused a local file to the page:" << url;
+            info.block(true);
+            return;
+        }
+        // What a post shows (pictures, styles, fonts, frames) may come from
+        // the web; what only a script or the engine's own reports would
+        // send never leaves.
+        switch (type) {
+        case R::ResourceTypeXhr:
+        case R::ResourceTypePing:
+        case R::ResourceTypeCspReport:
+        case R::ResourceTypeWorker:
+        case R::ResourceTypeSharedWorker:
+        case R::ResourceTypeServiceWorker:
+        case R::ResourceTypePrefetch:
+        case R::ResourceTypePluginResource:
+        case R::ResourceTypeNavigationPreloadMainFrame:
+        case R::ResourceTypeNavigationPreloadSubFrame:
+            qCInfo(lcEditing) << "refused a request of the page:" << url << "type" << type;
+            info.block(true);
+            return;
+        default:
+            return;
+        }
+    }
+};
+
 } // namespace
 
 void registerEditingScheme()
@@ -125,6 +169,17 @@ struct HtmlEditor::Private
     HtmlEditor *q;
     QWebEngineProfile *profile = nullptr;
     DocumentSchemeHandler *handler = nullptr;
+    LocalFileGuard *fileGuard = nullptr;
+    // Documents reach the engine as files of a folder only this user can
+    // read: the engine reads a local file in one go, where a scheme handler
+    // feeds it in small pieces that it lays out again and again (a post of
+    // 10 MB took minutes). Each file is removed as soon as its document has
+    // loaded. Without the folder, the scheme handler serves them.
+    std::unique_ptr<QTemporaryDir> folder;
+    bool folderTried = false;
+    QString documentFile; // the file of the document loading now
+    QByteArray loadBytes;  // what the last load was handed, and as what
+    QByteArray loadType;
     EditorPage *page = nullptr;
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
@@ -178,10 +233,48 @@ struct HtmlEditor::Private
             + QLatin1Char(')');
     }
 
+    // Writes the document's bytes into the private folder; an empty URL when
+    // that cannot be done.
+    QUrl documentFileUrl(const QByteArray &bytes)
+    {
+        if (!folderTried) {
+            folderTried = true;
+            // QTemporaryDir makes the folder with mode 0700 under a name of
+            // its own.
+            auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelora-edit-XXXXXX"));
+            if (dir->isValid())
+                folder = std::move(dir);
+            else
+                qCWarning(lcEditing) << "no private folder for documents; the scheme handler serves them:"
+                                     << dir->errorString();
+        }
+        if (!folder)
+            return {};
+        const QString path = folder->filePath(QStringLiteral("document-%1.html").arg(serial));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(bytes) != bytes.size() || !file.flush()) {
+            qCWarning(lcEditing) << "cannot write the document file" << path << file.errorString();
+            file.remove();
+            return {};
+        }
+        file.close();
+        documentFile = path;
+        return QUrl::fromLocalFile(path);
+    }
+
+    // The engine has read the document's file: nothing of the post stays on
+    // disk.
+    void removeDocumentFile()
+    {
+        if (!documentFile.isEmpty())
+            QFile::remove(std::exchange(documentFile, QString()));
+    }
+
     void startLoad(const QByteArray &bytes, const QByteArray &contentType)
     {
         ++loadRequests;
-        if (loading && !ready && handler->serves(bytes, contentType)) {
+        if (loading && !ready && bytes == loadBytes && contentType == loadType) {
             // The same document is on its way and nobody could have edited
             // it yet: waiting for it beats starting over (an empty document
             // asked for while the engine starts up).
@@ -189,8 +282,21 @@ struct HtmlEditor::Private
             return;
         }
         ++serial;
-        currentUrl = QUrl(QStringLiteral("%1:document-%2").arg(QLatin1String(kScheme)).arg(serial));
-        handler->setDocument(currentUrl, bytes, contentType);
+        removeDocumentFile();
+        loadBytes = bytes;
+        loadType = contentType;
+        // A file has no content type: the engine reads its encoding from the
+        // bytes (byte-order mark, meta declaration, else the page's default),
+        // which is what a type without charset asks for, and every document
+        // handed over as HTML starts with a byte-order mark.
+        currentUrl = documentFileUrl(bytes);
+        if (currentUrl.isEmpty()) {
+            currentUrl = QUrl(QStringLiteral("%1:document-%2").arg(QLatin1String(kScheme)).arg(serial));
+            handler->setDocument(currentUrl, bytes, contentType);
+        } else {
+            handler->setDocument({}, {}, {});
+        }
+        fileGuard->document = currentUrl;
         page->expected = currentUrl;
         ready = false;
         loading = true;
@@ -261,6 +367,7 @@ struct HtmlEditor::Private
         ready = true;
         loading = false;
         restoring = false;
+        removeDocumentFile();
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
@@ -294,6 +401,7 @@ struct HtmlEditor::Private
             break;
         }
         complete = true;
+        removeDocumentFile();
         notify(EvComplete);
         wake();
         if (!ready && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -627,6 +735,8 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     d->profile->setSpellCheckEnabled(false);
     d->handler = new DocumentSchemeHandler(d->profile);
     d->profile->installUrlSchemeHandler(kScheme, d->handler);
+    d->fileGuard = new LocalFileGuard(d->profile);
+    d->profile->setUrlRequestInterceptor(d->fileGuard);
 
     d->page = new EditorPage(d->profile, this);
     configureSettings(d->page->settings());
@@ -679,6 +789,7 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
 HtmlEditor::~HtmlEditor()
 {
     d->wake();
+    d->removeDocumentFile();
     // The page goes before its profile: the engine requires it.
     delete d->view;
     delete d->page;

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -516,6 +519,48 @@ TEST_F(Editing, PicturesOfAPostLoadFromTheWeb)
     load("<p>x<img src=\"" + server.url("/pic.gif") + "\"></p>");
     ASSERT_TRUE(requested.count() > 0 || requested.wait(30000));
     EXPECT_EQ(server.paths, std::vector<std::string> {"/pic.gif"});
+}
+
+// A post's references to local files (absolute, relative to wherever the
+// document comes from, as addresses, in pictures, styles and frames) never
+// make the engine open them; the folder is watched for any open.
+TEST_F(Editing, APostReadsNoLocalFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("pic.gif"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromBase64("R0lGODlhAQABAAAAACwAAAAAAQABAAACAkQBADs="));
+    file.close();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_OPEN), 0);
+    auto opened = [watch] {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        while (::read(watch, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    };
+    // The watch sees an open: the test's own read.
+    ASSERT_TRUE(QFile(picture).open(QIODevice::ReadOnly));
+    ASSERT_TRUE(opened());
+
+    const std::string path = picture.toStdString();
+    const std::string up = "../../../../../../../../../../../..";
+    load("<html><head><link rel=\"stylesheet\" href=\"" + up + path + "\"></head><body>"
+         "<img src=\"file://" + path + "\"><img src=\"" + path + "\"><img src=\"" + up + path + "\">"
+         "<p style=\"background: url('" + up + path + "')\">x</p>"
+         "<iframe src=\"file://" + path + "\"></iframe><a href=\"" + path + "\">link</a></body></html>");
+    QSignalSpy complete(m_edit.get(), &HtmlEditor::documentComplete);
+    ASSERT_TRUE(m_edit->isBusy() ? complete.wait(60000) : true) << "the load never completed";
+    // Requests that were refused are not retried; give stray ones a moment.
+    QTest::qWait(500);
+    EXPECT_FALSE(opened()) << "the engine opened a file of the folder";
+    ::close(watch);
+    EXPECT_NE(m_edit->bodyHtml().find("<img src=\"file://" + path + "\">"), std::string::npos)
+        << "the post keeps its references as they are";
 }
 
 TEST_F(Editing, BusyUntilStopped)
