@@ -202,6 +202,10 @@ struct HtmlEditor::Private
     int inputsBeforeAction = 0;
     quint64 actionSerial = 0;
     PushedState state;
+    // The modified flag was cleared, or a new document started, and the page
+    // has not pushed "unmodified" since: until it has, a pushed "modified"
+    // may be from before.
+    bool cleanPending = true;
 
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
@@ -306,6 +310,7 @@ struct HtmlEditor::Private
         lastHtmlChanges = -1;
         actionPending = false;
         state = {};
+        cleanPending = true;
         page->load(currentUrl);
         notify(EvDisplay);
         emit q->documentLoadStarted();
@@ -451,6 +456,8 @@ struct HtmlEditor::Private
     {
         const int changesBefore = state.changes;
         state = parseState(o);
+        if (!state.dirty)
+            cleanPending = false;
         if (state.changes != changesBefore)
             snapshotTimer->start();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
@@ -944,9 +951,24 @@ qint64 HtmlEditor::pageProcessId() const { return d->page->renderProcessPid(); }
 
 QByteArray HtmlEditor::keptDocument() const { return d->lastDocument; }
 
-bool HtmlEditor::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
+bool HtmlEditor::isModified()
+{
+    // A document once changed stays modified until it is marked otherwise,
+    // so a pushed "modified" is the answer without asking the page, which
+    // may be busy with the whole document (the copy kept for a crash of a
+    // large post). "Unmodified" may be behind a change on its way: the page
+    // is asked.
+    if (d->ready && d->state.dirty && !d->cleanPending && d->queue.empty())
+        return true;
+    return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool();
+}
 
-void HtmlEditor::setModified(bool modified) { d->write({QStringLiteral("setDirty"), modified}); }
+void HtmlEditor::setModified(bool modified)
+{
+    if (!modified)
+        d->cleanPending = true;
+    d->write({QStringLiteral("setDirty"), modified});
+}
 
 void HtmlEditor::execCommand(EditCommand command, const std::string &argument)
 {

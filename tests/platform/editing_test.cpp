@@ -501,6 +501,28 @@ TEST_F(Editing, WaitsAreGuarded)
     }
 }
 
+// A changed document stays modified until it is marked otherwise: the flag
+// is answered from what the page pushed, without a read that would wait
+// behind whatever the page is doing (timeout 0 makes any wait fail). A
+// cleared flag is never answered from a push older than the clearing.
+TEST_F(Editing, AModifiedDocumentAnswersWithoutWaiting)
+{
+    load("<p>x</p>");
+    EXPECT_FALSE(m_edit->isModified());
+    m_edit->placeCaret(CaretPlace::DocumentEnd);
+    m_edit->insertTextAtCaret("y");
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->canUndo(); }));
+    m_edit->timeout = 0;
+    EXPECT_NO_THROW(EXPECT_TRUE(m_edit->isModified()));
+    m_edit->timeout = 60;
+    m_edit->setModified(false);
+    EXPECT_FALSE(m_edit->isModified()) << "the push from before the clearing is not taken";
+    m_edit->setModified(true);
+    EXPECT_TRUE(m_edit->isModified());
+    load("<p>new</p>");
+    EXPECT_FALSE(m_edit->isModified()) << "a new document starts unmodified";
+}
+
 TEST_F(Editing, ReadsThatTimeOutThrow)
 {
     load("<p>x</p>");
