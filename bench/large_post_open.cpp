@@ -22,8 +22,9 @@
 // the component keeps for a crash is read a moment after a change). The
 // caret does not blink, so a frame after the character is the character's.
 //
-// Prints "editable_ms N", "stall_ms N", "key_paint_ms N" and
-// "edit_stall_ms N"; bench/large_post_open.py runs the modes interleaved and
+// Prints "editable_ms N", "stall_ms N", "key_paint_ms N", "typed 0|1" and
+// "edit_stall_ms N", and for the component "modified_read_ms N" (the
+// modified flag read 1.5 s after the change); bench/large_post_open.py runs the modes interleaved and
 // prints medians and ratios. With LARGE_POST_TRACE=N in the environment, the
 // program also writes to stderr every GUI-thread event that takes 20 ms or
 // more, and, whenever the GUI thread has run no event for N ms, its kernel
@@ -176,7 +177,7 @@ private:
 // for a crash, state pushes). `edited` answers whether the document took
 // the character.
 void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()> &placeCaret,
-            const std::function<bool()> &edited);
+            const std::function<bool()> &edited, const std::function<void()> &probe = {});
 
 // Gives the page the keyboard focus and waits until it has it (the engine
 // takes focus asynchronously: a key before that is lost), then `then`.
@@ -197,7 +198,7 @@ void focusPage(QWebEngineView *view, int tries, const std::function<void()> &the
 }
 
 void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()> &placeCaret,
-            const std::function<bool()> &edited)
+            const std::function<bool()> &edited, const std::function<void()> &probe)
 {
     QTimer::singleShot(1000, [=] {
         std::printf("editable_ms %lld\nstall_ms %lld\n", editableMs, g_stalls->longest());
@@ -207,10 +208,20 @@ void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()>
             auto *key = new KeyPaint(view);
             g_stalls->start();
             key->press();
+            // A small read while the page may still be busy with the
+            // change (the copy kept for a crash is taken a second after it).
+            if (probe)
+                QTimer::singleShot(1500, probe);
+            // The gaps of the 6 s after the edit; the paint is waited for
+            // up to a minute (a large post takes seconds).
             QTimer::singleShot(6000, [=] {
+                const qint64 longest = g_stalls->longest();
+                QElapsedTimer waited;
+                waited.start();
+                while (key->painted() < 0 && waited.elapsed() < 54000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 std::printf("key_paint_ms %lld\n", key->painted());
                 std::fflush(stdout);
-                const qint64 longest = g_stalls->longest();
                 std::printf("typed %d\nedit_stall_ms %lld\n", edited() ? 1 : 0, longest);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
@@ -313,7 +324,23 @@ void reportComponent(HtmlEditor *edit)
 {
     edit->timeout = 120;
     finish(g_clock.elapsed(), edit->findChild<QWebEngineView *>(),
-           [edit] { edit->placeCaret(CaretPlace::DocumentEnd); }, [edit] { return edit->isModified(); });
+           [edit] { edit->placeCaret(CaretPlace::DocumentEnd); }, [edit] { return edit->isModified(); },
+           [edit] {
+               // The modified flag, with the 5 s the editor window gives a
+               // read: "modified_read_ms -1" when it did not answer in time.
+               edit->timeout = 5;
+               QElapsedTimer t;
+               t.start();
+               bool answered = true;
+               try {
+                   edit->isModified();
+               } catch (const EditingError &) {
+                   answered = false;
+               }
+               std::printf("modified_read_ms %lld\n", answered ? t.elapsed() : -1LL);
+               std::fflush(stdout);
+               edit->timeout = 120;
+           });
 }
 
 // Hands the post to the component, then waits for it to be editable and

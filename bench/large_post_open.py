@@ -15,11 +15,14 @@ Modes (bench/large_post_open.cpp):
 
 Prints, per size, the median time to an editable document and its ratio to
 "file", the longest gap of a 10 ms timer in the GUI thread (until a second
-after the document is editable), the time from one key pressed at the end of
+after the document is editable), the time from one character typed at the end of
 the document to the first frame painted after it (and its ratio to "file"),
-and the longest gap in the 6 s after the key.
-Targets: editable within 1.3 x "file" at every size, and the key at 10 MB
-painted no later than in "file".
+the longest gap in the 6 s after it, and for the component the time the
+modified flag took to read 1.5 s after the change (-1: it did not answer
+within the editor window's 5 s).
+Targets: editable within 1.3 x "file" at every size, and the character at
+10 MB painted no later than in "file". The read-only view types nothing: its
+edit column is empty.
 
     bench/large_post_open.py build [N] [sizes] [--modes a,b,...] [--before OTHER_BUILD]
 
@@ -36,6 +39,8 @@ import subprocess
 import sys
 
 KEYS = ("editable_ms", "stall_ms", "key_paint_ms", "edit_stall_ms", "typed")
+# Only the component's modes print it.
+OPTIONAL = ("modified_read_ms",)
 # The largest post Get Post can fetch under the client's answer cap.
 FETCH_MAX_MB = 16
 
@@ -59,11 +64,22 @@ def run(program, mode, megabytes):
     figures = {}
     for line in stdout.splitlines():
         key, _, value = line.partition(" ")
-        if key in KEYS:
+        if key in KEYS or key in OPTIONAL:
             figures[key] = float(value)
-    if proc.returncode != 0 or len(figures) != len(KEYS):
+    if proc.returncode != 0 or any(k not in figures for k in KEYS):
         raise RuntimeError(f"{program} {mode} failed ({proc.returncode}): {stderr[-2000:]}")
     return figures
+
+
+def build_type(build):
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
 
 
 def median(values):
@@ -86,13 +102,16 @@ def main():
     n = int(args[1]) if len(args) > 1 else 3
     sizes = [int(x) for x in args[2].split(",")] if len(args) > 2 else [1, 5, 10, 20]
     program = os.path.join(build, "bench", "large_post_open")
+    kind = build_type(build)
+    print(f"build {build}: {kind}" + ("" if kind == "RelWithDebInfo" else
+                                        " (scripts/run builds RelWithDebInfo: these figures are not the program's)"))
     for megabytes in sizes:
         runs = [(m, program, m) for m in modes if m != "fetch" or megabytes <= FETCH_MAX_MB]
         if before:
             runs += [("component before", before, "component")]
             if megabytes <= FETCH_MAX_MB:
                 runs += [("fetch before", before, "fetch")]
-        results = {label: {k: [] for k in KEYS} for label, _, _ in runs}
+        results = {label: {k: [] for k in KEYS + OPTIONAL} for label, _, _ in runs}
         for i in range(n):
             for label, prog, mode in runs:
                 try:
@@ -108,7 +127,7 @@ def main():
                                              results.get("file", {}).get("typed", [])) if t and k >= 0])
         print(f"{megabytes} MB post, {n} rounds (medians, ms; ratios to 'file' of the same rounds)")
         print(f"{'program':17} {'editable':>9} {'ratio':>6} {'longest gap':>12} {'key to paint':>13}"
-              f" {'ratio':>6} {'gap after key':>14}")
+              f" {'ratio':>6} {'gap after key':>14} {'modified read':>14}")
         for label, _, _ in runs:
             r = results[label]
             editable = median(r["editable_ms"])
@@ -117,7 +136,9 @@ def main():
             lost = len(r["typed"]) - len(keys)
             print(f"{label:17} {editable:9.0f} {editable / base:6.2f} {median(r['stall_ms']):12.0f}"
                   f" {key:13.0f} {key / base_key if keys else float('nan'):6.2f}"
-                  f" {median(r['edit_stall_ms']):14.0f}" + (f"  ({lost} keys lost)" if lost else ""))
+                  f" {median(r['edit_stall_ms']):14.0f}"
+                  + (f" {median(r['modified_read_ms']):14.0f}" if r["modified_read_ms"] else f" {'':14}")
+                  + (f"  ({lost} edits not seen)" if lost else ""))
         print("runs:", results, flush=True)
 
 
