@@ -153,7 +153,8 @@ void registerEditingScheme()
         return;
     registered = true;
     QWebEngineUrlScheme scheme(kScheme);
-    // A path-style scheme without the local or secure flags: documents get an
+    // The way documents reach the engine when they cannot go as files. A
+    // path-style scheme without the local or secure flags: documents get an
     // opaque origin of their own, and the pictures of a post still load from
     // http addresses (a secure scheme would block them as mixed content).
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
@@ -170,14 +171,13 @@ struct HtmlEditor::Private
     QWebEngineProfile *profile = nullptr;
     DocumentSchemeHandler *handler = nullptr;
     LocalFileGuard *fileGuard = nullptr;
-    // Documents reach the engine as files of a folder only this user can
+    // Documents reach the engine as files in a folder only this user can
     // read: the engine reads a local file in one go, where a scheme handler
     // feeds it in small pieces that it lays out again and again (a post of
-    // 10 MB took minutes). Each file is removed as soon as its document has
-    // loaded. Without the folder, the scheme handler serves them.
-    std::unique_ptr<QTemporaryDir> folder;
-    bool folderTried = false;
-    QString documentFile; // the file of the document loading now
+    // 10 MB took minutes). The folder and its file go as soon as the
+    // document has loaded. Without a folder, the scheme handler serves it.
+    std::unique_ptr<QTemporaryDir> folder; // of the document loading now
+    bool folderWarned = false;
     QByteArray loadBytes;  // what the last load was handed, and as what
     QByteArray loadType;
     EditorPage *page = nullptr;
@@ -241,39 +241,31 @@ struct HtmlEditor::Private
     // that cannot be done.
     QUrl documentFileUrl(const QByteArray &bytes)
     {
-        if (!folderTried) {
-            folderTried = true;
-            // QTemporaryDir makes the folder with mode 0700 under a name of
-            // its own.
-            auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelora-edit-XXXXXX"));
-            if (dir->isValid())
-                folder = std::move(dir);
-            else
+        // QTemporaryDir makes the folder with mode 0700 under a name of its
+        // own, and removes it with what it holds.
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelora-edit-XXXXXX"));
+        if (!dir->isValid()) {
+            if (!std::exchange(folderWarned, true))
                 qCWarning(lcEditing) << "no private folder for documents; the scheme handler serves them:"
                                      << dir->errorString();
-        }
-        if (!folder)
             return {};
-        const QString path = folder->filePath(QStringLiteral("document-%1.html").arg(serial));
+        }
+        const QString path = dir->filePath(QStringLiteral("document-%1.html").arg(serial));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || file.write(bytes) != bytes.size() || !file.flush()) {
-            qCWarning(lcEditing) << "cannot write the document file" << path << file.errorString();
-            file.remove();
+            if (!std::exchange(folderWarned, true))
+                qCWarning(lcEditing) << "cannot write the document file" << path << file.errorString();
             return {};
         }
         file.close();
-        documentFile = path;
+        folder = std::move(dir);
         return QUrl::fromLocalFile(path);
     }
 
     // The engine has read the document's file: nothing of the post stays on
     // disk.
-    void removeDocumentFile()
-    {
-        if (!documentFile.isEmpty())
-            QFile::remove(std::exchange(documentFile, QString()));
-    }
+    void removeDocumentFile() { folder.reset(); }
 
     void startLoad(const QByteArray &bytes, const QByteArray &contentType)
     {
