@@ -206,6 +206,9 @@ struct HtmlEditor::Private
     // has not pushed "unmodified" since: until it has, a pushed "modified"
     // may be from before.
     bool cleanPending = true;
+    // Keys that change text, counted by the key guard, as of the last state
+    // the page pushed: a key after it is still on its way into the document.
+    quint64 keysAtState = 0;
 
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
@@ -303,6 +306,7 @@ struct HtmlEditor::Private
         actionPending = false;
         state = {};
         cleanPending = true;
+        keysAtState = keyGuard->editingKeys;
         page->load(currentUrl);
         notify(EvDisplay);
         emit q->documentLoadStarted();
@@ -448,6 +452,7 @@ struct HtmlEditor::Private
     {
         const int changesBefore = state.changes;
         state = parseState(o);
+        keysAtState = keyGuard->editingKeys;
         if (!state.dirty)
             cleanPending = false;
         if (state.changes != changesBefore)
@@ -952,13 +957,21 @@ bool HtmlEditor::isModified()
     // is asked.
     if (d->ready && d->state.dirty && !d->cleanPending && d->queue.empty())
         return true;
+    // A key that changes text went to the page after its last state: the
+    // document is modified once the page gets to it, however long a large
+    // post keeps it busy.
+    if (d->ready && d->keyGuard->editingKeys != d->keysAtState)
+        return true;
     return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool();
 }
 
 void HtmlEditor::setModified(bool modified)
 {
-    if (!modified)
+    if (!modified) {
         d->cleanPending = true;
+        // Keys sent before reach the page before the flag is cleared.
+        d->keysAtState = d->keyGuard->editingKeys;
+    }
     d->write({QStringLiteral("setDirty"), modified});
 }
 

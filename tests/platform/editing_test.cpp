@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -521,6 +522,19 @@ TEST_F(Editing, AModifiedDocumentAnswersWithoutWaiting)
     EXPECT_TRUE(m_edit->isModified());
     load("<p>new</p>");
     EXPECT_FALSE(m_edit->isModified()) << "a new document starts unmodified";
+
+    // A key that types is on its way into the document: it is modified,
+    // without waiting for a page that may be busy with a large post. A key
+    // that types nothing is asked about.
+    QWidget *input = m_edit->findChild<QWebEngineView *>()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    m_edit->focusDocument();
+    QTest::keyClick(input, Qt::Key_Left);
+    EXPECT_FALSE(m_edit->isModified());
+    QTest::keyClick(input, Qt::Key_Z);
+    m_edit->timeout = 0;
+    EXPECT_NO_THROW(EXPECT_TRUE(m_edit->isModified()));
+    m_edit->timeout = 60;
 }
 
 TEST_F(Editing, ReadsThatTimeOutThrow)
