@@ -527,8 +527,11 @@ struct HtmlEditor::Private
         waiting = true;
         loop = &localLoop;
         timer.start(std::max(0, seconds) * 1000);
+        // Once the application is told to quit, a local loop runs no event
+        // and returns at once: the wait ends rather than spin.
         while (!timedOut && self && !done())
-            localLoop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (localLoop.exec(QEventLoop::ExcludeUserInputEvents) < 0)
+                break;
         if (!self)
             throw EditingError(std::string("The editor was closed while waiting for ") + what + ".");
         waiting = false;
@@ -596,7 +599,8 @@ struct HtmlEditor::Private
         loop = &localLoop;
         auto done = [this] { return writable() || (!ready && !loading) || loadFailed; };
         while (self && !cancelled && !done())
-            localLoop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            if (localLoop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) < 0)
+                break; // the application is quitting: the load counts as failed
         if (!self)
             throw EditingError("The editor was closed while loading a document.");
         box.reset();

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -535,6 +536,30 @@ TEST_F(Editing, AModifiedDocumentAnswersWithoutWaiting)
     m_edit->timeout = 0;
     EXPECT_NO_THROW(EXPECT_TRUE(m_edit->isModified()));
     m_edit->timeout = 60;
+}
+
+// Once the application is told to quit, no event runs any more: a read that
+// waits then ends (as a read without answer) instead of spinning for ever.
+TEST_F(Editing, AWaitEndsWhenTheApplicationQuits)
+{
+    load("<p>x</p>");
+    bool threw = false;
+    QEventLoop outer;
+    QTimer::singleShot(0, &outer, [&] {
+        QCoreApplication::exit(0);
+        try {
+            m_edit->bodyHtml();
+        } catch (const EditingError &) {
+            threw = true;
+        }
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_TRUE(threw);
+    // The application runs again for the rest of the test.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>");
 }
 
 TEST_F(Editing, ReadsThatTimeOutThrow)
