@@ -210,11 +210,23 @@ void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()>
             key->press();
             // A small read while the page may still be busy with the
             // change (the copy kept for a crash is taken a second after it).
+            // The report below waits for the probe: it ends the program,
+            // which a wait of the probe would not survive.
+            auto probing = std::make_shared<bool>(false);
             if (probe)
-                QTimer::singleShot(1500, probe);
+                QTimer::singleShot(1500, [probe, probing] {
+                    *probing = true;
+                    probe();
+                    *probing = false;
+                });
             // The gaps of the 6 s after the edit; the paint is waited for
             // up to a minute (a large post takes seconds).
-            QTimer::singleShot(6000, [=] {
+            auto report = std::make_shared<std::function<void()>>();
+            *report = [=] {
+                if (*probing) {
+                    QTimer::singleShot(100, *report);
+                    return;
+                }
                 const qint64 longest = g_stalls->longest();
                 QElapsedTimer waited;
                 waited.start();
@@ -225,7 +237,8 @@ void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()>
                 std::printf("typed %d\nedit_stall_ms %lld\n", edited() ? 1 : 0, longest);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
-            });
+            };
+            QTimer::singleShot(6000, *report);
         });
     });
 }
