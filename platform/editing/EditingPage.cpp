@@ -58,8 +58,9 @@ void configureSettings(QWebEngineSettings *s)
     // Documents are local files of the component's own (HtmlEditor.cpp):
     // they reach no other local file, and the pictures and frames of a post
     // still load from the web. The remote setting also lifts the
-    // cross-origin rules for scripts, which do not run here; the component's
-    // request guard refuses what only a script could ask for.
+    // cross-origin rules for scripts, which never run here. (A request
+    // interceptor as a second guard was measured to slow the start-up by a
+    // tenth: every request would wait for the GUI thread.)
     s->setAttribute(S::LocalContentCanAccessRemoteUrls, true);
     s->setAttribute(S::LocalContentCanAccessFileUrls, false);
     s->setAttribute(S::AllowRunningInsecureContent, false);

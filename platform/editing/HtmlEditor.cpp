@@ -35,7 +35,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
@@ -103,47 +102,6 @@ QByteArray documentBytes(const QString &html)
 // Documents of this size and more are converted on a worker thread.
 constexpr size_t kConvertAsideBytes = 1 << 20;
 
-// Keeps the page from every local file but the document it shows. The page's
-// settings already refuse them; this holds even where a setting would not.
-class LocalFileGuard : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    QUrl document;
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        using R = QWebEngineUrlRequestInfo;
-        const QUrl url = info.requestUrl();
-        const R::ResourceType type = info.resourceType();
-        if (url.isLocalFile() && !(url == document && type == R::ResourceTypeMainFrame)) {
-            qCInfo(lcEditing) << "refused a local file to the page:" << url;
-            info.block(true);
-            return;
-        }
-        // What a post shows (pictures, styles, fonts, frames) may come from
-        // the web; what only a script or the engine's own reports would
-        // send never leaves.
-        switch (type) {
-        case R::ResourceTypeXhr:
-        case R::ResourceTypePing:
-        case R::ResourceTypeCspReport:
-        case R::ResourceTypeWorker:
-        case R::ResourceTypeSharedWorker:
-        case R::ResourceTypeServiceWorker:
-        case R::ResourceTypePrefetch:
-        case R::ResourceTypePluginResource:
-        case R::ResourceTypeNavigationPreloadMainFrame:
-        case R::ResourceTypeNavigationPreloadSubFrame:
-            qCInfo(lcEditing) << "refused a request of the page:" << url << "type" << type;
-            info.block(true);
-            return;
-        default:
-            return;
-        }
-    }
-};
-
 } // namespace
 
 void registerEditingScheme()
@@ -170,7 +128,6 @@ struct HtmlEditor::Private
     HtmlEditor *q;
     QWebEngineProfile *profile = nullptr;
     DocumentSchemeHandler *handler = nullptr;
-    LocalFileGuard *fileGuard = nullptr;
     // Documents reach the engine as files in a folder only this user can
     // read: the engine reads a local file in one go, where a scheme handler
     // feeds it in small pieces that it lays out again and again (a post of
@@ -295,7 +252,6 @@ struct HtmlEditor::Private
         } else {
             handler->setDocument({}, {}, {});
         }
-        fileGuard->document = currentUrl;
         page->expected = currentUrl;
         ready = false;
         loading = true;
@@ -743,8 +699,6 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     d->profile->setSpellCheckEnabled(false);
     d->handler = new DocumentSchemeHandler(d->profile);
     d->profile->installUrlSchemeHandler(kScheme, d->handler);
-    d->fileGuard = new LocalFileGuard(d->profile);
-    d->profile->setUrlRequestInterceptor(d->fileGuard);
 
     d->page = new EditorPage(d->profile, this);
     configureSettings(d->page->settings());
