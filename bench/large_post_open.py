@@ -133,7 +133,8 @@ def main():
             editable = median(r["editable_ms"])
             keys = [k for k, t in zip(r["key_paint_ms"], r["typed"]) if t and k >= 0]
             key = median(keys)
-            lost = len(r["typed"]) - len(keys)
+            # The read-only view types nothing: nothing is missed there.
+            lost = 0 if label == "file-readonly" else len(r["typed"]) - len(keys)
             print(f"{label:17} {editable:9.0f} {editable / base:6.2f} {median(r['stall_ms']):12.0f}"
                   f" {key:13.0f} {key / base_key if keys else float('nan'):6.2f}"
                   f" {median(r['edit_stall_ms']):14.0f}"
