@@ -12,9 +12,16 @@ with the same document.
   user's does. The role counts as editable once its document is in design
   mode, holds the post and the window has painted; like the bare view, it is
   looked at once a load has finished.
+- The editor role's first start, blank and 40 KB: each run from a new folder
+  without Data (the database and the cache of the command pictures are made
+  on the way), against the same bare cases (the bare view keeps nothing on
+  disk between runs).
 - The editing component alone with the 40 KB post.
 
-    bench/editing_startup.py build [N]
+The build is the one scripts/run starts (scripts/build: RelWithDebInfo, in
+"build" or $PELORA_BUILD_DIR); the runner says which build type it measured.
+
+    bench/editing_startup.py [build] [N]
 """
 import os
 import shutil
@@ -39,8 +46,30 @@ def run(program, args):
     raise RuntimeError(f"{program} {args} failed ({out.returncode}): {out.stderr[-2000:]}")
 
 
+def build_type(build):
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
+
+
+def first_start(program, folder, args):
+    """One run of the role from a folder of its own without Data."""
+    home = tempfile.mkdtemp(prefix="pelora-first-", dir=folder)
+    role = os.path.join(home, "editor_role_startup")
+    os.link(program, role)
+    try:
+        return run(role, args)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("PELORA_BUILD_DIR", "build")
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     bench = os.path.join(build, "bench")
     folder = tempfile.mkdtemp(prefix="pelora-role-")
@@ -52,15 +81,25 @@ def main():
         ("bare view, 40 KB", os.path.join(bench, "editing_startup_bare"), [], None),
         ("editor role, blank", role, ["blank"], "bare view, blank"),
         ("editor role, 40 KB", role, ["compose"], "bare view, 40 KB"),
+        ("role first, blank", None, ["blank"], "bare view, blank"),
+        ("role first, 40 KB", None, ["compose"], "bare view, 40 KB"),
         ("component, 40 KB", os.path.join(bench, "editing_startup_component"), [], "bare view, 40 KB"),
     ]
+    kind = build_type(build)
+    print(f"build {build}: {kind}" + ("" if kind == "RelWithDebInfo" else
+                                        " (scripts/run builds RelWithDebInfo: these figures are not the program's)"))
+    original = os.path.join(bench, "editor_role_startup")
+
+    def measure(program, args):
+        return first_start(original, folder, args) if program is None else run(program, args)
+
     try:
         times = {name: [] for name, *_ in cases}
         for name, program, args, _ in cases:
-            run(program, args)  # warm the file cache; the role's first run makes its database
+            measure(program, args)  # warm the file cache; the role's first run makes its database
         for _ in range(n):
             for name, program, args, _ in cases:
-                times[name].append(run(program, args))
+                times[name].append(measure(program, args))
         print(f"{'program':22} {'median':>8} {'mean':>8} {'min':>8} {'ratio':>6}   (ms, {n} runs)")
         for name, _, _, reference in cases:
             values = times[name]

@@ -1,27 +1,35 @@
-// Opening a 5 MB post in a shown window: through the editing component (the
-// call that Get Post and a new document make) or through a bare
-// QWebEngineView with nothing but design mode switched on. Both first bring
-// the engine up with an empty document, then time the large one: to an
-// editable document, and the longest gap of a 10 ms timer in the GUI thread
-// from the start of the load until a second after it is editable (the work
-// that follows a load counts too).
+// Opening a large post in a shown window, by every road the program has and
+// against the engine given the same HTML with nothing of ours around it.
+// Each first brings the engine up with an empty document, then times the
+// large one: to an editable document, and the longest gap of a 10 ms timer in
+// the GUI thread from the start of the load until a second after it is
+// editable (the work that follows a load counts too).
 //
-//   large_post_open bare|component|fetch [megabytes]
+//   large_post_open MODE [megabytes]
 //
-// "fetch" is Get Post: the post comes through an XML-RPC call to a loopback
-// server first.
+//   file            a bare QWebEngineView loads the post as a local file of a
+//                   private folder and switches design mode on: the yardstick
+//   file-readonly   the same without design mode
+//   scheme          the bare view fed through a URL scheme handler of its own
+//   component       the editing component handed the HTML (a new document)
+//   open            the editing component loading the post's file (File Open)
+//   fetch           Get Post: the post comes through an XML-RPC call to a
+//                   loopback server first, then goes to the component
 //
-// Then one character is typed at the end of the document, and the longest
-// gap of the 6 s that follow is timed too (the copy the component keeps for a
-// crash is read a second after a change).
+// Then the caret goes to the end of the document, and a second later one
+// character ("x") is typed: the time from it to the first frame the view
+// paints after it, and the longest GUI gap of the 6 s that follow (the copy
+// the component keeps for a crash is read a moment after a change). The
+// caret does not blink, so a frame after the character is the character's.
 //
-// Prints "editable_ms N", "stall_ms N" and "edit_stall_ms N";
-// bench/large_post_open.py runs the modes interleaved and prints medians and
-// ratios. With LARGE_POST_TRACE=N in the environment, the program also writes
-// to stderr every GUI-thread event that takes 20 ms or more, and, whenever
-// the GUI thread has run no event for N ms, its kernel state (running or
-// waiting for a processor, sleeping, waiting in the kernel) and its stack:
-// the evidence of what a stall is made of.
+// Prints "editable_ms N", "stall_ms N", "key_paint_ms N", "typed 0|1" and
+// "edit_stall_ms N", and for the component "modified_read_ms N" (the
+// modified flag read 1.5 s after the change); bench/large_post_open.py runs the modes interleaved and
+// prints medians and ratios. With LARGE_POST_TRACE=N in the environment, the
+// program also writes to stderr every GUI-thread event that takes 20 ms or
+// more, and, whenever the GUI thread has run no event for N ms, its kernel
+// state (running or waiting for a processor, sleeping, waiting in the
+// kernel) and its stack: the evidence of what a stall is made of.
 #include "platform/Cp1252.h"
 #include "platform/HtmlEscape.h"
 #include "platform/editing/HtmlEditor.h"
@@ -29,12 +37,18 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStyleHints>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -122,28 +136,109 @@ public:
 QElapsedTimer g_clock;
 StallWatch *g_stalls = nullptr;
 
+// The time from one character typed to the first frame the view paints
+// after it. The character goes in by the engine's own typing command (what a
+// key press runs), from the page's isolated world: the engine drops key
+// events sent to an off-screen window now and then, so a key could not be
+// timed in every run.
+class KeyPaint : public QObject
+{
+public:
+    explicit KeyPaint(QWebEngineView *view) : m_view(view) {}
+    void press()
+    {
+        QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+        target->installEventFilter(this);
+        m_painted = -1;
+        m_clock.start();
+        m_view->page()->runJavaScript(QStringLiteral("document.execCommand('insertText', false, 'x')"),
+                                      QWebEngineScript::ApplicationWorld);
+    }
+    qint64 painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted < 0 && m_clock.isValid())
+            m_painted = m_clock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWebEngineView *m_view;
+    QElapsedTimer m_clock;
+    qint64 m_painted = -1;
+};
+
 // Waits a second past the editable document and reports the load's
-// figures; then types one character at the end of the document and reports
-// the longest gap of the 6 s that follow (what the program does after a
-// change of a large document: the copy kept for a crash, state pushes).
-// `edited` answers whether the document took the character.
-void finish(qint64 editableMs, const std::function<void()> &type, const std::function<bool()> &edited)
+// figures; then puts the caret at the end, presses one key a second later and
+// reports when it was painted and the longest gap of the 6 s that follow
+// (what the program does after a change of a large document: the copy kept
+// for a crash, state pushes). `edited` answers whether the document took
+// the character.
+void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()> &placeCaret,
+            const std::function<bool()> &edited, const std::function<void()> &probe = {});
+
+// Gives the page the keyboard focus and waits until it has it (the engine
+// takes focus asynchronously: a key before that is lost), then `then`.
+void focusPage(QWebEngineView *view, int tries, const std::function<void()> &then)
+{
+    view->window()->activateWindow();
+    view->setFocus(Qt::OtherFocusReason);
+    if (QWidget *input = view->focusProxy())
+        input->setFocus(Qt::OtherFocusReason);
+    view->page()->runJavaScript(QStringLiteral("document.hasFocus()"), QWebEngineScript::ApplicationWorld,
+                                [view, tries, then](const QVariant &focused) {
+        if (focused.toBool() || tries <= 0) {
+            QTimer::singleShot(200, then);
+            return;
+        }
+        QTimer::singleShot(200, [view, tries, then] { focusPage(view, tries - 1, then); });
+    });
+}
+
+void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()> &placeCaret,
+            const std::function<bool()> &edited, const std::function<void()> &probe)
 {
     QTimer::singleShot(1000, [=] {
         std::printf("editable_ms %lld\nstall_ms %lld\n", editableMs, g_stalls->longest());
         std::fflush(stdout);
-        g_stalls->start();
-        type();
-        QTimer::singleShot(6000, [=] {
-            const qint64 longest = g_stalls->longest();
-            if (!edited()) {
-                std::fprintf(stderr, "the typed character did not reach the document\n");
-                QCoreApplication::exit(1);
-                return;
-            }
-            std::printf("edit_stall_ms %lld\n", longest);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
+        placeCaret();
+        focusPage(view, 50, [=] {
+            auto *key = new KeyPaint(view);
+            g_stalls->start();
+            key->press();
+            // A small read while the page may still be busy with the
+            // change (the copy kept for a crash is taken a second after it).
+            // The report below waits for the probe: it ends the program,
+            // which a wait of the probe would not survive.
+            auto probing = std::make_shared<bool>(false);
+            if (probe)
+                QTimer::singleShot(1500, [probe, probing] {
+                    *probing = true;
+                    probe();
+                    *probing = false;
+                });
+            // The gaps of the 6 s after the edit; the paint is waited for
+            // up to a minute (a large post takes seconds).
+            auto report = std::make_shared<std::function<void()>>();
+            *report = [=] {
+                if (*probing) {
+                    QTimer::singleShot(100, *report);
+                    return;
+                }
+                const qint64 longest = g_stalls->longest();
+                QElapsedTimer waited;
+                waited.start();
+                while (key->painted() < 0 && waited.elapsed() < 54000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                std::printf("key_paint_ms %lld\n", key->painted());
+                std::fflush(stdout);
+                std::printf("typed %d\nedit_stall_ms %lld\n", edited() ? 1 : 0, longest);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            };
+            QTimer::singleShot(6000, *report);
         });
     });
 }
@@ -161,53 +256,104 @@ QWidget *frame(QWidget *document)
     return window;
 }
 
-int runBare(const QByteArray &post)
+// The bare view: a page with scripts off and design mode switched on from an
+// isolated world once the load has finished (not with `design` false). With
+// `asFile` the post is a file of a private folder (as the component hands
+// it over), else a scheme handler of the bench's own serves it.
+int runBare(const QByteArray &post, bool asFile, bool design)
 {
     auto *handler = new Handler;
     QWebEngineProfile profile;
     profile.installUrlSchemeHandler("bench", handler);
     QWebEnginePage *page = new QWebEnginePage(&profile);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     auto *view = new QWebEngineView;
     view->setPage(page);
     std::unique_ptr<QWidget> window(frame(view));
     window->show();
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/bench-post-XXXXXX"));
+    auto fileUrl = [&](const QByteArray &bytes, const char *name) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            QCoreApplication::exit(1);
+        return QUrl::fromLocalFile(path);
+    };
+    const QString designScript = design ? QStringLiteral("document.designMode = 'on'") : QStringLiteral("0");
     int loads = 0;
     QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) {
         if (!ok)
             QCoreApplication::exit(1);
-        page->runJavaScript(QStringLiteral("document.designMode = 'on'"), [&](const QVariant &) {
+        page->runJavaScript(designScript, QWebEngineScript::ApplicationWorld, [&](const QVariant &) {
             if (++loads == 1) {
-                handler->bytes = post;
                 g_stalls->start();
                 g_clock.start();
-                page->load(QUrl(QStringLiteral("bench:post")));
+                if (asFile) {
+                    page->load(fileUrl(post, "post.html"));
+                } else {
+                    handler->bytes = post;
+                    page->load(QUrl(QStringLiteral("bench:post")));
+                }
             } else {
-                auto typed = std::make_shared<bool>(false);
-                finish(g_clock.elapsed(), [page] {
+                finish(g_clock.elapsed(), view, [page] {
                     page->runJavaScript(QStringLiteral(
                         "(function () { const r = document.createRange();"
                         " r.selectNodeContents(document.body); r.collapse(false);"
-                        " getSelection().removeAllRanges(); getSelection().addRange(r);"
-                        " return document.execCommand('insertText', false, 'x'); })()"));
-                }, [page] {
+                        " getSelection().removeAllRanges(); getSelection().addRange(r); })()"),
+                        QWebEngineScript::ApplicationWorld);
+                }, [page, design] {
+                    // Read-only, the key changes nothing: its frame is what
+                    // was timed.
+                    if (!design)
+                        return true;
                     bool done = false;
                     page->runJavaScript(QStringLiteral("document.body.lastChild.textContent.endsWith('x')"),
+                                        QWebEngineScript::ApplicationWorld,
                                         [&done](const QVariant &v) { done = v.toBool() ? true : done; });
                     QElapsedTimer t;
                     t.start();
-                    while (!done && t.elapsed() < 5000)
+                    while (!done && t.elapsed() < 60000)
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                     return done;
                 });
             }
         });
     });
-    handler->bytes = "<html><head><title></title></head><body></body></html>";
-    page->load(QUrl(QStringLiteral("bench:blank")));
+    const QByteArray blank = "<html><head><title></title></head><body></body></html>";
+    if (asFile) {
+        page->load(fileUrl(blank, "blank.html"));
+    } else {
+        handler->bytes = blank;
+        page->load(QUrl(QStringLiteral("bench:blank")));
+    }
     const int status = QApplication::exec();
     window.reset();
     delete page;
     return status;
+}
+
+void reportComponent(HtmlEditor *edit)
+{
+    edit->timeout = 120;
+    finish(g_clock.elapsed(), edit->findChild<QWebEngineView *>(),
+           [edit] { edit->placeCaret(CaretPlace::DocumentEnd); }, [edit] { return edit->isModified(); },
+           [edit] {
+               // The modified flag, with the 5 s the editor window gives a
+               // read: "modified_read_ms -1" when it did not answer in time.
+               edit->timeout = 5;
+               QElapsedTimer t;
+               t.start();
+               bool answered = true;
+               try {
+                   edit->isModified();
+               } catch (const EditingError &) {
+                   answered = false;
+               }
+               std::printf("modified_read_ms %lld\n", answered ? t.elapsed() : -1LL);
+               std::fflush(stdout);
+               edit->timeout = 120;
+           });
 }
 
 // Hands the post to the component, then waits for it to be editable and
@@ -218,10 +364,7 @@ void loadIntoComponent(HtmlEditor *edit, const std::string &html)
         QCoreApplication::exit(1);
         return;
     }
-    finish(g_clock.elapsed(), [edit] {
-        edit->placeCaret(CaretPlace::DocumentEnd);
-        edit->insertTextAtCaret("x");
-    }, [edit] { return edit->isModified(); });
+    reportComponent(edit);
 }
 
 int runComponent(const QByteArray &post)
@@ -234,6 +377,30 @@ int runComponent(const QByteArray &post)
         g_stalls->start();
         g_clock.start();
         loadIntoComponent(edit, html);
+    }, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+// File Open: the component loads the post's file (the user's, not ours).
+int runOpen(const QByteArray &post)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("post.html"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(post) != post.size())
+        return 1;
+    file.close();
+    auto *edit = new HtmlEditor;
+    std::unique_ptr<QWidget> window(frame(edit));
+    window->show();
+    QObject::connect(edit, &HtmlEditor::created, edit, [&] {
+        g_stalls->start();
+        g_clock.start();
+        if (edit->loadFromFile(path) != HtmlEditor::LoadResult::Loaded) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        reportComponent(edit);
     }, Qt::QueuedConnection);
     return QApplication::exec();
 }
@@ -443,16 +610,25 @@ int main(int argc, char **argv)
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TracingApplication app(argc, argv);
+    // No caret blinking: the first frame after a key is the key's.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     if (app.m_trace) {
         g_watchMs = std::max(20, qEnvironmentVariableIntValue("LARGE_POST_TRACE"));
         startWatchdog();
     }
-    const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("component");
     const int megabytes = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const QByteArray post = largePost(megabytes);
     StallWatch stalls;
     g_stalls = &stalls;
-    if (argc > 1 && QByteArray(argv[1]) == "fetch")
+    if (mode == "fetch")
         return runFetch(post);
-    return bare ? runBare(post) : runComponent(post);
+    if (mode == "open")
+        return runOpen(post);
+    if (mode == "file" || mode == "file-readonly" || mode == "scheme")
+        return runBare(post, mode != "scheme", mode != "file-readonly");
+    if (mode == "component")
+        return runComponent(post);
+    std::fprintf(stderr, "unknown mode %s\n", mode.constData());
+    return 2;
 }

@@ -1,23 +1,36 @@
 #!/usr/bin/env python3
-"""A 5 MB post opened in a shown window: the editing component against a
-bare QWebEngineView, interleaved runs, medians.
+"""Large posts opened in a shown window, by every road of the program, against
+the same engine given the same HTML as a local file; interleaved runs,
+medians, ratios measured in the same rounds.
 
-"get post" is the same post fetched first: an XML-RPC call to a loopback
-server and its answer read, then handed to the component; its time counts
-from the start of the call.
+Modes (bench/large_post_open.cpp):
+  file           the bare view, the post as a local file, design mode on:
+                 the yardstick
+  file-readonly  the same, read-only
+  scheme         the bare view fed through a URL scheme handler
+  component      the editing component handed the HTML (a new document)
+  open           the editing component loading the post's file (File Open)
+  fetch          Get Post: an XML-RPC call to a loopback server, then the
+                 component; its time counts from the start of the call
 
-Prints, for each, the median time from the start of the load to an editable
-document, the median of the longest gap of a 10 ms timer in the GUI thread
-(up to a second after the document is editable), the median of the longest
-gap in the 2.5 s after one character is typed into the loaded document, and
-the ratio of the editable time to the bare view's. Targets: a ratio of at
-most 1.3 and no gap much over 200 ms.
+Prints, per size, the median time to an editable document and its ratio to
+"file", the longest gap of a 10 ms timer in the GUI thread (until a second
+after the document is editable), the time from one character typed at the end of
+the document to the first frame painted after it (and its ratio to "file"),
+the longest gap in the 6 s after it, and for the component the time the
+modified flag took to read 1.5 s after the change (-1: it did not answer
+within the editor window's 5 s).
+Targets: editable within 1.3 x "file" at every size, and the character at
+10 MB painted no later than in "file". The read-only view types nothing: its
+edit column is empty.
 
-    bench/large_post_open.py build [N] [megabytes] [--before OTHER_BUILD]
+    bench/large_post_open.py build [N] [sizes] [--modes a,b,...] [--before OTHER_BUILD]
 
-With --before, the component of another build (an earlier commit) runs in
-the same rounds, so that a change is measured against its base on the same
-machine at the same time.
+sizes is a comma-separated list of megabytes (default 1,5,10,20). Get Post
+stops at the answer cap of the XML-RPC client (an answer of 32 MB: the 20 MB
+post is sent as 34 MB of escaped HTML), so "fetch" runs only below it. With
+--before, the component of another build (an earlier commit) runs in the
+same rounds.
 """
 import os
 import signal
@@ -25,7 +38,11 @@ import statistics
 import subprocess
 import sys
 
-KEYS = ("editable_ms", "stall_ms", "edit_stall_ms")
+KEYS = ("editable_ms", "stall_ms", "key_paint_ms", "edit_stall_ms", "typed")
+# Only the component's modes print it.
+OPTIONAL = ("modified_read_ms",)
+# The largest post Get Post can fetch under the client's answer cap.
+FETCH_MAX_MB = 16
 
 
 def run(program, mode, megabytes):
@@ -39,55 +56,91 @@ def run(program, mode, megabytes):
     proc = subprocess.Popen([program, mode, str(megabytes)], env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, start_new_session=True)
     try:
-        stdout, stderr = proc.communicate(timeout=300)
+        stdout, stderr = proc.communicate(timeout=900)
     except subprocess.TimeoutExpired:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
-        raise RuntimeError(f"{mode} did not finish in 300 s")
+        raise RuntimeError(f"{mode} did not finish in 900 s")
     figures = {}
     for line in stdout.splitlines():
         key, _, value = line.partition(" ")
-        if key in KEYS:
+        if key in KEYS or key in OPTIONAL:
             figures[key] = float(value)
-    if proc.returncode != 0 or len(figures) != len(KEYS):
+    if proc.returncode != 0 or any(k not in figures for k in KEYS):
         raise RuntimeError(f"{program} {mode} failed ({proc.returncode}): {stderr[-2000:]}")
     return figures
+
+
+def build_type(build):
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
 
 
 def main():
     args = sys.argv[1:]
     before = None
+    modes = ["file", "file-readonly", "scheme", "component", "open", "fetch"]
     if "--before" in args:
         at = args.index("--before")
         before = os.path.join(args[at + 1], "bench", "large_post_open")
         del args[at:at + 2]
+    if "--modes" in args:
+        at = args.index("--modes")
+        modes = args[at + 1].split(",")
+        del args[at:at + 2]
     build = args[0] if len(args) > 0 else "build"
-    n = int(args[1]) if len(args) > 1 else 7
-    megabytes = int(args[2]) if len(args) > 2 else 5
+    n = int(args[1]) if len(args) > 1 else 3
+    sizes = [int(x) for x in args[2].split(",")] if len(args) > 2 else [1, 5, 10, 20]
     program = os.path.join(build, "bench", "large_post_open")
-    # (label, program, mode)
-    runs = [("bare", program, "bare"), ("component", program, "component"), ("get post", program, "fetch")]
-    if before:
-        runs += [("before", before, "component"), ("get post before", before, "fetch")]
-    results = {label: {k: [] for k in KEYS} for label, _, _ in runs}
-    for _, prog, mode in runs:
-        run(prog, mode, megabytes)  # warm the file cache
-    for i in range(n):
-        for label, prog, mode in runs:
-            figures = run(prog, mode, megabytes)
-            for key, value in figures.items():
-                results[label][key].append(value)
-            print(f"round {i + 1} {label}: {figures}", flush=True)
-    bare = statistics.median(results["bare"]["editable_ms"])
-    print(f"{megabytes} MB post, {n} runs (medians, ms)")
-    print(f"{'program':16} {'editable':>9} {'longest gap':>12} {'gap after typing':>17} {'ratio':>6}")
-    for label, _, _ in runs:
-        r = results[label]
-        editable = statistics.median(r["editable_ms"])
-        print(f"{label:16} {editable:9.0f} {statistics.median(r['stall_ms']):12.0f}"
-              f" {statistics.median(r['edit_stall_ms']):17.0f} {editable / bare:6.2f}")
-        print(f"{'':16} longest gap of each run: {sorted(r['stall_ms'])}")
-    print("runs:", results)
+    kind = build_type(build)
+    print(f"build {build}: {kind}" + ("" if kind == "RelWithDebInfo" else
+                                        " (scripts/run builds RelWithDebInfo: these figures are not the program's)"))
+    for megabytes in sizes:
+        runs = [(m, program, m) for m in modes if m != "fetch" or megabytes <= FETCH_MAX_MB]
+        if before:
+            runs += [("component before", before, "component")]
+            if megabytes <= FETCH_MAX_MB:
+                runs += [("fetch before", before, "fetch")]
+        results = {label: {k: [] for k in KEYS + OPTIONAL} for label, _, _ in runs}
+        for i in range(n):
+            for label, prog, mode in runs:
+                try:
+                    figures = run(prog, mode, megabytes)
+                except RuntimeError as e:
+                    print(f"round {i + 1} {megabytes} MB {label}: {e}", flush=True)
+                    continue
+                for key, value in figures.items():
+                    results[label][key].append(value)
+                print(f"round {i + 1} {megabytes} MB {label}: {figures}", flush=True)
+        base = median(results.get("file", {}).get("editable_ms", []))
+        base_key = median([k for k, t in zip(results.get("file", {}).get("key_paint_ms", []),
+                                             results.get("file", {}).get("typed", [])) if t and k >= 0])
+        print(f"{megabytes} MB post, {n} rounds (medians, ms; ratios to 'file' of the same rounds)")
+        print(f"{'program':17} {'editable':>9} {'ratio':>6} {'longest gap':>12} {'key to paint':>13}"
+              f" {'ratio':>6} {'gap after key':>14} {'modified read':>14}")
+        for label, _, _ in runs:
+            r = results[label]
+            editable = median(r["editable_ms"])
+            keys = [k for k, t in zip(r["key_paint_ms"], r["typed"]) if t and k >= 0]
+            key = median(keys)
+            # The read-only view types nothing: nothing is missed there.
+            lost = 0 if label == "file-readonly" else len(r["typed"]) - len(keys)
+            print(f"{label:17} {editable:9.0f} {editable / base:6.2f} {median(r['stall_ms']):12.0f}"
+                  f" {key:13.0f} {key / base_key if keys else float('nan'):6.2f}"
+                  f" {median(r['edit_stall_ms']):14.0f}"
+                  + (f" {median(r['modified_read_ms']):14.0f}" if r["modified_read_ms"] else f" {'':14}")
+                  + (f"  ({lost} edits not seen)" if lost else ""))
+        print("runs:", results, flush=True)
 
 
 if __name__ == "__main__":

@@ -16,9 +16,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcEditing)
 
 namespace editing {
 
-// Serves the component's current document to the engine. setHtml() would
-// limit documents to 2 MB; a scheme handler has no such limit. Anything but
-// the current document's address is refused.
+// Serves the component's current document to the engine when it cannot be
+// handed over as a file (no private folder for it): setHtml() would limit
+// documents to 2 MB; a scheme handler has no such limit, but the engine
+// reads its answer in small pieces, which makes a large post slow. Anything
+// but the current document's address is refused.
 class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler
 {
 public:

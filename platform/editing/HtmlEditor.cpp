@@ -9,6 +9,7 @@
 #include "platform/editing/KeyGuard.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,7 +126,8 @@ void registerEditingScheme()
         return;
     registered = true;
     QWebEngineUrlScheme scheme(kScheme);
-    // A path-style scheme without the local or secure flags: documents get an
+    // The way documents reach the engine when they cannot go as files. A
+    // path-style scheme without the local or secure flags: documents get an
     // opaque origin of their own, and the pictures of a post still load from
     // http addresses (a secure scheme would block them as mixed content).
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
@@ -140,6 +143,15 @@ struct HtmlEditor::Private
     HtmlEditor *q;
     QWebEngineProfile *profile = nullptr;
     DocumentSchemeHandler *handler = nullptr;
+    // Documents reach the engine as files in a folder only this user can
+    // read: the engine reads a local file in one go, where a scheme handler
+    // feeds it in small pieces that it lays out again and again (a post of
+    // 10 MB took minutes). The folder and its file go as soon as the
+    // document has loaded. Without a folder, the scheme handler serves it.
+    std::unique_ptr<QTemporaryDir> folder; // of the document loading now
+    bool folderWarned = false;
+    QByteArray loadBytes;  // what the last load was handed, and as what
+    QByteArray loadType;
     EditorPage *page = nullptr;
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
@@ -162,6 +174,13 @@ struct HtmlEditor::Private
     int inputsBeforeAction = 0;
     quint64 actionSerial = 0;
     PushedState state;
+    // The modified flag was cleared, or a new document started, and the page
+    // has not pushed "unmodified" since: until it has, a pushed "modified"
+    // may be from before.
+    bool cleanPending = true;
+    // Keys that change text, counted by the key guard, as of the last state
+    // the page pushed: a key after it is still on its way into the document.
+    quint64 keysAtState = 0;
 
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
@@ -197,10 +216,40 @@ struct HtmlEditor::Private
             + QLatin1Char(')');
     }
 
+    // Writes the document's bytes into the private folder; an empty URL when
+    // that cannot be done.
+    QUrl documentFileUrl(const QByteArray &bytes)
+    {
+        // QTemporaryDir makes the folder with mode 0700 under a name of its
+        // own, and removes it with what it holds.
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelora-edit-XXXXXX"));
+        if (!dir->isValid()) {
+            if (!std::exchange(folderWarned, true))
+                qCWarning(lcEditing) << "no private folder for documents; the scheme handler serves them:"
+                                     << dir->errorString();
+            return {};
+        }
+        const QString path = dir->filePath(QStringLiteral("document-%1.html").arg(serial));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(bytes) != bytes.size() || !file.flush()) {
+            if (!std::exchange(folderWarned, true))
+                qCWarning(lcEditing) << "cannot write the document file" << path << file.errorString();
+            return {};
+        }
+        file.close();
+        folder = std::move(dir);
+        return QUrl::fromLocalFile(path);
+    }
+
+    // The engine has read the document's file: nothing of the post stays on
+    // disk.
+    void removeDocumentFile() { folder.reset(); }
+
     void startLoad(const QByteArray &bytes, const QByteArray &contentType)
     {
         ++loadRequests;
-        if (loading && !ready && handler->serves(bytes, contentType)) {
+        if (loading && !ready && bytes == loadBytes && contentType == loadType) {
             // The same document is on its way and nobody could have edited
             // it yet: waiting for it beats starting over (an empty document
             // asked for while the engine starts up).
@@ -208,8 +257,20 @@ struct HtmlEditor::Private
             return;
         }
         ++serial;
-        currentUrl = QUrl(QStringLiteral("%1:document-%2").arg(QLatin1String(kScheme)).arg(serial));
-        handler->setDocument(currentUrl, bytes, contentType);
+        removeDocumentFile();
+        loadBytes = bytes;
+        loadType = contentType;
+        // A file has no content type: the engine reads its encoding from the
+        // bytes (byte-order mark, meta declaration, else the page's default),
+        // which is what a type without charset asks for, and every document
+        // handed over as HTML starts with a byte-order mark.
+        currentUrl = documentFileUrl(bytes);
+        if (currentUrl.isEmpty()) {
+            currentUrl = QUrl(QStringLiteral("%1:document-%2").arg(QLatin1String(kScheme)).arg(serial));
+            handler->setDocument(currentUrl, bytes, contentType);
+        } else {
+            handler->setDocument({}, {}, {});
+        }
         page->expected = currentUrl;
         ready = false;
         loading = true;
@@ -220,6 +281,8 @@ struct HtmlEditor::Private
         snapshotRunning = false; // an answer about the old document is of no use
         actionPending = false;
         state = {};
+        cleanPending = true;
+        keysAtState = keyGuard->editingKeys;
         page->load(currentUrl);
         notify(EvDisplay);
         emit q->documentLoadStarted();
@@ -303,6 +366,7 @@ struct HtmlEditor::Private
         ready = true;
         loading = false;
         restoring = false;
+        removeDocumentFile();
         if (borders)
             page->runJavaScript(call({QStringLiteral("setShowBorders"), true}), kWorld);
         flushQueue();
@@ -336,6 +400,7 @@ struct HtmlEditor::Private
             break;
         }
         complete = true;
+        removeDocumentFile();
         notify(EvComplete);
         wake();
         if (!ready && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -385,6 +450,9 @@ struct HtmlEditor::Private
     {
         const int changesBefore = state.changes;
         state = parseState(o);
+        keysAtState = keyGuard->editingKeys;
+        if (!state.dirty)
+            cleanPending = false;
         if (state.changes != changesBefore)
             snapshotSoon();
         if (actionPending && actionSent && state.inputs > inputsBeforeAction)
@@ -457,8 +525,11 @@ struct HtmlEditor::Private
         waiting = true;
         loop = &localLoop;
         timer.start(std::max(0, seconds) * 1000);
+        // Once the application is told to quit, a local loop runs no event
+        // and returns at once: the wait ends rather than spin.
         while (!timedOut && self && !done())
-            localLoop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (localLoop.exec(QEventLoop::ExcludeUserInputEvents) < 0)
+                break;
         if (!self)
             throw EditingError(std::string("The editor was closed while waiting for ") + what + ".");
         waiting = false;
@@ -526,7 +597,8 @@ struct HtmlEditor::Private
         loop = &localLoop;
         auto done = [this] { return writable() || (!ready && !loading) || loadFailed; };
         while (self && !cancelled && !done())
-            localLoop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            if (localLoop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) < 0)
+                break; // the application is quitting: the load counts as failed
         if (!self)
             throw EditingError("The editor was closed while loading a document.");
         box.reset();
@@ -721,6 +793,7 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
 HtmlEditor::~HtmlEditor()
 {
     d->wake();
+    d->removeDocumentFile();
     // The page goes before its profile: the engine requires it.
     delete d->view;
     delete d->page;
@@ -875,9 +948,32 @@ qint64 HtmlEditor::pageProcessId() const { return d->page->renderProcessPid(); }
 
 QByteArray HtmlEditor::keptDocument() const { return d->lastDocument; }
 
-bool HtmlEditor::isModified() { return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool(); }
+bool HtmlEditor::isModified()
+{
+    // A document once changed stays modified until it is marked otherwise,
+    // so a pushed "modified" is the answer without asking the page, which
+    // may be busy with the whole document (the copy kept for a crash of a
+    // large post). "Unmodified" may be behind a change on its way: the page
+    // is asked.
+    if (d->ready && d->state.dirty && !d->cleanPending && d->queue.empty())
+        return true;
+    // A key that changes text went to the page after its last state: the
+    // document is modified once the page gets to it, however long a large
+    // post keeps it busy.
+    if (d->ready && d->keyGuard->editingKeys != d->keysAtState)
+        return true;
+    return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool();
+}
 
-void HtmlEditor::setModified(bool modified) { d->write({QStringLiteral("setDirty"), modified}); }
+void HtmlEditor::setModified(bool modified)
+{
+    if (!modified) {
+        d->cleanPending = true;
+        // Keys sent before reach the page before the flag is cleared.
+        d->keysAtState = d->keyGuard->editingKeys;
+    }
+    d->write({QStringLiteral("setDirty"), modified});
+}
 
 void HtmlEditor::execCommand(EditCommand command, const std::string &argument)
 {

@@ -163,8 +163,9 @@ public:
     LoadResult loadFromFile(const QString &path);
     void saveToFile(const QString &path);
 
-    // The document changed since it was loaded or last marked unmodified
-    // (a read: it waits for the page's answer).
+    // The document changed since it was loaded or last marked unmodified.
+    // Answered at once when the page has reported a change, or a key that
+    // types went to it since; otherwise a read that waits for the page.
     bool isModified();
     void setModified(bool modified);
 

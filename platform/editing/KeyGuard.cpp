@@ -26,12 +26,36 @@ bool KeyGuard::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
         // A key of a disabled command does nothing, as in the menus.
-        return watched != m_view && isWindowKey(static_cast<QKeyEvent *>(event));
+        if (watched != m_view && isWindowKey(key))
+            return true;
+        if (watched != m_view && event->type() == QEvent::KeyPress && changesText(key))
+            ++editingKeys;
+        return false;
+    }
     default:
         return false;
     }
+}
+
+bool KeyGuard::changesText(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    // A character typed; keys with Ctrl or Alt are commands.
+    const QString text = e->text();
+    return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
+        && text.at(0).isPrint();
 }
 
 bool KeyGuard::isWindowKey(const QKeyEvent *e) const

@@ -20,12 +20,16 @@ class KeyGuard : public QObject
 public:
     explicit KeyGuard(QWidget *view);
     QList<QKeySequence> keys;
+    // Key presses that reached the engine and change the text where the
+    // caret is (characters, deletions, line breaks), counted as they go.
+    quint64 editingKeys = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool isWindowKey(const QKeyEvent *e) const;
+    static bool changesText(const QKeyEvent *e);
 
     QWidget *m_view;
 };

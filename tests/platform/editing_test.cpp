@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,9 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -548,6 +553,65 @@ TEST_F(Editing, WaitsAreGuarded)
     }
 }
 
+// A changed document stays modified until it is marked otherwise: the flag
+// is answered from what the page pushed, without a read that would wait
+// behind whatever the page is doing (timeout 0 makes any wait fail). A
+// cleared flag is never answered from a push older than the clearing.
+TEST_F(Editing, AModifiedDocumentAnswersWithoutWaiting)
+{
+    load("<p>x</p>");
+    EXPECT_FALSE(m_edit->isModified());
+    m_edit->placeCaret(CaretPlace::DocumentEnd);
+    m_edit->insertTextAtCaret("y");
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->canUndo(); }));
+    m_edit->timeout = 0;
+    EXPECT_NO_THROW(EXPECT_TRUE(m_edit->isModified()));
+    m_edit->timeout = 60;
+    m_edit->setModified(false);
+    EXPECT_FALSE(m_edit->isModified()) << "the push from before the clearing is not taken";
+    m_edit->setModified(true);
+    EXPECT_TRUE(m_edit->isModified());
+    load("<p>new</p>");
+    EXPECT_FALSE(m_edit->isModified()) << "a new document starts unmodified";
+
+    // A key that types is on its way into the document: it is modified,
+    // without waiting for a page that may be busy with a large post. A key
+    // that types nothing is asked about.
+    QWidget *input = m_edit->findChild<QWebEngineView *>()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    m_edit->focusDocument();
+    QTest::keyClick(input, Qt::Key_Left);
+    EXPECT_FALSE(m_edit->isModified());
+    QTest::keyClick(input, Qt::Key_Z);
+    m_edit->timeout = 0;
+    EXPECT_NO_THROW(EXPECT_TRUE(m_edit->isModified()));
+    m_edit->timeout = 60;
+}
+
+// Once the application is told to quit, no event runs any more: a read that
+// waits then ends (as a read without answer) instead of spinning for ever.
+TEST_F(Editing, AWaitEndsWhenTheApplicationQuits)
+{
+    load("<p>x</p>");
+    bool threw = false;
+    QEventLoop outer;
+    QTimer::singleShot(0, &outer, [&] {
+        QCoreApplication::exit(0);
+        try {
+            m_edit->bodyHtml();
+        } catch (const EditingError &) {
+            threw = true;
+        }
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_TRUE(threw);
+    // The application runs again for the rest of the test.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>x</p>");
+}
+
 TEST_F(Editing, ReadsThatTimeOutThrow)
 {
     load("<p>x</p>");
@@ -566,6 +630,48 @@ TEST_F(Editing, PicturesOfAPostLoadFromTheWeb)
     load("<p>x<img src=\"" + server.url("/pic.gif") + "\"></p>");
     ASSERT_TRUE(requested.count() > 0 || requested.wait(30000));
     EXPECT_EQ(server.paths, std::vector<std::string> {"/pic.gif"});
+}
+
+// A post's references to local files (absolute, relative to wherever the
+// document comes from, as addresses, in pictures, styles and frames) never
+// make the engine open them; the folder is watched for any open.
+TEST_F(Editing, APostReadsNoLocalFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("pic.gif"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromBase64("R0lGODlhAQABAAAAACwAAAAAAQABAAACAkQBADs="));
+    file.close();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_OPEN), 0);
+    auto opened = [watch] {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        while (::read(watch, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    };
+    // The watch sees an open: the test's own read.
+    ASSERT_TRUE(QFile(picture).open(QIODevice::ReadOnly));
+    ASSERT_TRUE(opened());
+
+    const std::string path = picture.toStdString();
+    const std::string up = "../../../../../../../../../../../..";
+    load("<html><head><link rel=\"stylesheet\" href=\"" + up + path + "\"></head><body>"
+         "<img src=\"file://" + path + "\"><img src=\"" + path + "\"><img src=\"" + up + path + "\">"
+         "<p style=\"background: url('" + up + path + "')\">x</p>"
+         "<iframe src=\"file://" + path + "\"></iframe><a href=\"" + path + "\">link</a></body></html>");
+    QSignalSpy complete(m_edit.get(), &HtmlEditor::documentComplete);
+    ASSERT_TRUE(m_edit->isBusy() ? complete.wait(60000) : true) << "the load never completed";
+    // Requests that were refused are not retried; give stray ones a moment.
+    QTest::qWait(500);
+    EXPECT_FALSE(opened()) << "the engine opened a file of the folder";
+    ::close(watch);
+    EXPECT_NE(m_edit->bodyHtml().find("<img src=\"file://" + path + "\">"), std::string::npos)
+        << "the post keeps its references as they are";
 }
 
 TEST_F(Editing, BusyUntilStopped)
