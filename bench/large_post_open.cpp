@@ -30,6 +30,7 @@
 // more, and, whenever the GUI thread has run no event for N ms, its kernel
 // state (running or waiting for a processor, sleeping, waiting in the
 // kernel) and its stack: the evidence of what a stall is made of.
+#include "LoopbackAnswerServer.h"
 #include "platform/Cp1252.h"
 #include "platform/HtmlEscape.h"
 #include "platform/editing/HtmlEditor.h"
@@ -511,51 +512,6 @@ public:
     }
     bool m_trace = qEnvironmentVariableIsSet("LARGE_POST_TRACE");
 };
-
-// Answers every connection on a loopback port with `answer` as an HTTP/1.0
-// reply, on a thread of its own; a stand-in for a blog server that has the
-// post ready. Returns the port.
-int serveAnswer(const std::string &answer)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener, 4) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return -1;
-    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
-                              + std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer;
-    std::thread([listener, reply] {
-        for (;;) {
-            const int peer = ::accept(listener, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            // The request: read until its body is in (it is small).
-            std::string request;
-            char buffer[4096];
-            for (;;) {
-                const ssize_t n = ::read(peer, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                request.append(buffer, size_t(n));
-                const size_t head = request.find("\r\n\r\n");
-                if (head != std::string::npos && request.find("</methodCall>", head) != std::string::npos)
-                    break;
-            }
-            for (size_t at = 0; at < reply.size();) {
-                const ssize_t n = ::write(peer, reply.data() + at, reply.size() - at);
-                if (n <= 0)
-                    break;
-                at += size_t(n);
-            }
-            ::close(peer);
-        }
-    }).detach();
-    return ntohs(address.sin_port);
-}
 
 // Get Post of the large post: the XML-RPC call to a loopback server (as
 // servers send it, the HTML escaped), the answer read, and the post handed

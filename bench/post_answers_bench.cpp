@@ -12,6 +12,7 @@
 //                    bytes per post, their ratio, and the peak growth.
 //
 //   post_answers_bench [Google Benchmark flags]
+#include "LoopbackAnswerServer.h"
 #include "store_publishing/BlogTypes.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
@@ -29,48 +30,6 @@
 #include <thread>
 
 namespace {
-
-// Answers every connection on a loopback port with `answer`, on a thread of
-// its own. Returns the port.
-int serveAnswer(const std::string &answer)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener, 4) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return -1;
-    auto reply = std::make_shared<const std::string>("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
-                                                     + std::to_string(answer.size()) + "\r\n\r\n" + answer);
-    std::thread([listener, reply] {
-        for (;;) {
-            const int peer = ::accept(listener, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            for (;;) {
-                const ssize_t n = ::read(peer, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                request.append(buffer, size_t(n));
-                if (request.find("</methodCall>") != std::string::npos)
-                    break;
-            }
-            for (size_t at = 0; at < reply->size();) {
-                const ssize_t n = ::write(peer, reply->data() + at, reply->size() - at);
-                if (n <= 0)
-                    break;
-                at += size_t(n);
-            }
-            ::close(peer);
-        }
-    }).detach();
-    return ntohs(address.sin_port);
-}
 
 long long statusBytes(const char *field)
 {
