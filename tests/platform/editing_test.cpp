@@ -231,6 +231,15 @@ TEST_F(Editing, ADeadPageProcessGivesBackSteadyTyping)
     ASSERT_TRUE(waitForDisplay([&] { return m_edit->documentHasFocus(); }));
     QWidget *input = QApplication::focusWidget();
     ASSERT_NE(input, nullptr);
+    // The engine takes keys only once it knows that the focus is in editable
+    // content, a moment after the focus arrives: a first word is typed until
+    // it shows.
+    bool taken = false;
+    for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
+        QTest::keyClicks(input, QStringLiteral(" first"));
+        taken = waitForDisplay([&] { return m_edit->bodyHtml().find("first") != std::string::npos; }, 500);
+    }
+    ASSERT_TRUE(taken) << m_edit->bodyHtml();
 
     // A word every tenth of a second or so, for six seconds.
     QElapsedTimer clock;
