@@ -31,6 +31,8 @@ import sys
 import tempfile
 import time
 
+from bench_build import build_type
+
 
 def run(program, args):
     env = dict(os.environ)
@@ -44,17 +46,6 @@ def run(program, args):
         if line.startswith("editable_ms "):
             return float(line.split()[1])
     raise RuntimeError(f"{program} {args} failed ({out.returncode}): {out.stderr[-2000:]}")
-
-
-def build_type(build):
-    try:
-        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
-            for line in cache:
-                if line.startswith("CMAKE_BUILD_TYPE:"):
-                    return line.split("=", 1)[1].strip()
-    except OSError:
-        pass
-    return "unknown"
 
 
 def first_start(program, folder, args):

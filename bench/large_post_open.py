@@ -38,6 +38,8 @@ import statistics
 import subprocess
 import sys
 
+from bench_build import build_type
+
 KEYS = ("editable_ms", "stall_ms", "key_paint_ms", "edit_stall_ms", "typed")
 # Only the component's modes print it.
 OPTIONAL = ("modified_read_ms",)
@@ -69,17 +71,6 @@ def run(program, mode, megabytes):
     if proc.returncode != 0 or any(k not in figures for k in KEYS):
         raise RuntimeError(f"{program} {mode} failed ({proc.returncode}): {stderr[-2000:]}")
     return figures
-
-
-def build_type(build):
-    try:
-        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
-            for line in cache:
-                if line.startswith("CMAKE_BUILD_TYPE:"):
-                    return line.split("=", 1)[1].strip()
-    except OSError:
-        pass
-    return "unknown"
 
 
 def median(values):
