@@ -5,7 +5,6 @@
 #include "platform/Rtl.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <iterator>
 
@@ -552,33 +551,13 @@ std::string imageHtml(const std::string &title, const std::string &url, bool asL
 
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
-
 // The number of bytes of the character at text[p]. A character reference
 // ("&#937;", "&#x3A9;", "&eacute;") is one character, as it is to a reader:
 // that is how the program carries a character its code page lacks.
 size_t characterLength(const std::string &text, size_t p)
 {
-    if (text[p] != '&')
-        return 1;
-    size_t i = p + 1;
-    if (i < text.size() && text[i] == '#') {
-        const bool hex = ++i < text.size() && (text[i] == 'x' || text[i] == 'X');
-        if (hex)
-            ++i;
-        const size_t digits = i;
-        while (i < text.size() && i - digits < 10 && (hex ? isHexDigit(text[i]) : isAsciiDigit(text[i])))
-            ++i;
-        return i > digits && i < text.size() && text[i] == ';' ? i + 1 - p : 1;
-    }
-    const size_t name = i;
-    while (i < text.size() && i - name < 10 && (isAsciiLetter(text[i]) || isAsciiDigit(text[i])))
-        ++i;
-    if (i == name || i >= text.size() || text[i] != ';'
-        || htmlEntityCodePoint(std::string_view(text).substr(name, i - name)) == 0)
-        return 1;
-    return i + 1 - p;
+    size_t end = p;
+    return text[p] == '&' && htmlReferenceAt(text, end) != 0 ? end - p : 1;
 }
 
 // The first `count` characters of the text (a reference is never cut);
@@ -867,28 +846,20 @@ namespace {
 
 // Elements that make a block of their own: a post holding any of them is laid
 // out by its markup, not by its line breaks.
-bool isBlockElementName(std::string_view name)
+bool isBlockElementName(const std::string &name)
 {
     static constexpr std::array<std::string_view, 46> kBlocks{
         "address", "article", "aside", "blockquote", "caption", "col", "colgroup", "dd", "details", "div",
         "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
         "h6", "header", "hgroup", "hr", "li", "map", "math", "menu", "nav", "ol", "p", "pre", "section",
         "style", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul", "legend"};
-    const std::string lower = rtl::lowerCase(std::string(name));
-    return std::find(kBlocks.begin(), kBlocks.end(), lower) != kBlocks.end();
+    return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
 }
 
 bool hasBlockElement(const std::string &html)
 {
     for (size_t lt = html.find('<'); lt != std::string::npos; lt = html.find('<', lt + 1)) {
-        size_t i = lt + 1;
-        if (i < html.size() && html[i] == '/')
-            ++i;
-        const size_t start = i;
-        while (i < html.size() && std::isalnum(static_cast<unsigned char>(html[i])))
-            ++i;
-        if (i > start && (i == html.size() || !std::isalnum(static_cast<unsigned char>(html[i])))
-            && isBlockElementName(std::string_view(html).substr(start, i - start)))
+        if (isBlockElementName(tagNameAt(html, lt)))
             return true;
         // A comment may hold markup of its own ("<!-- wp:paragraph -->" marks a
         // post of the block editor, whose paragraphs are in its markup).
