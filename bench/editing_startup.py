@@ -6,8 +6,8 @@ reports the time from process start to an editable document: median, mean
 and minimum in milliseconds, and the ratio of the medians to the bare view
 with the same document.
 - The real editor role (data module, window, post; bench/editor_role_startup
-  calls the editor library's entry), blank (target: at most 1.3) and with the
-  40 KB post collected (target: at most 1.5). Each run starts from a folder
+  calls the editor library's entry), blank and with the 40 KB post collected
+  (target: at most 1.2 both, first start included). Each run starts from a folder
   whose Data (database, cache of the command pictures) already exists, as a
   user's does. The role counts as editable once its document is in design
   mode, holds the post and the window has painted; like the bare view, it is

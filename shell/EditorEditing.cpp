@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -33,6 +35,10 @@ public:
     bool boxConfirmed = false;
     std::string lastFind;
     QColor fontColour = Qt::black;
+    // What the system answered when last asked for its printers.
+    bool printersKnown = false;
+    bool printersAsked = false;
+    bool printerPresent = false;
 };
 
 EditingState &state(const EditorWindow &w)
@@ -103,11 +109,34 @@ std::function<bool()> &printerCheck()
     return check;
 }
 
-bool hasPrinter()
+// How long after the first question the system is asked for its printers:
+// past the window's start, which the question would hold up.
+constexpr int kPrinterLookDelayMs = 1000;
+
+// Asks the system for its printers now and sets the commands by the answer.
+void lookForPrinters(EditorWindow &w)
+{
+    EditingState &s = state(w);
+    s.printerPresent = !QPrinterInfo::availablePrinterNames().isEmpty();
+    s.printersKnown = true;
+    editorDisplayChanged(w);
+}
+
+// Asking the system for its printers costs milliseconds (the print system's
+// plug-in, a query of its service), and the commands are set at every change
+// of the document's display, keystrokes included: the answer is kept, and
+// asked again whenever a menu with Print opens. The first question is asked
+// a moment after the window starts; until then there is no printer.
+bool hasPrinter(EditorWindow &w)
 {
     if (printerCheck())
         return printerCheck()();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    EditingState &s = state(w);
+    if (!s.printersKnown && !s.printersAsked) {
+        s.printersAsked = true;
+        QTimer::singleShot(kPrinterLookDelayMs, &w, [window = &w] { guarded([&] { lookForPrinters(*window); }); });
+    }
+    return s.printerPresent;
 }
 
 // The alignment each alignment action stands for.
@@ -432,7 +461,7 @@ void editorDisplayChanged(EditorWindow &w)
 
     applyRows(w, edit, kFormatRows);
     QAction *print = w.action("print");
-    print->setEnabled(edit && hasPrinter());
+    print->setEnabled(edit && hasPrinter(w));
     w.action("printPreview")->setEnabled(print->isEnabled());
     applyRows(w, edit, kTableRows);
     w.action("showGridlines")->setChecked(edit && edit->showBorders());
@@ -527,6 +556,13 @@ void bindEditingCommands(EditorWindow &w)
 
     QObject::connect(w.htmlEditor(), &HtmlEditor::displayChanged, window,
                      [window] { guarded([&] { editorDisplayChanged(*window); }); });
+    // A printer added or removed while the program runs shows in the menu.
+    for (QObject *shown : w.action("print")->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(shown))
+            QObject::connect(menu, &QMenu::aboutToShow, window, [window] {
+                if (!printerCheck())
+                    guarded([&] { lookForPrinters(*window); });
+            });
     // The changing handler sets the states while the old page still shows;
     // once the new page shows they must follow it, or the commands of the
     // editing page would stay enabled over the source page.

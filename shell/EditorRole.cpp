@@ -5,6 +5,7 @@
 
 #include "foundation/AppPaths.h"
 #include "shell/EditorWindow.h"
+#include "shell/EditorWindowIcons.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
@@ -45,20 +46,25 @@ void showWhenCommitted(EditorWindow &window)
 int runEditor(int startMode)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
-    // The data module opens on a worker thread while the window is built:
-    // the engine's start-up inside the window mostly waits on its own threads
-    // and page process, and nothing of the window needs the module before the
-    // post is handed over. The module holds no objects tied to a thread.
+    // The data module opens on a worker thread while the engine starts: the
+    // engine's start-up mostly waits on its own threads and page process, and
+    // nothing needs the module before the post is composed. The module holds
+    // no objects tied to a thread.
     std::future<std::unique_ptr<DataModule>> opening =
         std::async(std::launch::async, [] { return std::make_unique<DataModule>(); });
-    auto window = std::make_unique<EditorWindow>();
+    // The bars' pictures are read from their cache meanwhile too.
+    prefetchEditorIcons();
+    // The editing component comes first, and is given the post as soon as
+    // the post is known: the engine then loads it while the rest of the
+    // window is built, instead of starting on it once the window stands.
+    auto editor = std::make_unique<HtmlEditor>();
     // The windows never run without their data module.
     std::unique_ptr<DataModule> dataModule;
     try {
         dataModule = opening.get();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        window.reset();
+        editor.reset();
         messageDlg(MsgKind::Error, describeFailure(failure));
         return 1;
     }
@@ -72,6 +78,8 @@ int runEditor(int startMode)
             setWorkPadUploader([](std::vector<std::string> &lines) { blogManager()->uploadFiles(lines); });
             composeCollectedItems(*dataModule, title, html);
         });
+    editor->presetDocumentHtml(html);
+    auto window = std::make_unique<EditorWindow>(editor.release());
     window->editPost(title, html);
     showWhenCommitted(*window);
     const int status = QApplication::exec();

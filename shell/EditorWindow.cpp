@@ -117,7 +117,9 @@ constexpr int kLargeIcon = 32;
 
 } // namespace
 
-EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
+EditorWindow::EditorWindow(QWidget *parent) : EditorWindow(nullptr, parent) {}
+
+EditorWindow::EditorWindow(HtmlEditor *editor, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("EditorWindow"));
     setWindowTitle(QStringLiteral("HTML Editor"));
@@ -127,7 +129,7 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 
     // The engine first: its page process starts while the rest of the
     // window is built.
-    createEditingComponent();
+    createEditingComponent(editor);
     createActions();
     createLayout();
     createMenus();
@@ -592,9 +594,10 @@ void EditorWindow::setIcons()
 
 // The editing component, made before the rest of the window (see the
 // constructor).
-void EditorWindow::createEditingComponent()
+void EditorWindow::createEditingComponent(HtmlEditor *editor)
 {
-    m_htmlEditor = new HtmlEditor(this);
+    m_htmlEditor = editor ? editor : new HtmlEditor;
+    m_htmlEditor->setParent(this);
     m_htmlEditor->setObjectName(QStringLiteral("htmlEditor"));
     m_htmlEditor->setFont(QFont(QStringLiteral("Arial"), 8));
 }

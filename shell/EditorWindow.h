@@ -39,6 +39,10 @@ class EditorWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit EditorWindow(QWidget *parent = nullptr);
+    // A window around an editing component made beforehand (the window takes
+    // it): the engine can start, and be handed the first post, while the
+    // window is built.
+    explicit EditorWindow(HtmlEditor *editor, QWidget *parent = nullptr);
     ~EditorWindow() override;
 
     // Loads a post (Windows-1252 title and HTML); the window is shown by the
@@ -117,7 +121,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createEditingComponent();
+    void createEditingComponent(HtmlEditor *editor);
     void connectEditingComponent();
     void bindCommands();
     void createActions();

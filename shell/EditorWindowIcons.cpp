@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <future>
+
 // The commands are drawn from Breeze, a freedesktop theme that the program's
 // dependencies install, whatever the desktop's own theme: pictures of two
 // themes side by side differ in style, colour and weight.
@@ -80,7 +82,35 @@ QByteArray themeStamp()
     return parts.join(QLatin1Char('\n')).toUtf8();
 }
 
-// The pictures drawn before, by what was asked: a pixmap (PNG and device
+using IconEntries = QHash<QString, QVariant>;
+
+// The entries of the cache file when it was made from `stamp`, its pictures
+// decoded; empty when there is none or it was made from something else. Runs
+// on any thread.
+IconEntries readIconCache(const QString &path, const QByteArray &stamp)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QByteArray fileStamp;
+    IconEntries entries;
+    in >> magic >> fileStamp >> entries;
+    if (in.status() != QDataStream::Ok || magic != kCacheMagic || fileStamp != stamp)
+        return {};
+    for (QVariant &entry : entries) {
+        QVariantList pixmap = entry.toList();
+        if (pixmap.size() != 2 || pixmap[0].metaType().id() != QMetaType::QByteArray)
+            continue;
+        pixmap[0] = QImage::fromData(pixmap[0].toByteArray(), "PNG");
+        entry = pixmap;
+    }
+    return entries;
+}
+
+// The pictures drawn before, by what was asked: a pixmap (image and device
 // pixel ratio), an actual size, or whether the theme holds the picture at all.
 // Only the GUI thread uses it.
 class IconCache
@@ -90,6 +120,15 @@ public:
     {
         static IconCache cache;
         return cache;
+    }
+
+    // Reads the file on a worker thread; the first use waits for it.
+    void prefetch()
+    {
+        if (m_loaded || m_reading.valid())
+            return;
+        m_stamp = themeStamp();
+        m_reading = std::async(std::launch::async, readIconCache, editorIconCacheFile(), m_stamp);
     }
 
     QVariant value(const QString &key)
@@ -119,18 +158,12 @@ private:
         if (m_loaded)
             return;
         m_loaded = true;
-        m_stamp = themeStamp();
-        QFile file(editorIconCacheFile());
-        if (!file.open(QIODevice::ReadOnly))
+        if (m_reading.valid()) {
+            m_entries = m_reading.get();
             return;
-        QDataStream in(&file);
-        in.setVersion(QDataStream::Qt_6_0);
-        quint32 magic = 0;
-        QByteArray stamp;
-        QHash<QString, QVariant> entries;
-        in >> magic >> stamp >> entries;
-        if (in.status() == QDataStream::Ok && magic == kCacheMagic && stamp == m_stamp)
-            m_entries = std::move(entries);
+        }
+        m_stamp = themeStamp();
+        m_entries = readIconCache(editorIconCacheFile(), m_stamp);
     }
 
     // Pictures are kept as drawn; they are turned into PNG and written on a
@@ -173,7 +206,8 @@ private:
             });
     }
 
-    QHash<QString, QVariant> m_entries;
+    IconEntries m_entries;
+    std::future<IconEntries> m_reading;
     QByteArray m_stamp;
     quint64 m_generation = 0;
     bool m_loaded = false;
@@ -218,10 +252,8 @@ public:
         QPixmap pm;
         const QVariantList known = IconCache::instance().value(key).toList();
         if (known.size() == 2) {
-            // Read from the file (PNG), or drawn earlier in this run.
-            pm = QPixmap::fromImage(known[0].metaType().id() == QMetaType::QImage
-                                        ? known[0].value<QImage>()
-                                        : QImage::fromData(known[0].toByteArray(), "PNG"));
+            // Read from the file, or drawn earlier in this run.
+            pm = QPixmap::fromImage(known[0].value<QImage>());
             pm.setDevicePixelRatio(known[1].toDouble());
         }
         if (pm.isNull()) {
@@ -300,3 +332,9 @@ private:
 } // namespace
 
 QIcon lazyThemeIcon(const char *names) { return QIcon(new ThemeIconEngine(names)); }
+
+void prefetchEditorIcons()
+{
+    useIconTheme();
+    IconCache::instance().prefetch();
+}

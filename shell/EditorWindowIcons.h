@@ -19,3 +19,8 @@ QIcon lazyThemeIcon(const char *names);
 
 // The cache file of the pictures drawn.
 QString editorIconCacheFile();
+
+// Reads the cache file and decodes its pictures on a worker thread, for the
+// window's first paint: called before the window is built, while the engine
+// starts. The first picture asked for waits for it.
+void prefetchEditorIcons();

@@ -787,7 +787,13 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { d->notify(Private::EvDisplay); });
 
-    d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
+    // The empty document is asked for from the event loop, unless a
+    // document was asked for before: a post handed over at once is then the
+    // engine's first load, not the second one, cancelling the first.
+    QTimer::singleShot(0, this, [this] {
+        if (d->loadRequests == 0)
+            d->startLoad(kUtf8Bom, "text/html;charset=utf-8");
+    });
 }
 
 HtmlEditor::~HtmlEditor()

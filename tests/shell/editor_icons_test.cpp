@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QVariant>
@@ -37,7 +38,10 @@ protected:
         s_folder = new QTemporaryDir;
         ASSERT_TRUE(s_folder->isValid());
         ASSERT_TRUE(QDir(s_folder->path()).mkpath(QStringLiteral("Data")));
-        initAppPathsFrom(s_folder->path().toStdString() + "/Pelora", {});
+        // A start of the program in a process of its own uses the folder of
+        // the test that started it.
+        const QString home = qEnvironmentVariable(kLaterStartHome, s_folder->path());
+        initAppPathsFrom(home.toStdString() + "/Pelora", {});
         useIconTheme();
     }
     static void TearDownTestSuite()
@@ -46,6 +50,9 @@ protected:
         s_folder = nullptr;
     }
     static QTemporaryDir *s_folder;
+
+public:
+    static constexpr const char *kLaterStartHome = "PELORA_ICONS_LATER_START";
 };
 
 QTemporaryDir *EditorIconsTest::s_folder = nullptr;
@@ -177,6 +184,61 @@ TEST_F(EditorIconsTest, EveryCommandIsABreezeActionPictureOfItsSize)
             EXPECT_LE(colours.size(), 2) << name.toStdString() << " at " << size << " is in full colour";
         }
     }
+}
+
+// A later start reads the cache file ahead, on a worker thread, while the
+// engine starts: what it then draws are the file's pictures. This test puts a
+// red square in a cache file made for the installed themes, where the theme's
+// picture was, and starts itself again in a process of its own (the file is
+// read once a process), which reads ahead and draws.
+TEST_F(EditorIconsTest, ALaterStartDrawsThePicturesReadAhead)
+{
+    const QString key = QStringLiteral("P|edit-copy|16x16|0|1|1");
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    if (qEnvironmentVariableIsSet(kLaterStartHome)) {
+        prefetchEditorIcons();
+        EXPECT_EQ(drawn(lazyThemeIcon("edit-copy"), 16, QIcon::Normal), red);
+        return;
+    }
+    // The file as this start writes it, with the square put in.
+    ASSERT_NE(drawn(lazyThemeIcon("edit-copy"), 16, QIcon::Normal), red);
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QFile file(editorIconCacheFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QByteArray stamp;
+    QHash<QString, QVariant> entries;
+    in >> magic >> stamp >> entries;
+    file.close();
+    ASSERT_TRUE(entries.contains(key));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    entries.insert(key, QVariantList{png, 1.0});
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << magic << stamp << entries;
+    file.close();
+
+    QProcess later;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kLaterStartHome), s_folder->path());
+    later.setProcessEnvironment(env);
+    later.setProcessChannelMode(QProcess::MergedChannels);
+    later.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EditorIconsTest.ALaterStartDrawsThePicturesReadAhead")});
+    ASSERT_TRUE(later.waitForFinished(60000));
+    const QByteArray output = later.readAll();
+    EXPECT_EQ(later.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // The program's own picture: drawn from its SVG at any size, with something
