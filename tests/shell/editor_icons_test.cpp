@@ -30,6 +30,38 @@ QImage drawn(const QIcon &icon, int size, QIcon::Mode mode)
     return icon.pixmap(QSize(size, size), 1.0, mode, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The cache file once this start has written it (from a worker thread, after
+// the drawing).
+struct CacheFile
+{
+    quint32 magic = 0;
+    QByteArray stamp;
+    QHash<QString, QVariant> entries;
+};
+
+CacheFile writtenCache()
+{
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    CacheFile cache;
+    QFile file(editorIconCacheFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return cache;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    in >> cache.magic >> cache.stamp >> cache.entries;
+    return cache;
+}
+
 class EditorIconsTest : public ::testing::Test
 {
 protected:
@@ -64,14 +96,8 @@ TEST_F(EditorIconsTest, ACacheMadeFromOtherThemesIsNotUsed)
 {
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
-    }
     QHash<QString, QVariant> entries;
-    entries.insert(QStringLiteral("P|document-save|16x16|0|1|1"), QVariantList{png, 1.0});
+    entries.insert(QStringLiteral("P|document-save|16x16|0|1|1"), QVariantList{pngOf(red), 1.0});
     entries.insert(QStringLiteral("N|document-save"), false);
     {
         QFile file(editorIconCacheFile());
@@ -85,19 +111,10 @@ TEST_F(EditorIconsTest, ACacheMadeFromOtherThemesIsNotUsed)
     EXPECT_EQ(picture, drawn(themeIcon("document-save"), 16, QIcon::Normal));
 
     // Written from a worker thread once the drawing is done.
-    QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
-    QFile file(editorIconCacheFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    QByteArray stamp;
-    in >> magic >> stamp;
-    EXPECT_NE(stamp, QByteArray("another theme"));
+    const CacheFile cache = writtenCache();
+    EXPECT_NE(cache.stamp, QByteArray("another theme"));
     // What a later start reads: the picture drawn, as PNG.
-    QHash<QString, QVariant> written;
-    in >> written;
+    const QHash<QString, QVariant> &written = cache.entries;
     const QVariantList entry = written.value(QStringLiteral("P|document-save|16x16|0|1|1")).toList();
     ASSERT_EQ(entry.size(), 2);
     EXPECT_EQ(QImage::fromData(entry[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32), picture);
@@ -203,29 +220,14 @@ TEST_F(EditorIconsTest, ALaterStartDrawsThePicturesReadAhead)
     }
     // The file as this start writes it, with the square put in.
     ASSERT_NE(drawn(lazyThemeIcon("edit-copy"), 16, QIcon::Normal), red);
-    QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    CacheFile cache = writtenCache();
+    ASSERT_TRUE(cache.entries.contains(key));
+    cache.entries.insert(key, QVariantList{pngOf(red), 1.0});
     QFile file(editorIconCacheFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    QByteArray stamp;
-    QHash<QString, QVariant> entries;
-    in >> magic >> stamp >> entries;
-    file.close();
-    ASSERT_TRUE(entries.contains(key));
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
-    }
-    entries.insert(key, QVariantList{png, 1.0});
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_0);
-    out << magic << stamp << entries;
+    out << cache.magic << cache.stamp << cache.entries;
     file.close();
 
     QProcess later;
