@@ -73,8 +73,10 @@
 
 namespace {
 
-// A blog post of about `megabytes` MB in UTF-8: headings, paragraphs with
-// inline formatting and links, lists, tables and comments.
+// A blog post of about `megabytes` MB in UTF-8, as its head declares (a file
+// that declares nothing is read in the program's code page, and the bare
+// view would read other text): headings, paragraphs with inline formatting
+// and links, lists, tables and comments.
 QByteArray largePost(int megabytes)
 {
     QByteArray body;
@@ -87,7 +89,7 @@ QByteArray largePost(int megabytes)
         body += "<ul><li>one</li><li>two</li></ul><!-- note " + n + " -->";
         body += "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table>";
     }
-    return "<html><head><title>Post</title></head><body>" + body + "</body></html>";
+    return "<html><head><meta charset=\"utf-8\"><title>Post</title></head><body>" + body + "</body></html>";
 }
 
 // The longest gap between two ticks of a 10 ms timer.

@@ -403,8 +403,28 @@ struct HtmlEditor::Private
         removeDocumentFile();
         notify(EvComplete);
         wake();
-        if (!ready && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        if (!ready && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            probeReady();
             checkScriptSoon();
+        }
+    }
+
+    // Asks the page to begin editing the document that loaded, if the
+    // component's script has run in it. The script begins and reports
+    // itself over the web channel too, but the channel's first answer
+    // reaches a long document only after the engine has laid it out
+    // (seconds for megabytes), while this question is answered before:
+    // commands sent from then on wait in the page for that work, as typed
+    // keys do.
+    void probeReady()
+    {
+        QPointer<HtmlEditor> self(q);
+        const quint64 document = serial;
+        page->runJavaScript(QStringLiteral("window.pelora ? %1 : ''").arg(call({QStringLiteral("beginEditing")})),
+                            kWorld, [self, document](const QVariant &url) {
+                                if (self && self->d->serial == document && !url.toString().isEmpty())
+                                    self->d->documentReady(url.toString());
+                            });
     }
 
     // After the page process died and came back, the engine was seen to load

@@ -47,6 +47,28 @@
 
     function selection() { return document.getSelection(); }
 
+    // Editing starts once the document is there, not while it loads: design
+    // mode switched on in a long document that is still loading has the
+    // engine lay the whole document out before the load ends (seconds for
+    // megabytes), and no answer reaches the owner before that. Switched on
+    // later, the layout follows the answer that the document is ready.
+    function beginEditing() {
+        if (document.designMode !== 'on')
+            document.designMode = 'on';
+        return location.href;
+    }
+
+    // Bold and the like write <b>, <i> and <u>, as blog servers expect. The
+    // command lays the document out first, so it is given once the owner
+    // has been told the document is ready, or before the first command.
+    let tagsChosen = false;
+    function writeTags() {
+        if (tagsChosen)
+            return;
+        tagsChosen = true;
+        document.execCommand('styleWithCSS', false, false);
+    }
+
     function currentRange() {
         const sel = selection();
         return sel && sel.rangeCount > 0 ? sel.getRangeAt(0) : null;
@@ -1048,7 +1070,10 @@
     const api = {
         ready() { return !!document.body; },
 
+        beginEditing() { return beginEditing(); },
+
         exec(name, value) {
+            writeTags();
             if (name in tableCommands) {
                 if (collectState().status[name] !== 3)
                     return false;
@@ -1069,6 +1094,7 @@
         // Repeats the toggle while the list state differs and the toggle is
         // possible (twice at most: a mixed selection may need two).
         setList(name, on) {
+            writeTags();
             for (let i = 0; i < 2 && document.queryCommandState(name) !== !!on
                  && document.queryCommandEnabled(name); ++i)
                 document.execCommand(name, false, null);
@@ -1313,9 +1339,6 @@
     };
 
     document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders]);
-    document.designMode = 'on';
-    // Bold and the like write <b>, <i> and <u>, as blog servers expect.
-    document.execCommand('styleWithCSS', false, false);
     document.addEventListener('selectionchange', scheduleState);
     window.addEventListener('focus', scheduleState);
     window.addEventListener('blur', scheduleState);
@@ -1332,7 +1355,9 @@
 
     new QWebChannel(qt.webChannelTransport, (channel) => {
         bridge = channel.objects.editor;
+        beginEditing();
         bridge.documentReady(location.href);
+        writeTags();
         scheduleState();
     });
 })();
