@@ -454,18 +454,55 @@ XmlScanner::XmlScanner(std::string_view raw)
 // encoding it names. Until then every byte is kept, so that a document that
 // must be held whole is still whole.
 
+namespace {
+
+// A decoder whose text goes on as UTF-8 piece by piece. A surrogate pair
+// that the pieces part is kept together: converted alone, each half would
+// become "?".
+class Utf8Decoder
+{
+public:
+    explicit Utf8Decoder(QStringDecoder decoder) : m_decoder(std::move(decoder)) {}
+
+    void decode(std::string_view bytes, std::string &out)
+    {
+        QString text = m_held;
+        m_held.clear();
+        text += m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            m_held = text.back();
+            text.chop(1);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+    // What is held at the end of the document.
+    void finish(std::string &out)
+    {
+        const QByteArray utf8 = m_held.toUtf8();
+        m_held.clear();
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+
+private:
+    QStringDecoder m_decoder;
+    QString m_held;
+};
+
+} // namespace
+
 struct XmlScanner::Feeding
 {
     std::string raw;                  // every byte so far, until the scan starts
     bool sniffed = false;             // UTF-16 or not is decided
     bool utf16 = false;
-    std::optional<QStringDecoder> utf16Decoder;
+    std::optional<Utf8Decoder> utf16Decoder;
     std::string prolog;               // of UTF-16: the text so far as UTF-8
     bool bomChecked = false;
     bool bom = false;
     size_t declaration = std::string::npos;
     size_t searchFrom = 0;            // where the search for the declaration or its end goes on
-    std::optional<QStringDecoder> decoder; // the declared encoding, read into UTF-8
+    std::optional<Utf8Decoder> decoder; // the declared encoding, read into UTF-8
     bool started = false;             // the document's bytes go to the buffer
 };
 
@@ -486,9 +523,7 @@ void XmlScanner::appendDocument(std::string_view bytes)
         m_pos = 0;
     }
     if (m_feeding->decoder) {
-        const QString text = m_feeding->decoder->decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        const QByteArray utf8 = text.toUtf8();
-        m_buffer.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        m_feeding->decoder->decode(bytes, m_buffer);
     } else {
         m_buffer.append(bytes);
     }
@@ -515,8 +550,20 @@ void XmlScanner::finish()
 {
     if (!m_feeding || m_final)
         return;
-    if (!m_holdWhole && !m_feeding->started)
+    Feeding &f = *m_feeding;
+    if (!m_holdWhole && !f.started)
         readProlog({}, true);
+    if (!m_holdWhole && f.started) {
+        // What a decoder held back is the document's last character.
+        if (m_pos > 0 && m_pos * 2 >= m_buffer.size()) {
+            m_buffer.erase(0, m_pos);
+            m_pos = 0;
+        }
+        if (f.utf16Decoder)
+            f.utf16Decoder->finish(m_buffer);
+        else if (f.decoder)
+            f.decoder->finish(m_buffer);
+    }
     m_final = true;
     m_doc = m_buffer;
 }
@@ -536,14 +583,15 @@ void XmlScanner::readProlog(std::string_view bytes, bool ending)
         f.utf16 = isUtf16(raw);
         if (f.utf16) {
             const bool bigEndian = raw[0] == '\xFE' || raw[0] == '\0';
-            f.utf16Decoder.emplace(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+            f.utf16Decoder.emplace(QStringDecoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE));
         }
         bytes = raw; // all of it goes on
     }
     if (f.utf16) {
-        const QString text = f.utf16Decoder->decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        const QByteArray utf8 = text.toUtf8();
-        const std::string_view converted(utf8.constData(), static_cast<size_t>(utf8.size()));
+        std::string converted;
+        f.utf16Decoder->decode(bytes, converted);
+        if (ending)
+            f.utf16Decoder->finish(converted);
         if (f.started) {
             appendDocument(converted);
             return;
@@ -611,6 +659,18 @@ bool XmlScanner::startScan(bool ending)
                    decoder.isValid() && encoding.find("16") == std::string::npos
                    && encoding.find("32") == std::string::npos) {
             f.decoder.emplace(std::move(decoder));
+            if (ending) {
+                // The whole document is at hand, and read with this decoder.
+                std::string converted;
+                f.decoder->decode(doc, converted);
+                f.decoder->finish(converted);
+                f.decoder.reset();
+                f.started = true;
+                appendDocument(converted);
+                f.raw = std::string();
+                f.prolog = std::string();
+                return true;
+            }
             m_utf8 = true;
         } else if (f.bom) {
             m_utf8 = true;
