@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -121,6 +123,9 @@ struct Measured
 template <typename Call>
 Measured measure(Call &&call)
 {
+    // Memory freed by the runs before goes back to the system first, or a
+    // call that reuses it would seem to cost nothing.
+    malloc_trim(0);
     resetPeak();
     const long long before = statusBytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
@@ -176,7 +181,7 @@ void BM_GetPost(benchmark::State &state)
         }
         postBytes = double(r->getStruct()->getItemByName("description").heldText().size());
         peak = std::max(peak, m.peakBytes);
-        record("GetPost " + std::to_string(megabytes) + " MB", path, m, postBytes);
+        record((megabytes < 10 ? "GetPost  " : "GetPost ") + std::to_string(megabytes) + " MB", path, m, postBytes);
     }
     state.counters["answer_MB"] = answerBytes / (1 << 20);
     state.counters["peak_growth_MB"] = peak / (1 << 20);
@@ -266,12 +271,17 @@ BENCHMARK(BM_GetPost)
     ->ArgsProduct({{1, 5, 10, 20}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 // Arguments: posts, and the path.
-BENCHMARK(BM_ListTitles)->ArgsProduct({{10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListTitles)->ArgsProduct({{10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
+    // Large blocks are mapped and unmapped as they come and go, at the
+    // allocator's first threshold, so that the peak of resident memory is
+    // the call's own (glibc raises the threshold after a large free, and
+    // freed heap memory stays resident).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
