@@ -363,7 +363,7 @@ bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std:
 {
     titles.clear();
     // A list of many long posts is far larger than one post: the bodies are
-    // passed over, but the answer still comes whole.
+    // passed over while the answer arrives, but the cap counts them.
     caller.maxAnswerBytes = rpcMaxPostAnswerBytes;
     caller.listMembers = std::move(members);
     PostTitles entries;

@@ -274,6 +274,11 @@ void RpcResponseParser::abandonFeeding()
     resetState();
 }
 
+bool RpcResponseParser::readsAtFinish() const
+{
+    return m_feeding && (m_feeding->holding || !m_feeding->scanner.readsWhileFed());
+}
+
 void RpcResponseParser::feed(std::string_view bytes)
 {
     if (!m_feeding)
@@ -869,8 +874,19 @@ RpcResultPtr RpcCaller::executeText(const std::string &text)
         aside([this, &response] { parse(response.body); });
         return result();
     }
+    if (!otherBody.empty()) {
+        // The status line read with the headers said otherwise than curl's
+        // final word: the body was held whole, and is read whole.
+        abandonFeeding();
+        lastResponse = kept(otherBody.substr(0, rpcKeptAnswerBytes));
+        aside([this, &otherBody] { parse(otherBody); });
+        return result();
+    }
     lastResponse = kept(std::move(head));
-    aside([this] { finish(); });
+    if (readsAtFinish())
+        aside([this] { finish(); });
+    else
+        finish();
     return result();
 }
 

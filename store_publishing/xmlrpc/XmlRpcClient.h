@@ -11,7 +11,8 @@
 // is read as that fault.
 //
 // The exchange runs behind the progress box of platform/CallProgress.h, with
-// the limits of platform/Http.h.
+// the limits of platform/Http.h. The answer is read while it arrives, on the
+// transfer's thread, so a call holds what its result keeps, not the answer.
 #include "platform/Http.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
@@ -77,8 +78,10 @@ public:
 
     // Reading a long list without holding it: when set, each item of the
     // answer's outermost array is handed here as soon as it is complete and
-    // is not kept, so the result's array stays empty. What it throws is
-    // treated like a value that does not convert.
+    // is not kept, so the result's array stays empty. A caller reads the
+    // answer while it arrives, so this runs on the transfer's thread: what
+    // it fills must not be touched elsewhere before the call returns. What
+    // it throws is treated like a value that does not convert.
     std::function<void(const RpcItem &item)> onListItem;
     // When not empty, structs that are items of the outermost array keep only
     // the members of these names (ignoring case); the values of the others
@@ -88,6 +91,8 @@ public:
 protected:
     // Drops what a reading that will not finish holds.
     void abandonFeeding();
+    // True when finish() still has the whole answer to read.
+    bool readsAtFinish() const;
 
 private:
     // The tags the parser acts on, matched ignoring case.

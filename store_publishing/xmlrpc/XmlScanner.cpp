@@ -510,6 +510,11 @@ XmlScanner::XmlScanner() : m_feeding(std::make_unique<Feeding>()), m_final(false
 
 XmlScanner::~XmlScanner() = default;
 
+bool XmlScanner::readsWhileFed() const
+{
+    return m_feeding && m_feeding->started && !m_holdWhole;
+}
+
 std::string XmlScanner::takeHeldDocument()
 {
     return m_feeding ? std::move(m_feeding->raw) : std::string();

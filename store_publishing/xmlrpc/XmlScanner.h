@@ -66,6 +66,9 @@ public:
     // then gives nothing, and the document is read with the first
     // constructor from takeHeldDocument().
     bool holdsWholeDocument() const { return m_holdWhole; }
+    // True once a fed document is read as it arrives (before that, and when
+    // it is held whole, everything is read at the end).
+    bool readsWhileFed() const;
     std::string takeHeldDocument();
     // Content of a fed document that the reader will pass over need not be
     // converted: only that there was some is kept.
