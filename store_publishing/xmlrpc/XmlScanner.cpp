@@ -456,15 +456,54 @@ XmlScanner::XmlScanner(std::string_view raw)
 
 namespace {
 
-// A decoder whose text goes on as UTF-8 piece by piece. A surrogate pair
-// that the pieces part is kept together: converted alone, each half would
-// become "?".
+// A decoder whose text goes on as UTF-8 piece by piece, with the text it
+// makes of the whole. A surrogate pair that the pieces part is kept
+// together: converted alone, each half would become "?". A decoder of an
+// 8-bit encoding is handed pieces that end with an ASCII byte: Qt's own
+// UTF-8 decoder (which names such as "utf_8" reach) does not read an invalid
+// sequence cut by the end of a piece as it reads it whole.
 class Utf8Decoder
 {
 public:
-    explicit Utf8Decoder(QStringDecoder decoder) : m_decoder(std::move(decoder)) {}
+    Utf8Decoder(QStringDecoder decoder, bool endsAtAscii)
+        : m_decoder(std::move(decoder)), m_endsAtAscii(endsAtAscii)
+    {
+    }
 
     void decode(std::string_view bytes, std::string &out)
+    {
+        if (!m_endsAtAscii)
+            return convert(bytes, out);
+        size_t end = bytes.size();
+        while (end > 0 && static_cast<unsigned char>(bytes[end - 1]) >= 0x80)
+            --end;
+        if (end == 0) {
+            m_tail.append(bytes);
+            return;
+        }
+        if (m_tail.empty()) {
+            convert(bytes.substr(0, end), out);
+        } else {
+            m_tail.append(bytes.substr(0, end));
+            convert(m_tail, out);
+            m_tail.clear();
+        }
+        m_tail.assign(bytes.substr(end));
+    }
+    // What is held at the end of the document.
+    void finish(std::string &out)
+    {
+        if (!m_tail.empty()) {
+            convert(m_tail, out);
+            m_tail.clear();
+        }
+        const QByteArray utf8 = m_held.toUtf8();
+        m_held.clear();
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+
+private:
+    void convert(std::string_view bytes, std::string &out)
     {
         QString text = m_held;
         m_held.clear();
@@ -476,16 +515,10 @@ public:
         const QByteArray utf8 = text.toUtf8();
         out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     }
-    // What is held at the end of the document.
-    void finish(std::string &out)
-    {
-        const QByteArray utf8 = m_held.toUtf8();
-        m_held.clear();
-        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
-    }
 
-private:
     QStringDecoder m_decoder;
+    bool m_endsAtAscii;
+    std::string m_tail; // bytes after the last ASCII byte so far
     QString m_held;
 };
 
@@ -588,7 +621,8 @@ void XmlScanner::readProlog(std::string_view bytes, bool ending)
         f.utf16 = isUtf16(raw);
         if (f.utf16) {
             const bool bigEndian = raw[0] == '\xFE' || raw[0] == '\0';
-            f.utf16Decoder.emplace(QStringDecoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE));
+            f.utf16Decoder.emplace(QStringDecoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE),
+                                   false);
         }
         bytes = raw; // all of it goes on
     }
@@ -663,7 +697,7 @@ bool XmlScanner::startScan(bool ending)
         } else if (QStringDecoder decoder(encoding.c_str());
                    decoder.isValid() && encoding.find("16") == std::string::npos
                    && encoding.find("32") == std::string::npos) {
-            f.decoder.emplace(std::move(decoder));
+            f.decoder.emplace(std::move(decoder), true);
             if (ending) {
                 // The whole document is at hand, and read with this decoder.
                 std::string converted;
