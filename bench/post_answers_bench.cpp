@@ -2,10 +2,11 @@
 // server: the answer read while it arrives (as the caller reads it) against
 // the old whole-answer path on the same bytes (the body fetched whole, then
 // parsed), with the memory each costs.
-//   GetPost/<MB>/<path>       a post of 1, 5, 10 or 20 MB (about 1.75 times
-//                             that as answer). Counters: answer MB, peak
-//                             growth of resident memory in MB and its ratio
-//                             to the post's size.
+//   GetPost/<MB>/<path>/<sized>  a post of 1, 5, 10 or 20 MB (about 1.75
+//                             times that as answer), with a Content-Length or
+//                             without ("unsized", as WordPress answers).
+//                             Counters: answer MB, peak growth of resident
+//                             memory in MB and its ratio to the post's size.
 //   ListTitles/10000/<path>   10,000 recent posts with bodies of 8.8 KB as
 //                             sent (about 100 MB of answer), listed the way
 //                             the posts list reads them (ids and titles only,
@@ -158,12 +159,13 @@ void BM_GetPost(benchmark::State &state)
 {
     const size_t megabytes = static_cast<size_t>(state.range(0));
     const int path = static_cast<int>(state.range(1));
+    const bool withLength = state.range(2) != 0;
     std::string answer = response("<struct>" + member("postid", "<string>7</string>")
                                   + member("title", "<string>Long</string>")
                                   + member("description", "<string>" + postBody(megabytes << 20, 1) + "</string>")
                                   + "</struct>");
     const double answerBytes = double(answer.size());
-    const int port = serveAnswer(answer);
+    const int port = serveAnswer(answer, withLength);
     answer = {};
     double postBytes = 0;
     double peak = 0;
@@ -181,7 +183,9 @@ void BM_GetPost(benchmark::State &state)
         }
         postBytes = double(r->getStruct()->getItemByName("description").heldText().size());
         peak = std::max(peak, m.peakBytes);
-        record((megabytes < 10 ? "GetPost  " : "GetPost ") + std::to_string(megabytes) + " MB", path, m, postBytes);
+        record((megabytes < 10 ? "GetPost  " : "GetPost ") + std::to_string(megabytes) + " MB"
+                   + (withLength ? "" : " unsized"),
+               path, m, postBytes);
     }
     state.counters["answer_MB"] = answerBytes / (1 << 20);
     state.counters["peak_growth_MB"] = peak / (1 << 20);
@@ -249,14 +253,14 @@ void BM_ListTitles(benchmark::State &state)
 
 void printTable()
 {
-    std::printf("\n%-18s %12s %12s %8s %14s %14s %12s\n", "case", "whole s", "streamed s", "ratio", "whole peak MB",
+    std::printf("\n%-26s %12s %12s %8s %14s %14s %12s\n", "case", "whole s", "streamed s", "ratio", "whole peak MB",
                 "stream peak MB", "peak/size");
     for (const auto &[name, row] : g_rows) {
         if (!row.seen[0] || !row.seen[1])
             continue;
         const Measured &w = row.path[0];
         const Measured &s = row.path[1];
-        std::printf("%-18s %12.3f %12.3f %8.2f %14.1f %14.1f %12.2f\n", name.c_str(), w.seconds, s.seconds,
+        std::printf("%-26s %12.3f %12.3f %8.2f %14.1f %14.1f %12.2f\n", name.c_str(), w.seconds, s.seconds,
                     s.seconds / w.seconds, w.peakBytes / (1 << 20), s.peakBytes / (1 << 20),
                     row.sizeBytes > 0 ? s.peakBytes / row.sizeBytes : 0.0);
     }
@@ -266,9 +270,11 @@ void printTable()
 
 } // namespace
 
-// Arguments: size, and the path (0: whole answer, 1: streamed).
+// Arguments: size, the path (0: whole answer, 1: streamed), and whether the
+// answer declares its length (1) or ends with the connection (0, as WordPress
+// under PHP answers).
 BENCHMARK(BM_GetPost)
-    ->ArgsProduct({{1, 5, 10, 20}, {0, 1}})
+    ->ArgsProduct({{1, 5, 10, 20}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

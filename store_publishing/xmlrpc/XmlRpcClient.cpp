@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <random>
 
@@ -260,12 +259,6 @@ void RpcResponseParser::begin()
     m_result->clear();
     m_feeding = std::make_unique<Feeding>();
     m_feeding->holding = fixEmptyString;
-}
-
-void RpcResponseParser::expectAnswerBytes(size_t bytes)
-{
-    if (m_feeding)
-        m_feeding->scanner.setSizeHint(bytes);
 }
 
 void RpcResponseParser::abandonFeeding()
@@ -812,7 +805,6 @@ RpcResultPtr RpcCaller::executeText(const std::string &text)
     std::string head;      // the head of the answer, for lastResponse
     std::string otherBody; // an answer whose status is not a success
     size_t total = 0;
-    bool sized = false;
     bool readingFailed = false;
     begin();
     const http::BodySink sink = [&](const http::Response &response, std::string_view bytes) {
@@ -823,13 +815,6 @@ RpcResultPtr RpcCaller::executeText(const std::string &text)
         }
         if (head.size() < rpcKeptAnswerBytes)
             head.append(bytes.substr(0, rpcKeptAnswerBytes - head.size()));
-        if (!sized) {
-            sized = true;
-            const std::string length = response.header("Content-Length");
-            size_t n = 0;
-            if (std::from_chars(length.data(), length.data() + length.size(), n).ec == std::errc() && n > 0)
-                expectAnswerBytes(n);
-        }
         try {
             feed(bytes);
         } catch (...) {

@@ -68,9 +68,6 @@ public:
     void begin();
     void feed(std::string_view bytes);
     void finish();
-    // The answer's size, when it is known ahead: a long value is given its
-    // room at once.
-    void expectAnswerBytes(size_t bytes);
 
     // Reads "<string></string>" and "<value></value>" as the marker "[NULL]"
     // first, and the marker as an empty string.

@@ -15,11 +15,17 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace xmlscan {
 
 namespace {
+
+constexpr size_t kSetAsideBytes = size_t{1} << 20;
 
 bool isBlank(char c)
 {
@@ -524,6 +530,31 @@ private:
 
 } // namespace
 
+// A piece of a long content, in memory of its own: given back to the
+// system as soon as it is freed, which memory from the allocator's heap
+// need not be.
+struct XmlScanner::SetAside
+{
+    explicit SetAside(std::string_view text) : size(text.size())
+    {
+        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data = static_cast<char *>(p);
+        std::memcpy(data, text.data(), size);
+    }
+    SetAside(SetAside &&other) noexcept : data(std::exchange(other.data, nullptr)), size(other.size) {}
+    SetAside &operator=(SetAside &&) = delete;
+    ~SetAside()
+    {
+        if (data)
+            ::munmap(data, size);
+    }
+
+    char *data = nullptr;
+    size_t size;
+};
+
 struct XmlScanner::Feeding
 {
     std::string raw;                  // every byte so far, until the scan starts
@@ -553,13 +584,18 @@ std::string XmlScanner::takeHeldDocument()
     return m_feeding ? std::move(m_feeding->raw) : std::string();
 }
 
-void XmlScanner::appendDocument(std::string_view bytes)
+void XmlScanner::dropRead()
 {
     // What was read goes, once it is half of what is held.
     if (m_pos > 0 && m_pos * 2 >= m_buffer.size()) {
         m_buffer.erase(0, m_pos);
         m_pos = 0;
     }
+}
+
+void XmlScanner::appendDocument(std::string_view bytes)
+{
+    dropRead();
     if (m_feeding->decoder) {
         m_feeding->decoder->decode(bytes, m_buffer);
     } else {
@@ -592,11 +628,8 @@ void XmlScanner::finish()
     if (!m_holdWhole && !f.started)
         readProlog({}, true);
     if (!m_holdWhole && f.started) {
-        // What a decoder held back is the document's last character.
-        if (m_pos > 0 && m_pos * 2 >= m_buffer.size()) {
-            m_buffer.erase(0, m_pos);
-            m_pos = 0;
-        }
+        // What a decoder held back ends the document.
+        dropRead();
         if (f.utf16Decoder)
             f.utf16Decoder->finish(m_buffer);
         else if (f.decoder)
@@ -698,6 +731,7 @@ bool XmlScanner::startScan(bool ending)
                    decoder.isValid() && encoding.find("16") == std::string::npos
                    && encoding.find("32") == std::string::npos) {
             f.decoder.emplace(std::move(decoder), true);
+            m_utf8 = true;
             if (ending) {
                 // The whole document is at hand, and read with this decoder.
                 std::string converted;
@@ -710,7 +744,6 @@ bool XmlScanner::startScan(bool ending)
                 f.prolog = std::string();
                 return true;
             }
-            m_utf8 = true;
         } else if (f.bom) {
             m_utf8 = true;
         } else {
@@ -743,7 +776,7 @@ XmlScanner::Part XmlScanner::nextFed()
         return m_tagPart;
     }
     if (m_contentTaken) {
-        m_content.clear();
+        dropContent();
         m_hasPieces = false;
         m_contentBlank = true;
         m_contentTaken = false;
@@ -843,9 +876,19 @@ bool XmlScanner::contentIsBlank() const
     return true;
 }
 
+void XmlScanner::dropContent()
+{
+    m_content.clear();
+    m_setAside.clear();
+    m_setAsideBytes = 0;
+}
+
 void XmlScanner::appendContent(std::string &out) const
 {
     if (m_feeding) {
+        out.reserve(out.size() + m_setAsideBytes + m_content.size());
+        for (const SetAside &piece : m_setAside)
+            out.append(piece.data, piece.size);
         out.append(m_content);
         return;
     }
@@ -855,10 +898,23 @@ void XmlScanner::appendContent(std::string &out) const
 
 void XmlScanner::takeContent(std::string &out)
 {
-    if (m_feeding && out.empty())
-        out.swap(m_content);
-    else
+    if (!m_feeding || !out.empty()) {
         appendContent(out);
+        return;
+    }
+    if (m_setAside.empty()) {
+        out.swap(m_content);
+        return;
+    }
+    // A long content is put together in its string of the right size, each
+    // piece given back once copied: it is held about once meanwhile.
+    out.reserve(m_setAsideBytes + m_content.size());
+    for (SetAside &piece : m_setAside) {
+        out.append(piece.data, piece.size);
+        SetAside done(std::move(piece));
+    }
+    out.append(m_content);
+    dropContent();
 }
 
 void XmlScanner::addPiece(std::string_view text, bool literal)
@@ -878,10 +934,6 @@ size_t XmlScanner::takeText(std::string_view text, bool literal, bool complete)
     if (m_discarding)
         return text.size();
     const size_t before = m_content.size();
-    // A value of megabytes: its room at once, from the answer's size, so that
-    // it is not copied while it grows. Room not written costs no memory.
-    if (before >= (size_t{1} << 20) && m_sizeHint > before && m_content.capacity() - before < text.size() + 64)
-        m_content.reserve(std::max(m_sizeHint, before + text.size()) + 64);
     const size_t used = convertPiece(m_content, text, m_utf8, literal, complete);
     if (m_contentBlank) {
         for (size_t i = before; i < m_content.size(); ++i) {
@@ -890,6 +942,14 @@ size_t XmlScanner::takeText(std::string_view text, bool literal, bool complete)
                 break;
             }
         }
+    }
+    // A content of megabytes (a post) is not grown in one string, which
+    // would be copied whole each time it doubles: its text goes aside a
+    // megabyte at a time, and into one string of the right size at the end.
+    if (m_content.size() >= kSetAsideBytes) {
+        m_setAside.emplace_back(m_content);
+        m_setAsideBytes += m_content.size();
+        m_content.clear();
     }
     return used;
 }

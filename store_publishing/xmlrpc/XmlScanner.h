@@ -73,9 +73,6 @@ public:
     // Content of a fed document that the reader will pass over need not be
     // converted: only that there was some is kept.
     void setDiscarding(bool discarding) { m_discarding = discarding; }
-    // The answer's size, when known: a long value is then given its room
-    // once instead of being copied while it grows.
-    void setSizeHint(size_t bytes) { m_sizeHint = bytes; }
 
     Part next();
     // The tag's name as written, without blanks around it.
@@ -106,6 +103,8 @@ private:
     void readProlog(std::string_view bytes, bool ending);
     bool startScan(bool ending);
     void appendDocument(std::string_view bytes);
+    void dropRead();
+    void dropContent();
 
     std::string_view m_doc;
     std::string m_converted; // the document as UTF-8, when it came in another encoding
@@ -125,14 +124,17 @@ private:
     bool m_final = true;          // the whole document is at hand
     bool m_holdWhole = false;
     bool m_discarding = false;
-    size_t m_sizeHint = 0;
     std::string m_buffer;         // the document's bytes not read yet (m_doc views it)
     size_t m_wantBytes = 0;       // an incomplete markup at m_pos is read again with this many
     bool m_inCdata = false;
     bool m_hasPieces = false;     // the content has a piece (maybe empty)
     bool m_contentBlank = true;
     bool m_contentTaken = false;  // the content was delivered; the next part starts anew
-    std::string m_content;        // the content so far, converted
+    std::string m_content;        // the content so far, converted (its end)
+    // The start of a long content, moved aside as it grows (see takeText()).
+    struct SetAside;
+    std::vector<SetAside> m_setAside;
+    size_t m_setAsideBytes = 0;
 };
 
 } // namespace xmlscan

@@ -423,6 +423,35 @@ TEST(RpcStreaming, GeneratedAnswers)
     }
 }
 
+// Values of megabytes are put together from pieces set aside while they
+// arrive: text, CDATA and a struct member, with references and sequences
+// wherever the pieces part.
+TEST(RpcStreaming, LongValues)
+{
+    std::string text;
+    for (int i = 0; text.size() < (size_t{3} << 20); ++i)
+        text += "&lt;p&gt;Paragraph " + std::to_string(i) + " caf\xc3\xa9 \xe4\xb8\xad &#128512; &amp;amp;&lt;/p&gt;\r\n";
+    std::string cdata;
+    for (int i = 0; cdata.size() < (size_t{3} << 19); ++i)
+        cdata += "<b>" + std::to_string(i) + " \xc3\xa9]] ]</b>\n";
+    const Row rows[] = {
+        {"a long string", answer("<value><string>" + text + "</string></value>")},
+        {"a long CDATA section", answer("<value><string>a<![CDATA[" + cdata + "]]>b</string></value>")},
+        {"a long member", answer("<value><struct>" + member("postid", "7") + member("description", text)
+                                 + member("title", "T") + "</struct></value>")},
+        {"a long Latin-1 string", answer("<value>" + encoded(text, "windows-1252") + "</value>",
+                                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")},
+        {"a long KOI8-R string", answer("<value>" + encoded("\xd0\x9f\xd1\x80\xd0\xb8 " + text, "KOI8-R") + "</value>",
+                                        "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>")},
+    };
+    std::mt19937 random(5);
+    for (const Row &row : rows) {
+        std::vector<Splits> cuts = {everyBytes(row.text.size(), 997), everyBytes(row.text.size(), 16384),
+                                    everyBytes(row.text.size(), 65543), randomSplits(row.text.size(), random)};
+        ASSERT_TRUE(sameInPieces(row.name, row.text, cuts));
+    }
+}
+
 // The point of it: an answer that declares its encoding (or comes as UTF-16)
 // is read while it arrives, item by item, before its end is in; only one
 // whose encoding the end may still change is held whole.
