@@ -407,6 +407,31 @@ std::string decodedAsUtf8(std::string_view raw, QStringDecoder &decoder)
 
 } // namespace
 
+// A piece of a long content, in memory of its own: given back to the
+// system as soon as it is freed, which memory from the allocator's heap
+// need not be.
+struct XmlScanner::SetAside
+{
+    explicit SetAside(std::string_view text) : size(text.size())
+    {
+        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data = static_cast<char *>(p);
+        std::memcpy(data, text.data(), size);
+    }
+    SetAside(SetAside &&other) noexcept : data(std::exchange(other.data, nullptr)), size(other.size) {}
+    SetAside &operator=(SetAside &&) = delete;
+    ~SetAside()
+    {
+        if (data)
+            ::munmap(data, size);
+    }
+
+    char *data = nullptr;
+    size_t size;
+};
+
 XmlScanner::XmlScanner(std::string_view raw)
 {
     if (isUtf16(raw)) {
@@ -529,31 +554,6 @@ private:
 };
 
 } // namespace
-
-// A piece of a long content, in memory of its own: given back to the
-// system as soon as it is freed, which memory from the allocator's heap
-// need not be.
-struct XmlScanner::SetAside
-{
-    explicit SetAside(std::string_view text) : size(text.size())
-    {
-        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        data = static_cast<char *>(p);
-        std::memcpy(data, text.data(), size);
-    }
-    SetAside(SetAside &&other) noexcept : data(std::exchange(other.data, nullptr)), size(other.size) {}
-    SetAside &operator=(SetAside &&) = delete;
-    ~SetAside()
-    {
-        if (data)
-            ::munmap(data, size);
-    }
-
-    char *data = nullptr;
-    size_t size;
-};
 
 struct XmlScanner::Feeding
 {
