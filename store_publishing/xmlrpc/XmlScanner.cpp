@@ -25,7 +25,7 @@ namespace xmlscan {
 
 namespace {
 
-constexpr size_t kSetAsideBytes = size_t{1} << 20;
+constexpr size_t kSetAsideBytes = size_t{256} << 10;
 
 bool isBlank(char c)
 {
@@ -945,7 +945,8 @@ size_t XmlScanner::takeText(std::string_view text, bool literal, bool complete)
     }
     // A content of megabytes (a post) is not grown in one string, which
     // would be copied whole each time it doubles: its text goes aside a
-    // megabyte at a time, and into one string of the right size at the end.
+    // quarter of a megabyte at a time, and into one string of the right size
+    // at the end.
     if (m_content.size() >= kSetAsideBytes) {
         m_setAside.emplace_back(m_content);
         m_setAsideBytes += m_content.size();
