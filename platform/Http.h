@@ -126,7 +126,7 @@ struct Response
     std::string statusLine;   // "HTTP/1.1 200 OK", without the line break
     int statusCode = 0;
     Headers headers;          // of the final response, in order
-    std::string body;
+    std::string body;         // empty when the request had a bodySink
     std::string effectiveUrl; // where the body came from, after redirects
     std::string redirectUrl;  // a redirect not followed: its absolute target
 
