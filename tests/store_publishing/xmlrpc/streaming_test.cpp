@@ -233,6 +233,7 @@ std::string member(const std::string &name, const std::string &value)
 std::string encoded(const std::string &utf8, const char *encoding)
 {
     QStringEncoder encoder(encoding);
+    EXPECT_TRUE(encoder.isValid()) << encoding;
     const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
@@ -294,6 +295,11 @@ std::vector<Row> edgeAnswers()
         {"a name of Qt's own UTF-8 over invalid sequences",
          answer("<value>a\xe5\xe5\xe5\xe5;\xe4\xb8 \xf0\x9f\x98;\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5</value>",
                 "<?xml version=\"1.0\" encoding=\"utf_8\"?>")},
+        {"declared ISO-2022-JP", answer(encoded("<value>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e a \xe3\x83\x86</value>",
+                                                "ISO-2022-JP"),
+                                        "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>")},
+        {"declared UTF-7", answer(encoded("<value>Caf\xc3\xa9 \xe4\xb8\xad a+b</value>", "UTF-7"),
+                                  "<?xml version=\"1.0\" encoding=\"UTF-7\"?>")},
         {"unknown encoding, UTF-8", answer(text, "<?xml version=\"1.0\" encoding=\"x-nobody\"?>")},
         {"unknown encoding, not UTF-8", answer(latin, "<?xml version=\"1.0\" encoding=\"x-nobody\"?>")},
         {"UTF-16 named over UTF-8", answer(text, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>")},
