@@ -11,8 +11,10 @@
 #include <string>
 #include <thread>
 
-// Returns the port, or -1 when no port could be had.
-inline int serveAnswer(const std::string &answer)
+// Returns the port, or -1 when no port could be had. Without `withLength`
+// the reply carries no Content-Length and ends when the connection closes,
+// as WordPress under PHP answers.
+inline int serveAnswer(const std::string &answer, bool withLength = true)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -24,9 +26,10 @@ inline int serveAnswer(const std::string &answer)
         || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return -1;
     // Shared, not copied: the answer may be a hundred megabytes.
-    auto reply = std::make_shared<const std::string>("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
-                                                     + std::to_string(answer.size())
-                                                     + "\r\nConnection: close\r\n\r\n" + answer);
+    auto reply = std::make_shared<const std::string>(
+        "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n"
+        + (withLength ? "Content-Length: " + std::to_string(answer.size()) + "\r\n" : std::string())
+        + "Connection: close\r\n\r\n" + answer);
     std::thread([listener, reply] {
         for (;;) {
             const int peer = ::accept(listener, nullptr, nullptr);

@@ -539,7 +539,9 @@ int runFetch(const QByteArray &post)
         caller.host = "127.0.0.1";
         caller.port = port;
         caller.endPoint = "/xmlrpc.php";
-        caller.fixEmptyString = true;
+        // As the blog manager's Get Post calls: the cap of answers that
+        // carry posts.
+        caller.maxAnswerBytes = rpcMaxPostAnswerBytes;
         std::string html;
         try {
             const RpcResultPtr r = caller.executeText(

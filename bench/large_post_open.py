@@ -27,10 +27,10 @@ edit column is empty.
     bench/large_post_open.py build [N] [sizes] [--modes a,b,...] [--before OTHER_BUILD]
 
 sizes is a comma-separated list of megabytes (default 1,5,10,20). Get Post
-stops at the answer cap of the XML-RPC client (an answer of 32 MB: the 20 MB
-post is sent as 34 MB of escaped HTML), so "fetch" runs only below it. With
---before, the component of another build (an earlier commit) runs in the
-same rounds.
+runs at every size: the cap on answers that carry posts is 256 MB
+(rpcMaxPostAnswerBytes), and the 20 MB post is sent as 34 MB of escaped
+HTML. With --before, the component of another build (an earlier commit)
+runs in the same rounds; a build older than that cap fails "fetch" at 20 MB.
 """
 import os
 import signal
@@ -43,8 +43,9 @@ from bench_build import build_type
 KEYS = ("editable_ms", "stall_ms", "key_paint_ms", "edit_stall_ms", "typed")
 # Only the component's modes print it.
 OPTIONAL = ("modified_read_ms",)
-# The largest post Get Post can fetch under the client's answer cap.
-FETCH_MAX_MB = 16
+# The largest post Get Post can fetch under the cap on answers that carry
+# posts (256 MB of answer; a post goes as about 1.75 times its size).
+FETCH_MAX_MB = 140
 
 
 def run(program, mode, megabytes):

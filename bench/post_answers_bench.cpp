@@ -1,15 +1,20 @@
 // Answers that carry posts, through the real HTTP stack from a loopback
-// server, with the memory they cost:
-//   GetPost/20       a 20 MB post (about 35 MB of answer) fetched and read;
-//                    reference: the same answer fetched without reading it.
-//                    Counters: answer MB, peak growth of resident memory in
-//                    MB and its ratio to the answer's size.
-//   ListTitles/10000 10,000 recent posts with bodies of 8.8 KB as sent (about
-//                    100 MB of answer) listed the way the posts list reads them (ids
-//                    and titles only, item by item); reference: the same
-//                    answer read whole into posts, as the list used to.
-//                    Counters: bytes kept per post after the call, title
-//                    bytes per post, their ratio, and the peak growth.
+// server: the answer read while it arrives (as the caller reads it) against
+// the old whole-answer path on the same bytes (the body fetched whole, then
+// parsed), with the memory each costs.
+//   GetPost/<MB>/<path>/<sized>  a post of 1, 5, 10 or 20 MB (about 1.75
+//                             times that as answer), with a Content-Length or
+//                             without ("unsized", as WordPress answers).
+//                             Counters: answer MB, peak growth of resident
+//                             memory in MB and its ratio to the post's size.
+//   ListTitles/10000/<path>   10,000 recent posts with bodies of 8.8 KB as
+//                             sent (about 100 MB of answer), listed the way
+//                             the posts list reads them (ids and titles only,
+//                             item by item). Counters: peak growth in MB,
+//                             bytes of ids and titles, and their ratio.
+// <path> is 0 for the old whole-answer path, 1 for the streamed one. After
+// the runs a table gives, for each case, the wall time of both paths and
+// their ratio, and the peak growth of both.
 //
 //   post_answers_bench [Google Benchmark flags]
 #include "LoopbackAnswerServer.h"
@@ -18,16 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -42,15 +44,10 @@ long long statusBytes(const char *field)
     return -1;
 }
 
+// The kernel sets the peak of resident memory (VmHWM) back to the current size.
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-size_t heapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks + mallinfo2().hblkhd;
 }
 
 // A paragraph as the editor has it (markup as dense as a post of tables),
@@ -108,41 +105,91 @@ void setUp(RpcCaller &caller, int port)
 
 const std::string kCall = "<?xml version=\"1.0\"?><methodCall><methodName>m</methodName></methodCall>";
 
+// The call as the program made it before answers were read while they
+// arrive: the whole body first, then the parse of it.
+RpcResultPtr wholeAnswerPath(RpcCaller &caller)
+{
+    const std::string body = caller.postRequest(kCall);
+    caller.parse(body);
+    return caller.result();
+}
+
+// One measured call: wall seconds and peak growth of resident memory.
+struct Measured
+{
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+template <typename Call>
+Measured measure(Call &&call)
+{
+    // Memory freed by the runs before goes back to the system first, or a
+    // call that reuses it would seem to cost nothing.
+    malloc_trim(0);
+    resetPeak();
+    const long long before = statusBytes("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(end - start).count(), double(statusBytes("VmHWM") - before)};
+}
+
+// The best of the runs of each case and path, for the table at the end.
+struct Row
+{
+    Measured path[2];
+    bool seen[2] = {false, false};
+    double sizeBytes = 0; // the post's, or the ids' and titles'
+};
+std::map<std::string, Row> g_rows;
+
+void record(const std::string &name, int path, const Measured &m, double sizeBytes)
+{
+    Row &row = g_rows[name];
+    Measured &best = row.path[path];
+    if (!row.seen[path] || m.seconds < best.seconds)
+        best.seconds = m.seconds;
+    best.peakBytes = std::max(best.peakBytes, m.peakBytes);
+    row.seen[path] = true;
+    row.sizeBytes = sizeBytes;
+}
+
 void BM_GetPost(benchmark::State &state)
 {
     const size_t megabytes = static_cast<size_t>(state.range(0));
-    const bool read = state.range(1) != 0;
+    const int path = static_cast<int>(state.range(1));
+    const bool withLength = state.range(2) != 0;
     std::string answer = response("<struct>" + member("postid", "<string>7</string>")
                                   + member("title", "<string>Long</string>")
                                   + member("description", "<string>" + postBody(megabytes << 20, 1) + "</string>")
                                   + "</struct>");
     const double answerBytes = double(answer.size());
-    const int port = serveAnswer(answer);
+    const int port = serveAnswer(answer, withLength);
     answer = {};
+    double postBytes = 0;
     double peak = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeak();
-        const long long before = statusBytes("VmRSS");
-        state.ResumeTiming();
-        {
+        RpcResultPtr r;
+        const Measured m = measure([&] {
             RpcCaller caller;
             setUp(caller, port);
-            if (read) {
-                const RpcResultPtr r = caller.executeText(kCall);
-                if (!r->isStruct() || r->getStruct()->getItemByName("description").heldText().size() < (megabytes << 20))
-                    state.SkipWithError("the post did not come whole");
-            } else {
-                benchmark::DoNotOptimize(caller.postRequest(kCall));
-            }
+            r = path == 0 ? wholeAnswerPath(caller) : caller.executeText(kCall);
+        });
+        state.SetIterationTime(m.seconds);
+        if (!r->isStruct() || r->getStruct()->getItemByName("description").heldText().size() < (megabytes << 20)) {
+            state.SkipWithError("the post did not come whole");
+            break;
         }
-        state.PauseTiming();
-        peak = std::max(peak, double(statusBytes("VmHWM") - before));
-        state.ResumeTiming();
+        postBytes = double(r->getStruct()->getItemByName("description").heldText().size());
+        peak = std::max(peak, m.peakBytes);
+        record((megabytes < 10 ? "GetPost  " : "GetPost ") + std::to_string(megabytes) + " MB"
+                   + (withLength ? "" : " unsized"),
+               path, m, postBytes);
     }
     state.counters["answer_MB"] = answerBytes / (1 << 20);
     state.counters["peak_growth_MB"] = peak / (1 << 20);
-    state.counters["peak_per_answer"] = peak / answerBytes;
+    state.counters["peak_per_post"] = postBytes > 0 ? peak / postBytes : 0;
 }
 
 struct Title
@@ -153,7 +200,7 @@ struct Title
 void BM_ListTitles(benchmark::State &state)
 {
     const int posts = static_cast<int>(state.range(0));
-    const bool titlesOnly = state.range(1) != 0;
+    const int path = static_cast<int>(state.range(1));
     std::string items;
     for (int i = 1; i <= posts; ++i) {
         const std::string n = std::to_string(i);
@@ -170,56 +217,82 @@ void BM_ListTitles(benchmark::State &state)
     const double answerBytes = double(answer.size());
     const int port = serveAnswer(answer);
     answer = {};
-    double kept = 0, titleBytes = 0, peak = 0;
+    double titleBytes = 0, peak = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         std::vector<Title> titles;
-        resetPeak();
-        const long long before = statusBytes("VmRSS");
-        const size_t heapBefore = heapInUse();
-        state.ResumeTiming();
-        {
+        const Measured m = measure([&] {
             RpcCaller caller;
             setUp(caller, port);
-            if (titlesOnly) {
-                caller.listMembers = {"postid", "title"};
-                caller.onListItem = [&titles](const RpcItem &item) {
-                    const RpcStructPtr s = item.getStruct();
-                    titles.push_back({s->getItemByName("postid").getString(), s->getItemByName("title").getString()});
-                };
+            caller.listMembers = {"postid", "title"};
+            caller.onListItem = [&titles](const RpcItem &item) {
+                const RpcStructPtr s = item.getStruct();
+                titles.push_back({s->getItemByName("postid").getString(), s->getItemByName("title").getString()});
+            };
+            if (path == 0)
+                wholeAnswerPath(caller);
+            else
                 caller.executeText(kCall);
-            } else {
-                const RpcResultPtr r = caller.executeText(kCall);
-                const RpcArrayPtr list = r->getArray();
-                for (int i = 0; i < list->count(); ++i) {
-                    const RpcStructPtr s = list->getItem(i).getStruct();
-                    titles.push_back({s->getItemByName("postid").getString(), s->getItemByName("title").getString()});
-                }
-            }
             titles.shrink_to_fit();
+        });
+        state.SetIterationTime(m.seconds);
+        if (int(titles.size()) != posts) {
+            state.SkipWithError("not every post was listed");
+            break;
         }
-        state.PauseTiming();
-        peak = std::max(peak, double(statusBytes("VmHWM") - before));
-        kept = double(heapInUse() - heapBefore) / posts;
         titleBytes = 0;
         for (const Title &t : titles)
             titleBytes += double(t.postid.size() + t.title.size());
-        titleBytes /= posts;
-        if (int(titles.size()) != posts)
-            state.SkipWithError("not every post was listed");
-        state.ResumeTiming();
+        peak = std::max(peak, m.peakBytes);
+        record("ListTitles " + std::to_string(posts), path, m, titleBytes);
     }
     state.counters["answer_MB"] = answerBytes / (1 << 20);
-    state.counters["kept_per_post"] = kept;
-    state.counters["title_bytes_per_post"] = titleBytes;
-    state.counters["kept_per_title_byte"] = kept / titleBytes;
+    state.counters["title_bytes"] = titleBytes;
     state.counters["peak_growth_MB"] = peak / (1 << 20);
+    state.counters["peak_per_title_byte"] = titleBytes > 0 ? peak / titleBytes : 0;
+}
+
+void printTable()
+{
+    std::printf("\n%-26s %12s %12s %8s %14s %14s %12s\n", "case", "whole s", "streamed s", "ratio", "whole peak MB",
+                "stream peak MB", "peak/size");
+    for (const auto &[name, row] : g_rows) {
+        if (!row.seen[0] || !row.seen[1])
+            continue;
+        const Measured &w = row.path[0];
+        const Measured &s = row.path[1];
+        std::printf("%-26s %12.3f %12.3f %8.2f %14.1f %14.1f %12.2f\n", name.c_str(), w.seconds, s.seconds,
+                    s.seconds / w.seconds, w.peakBytes / (1 << 20), s.peakBytes / (1 << 20),
+                    row.sizeBytes > 0 ? s.peakBytes / row.sizeBytes : 0.0);
+    }
+    std::printf("ratio: streamed time / whole-answer time (best run each); peak/size: the streamed path's peak\n"
+                "growth over the post's size (GetPost) or the bytes of ids and titles (ListTitles).\n");
 }
 
 } // namespace
 
-// Arguments: size, and whether the answer is read (1) or only fetched (0).
-BENCHMARK(BM_GetPost)->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
-// Arguments: posts, and whether titles only (1) or whole posts (0) are read.
-BENCHMARK(BM_ListTitles)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+// Arguments: size, the path (0: whole answer, 1: streamed), and whether the
+// answer declares its length (1) or ends with the connection (0, as WordPress
+// under PHP answers).
+BENCHMARK(BM_GetPost)
+    ->ArgsProduct({{1, 5, 10, 20}, {0, 1}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+// Arguments: posts, and the path.
+BENCHMARK(BM_ListTitles)->ArgsProduct({{10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    // Large blocks are mapped and unmapped as they come and go, at the
+    // allocator's first threshold, so that the peak of resident memory is
+    // the call's own (glibc raises the threshold after a large free, and
+    // freed heap memory stays resident).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}

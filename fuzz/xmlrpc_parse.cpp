@@ -1,6 +1,9 @@
 // libFuzzer target: the XML-RPC response parser over arbitrary server bytes.
 // Besides crashes and hangs it checks that what a parse keeps stays within a
-// small multiple of the input's size.
+// small multiple of the input's size, and that the answer fed in pieces (as
+// it arrives from the network) reads exactly as the whole answer: the same
+// scanner parts, the same result, items and exceptions.
+#include "../tests/store_publishing/xmlrpc/RpcDump.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 
@@ -8,6 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <stdexcept>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -66,12 +73,143 @@ void checkContent(std::string_view text)
     }
 }
 
+// ---- Whole against fed in pieces ----
+
+using Part = xmlscan::XmlScanner::Part;
+
+std::string partText(xmlscan::XmlScanner &scanner, Part part)
+{
+    std::string out = std::to_string(static_cast<int>(part));
+    if (part == Part::StartTag || part == Part::EndTag)
+        out += std::string(scanner.name());
+    if (part == Part::Content) {
+        out += scanner.contentIsBlank() ? "b" : "t";
+        scanner.appendContent(out);
+    }
+    return out + "\n";
+}
+
+// Parts up to the end; false when a fed document wants more.
+bool takeParts(xmlscan::XmlScanner &scanner, std::string &out, bool fed)
+{
+    for (int parts = 0; parts < 100000; ++parts) {
+        const Part part = scanner.next();
+        if (part == Part::More && fed)
+            return false;
+        out += partText(scanner, part);
+        if (part == Part::End || part == Part::Refused || part == Part::More)
+            return true;
+    }
+    return true;
+}
+
+// The ends of the pieces: every `step` bytes, or, with step 0, cuts drawn
+// from the input's own bytes.
+std::vector<size_t> cuts(std::string_view text, size_t step)
+{
+    std::vector<size_t> out;
+    if (step > 0) {
+        for (size_t at = step; at < text.size(); at += step)
+            out.push_back(at);
+        return out;
+    }
+    uint32_t h = 2166136261u;
+    for (size_t at = 0; at < text.size();) {
+        h = (h ^ static_cast<unsigned char>(text[at])) * 16777619u;
+        at += 1 + (h >> 8) % 97;
+        if (at < text.size())
+            out.push_back(at);
+    }
+    return out;
+}
+
+template <typename Feed>
+void inPieces(std::string_view text, const std::vector<size_t> &ends, Feed &&feed)
+{
+    size_t from = 0;
+    for (size_t at : ends) {
+        feed(text.substr(from, at - from));
+        from = at;
+    }
+    feed(text.substr(from));
+}
+
+void checkScannerInPieces(std::string_view text, const std::vector<size_t> &ends)
+{
+    std::string whole;
+    {
+        xmlscan::XmlScanner scanner(text);
+        takeParts(scanner, whole, false);
+    }
+    xmlscan::XmlScanner scanner;
+    std::string fed;
+    bool over = false;
+    inPieces(text, ends, [&](std::string_view piece) {
+        scanner.feed(piece);
+        if (!over)
+            over = takeParts(scanner, fed, true);
+    });
+    scanner.finish();
+    if (scanner.holdsWholeDocument()) {
+        if (!fed.empty())
+            std::abort(); // parts of a document that was then held whole
+        const std::string held = scanner.takeHeldDocument();
+        if (held != text)
+            std::abort();
+        return;
+    }
+    if (!over)
+        takeParts(scanner, fed, false);
+    if (fed != whole)
+        std::abort();
+}
+
+// A parser's reading: the items handed on, what was thrown, the result.
+std::string reading(bool listing, const std::function<void(RpcResponseParser &)> &read)
+{
+    RpcResponseParser parser;
+    std::string out;
+    if (listing) {
+        parser.listMembers = {"postid", "title"};
+        parser.onListItem = [&out](const RpcItem &item) {
+            out += dumpItem(item) + "\n";
+            if (out.size() > 300)
+                throw std::length_error("listed enough");
+        };
+    }
+    try {
+        read(parser);
+    } catch (const std::exception &e) {
+        out += std::string("throws ") + typeid(e).name() + ": " + e.what() + "\n";
+    }
+    return out + (parser.result() ? dumpResult(*parser.result()) : std::string("no result"));
+}
+
+void checkParserInPieces(std::string_view text, const std::vector<size_t> &ends)
+{
+    for (bool listing : {false, true}) {
+        const std::string whole = reading(listing, [&](RpcResponseParser &p) { p.parse(text); });
+        const std::string fed = reading(listing, [&](RpcResponseParser &p) {
+            p.begin();
+            inPieces(text, ends, [&](std::string_view piece) { p.feed(piece); });
+            p.finish();
+        });
+        if (fed != whole)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     checkContent(text);
+    for (size_t step : {size_t{0}, size_t{1}, size_t{7}, size_t{4096}}) {
+        const std::vector<size_t> ends = cuts(text, step);
+        checkScannerInPieces(text, ends);
+        checkParserInPieces(text, ends);
+    }
     for (bool fix : {false, true}) {
         RpcResponseParser parser;
         parser.fixEmptyString = fix;

@@ -28,6 +28,8 @@ struct Transfer
     Response response;
     bool headersComplete = false;
     size_t maxAnswerBytes = kMaxAnswerBytes;
+    size_t received = 0; // the body's bytes so far
+    const BodySink *sink = nullptr;
     bool tooLarge = false;
     const BodySource *source = nullptr;
     uint64_t sent = 0;
@@ -38,12 +40,16 @@ size_t onBody(char *data, size_t size, size_t count, void *user) noexcept
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
-    if (n > t->maxAnswerBytes - std::min(t->maxAnswerBytes, t->response.body.size())) {
+    if (n > t->maxAnswerBytes - std::min(t->maxAnswerBytes, t->received)) {
         t->tooLarge = true;
         return 0;
     }
     try {
-        t->response.body.append(data, n);
+        if (t->sink)
+            (*t->sink)(t->response, std::string_view(data, n));
+        else
+            t->response.body.append(data, n);
+        t->received += n;
     } catch (...) {
         t->error = std::current_exception();
         return 0;
@@ -63,6 +69,7 @@ void takeHeader(Transfer *t, const char *data, size_t n)
         t->headersComplete = false;
         t->response.headers.clear();
         t->response.body.clear();
+        t->received = 0;
         const size_t sp = line.find(' ');
         t->response.statusCode = sp == std::string::npos
                                      ? 0
@@ -78,7 +85,8 @@ void takeHeader(Transfer *t, const char *data, size_t n)
             const std::string &value = t->response.headers.back().second;
             unsigned long long declared = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), declared);
-            if (error == std::errc() && end == value.data() + value.size() && declared <= t->maxAnswerBytes)
+            if (error == std::errc() && end == value.data() + value.size() && declared <= t->maxAnswerBytes
+                && !t->sink)
                 t->response.body.reserve(static_cast<size_t>(declared));
         }
     }
@@ -175,6 +183,8 @@ Response perform(const Request &request)
     CURL *h = handle.get();
     Transfer transfer;
     transfer.maxAnswerBytes = request.maxAnswerBytes;
+    if (request.bodySink)
+        transfer.sink = &request.bodySink;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const bool streamed = static_cast<bool>(request.bodySource.read);
     const uint64_t bodyBytes = streamed ? request.bodySource.size : request.body.size();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct BodySource
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Response;
+
+// Takes the answer's body while it arrives, in place of Response::body: each
+// piece as the network delivers it, with the status line and headers of the
+// response it belongs to. It runs on the transfer's thread; what it throws
+// ends the request at once and leaves perform() as it was thrown. The cap on
+// the answer's size counts these bytes all the same.
+using BodySink = std::function<void(const Response &head, std::string_view bytes)>;
 
 // Cookies that several requests share (the fetches of one blog discovery),
 // in memory only: libcurl's cookie-file lines, read before a request and
@@ -104,6 +114,8 @@ struct Request
     // The whole exchange; 0 means deadlineFor(the body's size).
     long deadlineMs = 0;
     size_t maxAnswerBytes = kMaxAnswerBytes;
+    // When set, the body goes here instead of into Response::body.
+    BodySink bodySink;
     // What the progress box says while the request runs (Windows-1252);
     // empty: "Contacting <host>...".
     std::string operation;
@@ -114,7 +126,7 @@ struct Response
     std::string statusLine;   // "HTTP/1.1 200 OK", without the line break
     int statusCode = 0;
     Headers headers;          // of the final response, in order
-    std::string body;
+    std::string body;         // empty when the request had a bodySink
     std::string effectiveUrl; // where the body came from, after redirects
     std::string redirectUrl;  // a redirect not followed: its absolute target
 

@@ -363,7 +363,7 @@ bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std:
 {
     titles.clear();
     // A list of many long posts is far larger than one post: the bodies are
-    // passed over, but the answer still comes whole.
+    // passed over while the answer arrives, but the cap counts them.
     caller.maxAnswerBytes = rpcMaxPostAnswerBytes;
     caller.listMembers = std::move(members);
     PostTitles entries;
@@ -372,17 +372,10 @@ bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std:
         if (item.isStruct())
             read(*item.getStruct(), entry);
     };
-    // For diagnosis the head of a long answer is enough; the list keeps
-    // only what it shows.
-    auto keepHead = [this] {
-        constexpr size_t kKeptBytes = 64 * 1024;
-        if (lastResponseXml.size() <= kKeptBytes)
-            return;
-        const size_t total = lastResponseXml.size();
-        lastResponseXml.resize(kKeptBytes);
-        lastResponseXml += "\n[... " + std::to_string(total) + " bytes in all]";
-        lastResponseXml.shrink_to_fit();
-    };
+    // The list keeps only what it shows (the caller keeps only the head of
+    // a long answer for diagnosis). The entries are filled on the
+    // transfer's thread while the answer arrives, and read here only after
+    // the call returned.
     RpcResultPtr result;
     try {
         result = execute(caller, call);
@@ -391,10 +384,8 @@ bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std:
         // came: its texts are kept as for any other answer.
         if (!caller.lastResponse.empty())
             storeLastMessages(caller);
-        keepHead();
         throw;
     }
-    keepHead();
     if (!result->isArray())
         return false;
     entries.shrink_to_fit();

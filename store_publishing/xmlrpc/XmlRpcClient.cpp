@@ -47,8 +47,32 @@ std::string markEmptyValues(std::string_view text)
     throw std::out_of_range("List index out of bounds (-1)");
 }
 
+// The errors of reading a value: what a server sent that does not convert,
+// or does not fit where it stands.
+bool isReadingError(const std::exception &e)
+{
+    return dynamic_cast<const RpcConvertError *>(&e) || dynamic_cast<const std::out_of_range *>(&e)
+           || dynamic_cast<const XmlRpcError *>(&e);
+}
+
 } // namespace
 
+// An answer read while it arrives.
+struct RpcResponseParser::Feeding
+{
+    xmlscan::XmlScanner scanner;
+    // With fixEmptyString the answer is marked whole first, so it is held.
+    bool holding = false;
+    std::string held;
+    // Nothing more is read: the end of the answer, a refusal, the nesting
+    // limit, or a reading error followed by the answer's closing tag.
+    bool over = false;
+    // A reading error; it stands when the answer then closes, as in parse().
+    std::exception_ptr failure;
+    bool failureStands = false;
+};
+
+RpcResponseParser::RpcResponseParser() = default;
 RpcResponseParser::~RpcResponseParser() = default;
 
 RpcResponseParser::Tag RpcResponseParser::classify(std::string_view name)
@@ -184,33 +208,16 @@ void RpcResponseParser::parse(std::string_view text)
     try {
         while (!m_stop) {
             const Part part = scanner.next();
-            if (m_skipping && (part == Part::StartTag || part == Part::EndTag || part == Part::Content)) {
-                // Nothing of a skipped value is read, only its end looked for.
-                if (part == Part::Content || !skipTag(part == Part::StartTag, classify(scanner.name())))
-                    continue;
-                m_skipping = false;
-                m_skipMembers = 0;
-                m_skipStructs = 0;
-                m_lastTag = Tag::None;
-                m_openTag = Tag::None;
-            }
-            if (part == Part::StartTag) {
-                startTag(classify(scanner.name()));
-            } else if (part == Part::EndTag) {
-                endTag(classify(scanner.name()));
-            } else if (part == Part::Content) {
-                content(scanner);
-            } else {
-                // The end of the text, or a document that declares entities:
-                // a server has no business doing that in an answer.
+            // The end of the text, or a document that declares entities: a
+            // server has no business doing that in an answer.
+            if (part != Part::StartTag && part != Part::EndTag && part != Part::Content)
                 break;
-            }
+            takePart(scanner, part);
         }
     } catch (const std::exception &e) {
         // A value cut off by the end of the answer ("2026-12" of a date) is
         // the cut's doing, not the server's: the answer is incomplete.
-        if (!dynamic_cast<const RpcConvertError *>(&e) && !dynamic_cast<const std::out_of_range *>(&e)
-            && !dynamic_cast<const XmlRpcError *>(&e))
+        if (!isReadingError(e))
             throw;
         for (Part part = scanner.next(); part != Part::End && part != Part::Refused; part = scanner.next()) {
             if (part == Part::EndTag && classify(scanner.name()) == Tag::MethodResponse)
@@ -220,6 +227,131 @@ void RpcResponseParser::parse(std::string_view text)
     }
     // An answer cut short parses as far as it goes ("<int>1" of "<int>17"),
     // so what it held is no result.
+    if (!m_complete)
+        m_result->setError(rpcInvalidPayloadCode, rpcInvalidPayloadMessage);
+}
+
+void RpcResponseParser::takePart(xmlscan::XmlScanner &scanner, xmlscan::XmlScanner::Part part)
+{
+    using Part = xmlscan::XmlScanner::Part;
+    if (m_skipping) {
+        // Nothing of a skipped value is read, only its end looked for.
+        if (part == Part::Content || !skipTag(part == Part::StartTag, classify(scanner.name())))
+            return;
+        m_skipping = false;
+        m_skipMembers = 0;
+        m_skipStructs = 0;
+        m_lastTag = Tag::None;
+        m_openTag = Tag::None;
+    }
+    if (part == Part::StartTag)
+        startTag(classify(scanner.name()));
+    else if (part == Part::EndTag)
+        endTag(classify(scanner.name()));
+    else
+        content(scanner);
+}
+
+void RpcResponseParser::begin()
+{
+    m_result = std::make_shared<RpcResult>();
+    resetState();
+    m_result->clear();
+    m_feeding = std::make_unique<Feeding>();
+    m_feeding->holding = fixEmptyString;
+}
+
+void RpcResponseParser::abandonFeeding()
+{
+    m_feeding.reset();
+    resetState();
+}
+
+bool RpcResponseParser::readsAtFinish() const
+{
+    return m_feeding && (m_feeding->holding || !m_feeding->scanner.readsWhileFed());
+}
+
+void RpcResponseParser::feed(std::string_view bytes)
+{
+    if (!m_feeding)
+        return;
+    Feeding &f = *m_feeding;
+    if (f.holding) {
+        f.held.append(bytes);
+        return;
+    }
+    if (f.over)
+        return;
+    f.scanner.feed(bytes);
+    readFed();
+}
+
+// Takes the parts that the bytes at hand make, as parse() takes them.
+void RpcResponseParser::readFed()
+{
+    using Part = xmlscan::XmlScanner::Part;
+    Feeding &f = *m_feeding;
+    try {
+        while (!f.over) {
+            f.scanner.setDiscarding(m_skipping || f.failure);
+            const Part part = f.scanner.next();
+            if (part == Part::More)
+                return;
+            if (part != Part::StartTag && part != Part::EndTag && part != Part::Content) {
+                f.over = true;
+                return;
+            }
+            if (f.failure) {
+                // After a reading error only the answer's end is looked for.
+                if (part == Part::EndTag && classify(f.scanner.name()) == Tag::MethodResponse) {
+                    f.failureStands = true;
+                    f.over = true;
+                }
+                continue;
+            }
+            try {
+                takePart(f.scanner, part);
+            } catch (const std::exception &e) {
+                if (!isReadingError(e))
+                    throw;
+                f.failure = std::current_exception();
+            }
+            if (m_stop)
+                f.over = true;
+        }
+    } catch (...) {
+        abandonFeeding();
+        throw;
+    }
+}
+
+void RpcResponseParser::finish()
+{
+    if (!m_feeding)
+        return;
+    Feeding &f = *m_feeding;
+    if (!f.holding)
+        f.scanner.finish();
+    if (f.holding || f.scanner.holdsWholeDocument()) {
+        // The answer could not be read before its end: it is read whole.
+        const std::string text = f.holding ? std::move(f.held) : f.scanner.takeHeldDocument();
+        m_feeding.reset();
+        parse(text);
+        return;
+    }
+    struct Reset
+    {
+        RpcResponseParser *p;
+        ~Reset() { p->abandonFeeding(); }
+    } reset{this};
+    if (!f.over)
+        readFed();
+    if (f.failure) {
+        if (f.failureStands)
+            std::rethrow_exception(f.failure);
+        m_complete = false;
+    }
     if (!m_complete)
         m_result->setError(rpcInvalidPayloadCode, rpcInvalidPayloadMessage);
 }
@@ -245,7 +377,7 @@ void RpcResponseParser::startTag(Tag tag)
     m_lastTag = tag;
 }
 
-void RpcResponseParser::content(const xmlscan::XmlScanner &scanner)
+void RpcResponseParser::content(xmlscan::XmlScanner &scanner)
 {
     if (m_lastTag == Tag::None)
         return;
@@ -255,28 +387,28 @@ void RpcResponseParser::content(const xmlscan::XmlScanner &scanner)
         // layout.
         if (m_openTag != Tag::None && !m_openTaken) {
             m_openText.clear();
-            scanner.appendContent(m_openText);
+            scanner.takeContent(m_openText);
         }
         return;
     }
     m_openTaken = true;
     if (m_lastTag == Tag::Name) {
         std::string name;
-        scanner.appendContent(name);
+        scanner.takeContent(name);
         m_names.push_back(std::move(name));
         return;
     }
     if (m_lastTag == Tag::Value || m_lastTag == Tag::String) {
         // A value without a type element is a string.
         std::string text;
-        scanner.appendContent(text);
+        scanner.takeContent(text);
         if (fixEmptyString && text == "[NULL]")
             text.clear();
         takeString(std::move(text));
         return;
     }
     std::string text;
-    scanner.appendContent(text);
+    scanner.takeContent(text);
     takeValue(m_lastTag, text);
 }
 
@@ -666,17 +798,80 @@ RpcResultPtr RpcCaller::executeText(const std::string &text)
             lastRequest = text.substr(0, at) + "[Base64 of \"" + m_file->fileName + "\", "
                           + std::to_string(m_file->size) + " bytes]" + text.substr(at + m_file->marker.size());
     }
-    std::string response = postRequest(text);
-    lastResponse = std::move(response);
-    if (lastResponse.size() < kParseAsideBytes) {
-        parse(lastResponse);
-    } else {
-        // A large answer (a post of megabytes) takes a tenth of a second or
-        // more to read: that runs beside the window, which keeps painting,
-        // as the transfer did. Nothing is left to cancel by then.
+    // The answer is read while it arrives, on the transfer's thread: the
+    // parser holds what it keeps (for a listing, the items' kept members),
+    // not the answer. An answer whose status is not a success is held whole
+    // and read as before: a fault, or the status's error.
+    std::string head;      // the head of the answer, for lastResponse
+    std::string otherBody; // an answer whose status is not a success
+    size_t total = 0;
+    bool readingFailed = false;
+    begin();
+    const http::BodySink sink = [&](const http::Response &response, std::string_view bytes) {
+        total += bytes.size();
+        if (!response.isSuccess()) {
+            otherBody.append(bytes);
+            return;
+        }
+        if (head.size() < rpcKeptAnswerBytes)
+            head.append(bytes.substr(0, rpcKeptAnswerBytes - head.size()));
+        try {
+            feed(bytes);
+        } catch (...) {
+            readingFailed = true;
+            throw;
+        }
+    };
+    auto kept = [&total](std::string text) {
+        if (total > rpcKeptAnswerBytes) {
+            text.resize(std::min(text.size(), rpcKeptAnswerBytes));
+            text += "\n[... " + std::to_string(total) + " bytes in all]";
+        }
+        return text;
+    };
+    // A reading of megabytes still to be done at the end (an answer held
+    // whole, or a fault read whole) runs beside the window, which keeps
+    // painting, as the transfer did. Nothing is left to cancel by then.
+    auto aside = [this, &total](const std::function<void()> &work) {
+        if (total < kParseAsideBytes)
+            return work();
         callprogress::run(!operation.empty() ? operation : rpcOperationText(m_method.empty() ? "call" : m_method, host),
-                          [this] { parse(lastResponse); }, [] {});
+                          work, [] {});
+    };
+
+    http::Response response;
+    try {
+        response = exchange(text, sink);
+    } catch (...) {
+        abandonFeeding();
+        // A value that the listing could not take failed the call after the
+        // answer came: its text is kept as for any other answer.
+        if (readingFailed)
+            lastResponse = kept(std::move(head));
+        throw;
     }
+    if (!response.isSuccess()) {
+        abandonFeeding();
+        response.body = std::move(otherBody);
+        if (!carriesFault(response.body))
+            http::raiseForStatus(response);
+        lastResponse = kept(response.body.substr(0, rpcKeptAnswerBytes));
+        aside([this, &response] { parse(response.body); });
+        return result();
+    }
+    if (!otherBody.empty()) {
+        // The status line read with the headers said otherwise than curl's
+        // final word: the body was held whole, and is read whole.
+        abandonFeeding();
+        lastResponse = kept(otherBody.substr(0, rpcKeptAnswerBytes));
+        aside([this, &otherBody] { parse(otherBody); });
+        return result();
+    }
+    lastResponse = kept(std::move(head));
+    if (readsAtFinish())
+        aside([this] { finish(); });
+    else
+        finish();
     return result();
 }
 
@@ -690,6 +885,15 @@ std::string RpcCaller::url() const
 }
 
 std::string RpcCaller::postRequest(const std::string &text)
+{
+    http::Response response = exchange(text, {});
+    if (!response.isSuccess() && carriesFault(response.body))
+        return std::move(response.body);
+    http::raiseForStatus(response);
+    return std::move(response.body);
+}
+
+http::Response RpcCaller::exchange(const std::string &text, http::BodySink sink)
 {
     // A streamed file serves one request.
     const std::shared_ptr<StreamedFile> file = std::move(m_file);
@@ -740,10 +944,6 @@ std::string RpcCaller::postRequest(const std::string &text)
     request.deadlineMs = deadlineMs;
     request.maxAnswerBytes = maxAnswerBytes;
     request.operation = !operation.empty() ? operation : rpcOperationText(m_method.empty() ? "call" : m_method, host);
-
-    http::Response response = http::perform(request);
-    if (!response.isSuccess() && carriesFault(response.body))
-        return std::move(response.body);
-    http::raiseForStatus(response);
-    return std::move(response.body);
+    request.bodySink = std::move(sink);
+    return http::perform(request);
 }

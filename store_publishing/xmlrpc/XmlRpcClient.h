@@ -11,9 +11,11 @@
 // is read as that fault.
 //
 // The exchange runs behind the progress box of platform/CallProgress.h, with
-// the limits of platform/Http.h.
+// the limits of platform/Http.h. The answer is read while it arrives, on the
+// transfer's thread, so a call holds what its result keeps, not the answer.
 #include "platform/Http.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
+#include "store_publishing/xmlrpc/XmlScanner.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +23,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace xmlscan {
-class XmlScanner;
-}
 
 // The cap on an answer that carries whole posts (getPost, getRecentPosts).
 // The editor sets no size limit of its own on a post, and an answer carries
@@ -34,6 +32,10 @@ class XmlScanner;
 // calls keep http::kMaxAnswerBytes.
 inline constexpr size_t rpcMaxPostAnswerBytes = size_t{256} << 20;
 
+// A caller keeps an answer this long whole in lastResponse; of a longer one
+// it keeps this much of its head and the answer's size.
+inline constexpr size_t rpcKeptAnswerBytes = 64 * 1024;
+
 inline constexpr int32_t rpcEmptyResponseCode = 600;
 inline constexpr int32_t rpcInvalidPayloadCode = 601;
 inline constexpr const char *rpcEmptyResponseMessage = "The xml-rpc server returned a empty response";
@@ -42,7 +44,7 @@ inline constexpr const char *rpcInvalidPayloadMessage = "Invalid payload receive
 class RpcResponseParser
 {
 public:
-    RpcResponseParser() = default;
+    RpcResponseParser();
     virtual ~RpcResponseParser();
     RpcResponseParser(const RpcResponseParser &) = delete;
     RpcResponseParser &operator=(const RpcResponseParser &) = delete;
@@ -56,19 +58,38 @@ public:
     void parse(std::string_view text);
     const RpcResultPtr &result() const { return m_result; }
 
+    // The same reading of an answer while it arrives, held only as far as
+    // it is not read yet: begin(), feed() with each piece of the bytes in
+    // order, finish(). The result and what is thrown are those of parse()
+    // over the whole answer; finish() throws what parse() throws at the end
+    // (a value that does not convert, in an answer that closes), feed() what
+    // parse() lets through at once (what onListItem throws that is not a
+    // reading error), after which the reading is over.
+    void begin();
+    void feed(std::string_view bytes);
+    void finish();
+
     // Reads "<string></string>" and "<value></value>" as the marker "[NULL]"
     // first, and the marker as an empty string.
     bool fixEmptyString = false;
 
     // Reading a long list without holding it: when set, each item of the
     // answer's outermost array is handed here as soon as it is complete and
-    // is not kept, so the result's array stays empty. What it throws is
-    // treated like a value that does not convert.
+    // is not kept, so the result's array stays empty. A caller reads the
+    // answer while it arrives, so this runs on the transfer's thread: what
+    // it fills must not be touched elsewhere before the call returns. What
+    // it throws is treated like a value that does not convert.
     std::function<void(const RpcItem &item)> onListItem;
     // When not empty, structs that are items of the outermost array keep only
     // the members of these names (ignoring case); the values of the others
     // are passed over without being read or converted.
     std::vector<std::string> listMembers;
+
+protected:
+    // Drops what a reading that will not finish holds.
+    void abandonFeeding();
+    // True when finish() still has the whole answer to read.
+    bool readsAtFinish() const;
 
 private:
     // The tags the parser acts on, matched ignoring case.
@@ -82,10 +103,14 @@ private:
         RpcArrayPtr arrayValue;
     };
 
+    struct Feeding;
+
     static Tag classify(std::string_view name);
+    void takePart(xmlscan::XmlScanner &scanner, xmlscan::XmlScanner::Part part);
+    void readFed();
     void startTag(Tag tag);
     void endTag(Tag tag);
-    void content(const xmlscan::XmlScanner &scanner);
+    void content(xmlscan::XmlScanner &scanner);
     void takeString(std::string characters);
     void takeValue(Tag tag, const std::string &text);
     std::string popName();
@@ -116,6 +141,7 @@ private:
     bool m_skipping = false;
     size_t m_skipMembers = 0;
     size_t m_skipStructs = 0;
+    std::unique_ptr<Feeding> m_feeding;
 };
 
 class RpcCaller : public RpcResponseParser
@@ -146,7 +172,9 @@ public:
     std::string sslKeyFile;
     std::string endPoint;   // the path, beginning with "/"
     bool proxyBasicAuth = false;
-    std::string lastResponse; // the answer's bytes as received
+    // The answer's bytes as received; of a long answer its head (see
+    // rpcKeptAnswerBytes), followed by "\n[... N bytes in all]".
+    std::string lastResponse;
     std::string lastRequest;  // the request's bytes as sent (UTF-8)
     std::string userAgent = "XML-RPC Impl";
 
@@ -162,6 +190,8 @@ public:
     std::string url() const;
 
 private:
+    http::Response exchange(const std::string &text, http::BodySink sink);
+
     struct StreamedFile;
     std::shared_ptr<StreamedFile> m_file;
     std::string m_method;

@@ -15,10 +15,17 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace xmlscan {
 
 namespace {
+
+constexpr size_t kSetAsideBytes = size_t{256} << 10;
 
 bool isBlank(char c)
 {
@@ -150,7 +157,7 @@ int codePageByte(char32_t cp)
 class ContentSink
 {
 public:
-    ContentSink(std::string &out, size_t expected) : m_out(out)
+    ContentSink(std::string &out, size_t expected) : m_out(out), m_start(out.size())
     {
         const size_t used = out.size();
         out.resize(used + expected + 32);
@@ -193,13 +200,16 @@ public:
 private:
     [[gnu::noinline]] void grow(size_t k)
     {
+        // Doubles what this piece has written, not the string it is added
+        // to: a long value read piece by piece is not doubled for a reference.
         const size_t used = static_cast<size_t>(m_w - m_out.data());
-        m_out.resize(std::max(m_out.size() * 2, used + k + 64));
+        m_out.resize(std::max(m_out.size() + (m_out.size() - m_start), used + k + 64));
         m_w = m_out.data() + used;
         m_end = m_out.data() + m_out.size();
     }
 
     std::string &m_out;
+    size_t m_start;
     char *m_w;
     char *m_end;
 };
@@ -223,12 +233,16 @@ constexpr std::array<bool, 256> plainBytes()
     return t;
 }
 
+// Converts the text, or, when it is not `complete` (more of the same piece
+// follows), as much of it as can be read without what follows: reading
+// stops sixteen bytes before the end, where no reference or sequence can
+// reach past it. Answers how many bytes were read.
 template <bool Utf8, bool Literal>
-void convert(std::string &out, std::string_view text)
+size_t convert(std::string &out, std::string_view text, bool complete)
 {
     if constexpr (!Utf8 && Literal) {
         out.append(text);
-        return;
+        return text.size();
     }
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
@@ -332,21 +346,22 @@ void convert(std::string &out, std::string_view text)
     }
 #endif
     static constexpr std::array<bool, 256> plain = plainBytes<Utf8, Literal>();
-    while (i < n) {
+    const size_t limit = complete ? n : (n > 16 ? n - 16 : 0);
+    while (i < limit) {
         sink.room(16);
         if (plain[p[i]])
             sink.put(static_cast<char>(p[i++]));
         else
             i += special(i);
     }
+    return i;
 }
 
-void convertPiece(std::string &out, std::string_view text, bool utf8, bool literal)
+size_t convertPiece(std::string &out, std::string_view text, bool utf8, bool literal, bool complete = true)
 {
     if (utf8)
-        literal ? convert<true, true>(out, text) : convert<true, false>(out, text);
-    else
-        literal ? convert<false, true>(out, text) : convert<false, false>(out, text);
+        return literal ? convert<true, true>(out, text, complete) : convert<true, false>(out, text, complete);
+    return literal ? convert<false, true>(out, text, complete) : convert<false, false>(out, text, complete);
 }
 
 } // namespace
@@ -392,6 +407,31 @@ std::string decodedAsUtf8(std::string_view raw, QStringDecoder &decoder)
 
 } // namespace
 
+// A piece of a long content, in memory of its own: given back to the
+// system as soon as it is freed, which memory from the allocator's heap
+// need not be.
+struct XmlScanner::SetAside
+{
+    explicit SetAside(std::string_view text) : size(text.size())
+    {
+        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data = static_cast<char *>(p);
+        std::memcpy(data, text.data(), size);
+    }
+    SetAside(SetAside &&other) noexcept : data(std::exchange(other.data, nullptr)), size(other.size) {}
+    SetAside &operator=(SetAside &&) = delete;
+    ~SetAside()
+    {
+        if (data)
+            ::munmap(data, size);
+    }
+
+    char *data = nullptr;
+    size_t size;
+};
+
 XmlScanner::XmlScanner(std::string_view raw)
 {
     if (isUtf16(raw)) {
@@ -436,8 +476,383 @@ XmlScanner::XmlScanner(std::string_view raw)
     m_utf8 = bom || cp1252::isValidUtf8(raw);
 }
 
+// ---- A document fed in pieces ----
+//
+// Before the scan starts, the bytes go through the steps of the constructor
+// above, each taken as soon as the bytes at hand decide it: UTF-16 or not
+// (the first four bytes), a UTF-8 byte-order mark (three), the declaration
+// (the first "<?xml" followed by a blank or "?"), its end ("?>") and the
+// encoding it names. Until then every byte is kept, so that a document that
+// must be held whole is still whole.
+
+namespace {
+
+// A decoder whose text goes on as UTF-8 piece by piece, with the text it
+// makes of the whole. A surrogate pair that the pieces part is kept
+// together: converted alone, each half would become "?". A decoder of an
+// 8-bit encoding is handed pieces that end with an ASCII byte: Qt's own
+// UTF-8 decoder (which names such as "utf_8" reach) does not read an invalid
+// sequence cut by the end of a piece as it reads it whole.
+class Utf8Decoder
+{
+public:
+    Utf8Decoder(QStringDecoder decoder, bool endsAtAscii)
+        : m_decoder(std::move(decoder)), m_endsAtAscii(endsAtAscii)
+    {
+    }
+
+    void decode(std::string_view bytes, std::string &out)
+    {
+        if (!m_endsAtAscii)
+            return convert(bytes, out);
+        size_t end = bytes.size();
+        while (end > 0 && static_cast<unsigned char>(bytes[end - 1]) >= 0x80)
+            --end;
+        if (end == 0) {
+            m_tail.append(bytes);
+            return;
+        }
+        if (m_tail.empty()) {
+            convert(bytes.substr(0, end), out);
+        } else {
+            m_tail.append(bytes.substr(0, end));
+            convert(m_tail, out);
+            m_tail.clear();
+        }
+        m_tail.assign(bytes.substr(end));
+    }
+    // What is held at the end of the document.
+    void finish(std::string &out)
+    {
+        if (!m_tail.empty()) {
+            convert(m_tail, out);
+            m_tail.clear();
+        }
+        const QByteArray utf8 = m_held.toUtf8();
+        m_held.clear();
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+
+private:
+    void convert(std::string_view bytes, std::string &out)
+    {
+        QString text = m_held;
+        m_held.clear();
+        text += m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            m_held = text.back();
+            text.chop(1);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+
+    QStringDecoder m_decoder;
+    bool m_endsAtAscii;
+    std::string m_tail; // bytes after the last ASCII byte so far
+    QString m_held;
+};
+
+} // namespace
+
+struct XmlScanner::Feeding
+{
+    std::string raw;                  // every byte so far, until the scan starts
+    bool sniffed = false;             // UTF-16 or not is decided
+    bool utf16 = false;
+    std::optional<Utf8Decoder> utf16Decoder;
+    std::string prolog;               // of UTF-16: the text so far as UTF-8
+    bool bomChecked = false;
+    bool bom = false;
+    size_t declaration = std::string::npos;
+    size_t searchFrom = 0;            // where the search for the declaration or its end goes on
+    std::optional<Utf8Decoder> decoder; // the declared encoding, read into UTF-8
+    bool started = false;             // the document's bytes go to the buffer
+};
+
+XmlScanner::XmlScanner() : m_feeding(std::make_unique<Feeding>()), m_final(false) {}
+
+XmlScanner::~XmlScanner() = default;
+
+bool XmlScanner::readsWhileFed() const
+{
+    return m_feeding && m_feeding->started && !m_holdWhole;
+}
+
+std::string XmlScanner::takeHeldDocument()
+{
+    return m_feeding ? std::move(m_feeding->raw) : std::string();
+}
+
+void XmlScanner::dropRead()
+{
+    // What was read goes, once it is half of what is held.
+    if (m_pos > 0 && m_pos * 2 >= m_buffer.size()) {
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+    }
+}
+
+void XmlScanner::appendDocument(std::string_view bytes)
+{
+    dropRead();
+    if (m_feeding->decoder) {
+        m_feeding->decoder->decode(bytes, m_buffer);
+    } else {
+        m_buffer.append(bytes);
+    }
+    m_doc = m_buffer;
+}
+
+void XmlScanner::feed(std::string_view bytes)
+{
+    if (!m_feeding || m_final)
+        return;
+    Feeding &f = *m_feeding;
+    if (m_holdWhole) {
+        f.raw.append(bytes);
+        return;
+    }
+    if (f.started && !f.utf16) {
+        appendDocument(bytes);
+        return;
+    }
+    readProlog(bytes, false);
+}
+
+void XmlScanner::finish()
+{
+    if (!m_feeding || m_final)
+        return;
+    Feeding &f = *m_feeding;
+    if (!m_holdWhole && !f.started)
+        readProlog({}, true);
+    if (!m_holdWhole && f.started) {
+        // What a decoder held back ends the document.
+        dropRead();
+        if (f.utf16Decoder)
+            f.utf16Decoder->finish(m_buffer);
+        else if (f.decoder)
+            f.decoder->finish(m_buffer);
+    }
+    m_final = true;
+    m_doc = m_buffer;
+}
+
+// Bytes that arrive before the scan started, or of UTF-16.
+void XmlScanner::readProlog(std::string_view bytes, bool ending)
+{
+    Feeding &f = *m_feeding;
+    if (!f.started)
+        f.raw.append(bytes);
+    if (!f.sniffed) {
+        const std::string_view raw = f.raw;
+        const bool bom16 = startsWith(raw, 0, "\xFF\xFE") || startsWith(raw, 0, "\xFE\xFF");
+        if (raw.size() < 4 && !bom16 && !ending)
+            return;
+        f.sniffed = true;
+        f.utf16 = isUtf16(raw);
+        if (f.utf16) {
+            const bool bigEndian = raw[0] == '\xFE' || raw[0] == '\0';
+            f.utf16Decoder.emplace(QStringDecoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE),
+                                   false);
+        }
+        bytes = raw; // all of it goes on
+    }
+    if (f.utf16) {
+        std::string converted;
+        f.utf16Decoder->decode(bytes, converted);
+        if (ending)
+            f.utf16Decoder->finish(converted);
+        if (f.started) {
+            appendDocument(converted);
+            return;
+        }
+        f.prolog.append(converted);
+    }
+    if (!startScan(ending) && ending)
+        m_holdWhole = true;
+}
+
+// Decides how the document is read once its start is at hand; true when the
+// scan started. At the end of a document that did not decide it, the
+// document is held whole.
+bool XmlScanner::startScan(bool ending)
+{
+    Feeding &f = *m_feeding;
+    const std::string_view text = f.utf16 ? std::string_view(f.prolog) : std::string_view(f.raw);
+    if (!f.bomChecked) {
+        if (text.size() < 3 && !ending && std::string_view("\xEF\xBB\xBF").starts_with(text))
+            return false;
+        f.bom = startsWith(text, 0, "\xEF\xBB\xBF");
+        f.bomChecked = true;
+        f.searchFrom = f.bom ? 3 : 0;
+    }
+    if (f.declaration == std::string::npos) {
+        size_t p = text.find("<?xml", f.searchFrom);
+        while (p != std::string_view::npos) {
+            if (p + 5 >= text.size() && !ending) {
+                f.searchFrom = p;
+                return false;
+            }
+            if (p + 5 < text.size() && (isBlank(text[p + 5]) || text[p + 5] == '?'))
+                break;
+            p = text.find("<?xml", p + 5);
+        }
+        if (p == std::string_view::npos) {
+            // No declaration so far; one may begin in the last four bytes.
+            f.searchFrom = std::max(f.searchFrom, text.size() > 4 ? text.size() - 4 : size_t{0});
+            return false; // and without one at all the document is read whole
+        }
+        f.declaration = p;
+        f.searchFrom = p;
+    }
+    // The declaration's end, where the encoding is looked for.
+    if (text.find("?>", f.searchFrom) == std::string_view::npos && !ending) {
+        f.searchFrom = std::max(f.searchFrom, text.size() - 1);
+        return false;
+    }
+    const std::string_view doc = text.substr(f.declaration);
+    if (f.utf16) {
+        m_utf8 = true;
+    } else {
+        const std::string encoding = declaredEncoding(doc);
+        if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
+            // Without a name or a byte-order mark, only the whole document
+            // tells whether it is UTF-8.
+            if (!f.bom && encoding.empty()) {
+                m_holdWhole = true;
+                return false;
+            }
+            m_utf8 = true;
+        } else if (isSingleByteWindows1252(encoding)) {
+            m_utf8 = false;
+        } else if (QStringDecoder decoder(encoding.c_str());
+                   decoder.isValid() && encoding.find("16") == std::string::npos
+                   && encoding.find("32") == std::string::npos) {
+            f.decoder.emplace(std::move(decoder), true);
+            m_utf8 = true;
+            if (ending) {
+                // The whole document is at hand, and read with this decoder.
+                std::string converted;
+                f.decoder->decode(doc, converted);
+                f.decoder->finish(converted);
+                f.decoder.reset();
+                f.started = true;
+                appendDocument(converted);
+                f.raw = std::string();
+                f.prolog = std::string();
+                return true;
+            }
+        } else if (f.bom) {
+            m_utf8 = true;
+        } else {
+            m_holdWhole = true;
+            return false;
+        }
+    }
+    f.started = true;
+    appendDocument(doc);
+    f.raw = std::string();
+    f.prolog = std::string();
+    return true;
+}
+
+// next() of a fed document: the same parts as of the whole document, each
+// given once the bytes that decide it are at hand.
+XmlScanner::Part XmlScanner::nextFed()
+{
+    if (m_holdWhole)
+        return m_final ? Part::End : Part::More;
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_name = m_tagName;
+        return Part::EndTag;
+    }
+    if (m_pendingTag) {
+        m_pendingTag = false;
+        m_name = m_tagName;
+        m_pendingEnd = m_tagEmpty;
+        return m_tagPart;
+    }
+    if (m_contentTaken) {
+        dropContent();
+        m_hasPieces = false;
+        m_contentBlank = true;
+        m_contentTaken = false;
+    }
+    for (;;) {
+        const std::string_view d = m_doc;
+        if (m_inCdata) {
+            const size_t end = d.find("]]>", m_pos);
+            if (end != std::string_view::npos || m_final) {
+                const size_t stop = end == std::string_view::npos ? d.size() : end;
+                takeText(d.substr(m_pos, stop - m_pos), true, true);
+                m_pos = end == std::string_view::npos ? d.size() : end + 3;
+                m_inCdata = false;
+                continue;
+            }
+            // The last two bytes may begin the "]]>".
+            const size_t upTo = d.size() - std::min<size_t>(2, d.size() - m_pos);
+            m_pos += takeText(d.substr(m_pos, upTo - m_pos), true, false);
+            return Part::More;
+        }
+        if (m_pos >= d.size())
+            break;
+        if (d[m_pos] != '<') {
+            const void *hit = std::memchr(d.data() + m_pos, '<', d.size() - m_pos);
+            if (!hit) {
+                const size_t used = takeText(d.substr(m_pos), false, m_final);
+                m_hasPieces = m_hasPieces || used > 0;
+                m_pos += used;
+                if (m_final)
+                    break;
+                return Part::More;
+            }
+            const size_t lt = static_cast<size_t>(static_cast<const char *>(hit) - d.data());
+            takeText(d.substr(m_pos, lt - m_pos), false, true);
+            m_hasPieces = true;
+            m_pos = lt;
+        }
+        // At a "<": markup cut by the end of what is at hand is read again
+        // once twice as much is there, so a long one costs no rescans.
+        if (!m_final && d.size() - m_pos < m_wantBytes)
+            return Part::More;
+        const size_t at = m_pos;
+        const Markup markup = scanMarkup();
+        if (markup == Markup::Incomplete) {
+            m_pos = at;
+            m_wantBytes = std::max<size_t>(16, 2 * (d.size() - at));
+            return Part::More;
+        }
+        m_wantBytes = 0;
+        if (markup == Markup::Passed) {
+            if (m_refused)
+                return Part::Refused;
+            continue;
+        }
+        if (m_hasPieces) {
+            m_pendingTag = true;
+            m_contentTaken = true;
+            return Part::Content;
+        }
+        m_name = m_tagName;
+        m_pendingEnd = m_tagEmpty;
+        return m_tagPart;
+    }
+    if (!m_final)
+        return Part::More;
+    if (m_hasPieces) {
+        m_contentTaken = true;
+        return Part::Content;
+    }
+    return Part::End;
+}
+
 bool XmlScanner::contentIsBlank() const
 {
+    if (m_feeding)
+        return m_contentBlank;
     for (const Piece &piece : m_pieces) {
         const std::string_view t = piece.text;
         for (size_t i = 0; i < t.size(); ++i) {
@@ -461,42 +876,125 @@ bool XmlScanner::contentIsBlank() const
     return true;
 }
 
+void XmlScanner::dropContent()
+{
+    m_content.clear();
+    m_setAside.clear();
+    m_setAsideBytes = 0;
+}
+
 void XmlScanner::appendContent(std::string &out) const
 {
+    if (m_feeding) {
+        out.reserve(out.size() + m_setAsideBytes + m_content.size());
+        for (const SetAside &piece : m_setAside)
+            out.append(piece.data, piece.size);
+        out.append(m_content);
+        return;
+    }
     for (const Piece &piece : m_pieces)
         convertPiece(out, piece.text, m_utf8, piece.literal);
+}
+
+void XmlScanner::takeContent(std::string &out)
+{
+    if (!m_feeding || !out.empty()) {
+        appendContent(out);
+        return;
+    }
+    if (m_setAside.empty()) {
+        out.swap(m_content);
+        return;
+    }
+    // A long content is put together in its string of the right size, each
+    // piece given back once copied: it is held about once meanwhile.
+    out.reserve(m_setAsideBytes + m_content.size());
+    for (SetAside &piece : m_setAside) {
+        out.append(piece.data, piece.size);
+        SetAside done(std::move(piece));
+    }
+    out.append(m_content);
+    dropContent();
+}
+
+void XmlScanner::addPiece(std::string_view text, bool literal)
+{
+    if (!m_feeding) {
+        m_pieces.push_back({text, literal});
+        return;
+    }
+    m_hasPieces = true;
+    takeText(text, literal, true);
+}
+
+// Converts text of a fed document into the content (see convert()); answers
+// how many bytes were read.
+size_t XmlScanner::takeText(std::string_view text, bool literal, bool complete)
+{
+    if (m_discarding)
+        return text.size();
+    const size_t before = m_content.size();
+    const size_t used = convertPiece(m_content, text, m_utf8, literal, complete);
+    if (m_contentBlank) {
+        for (size_t i = before; i < m_content.size(); ++i) {
+            if (!isBlank(m_content[i])) {
+                m_contentBlank = false;
+                break;
+            }
+        }
+    }
+    // A content of megabytes (a post) is not grown in one string, which
+    // would be copied whole each time it doubles: its text goes aside a
+    // quarter of a megabyte at a time, and into one string of the right size
+    // at the end.
+    if (m_content.size() >= kSetAsideBytes) {
+        m_setAside.emplace_back(m_content);
+        m_setAsideBytes += m_content.size();
+        m_content.clear();
+    }
+    return used;
 }
 
 // At a "<": reads one piece of markup. Returns true when it is a tag (stored in
 // m_tagPart/m_tagName); false when it was passed over or taken as content.
 // At the end of the document m_pos is the document's size.
-bool XmlScanner::scanMarkup()
+XmlScanner::Markup XmlScanner::scanMarkup()
 {
     const std::string_view d = m_doc;
     const size_t p = m_pos;
+    // Of a fed document, what tells markup apart ("<![CDATA[" at most) must be
+    // at hand; what ends it is looked for up to the end of what is at hand.
+    if (!m_final && d.size() - p < 9)
+        return Markup::Incomplete;
     auto skipTo = [&](std::string_view terminator, size_t from) {
         const size_t end = d.find(terminator, from);
+        if (end == std::string_view::npos && !m_final)
+            return Markup::Incomplete;
         m_pos = end == std::string_view::npos ? d.size() : end + terminator.size();
+        return Markup::Passed;
     };
     // Tags first: they are nearly all the markup of an answer.
     const char next = p + 1 < d.size() ? d[p + 1] : '\0';
     if (next != '!' && next != '?')
         return scanTag();
-    if (startsWith(d, p, "<!--")) {
-        skipTo("-->", p + 4);
-        return false;
-    }
+    if (startsWith(d, p, "<!--"))
+        return skipTo("-->", p + 4);
     if (startsWith(d, p, "<![CDATA[")) {
+        if (m_feeding) {
+            // Read as it arrives (nextFed), a piece even when empty.
+            m_inCdata = true;
+            m_hasPieces = true;
+            m_pos = p + 9;
+            return Markup::Passed;
+        }
         const size_t end = d.find("]]>", p + 9);
         const size_t stop = end == std::string_view::npos ? d.size() : end;
         m_pieces.push_back({d.substr(p + 9, stop - p - 9), true});
         m_pos = end == std::string_view::npos ? d.size() : end + 3;
-        return false;
+        return Markup::Passed;
     }
-    if (startsWith(d, p, "<?")) {
-        skipTo("?>", p + 2);
-        return false;
-    }
+    if (startsWith(d, p, "<?"))
+        return skipTo("?>", p + 2);
     // "<!": a document type declaration, which may hold an internal subset
     // in brackets, whose declarations contain ">" themselves.
     int depth = 0;
@@ -516,23 +1014,27 @@ bool XmlScanner::scanMarkup()
             break;
         }
     }
+    if (i >= d.size() && !m_final)
+        return Markup::Incomplete;
     if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
         m_refused = true;
     m_pos = i < d.size() ? i + 1 : d.size();
-    return false;
+    return Markup::Passed;
 }
 
 // At a "<" that is not followed by "!" or "?": an end tag, a start tag, or a
 // "<" that starts no markup (some servers leave it unescaped in text).
-bool XmlScanner::scanTag()
+XmlScanner::Markup XmlScanner::scanTag()
 {
     const std::string_view d = m_doc;
     const size_t p = m_pos;
     if (p + 1 < d.size() && d[p + 1] == '/') {
         const size_t end = d.find('>', p + 2);
         if (end == std::string_view::npos) {
+            if (!m_final)
+                return Markup::Incomplete;
             m_pos = d.size();
-            return false;
+            return Markup::Passed;
         }
         const std::string_view name = trimmed(d.substr(p + 2, end - p - 2));
         size_t n = 0;
@@ -542,7 +1044,7 @@ bool XmlScanner::scanTag()
         m_tagPart = Part::EndTag;
         m_tagEmpty = false;
         m_pos = end + 1;
-        return true;
+        return Markup::Tag;
     }
     if (p + 1 < d.size() && isNameStart(d[p + 1])) {
         size_t i = p + 1;
@@ -564,22 +1066,26 @@ bool XmlScanner::scanTag()
             }
         }
         if (i >= d.size()) {
+            if (!m_final)
+                return Markup::Incomplete;
             m_pos = d.size();
-            return false;
+            return Markup::Passed;
         }
         m_tagPart = Part::StartTag;
         m_tagEmpty = last == '/';
         m_pos = i + 1;
-        return true;
+        return Markup::Tag;
     }
     // A "<" that starts no markup: some servers leave it unescaped in text.
-    m_pieces.push_back({d.substr(p, 1), true});
+    addPiece(d.substr(p, 1), true);
     m_pos = p + 1;
-    return false;
+    return Markup::Passed;
 }
 
 XmlScanner::Part XmlScanner::next()
 {
+    if (m_feeding)
+        return nextFed();
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_name = m_tagName;
@@ -601,7 +1107,7 @@ XmlScanner::Part XmlScanner::next()
         m_pos = lt;
         if (lt == m_doc.size())
             break;
-        if (!scanMarkup()) {
+        if (scanMarkup() != Markup::Tag) {
             if (m_refused)
                 return Part::Refused;
             continue;

@@ -153,11 +153,88 @@ TEST(RpcCaller, AnswersOfTheScriptedPeer)
         {"/upper", "{postid: int 12}"},
         {"/cdata", "string \"<p>a & b</p>\""},
         {"/entities", "fault 601 \"Invalid payload received from xml-rpc server\""},
+        {"/utf16", "string \"Caf\xe9 \x80 &#20013; &#128512;\""},
     };
     for (const Row &r : rows) {
         auto caller = callerFor(peer.port, r.path);
         EXPECT_EQ(dumpResult(*caller->execute(echoCall())), r.dump) << r.path;
     }
+}
+
+// Answers are read while they arrive; what a reading raises still leaves
+// execute() after the answer came, with the answer kept, and an answer whose
+// status is not a success is that status's error even where it would not
+// parse.
+TEST(RpcCaller, ReadingErrorsOfAnAnswerAndOfItsStatus)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    const std::string base = "http://127.0.0.1:" + std::to_string(peer.port);
+    struct Row
+    {
+        const char *path;
+        bool listingThrows;
+        std::string raised; // "kind: message"
+        bool kept;          // lastResponse holds the answer (else "previous")
+    };
+    const Row rows[] = {
+        {"/badint", false, "RpcConvertError: '4x' is not a valid integer value", true},
+        {"/badint404", false, "HttpError: HTTP/1.0 404 Not Found from " + base + "/badint404", false},
+        {"/longlist", true, "runtime_error: the list is full", true},
+    };
+    for (const Row &r : rows) {
+        auto caller = callerFor(peer.port, r.path);
+        caller->lastResponse = "previous";
+        int items = 0;
+        if (r.listingThrows) {
+            caller->onListItem = [&items](const RpcItem &) {
+                if (++items == 3)
+                    throw std::runtime_error("the list is full");
+            };
+        }
+        std::string raised;
+        try {
+            caller->execute(echoCall());
+        } catch (const RpcConvertError &e) {
+            raised = std::string("RpcConvertError: ") + e.what();
+        } catch (const http::HttpError &e) {
+            raised = std::string("HttpError: ") + e.what();
+        } catch (const std::runtime_error &e) {
+            raised = std::string("runtime_error: ") + e.what();
+        }
+        EXPECT_EQ(raised, r.raised) << r.path;
+        if (r.kept)
+            EXPECT_NE(caller->lastResponse.find("<methodResponse>"), std::string::npos) << r.path;
+        else
+            EXPECT_EQ(caller->lastResponse, "previous") << r.path;
+    }
+}
+
+// lastResponse holds a short answer whole, and of a long one its head and
+// its size; the value is read whole all the same.
+TEST(RpcCaller, ALongAnswerIsKeptByItsHead)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    auto shortCall = callerFor(peer.port, "/upper");
+    shortCall->execute(echoCall());
+    EXPECT_EQ(shortCall->lastResponse,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse><params><param><VALUE><STRUCT><MEMBER>"
+              "<NAME>postid</NAME><VALUE><I4>12</I4></VALUE></MEMBER></STRUCT></VALUE></param></params>"
+              "</methodResponse>\n");
+
+    auto longCall = callerFor(peer.port, "/longlist");
+    const RpcResultPtr r = longCall->execute(echoCall());
+    ASSERT_TRUE(r->isArray()) << dumpResult(*r).substr(0, 300);
+    ASSERT_EQ(r->getArray()->count(), 2000);
+    EXPECT_EQ(dumpItem(r->getArray()->getItem(1999)), "{postid: string \"2000\", title: string \"Post number 2000\"}");
+    const std::string &kept = longCall->lastResponse;
+    ASSERT_GT(kept.size(), rpcKeptAnswerBytes);
+    EXPECT_EQ(kept.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse><params>", 0), 0u);
+    const std::string count = kept.substr(rpcKeptAnswerBytes);
+    EXPECT_EQ(count.substr(0, 6), "\n[... ") << count;
+    EXPECT_GT(std::stoul(count.substr(6)), 150000u) << count;
+    EXPECT_EQ(count.substr(count.size() - 14), " bytes in all]");
 }
 
 // The message names the status, the address that gave it, and for a

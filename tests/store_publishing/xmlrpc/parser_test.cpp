@@ -28,12 +28,29 @@ std::string repeat(const std::string &s, int n)
     return out;
 }
 
+// The answer fed in pieces of `piece` bytes, as it arrives from the network.
+std::string parsedInPieces(const std::string &text, bool fixEmptyString, size_t piece)
+{
+    RpcResponseParser parser;
+    parser.fixEmptyString = fixEmptyString;
+    parser.begin();
+    for (size_t at = 0; at < text.size(); at += piece)
+        parser.feed(std::string_view(text).substr(at, piece));
+    parser.finish();
+    return dumpResult(*parser.result());
+}
+
+// The whole answer's result; every table here also checks that the answer
+// read while it arrives gives the same.
 std::string parsed(const std::string &text, bool fixEmptyString = false)
 {
     RpcResponseParser parser;
     parser.fixEmptyString = fixEmptyString;
     parser.parse(text);
-    return dumpResult(*parser.result());
+    const std::string whole = dumpResult(*parser.result());
+    for (size_t piece : {1, 2, 3, 5, 16, 64})
+        EXPECT_EQ(parsedInPieces(text, fixEmptyString, piece), whole) << "in pieces of " << piece << ": " << text;
+    return whole;
 }
 
 struct Row
@@ -338,14 +355,27 @@ namespace {
 
 // What a listing makes of an answer: the items handed on, one per line,
 // then the result.
-std::string listed(const std::string &text, std::vector<std::string> members)
+std::string listed(const std::string &text, std::vector<std::string> members, size_t piece = 0)
 {
     RpcResponseParser parser;
-    parser.listMembers = std::move(members);
+    parser.listMembers = members;
     std::string out;
     parser.onListItem = [&out](const RpcItem &item) { out += dumpItem(item) + "\n"; };
-    parser.parse(text);
-    return out + "= " + dumpResult(*parser.result());
+    if (piece == 0) {
+        parser.parse(text);
+    } else {
+        parser.begin();
+        for (size_t at = 0; at < text.size(); at += piece)
+            parser.feed(std::string_view(text).substr(at, piece));
+        parser.finish();
+    }
+    const std::string result = out + "= " + dumpResult(*parser.result());
+    if (piece == 0) {
+        // Read while it arrives, the listing hands on the same items.
+        for (size_t p : {1, 3, 16})
+            EXPECT_EQ(listed(text, members, p), result) << "in pieces of " << p;
+    }
+    return result;
 }
 
 } // namespace

@@ -76,7 +76,17 @@ TEST(PostAnswers, ATwentyMegabytePostIsFetched)
     peer.answer("mt.getPostCategories", rpcResponse("<value><array><data></data></array></value>"));
     Blog blog(peer.port());
     MetaWeblogPost post;
+    ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
+    const long long before = procStatusBytes("VmRSS");
     ASSERT_TRUE(blog.manager->metaWeblogGetPost("20", post));
+    const long long growth = procStatusBytes("VmHWM") - before;
+    ::testing::Test::RecordProperty("peak_growth_mb", std::to_string(growth / kMB));
+    // The answer is read while it arrives: the post's text is held as it is
+    // read and once more as the post, never as the answer's 35 MB besides.
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(growth, static_cast<long long>(post.description.size()) * 5 / 2)
+            << "peak growth " << growth / kMB << " MB";
+    }
     EXPECT_EQ(post.title, "Long");
     // The wire's escapes read back, "é" as its one Windows-1252 byte.
     const std::string paragraph = plainParagraph(1);
@@ -145,7 +155,16 @@ TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
     peer.answer("metaWeblog.getRecentPosts", answer);
     Blog blog(peer.port());
     PostTitles titles;
+    ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
+    const long long before = procStatusBytes("VmRSS");
     ASSERT_TRUE(blog.manager->getRecentPostTitles("7", kPosts, titles, blog.id));
+    const long long growth = procStatusBytes("VmHWM") - before;
+    ::testing::Test::RecordProperty("peak_growth_mb", std::to_string(growth / kMB));
+    // Read while it arrives: the list costs its titles, not the answer's
+    // 106 MB.
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(growth, 16 * kMB) << "peak growth " << growth / kMB << " MB";
+    }
     ASSERT_EQ(titles.size(), size_t{kPosts});
     for (int i : {0, 1, 4999, kPosts - 1}) {
         EXPECT_EQ(titles[i].postid, std::to_string(i + 1));

@@ -197,7 +197,11 @@ TEST_F(RpcWordPress, APostOfMegabytesComesBackWhole)
     const RpcResultPtr got = getPost(postId, answer);
     deletePost(postId);
 
-    EXPECT_GT(answer.size(), size_t(2 * 1024 * 1024));
+    // The caller keeps only the head of so long an answer, with its size.
+    const size_t count = answer.rfind("\n[... ");
+    ASSERT_EQ(count, rpcKeptAnswerBytes) << answer.substr(std::min(answer.size(), rpcKeptAnswerBytes));
+    EXPECT_GT(std::stoull(answer.substr(count + 6)), 2ull * 1024 * 1024);
+    EXPECT_EQ(answer.substr(answer.size() - 14), " bytes in all]");
     ASSERT_TRUE(got->isStruct()) << dumpResult(*got).substr(0, 500);
     const std::string back = got->getStruct()->getItemByName("description").getString();
     EXPECT_EQ(back.size(), body.size());

@@ -3,6 +3,7 @@ pelora_gtest(xmlrpc_unit_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/values_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/writer_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/parser_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/streaming_test.cpp
   LIBS pelora_xmlrpc)
 
 # Our texts against WordPress's parser (php-cli) and Python's xmlrpc.client.

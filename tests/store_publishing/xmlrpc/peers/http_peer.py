@@ -37,6 +37,19 @@ ANSWERS = {
     "/cdata": (200, response("<value><string><![CDATA[<p>a & b</p>]]></string></value>").encode()),
     "/entities": (200, ('<?xml version="1.0"?>\n<!DOCTYPE methodResponse [\n<!ENTITY x "expanded">\n]>\n'
                         + response("<value>&x;</value>", "")).encode()),
+    # A value that does not convert, in an answer that closes.
+    "/badint": (200, response("<value><struct><member><name>a</name><value><int>4x</int></value></member>"
+                              "</struct></value>").encode()),
+    # An error page that would not parse either: the status is the error.
+    "/badint404": (404, response("<value><struct><member><name>faultCode</name><value><int>4x</int></value>"
+                                 "</member></struct></value>").encode()),
+    "/utf16": (200, response("<value><string>Caf\u00e9 \u20ac \u4e2d \U0001F600</string></value>",
+                             '<?xml version="1.0" encoding="UTF-16"?>').encode("utf-16")),
+    # 2,000 posts: an answer of about 200 KB.
+    "/longlist": (200, response("<value><array><data>" + "".join(
+        "<value><struct><member><name>postid</name><value><string>%d</string></value></member>"
+        "<member><name>title</name><value><string>Post number %d</string></value></member>"
+        "</struct></value>" % (i, i) for i in range(1, 2001)) + "</data></array></value>").encode()),
 }
 
 
