@@ -764,17 +764,8 @@ XmlScanner::Part XmlScanner::nextFed()
 {
     if (m_holdWhole)
         return m_final ? Part::End : Part::More;
-    if (m_pendingEnd) {
-        m_pendingEnd = false;
-        m_name = m_tagName;
-        return Part::EndTag;
-    }
-    if (m_pendingTag) {
-        m_pendingTag = false;
-        m_name = m_tagName;
-        m_pendingEnd = m_tagEmpty;
-        return m_tagPart;
-    }
+    if (Part owed; owedPart(owed))
+        return owed;
     if (m_contentTaken) {
         dropContent();
         m_hasPieces = false;
@@ -1082,21 +1073,30 @@ XmlScanner::Markup XmlScanner::scanTag()
     return Markup::Passed;
 }
 
-XmlScanner::Part XmlScanner::next()
+bool XmlScanner::owedPart(Part &part)
 {
-    if (m_feeding)
-        return nextFed();
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_name = m_tagName;
-        return Part::EndTag;
+        part = Part::EndTag;
+        return true;
     }
     if (m_pendingTag) {
         m_pendingTag = false;
         m_name = m_tagName;
         m_pendingEnd = m_tagEmpty;
-        return m_tagPart;
+        part = m_tagPart;
+        return true;
     }
+    return false;
+}
+
+XmlScanner::Part XmlScanner::next()
+{
+    if (m_feeding)
+        return nextFed();
+    if (Part owed; owedPart(owed))
+        return owed;
     m_pieces.clear();
     while (m_pos < m_doc.size()) {
         const void *hit = std::memchr(m_doc.data() + m_pos, '<', m_doc.size() - m_pos);

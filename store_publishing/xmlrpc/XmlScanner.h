@@ -99,6 +99,9 @@ private:
     void addPiece(std::string_view text, bool literal);
     size_t takeText(std::string_view text, bool literal, bool complete);
     Part nextFed();
+    // A part owed by a tag read before: the end of an empty-element tag, or
+    // a tag read while content was collected. False when none is owed.
+    bool owedPart(Part &part);
     struct Feeding;
     void readProlog(std::string_view bytes, bool ending);
     bool startScan(bool ending);
