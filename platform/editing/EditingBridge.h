@@ -50,6 +50,7 @@ public:
     using QObject::QObject;
     std::function<void(const QString &)> onReady;
     std::function<void(const QJsonObject &)> onState;
+    std::function<void(int)> onFirstChange;
 
 public slots:
     void documentReady(const QString &url)
@@ -61,6 +62,13 @@ public slots:
     {
         if (onState)
             onState(QJsonObject::fromVariantMap(state));
+    }
+    // The first change of a clean document, told before the state that
+    // follows it; `changes` counts the document's changes.
+    void firstChange(int changes)
+    {
+        if (onFirstChange)
+            onFirstChange(changes);
     }
 };
 

@@ -480,6 +480,25 @@ struct HtmlEditor::Private
         notify(EvDisplay);
     }
 
+    // The page was clean and has changed: the document is modified from
+    // now on, whatever the state that follows says about the selection. The
+    // page tells this at once, since working out that state waits for the
+    // layout the change needs (seconds in a long post), and the modified
+    // flag must not wait for it, whatever made the change (a key, a drop, a
+    // paste from the page's own menu).
+    void pushedFirstChange(int changes)
+    {
+        const int changesBefore = state.changes;
+        state.dirty = true;
+        state.changes = changes;
+        // The page was clean before this change: a clean mark sent earlier
+        // has reached it.
+        cleanPending = false;
+        if (state.changes != changesBefore)
+            snapshotSoon();
+        notify(EvDisplay);
+    }
+
     void endAction()
     {
         actionPending = false;
@@ -769,6 +788,7 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     auto *bridge = new EditorBridge(d->channel);
     bridge->onReady = [this](const QString &url) { d->documentReady(url); };
     bridge->onState = [this](const QJsonObject &o) { d->pushedState(o); };
+    bridge->onFirstChange = [this](int changes) { d->pushedFirstChange(changes); };
     d->channel->registerObject(QStringLiteral("editor"), bridge);
     d->page->setWebChannel(d->channel, kWorld);
 

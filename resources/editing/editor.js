@@ -399,8 +399,14 @@
     }
 
     function changed() {
+        const wasDirty = dirty;
         dirty = true;
         ++changes;
+        // Told at once: the state pushed next waits for the layout that the
+        // change needs, seconds in a long document, and the owner's question
+        // whether the document is modified must not.
+        if (!wasDirty && bridge)
+            bridge.firstChange(changes);
         scheduleState();
     }
 

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -595,6 +597,34 @@ TEST_F(Editing, AModifiedDocumentAnswersWithoutWaiting)
     m_edit->timeout = 0;
     EXPECT_NO_THROW(EXPECT_TRUE(m_edit->isModified()));
     m_edit->timeout = 60;
+}
+
+// The first change of a clean document is told at once, whatever made it:
+// here the engine's own typing command (as a drop or the engine's own menu
+// would change it, with no key counted), after which the page stays busy for
+// seconds, as a long post keeps it busy laying itself out again. The
+// modified flag does not wait for the state that follows (timeout 0 makes
+// any wait fail).
+TEST_F(Editing, AChangeMadeWithoutAKeyIsModifiedAtOnce)
+{
+    load("<p>x</p>");
+    EXPECT_FALSE(m_edit->isModified());
+    m_edit->placeCaret(CaretPlace::DocumentEnd);
+    m_edit->findChild<QWebEngineView *>()->page()->runJavaScript(
+        QStringLiteral("document.execCommand('insertText', false, 'y');"
+                       "for (const t = performance.now(); performance.now() - t < 4000;) {}"),
+        QWebEngineScript::ApplicationWorld);
+    m_edit->timeout = 0;
+    const auto modified = [&] {
+        try {
+            return m_edit->isModified();
+        } catch (const EditingError &) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(QTest::qWaitFor(modified, 2000));
+    m_edit->timeout = 60;
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>xy</p>");
 }
 
 // Once the application is told to quit, no event runs any more: a read that
