@@ -18,7 +18,9 @@
 #include "store_publishing/DataModule.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
 
@@ -246,6 +248,25 @@ void setWorkPadCommitHook(std::function<void()> hook) { commitHook() = std::move
 
 // --- Lock --------------------------------------------------------------------
 
+namespace {
+
+// A process writes its number into the lock file a moment after making it.
+constexpr qint64 kLockFileWriteGraceMs = 5000;
+
+// Whether the lock file names no owner and has been so for longer than its
+// maker could take to write one: the maker died in between. Removing it
+// still takes the file's own lock, which a living holder keeps.
+bool isOwnerlessLeftover(const std::string &path)
+{
+    QFile file(toQtPath(path));
+    if (!file.open(QIODevice::ReadOnly) || !file.readAll().trimmed().isEmpty())
+        return false;
+    const QDateTime written = QFileInfo(file).lastModified();
+    return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > kLockFileWriteGraceMs;
+}
+
+} // namespace
+
 WorkPadLock::WorkPadLock(const DataModule &dm, int waitMs)
     : m_path(dm.dataFolder() + kFileName)
 {
@@ -258,7 +279,15 @@ WorkPadLock::WorkPadLock(const DataModule &dm, int waitMs)
     // An import may wait on upload dialogs for minutes; only a lock whose
     // process has died is stale.
     file->setStaleLockTime(0);
-    if (!file->tryLock(std::max(0, waitMs))) {
+    bool locked = file->tryLock(std::max(0, waitMs));
+    if (!locked && file->error() == QLockFile::LockFailedError && isOwnerlessLeftover(m_path)) {
+        // A process killed between making the file and writing its number
+        // into it: without an owner the file would never count as stale,
+        // and nothing collected could be composed again.
+        file->removeStaleLockFile();
+        locked = file->tryLock(0);
+    }
+    if (!locked) {
         const QLockFile::LockError error = file->error();
         qint64 pid = 0;
         QString host, app;

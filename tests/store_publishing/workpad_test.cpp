@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -363,6 +364,27 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     EXPECT_NE(html.find("waiting"), std::string::npos);
     EXPECT_TRUE(packageFiles().isEmpty());
     EXPECT_TRUE(rows().empty());
+}
+
+// A process killed between making the lock file and writing its number into
+// it leaves a file that names no owner. Once its maker has had time to write,
+// it is taken for what it is, or nothing collected could be composed again;
+// before that, a maker may still be writing, and the lock is busy.
+TEST_F(WorkPadTest, ALockFileLeftWithoutOwnerIsTakenOver)
+{
+    const QString path = QString::fromStdString(m_dm->dataFolder()) + QStringLiteral("WorkPad.lock");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_THROW(WorkPadLock(*m_dm, 0), WorkPadBusy) << "a file just made may still get its owner";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    EXPECT_NO_THROW(WorkPadLock(*m_dm, 0));
+    EXPECT_FALSE(QFile::exists(path)) << "the lock was let go again";
 }
 
 // A lock whose folder cannot be written is no "other window": it is an error
