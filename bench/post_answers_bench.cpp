@@ -20,6 +20,8 @@
 #include "LoopbackAnswerServer.h"
 #include "store_publishing/BlogTypes.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
+#include "tests/support/PostAnswerText.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,52 +29,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
 namespace {
-
-long long statusBytes(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size())) * 1024;
-    return -1;
-}
-
-// The kernel sets the peak of resident memory (VmHWM) back to the current size.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// A paragraph as the editor has it (markup as dense as a post of tables),
-// and as the wire carries it.
-std::string plainParagraph(int seed)
-{
-    return "<TR><TD CLASS=\"c\"><B>" + std::to_string(seed)
-           + "</B></TD><TD><A HREF=\"http://example.com/\">link</A> &amp; caf\xe9</TD></TR>\r\n";
-}
-std::string wireParagraph(int seed)
-{
-    return "&lt;TR&gt;&lt;TD CLASS=&quot;c&quot;&gt;&lt;B&gt;" + std::to_string(seed)
-           + "&lt;/B&gt;&lt;/TD&gt;&lt;TD&gt;&lt;A HREF=&quot;http://example.com/&quot;&gt;link&lt;/A&gt; "
-             "&amp;amp; caf\xc3\xa9&lt;/TD&gt;&lt;/TR&gt;\r\n";
-}
-
-// The wire text of a body of `plainBytes` as the editor has it.
-std::string postBody(size_t plainBytes, int seed)
-{
-    std::string out;
-    const std::string p = wireParagraph(seed);
-    for (size_t n = 0; n < plainBytes; n += plainParagraph(seed).size())
-        out += p;
-    return out;
-}
 
 // A body of `wireBytes` as the answer carries it.
 std::string wireBody(size_t wireBytes, int seed)
@@ -127,12 +87,12 @@ Measured measure(Call &&call)
     // Memory freed by the runs before goes back to the system first, or a
     // call that reuses it would seem to cost nothing.
     malloc_trim(0);
-    resetPeak();
-    const long long before = statusBytes("VmRSS");
+    resetPeakMemory();
+    const long long before = procStatusBytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     call();
     const auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(end - start).count(), double(statusBytes("VmHWM") - before)};
+    return {std::chrono::duration<double>(end - start).count(), double(procStatusBytes("VmHWM") - before)};
 }
 
 // The best of the runs of each case and path, for the table at the end.
@@ -162,7 +122,7 @@ void BM_GetPost(benchmark::State &state)
     const bool withLength = state.range(2) != 0;
     std::string answer = response("<struct>" + member("postid", "<string>7</string>")
                                   + member("title", "<string>Long</string>")
-                                  + member("description", "<string>" + postBody(megabytes << 20, 1) + "</string>")
+                                  + member("description", "<string>" + escapedBody(megabytes << 20, 1) + "</string>")
                                   + "</struct>");
     const double answerBytes = double(answer.size());
     const int port = serveAnswer(answer, withLength);

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/ResidentMemory.h"
 #include "support/Sanitizers.h"
 // What a test of a network call watches in the GUI thread while the call
 // runs: a window that counts its paints (a timer keeps asking for them), a
@@ -13,7 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <fstream>
 #include <string>
 
 class PaintCounter : public QWidget
@@ -107,25 +107,3 @@ private:
 };
 
 
-// Resident memory of this process, from /proc/self/status ("VmHWM" is the
-// peak since the last reset, "VmRSS" the current size), in bytes; -1 when
-// it cannot be read.
-inline long long procStatusBytes(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size())) * 1024;
-    return -1;
-}
-
-// Starts a new peak: the kernel sets VmHWM back to the current size.
-inline bool resetPeakMemory()
-{
-    std::ofstream refs("/proc/self/clear_refs");
-    refs << "5";
-    refs.flush();
-    return static_cast<bool>(refs);
-}

@@ -5,6 +5,7 @@
 #include "../blog_support.h"
 #include "platform/call_probe.h"
 
+#include "support/PostAnswerText.h"
 #include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
@@ -19,32 +20,6 @@ std::string member(const std::string &name, const std::string &value)
     return "<member><name>" + name + "</name>" + value + "</member>";
 }
 
-// One paragraph of a post as the editor has it, and as the wire carries it.
-// One paragraph of a post as the editor has it, and as the wire carries it:
-// markup as dense as a post of tables and styled text.
-std::string plainParagraph(int seed)
-{
-    return "<TR><TD CLASS=\"c\"><B>" + std::to_string(seed)
-           + "</B></TD><TD><A HREF=\"http://example.com/\">link</A> &amp; caf\xe9</TD></TR>\r\n";
-}
-std::string wireParagraph(int seed)
-{
-    return "&lt;TR&gt;&lt;TD CLASS=&quot;c&quot;&gt;&lt;B&gt;" + std::to_string(seed)
-           + "&lt;/B&gt;&lt;/TD&gt;&lt;TD&gt;&lt;A HREF=&quot;http://example.com/&quot;&gt;link&lt;/A&gt; "
-             "&amp;amp; caf\xc3\xa9&lt;/TD&gt;&lt;/TR&gt;\r\n";
-}
-
-// The wire text of a post body of at least `bytes` (as the editor has it).
-std::string escapedBody(size_t bytes, int seed)
-{
-    const size_t n = (bytes + plainParagraph(seed).size() - 1) / plainParagraph(seed).size();
-    const std::string paragraph = wireParagraph(seed);
-    std::string body;
-    body.reserve(n * paragraph.size());
-    for (size_t i = 0; i < n; ++i)
-        body += paragraph;
-    return body;
-}
 
 struct Blog
 {
