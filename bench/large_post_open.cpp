@@ -359,29 +359,30 @@ void reportComponent(HtmlEditor *edit)
            });
 }
 
-// Hands the post to the component, then waits for it to be editable and
-// types one character into it.
-void loadIntoComponent(HtmlEditor *edit, const std::string &html)
+// The editing component in a shown window: once its engine is up, the clock
+// starts and `load` hands it the post (false: it failed); then the component
+// is waited for to be editable and one character is typed into it.
+int runInComponent(const std::function<bool(HtmlEditor *)> &load)
 {
-    if (!edit->setDocumentHtml(html)) {
-        QCoreApplication::exit(1);
-        return;
-    }
-    reportComponent(edit);
-}
-
-int runComponent(const QByteArray &post)
-{
-    const std::string html = cp1252::fromUtf8Html(post.toStdString());
     auto *edit = new HtmlEditor;
     std::unique_ptr<QWidget> window(frame(edit));
     window->show();
     QObject::connect(edit, &HtmlEditor::created, edit, [&] {
         g_stalls->start();
         g_clock.start();
-        loadIntoComponent(edit, html);
+        if (!load(edit)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        reportComponent(edit);
     }, Qt::QueuedConnection);
     return QApplication::exec();
+}
+
+int runComponent(const QByteArray &post)
+{
+    const std::string html = cp1252::fromUtf8Html(post.toStdString());
+    return runInComponent([&](HtmlEditor *edit) { return edit->setDocumentHtml(html); });
 }
 
 // File Open: the component loads the post's file (the user's, not ours).
@@ -393,19 +394,8 @@ int runOpen(const QByteArray &post)
     if (!file.open(QIODevice::WriteOnly) || file.write(post) != post.size())
         return 1;
     file.close();
-    auto *edit = new HtmlEditor;
-    std::unique_ptr<QWidget> window(frame(edit));
-    window->show();
-    QObject::connect(edit, &HtmlEditor::created, edit, [&] {
-        g_stalls->start();
-        g_clock.start();
-        if (edit->loadFromFile(path) != HtmlEditor::LoadResult::Loaded) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        reportComponent(edit);
-    }, Qt::QueuedConnection);
-    return QApplication::exec();
+    return runInComponent(
+        [&](HtmlEditor *edit) { return edit->loadFromFile(path) == HtmlEditor::LoadResult::Loaded; });
 }
 
 // With LARGE_POST_TRACE=N set, a watchdog writes the GUI thread's stack to
@@ -529,12 +519,7 @@ int runFetch(const QByteArray &post)
     const int port = serveAnswer(answer);
     if (port < 0)
         return 1;
-    auto *edit = new HtmlEditor;
-    std::unique_ptr<QWidget> window(frame(edit));
-    window->show();
-    QObject::connect(edit, &HtmlEditor::created, edit, [&, port] {
-        g_stalls->start();
-        g_clock.start();
+    return runInComponent([port](HtmlEditor *edit) {
         RpcCaller caller;
         caller.host = "127.0.0.1";
         caller.port = port;
@@ -552,12 +537,10 @@ int runFetch(const QByteArray &post)
             html = r->getStruct()->getItemByName("description").getString();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "the call failed: %s\n", e.what());
-            QCoreApplication::exit(1);
-            return;
+            return false;
         }
-        loadIntoComponent(edit, html);
-    }, Qt::QueuedConnection);
-    return QApplication::exec();
+        return edit->setDocumentHtml(html);
+    });
 }
 
 } // namespace
