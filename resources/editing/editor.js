@@ -59,14 +59,22 @@
     }
 
     // Bold and the like write <b>, <i> and <u>, as blog servers expect. The
-    // command lays the document out first, so it is given once the owner
-    // has been told the document is ready, or before the first command.
+    // command lays the document out first, so it is not given while the
+    // document is on its way to the screen: it is given when the engine
+    // next has time after the owner has been told the document is ready, or
+    // before the first key or command if those come first.
     let tagsChosen = false;
     function writeTags() {
         if (tagsChosen)
             return;
         tagsChosen = true;
         document.execCommand('styleWithCSS', false, false);
+    }
+
+    // Every change the engine makes for the page's own commands.
+    function engineCommand(name, value) {
+        writeTags();
+        return document.execCommand(name, false, value === undefined ? null : value);
     }
 
     function currentRange() {
@@ -487,7 +495,7 @@
         const spaceBefore = at.startContainer.nodeType === Node.TEXT_NODE && at.startOffset > 0
             && at.startContainer.data[at.startOffset - 1] === ' ';
         protectCommentsAround(at);
-        document.execCommand('insertHTML', false, '<img ' + markerAttribute + '="' + id + '">');
+        engineCommand('insertHTML', '<img ' + markerAttribute + '="' + id + '">');
         const marker = document.querySelector(selector);
         if (!marker)
             return;
@@ -874,7 +882,7 @@
     // each is one step of the engine's undo history.
     function insertThroughEngine(html) {
         if (html)
-            document.execCommand('insertHTML', false, html);
+            engineCommand('insertHTML', html);
     }
 
     // A table command edits a copy of the table; the copy then takes the
@@ -901,7 +909,7 @@
         }
         selectNode(table);
         if (copy.rows.length === 0)
-            document.execCommand('delete', false, null);
+            engineCommand('delete');
         else
             insertThroughEngine(markupFor(copy));
         const marked = document.querySelector('[' + caretAttribute + ']');
@@ -1079,7 +1087,6 @@
         beginEditing() { return beginEditing(); },
 
         exec(name, value) {
-            writeTags();
             if (name in tableCommands) {
                 if (collectState().status[name] !== 3)
                     return false;
@@ -1092,7 +1099,7 @@
                 changed();
                 return done;
             }
-            const done = document.execCommand(name, false, value === undefined ? null : value);
+            const done = engineCommand(name, value);
             scheduleState();
             return done;
         },
@@ -1100,10 +1107,9 @@
         // Repeats the toggle while the list state differs and the toggle is
         // possible (twice at most: a mixed selection may need two).
         setList(name, on) {
-            writeTags();
             for (let i = 0; i < 2 && document.queryCommandState(name) !== !!on
                  && document.queryCommandEnabled(name); ++i)
-                document.execCommand(name, false, null);
+                engineCommand(name);
             scheduleState();
             return true;
         },
@@ -1163,7 +1169,7 @@
         replaceSelection(text) {
             if (!currentRange())
                 return false;
-            document.execCommand('insertText', false, String(text));
+            engineCommand('insertText', String(text));
             changed();
             return true;
         },
@@ -1302,9 +1308,9 @@
             selection().removeAllRanges();
             selection().addRange(r);
             if (replacement)
-                document.execCommand('insertText', false, replacement);
+                engineCommand('insertText', replacement);
             else
-                document.execCommand('delete', false, null);
+                engineCommand('delete');
             changed();
             return true;
         },
@@ -1345,6 +1351,7 @@
     };
 
     document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders]);
+    document.addEventListener('keydown', writeTags, true);
     document.addEventListener('selectionchange', scheduleState);
     window.addEventListener('focus', scheduleState);
     window.addEventListener('blur', scheduleState);
@@ -1363,7 +1370,8 @@
         bridge = channel.objects.editor;
         beginEditing();
         bridge.documentReady(location.href);
-        writeTags();
-        scheduleState();
+        // The first state, like the choice of tags, asks the engine for a
+        // layout: it comes once the document has been drawn.
+        requestIdleCallback(() => { writeTags(); scheduleState(); }, { timeout: 200 });
     });
 })();

@@ -365,6 +365,27 @@ TEST_F(Editing, BoldAndItalicAreDisabledInAHeading)
     EXPECT_TRUE(m_edit->canBold());
 }
 
+// The engine's own bold key, before any command of ours, writes the tag that
+// blog servers expect, not a styled span.
+TEST_F(Editing, TheBoldKeyWritesATagBeforeAnyCommand)
+{
+    load("<p>one two three</p>");
+    ASSERT_TRUE(m_edit->findText("two"));
+    m_edit->activateWindow();
+    m_edit->focusDocument();
+    ASSERT_TRUE(waitForDisplay([&] { return m_edit->documentHasFocus(); }));
+    QWidget *input = m_edit->findChild<QWebEngineView *>()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    // The engine takes keys a moment after the focus arrives.
+    bool taken = false;
+    for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
+        QTest::keyClick(input, Qt::Key_B, Qt::ControlModifier);
+        taken = waitForDisplay([&] { return m_edit->bodyHtml() != "<p>one two three</p>"; }, 500);
+    }
+    ASSERT_TRUE(taken) << m_edit->bodyHtml();
+    EXPECT_EQ(m_edit->bodyHtml(), "<p>one <b>two</b> three</p>");
+}
+
 TEST_F(Editing, InsertionAtTheCaretKeepsComments)
 {
     const std::string block = "<!-- Technorati Tags -->Technorati Tags : "
