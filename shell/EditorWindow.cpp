@@ -871,7 +871,21 @@ void EditorWindow::showEvent(QShowEvent *event)
         m_pages->setCurrentIndex(0);
         // The user starts typing into the post.
         m_htmlEditor->focusDocument();
+        // The commands as the component stands now: the first paint shows
+        // them so, and the component's first report, which comes after that
+        // paint, finds nothing on the bars to paint again.
+        editorDisplayChanged(*this);
     });
+}
+
+void EditorWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    // The window and every part of it, as they show, ask to be painted after
+    // the window's first paint. Taken now, those requests join that paint
+    // instead of painting the whole window a second time.
+    if (visible)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 bool EditorWindow::postChanged() const

@@ -111,6 +111,8 @@ public:
     static QKeySequence previousFieldKey(); // Ctrl+Shift+Tab
     static QKeySequence barsKey();          // Alt+F10
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     // Tab and Shift+Tab go Title, Tags, categories, the document, the posts
