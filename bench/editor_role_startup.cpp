@@ -5,7 +5,8 @@
 // its Data and DropData beside itself, as the program does).
 //
 //   editor_role_startup blank      a blank post
-//   editor_role_startup compose    the 40 KB post, collected in DropData first
+//   editor_role_startup collect    collects the 40 KB post in DropData (not timed)
+//   editor_role_startup compose    composes what was collected
 #include "bench/editing_startup_doc.h"
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
@@ -99,16 +100,21 @@ Q_COREAPP_STARTUP_FUNCTION(watchForEditableDocument)
 
 int main(int argc, char **argv)
 {
-    const bool compose = argc > 1 && QByteArray(argv[1]) == "compose";
-    if (compose) {
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    // The post is collected by a run of its own before the timed one, as the
+    // drop window collects it before the editor starts.
+    if (mode == "collect") {
         initAppPaths();
         const std::string folder = appPath() + "DropData/";
         QDir().mkpath(toQtPath(folder));
         const std::string html = cp1252::fromUtf8Html(editingStartupDocument().toStdString());
         ContentPackager packager(folder);
         packager.savePackage(packager.buildPackage(itHTML, "Post", "A post", "", "", "", html));
-        g_minBodyLength = 30000;
+        return 0;
     }
+    const bool compose = mode == "compose";
+    if (compose)
+        g_minBodyLength = 30000;
     QLibrary library(QStringLiteral(PELORA_EDITOR_LIBRARY));
     using Entry = int (*)(int, char **);
     auto entry = reinterpret_cast<Entry>(library.resolve("PeloraEditorMain"));
