@@ -15,6 +15,9 @@
 #include "platform/editing/HtmlEditor.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
@@ -23,6 +26,20 @@
 #include <memory>
 
 namespace {
+
+// Makes the font database ready and looks up the window's fonts, on a worker
+// thread while the engine starts: the first text widget, and the engine's own
+// settings, otherwise do it on the GUI thread. The database is shared by the
+// threads and safe to use from any of them; the fonts are made here.
+void prepareFonts(const std::vector<FontChoice> &fonts, const QString &appFamily, qreal appPointSize)
+{
+    QFontDatabase::families();
+    QFont app(appFamily);
+    app.setPointSizeF(appPointSize);
+    QFontMetrics(app).horizontalAdvance(QStringLiteral("Ag"));
+    for (const FontChoice &choice : fonts)
+        QFontMetrics(QFont(QLatin1String(choice.family), choice.pointSize)).horizontalAdvance(QStringLiteral("Ag"));
+}
 
 // The longest the window waits for the engine before it shows.
 constexpr int kShowWaitMs = 100;
@@ -52,12 +69,16 @@ int runEditor(int startMode)
     // no objects tied to a thread.
     std::future<std::unique_ptr<DataModule>> opening =
         std::async(std::launch::async, [] { return std::make_unique<DataModule>(); });
-    // The bars' pictures are read from their cache meanwhile too.
-    prefetchEditorIcons();
+    // The bars' pictures are read from their cache meanwhile too, or drawn
+    // at a first start.
+    prefetchEditorIcons(EditorWindow::startPictures());
     // The editing component comes first, and is given the post as soon as
     // the post is known: the engine then loads it while the rest of the
     // window is built, instead of starting on it once the window stands.
     auto editor = std::make_unique<HtmlEditor>();
+    // Nothing draws from the icon theme while the worker may (a message box
+    // would).
+    waitForEditorIcons();
     // The windows never run without their data module.
     std::unique_ptr<DataModule> dataModule;
     try {
@@ -96,6 +117,9 @@ extern "C" Q_DECL_EXPORT int PeloraEditorMain(int argc, char **argv)
     registerEditingScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     PeloraApplication app(argc, argv);
+    const QFont font = QApplication::font();
+    const std::future<void> fonts = std::async(std::launch::async, prepareFonts, EditorWindow::startFonts(),
+                                               font.family(), font.pointSizeF());
     if (const int status = startApplication())
         return status;
     return runEditor(parseStartRequest(argumentsOf(argc, argv)).startMode);

@@ -53,7 +53,9 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -114,6 +116,35 @@ void showNameStart(QComboBox *box)
 
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
+
+// The commands of the small bars, in their order ("" a separator).
+constexpr const char *kTableBarCommands[] = {"insertRow", "insertColumn", "", "deleteRow", "deleteColumn", "",
+                                             "tableProperties"};
+constexpr const char *kFontBarCommands[] = {"", "selectFont", "", "bold", "italic", "underline", "",
+                                            "alignLeft", "alignCenter", "alignRight", "",
+                                            "numberedList", "bulletList", "increaseIndent", "decreaseIndent"};
+constexpr const char *kEditBarCommands[] = {"cut", "copy", "paste", "", "undo", "redo", "", "spellCheck"};
+constexpr const char *kHtmlBarCommands[] = {"addHyperlink", "uploadFile", "addImage", "addHorizontalRule"};
+
+// The commands of the big buttons that show a picture of the theme.
+constexpr const char *kBigButtonCommands[] = {"publishPost", "postToEmail", "configureAdvertising",
+                                              "insertTechnoratiTags", "insertHtml"};
+
+// The fonts the window gives its parts: the HTML source, the editing
+// component, the font box's first choice.
+const FontChoice kSourceFont{"Courier New", 10};
+const FontChoice kComponentFont{"Arial", 8};
+const FontChoice kFontBoxFont{"Arial", -1};
+
+QFont fontOf(const FontChoice &choice) { return QFont(QLatin1String(choice.family), choice.pointSize); }
+
+const char *commandPicture(const char *command)
+{
+    for (const EditorActionIcon &i : kEditorActionIcons)
+        if (std::strcmp(i.name, command) == 0)
+            return i.icons;
+    return nullptr;
+}
 
 } // namespace
 
@@ -220,6 +251,7 @@ void EditorWindow::createLayout()
     m_refreshPostsButton = new QToolButton(top);
     m_refreshPostsButton->setObjectName(QStringLiteral("refreshPostsButton"));
     m_refreshPostsButton->setDefaultAction(action("refreshPosts"));
+    m_refreshPostsButton->setIconSize(QSize(kSmallIcon, kSmallIcon));
     topLayout->addWidget(m_refreshPostsButton);
     topLayout->addStretch();
     leftLayout->addWidget(top);
@@ -286,7 +318,7 @@ void EditorWindow::createLayout()
     m_sourceEdit->setTabChangesFocus(false);
     m_sourceEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_sourceEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_sourceEdit->setFont(QFont(QStringLiteral("Courier New"), 10));
+    m_sourceEdit->setFont(fontOf(kSourceFont));
     // The text area paints with the Base role, not the widget's background.
     QPalette sourcePalette = m_sourceEdit->palette();
     sourcePalette.setColor(QPalette::Base, sourcePalette.color(QPalette::Button));
@@ -445,7 +477,7 @@ void EditorWindow::createBars()
     p->setIcon(windowIcon());
     m_bigButtonsBar->addWidget(p);
 
-    auto addAll = [this](QToolBar *bar, std::initializer_list<const char *> names) {
+    auto addAll = [this](QToolBar *bar, const auto &names) {
         for (const char *n : names) {
             if (*n == '\0')
                 bar->addSeparator();
@@ -455,8 +487,7 @@ void EditorWindow::createBars()
     };
     m_tableBar = new QToolBar(QStringLiteral("Table bar"), this);
     m_tableBar->setObjectName(QStringLiteral("tableBar"));
-    addAll(m_tableBar, {"insertRow", "insertColumn", "", "deleteRow",
-                      "deleteColumn", "", "tableProperties"});
+    addAll(m_tableBar, kTableBarCommands);
     // On the big buttons' row, hidden.
     addToolBar(m_tableBar);
     m_tableBar->hide();
@@ -468,7 +499,7 @@ void EditorWindow::createBars()
     m_fontNameBox->setObjectName(QStringLiteral("fontNameBox"));
     m_fontNameBox->setFixedWidth(91);
     m_fontNameBox->setMaxVisibleItems(12);
-    static_cast<QFontComboBox *>(m_fontNameBox)->setCurrentFont(QFont(QStringLiteral("Arial")));
+    static_cast<QFontComboBox *>(m_fontNameBox)->setCurrentFont(fontOf(kFontBoxFont));
     m_fontBar->addWidget(m_fontNameBox);
     m_fontSizeBox = new QComboBox(m_fontBar);
     m_fontSizeBox->setObjectName(QStringLiteral("fontSizeBox"));
@@ -482,18 +513,15 @@ void EditorWindow::createBars()
     m_fontColorBox->setFixedWidth(57);
     m_fontColorBox->setStyleSheet(QStringLiteral("background-color: black"));
     m_fontBar->addWidget(m_fontColorBox);
-    addAll(m_fontBar, {"", "selectFont", "", "bold", "italic", "underline", "",
-                     "alignLeft", "alignCenter", "alignRight", "",
-                     "numberedList", "bulletList",
-                     "increaseIndent", "decreaseIndent"});
+    addAll(m_fontBar, kFontBarCommands);
 
     m_editBar = addToolBar(QStringLiteral("Edit Bar"));
     m_editBar->setObjectName(QStringLiteral("editBar"));
-    addAll(m_editBar, {"cut", "copy", "paste", "", "undo", "redo", "", "spellCheck"});
+    addAll(m_editBar, kEditBarCommands);
 
     m_htmlBar = addToolBar(QStringLiteral("HTML Bar"));
     m_htmlBar->setObjectName(QStringLiteral("htmlBar"));
-    addAll(m_htmlBar, {"addHyperlink", "uploadFile", "addImage", "addHorizontalRule"});
+    addAll(m_htmlBar, kHtmlBarCommands);
     for (QToolBar *bar : {m_bigButtonsBar, m_tableBar, m_fontBar, m_editBar, m_htmlBar})
         bar->setMovable(false);
     // The small bars show pictures only, with the caption as tool tip, so
@@ -585,6 +613,26 @@ void EditorWindow::showFontColorInMenu()
     m_fontColorMenuBox->setIcon(QIcon(picture));
 }
 
+std::vector<FontChoice> EditorWindow::startFonts() { return {kSourceFont, kComponentFont, kFontBoxFont}; }
+
+std::vector<StartPicture> EditorWindow::startPictures()
+{
+    std::vector<StartPicture> pictures;
+    for (const char *command : kBigButtonCommands)
+        if (const char *names = commandPicture(command))
+            pictures.push_back({names, kLargeIcon});
+    pictures.push_back({kSettingsButtonIcon, kLargeIcon});
+    // The posts list's button.
+    pictures.push_back({commandPicture("refreshPosts"), kSmallIcon});
+    // The table bar shows only in a table.
+    using Commands = std::span<const char *const>;
+    for (Commands bar : {Commands(kFontBarCommands), Commands(kEditBarCommands), Commands(kHtmlBarCommands)})
+        for (const char *command : bar)
+            if (const char *names = *command ? commandPicture(command) : nullptr)
+                pictures.push_back({names, kSmallIcon});
+    return pictures;
+}
+
 void EditorWindow::setIcons()
 {
     for (const EditorActionIcon &i : kEditorActionIcons)
@@ -599,7 +647,7 @@ void EditorWindow::createEditingComponent(HtmlEditor *editor)
     m_htmlEditor = editor ? editor : new HtmlEditor;
     m_htmlEditor->setParent(this);
     m_htmlEditor->setObjectName(QStringLiteral("htmlEditor"));
-    m_htmlEditor->setFont(QFont(QStringLiteral("Arial"), 8));
+    m_htmlEditor->setFont(fontOf(kComponentFont));
 }
 
 // Puts the component on the WYSIWYG page and connects its events to the window.

@@ -2,6 +2,8 @@
 // The editor window: the main window of the editor process. It shows one
 // post (title, categories, tags and the HTML in the editing component), lists
 // the recent posts of the selected blog and carries the commands.
+#include "shell/EditorWindowIcons.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QKeySequence>
@@ -12,6 +14,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+// A font by its family and size in points (-1: the default size).
+struct FontChoice
+{
+    const char *family;
+    int pointSize;
+};
 
 class CheckComboBox;
 class HtmlEditor;
@@ -110,6 +120,11 @@ public:
     static QKeySequence nextFieldKey();     // Ctrl+Tab
     static QKeySequence previousFieldKey(); // Ctrl+Shift+Tab
     static QKeySequence barsKey();          // Alt+F10
+
+    // The pictures of the bars that show as the window first paints.
+    static std::vector<StartPicture> startPictures();
+    // The fonts the window sets on its parts as it is built.
+    static std::vector<FontChoice> startFonts();
 
     void setVisible(bool visible) override;
 

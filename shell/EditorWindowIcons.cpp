@@ -16,8 +16,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOption>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
@@ -84,6 +86,27 @@ QByteArray themeStamp()
 
 using IconEntries = QHash<QString, QVariant>;
 
+QString pictureKey(char kind, const QString &names, const QSize &size, QIcon::Mode mode, QIcon::State state,
+                   qreal scale)
+{
+    return QStringLiteral("%1|%2|%3x%4|%5|%6|%7")
+        .arg(QLatin1Char(kind))
+        .arg(names)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(int(mode))
+        .arg(int(state))
+        .arg(scale);
+}
+
+QString nullKey(const QString &names) { return QStringLiteral("N|") + names; }
+
+// The theme's picture for a size in device pixels, as the bars ask for it.
+QPixmap themePixmap(const QIcon &icon, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
+{
+    return icon.pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+}
+
 // The entries of the cache file when it was made from `stamp`, its pictures
 // decoded; empty when there is none or it was made from something else. Runs
 // on any thread.
@@ -110,6 +133,45 @@ IconEntries readIconCache(const QString &path, const QByteArray &stamp)
     return entries;
 }
 
+// Platforms where Qt draws pictures on any thread.
+bool picturesDrawOnAnyThread()
+{
+    static const QStringList platforms{QStringLiteral("xcb"), QStringLiteral("wayland"),
+                                       QStringLiteral("offscreen")};
+    return platforms.contains(QGuiApplication::platformName());
+}
+
+struct ReadAhead
+{
+    IconEntries entries;
+    bool drawn = false; // drawn from the theme: the file is to be written
+};
+
+// What the worker thread does at a start: reads the cache file or, when it
+// holds nothing made from these themes (a first start), draws the pictures
+// that the window shows at once, in their normal mode. The GUI thread does
+// not use the icon theme meanwhile.
+ReadAhead readAhead(const QString &path, const QByteArray &stamp, const std::vector<StartPicture> &pictures,
+                    qreal scale)
+{
+    ReadAhead ahead;
+    ahead.entries = readIconCache(path, stamp);
+    if (!ahead.entries.isEmpty() || pictures.empty())
+        return ahead;
+    for (const StartPicture &picture : pictures) {
+        const QString names = QString::fromLatin1(picture.names);
+        const QIcon icon = themeIcon(picture.names);
+        ahead.entries.insert(nullKey(names), icon.isNull());
+        const QSize size = QSize(picture.size, picture.size) * scale;
+        const QPixmap pm = themePixmap(icon, size, QIcon::Normal, QIcon::Off, scale);
+        if (!pm.isNull())
+            ahead.entries.insert(pictureKey('P', names, size, QIcon::Normal, QIcon::Off, scale),
+                                 QVariantList{pm.toImage(), pm.devicePixelRatio()});
+    }
+    ahead.drawn = true;
+    return ahead;
+}
+
 // The pictures drawn before, by what was asked: a pixmap (image and device
 // pixel ratio), an actual size, or whether the theme holds the picture at all.
 // Only the GUI thread uses it.
@@ -122,14 +184,21 @@ public:
         return cache;
     }
 
-    // Reads the file on a worker thread; the first use waits for it.
-    void prefetch()
+    // Reads the file on a worker thread, or draws the start pictures there;
+    // the first use waits for it.
+    void prefetch(std::vector<StartPicture> pictures)
     {
         if (m_loaded || m_reading.valid())
             return;
         m_stamp = themeStamp();
-        m_reading = std::async(std::launch::async, readIconCache, editorIconCacheFile(), m_stamp);
+        if (!picturesDrawOnAnyThread())
+            pictures.clear();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        m_reading = std::async(std::launch::async, readAhead, editorIconCacheFile(), m_stamp, std::move(pictures),
+                               screen ? screen->devicePixelRatio() : 1.0);
     }
+
+    void waitForReading() { load(); }
 
     QVariant value(const QString &key)
     {
@@ -141,6 +210,12 @@ public:
     {
         load();
         m_entries.insert(key, value);
+        scheduleSave();
+    }
+
+private:
+    void scheduleSave()
+    {
         if (m_savePending)
             return;
         // Written once the current drawing is done: a start draws all the
@@ -152,14 +227,16 @@ public:
         });
     }
 
-private:
     void load()
     {
         if (m_loaded)
             return;
         m_loaded = true;
         if (m_reading.valid()) {
-            m_entries = m_reading.get();
+            ReadAhead ahead = m_reading.get();
+            m_entries = std::move(ahead.entries);
+            if (ahead.drawn)
+                scheduleSave();
             return;
         }
         m_stamp = themeStamp();
@@ -207,7 +284,7 @@ private:
     }
 
     IconEntries m_entries;
-    std::future<IconEntries> m_reading;
+    std::future<ReadAhead> m_reading;
     QByteArray m_stamp;
     quint64 m_generation = 0;
     bool m_loaded = false;
@@ -272,10 +349,26 @@ public:
         return pm;
     }
 
-    // Draws the picture from the theme and keeps it in the cache.
+    // Draws the picture from the theme and keeps it in the cache. Another
+    // mode than the normal one is made from the normal picture when that is
+    // known already, as the theme's drawing does (the style's version of it):
+    // the theme is not looked up for it.
     QPixmap draw(const QString &key, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
     {
-        const QPixmap pm = icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+        QPixmap pm;
+        const QVariantList normal =
+            mode == QIcon::Normal
+                ? QVariantList()
+                : IconCache::instance().value(keyOf('P', size, QIcon::Normal, state, scale)).toList();
+        if (normal.size() == 2 && QApplication::style()) {
+            QPixmap base = QPixmap::fromImage(normal[0].value<QImage>());
+            base.setDevicePixelRatio(normal[1].toDouble());
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, base, &option);
+        }
+        if (pm.isNull())
+            pm = themePixmap(icon(), size, mode, state, scale);
         if (!pm.isNull())
             IconCache::instance().insert(key, QVariantList{pm.toImage(), pm.devicePixelRatio()});
         return pm;
@@ -289,7 +382,7 @@ public:
 
     bool isNull() override
     {
-        const QString key = QStringLiteral("N|") + m_names;
+        const QString key = nullKey(m_names);
         const QVariant known = IconCache::instance().value(key);
         if (known.isValid())
             return known.toBool();
@@ -304,14 +397,7 @@ public:
 private:
     QString keyOf(char kind, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) const
     {
-        return QStringLiteral("%1|%2|%3x%4|%5|%6|%7")
-            .arg(QLatin1Char(kind))
-            .arg(m_names)
-            .arg(size.width())
-            .arg(size.height())
-            .arg(int(mode))
-            .arg(int(state))
-            .arg(scale);
+        return pictureKey(kind, m_names, size, mode, state, scale);
     }
 
     const QIcon &icon()
@@ -333,8 +419,10 @@ private:
 
 QIcon lazyThemeIcon(const char *names) { return QIcon(new ThemeIconEngine(names)); }
 
-void prefetchEditorIcons()
+void prefetchEditorIcons(std::vector<StartPicture> startPictures)
 {
     useIconTheme();
-    IconCache::instance().prefetch();
+    IconCache::instance().prefetch(std::move(startPictures));
 }
+
+void waitForEditorIcons() { IconCache::instance().waitForReading(); }

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <vector>
+
 // Makes sure the theme is searched where the system keeps icons, and draws
 // the commands from Breeze (installed with the program) in every session.
 void useIconTheme();
@@ -20,7 +22,23 @@ QIcon lazyThemeIcon(const char *names);
 // The cache file of the pictures drawn.
 QString editorIconCacheFile();
 
+// A picture that a window shows as soon as it paints: the theme's names
+// ("; "-separated alternatives) and its size in pixels.
+struct StartPicture
+{
+    const char *names;
+    int size;
+};
+
 // Reads the cache file and decodes its pictures on a worker thread, for the
 // window's first paint: called before the window is built, while the engine
-// starts. The first picture asked for waits for it.
-void prefetchEditorIcons();
+// starts. When the file holds nothing made from the installed themes (a
+// first start), the worker draws `startPictures` instead, in their normal
+// mode, on platforms where Qt draws on any thread. The first picture asked
+// for waits for it.
+void prefetchEditorIcons(std::vector<StartPicture> startPictures = {});
+
+// Waits until the reading ahead is done. The worker may use the icon theme:
+// nothing else may use it until this has returned, the drawing of a message
+// box included.
+void waitForEditorIcons();

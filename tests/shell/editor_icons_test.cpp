@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(QDir(s_folder->path()).mkpath(QStringLiteral("Data")));
         // A start of the program in a process of its own uses the folder of
         // the test that started it.
-        const QString home = qEnvironmentVariable(kLaterStartHome, s_folder->path());
+        const QString home = qEnvironmentVariable(kStartHome, s_folder->path());
         initAppPathsFrom(home.toStdString() + "/Pelora", {});
         useIconTheme();
     }
@@ -84,10 +84,27 @@ protected:
     static QTemporaryDir *s_folder;
 
 public:
-    static constexpr const char *kLaterStartHome = "PELORA_ICONS_LATER_START";
+    static constexpr const char *kStartHome = "PELORA_ICONS_START_HOME";
 };
 
 QTemporaryDir *EditorIconsTest::s_folder = nullptr;
+
+// Runs one test of this program again in a process of its own, as a start of
+// the program from `home` (the cache is read once a process).
+void runAsAStartOfItsOwn(const char *test, const QString &home)
+{
+    QProcess start;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(EditorIconsTest::kStartHome), home);
+    start.setProcessEnvironment(env);
+    start.setProcessChannelMode(QProcess::MergedChannels);
+    start.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EditorIconsTest.") + QLatin1String(test)});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    const QByteArray output = start.readAll();
+    EXPECT_EQ(start.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
 
 // Runs first in the process, before the cache is read: a file whose stamp
 // is not that of the installed themes, holding a red square for a picture
@@ -213,7 +230,7 @@ TEST_F(EditorIconsTest, ALaterStartDrawsThePicturesReadAhead)
     const QString key = QStringLiteral("P|edit-copy|16x16|0|1|1");
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    if (qEnvironmentVariableIsSet(kLaterStartHome)) {
+    if (qEnvironmentVariableIsSet(kStartHome)) {
         prefetchEditorIcons();
         EXPECT_EQ(drawn(lazyThemeIcon("edit-copy"), 16, QIcon::Normal), red);
         return;
@@ -230,17 +247,40 @@ TEST_F(EditorIconsTest, ALaterStartDrawsThePicturesReadAhead)
     out << cache.magic << cache.stamp << cache.entries;
     file.close();
 
-    QProcess later;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kLaterStartHome), s_folder->path());
-    later.setProcessEnvironment(env);
-    later.setProcessChannelMode(QProcess::MergedChannels);
-    later.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=EditorIconsTest.ALaterStartDrawsThePicturesReadAhead")});
-    ASSERT_TRUE(later.waitForFinished(60000));
-    const QByteArray output = later.readAll();
-    EXPECT_EQ(later.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    runAsAStartOfItsOwn("ALaterStartDrawsThePicturesReadAhead", s_folder->path());
+}
+
+// A first start, without a cache file, draws the window's start pictures on
+// the worker thread while the engine starts: the file is then written with
+// them before anything has asked for a picture, and they are the theme's
+// drawing. A disabled picture is then made from the normal one as the theme
+// makes it.
+TEST_F(EditorIconsTest, AFirstStartDrawsTheStartPicturesAhead)
+{
+    const std::vector<StartPicture> pictures{{"edit-cut", 16}, {"document-share", 32}, {"tag; bookmark-new", 16}};
+    if (qEnvironmentVariableIsSet(kStartHome)) {
+        ASSERT_FALSE(QFileInfo::exists(editorIconCacheFile()));
+        prefetchEditorIcons(pictures);
+        waitForEditorIcons();
+        const CacheFile cache = writtenCache();
+        for (const StartPicture &p : pictures) {
+            SCOPED_TRACE(p.names);
+            const QString key = QStringLiteral("P|%1|%2x%2|0|1|1").arg(QLatin1String(p.names)).arg(p.size);
+            const QVariantList entry = cache.entries.value(key).toList();
+            ASSERT_EQ(entry.size(), 2);
+            EXPECT_EQ(QImage::fromData(entry[0].toByteArray(), "PNG").convertToFormat(QImage::Format_ARGB32),
+                      drawn(themeIcon(p.names), p.size, QIcon::Normal));
+            EXPECT_EQ(cache.entries.value(QStringLiteral("N|") + QLatin1String(p.names)), QVariant(false));
+        }
+        for (const char *names : {"edit-cut", "tag; bookmark-new"})
+            for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Active})
+                EXPECT_EQ(drawn(lazyThemeIcon(names), 16, mode), drawn(themeIcon(names), 16, mode)) << names << mode;
+        return;
+    }
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Data")));
+    runAsAStartOfItsOwn("AFirstStartDrawsTheStartPicturesAhead", home.path());
 }
 
 // The program's own picture: drawn from its SVG at any size, with something

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 QKeySequence keys(const char *text)
@@ -267,6 +269,25 @@ TEST_F(EditorWindowTest, BarButtonsKeepTheirOwnLook)
     auto *refresh = window().findChild<QToolButton *>(QStringLiteral("refreshPostsButton"));
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+// A first start draws the window's start pictures ahead, while the engine
+// starts: they must be the pictures of the buttons that show, at their sizes.
+TEST_F(EditorWindowTest, TheStartPicturesAreThoseOfTheButtonsThatShow)
+{
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    std::set<std::pair<std::string, int>> shown, ahead;
+    for (QToolButton *b : window().findChildren<QToolButton *>()) {
+        const std::string name = b->icon().name().toStdString();
+        // The program's own picture is drawn from its file, not the theme.
+        if (b->isVisible() && !name.empty())
+            shown.insert({name, b->iconSize().width()});
+    }
+    for (const StartPicture &p : EditorWindow::startPictures())
+        ahead.insert({themeIcon(p.names).name().toStdString(), p.size});
+    EXPECT_EQ(shown, ahead);
+    EXPECT_GE(shown.size(), 20u);
 }
 
 TEST_F(EditorWindowTest, PostCaptionFollowsTheCurrentPost)
