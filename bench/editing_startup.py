@@ -7,7 +7,9 @@ and minimum in milliseconds, and the ratio of the medians to the bare view
 with the same document.
 - The real editor role (data module, window, post; bench/editor_role_startup
   calls the editor library's entry), blank and with the 40 KB post collected
-  (target: at most 1.2 both, first start included). Each run starts from a folder
+  (target: at most 1.2 both, first start included). The post is collected by
+  a run of its own before each timed run, as the drop window collects it
+  before the editor starts. Each run starts from a folder
   whose Data (database, cache of the command pictures) already exists, as a
   user's does. The role counts as editable once its document is in design
   mode, holds the post and the window has painted; like the bare view, it is
