@@ -4,6 +4,7 @@
 // it arrives from the network) reads exactly as the whole answer: the same
 // scanner parts, the same result, items and exceptions.
 #include "../tests/store_publishing/xmlrpc/RpcDump.h"
+#include "../tests/store_publishing/xmlrpc/ScanInPieces.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 
@@ -75,34 +76,6 @@ void checkContent(std::string_view text)
 
 // ---- Whole against fed in pieces ----
 
-using Part = xmlscan::XmlScanner::Part;
-
-std::string partText(xmlscan::XmlScanner &scanner, Part part)
-{
-    std::string out = std::to_string(static_cast<int>(part));
-    if (part == Part::StartTag || part == Part::EndTag)
-        out += std::string(scanner.name());
-    if (part == Part::Content) {
-        out += scanner.contentIsBlank() ? "b" : "t";
-        scanner.appendContent(out);
-    }
-    return out + "\n";
-}
-
-// Parts up to the end; false when a fed document wants more.
-bool takeParts(xmlscan::XmlScanner &scanner, std::string &out, bool fed)
-{
-    for (int parts = 0; parts < 100000; ++parts) {
-        const Part part = scanner.next();
-        if (part == Part::More && fed)
-            return false;
-        out += partText(scanner, part);
-        if (part == Part::End || part == Part::Refused || part == Part::More)
-            return true;
-    }
-    return true;
-}
-
 // The ends of the pieces: every `step` bytes, or, with step 0, cuts drawn
 // from the input's own bytes.
 std::vector<size_t> cuts(std::string_view text, size_t step)
@@ -123,44 +96,17 @@ std::vector<size_t> cuts(std::string_view text, size_t step)
     return out;
 }
 
-template <typename Feed>
-void inPieces(std::string_view text, const std::vector<size_t> &ends, Feed &&feed)
-{
-    size_t from = 0;
-    for (size_t at : ends) {
-        feed(text.substr(from, at - from));
-        from = at;
-    }
-    feed(text.substr(from));
-}
-
 void checkScannerInPieces(std::string_view text, const std::vector<size_t> &ends)
 {
-    std::string whole;
-    {
-        xmlscan::XmlScanner scanner(text);
-        takeParts(scanner, whole, false);
-    }
-    xmlscan::XmlScanner scanner;
-    std::string fed;
-    bool over = false;
-    inPieces(text, ends, [&](std::string_view piece) {
-        scanner.feed(piece);
-        if (!over)
-            over = takeParts(scanner, fed, true);
-    });
-    scanner.finish();
-    if (scanner.holdsWholeDocument()) {
-        if (!fed.empty())
-            std::abort(); // parts of a document that was then held whole
-        const std::string held = scanner.takeHeldDocument();
-        if (held != text)
+    const scaninpieces::FedScan fed = scaninpieces::scannedFed(text, ends);
+    if (fed.heldWhole) {
+        // No parts of a document that was then held whole, and the document
+        // as it came.
+        if (!fed.parts.empty() || fed.held != text)
             std::abort();
         return;
     }
-    if (!over)
-        takeParts(scanner, fed, false);
-    if (fed != whole)
+    if (fed.parts != scaninpieces::scannedWhole(text))
         std::abort();
 }
 
@@ -191,7 +137,7 @@ void checkParserInPieces(std::string_view text, const std::vector<size_t> &ends)
         const std::string whole = reading(listing, [&](RpcResponseParser &p) { p.parse(text); });
         const std::string fed = reading(listing, [&](RpcResponseParser &p) {
             p.begin();
-            inPieces(text, ends, [&](std::string_view piece) { p.feed(piece); });
+            scaninpieces::feedInPieces(text, ends, [&](std::string_view piece) { p.feed(piece); });
             p.finish();
         });
         if (fed != whole)

@@ -3,6 +3,7 @@
 // the listing its items, and both what they throw) that they give for the
 // whole answer.
 #include "RpcDump.h"
+#include "ScanInPieces.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 #include "support/TempDir.h"
@@ -17,10 +18,10 @@
 
 namespace {
 
-using Part = xmlscan::XmlScanner::Part;
-
-// Where a text is cut into pieces: the ends of all pieces but the last.
-using Splits = std::vector<size_t>;
+using scaninpieces::FedScan;
+using scaninpieces::feedInPieces;
+using scaninpieces::scannedWhole;
+using scaninpieces::Splits;
 
 Splits everyBytes(size_t size, size_t n)
 {
@@ -43,76 +44,15 @@ Splits randomSplits(size_t size, std::mt19937 &random)
     return s;
 }
 
-template <typename Feed>
-void feedInPieces(const std::string &text, const Splits &splits, Feed &&feed)
-{
-    size_t from = 0;
-    for (size_t at : splits) {
-        feed(std::string_view(text).substr(from, at - from));
-        from = at;
-    }
-    feed(std::string_view(text).substr(from));
-}
-
-// ---- The scanner's parts ----
-
-std::string partText(xmlscan::XmlScanner &scanner, Part part)
-{
-    switch (part) {
-    case Part::StartTag: return "<" + std::string(scanner.name()) + ">";
-    case Part::EndTag: return "</" + std::string(scanner.name()) + ">";
-    case Part::Content: {
-        std::string content;
-        scanner.appendContent(content);
-        return (scanner.contentIsBlank() ? "blank[" : "text[") + content + "]";
-    }
-    case Part::End: return "end";
-    case Part::Refused: return "refused";
-    case Part::More: return "more";
-    }
-    return "?";
-}
-
-// Parts up to the end or a refusal, one a line; More only where `fed` allows.
-bool takeParts(xmlscan::XmlScanner &scanner, std::string &out, bool fed)
-{
-    for (int n = 0; n < 1000000; ++n) {
-        const Part part = scanner.next();
-        if (part == Part::More && fed)
-            return false;
-        out += partText(scanner, part) + "\n";
-        if (part == Part::End || part == Part::Refused || part == Part::More)
-            return true;
-    }
-    return true;
-}
-
-std::string scannedWhole(const std::string &text)
-{
-    xmlscan::XmlScanner scanner(text);
-    std::string out;
-    takeParts(scanner, out, false);
-    return out;
-}
-
+// The scanner's parts fed in pieces; a document held whole is then read whole.
 std::string scannedFed(const std::string &text, const Splits &splits)
 {
-    xmlscan::XmlScanner scanner;
-    std::string out;
-    bool over = false;
-    feedInPieces(text, splits, [&](std::string_view piece) {
-        scanner.feed(piece);
-        if (!over)
-            over = takeParts(scanner, out, true);
-    });
-    scanner.finish();
-    if (scanner.holdsWholeDocument()) {
-        EXPECT_EQ(out, "") << "parts before the document was held whole";
-        return scannedWhole(scanner.takeHeldDocument());
+    const FedScan scan = scaninpieces::scannedFed(text, splits);
+    if (scan.heldWhole) {
+        EXPECT_EQ(scan.parts, "") << "parts before the document was held whole";
+        return scannedWhole(scan.held);
     }
-    if (!over)
-        takeParts(scanner, out, false);
-    return out;
+    return scan.parts;
 }
 
 // ---- The parser's result ----
@@ -172,8 +112,6 @@ std::string readFed(const std::string &text, const Splits &splits, Reading readi
 constexpr Reading kReadings[] = {Reading::Plain, Reading::FixEmptyString, Reading::Listing,
                                  Reading::ListingThatThrows};
 
-// Compares every reading and the scanner's parts for the given splits;
-// false after the first difference (reported).
 // Where two texts part, with some of each from there.
 std::string difference(const std::string &a, const std::string &b)
 {
@@ -182,6 +120,8 @@ std::string difference(const std::string &a, const std::string &b)
     return "at " + std::to_string(at) + "\nwhole: " + a.substr(from, 400) + "\nfed:   " + b.substr(from, 400);
 }
 
+// Compares every reading and the scanner's parts for the given splits;
+// false after the first difference (reported).
 bool sameInPieces(const std::string &name, const std::string &text, const std::vector<Splits> &splittings)
 {
     const std::string parts = scannedWhole(text);
