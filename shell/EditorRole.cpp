@@ -99,9 +99,9 @@ int runEditor(int startMode)
             setWorkPadUploader([](std::vector<std::string> &lines) { blogManager()->uploadFiles(lines); });
             composeCollectedItems(*dataModule, title, html);
         });
-    editor->presetDocumentHtml(html);
+    const bool preset = editor->presetDocumentHtml(html);
     auto window = std::make_unique<EditorWindow>(editor.release());
-    window->editPost(title, html);
+    window->editPost(title, html, preset);
     showWhenCommitted(*window);
     const int status = QApplication::exec();
     window.reset();

@@ -881,14 +881,19 @@ void EditorWindow::editorNewDocument()
 
 bool EditorWindow::editPost(std::string &title, std::string &html)
 {
+    // While the engine starts, the post becomes its first document: loaded
+    // once, and the window never waits for it.
+    return editPost(title, html, m_htmlEditor->presetDocumentHtml(html));
+}
+
+bool EditorWindow::editPost(std::string &title, std::string &html, bool preset)
+{
     setWindowTitle(QStringLiteral("Pelora Editor"));
     m_titleEdit->setText(cp1252::toUnicode(title));
     m_tagsEdit->clear();
     m_initialHtml = html;
     setCurrentPostId({});
-    // While the engine starts, the post becomes its first document: loaded
-    // once, and the window never waits for it.
-    m_initialLoaded = m_htmlEditor->presetDocumentHtml(m_initialHtml);
+    m_initialLoaded = preset;
     m_htmlEditor->newDocument();
     action("saveAndClose")->setVisible(false);
     return true;

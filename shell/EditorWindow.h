@@ -58,6 +58,10 @@ public:
     // Loads a post (Windows-1252 title and HTML); the window is shown by the
     // message loop, not here.
     bool editPost(std::string &title, std::string &html);
+    // The same, for a component that was already given the post as its
+    // first document (HtmlEditor::presetDocumentHtml), which `preset` says it
+    // took: the post is not converted and handed over again.
+    bool editPost(std::string &title, std::string &html, bool preset);
     void clearDocument();
     void setCurrentPostId(const std::string &id);
     const std::string &currentPostId() const { return m_currentPostId; }
