@@ -3,7 +3,7 @@
 // and waits for that, as the editor window's creation does before a post
 // arrives.
 #include "bench/editing_startup_doc.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "platform/editing/HtmlEditor.h"
 
 #include <QApplication>

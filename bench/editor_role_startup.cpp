@@ -11,7 +11,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/DropData.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QDir>

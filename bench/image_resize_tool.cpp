@@ -2,7 +2,7 @@
 // What the upload path does with a wide picture, as one command: read it
 // (turned upright; a picture above the limit reduced), resize it to <width>
 // with the locked aspect ratio, write it in the format of <out>'s extension.
-#include "platform/ImageCodecs.h"
+#include "platform/images/ImageCodecs.h"
 #include "store_publishing/ImageResize.h"
 
 #include <QString>

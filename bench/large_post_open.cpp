@@ -31,8 +31,8 @@
 // state (running or waiting for a processor, sleeping, waiting in the
 // kernel) and its stack: the evidence of what a stall is made of.
 #include "LoopbackAnswerServer.h"
-#include "platform/Cp1252.h"
-#include "platform/HtmlEscape.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/HtmlEscape.h"
 #include "platform/editing/HtmlEditor.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 

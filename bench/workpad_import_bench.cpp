@@ -14,7 +14,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/ProgramSettings.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 

@@ -27,7 +27,7 @@
 //   and the UTF-8 in one pass, like for like with the others.
 // One untimed warm-up, then RUNS timed runs; results are freed outside the
 // timed region.
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
 #include <sys/resource.h>

@@ -3,9 +3,9 @@
 #include "foundation/AppPaths.h"
 #include "foundation/PackageValues.h"
 #include "foundation/Constants.h"
-#include "platform/Cp1252.h"
-#include "platform/FileWrite.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/system/FileWrite.h"
+#include "platform/text/Rtl.h"
 
 #include <QDir>
 #include <QFile>

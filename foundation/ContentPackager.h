@@ -16,7 +16,7 @@
 //
 // Package files are untrusted input: a package that is truncated, corrupted or
 // unreadable anywhere does not load, and never brings the program down.
-#include "platform/OrdinaryError.h"
+#include "platform/system/OrdinaryError.h"
 #include <QEvent>
 
 #include <cstdint>

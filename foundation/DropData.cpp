@@ -6,8 +6,8 @@
 #include "foundation/Rtf.h"
 #include "foundation/TagParser.h"
 #include "foundation/UrlHelpers.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <QFile>
 

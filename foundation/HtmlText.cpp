@@ -1,8 +1,8 @@
 #include "foundation/HtmlText.h"
 
 #include "foundation/RtfChars.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <algorithm>
 #include <array>

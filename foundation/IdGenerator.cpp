@@ -1,9 +1,9 @@
 #include "foundation/IdGenerator.h"
 
 #include "foundation/Schema.h"
-#include "platform/Rtl.h"
-#include "platform/SqliteDatabase.h"
-#include "platform/SqliteTableVersion.h"
+#include "platform/text/Rtl.h"
+#include "platform/database/SqliteDatabase.h"
+#include "platform/database/SqliteTableVersion.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/PackageValues.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "foundation/Constants.h"
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace {
 std::unique_ptr<ProgramSettings> g_programSettings;

@@ -2,7 +2,7 @@
 
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
-#include "platform/Rtl.h"
+#include "platform/text/Rtl.h"
 
 using namespace rtfchars;
 

@@ -3,8 +3,8 @@
 
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <QList>
 #include <QStringDecoder>

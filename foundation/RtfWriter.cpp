@@ -4,9 +4,9 @@
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
 #include "foundation/TagParser.h"
-#include "platform/Cp1252.h"
-#include "platform/ImageCodecs.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/images/ImageCodecs.h"
+#include "platform/text/Rtl.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -8,7 +8,7 @@
 // columns holding ISO-8601 text in local time, "YYYY-MM-DDTHH:MM:SS.zzz"
 // (see toIsoDateTimeText). Table versions live in the version table of the
 // database layer.
-#include "platform/SqliteTextIndex.h"
+#include "platform/database/SqliteTextIndex.h"
 
 #include <optional>
 #include <string>

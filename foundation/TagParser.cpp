@@ -1,7 +1,7 @@
 #include "foundation/TagParser.h"
 
 #include "foundation/UrlHelpers.h"
-#include "platform/Rtl.h"
+#include "platform/text/Rtl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/UrlHelpers.h"
 
-#include "platform/Rtl.h"
+#include "platform/text/Rtl.h"
 
 #include <new>
 #include <optional>

@@ -8,7 +8,7 @@
 // Memory: run with at most 512 MB (set below, whatever the command line
 // says); a small input that claims a large picture must fail early, not
 // reserve what it claims.
-#include "platform/ImageCodecs.h"
+#include "platform/images/ImageCodecs.h"
 
 #include <cstddef>
 #include <cstdint>

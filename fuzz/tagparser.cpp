@@ -4,7 +4,7 @@
 // functions built on reading tags run over the same bytes.
 #include "foundation/HtmlText.h"
 #include "foundation/TagParser.h"
-#include "platform/Rtl.h"
+#include "platform/text/Rtl.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,3 @@
-#include "shell/Startup.h"
+#include "shell/dropwindow/Startup.h"
 
 int main(int argc, char **argv) { return runProgram(argc, argv); }

@@ -1,9 +1,9 @@
 #include "store_publishing/BlogDiscovery.h"
 
 #include "foundation/UrlHelpers.h"
-#include "platform/Cp1252.h"
-#include "platform/Http.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/network/Http.h"
+#include "platform/text/Rtl.h"
 #include "store_publishing/BlogManager.h"
 
 #include <QDomDocument>

@@ -16,7 +16,7 @@
 // Also the fixed endpoints and administration addresses of the hosted
 // services, which the wizard's server-type rule and last page use.
 // All texts are Windows-1252.
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 #include "store_publishing/BlogTypes.h"
 
 #include <functional>

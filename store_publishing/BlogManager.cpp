@@ -8,9 +8,9 @@
 #include "foundation/PasswordScramble.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/HtmlText.h"
-#include "platform/IniFile.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
+#include "platform/system/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
 
 #include <QApplication>
 

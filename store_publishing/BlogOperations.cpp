@@ -6,11 +6,11 @@
 #include "store_publishing/BlogWire.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Cp1252.h"
-#include "platform/ErrorHandling.h"
-#include "platform/IniFile.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/system/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

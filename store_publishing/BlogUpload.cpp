@@ -1,10 +1,10 @@
 #include "store_publishing/BlogUpload.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Cp1252.h"
-#include "platform/ErrorHandling.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/ImageRetouch.h"
 

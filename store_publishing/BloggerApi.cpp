@@ -3,9 +3,9 @@
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogWire.h"
 
-#include "platform/ErrorHandling.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
 
 using blogwire::itemText;
 using blogwire::requiredText;

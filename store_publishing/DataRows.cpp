@@ -4,8 +4,8 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "foundation/Constants.h"
-#include "platform/Rtl.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/text/Rtl.h"
+#include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 
 #include <cctype>

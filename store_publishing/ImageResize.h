@@ -2,7 +2,7 @@
 // The resize transform of the Image Retouch dialog: resampling with one of
 // six standard filters, or without interpolation (nearest pixel), and the
 // conversion of a picture to another pixel format.
-#include "platform/ImageCodecs.h"
+#include "platform/images/ImageCodecs.h"
 
 #include <functional>
 #include <optional>

@@ -3,10 +3,10 @@
 #include "foundation/AppPaths.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
-#include "platform/Cp1252.h"
-#include "platform/ErrorHandling.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 //
 // The dialogs themselves belong to the dialog layer, which registers them
 // (setRetouchDialogs); until then the check acts as if the user cancelled.
-#include "platform/ImageCodecs.h"
+#include "platform/images/ImageCodecs.h"
 #include "store_publishing/ImageResize.h"
 
 #include <QString>

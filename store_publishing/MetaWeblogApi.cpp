@@ -5,8 +5,8 @@
 #include "store_publishing/BlogWire.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "store_publishing/PublisherStore.h"
 
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "foundation/Schema.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
-#include "platform/ErrorHandling.h"
-#include "platform/Cp1252.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
-#include "platform/SqliteDatabase.h"
-#include "platform/SqliteTextIndex.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
+#include "platform/database/SqliteDatabase.h"
+#include "platform/database/SqliteTextIndex.h"
 #include "store_publishing/DataModule.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/Schema.h"
 #include "foundation/ui/UiHelpers.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "foundation/ui/BaseDialog.h"
 
 #include "foundation/ui/UiHelpers.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "foundation/ui/ConfigureDialog.h"
 
 #include "foundation/ProgramSettings.h"
-#include "platform/Cp1252.h"
-#include "platform/IniFile.h"
-#include "platform/MessageService.h"
+#include "platform/text/Cp1252.h"
+#include "platform/system/IniFile.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

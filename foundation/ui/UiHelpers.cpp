@@ -1,8 +1,8 @@
 #include "foundation/ui/UiHelpers.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <QAction>
 #include <QDesktopServices>

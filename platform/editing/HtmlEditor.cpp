@@ -1,9 +1,9 @@
 #include "platform/editing/HtmlEditor.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FileWrite.h"
-#include "platform/Rtl.h"
-#include "platform/Spelling.h"
+#include "platform/text/Cp1252.h"
+#include "platform/system/FileWrite.h"
+#include "platform/text/Rtl.h"
+#include "platform/spelling/Spelling.h"
 #include "platform/editing/EditingBridge.h"
 #include "platform/editing/EditingPage.h"
 #include "platform/editing/KeyGuard.h"

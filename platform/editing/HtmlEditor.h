@@ -13,8 +13,8 @@
 // EditingError when the answer does not come. Command states never wait: they
 // are pushed by the page whenever the selection or the content changes, and
 // displayChanged() tells about it.
-#include "platform/HtmlEscape.h"
-#include "platform/OrdinaryError.h"
+#include "platform/text/HtmlEscape.h"
+#include "platform/system/OrdinaryError.h"
 
 #include <QColor>
 #include <QKeySequence>
@@ -198,7 +198,7 @@ public:
     void placeCaret(CaretPlace where);
     // Selects the word at the caret and answers it (a read); with a
     // selection, the selected text. Words are found as the spelling check
-    // finds them (splitWords, platform/Spelling.h). Empty when the caret is
+    // finds them (splitWords, platform/spelling/Spelling.h). Empty when the caret is
     // in no word.
     std::string selectWordAtCaret();
     // Replaces the selection with plain text, as one step of the undo

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the publishing dialogs.
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QLineEdit>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "store_publishing/ui/ImageRetouchDialog.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Cp1252.h"
-#include "platform/MessageService.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/MessageService.h"
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
 #include "store_publishing/ui/ImageResizeDialog.h"

@@ -2,9 +2,9 @@
 
 #include "foundation/HtmlText.h"
 #include "foundation/ui/UiHelpers.h"
-#include "platform/ErrorHandling.h"
-#include "platform/MessageService.h"
-#include "platform/Rtl.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
 #include "store_publishing/BlogDiscovery.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/ui/DialogWidgets.h"

@@ -1,9 +1,9 @@
 #include "store_publishing/ui/PublishersModel.h"
 
 #include "foundation/Schema.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
+#include "platform/database/SqliteDatabase.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
-#include "platform/CallProgress.h"
-#include "platform/Cp1252.h"
-#include "platform/Http.h"
-#include "platform/Rtl.h"
+#include "platform/widgets/CallProgress.h"
+#include "platform/text/Cp1252.h"
+#include "platform/network/Http.h"
+#include "platform/text/Rtl.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 
 #include <QFile>

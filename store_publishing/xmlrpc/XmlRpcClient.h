@@ -10,10 +10,10 @@
 // answer that carries an XML-RPC fault (servers send faults with status 500)
 // is read as that fault.
 //
-// The exchange runs behind the progress box of platform/CallProgress.h, with
-// the limits of platform/Http.h. The answer is read while it arrives, on the
+// The exchange runs behind the progress box of platform/widgets/CallProgress.h, with
+// the limits of platform/network/Http.h. The answer is read while it arrives, on the
 // transfer's thread, so a call holds what its result keeps, not the answer.
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 

@@ -1,6 +1,6 @@
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
 
-#include "platform/Rtl.h"
+#include "platform/text/Rtl.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <QFile>
 

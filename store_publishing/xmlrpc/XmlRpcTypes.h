@@ -9,7 +9,7 @@
 // setStoredString the stored form. An item holds whichever form it was given
 // and makes the other on demand. Every getter raises XmlRpcError when the
 // item holds another type.
-#include "platform/OrdinaryError.h"
+#include "platform/system/OrdinaryError.h"
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
 
 #include <cstdint>

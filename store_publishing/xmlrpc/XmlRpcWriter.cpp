@@ -15,7 +15,7 @@
 // as written.
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <array>

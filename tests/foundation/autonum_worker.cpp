@@ -3,7 +3,7 @@
 // for a line on standard input, then draws N ids and prints one per line.
 #include "foundation/IdGenerator.h"
 #include "foundation/Schema.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 
 #include <cstdlib>
 #include <iostream>

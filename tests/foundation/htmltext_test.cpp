@@ -1,5 +1,5 @@
 #include "foundation/HtmlText.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Pascal program over its class library's value writer and reader, compiled
 // here with Debian's fpc.
 #include "foundation/ContentPackager.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "support/TempDir.h"
 #include "package_support.h"
 

@@ -1,6 +1,6 @@
 // XML packages (".pxp"), as other programs write them by hand or by tool.
 #include "foundation/ContentPackager.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "support/TempDir.h"
 
 #include <QStringEncoder>

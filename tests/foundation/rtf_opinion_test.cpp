@@ -2,8 +2,8 @@
 // what the writer makes, and our reader reads what LibreOffice makes and RTF
 // in other code pages, compared with what LibreOffice reads there.
 #include "foundation/Rtf.h"
-#include "platform/Cp1252.h"
-#include "platform/ImageCodecs.h"
+#include "platform/text/Cp1252.h"
+#include "platform/images/ImageCodecs.h"
 #include "support/TempDir.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "foundation/Rtf.h"
-#include "platform/Cp1252.h"
-#include "platform/ImageCodecs.h"
+#include "platform/text/Cp1252.h"
+#include "platform/images/ImageCodecs.h"
 #include "support/TempDir.h"
 
 #include <QDir>

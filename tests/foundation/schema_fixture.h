@@ -2,7 +2,7 @@
 // A database file in a fresh temporary folder with the process's id helper
 // bound to it, and small query helpers for the foundation's database tests.
 #include "foundation/IdGenerator.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 
 #include <QTemporaryDir>
 

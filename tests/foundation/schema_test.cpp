@@ -1,8 +1,8 @@
 // Schema creation and upgrade on real database files, checked with the
 // sqlite3 shell where another tool's view matters.
 #include "foundation/Schema.h"
-#include "platform/Rtl.h"
-#include "platform/SqliteTableVersion.h"
+#include "platform/text/Rtl.h"
+#include "platform/database/SqliteTableVersion.h"
 #include "schema_fixture.h"
 #include "schema_workers.h"
 

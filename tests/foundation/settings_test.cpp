@@ -1,6 +1,6 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 #include "dialogs_driver.h"

@@ -3,8 +3,8 @@
 #include "foundation/HtmlText.h"
 #include "foundation/Rtf.h"
 #include "foundation/TagParser.h"
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 #include "support/TempDir.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // What a test of a network call watches in the GUI thread while the call
 // runs: a window that counts its paints (a timer keeps asking for them), a
 // button that must not react, and the progress box with its Cancel.
-#include "platform/CallProgress.h"
+#include "platform/widgets/CallProgress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

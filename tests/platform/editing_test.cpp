@@ -1,5 +1,5 @@
 // The editing component against the real web engine, off-screen.
-#include "platform/EngineCheck.h"
+#include "platform/system/EngineCheck.h"
 #include "platform/editing/HtmlEditor.h"
 #include "support/TempDir.h"
 

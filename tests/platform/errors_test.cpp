@@ -1,7 +1,7 @@
-#include "platform/ErrorHandling.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/database/SqliteDatabase.h"
 #include "support/TestMessages.h"
-#include "platform/EngineCheck.h"
+#include "platform/system/EngineCheck.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // with their sizes, pixel formats and colours; what we write is read back by
 // identify and tiffinfo; damaged and oversized files are refused with an
 // ImageError, never a crash or a huge allocation.
-#include "platform/ImageCodecs.h"
+#include "platform/images/ImageCodecs.h"
 
 #include "platform/image_tools.h"
 #include "store_publishing/upload_pictures.h"

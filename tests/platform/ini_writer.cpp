@@ -1,6 +1,6 @@
 // ini_writer <file> <section> <count>: writes keys k0..k<count-1> one by one;
 // a failed write prints its message and ends with status 3.
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
 #include <QString>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 #include "support/TempDir.h"
 
 #include <QFile>

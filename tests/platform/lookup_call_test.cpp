@@ -3,9 +3,9 @@
 // ends it, lookup included. Both for HTTP and for mail.
 #include "platform/call_probe.h"
 
-#include "platform/ErrorHandling.h"
-#include "platform/Http.h"
-#include "platform/Smtp.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/network/Http.h"
+#include "platform/network/Smtp.h"
 #include "support/TestMessages.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // session at once, and the deadline ends it without Cancel.
 #include "platform/call_probe.h"
 
-#include "platform/ErrorHandling.h"
-#include "platform/Smtp.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/network/Smtp.h"
 #include "support/ScriptPeer.h"
 #include "support/TestMessages.h"
 

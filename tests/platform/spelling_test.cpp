@@ -1,8 +1,8 @@
 // The spelling layer against the real Hunspell and MyThes engines with
 // Debian's dictionaries and thesauri: en_US, and those of languages whose
 // letters the code page lacks, in UTF-8 and in 8-bit encodings.
-#include "platform/Spelling.h"
-#include "platform/Cp1252.h"
+#include "platform/spelling/Spelling.h"
+#include "platform/text/Cp1252.h"
 
 #include <QTemporaryDir>
 #include <QDir>

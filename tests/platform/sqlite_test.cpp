@@ -1,6 +1,6 @@
 // The database layer on real SQLite files.
-#include "platform/SqliteDatabase.h"
-#include "platform/SqliteTableVersion.h"
+#include "platform/database/SqliteDatabase.h"
+#include "platform/database/SqliteTableVersion.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Text indexes: the word rules alone, then the FTS5 index on a real file.
-#include "platform/SqliteDatabase.h"
-#include "platform/SqliteTextIndex.h"
+#include "platform/database/SqliteDatabase.h"
+#include "platform/database/SqliteTextIndex.h"
 
 #include <QTemporaryDir>
 

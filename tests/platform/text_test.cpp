@@ -1,5 +1,5 @@
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 
 #include <gtest/gtest.h>
 

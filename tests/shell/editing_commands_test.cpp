@@ -4,8 +4,8 @@
 #include "editor_window_support.h"
 
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorEditing.h"
-#include "shell/EditorFiles.h"
+#include "shell/editor/EditorEditing.h"
+#include "shell/editor/EditorFiles.h"
 #include "support/TestMessages.h"
 
 #include <QAction>

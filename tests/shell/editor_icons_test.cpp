@@ -2,9 +2,9 @@
 // from the cache file is what the icon theme draws, in every mode and size,
 // and a cache made from other themes is never used.
 #include "foundation/AppPaths.h"
-#include "shell/EditorActions.h"
-#include "shell/EditorWindowIcons.h"
-#include "shell/Startup.h"
+#include "shell/editor/EditorActions.h"
+#include "shell/editor/EditorWindowIcons.h"
+#include "shell/dropwindow/Startup.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

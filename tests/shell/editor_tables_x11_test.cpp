@@ -7,7 +7,7 @@
 #include "editor_window_support.h"
 
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorTables.h"
+#include "shell/editor/EditorTables.h"
 #include "support/TestMessages.h"
 
 #include <QAction>

@@ -3,13 +3,13 @@
 // start-up, and closing a changed post.
 #include "editor_window_support.h"
 
-#include "platform/CheckComboBox.h"
+#include "platform/widgets/CheckComboBox.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorActions.h"
-#include "shell/EditorEditing.h"
-#include "shell/EditorFiles.h"
-#include "shell/SpellCheckDialog.h"
-#include "shell/Startup.h"
+#include "shell/editor/EditorActions.h"
+#include "shell/editor/EditorEditing.h"
+#include "shell/editor/EditorFiles.h"
+#include "shell/editor/dialogs/SpellCheckDialog.h"
+#include "shell/dropwindow/Startup.h"
 #include "support/TestMessages.h"
 
 #include <QAction>

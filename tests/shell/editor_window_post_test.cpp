@@ -3,8 +3,8 @@
 // every request; Python's xmlrpc.client reads the recorded requests back.
 #include "editor_window_support.h"
 
-#include "platform/CheckComboBox.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/CheckComboBox.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "platform/editing/HtmlEditor.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/blog_support.h"

@@ -4,7 +4,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorEditing.h"
+#include "shell/editor/EditorEditing.h"
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
 

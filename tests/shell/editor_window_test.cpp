@@ -3,8 +3,8 @@
 // the advertising placeholders.
 #include "editor_window_support.h"
 
-#include "platform/CheckComboBox.h"
-#include "platform/Cp1252.h"
+#include "platform/widgets/CheckComboBox.h"
+#include "platform/text/Cp1252.h"
 #include "platform/editing/HtmlEditor.h"
 #include "support/TestMessages.h"
 

@@ -5,8 +5,8 @@
 
 #include "foundation/UrlHelpers.h"
 #include "platform/editing/HtmlEditor.h"
-#include "platform/CheckComboBox.h"
-#include "platform/Rtl.h"
+#include "platform/widgets/CheckComboBox.h"
+#include "platform/text/Rtl.h"
 #include "support/Peers.h"
 #include "support/TestMessages.h"
 

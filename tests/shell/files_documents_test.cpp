@@ -4,9 +4,9 @@
 #include "editor_window_support.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorFiles.h"
+#include "shell/editor/EditorFiles.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 

@@ -3,10 +3,10 @@
 #include "editor_window_support.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/ErrorHandling.h"
-#include "platform/ImageCodecs.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/images/ImageCodecs.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorFiles.h"
+#include "shell/editor/EditorFiles.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 

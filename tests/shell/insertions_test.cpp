@@ -6,10 +6,10 @@
 #include "foundation/AppPaths.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/dialogs_driver.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/AdvertiserConfigDialog.h"
-#include "shell/EditorInsertions.h"
+#include "shell/editor/dialogs/AdvertiserConfigDialog.h"
+#include "shell/editor/EditorInsertions.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 

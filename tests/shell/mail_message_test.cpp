@@ -3,9 +3,9 @@
 // what a mail client would show (encodings, folding, injection attempts).
 #include "mail_support.h"
 
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
-#include "platform/MailSender.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
+#include "platform/network/MailSender.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

@@ -2,7 +2,7 @@
 // arrive, the envelope, and every way a send fails.
 #include "mail_support.h"
 
-#include "platform/MailSender.h"
+#include "platform/network/MailSender.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

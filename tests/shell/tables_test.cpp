@@ -4,10 +4,10 @@
 #include "editor_window_support.h"
 
 #include "foundation/dialogs_driver.h"
-#include "platform/Rtl.h"
+#include "platform/text/Rtl.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorTables.h"
-#include "shell/TableDialog.h"
+#include "shell/editor/EditorTables.h"
+#include "shell/editor/dialogs/TableDialog.h"
 #include "support/TestMessages.h"
 
 #include <QAction>

@@ -8,14 +8,14 @@
 
 #include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
-#include "platform/Cp1252.h"
-#include "platform/MessageService.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/MessageService.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/AdvertiserConfigDialog.h"
-#include "shell/EditorSpelling.h"
-#include "shell/TableDialog.h"
-#include "shell/SpellCheckDialog.h"
-#include "shell/SpellSetupDialog.h"
+#include "shell/editor/dialogs/AdvertiserConfigDialog.h"
+#include "shell/editor/EditorSpelling.h"
+#include "shell/editor/dialogs/TableDialog.h"
+#include "shell/editor/dialogs/SpellCheckDialog.h"
+#include "shell/editor/dialogs/SpellSetupDialog.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>

@@ -8,10 +8,10 @@
 #include "wordpress_posts.h"
 #include "widget_text_support.h"
 
-#include "platform/CheckComboBox.h"
-#include "platform/Cp1252.h"
+#include "platform/widgets/CheckComboBox.h"
+#include "platform/text/Cp1252.h"
 #include "platform/editing/HtmlEditor.h"
-#include "shell/EditorServerCommands.h"
+#include "shell/editor/EditorServerCommands.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
 

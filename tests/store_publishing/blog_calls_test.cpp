@@ -4,7 +4,7 @@
 // no Blogger 2 API).
 #include "blog_support.h"
 
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "support/TestMessages.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "blog_support.h"
 
 #include "foundation/PasswordScramble.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 

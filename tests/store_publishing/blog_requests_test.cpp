@@ -7,7 +7,7 @@
 // alone in a request would not match).
 #include "blog_support.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "foundation/Schema.h"
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
 

@@ -3,13 +3,13 @@
 // - a program folder of its own (appPath(), "Proxy.ini") with a real database
 //   made by the schema, holding Publishers rows;
 // - the scripted XML-RPC peer, which records every request it receives.
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/PublisherStore.h"
 
 #include "foundation/AppPaths.h"
 #include "foundation/IdGenerator.h"
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>

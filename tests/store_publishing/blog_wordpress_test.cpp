@@ -5,8 +5,8 @@
 // delete, with text the code page lacks.
 #include "blog_support.h"
 
-#include "platform/Cp1252.h"
-#include "platform/Rtl.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Rtl.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"

@@ -3,7 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/IdGenerator.h"
 #include "foundation/Schema.h"
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 
 #include <QDir>
 #include <QRegularExpression>

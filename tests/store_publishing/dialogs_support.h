@@ -5,7 +5,7 @@
 // - the scripted web site of peers/dialogs_site.py (pages, redirects, RSD
 //   documents and XML-RPC answers on loopback);
 // - driving modal dialogs from inside their own event loop.
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/PublisherStore.h"

@@ -4,8 +4,8 @@
 // pressed into the boxes; the scripted web site is the blog server.
 #include "dialogs_support.h"
 
-#include "platform/Cp1252.h"
-#include "platform/IniFile.h"
+#include "platform/text/Cp1252.h"
+#include "platform/system/IniFile.h"
 #include "store_publishing/ui/ProxyDialog.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "store_publishing/ui/PublishersDialog.h"

@@ -4,8 +4,8 @@
 #include "dialogs_support.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Cp1252.h"
-#include "platform/IniFile.h"
+#include "platform/text/Cp1252.h"
+#include "platform/system/IniFile.h"
 #include "store_publishing/BlogDiscovery.h"
 #include "store_publishing/ui/ProxyDialog.h"
 #include "store_publishing/ui/PublisherWizard.h"

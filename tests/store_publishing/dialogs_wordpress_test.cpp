@@ -3,7 +3,7 @@
 // link, and "xmlrpc.php?rsd" is its RSD document.
 #include "dialogs_support.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "store_publishing/BlogDiscovery.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "store_publishing/ui/PublishersDialog.h"

@@ -8,7 +8,7 @@
 #include "dialogs_support.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 #include "store_publishing/BlogDiscovery.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "store_publishing/ui/PublishersDialog.h"

@@ -11,7 +11,7 @@
 #include "store_publishing/ui/UploadFileDialog.h"
 
 #include "foundation/ui/UiHelpers.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "platform/image_tools.h"
 #include "support/TestMessages.h"
 

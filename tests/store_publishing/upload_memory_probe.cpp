@@ -12,7 +12,7 @@
 #include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
-#include "platform/MessageService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QApplication>
 #include <QComboBox>

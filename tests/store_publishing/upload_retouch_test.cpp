@@ -8,7 +8,7 @@
 #include "store_publishing/ui/ImageRetouchDialog.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "platform/image_tools.h"
 #include "support/Sanitizers.h"
 #include "support/TestMessages.h"

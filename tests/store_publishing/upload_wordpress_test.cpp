@@ -10,8 +10,8 @@
 #include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 
-#include "platform/ErrorHandling.h"
-#include "platform/Http.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/network/Http.h"
 #include "platform/image_tools.h"
 #include "support/Peers.h"
 #include "support/TestMessages.h"
@@ -26,7 +26,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // in the window the exactly-once promise is about. Where each kill landed is
 // read from what it left and counted.
 #include "foundation/ContentPackager.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 #include "support/TempDir.h"
 
 #include <QDeadlineTimer>

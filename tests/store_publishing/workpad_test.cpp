@@ -5,7 +5,7 @@
 #include "foundation/PackageValues.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/database/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"

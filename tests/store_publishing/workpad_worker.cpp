@@ -18,7 +18,7 @@
 // holds the lock is answered Retry, after "asked" on standard output.
 #include "foundation/AppPaths.h"
 #include "foundation/ProgramSettings.h"
-#include "platform/MessageService.h"
+#include "platform/widgets/MessageService.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 

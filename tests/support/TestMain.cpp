@@ -1,6 +1,6 @@
 // Runs GoogleTest inside an off-screen QApplication, so that tests of widgets,
 // timers and the wait cursor have an application object.
-#include "platform/ErrorHandling.h"
+#include "platform/widgets/ErrorHandling.h"
 #ifdef PELORA_WITH_ENGINE
 #include "platform/editing/HtmlEditor.h"
 #endif

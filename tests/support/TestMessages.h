@@ -1,6 +1,6 @@
 #pragma once
 // A message service for tests: records every box and answers from a queue.
-#include "platform/MessageService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <deque>
 #include <optional>

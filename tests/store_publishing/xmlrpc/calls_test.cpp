@@ -5,9 +5,9 @@
 #include "LoopbackCaller.h"
 #include "platform/call_probe.h"
 
-#include "platform/Cp1252.h"
-#include "platform/ErrorHandling.h"
-#include "platform/Http.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/network/Http.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "support/ScriptPeer.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 // the page.
 #include "platform/call_probe.h"
 
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 #include "store_publishing/BlogDiscovery.h"
 #include "support/ScriptPeer.h"
 

@@ -3,8 +3,8 @@
 // authentication, and a Python TLS server with a certificate made here.
 #include "LoopbackCaller.h"
 #include "RpcDump.h"
-#include "platform/Cp1252.h"
-#include "platform/Http.h"
+#include "platform/text/Cp1252.h"
+#include "platform/network/Http.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "support/TempDir.h"
 

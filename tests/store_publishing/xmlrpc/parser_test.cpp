@@ -1,6 +1,6 @@
 // The response parser over answers as servers send them, well-formed or not.
 #include "RpcDump.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // own parser (IXR_Message under php-cli) and Python's xmlrpc.client. Both
 // parse strictly, so a byte that is not UTF-8 or a broken entity fails here.
 #include "RpcDump.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "support/TempDir.h"
 

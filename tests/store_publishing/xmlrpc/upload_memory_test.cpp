@@ -5,7 +5,7 @@
 #include "../blog_support.h"
 #include "platform/call_probe.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QCryptographicHash>
 #include <QFile>

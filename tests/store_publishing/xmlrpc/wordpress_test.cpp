@@ -3,7 +3,7 @@
 // ends when the connection closes) and sends ids as <int> from some methods
 // and as <string> from others.
 #include "RpcDump.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"

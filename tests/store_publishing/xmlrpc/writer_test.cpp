@@ -1,5 +1,5 @@
 // Byte-exact request, response, struct and array texts.
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 #include "support/TempDir.h"

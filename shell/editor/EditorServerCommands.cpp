@@ -1,0 +1,222 @@
+#include "shell/editor/EditorServerCommands.h"
+#include "foundation/HtmlText.h"
+
+#include "foundation/ui/UiHelpers.h"
+#include "platform/widgets/CheckComboBox.h"
+#include "platform/text/Cp1252.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
+#include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorFiles.h"
+#include "shell/editor/EditorInsertions.h"
+#include "shell/editor/EditorWindow.h"
+#include "store_publishing/BlogManager.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+// Runs f with the wait cursor on; the cursor goes back however f ends.
+template <typename F>
+void withWaitCursor(F &&f)
+{
+    const WaitCursor wait;
+    f();
+}
+
+int serverPublisher(const EditorWindow &w)
+{
+    const int i = w.serverBox()->currentIndex();
+    return i < 0 ? -1 : w.serverBox()->itemData(i).toInt();
+}
+
+// Loads the Server box's publisher into the manager again (see the header);
+// false when that publisher is gone, and the manager is left empty.
+bool selectServerPublisher(const EditorWindow &w)
+{
+    const int id = serverPublisher(w);
+    return id < 0 || blogManager()->selectPublisher(id);
+}
+
+// The selected line of the posts list, or nullptr.
+QListWidgetItem *selectedPost(const EditorWindow &w)
+{
+    QListWidgetItem *item = w.postsList()->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+PostRef postRefOf(const QListWidgetItem &item) { return item.data(kPostRefRole).value<PostRef>(); }
+
+// A title, tags line and HTML fetched from the server into the window. The
+// id asked for stands in when the answer carries none: the fetched post must
+// be updated by the next Post, not published a second time.
+void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::string &postid,
+                     const std::string &title, const std::string &tags, const std::string &html)
+{
+    w.titleEdit()->setText(serverTextToBox(title));
+    w.tagsEdit()->setText(serverTextToBox(tags));
+    w.setCurrentPostId(postid.empty() ? askedId : postid);
+    // A post written in the blog's own plain editor is laid out by its line
+    // breaks; shown so, an update keeps its paragraphs.
+    w.htmlEditor()->setDocumentHtml(paragraphsFromLineBreaks(html));
+}
+
+void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
+{
+    BloggerPost r;
+    const bool ok = family == ApiFamily::Blogger1 ? blogManager()->bloggerGetPost(id, r)
+                                                  : blogManager()->blogger2GetPost(blogManager()->blogId, id, r);
+    if (ok)
+        showFetchedPost(w, id, r.postid, r.title, {}, r.content);
+}
+
+void fetchMetaWeblogPost(EditorWindow &w, const std::string &id)
+{
+    MetaWeblogPost m;
+    if (!blogManager()->metaWeblogGetPost(id, m))
+        return;
+    CheckComboBox *box = w.categoriesBox();
+    for (int i = 0; i < box->itemCount(); ++i)
+        box->setChecked(i, false);
+    if (!m.categories.empty()) {
+        // Loads the blog's categories, once per publisher.
+        w.fillCategoriesPopup();
+        for (const MtCategory &c : m.categories)
+            checkCategory(w, rtl::strToIntDef(c.categoryId, -1), c.categoryName);
+    }
+    showFetchedPost(w, id, m.postid, m.title, m.extension.mt_keywords, m.description);
+}
+
+} // namespace
+
+QString serverTextToBox(const std::string &text)
+{
+    return cp1252::toUnicode(text);
+}
+
+QString serverNameToBox(const std::string &name)
+{
+    return cp1252::toUnicode(decodeHtmlReferences(name));
+}
+
+void checkCategory(EditorWindow &w, int id, const std::string &name)
+{
+    CheckComboBox *box = w.categoriesBox();
+    for (int i = 0; i < box->itemCount(); ++i) {
+        const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicode(box->itemValue(i)), name)
+                                    : box->itemTag(i) == id;
+        if (match) {
+            box->setChecked(i, true);
+            return;
+        }
+    }
+}
+
+void refreshPosts(EditorWindow &w)
+{
+    w.clearPostsList();
+    if (!blogManager())
+        return;
+    withWaitCursor([&] {
+        const int count = rtl::strToIntDef(cp1252::fromUnicode(w.postCountEdit()->text()), 10);
+        selectServerPublisher(w);
+        PostTitles titles;
+        if (!blogManager()->getRecentPostTitles(blogManager()->blogId, count, titles, -1))
+            return;
+        for (const PostTitle &t : titles) {
+            PostRef ref{t.postid, t.title.empty() ? std::string(kUnknownPostTitle) : t.title};
+            auto *item = new QListWidgetItem(serverNameToBox(ref.title));
+            item->setData(kPostRefRole, QVariant::fromValue(ref));
+            w.postsList()->addItem(item);
+        }
+    });
+}
+
+void getPost(EditorWindow &w)
+{
+    const QListWidgetItem *item = selectedPost(w);
+    if (!item || !blogManager())
+        return;
+    const std::string id = postRefOf(*item).postid;
+    if (id.empty() || !selectServerPublisher(w))
+        return;
+    const int f = BlogManager::postApi(blogManager()->supportedApi);
+    if (f == ApiFamily::None || !w.mayReplacePost("get the post from the server"))
+        return;
+    // A server fault is not caught here: it reaches the process-wide handler,
+    // which shows it, and the window keeps what it had.
+    withWaitCursor([&] {
+        switch (f) {
+        case ApiFamily::Blogger1:
+        case ApiFamily::Blogger2:
+            fetchBloggerPost(w, id, f);
+            break;
+        case ApiFamily::MetaWeblog:
+        case ApiFamily::MovableType:
+            fetchMetaWeblogPost(w, id);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void deletePost(EditorWindow &w)
+{
+    QListWidgetItem *item = selectedPost(w);
+    if (!item || !blogManager())
+        return;
+    const PostRef ref = postRefOf(*item);
+    if (ref.postid.empty())
+        return;
+    const std::string question =
+        std::string("Confirm permanent deletion of ") + rtl::CRLF + rtl::CRLF + ref.title + rtl::CRLF + rtl::CRLF + "from Server?";
+    if (messageDlg(MsgKind::Confirmation, question, MbYes | MbNo | MbCancel) != MsgResult::Yes)
+        return;
+    const int publisher = serverPublisher(w);
+    withWaitCursor([&] {
+        if (!blogManager()->deleteContent(ref.postid, publisher))
+            return;
+        delete item;
+        showMessage(kPostDeleted);
+    });
+}
+
+void uploadFile(EditorWindow &w)
+{
+    if (!blogManager())
+        return;
+    selectServerPublisher(w);
+    // The dialog starts with an empty local file; its address is not
+    // inserted anywhere.
+    std::string url;
+    blogManager()->uploadFile({}, url);
+}
+
+void administerBlog(EditorWindow &w)
+{
+    if (!blogManager() || !selectServerPublisher(w))
+        return;
+    if (!blogManager()->blogAdminUrl.empty())
+        openInBrowser(blogManager()->blogAdminUrl);
+}
+
+void bindServerCommands(EditorWindow &w)
+{
+    const bool listBound = w.action("getPost")->property("peloraCommandBound").toBool();
+    bindEditorHandlers(w, {
+                              {"refreshPosts", refreshPosts},
+                              {"getPost", getPost},
+                              {"deletePost", deletePost},
+                              {"uploadFile", uploadFile},
+                              {"administerBlog", administerBlog},
+                          });
+    if (listBound)
+        return;
+    EditorWindow *window = &w;
+    QObject::connect(w.postsList(), &QListWidget::itemDoubleClicked, &w,
+                     [window] { guarded([window] { getPost(*window); }); });
+}

@@ -1,0 +1,221 @@
+#include "shell/editor/EditorSpelling.h"
+
+#include "foundation/AppPaths.h"
+#include "platform/text/Cp1252.h"
+#include "platform/system/FileWrite.h"
+#include "platform/widgets/ErrorHandling.h"
+#include "platform/system/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/text/Rtl.h"
+#include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorFiles.h"
+#include "shell/editor/EditorWindow.h"
+#include "shell/editor/dialogs/SpellCheckDialog.h"
+#include "shell/editor/dialogs/SpellSetupDialog.h"
+#include "shell/editor/dialogs/ThesaurusDialog.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// --- Configuration ------------------------------------------------------------
+
+namespace {
+
+const char kSpellCfg[] = "Spell.cfg";
+const char kAutoCorrectDictionary[] = "autocorrect.adu";
+
+struct OptionKey
+{
+    const char *key;
+    bool SpellOptions::*member;
+};
+const OptionKey kOptionKeys[] = {
+    {"soUpcase", &SpellOptions::ignoreUpcase},     {"soNumbers", &SpellOptions::ignoreNumbers},
+    {"soPrimaryOnly", &SpellOptions::primaryOnly}, {"soRepeated", &SpellOptions::repeated},
+    {"soDUalCaps", &SpellOptions::dualCaps},       {"soInternet", &SpellOptions::ignoreInternet},
+    {"soAbbreviations", &SpellOptions::abbreviations},
+};
+
+} // namespace
+
+std::string spellConfigId()
+{
+    for (const char *name : {"USER", "LOGNAME"}) {
+        const QString v = qEnvironmentVariable(name);
+        if (!v.isEmpty())
+            return cp1252::fromUnicode(v);
+    }
+    // A session started without a login (a service, cron, su -) still has
+    // an account.
+    if (const passwd *account = getpwuid(geteuid()); account && account->pw_name && *account->pw_name)
+        return cp1252::fromUnicode(QString::fromLocal8Bit(account->pw_name));
+    return "User";
+}
+
+SpellConfig loadSpellConfig()
+{
+    SpellConfig c;
+    c.configId = spellConfigId();
+    const IniFile ini(toQtPath(appPath() + kSpellCfg));
+    for (const OptionKey &k : kOptionKeys)
+        c.options.*k.member = ini.readBool(c.configId, k.key, c.options.*k.member);
+    c.customDictionaries = {appPath() + kAutoCorrectDictionary};
+    c.userDictionary = appPath() + c.configId + ".adu";
+    c.customDictionaries.push_back(c.userDictionary);
+    c.autoCorrectList = appPath() + kAutoCorrectDictionary;
+    c.learningDictionary = appPath() + c.configId + "_sp.adl";
+    return c;
+}
+
+void saveSpellConfig(const SpellConfig &config)
+{
+    IniFile ini(toQtPath(appPath() + kSpellCfg));
+    for (const OptionKey &k : kOptionKeys)
+        ini.writeBool(config.configId, k.key, config.options.*k.member);
+}
+
+namespace {
+
+// The lines of a word list: Windows-1252 text, where "&#N;" carries a
+// character the code page lacks; a file that starts with the UTF-8
+// byte-order mark (as an editor may save it) is read as UTF-8.
+// A missing file has none.
+std::vector<std::string> readWordListLines(const std::string &fileName)
+{
+    QFile file(toQtPath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return rtl::splitLines(cp1252::fromUtf8Html(std::string_view(bytes).substr(3)));
+    return rtl::splitLines(bytes.toStdString());
+}
+
+} // namespace
+
+std::vector<std::string> readCustomWords(const std::string &fileName)
+{
+    const std::vector<std::string> lines = readWordListLines(fileName);
+    std::vector<std::string> words;
+    for (const std::string &line : lines) {
+        const std::string w = rtl::trim(line);
+        // Comment lines and the headers some dictionary editors write; a
+        // replacement line is no word.
+        if (!w.empty() && w[0] != ';' && w[0] != '#' && w.find('\t') == std::string::npos)
+            words.push_back(w);
+    }
+    return words;
+}
+
+Replacements readReplacements(const std::string &fileName)
+{
+    const std::vector<std::string> lines = readWordListLines(fileName);
+    Replacements pairs;
+    for (const std::string &line : lines) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        std::string from = rtl::trim(line.substr(0, tab)), to = rtl::trim(line.substr(tab + 1));
+        if (!from.empty() && !to.empty())
+            pairs.emplace_back(std::move(from), std::move(to));
+    }
+    return pairs;
+}
+
+void learnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement)
+{
+    Replacements pairs = readReplacements(fileName);
+    const std::pair<std::string, std::string> pair(misspelling, replacement);
+    pairs.erase(std::remove(pairs.begin(), pairs.end(), pair), pairs.end());
+    pairs.push_back(pair);
+    std::vector<std::string> lines;
+    for (const auto &[from, to] : pairs)
+        lines.push_back(from + '\t' + to);
+    writeCustomWords(fileName, lines);
+}
+
+void writeCustomWords(const std::string &fileName, const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &w : words)
+        text += w + rtl::CRLF;
+    const std::string reason = writeFileWhole(toQtPath(fileName), text);
+    if (!reason.empty())
+        throw OrdinaryError("Cannot write \"" + fileName + "\": " + reason);
+}
+
+// --- Commands -----------------------------------------------------------------
+
+void spellCheck(EditorWindow &w)
+{
+    if (!w.htmlEditor()->isReady())
+        return;
+    // One check at a time: a second Spell Check brings the running one up.
+    if (auto *running = w.findChild<SpellCheckDialog *>()) {
+        running->raise();
+        running->activateWindow();
+        return;
+    }
+    const SpellConfig config = loadSpellConfig();
+    auto *dialog = new SpellCheckDialog(std::make_unique<SpellDictionary>(findMainDictionary(appPath())), config,
+                                         w.htmlEditor()->bodyHtml(), &w);
+    EditorWindow *window = &w;
+    // The dialog blocks input to the window while it runs, so the document
+    // holds the text the check reads. Each change goes into the document in
+    // place, as one step of its undo history; a reload would lose that
+    // history.
+    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<HtmlEditor> edit(w.htmlEditor());
+    dialog->check().setChangeHandler([edit](const SpellTextChange &c) {
+        if (edit)
+            edit->replaceText(c.run, c.start, c.length, c.expected, c.replacement);
+    });
+    QObject::connect(dialog, &SpellCheckDialog::checkFinished, window, [dialog](bool cancelled) {
+        // Changes made before a cancel are kept.
+        if (!cancelled)
+            guarded([] { showMessage(kSpellCheckComplete); });
+        dialog->deleteLater();
+    });
+    if (!dialog->start()) {
+        delete dialog;
+        showMessage(kSpellCheckComplete);
+        return;
+    }
+    dialog->show();
+}
+
+void thesaurus(EditorWindow &w)
+{
+    auto dialog = std::make_unique<ThesaurusDialog>(std::make_unique<Thesaurus>(findThesaurus(appPath())), &w);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog opens on the word at the caret, which stays selected while
+    // the dialog (window-modal) is open, so Replace puts the synonym there.
+    const std::string word = w.htmlEditor()->isReady() ? w.htmlEditor()->selectWordAtCaret() : std::string();
+    if (!word.empty()) {
+        dialog->lookUp(word);
+        QPointer<HtmlEditor> edit(w.htmlEditor());
+        dialog->setReplaceHandler([edit](const std::string &replacement) {
+            if (edit && !replacement.empty())
+                edit->replaceSelection(replacement);
+        });
+    }
+    dialog.release()->open();
+}
+
+void spellSetup(EditorWindow &w) { runSpellSetup(&w); }
+
+void bindSpellingCommands(EditorWindow &w)
+{
+    bindEditorHandlers(w, {
+                              {"spellCheck", spellCheck},
+                              {"thesaurus", thesaurus},
+                              {"spellSetup", spellSetup},
+                          });
+}

@@ -1,0 +1,239 @@
+#pragma once
+// The editor window: the main window of the editor process. It shows one
+// post (title, categories, tags and the HTML in the editing component), lists
+// the recent posts of the selected blog and carries the commands.
+#include "shell/editor/EditorWindowIcons.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QMainWindow>
+#include <QMetaType>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A font by its family and size in points (-1: the default size).
+struct FontChoice
+{
+    const char *family;
+    int pointSize;
+};
+
+class CheckComboBox;
+class HtmlEditor;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+
+// One line of the posts list.
+struct PostRef
+{
+    std::string postid;
+    std::string title;
+};
+Q_DECLARE_METATYPE(PostRef)
+
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit EditorWindow(QWidget *parent = nullptr);
+    // A window around an editing component made beforehand (the window takes
+    // it): the engine can start, and be handed the first post, while the
+    // window is built.
+    explicit EditorWindow(HtmlEditor *editor, QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    // Loads a post (Windows-1252 title and HTML); the window is shown by the
+    // message loop, not here.
+    bool editPost(std::string &title, std::string &html);
+    // The same, for a component that was already given the post as its
+    // first document (HtmlEditor::presetDocumentHtml), which `preset` says it
+    // took: the post is not converted and handed over again.
+    bool editPost(std::string &title, std::string &html, bool preset);
+    void clearDocument();
+    void setCurrentPostId(const std::string &id);
+    const std::string &currentPostId() const { return m_currentPostId; }
+    void refreshServerCombo();
+    void clearPostsList();
+    // Fills the two advertising placeholders of html from the tags (or the
+    // title) and from the title with the current time.
+    void fillAdPlaceholders(std::string &html, const std::string &title) const;
+    // The local time the placeholders are stamped with; the system clock
+    // unless a test sets another.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    QAction *action(const char *name) const;
+    const QList<QAction *> &editorActions() const { return m_actionList; }
+
+    // The components the command sets work on. The others are found by
+    // their object names.
+    HtmlEditor *htmlEditor() const { return m_htmlEditor; }
+    QLineEdit *titleEdit() const { return m_titleEdit; }
+    CheckComboBox *categoriesBox() const { return m_categoriesBox; }
+    QLineEdit *tagsEdit() const { return m_tagsEdit; }
+    QLineEdit *postCountEdit() const { return m_postCountEdit; }
+    QListWidget *postsList() const { return m_postsList; }
+    QComboBox *serverBox() const { return m_serverBox; }
+    // The page control: the WYSIWYG page with the editing component and the
+    // source page with its read-only text.
+    QStackedWidget *pages() const { return m_pages; }
+    QWidget *editorPage() const { return m_editorPage; }
+    QWidget *sourcePage() const { return m_sourcePage; }
+    QPlainTextEdit *sourceEdit() const { return m_sourceEdit; }
+    // The font boxes of the Font Bar.
+    QComboBox *fontNameBox() const { return m_fontNameBox; }
+    QComboBox *fontSizeBox() const { return m_fontSizeBox; }
+    QToolButton *fontColorBox() const { return m_fontColorBox; }
+
+    // The file the document was last loaded from or saved to; empty for none.
+    const std::string &currentFileName() const { return m_currentFileName; }
+    void setCurrentFileName(const std::string &fileName) { m_currentFileName = fileName; }
+    // The display mode (0 WYSIWYG, 1 source) and the modes the document
+    // allows (bit 0 WYSIWYG, bit 1 source). These store the values only:
+    // the commands that check and show them are switchViewMode() and
+    // allowViewModes() of EditorFiles.h.
+    unsigned char viewMode() const { return m_viewMode; }
+    void setViewMode(unsigned char mode) { m_viewMode = mode; }
+    unsigned char allowedViewModes() const { return m_allowedViewModes; }
+    void setAllowedViewModes(unsigned char modes) { m_allowedViewModes = modes; }
+
+    // Before the post is replaced by another (`action`: "get the post from
+    // the server", "load the file"): true when it is unchanged or the user
+    // agrees to discard the changes, as closing asks.
+    bool mayReplacePost(const std::string &action) const;
+
+signals:
+    // After each Server box change has been handled.
+    void serverChanged();
+
+public:
+    // The keys that move the focus in and out of the document and onto the
+    // bars: Tab stays a key of the document's own when it takes it.
+    static QKeySequence nextFieldKey();     // Ctrl+Tab
+    static QKeySequence previousFieldKey(); // Ctrl+Shift+Tab
+    static QKeySequence barsKey();          // Alt+F10
+
+    // The pictures of the bars that show as the window first paints.
+    static std::vector<StartPicture> startPictures();
+    // The fonts the window sets on its parts as it is built.
+    static std::vector<FontChoice> startFonts();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab go Title, Tags, categories, the document, the posts
+    // list and its count box, round; on the bars they go from item to item.
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A changed post is not discarded without asking.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createEditingComponent(HtmlEditor *editor);
+    void connectEditingComponent();
+    void bindCommands();
+    void createActions();
+    void createLayout();
+    void createMenus();
+    void createBars();
+    void createFontMenuBoxes();
+    void setIcons();
+    void createFocusKeys();
+    // The widgets Tab goes through, in order, and the items of the bars.
+    QList<QWidget *> fieldChain() const;
+    QList<QWidget *> barItems() const;
+    bool moveFocusAlong(const QList<QWidget *> &chain, bool next);
+    void focusBars();
+    void leaveBars();
+    void showFontColorInMenu();
+    bool postChanged() const;
+    void bind(const char *name, void (EditorWindow::*handler)());
+    int selectedPublisher() const;
+
+public:
+    // The product's web pages opened by the help commands.
+    static std::string helpPageUrl(const char *path);
+    // The event handlers of the window; the commands run them through their
+    // actions, other command sets call some of them directly.
+    void editorCreated();
+    void editorNewDocument();
+    void serverBoxChanged();
+    void fillCategoriesPopup();
+    void publishPost();
+    void configurePublishers();
+    void configureProgram();
+    void configureEmail();
+    void configureProxy();
+    void showHelp();
+    void showFaq();
+    void showAbout();
+
+private:
+    HtmlEditor *m_htmlEditor = nullptr;
+    QLineEdit *m_titleEdit = nullptr;
+    QLabel *m_categoriesLabel = nullptr;
+    CheckComboBox *m_categoriesBox = nullptr;
+    QLineEdit *m_tagsEdit = nullptr;
+    QLineEdit *m_postCountEdit = nullptr;
+    QToolButton *m_refreshPostsButton = nullptr;
+    QListWidget *m_postsList = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_editorPage = nullptr;
+    QWidget *m_sourcePage = nullptr;
+    QWidget *m_publishPage = nullptr;
+    QWidget *m_itemPropertiesPage = nullptr;
+    QPlainTextEdit *m_sourceEdit = nullptr;
+    QComboBox *m_serverBox = nullptr;
+    // The Server box of the Posting menu: the same entries and selection.
+    QComboBox *m_serverMenuBox = nullptr;
+    QComboBox *m_fontNameBox = nullptr;
+    QComboBox *m_fontSizeBox = nullptr;
+    QToolButton *m_fontColorBox = nullptr;
+    // Edit > Font shows the three font boxes too: boxes of their own that
+    // show what the bar's boxes show and hand a pick on to them.
+    QComboBox *m_fontNameMenuBox = nullptr;
+    QComboBox *m_fontSizeMenuBox = nullptr;
+    QToolButton *m_fontColorMenuBox = nullptr;
+    QMenu *m_fontMenu = nullptr;
+    QToolBar *m_bigButtonsBar = nullptr;
+    QToolBar *m_fontBar = nullptr;
+    QToolBar *m_editBar = nullptr;
+    QToolBar *m_htmlBar = nullptr;
+    QToolBar *m_tableBar = nullptr;
+    // The posts list's right-click menu: the commands on posts.
+    QMenu *m_postsPopup = nullptr;
+    QMenu *m_settingsMenu = nullptr;
+    QMenu *m_advertisingMenu = nullptr;
+    QMenu *m_postingMenu = nullptr;
+    // The document's right-click menu: the editing commands of the Edit menu.
+    QMenu *m_editingPopup = nullptr;
+
+    std::string m_initialHtml;
+    std::string m_currentFileName;
+    unsigned char m_viewMode = 0;
+    unsigned char m_allowedViewModes = 0;
+    QHash<QString, QAction *> m_actions;
+    QString m_fileFilter;
+    QList<QAction *> m_actionList;
+    std::string m_currentPostId;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    bool m_shown = false;
+    // Where the focus was before the bars' key took it there.
+    QPointer<QWidget> m_focusBeforeBars;
+    // The document shows the initial HTML as last set, so the component's late
+    // created event has nothing left to load.
+    bool m_initialLoaded = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Spell Setup: the options the user may change and the words of the user's
+// own dictionary. OK stores both.
+#include "foundation/ui/BaseDialog.h"
+#include "shell/editor/EditorSpelling.h"
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class SpellSetupDialog : public BaseDialog
+{
+    Q_OBJECT
+public:
+    explicit SpellSetupDialog(const SpellConfig &config, QWidget *parent = nullptr);
+
+    // The configuration as the boxes show it.
+    SpellConfig result() const;
+    std::vector<std::string> customWords() const;
+
+    QCheckBox *upcaseCheckBox = nullptr;
+    QCheckBox *numbersCheckBox = nullptr;
+    QCheckBox *primaryOnlyCheckBox = nullptr;
+    QCheckBox *repeatedCheckBox = nullptr;
+    QCheckBox *dualCapsCheckBox = nullptr;
+    QListWidget *wordsList = nullptr;
+    QLineEdit *wordEdit = nullptr;
+    QPushButton *addWordButton = nullptr;
+    QPushButton *deleteWordButton = nullptr;
+
+private:
+
+    SpellConfig m_config;
+};
+
+// Shows the dialog modally and stores what the user chose on OK.
+void runSpellSetup(QWidget *parent);
