@@ -44,7 +44,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About Pelora"));
     setFixedSize(260, 183);
 
-    nameLabel = labelAt(this, "nameLabel", QStringLiteral("Pelora"), 12, 12);
+    QLabel *nameLabel = labelAt(this, "nameLabel", QStringLiteral("Pelora"), 12, 12);
     QFont big = nameLabel->font();
     big.setBold(true);
     big.setPointSize(18);
@@ -53,17 +53,17 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     labelAt(this, "versionCaption", QStringLiteral("Version :"), 12, 52);
     labelAt(this, "buildCaption", QStringLiteral("Build :"), 12, 72);
     labelAt(this, "dateCaption", QStringLiteral("Date :"), 12, 92);
-    versionLabel = labelAt(this, "versionLabel", QString(), 68, 52);
-    buildLabel = labelAt(this, "buildLabel", QString(), 68, 72);
-    dateLabel = labelAt(this, "dateLabel", QString(), 68, 92);
+    QLabel *versionLabel = labelAt(this, "versionLabel", QString(), 68, 52);
+    QLabel *buildLabel = labelAt(this, "buildLabel", QString(), 68, 72);
+    QLabel *dateLabel = labelAt(this, "dateLabel", QString(), 68, 92);
 
     const QString site = QString::fromLatin1(peloraWebSite);
-    siteLink = labelAt(this, "siteLink", QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(site), 12, 116);
+    QLabel *siteLink = labelAt(this, "siteLink", QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(site), 12, 116);
     siteLink->setCursor(Qt::PointingHandCursor);
     siteLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(siteLink, &QLabel::linkActivated, this, [this] { guarded([this] { siteLinkClicked(); }); });
+    connect(siteLink, &QLabel::linkActivated, this, [this] { guarded([this] { openWebSite(); }); });
 
-    okButton = new QPushButton(QStringLiteral("&OK"), this);
+    auto *okButton = new QPushButton(QStringLiteral("&OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setGeometry(181, 151, 75, 25);
     okButton->setAutoDefault(false);
@@ -78,7 +78,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 }
 
 // The shell's answer does not matter: there is nothing to tell the user.
-void AboutBox::siteLinkClicked() { shellOpen(peloraWebSite); }
+void AboutBox::openWebSite() { shellOpen(peloraWebSite); }
 
 void showAboutBox()
 {

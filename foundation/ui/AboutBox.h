@@ -6,9 +6,6 @@
 
 #include <string>
 
-class QLabel;
-class QPushButton;
-
 struct AboutTexts
 {
     QString version;
@@ -29,15 +26,8 @@ class AboutBox : public QDialog
 public:
     explicit AboutBox(QWidget *parent = nullptr);
 
-    QLabel *nameLabel = nullptr;
-    QLabel *versionLabel = nullptr;
-    QLabel *buildLabel = nullptr;
-    QLabel *dateLabel = nullptr;
-    QLabel *siteLink = nullptr;
-    QPushButton *okButton = nullptr;
-
-private:
-    void siteLinkClicked();
+private Q_SLOTS:
+    void openWebSite();
 };
 
 // Shows the about box modally.

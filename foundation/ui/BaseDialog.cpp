@@ -36,18 +36,18 @@ BaseDialog::BaseDialog(QWidget *parent) : QDialog(parent)
     m_client->setObjectName(QStringLiteral("ClientArea"));
     outer->addWidget(m_client, 1);
 
-    buttonPanel = new QWidget(this);
-    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
-    buttonPanel->setFixedHeight(kBottomHeight);
-    outer->addWidget(buttonPanel);
-    m_bottomLayout = new QHBoxLayout(buttonPanel);
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    m_buttonPanel->setFixedHeight(kBottomHeight);
+    outer->addWidget(m_buttonPanel);
+    m_bottomLayout = new QHBoxLayout(m_buttonPanel);
     m_bottomLayout->setContentsMargins(8, 4, 9, 6);
     m_bottomLayout->setSpacing(9);
     m_bottomLayout->addStretch(1);
 
     static const BaseActionSpec actions[] = {
-        {"okAction", "&OK", &BaseDialog::okAction, &BaseDialog::confirm},
-        {"cancelAction", "&Cancel", &BaseDialog::cancelAction, &BaseDialog::cancel},
+        {"okAction", "&OK", &BaseDialog::m_okAction, &BaseDialog::confirm},
+        {"cancelAction", "&Cancel", &BaseDialog::m_cancelAction, &BaseDialog::cancel},
     };
     for (const BaseActionSpec &a : actions) {
         const auto execute = a.execute;
@@ -56,14 +56,14 @@ BaseDialog::BaseDialog(QWidget *parent) : QDialog(parent)
 
     // OK stays at the right edge, Cancel left of it; OK comes first in the
     // tab order.
-    okButton = newPanelButton("okButton");
-    cancelButton = newPanelButton("cancelButton");
-    m_bottomLayout->addWidget(cancelButton);
+    m_okButton = newPanelButton("okButton");
+    m_cancelButton = newPanelButton("cancelButton");
+    m_bottomLayout->addWidget(m_cancelButton);
     m_bottomLayout->addSpacing(4);
-    m_bottomLayout->addWidget(okButton);
-    bindButtonToAction(okButton, okAction);
-    bindButtonToAction(cancelButton, cancelAction);
-    setTabOrder(okButton, cancelButton);
+    m_bottomLayout->addWidget(m_okButton);
+    bindButtonToAction(m_okButton, m_okAction);
+    bindButtonToAction(m_cancelButton, m_cancelAction);
+    setTabOrder(m_okButton, m_cancelButton);
 }
 
 QAction *BaseDialog::addDialogAction(const char *name, const char *caption,
@@ -78,7 +78,7 @@ QAction *BaseDialog::addDialogAction(const char *name, const char *caption,
 
 QPushButton *BaseDialog::newPanelButton(const char *name)
 {
-    auto *button = new QPushButton(buttonPanel);
+    auto *button = new QPushButton(m_buttonPanel);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(kButtonSize);
     // Enter presses a button only where a dialog says so.
@@ -102,7 +102,7 @@ void BaseDialog::bindButtonToAction(QAbstractButton *button, QAction *action)
     connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
 }
 
-void BaseDialog::setOkIsDefault(bool on) { okButton->setDefault(on); }
+void BaseDialog::setOkIsDefault(bool on) { m_okButton->setDefault(on); }
 
 void BaseDialog::fillMissingHints() { fillActionHints(m_actions); }
 
@@ -118,16 +118,16 @@ void BaseDialog::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     if (m_cancelOnEscape)
-        cancelAction->trigger();
+        m_cancelAction->trigger();
 }
 
 NewDeleteDialog::NewDeleteDialog(QWidget *parent)
     : BaseDialog(parent)
 {
-    newButton = newPanelButton("newButton");
-    newButton->setText(QStringLiteral("New"));
-    deleteButton = newPanelButton("deleteButton");
-    deleteButton->setText(QStringLiteral("Delete"));
-    bottomLayout()->insertWidget(0, newButton);
-    bottomLayout()->insertWidget(1, deleteButton);
+    m_newButton = newPanelButton("newButton");
+    m_newButton->setText(QStringLiteral("New"));
+    m_deleteButton = newPanelButton("deleteButton");
+    m_deleteButton->setText(QStringLiteral("Delete"));
+    bottomLayout()->insertWidget(0, m_newButton);
+    bottomLayout()->insertWidget(1, m_deleteButton);
 }

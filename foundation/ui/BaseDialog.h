@@ -40,17 +40,20 @@ public:
     void setOkIsDefault(bool on);
     void setCancelOnEscape(bool on) { m_cancelOnEscape = on; }
 
-    QWidget *buttonPanel = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-    QAction *okAction = nullptr;
-    QAction *cancelAction = nullptr;
+    // The actions behind OK and Cancel; a caller may change their captions
+    // ("Insert Table", "&Finish") and the buttons follow.
+    QAction *okAction() const { return m_okAction; }
+    QAction *cancelAction() const { return m_cancelAction; }
 
     // A button that shows an action: its caption, hint and enabled state
     // follow the action, and a click triggers it.
     static void bindButtonToAction(QAbstractButton *button, QAction *action);
 
 protected:
+    QWidget *buttonPanel() const { return m_buttonPanel; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+
     // Gives every captioned action of the list that has no hint its caption
     // as hint; a dialog runs it at the end of its constructor.
     void fillMissingHints();
@@ -70,6 +73,11 @@ protected:
 private:
     QList<QAction *> m_actions;
     QWidget *m_client = nullptr;
+    QWidget *m_buttonPanel = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QAction *m_okAction = nullptr;
+    QAction *m_cancelAction = nullptr;
     QHBoxLayout *m_bottomLayout = nullptr;
     bool m_cancelOnEscape = false;
 };
@@ -82,6 +90,11 @@ class NewDeleteDialog : public BaseDialog
 public:
     explicit NewDeleteDialog(QWidget *parent = nullptr);
 
-    QPushButton *newButton = nullptr;
-    QPushButton *deleteButton = nullptr;
+protected:
+    QPushButton *newButton() const { return m_newButton; }
+    QPushButton *deleteButton() const { return m_deleteButton; }
+
+private:
+    QPushButton *m_newButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
 };

@@ -29,102 +29,124 @@ ConfigureDialog::ConfigureDialog(QWidget *parent) : BaseDialog(parent)
     setWindowTitle(QStringLiteral("Configure"));
     resize(572, 370);
 
-    pages = named(new QTabWidget(clientArea()), "pages");
+    m_pages = named(new QTabWidget(clientArea()), "pages");
     // Tabs on the left, their captions turned on their side.
-    pages->setTabPosition(QTabWidget::West);
-    generalPage = named(new QWidget, "generalPage");
-    emailPage = named(new QWidget, "emailPage");
-    pages->addTab(generalPage, QStringLiteral("General"));
-    pages->addTab(emailPage, QStringLiteral("EMail"));
+    m_pages->setTabPosition(QTabWidget::West);
+    m_generalPage = named(new QWidget, "generalPage");
+    m_emailPage = named(new QWidget, "emailPage");
+    m_pages->addTab(m_generalPage, QStringLiteral("General"));
+    m_pages->addTab(m_emailPage, QStringLiteral("EMail"));
     buildGeneralPage();
     buildEMailPage();
 
     fillMissingHints();
     auto *fill = new QVBoxLayout(clientArea());
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(pages);
+    fill->addWidget(m_pages);
 }
 
 void ConfigureDialog::buildGeneralPage()
 {
-    auto *page = new QVBoxLayout(generalPage);
+    auto *page = new QVBoxLayout(m_generalPage);
 
-    dragDropGroup = named(new QGroupBox(QStringLiteral("Drag / Drop"), generalPage), "dragDropGroup");
+    auto *dragDropGroup = named(new QGroupBox(QStringLiteral("Drag / Drop"), m_generalPage), "dragDropGroup");
     auto *dragDrop = new QVBoxLayout(dragDropGroup);
-    imageDropLabel = named(new QLabel(QStringLiteral("When an Image is dropped on Pelora:")), "imageDropLabel");
-    dropImageAsImageButton = named(new QRadioButton(QStringLiteral("Display linked image (<IMG...)")), "dropImageAsImageButton");
-    dropImageAsLinkButton = named(new QRadioButton(QStringLiteral("Link to the image (<A...)")), "dropImageAsLinkButton");
-    dropImageAsImageButton->setChecked(true);
+    auto *imageDropLabel = named(new QLabel(QStringLiteral("When an Image is dropped on Pelora:")), "imageDropLabel");
+    m_dropImageAsImageButton = named(new QRadioButton(QStringLiteral("Display linked image (<IMG...)")), "dropImageAsImageButton");
+    m_dropImageAsLinkButton = named(new QRadioButton(QStringLiteral("Link to the image (<A...)")), "dropImageAsLinkButton");
+    m_dropImageAsImageButton->setChecked(true);
     dragDrop->addWidget(imageDropLabel);
-    dragDrop->addWidget(dropImageAsImageButton);
-    dragDrop->addWidget(dropImageAsLinkButton);
+    dragDrop->addWidget(m_dropImageAsImageButton);
+    dragDrop->addWidget(m_dropImageAsLinkButton);
     page->addWidget(dragDropGroup);
 
-    editorGroup = named(new QGroupBox(QStringLiteral("Editor"), generalPage), "editorGroup");
+    auto *editorGroup = named(new QGroupBox(QStringLiteral("Editor"), m_generalPage), "editorGroup");
     auto *editor = new QVBoxLayout(editorGroup);
-    showPoweredByCheckBox = named(new QCheckBox(QStringLiteral("Include \"Powered By Pelora\" in posts.")),
-                                "showPoweredByCheckBox");
-    editor->addWidget(showPoweredByCheckBox);
+    m_showPoweredByCheckBox = named(new QCheckBox(QStringLiteral("Include \"Powered By Pelora\" in posts.")),
+                                    "showPoweredByCheckBox");
+    editor->addWidget(m_showPoweredByCheckBox);
     page->addWidget(editorGroup);
     page->addStretch(1);
 }
 
 void ConfigureDialog::buildEMailPage()
 {
-    auto *page = new QVBoxLayout(emailPage);
+    auto *page = new QVBoxLayout(m_emailPage);
 
-    smtpGroup = named(new QGroupBox(QStringLiteral("SMTP"), emailPage), "smtpGroup");
+    auto *smtpGroup = named(new QGroupBox(QStringLiteral("SMTP"), m_emailPage), "smtpGroup");
     auto *smtp = new QVBoxLayout(smtpGroup);
-    smtpHintLabel = named(new QLabel(QStringLiteral("SMTP Server to send mail through (ie: mail.example.com)")),
-                     "smtpHintLabel");
-    smtpEdit = named(new QLineEdit, "smtpEdit");
-    smtpServerLabel = named(new QLabel(QStringLiteral("Note: Currently does not support servers that require authentication.")),
-                     "smtpServerLabel");
+    auto *smtpHintLabel = named(new QLabel(QStringLiteral("SMTP Server to send mail through (ie: mail.example.com)")),
+                                "smtpHintLabel");
+    m_smtpEdit = named(new QLineEdit, "smtpEdit");
+    auto *smtpServerLabel = named(new QLabel(QStringLiteral("Note: Currently does not support servers that require authentication.")),
+                                  "smtpServerLabel");
     smtp->addWidget(smtpHintLabel);
-    smtp->addWidget(smtpEdit);
+    smtp->addWidget(m_smtpEdit);
     smtp->addWidget(smtpServerLabel);
     page->addWidget(smtpGroup);
 
-    senderGroup = named(new QGroupBox(QStringLiteral("Sender"), emailPage), "senderGroup");
+    auto *senderGroup = named(new QGroupBox(QStringLiteral("Sender"), m_emailPage), "senderGroup");
     auto *sender = new QVBoxLayout(senderGroup);
-    fromNameLabel = named(new QLabel(QStringLiteral("Your Name (ie: Jane Example).")), "fromNameLabel");
-    fromNameEdit = named(new QLineEdit, "fromNameEdit");
-    fromEmailLabel = named(new QLabel(QStringLiteral("From Address for outgoing Mail (ie: jane@example.com).")),
-                     "fromEmailLabel");
-    fromEmailEdit = named(new QLineEdit, "fromEmailEdit");
+    auto *fromNameLabel = named(new QLabel(QStringLiteral("Your Name (ie: Jane Example).")), "fromNameLabel");
+    m_fromNameEdit = named(new QLineEdit, "fromNameEdit");
+    auto *fromEmailLabel = named(new QLabel(QStringLiteral("From Address for outgoing Mail (ie: jane@example.com).")),
+                                 "fromEmailLabel");
+    m_fromEmailEdit = named(new QLineEdit, "fromEmailEdit");
     sender->addWidget(fromNameLabel);
-    sender->addWidget(fromNameEdit);
+    sender->addWidget(m_fromNameEdit);
     sender->addWidget(fromEmailLabel);
-    sender->addWidget(fromEmailEdit);
+    sender->addWidget(m_fromEmailEdit);
     page->addWidget(senderGroup);
     page->addStretch(1);
 
-    setTabOrder(smtpEdit, fromNameEdit);
-    setTabOrder(fromNameEdit, fromEmailEdit);
+    setTabOrder(m_smtpEdit, m_fromNameEdit);
+    setTabOrder(m_fromNameEdit, m_fromEmailEdit);
+}
+
+void ConfigureDialog::setValues(const ConfigureValues &values)
+{
+    if (values.imageDrop == 0)
+        m_dropImageAsImageButton->setChecked(true);
+    else if (values.imageDrop == 1)
+        m_dropImageAsLinkButton->setChecked(true);
+    m_showPoweredByCheckBox->setChecked(values.includePoweredBy);
+    m_smtpEdit->setText(cp1252::toUnicode(values.smtpServer));
+    m_fromNameEdit->setText(cp1252::toUnicode(values.fromName));
+    m_fromEmailEdit->setText(cp1252::toUnicode(values.fromEmail));
+}
+
+ConfigureValues ConfigureDialog::values() const
+{
+    ConfigureValues values;
+    values.imageDrop = m_dropImageAsImageButton->isChecked() ? 0 : 1;
+    values.includePoweredBy = m_showPoweredByCheckBox->isChecked();
+    values.smtpServer = cp1252::fromUnicode(m_smtpEdit->text());
+    values.fromName = cp1252::fromUnicode(m_fromNameEdit->text());
+    values.fromEmail = cp1252::fromUnicode(m_fromEmailEdit->text());
+    return values;
+}
+
+void ConfigureDialog::setCurrentPage(int page)
+{
+    if (page >= 0 && page < m_pages->count())
+        m_pages->setCurrentIndex(page);
 }
 
 bool ProgramSettings::configure(int page)
 {
     ConfigureDialog dialog;
-    if (imgDropResponse == 0)
-        dialog.dropImageAsImageButton->setChecked(true);
-    else if (imgDropResponse == 1)
-        dialog.dropImageAsLinkButton->setChecked(true);
-    dialog.showPoweredByCheckBox->setChecked(includePoweredBy);
-    dialog.smtpEdit->setText(cp1252::toUnicode(smtpServer));
-    dialog.fromNameEdit->setText(cp1252::toUnicode(fromName));
-    dialog.fromEmailEdit->setText(cp1252::toUnicode(fromEmail));
-    if (page >= 0 && page < dialog.pages->count())
-        dialog.pages->setCurrentIndex(page);
+    dialog.setValues({imgDropResponse, includePoweredBy, smtpServer, fromName, fromEmail});
+    dialog.setCurrentPage(page);
 
     if (dialog.exec() != BaseDialog::Accepted)
         return false;
 
-    imgDropResponse = dialog.dropImageAsImageButton->isChecked() ? 0 : 1;
-    includePoweredBy = dialog.showPoweredByCheckBox->isChecked();
-    smtpServer = cp1252::fromUnicode(dialog.smtpEdit->text());
-    fromName = cp1252::fromUnicode(dialog.fromNameEdit->text());
-    fromEmail = cp1252::fromUnicode(dialog.fromEmailEdit->text());
+    const ConfigureValues values = dialog.values();
+    imgDropResponse = values.imageDrop;
+    includePoweredBy = values.includePoweredBy;
+    smtpServer = values.smtpServer;
+    fromName = values.fromName;
+    fromEmail = values.fromEmail;
     try {
         save(false);
     } catch (const IniWriteError &e) {

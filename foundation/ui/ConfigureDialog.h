@@ -4,12 +4,22 @@
 // left. ProgramSettings::Configure shows it and takes its values over on OK.
 #include "foundation/ui/BaseDialog.h"
 
+#include <string>
+
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
+
+// What the dialog edits, as ProgramSettings keeps it.
+struct ConfigureValues
+{
+    int imageDrop = 0;  // 0: the image itself, 1: a link to it
+    bool includePoweredBy = false;
+    std::string smtpServer;
+    std::string fromName;
+    std::string fromEmail;
+};
 
 class ConfigureDialog : public BaseDialog
 {
@@ -17,30 +27,23 @@ class ConfigureDialog : public BaseDialog
 public:
     explicit ConfigureDialog(QWidget *parent = nullptr);
 
-    QTabWidget *pages = nullptr;
-    QWidget *generalPage = nullptr;
-    QWidget *emailPage = nullptr;
-
-    QGroupBox *dragDropGroup = nullptr;
-    QLabel *imageDropLabel = nullptr;
-    QRadioButton *dropImageAsImageButton = nullptr;
-    QRadioButton *dropImageAsLinkButton = nullptr;
-    QGroupBox *editorGroup = nullptr;
-    QCheckBox *showPoweredByCheckBox = nullptr;
-
-    QGroupBox *smtpGroup = nullptr;
-    QLabel *smtpHintLabel = nullptr;
-    QLineEdit *smtpEdit = nullptr;
-    QLabel *smtpServerLabel = nullptr;
-    QGroupBox *senderGroup = nullptr;
-    QLabel *fromNameLabel = nullptr;
-    QLineEdit *fromNameEdit = nullptr;
-    QLabel *fromEmailLabel = nullptr;
-    QLineEdit *fromEmailEdit = nullptr;
-
-protected:
+    // An image drop other than 0 and 1 leaves the dialog's choice as it was.
+    void setValues(const ConfigureValues &values);
+    ConfigureValues values() const;
+    // Opens on this page (0 General, 1 EMail); any other number is ignored.
+    void setCurrentPage(int page);
 
 private:
     void buildGeneralPage();
     void buildEMailPage();
+
+    QTabWidget *m_pages = nullptr;
+    QWidget *m_generalPage = nullptr;
+    QWidget *m_emailPage = nullptr;
+    QRadioButton *m_dropImageAsImageButton = nullptr;
+    QRadioButton *m_dropImageAsLinkButton = nullptr;
+    QCheckBox *m_showPoweredByCheckBox = nullptr;
+    QLineEdit *m_smtpEdit = nullptr;
+    QLineEdit *m_fromNameEdit = nullptr;
+    QLineEdit *m_fromEmailEdit = nullptr;
 };

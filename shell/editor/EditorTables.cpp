@@ -136,7 +136,7 @@ bool fillTableDialog(HtmlEditor &edit, TableDialog &dialog)
 void insertTable(EditorWindow &w)
 {
     const TableDialogScope dialog(w);
-    dialog->okAction->setText(QStringLiteral("Insert Table"));
+    dialog->okAction()->setText(QStringLiteral("Insert Table"));
     dialog->enableCellGroup(true);
     if (dialog->exec() != BaseDialog::Accepted)
         return;

@@ -59,40 +59,40 @@ ImageResizeDialog::ImageResizeDialog(QWidget *parent) : QDialog(parent)
     setFixedSize(227, 224);
 
     auto *grid = new QGridLayout;
-    widthBox = sizeBox(this, "widthBox");
-    heightBox = sizeBox(this, "heightBox");
-    aspectCheckBox = new QCheckBox(QStringLiteral("Lock aspect ratio"), this);
-    aspectCheckBox->setObjectName(QStringLiteral("aspectCheckBox"));
-    aspectCheckBox->setChecked(true);
-    interpolatedCheckBox = new QCheckBox(QStringLiteral("&Interpolated"), this);
-    interpolatedCheckBox->setObjectName(QStringLiteral("interpolatedCheckBox"));
-    interpolatedCheckBox->setChecked(true);
-    filterBox = listBox(this, "filterBox", kFilters, std::size(kFilters));
-    formatBox = listBox(this, "formatBox", kFormats, std::size(kFormats));
+    m_widthBox = sizeBox(this, "widthBox");
+    m_heightBox = sizeBox(this, "heightBox");
+    m_aspectCheckBox = new QCheckBox(QStringLiteral("Lock aspect ratio"), this);
+    m_aspectCheckBox->setObjectName(QStringLiteral("aspectCheckBox"));
+    m_aspectCheckBox->setChecked(true);
+    m_interpolatedCheckBox = new QCheckBox(QStringLiteral("&Interpolated"), this);
+    m_interpolatedCheckBox->setObjectName(QStringLiteral("interpolatedCheckBox"));
+    m_interpolatedCheckBox->setChecked(true);
+    m_filterBox = listBox(this, "filterBox", kFilters, std::size(kFilters));
+    m_formatBox = listBox(this, "formatBox", kFormats, std::size(kFormats));
 
     auto *widthLabel = new QLabel(QStringLiteral("&Width"), this);
-    widthLabel->setBuddy(widthBox);
+    widthLabel->setBuddy(m_widthBox);
     auto *heightLabel = new QLabel(QStringLiteral("&Height"), this);
-    heightLabel->setBuddy(heightBox);
-    filterLabel = new QLabel(QStringLiteral("&Filter"), this);
-    filterLabel->setBuddy(filterBox);
-    formatLabel = new QLabel(QStringLiteral("&Format"), this);
-    formatLabel->setBuddy(formatBox);
+    heightLabel->setBuddy(m_heightBox);
+    m_filterLabel = new QLabel(QStringLiteral("&Filter"), this);
+    m_filterLabel->setBuddy(m_filterBox);
+    m_formatLabel = new QLabel(QStringLiteral("&Format"), this);
+    m_formatLabel->setBuddy(m_formatBox);
     grid->addWidget(widthLabel, 0, 0);
-    grid->addWidget(widthBox, 0, 1);
+    grid->addWidget(m_widthBox, 0, 1);
     grid->addWidget(heightLabel, 1, 0);
-    grid->addWidget(heightBox, 1, 1);
-    grid->addWidget(aspectCheckBox, 2, 0, 1, 2);
-    grid->addWidget(interpolatedCheckBox, 3, 0, 1, 2);
-    grid->addWidget(filterLabel, 4, 0);
-    grid->addWidget(filterBox, 4, 1);
-    grid->addWidget(formatLabel, 5, 0);
-    grid->addWidget(formatBox, 5, 1);
+    grid->addWidget(m_heightBox, 1, 1);
+    grid->addWidget(m_aspectCheckBox, 2, 0, 1, 2);
+    grid->addWidget(m_interpolatedCheckBox, 3, 0, 1, 2);
+    grid->addWidget(m_filterLabel, 4, 0);
+    grid->addWidget(m_filterBox, 4, 1);
+    grid->addWidget(m_formatLabel, 5, 0);
+    grid->addWidget(m_formatBox, 5, 1);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto *okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -106,11 +106,11 @@ ImageResizeDialog::ImageResizeDialog(QWidget *parent) : QDialog(parent)
     outer->addStretch(1);
     outer->addLayout(buttons);
 
-    connect(interpolatedCheckBox, &QCheckBox::toggled, this, [this] { interpolatedClicked(); });
-    connect(widthBox, &QComboBox::editTextChanged, this, [this] { checkaspect(widthBox); });
-    connect(heightBox, &QComboBox::editTextChanged, this, [this] { checkaspect(heightBox); });
-    filterBox->setCurrentIndex(filterBox->findText(QStringLiteral("Lanczos3")));
-    interpolatedClicked();
+    connect(m_interpolatedCheckBox, &QCheckBox::toggled, this, &ImageResizeDialog::enableInterpolationBoxes);
+    connect(m_widthBox, &QComboBox::editTextChanged, this, [this] { keepAspect(m_widthBox); });
+    connect(m_heightBox, &QComboBox::editTextChanged, this, [this] { keepAspect(m_heightBox); });
+    m_filterBox->setCurrentIndex(m_filterBox->findText(QStringLiteral("Lanczos3")));
+    enableInterpolationBoxes();
 }
 
 void ImageResizeDialog::showEvent(QShowEvent *event)
@@ -118,59 +118,59 @@ void ImageResizeDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    const auto w = rtl::tryStrToInt(cp1252::fromUnicode(widthBox->currentText()));
-    const auto h = rtl::tryStrToInt(cp1252::fromUnicode(heightBox->currentText()));
+    const auto w = rtl::tryStrToInt(cp1252::fromUnicode(m_widthBox->currentText()));
+    const auto h = rtl::tryStrToInt(cp1252::fromUnicode(m_heightBox->currentText()));
     // A height of 0 (or no number) leaves no usable ratio; the lock then
     // does nothing instead of dividing by zero.
     m_aspect = w && h && *h != 0 ? static_cast<double>(*w) / *h : 0.0;
 }
 
-void ImageResizeDialog::interpolatedClicked()
+void ImageResizeDialog::enableInterpolationBoxes()
 {
-    const bool on = interpolatedCheckBox->isChecked();
-    filterBox->setEnabled(on);
-    filterLabel->setEnabled(on);
-    formatBox->setEnabled(on);
-    formatLabel->setEnabled(on);
+    const bool on = m_interpolatedCheckBox->isChecked();
+    m_filterBox->setEnabled(on);
+    m_filterLabel->setEnabled(on);
+    m_formatBox->setEnabled(on);
+    m_formatLabel->setEnabled(on);
 }
 
-void ImageResizeDialog::checkaspect(QComboBox *sender)
+void ImageResizeDialog::keepAspect(QComboBox *changed)
 {
-    if (!isVisible() || m_inCheckAspect || !aspectCheckBox->isChecked())
+    if (!isVisible() || m_keepingAspect || !m_aspectCheckBox->isChecked())
         return;
     if (!std::isfinite(m_aspect) || m_aspect <= 0.0)
         return;
-    m_inCheckAspect = true;
-    const int32_t w = boxValue(widthBox, 100);
-    const int32_t h = boxValue(heightBox, 100);
+    m_keepingAspect = true;
+    const int32_t w = boxValue(m_widthBox, 100);
+    const int32_t h = boxValue(m_heightBox, 100);
     // Halves go to the even neighbour (the default rounding mode).
     const auto rounded = [](double v) {
         const double r = std::nearbyint(v);
         return static_cast<int64_t>(std::clamp(r, -2147483648.0, 2147483647.0));
     };
-    if (sender == widthBox)
-        heightBox->setEditText(QString::number(rounded(w / m_aspect)));
+    if (changed == m_widthBox)
+        m_heightBox->setEditText(QString::number(rounded(w / m_aspect)));
     else
-        widthBox->setEditText(QString::number(rounded(h * m_aspect)));
-    m_inCheckAspect = false;
+        m_widthBox->setEditText(QString::number(rounded(h * m_aspect)));
+    m_keepingAspect = false;
 }
 
 ResizeEntries ImageResizeDialog::entries() const
 {
     ResizeEntries entries;
-    entries.width = cp1252::fromUnicode(widthBox->currentText());
-    entries.height = cp1252::fromUnicode(heightBox->currentText());
-    entries.interpolated = interpolatedCheckBox->isChecked();
-    entries.filter = std::max(filterBox->currentIndex(), 0);
-    entries.format = formatBox->currentIndex();
+    entries.width = cp1252::fromUnicode(m_widthBox->currentText());
+    entries.height = cp1252::fromUnicode(m_heightBox->currentText());
+    entries.interpolated = m_interpolatedCheckBox->isChecked();
+    entries.filter = std::max(m_filterBox->currentIndex(), 0);
+    entries.format = m_formatBox->currentIndex();
     return entries;
 }
 
 void ImageResizeDialog::setEntries(const ResizeEntries &entries)
 {
-    widthBox->setEditText(cp1252::toUnicode(entries.width));
-    heightBox->setEditText(cp1252::toUnicode(entries.height));
-    formatBox->setCurrentIndex(entries.format);
+    m_widthBox->setEditText(cp1252::toUnicode(entries.width));
+    m_heightBox->setEditText(cp1252::toUnicode(entries.height));
+    m_formatBox->setCurrentIndex(entries.format);
 }
 
 bool askResize(ResizeEntries &entries)

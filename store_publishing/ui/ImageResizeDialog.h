@@ -9,7 +9,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 class ImageResizeDialog : public QDialog
 {
@@ -17,18 +16,6 @@ class ImageResizeDialog : public QDialog
 public:
     explicit ImageResizeDialog(QWidget *parent = nullptr);
 
-    QComboBox *widthBox = nullptr;
-    QComboBox *heightBox = nullptr;
-    QCheckBox *aspectCheckBox = nullptr;
-    QCheckBox *interpolatedCheckBox = nullptr;
-    QComboBox *filterBox = nullptr;
-    QComboBox *formatBox = nullptr;
-    QLabel *filterLabel = nullptr;
-    QLabel *formatLabel = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-
-    double aspectRatio() const { return m_aspect; }
 
     // The boxes as the document reads them, and filled from its values.
     ResizeEntries entries() const;
@@ -37,13 +24,24 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
-private:
-    void interpolatedClicked();
-    // Keeps the other box in proportion when the lock is on.
-    void checkaspect(QComboBox *sender);
+private Q_SLOTS:
+    // Filter and format only count for an interpolated resize.
+    void enableInterpolationBoxes();
 
+private:
+    // Keeps the other box in proportion when the lock is on.
+    void keepAspect(QComboBox *changed);
+
+    QComboBox *m_widthBox = nullptr;
+    QComboBox *m_heightBox = nullptr;
+    QCheckBox *m_aspectCheckBox = nullptr;
+    QCheckBox *m_interpolatedCheckBox = nullptr;
+    QComboBox *m_filterBox = nullptr;
+    QComboBox *m_formatBox = nullptr;
+    QLabel *m_filterLabel = nullptr;
+    QLabel *m_formatLabel = nullptr;
     double m_aspect = 0.0;
-    bool m_inCheckAspect = false;
+    bool m_keepingAspect = false;
 };
 
 // The Resize dialog for the document (RetouchDialogs::askResize).

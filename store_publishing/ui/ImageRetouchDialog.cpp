@@ -7,6 +7,7 @@
 #include "store_publishing/ui/ImageView.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,32 +20,32 @@ ImageRetouchDialog::ImageRetouchDialog(QWidget *parent) : BaseDialog(parent)
 {
     setObjectName(QStringLiteral("ImageRetouchDialog"));
     setWindowTitle(QStringLiteral("Image Retouch"));
-    resize(655, 550 + buttonPanel->height());
+    resize(655, 550 + buttonPanel()->height());
 
     auto *layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    headerPanel = new QWidget(clientArea());
-    headerPanel->setObjectName(QStringLiteral("headerPanel"));
-    headerPanel->setFixedHeight(57);
-    headerPanel->setVisible(false);
-    auto *header = new QHBoxLayout(headerPanel);
-    iconLabel = new QLabel(headerPanel);
+    m_headerPanel = new QWidget(clientArea());
+    m_headerPanel->setObjectName(QStringLiteral("headerPanel"));
+    m_headerPanel->setFixedHeight(57);
+    m_headerPanel->setVisible(false);
+    auto *header = new QHBoxLayout(m_headerPanel);
+    auto *iconLabel = new QLabel(m_headerPanel);
     iconLabel->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    hintEdit = new QPlainTextEdit(headerPanel);
-    hintEdit->setObjectName(QStringLiteral("hintEdit"));
-    hintEdit->setReadOnly(true);
+    m_hintEdit = new QPlainTextEdit(m_headerPanel);
+    m_hintEdit->setObjectName(QStringLiteral("hintEdit"));
+    m_hintEdit->setReadOnly(true);
     header->addWidget(iconLabel);
-    header->addWidget(hintEdit, 1);
-    layout->addWidget(headerPanel);
+    header->addWidget(m_hintEdit, 1);
+    layout->addWidget(m_headerPanel);
 
-    buttonsPanel = new QWidget(clientArea());
+    auto *buttonsPanel = new QWidget(clientArea());
     buttonsPanel->setObjectName(QStringLiteral("buttonsPanel"));
     buttonsPanel->setFixedHeight(41);
     auto *buttons = new QHBoxLayout(buttonsPanel);
-    resizeAction = addDialogAction("resizeAction", "Resize", [this] { resizePicture(); });
-    resizeButton = new QPushButton(buttonsPanel);
+    QAction *resizeAction = addDialogAction("resizeAction", "Resize", [this] { resizePicture(); });
+    auto *resizeButton = new QPushButton(buttonsPanel);
     resizeButton->setObjectName(QStringLiteral("resizeButton"));
     resizeButton->setAutoDefault(false);
     bindButtonToAction(resizeButton, resizeAction);
@@ -52,7 +53,7 @@ ImageRetouchDialog::ImageRetouchDialog(QWidget *parent) : BaseDialog(parent)
     buttons->addStretch(1);
     layout->addWidget(buttonsPanel);
 
-    imageView = new ImageView(clientArea());
+    auto *imageView = new ImageView(clientArea());
     layout->addWidget(imageView, 1);
 
     fillMissingHints();
@@ -64,6 +65,12 @@ ImageRetouchDialog::~ImageRetouchDialog()
 {
     // The document still talks to the view while it clears itself.
     m_document.reset();
+}
+
+void ImageRetouchDialog::showLargePictureHint()
+{
+    m_headerPanel->setVisible(true);
+    m_hintEdit->appendPlainText(cp1252::toUnicode(kRetouchHint));
 }
 
 void ImageRetouchDialog::resizePicture()
@@ -83,8 +90,7 @@ void ImageRetouchDialog::resizePicture()
 bool showImageRetouchDialog(std::string &path)
 {
     ImageRetouchDialog dialog(QApplication::activeWindow());
-    dialog.headerPanel->setVisible(true);
-    dialog.hintEdit->appendPlainText(cp1252::toUnicode(kRetouchHint));
+    dialog.showLargePictureHint();
     MultiImage &document = dialog.document();
     document.loadFromFile(path);
     document.setModified(false);

@@ -6,11 +6,7 @@
 #include <memory>
 #include <string>
 
-class QAction;
-class QLabel;
 class QPlainTextEdit;
-class QPushButton;
-class ImageView;
 class MultiImage;
 
 class ImageRetouchDialog : public BaseDialog
@@ -22,19 +18,16 @@ public:
 
     MultiImage &document() const { return *m_document; }
 
-    QWidget *headerPanel = nullptr;
-    QLabel *iconLabel = nullptr;
-    QPlainTextEdit *hintEdit = nullptr;
-    QWidget *buttonsPanel = nullptr;
-    QPushButton *resizeButton = nullptr;
-    QAction *resizeAction = nullptr;
-    ImageView *imageView = nullptr;
+    // Shows the header with the hint that the picture is too large.
+    void showLargePictureHint();
 
+private Q_SLOTS:
     // Every resize starts again from the picture as it was loaded.
     void resizePicture();
 
 private:
-
+    QWidget *m_headerPanel = nullptr;
+    QPlainTextEdit *m_hintEdit = nullptr;
     std::unique_ptr<MultiImage> m_document;
 };
 

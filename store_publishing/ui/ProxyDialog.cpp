@@ -23,46 +23,48 @@ ProxyDialog::ProxyDialog(QWidget *parent) : BaseDialog(parent)
     setFixedSize(249, 225);
 
     auto *layout = new QVBoxLayout(clientArea());
-    enableProxyCheckBox = named(new QCheckBox(QStringLiteral("Enable Proxy Support"), clientArea()), "enableProxyCheckBox");
-    layout->addWidget(enableProxyCheckBox);
-    proxyGroup = named(new QGroupBox(QStringLiteral("Proxy Server"), clientArea()), "proxyGroup");
+    m_enableProxyCheckBox = named(new QCheckBox(QStringLiteral("Enable Proxy Support"), clientArea()), "enableProxyCheckBox");
+    layout->addWidget(m_enableProxyCheckBox);
+    auto *proxyGroup = named(new QGroupBox(QStringLiteral("Proxy Server"), clientArea()), "proxyGroup");
     layout->addWidget(proxyGroup);
 
     auto *form = new QFormLayout(proxyGroup);
-    serverEdit = named(new QLineEdit(proxyGroup), "serverEdit");
-    portEdit = named(new QLineEdit(proxyGroup), "portEdit");
-    userNameEdit = named(new QLineEdit(proxyGroup), "userNameEdit");
+    m_serverEdit = named(new QLineEdit(proxyGroup), "serverEdit");
+    m_portEdit = named(new QLineEdit(proxyGroup), "portEdit");
+    m_userNameEdit = named(new QLineEdit(proxyGroup), "userNameEdit");
     // Shown as typed, not masked.
-    passwordEdit = named(new QLineEdit(proxyGroup), "passwordEdit");
-    basicAuthenticationCheckBox = named(new QCheckBox(QStringLiteral("Basic Authentication"), proxyGroup),
+    m_passwordEdit = named(new QLineEdit(proxyGroup), "passwordEdit");
+    m_basicAuthenticationCheckBox = named(new QCheckBox(QStringLiteral("Basic Authentication"), proxyGroup),
                                      "basicAuthenticationCheckBox");
-    form->addRow(QStringLiteral("Proxy Server"), serverEdit);
-    form->addRow(QStringLiteral("Port"), portEdit);
-    form->addRow(QStringLiteral("UserName"), userNameEdit);
-    form->addRow(QStringLiteral("Password"), passwordEdit);
-    form->addRow(basicAuthenticationCheckBox);
+    form->addRow(QStringLiteral("Proxy Server"), m_serverEdit);
+    form->addRow(QStringLiteral("Port"), m_portEdit);
+    form->addRow(QStringLiteral("UserName"), m_userNameEdit);
+    form->addRow(QStringLiteral("Password"), m_passwordEdit);
+    form->addRow(m_basicAuthenticationCheckBox);
 
     fillMissingHints();
 }
 
 void ProxyDialog::setValues(const ProxyDialogValues &values)
 {
-    enableProxyCheckBox->setChecked(values.enableProxy);
-    setBoxText(serverEdit, values.server);
-    setBoxText(portEdit, values.port);
-    setBoxText(userNameEdit, values.userName);
-    setBoxText(passwordEdit, values.password);
-    basicAuthenticationCheckBox->setChecked(values.basicAuthentication);
+    m_enableProxyCheckBox->setChecked(values.enableProxy);
+    setBoxText(m_serverEdit, values.server);
+    setBoxText(m_portEdit, values.port);
+    setBoxText(m_userNameEdit, values.userName);
+    setBoxText(m_passwordEdit, values.password);
+    m_basicAuthenticationCheckBox->setChecked(values.basicAuthentication);
 }
 
-void ProxyDialog::readValues(ProxyDialogValues &values) const
+ProxyDialogValues ProxyDialog::values() const
 {
-    values.enableProxy = enableProxyCheckBox->isChecked();
-    values.server = boxText(serverEdit);
-    values.port = boxText(portEdit);
-    values.userName = boxText(userNameEdit);
-    values.password = boxText(passwordEdit);
-    values.basicAuthentication = basicAuthenticationCheckBox->isChecked();
+    ProxyDialogValues values;
+    values.enableProxy = m_enableProxyCheckBox->isChecked();
+    values.server = boxText(m_serverEdit);
+    values.port = boxText(m_portEdit);
+    values.userName = boxText(m_userNameEdit);
+    values.password = boxText(m_passwordEdit);
+    values.basicAuthentication = m_basicAuthenticationCheckBox->isChecked();
+    return values;
 }
 
 bool editProxySettings(ProxyDialogValues &values)
@@ -71,6 +73,6 @@ bool editProxySettings(ProxyDialogValues &values)
     dialog.setValues(values);
     if (dialog.exec() != BaseDialog::Accepted)
         return false;
-    dialog.readValues(values);
+    values = dialog.values();
     return true;
 }

@@ -6,7 +6,6 @@
 
 struct ProxyDialogValues;
 class QCheckBox;
-class QGroupBox;
 class QLineEdit;
 
 class ProxyDialog : public BaseDialog
@@ -17,15 +16,15 @@ public:
 
     void setValues(const ProxyDialogValues &values);
     // The entries as typed; the blog manager trims and converts them.
-    void readValues(ProxyDialogValues &values) const;
+    ProxyDialogValues values() const;
 
-    QCheckBox *enableProxyCheckBox = nullptr;
-    QGroupBox *proxyGroup = nullptr;
-    QLineEdit *serverEdit = nullptr;
-    QLineEdit *portEdit = nullptr;
-    QLineEdit *userNameEdit = nullptr;
-    QLineEdit *passwordEdit = nullptr;
-    QCheckBox *basicAuthenticationCheckBox = nullptr;
+private:
+    QCheckBox *m_enableProxyCheckBox = nullptr;
+    QLineEdit *m_serverEdit = nullptr;
+    QLineEdit *m_portEdit = nullptr;
+    QLineEdit *m_userNameEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QCheckBox *m_basicAuthenticationCheckBox = nullptr;
 };
 
 // Shows the dialog modally on `values`; on OK writes the entries back and

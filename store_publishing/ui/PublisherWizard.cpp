@@ -61,6 +61,13 @@ QLabel *newLabel(const char *text, QWidget *parent)
     return label;
 }
 
+// Labels never paint a background of their own.
+void makeLabelsTransparent(QWidget *form)
+{
+    for (QLabel *label : form->findChildren<QLabel *>())
+        label->setAutoFillBackground(false);
+}
+
 QLabel *newStatusLabel(const char *name, QWidget *parent)
 {
     auto *label = named(new QLabel(parent), name);
@@ -138,35 +145,36 @@ PublisherWizard::PublisherWizard(QWidget *parent) : BaseDialog(parent)
     setWindowTitle(QStringLiteral("Publisher Wizard"));
     resize(492, 305);
 
-    okAction->setText(QStringLiteral("&Finish"));
-    okAction->setEnabled(false);
-    previousButton = newPanelButton("previousButton");
-    previousButton->setText(QStringLiteral("< Previous"));
-    previousButton->setEnabled(false);
-    nextButton = newPanelButton("nextButton");
-    nextButton->setText(QStringLiteral("Next >"));
-    bottomLayout()->insertWidget(1, previousButton);
-    bottomLayout()->insertWidget(2, nextButton);
-    setTabOrder(nextButton, okButton);
-    for (QPushButton *b : {previousButton, nextButton})
-        connect(b, &QPushButton::clicked, this, [this, b] { guarded([&] { goNextPrev(b); }); });
+    okAction()->setText(QStringLiteral("&Finish"));
+    okAction()->setEnabled(false);
+    m_previousButton = newPanelButton("previousButton");
+    m_previousButton->setText(QStringLiteral("< Previous"));
+    m_previousButton->setEnabled(false);
+    m_nextButton = newPanelButton("nextButton");
+    m_nextButton->setText(QStringLiteral("Next >"));
+    bottomLayout()->insertWidget(1, m_previousButton);
+    bottomLayout()->insertWidget(2, m_nextButton);
+    setTabOrder(m_nextButton, okButton());
+    connect(m_previousButton, &QPushButton::clicked, this, [this] { guarded([this] { goToPreviousPage(); }); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { guarded([this] { goToNextPage(); }); });
 
     buildPages();
     fillMissingHints();
     {
+        QComboBox *serverTypeBox = m_serverTypeBox;
         const QSignalBlocker quiet(serverTypeBox);
         serverTypeBox->clear();
         for (int code : serverCodes())
             serverTypeBox->addItem(cp1252::toUnicode(BlogManager::apiToName(code)));
         serverTypeBox->setCurrentIndex(-1);
     }
-    rsdLabel->clear();
-    manualSetupLabel->clear();
-    loginLabel->clear();
-    blogLookup->clear();
-    clientArea()->layout()->addWidget(wizardPages);
+    m_rsdLabel->clear();
+    m_manualSetupLabel->clear();
+    m_loginLabel->clear();
+    m_blogLookup->clear();
+    clientArea()->layout()->addWidget(m_wizardPages);
     m_forcedNextPage = NoPage;
-    wizardPages->setCurrentIndex(RsdPage);
+    m_wizardPages->setCurrentIndex(RsdPage);
     makeLabelsTransparent(this);
 }
 
@@ -182,7 +190,7 @@ QWidget *PublisherWizard::newPage(const char *name, const char *title)
     caption->setFont(font);
     caption->setStyleSheet(QStringLiteral("color: navy;"));
     layout->addWidget(caption);
-    wizardPages->addWidget(page);
+    m_wizardPages->addWidget(page);
     return page;
 }
 
@@ -190,106 +198,101 @@ void PublisherWizard::buildPages()
 {
     auto *fill = new QVBoxLayout(clientArea());
     fill->setContentsMargins(0, 0, 0, 0);
-    wizardPages = named(new QStackedWidget(clientArea()), "wizardPages");
+    m_wizardPages = named(new QStackedWidget(clientArea()), "wizardPages");
 
     // 0: Auto Configure.
-    rsdPage = newPage("rsdPage", "Auto Configure");
+    QWidget *rsdPage = newPage("rsdPage", "Auto Configure");
     {
         auto *layout = static_cast<QVBoxLayout *>(rsdPage->layout());
         layout->addWidget(newLabel("Enter the URL that you use to view your Blog in a web browser, then click \"Next\".",
                                    rsdPage));
         layout->addWidget(new QLabel(QStringLiteral("ie: ") + QString::fromLatin1(exampleBlogAddress), rsdPage));
-        rsdUrlEdit = named(new QLineEdit(QStringLiteral("http://"), rsdPage), "rsdUrlEdit");
-        layout->addWidget(rsdUrlEdit);
-        rsdLabel = newStatusLabel("rsdLabel", rsdPage);
-        layout->addWidget(rsdLabel, 1);
-        testRsdButton = named(new QPushButton(QStringLiteral("Test..."), rsdPage), "testRsdButton");
+        m_rsdUrlEdit = named(new QLineEdit(QStringLiteral("http://"), rsdPage), "rsdUrlEdit");
+        layout->addWidget(m_rsdUrlEdit);
+        m_rsdLabel = newStatusLabel("rsdLabel", rsdPage);
+        layout->addWidget(m_rsdLabel, 1);
+        auto *testRsdButton = named(new QPushButton(QStringLiteral("Test..."), rsdPage), "testRsdButton");
         testRsdButton->setVisible(false);
-        connect(testRsdButton, &QPushButton::clicked, this, [this] { guarded([this] { testRsd(); }); });
+        connect(testRsdButton, &QPushButton::clicked, this, [this] { guarded([this] { discoverServer(); }); });
         layout->addWidget(testRsdButton);
     }
 
     // 1: Manual Setup.
-    blogServerPage = newPage("blogServerPage", "Manual Setup");
+    QWidget *blogServerPage = newPage("blogServerPage", "Manual Setup");
     {
         auto *layout = static_cast<QVBoxLayout *>(blogServerPage->layout());
         auto *form = new QFormLayout;
-        serverTypeBox = named(new QComboBox(blogServerPage), "serverTypeBox");
-        serverTypeBox->setToolTip(QStringLiteral("Select your Blog Server Type."));
-        form->addRow(QStringLiteral("Server"), serverTypeBox);
+        m_serverTypeBox = named(new QComboBox(blogServerPage), "serverTypeBox");
+        m_serverTypeBox->setToolTip(QStringLiteral("Select your Blog Server Type."));
+        form->addRow(QStringLiteral("Server"), m_serverTypeBox);
         form->addRow(QString(), new QLabel(QStringLiteral("Select your Blog Server Type."), blogServerPage));
-        hostEdit = named(new QLineEdit(blogServerPage), "hostEdit");
-        endPointEdit = named(new QLineEdit(blogServerPage), "endPointEdit");
-        serverPortEdit = named(new QLineEdit(QStringLiteral("80"), blogServerPage), "serverPortEdit");
-        form->addRow(QStringLiteral("Host"), hostEdit);
-        form->addRow(QStringLiteral("EndPoint"), endPointEdit);
-        form->addRow(QStringLiteral("Port"), serverPortEdit);
-        useHttpsBox = named(new QCheckBox(QStringLiteral("Use HTTPS"), blogServerPage), "useHttpsBox");
-        form->addRow(QString(), useHttpsBox);
+        m_hostEdit = named(new QLineEdit(blogServerPage), "hostEdit");
+        m_endPointEdit = named(new QLineEdit(blogServerPage), "endPointEdit");
+        m_serverPortEdit = named(new QLineEdit(QStringLiteral("80"), blogServerPage), "serverPortEdit");
+        form->addRow(QStringLiteral("Host"), m_hostEdit);
+        form->addRow(QStringLiteral("EndPoint"), m_endPointEdit);
+        form->addRow(QStringLiteral("Port"), m_serverPortEdit);
+        m_useHttpsBox = named(new QCheckBox(QStringLiteral("Use HTTPS"), blogServerPage), "useHttpsBox");
+        form->addRow(QString(), m_useHttpsBox);
         layout->addLayout(form);
-        manualSetupLabel = newStatusLabel("manualSetupLabel", blogServerPage);
-        layout->addWidget(manualSetupLabel, 1);
-        connect(serverTypeBox, &QComboBox::currentIndexChanged, this,
-                [this] { guarded([this] { serverTypeChanged(); }); });
+        m_manualSetupLabel = newStatusLabel("manualSetupLabel", blogServerPage);
+        layout->addWidget(m_manualSetupLabel, 1);
+        connect(m_serverTypeBox, &QComboBox::currentIndexChanged, this,
+                [this] { guarded([this] { applyServerType(); }); });
     }
 
     // 2: Login.
-    loginPage = newPage("loginPage", "Login");
+    QWidget *loginPage = newPage("loginPage", "Login");
     {
         auto *layout = static_cast<QVBoxLayout *>(loginPage->layout());
         layout->addWidget(newLabel("Enter the UserName and Password that you use to log in to the web "
                                    "interface for your blog server.",
                                    loginPage));
         auto *form = new QFormLayout;
-        userNameEdit = named(new QLineEdit(loginPage), "userNameEdit");
-        passwordEdit = named(new QLineEdit(loginPage), "passwordEdit");
-        passwordEdit->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("UserName"), userNameEdit);
-        form->addRow(QStringLiteral("Password"), passwordEdit);
+        m_userNameEdit = named(new QLineEdit(loginPage), "userNameEdit");
+        m_passwordEdit = named(new QLineEdit(loginPage), "passwordEdit");
+        m_passwordEdit->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("UserName"), m_userNameEdit);
+        form->addRow(QStringLiteral("Password"), m_passwordEdit);
         layout->addLayout(form);
-        loginButton = named(new QPushButton(QStringLiteral("Test..."), loginPage), "loginButton");
+        auto *loginButton = named(new QPushButton(QStringLiteral("Test..."), loginPage), "loginButton");
         loginButton->setAutoDefault(false);
-        connect(loginButton, &QPushButton::clicked, this, [this] { guarded([this] { logIn(); }); });
+        connect(loginButton, &QPushButton::clicked, this, [this] { guarded([this] { testLogin(); }); });
         layout->addWidget(loginButton, 0, Qt::AlignLeft);
-        loginLabel = newStatusLabel("loginLabel", loginPage);
-        layout->addWidget(loginLabel, 1);
+        m_loginLabel = newStatusLabel("loginLabel", loginPage);
+        layout->addWidget(m_loginLabel, 1);
     }
 
     // 3: Select Blog.
-    selectBlogPage = newPage("selectBlogPage", "Select Blog");
+    QWidget *selectBlogPage = newPage("selectBlogPage", "Select Blog");
     {
-        blogLookup = new BlogLookupModel(this);
-        blogsGrid = named(new QTableView(selectBlogPage), "blogsGrid");
-        blogsGrid->setModel(blogLookup);
-        blogsGrid->setColumnHidden(BlogLookupModel::BlogIdColumn, true);
-        blogsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        blogsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        blogsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-        blogsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        blogsGrid->verticalHeader()->hide();
-        selectBlogPage->layout()->addWidget(blogsGrid);
+        m_blogLookup = new BlogLookupModel(this);
+        m_blogLookup->setObjectName(QStringLiteral("blogLookup"));
+        m_blogsGrid = named(new QTableView(selectBlogPage), "blogsGrid");
+        m_blogsGrid->setModel(m_blogLookup);
+        m_blogsGrid->setColumnHidden(BlogLookupModel::BlogIdColumn, true);
+        m_blogsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_blogsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_blogsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_blogsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        m_blogsGrid->verticalHeader()->hide();
+        selectBlogPage->layout()->addWidget(m_blogsGrid);
     }
 
     // 4: Setup Complete.
-    finishedPage = newPage("finishedPage", "Setup Complete");
+    QWidget *finishedPage = newPage("finishedPage", "Setup Complete");
     {
         auto *layout = static_cast<QVBoxLayout *>(finishedPage->layout());
         auto *form = new QFormLayout;
-        publisherNameEdit = named(new QLineEdit(finishedPage), "publisherNameEdit");
-        blogUrlEdit = named(new QLineEdit(finishedPage), "blogUrlEdit");
-        adminUrlEdit = named(new QLineEdit(finishedPage), "adminUrlEdit");
-        form->addRow(QStringLiteral("Title"), publisherNameEdit);
-        form->addRow(QStringLiteral("URL"), blogUrlEdit);
-        form->addRow(QStringLiteral("Admin URL"), adminUrlEdit);
+        m_publisherNameEdit = named(new QLineEdit(finishedPage), "publisherNameEdit");
+        m_blogUrlEdit = named(new QLineEdit(finishedPage), "blogUrlEdit");
+        m_adminUrlEdit = named(new QLineEdit(finishedPage), "adminUrlEdit");
+        form->addRow(QStringLiteral("Title"), m_publisherNameEdit);
+        form->addRow(QStringLiteral("URL"), m_blogUrlEdit);
+        form->addRow(QStringLiteral("Admin URL"), m_adminUrlEdit);
         layout->addLayout(form);
         layout->addStretch(1);
     }
-}
-
-void PublisherWizard::makeLabelsTransparent(QWidget *form)
-{
-    for (QLabel *label : form->findChildren<QLabel *>())
-        label->setAutoFillBackground(false);
 }
 
 void PublisherWizard::showEvent(QShowEvent *event)
@@ -303,19 +306,19 @@ void PublisherWizard::showEvent(QShowEvent *event)
 
 void PublisherWizard::fillBoxes()
 {
-    setBoxText(rsdUrlEdit, url);
-    if (rsdUrlEdit->text().isEmpty())
-        rsdUrlEdit->setText(QStringLiteral("http://"));
+    setBoxText(m_rsdUrlEdit, url);
+    if (m_rsdUrlEdit->text().isEmpty())
+        m_rsdUrlEdit->setText(QStringLiteral("http://"));
     setServerBox(BlogManager::apiToName(supportedApi));
-    setBoxText(hostEdit, host);
-    setBoxText(endPointEdit, endPoint);
-    setBoxText(serverPortEdit, rtl::intToStr(port));
-    useHttpsBox->setChecked(useHttps);
-    setBoxText(userNameEdit, uName);
-    setBoxText(passwordEdit, pwd);
-    setBoxText(publisherNameEdit, displayName);
-    setBoxText(blogUrlEdit, url);
-    setBoxText(adminUrlEdit, blogAdminUrl);
+    setBoxText(m_hostEdit, host);
+    setBoxText(m_endPointEdit, endPoint);
+    setBoxText(m_serverPortEdit, rtl::intToStr(port));
+    m_useHttpsBox->setChecked(useHttps);
+    setBoxText(m_userNameEdit, uName);
+    setBoxText(m_passwordEdit, pwd);
+    setBoxText(m_publisherNameEdit, displayName);
+    setBoxText(m_blogUrlEdit, url);
+    setBoxText(m_adminUrlEdit, blogAdminUrl);
     m_discoveredBlogID = blogId;
     if (!displayName.empty())
         setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(displayName));
@@ -332,24 +335,25 @@ void PublisherWizard::done(int result)
 
 void PublisherWizard::readBoxes()
 {
+    QComboBox *serverTypeBox = m_serverTypeBox;
     supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    host = boxText(hostEdit);
-    endPoint = boxText(endPointEdit);
-    port = rtl::strToIntDef(boxText(serverPortEdit), 80);
-    useHttps = useHttpsBox->isChecked();
-    uName = boxText(userNameEdit);
-    pwd = boxText(passwordEdit);
-    displayName = boxText(publisherNameEdit);
-    url = boxText(blogUrlEdit);
-    blogAdminUrl = boxText(adminUrlEdit);
+    host = boxText(m_hostEdit);
+    endPoint = boxText(m_endPointEdit);
+    port = rtl::strToIntDef(boxText(m_serverPortEdit), 80);
+    useHttps = m_useHttpsBox->isChecked();
+    uName = boxText(m_userNameEdit);
+    pwd = boxText(m_passwordEdit);
+    displayName = boxText(m_publisherNameEdit);
+    url = boxText(m_blogUrlEdit);
+    blogAdminUrl = boxText(m_adminUrlEdit);
     blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
 }
 
-int PublisherWizard::currentPage() const { return wizardPages->currentIndex(); }
+int PublisherWizard::currentPage() const { return m_wizardPages->currentIndex(); }
 
 int PublisherWizard::selectedBlogRow() const
 {
-    const QModelIndex current = blogsGrid->currentIndex();
+    const QModelIndex current = m_blogsGrid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
@@ -358,22 +362,23 @@ std::string PublisherWizard::selectedBlogField(int column) const
     const int row = selectedBlogRow();
     if (row < 0)
         return {};
-    const BlogLookupModel::Row &r = blogLookup->rows()[static_cast<size_t>(row)];
+    const BlogLookupModel::Row &r = m_blogLookup->rows()[static_cast<size_t>(row)];
     return column == BlogLookupModel::BlogIdColumn ? r.blogId : column == BlogLookupModel::BlogNameColumn ? r.blogName : r.url;
 }
 
 // --- Navigation ---------------------------------------------------------------------
 
-void PublisherWizard::goNextPrev(QObject *sender)
+void PublisherWizard::goToPreviousPage()
 {
-    if (sender == previousButton) {
-        m_forcedNextPage = NoPage;
-        showPage(currentPage() - 1);
-        return;
-    }
+    m_forcedNextPage = NoPage;
+    showPage(currentPage() - 1);
+}
+
+void PublisherWizard::goToNextPage()
+{
     if (currentPage() == RsdPage) {
         try {
-            testRsd();
+            discoverServer();
         } catch (const std::exception &) {
             // Whatever the discovery could not handle, Next still moves on.
         }
@@ -385,33 +390,32 @@ void PublisherWizard::goNextPrev(QObject *sender)
 
 void PublisherWizard::showPage(int page)
 {
-    if (page < 0 || page >= wizardPages->count() || page == currentPage())
+    if (page < 0 || page >= m_wizardPages->count() || page == currentPage())
         return;
-    bool allow = true;
-    wizardPageChanging(page, allow);
-    if (!allow)
+    if (!mayChangeTo(page))
         return;
-    wizardPages->setCurrentIndex(page);
+    m_wizardPages->setCurrentIndex(page);
     updateButtons();
 }
 
-void PublisherWizard::wizardPageChanging(int newPage, bool &allowChange)
+bool PublisherWizard::mayChangeTo(int newPage)
 {
     // Pages set while the window is being built are not checked.
     if (!isVisible())
-        return;
+        return true;
     if (newPage == SelectBlogPage)
-        allowChange = loadBlogList();
-    else if (newPage == FinishedPage)
+        return loadBlogList();
+    if (newPage == FinishedPage)
         fillFinishedPage();
+    return true;
 }
 
 void PublisherWizard::updateButtons()
 {
     const int page = currentPage();
-    previousButton->setEnabled(page > 0);
-    nextButton->setEnabled(page < wizardPages->count() - 1);
-    okAction->setEnabled(!nextButton->isEnabled());
+    m_previousButton->setEnabled(page > 0);
+    m_nextButton->setEnabled(page < m_wizardPages->count() - 1);
+    okAction()->setEnabled(!m_nextButton->isEnabled());
 }
 
 // --- Server type ----------------------------------------------------------------------
@@ -419,19 +423,20 @@ void PublisherWizard::updateButtons()
 void PublisherWizard::setServerBox(const std::string &name)
 {
     // A name that is no item (such as "(None)") leaves no item selected.
-    serverTypeBox->setCurrentIndex(serverTypeBox->findText(cp1252::toUnicode(name), Qt::MatchFixedString));
+    m_serverTypeBox->setCurrentIndex(m_serverTypeBox->findText(cp1252::toUnicode(name), Qt::MatchFixedString));
 }
 
-void PublisherWizard::serverTypeChanged()
+void PublisherWizard::applyServerType()
 {
+    QComboBox *serverTypeBox = m_serverTypeBox;
     const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    serverPortEdit->setText(QStringLiteral("80"));
-    useHttpsBox->setChecked(false);
+    m_serverPortEdit->setText(QStringLiteral("80"));
+    m_useHttpsBox->setChecked(false);
     bool focusNext = false;
     switch (code) {
     case 0:
-        hostEdit->clear();
-        endPointEdit->clear();
+        m_hostEdit->clear();
+        m_endPointEdit->clear();
         break;
     case SupportedApi::BloggerCom:
     case SupportedApi::Blogware:
@@ -443,27 +448,29 @@ void PublisherWizard::serverTypeChanged()
     case SupportedApi::WordPress: {
         std::string hostName, path;
         BlogManager::splitUrl(fixedEndPointOf(code).value_or(std::string()), hostName, path);
-        setBoxText(hostEdit, hostName);
-        setBoxText(endPointEdit, path);
+        setBoxText(m_hostEdit, hostName);
+        setBoxText(m_endPointEdit, path);
         break;
     }
     default:
         break;
     }
-    for (QWidget *box : std::initializer_list<QWidget *>{hostEdit, endPointEdit, serverPortEdit, useHttpsBox})
+    for (QWidget *box : std::initializer_list<QWidget *>{m_hostEdit, m_endPointEdit, m_serverPortEdit, m_useHttpsBox})
         box->setEnabled(!focusNext);
-    manualSetupLabel->setText(focusNext ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
+    m_manualSetupLabel->setText(focusNext ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
                                          : QStringLiteral("Configure Host and EndPoint \r\nbefore proceeding to Login."));
     if (currentPage() == BlogServerPage && isEnabled()) {
-        QWidget *target = focusNext ? static_cast<QWidget *>(nextButton) : hostEdit;
+        QWidget *target = focusNext ? static_cast<QWidget *>(m_nextButton) : m_hostEdit;
         target->setFocus();
     }
 }
 
 // --- Discovery ---------------------------------------------------------------------------
 
-void PublisherWizard::testRsd()
+void PublisherWizard::discoverServer()
 {
+    QLineEdit *rsdUrlEdit = m_rsdUrlEdit;
+    QLineEdit *userNameEdit = m_userNameEdit;
     m_forcedNextPage = NoPage;
     const std::string address = normalizeDiscoveryAddress(boxText(rsdUrlEdit));
     if (address.empty())
@@ -473,20 +480,20 @@ void PublisherWizard::testRsd()
     DiscoveryResult found;
     beginWait();
     setEnabled(false);
-    rsdLabel->setText(QStringLiteral("Connecting..."));
+    m_rsdLabel->setText(QStringLiteral("Connecting..."));
     try {
         letWindowPaint();
         found = discoverBlog(address, userNameEdit->text().isEmpty(), fetchDiscoveryPage, letWindowPaint);
     } catch (...) {
-        rsdLabel->clear();
+        m_rsdLabel->clear();
         setEnabled(true);
-        nextButton->setFocus();
+        m_nextButton->setFocus();
         endWait();
         throw;
     }
-    rsdLabel->clear();
+    m_rsdLabel->clear();
     setEnabled(true);
-    nextButton->setFocus();
+    m_nextButton->setFocus();
     endWait();
 
     if (found.userName)
@@ -498,17 +505,17 @@ void PublisherWizard::testRsd()
         std::string text = "Unable to discover Blog information.";
         if (!found.failure.empty())
             text += rtl::CRLF + std::string(rtl::CRLF) + found.failure;
-        rsdLabel->setText(cp1252::toUnicode(text + rtl::CRLF + rtl::CRLF + "Proceed to Manual Setup."));
+        m_rsdLabel->setText(cp1252::toUnicode(text + rtl::CRLF + rtl::CRLF + "Proceed to Manual Setup."));
         // Manual Setup starts from what the address tells: the endpoint it
         // names, else its host, port, scheme and path. The reason goes along,
         // where the user reads it next.
         fillServerBoxes(!found.endPoint.empty() ? found.endPoint : found.address, found.useHttps, found.port);
-        manualSetupLabel->setText(cp1252::toUnicode(text));
+        m_manualSetupLabel->setText(cp1252::toUnicode(text));
         m_forcedNextPage = NoPage;
         return;
     }
     m_discoveredBlogID = found.blogId;
-    rsdLabel->setText(cp1252::toUnicode("Success." + std::string(rtl::CRLF) + "Blog server found at " + found.endPoint
+    m_rsdLabel->setText(cp1252::toUnicode("Success." + std::string(rtl::CRLF) + "Blog server found at " + found.endPoint
                                          + rtl::CRLF + "Using " + BlogManager::apiToName(found.code) + rtl::CRLF
                                          + rtl::CRLF + "Proceed to Login."));
     setServerBox(BlogManager::apiToName(found.code));
@@ -527,18 +534,25 @@ void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps,
     BlogManager::splitUrl(address, hostName, path);
     // The port belongs in the Port box, where the blog manager looks for it,
     // not in the host name.
-    setBoxText(hostEdit, hostWithoutPort(hostName));
-    setBoxText(endPointEdit, path);
+    setBoxText(m_hostEdit, hostWithoutPort(hostName));
+    setBoxText(m_endPointEdit, path);
     if (port <= 0)
         port = endPointPort((https ? "https://" : "http://") + (hasScheme ? address.substr(address.find("://") + 3) : address));
-    setBoxText(serverPortEdit, rtl::intToStr(port));
-    useHttpsBox->setChecked(https);
+    setBoxText(m_serverPortEdit, rtl::intToStr(port));
+    m_useHttpsBox->setChecked(https);
 }
 
 // --- Login and blog list ------------------------------------------------------------------
 
 void PublisherWizard::handBoxesToManager()
 {
+    QComboBox *serverTypeBox = m_serverTypeBox;
+    QLineEdit *hostEdit = m_hostEdit;
+    QLineEdit *serverPortEdit = m_serverPortEdit;
+    QCheckBox *useHttpsBox = m_useHttpsBox;
+    QLineEdit *endPointEdit = m_endPointEdit;
+    QLineEdit *userNameEdit = m_userNameEdit;
+    QLineEdit *passwordEdit = m_passwordEdit;
     BlogManager &m = requireBlogManager();
     m.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
     m.setBlogHost(boxText(hostEdit));
@@ -549,12 +563,12 @@ void PublisherWizard::handBoxesToManager()
     m.setPassword(boxText(passwordEdit));
 }
 
-void PublisherWizard::logIn()
+void PublisherWizard::testLogin()
 {
     handBoxesToManager();
     beginWait();
     setEnabled(false);
-    loginLabel->setText(QStringLiteral("Connecting..."));
+    m_loginLabel->setText(QStringLiteral("Connecting..."));
     bool ok = false;
     try {
         ok = requireBlogManager().testLogin();
@@ -562,20 +576,20 @@ void PublisherWizard::logIn()
         showServerFailure(std::current_exception());
         ok = false;
     }
-    loginLabel->clear();
+    m_loginLabel->clear();
     setEnabled(true);
     endWait();
     if (ok) {
-        loginLabel->setText(QStringLiteral("Login Success."));
-        goNextPrev(nextButton);
+        m_loginLabel->setText(QStringLiteral("Login Success."));
+        goToNextPage();
     } else {
-        loginLabel->setText(QStringLiteral("Unable to Login."));
+        m_loginLabel->setText(QStringLiteral("Unable to Login."));
     }
 }
 
 bool PublisherWizard::loadBlogList()
 {
-    blogLookup->clear();
+    m_blogLookup->clear();
     bool allow = true;
     beginWait();
     setEnabled(false);
@@ -588,10 +602,10 @@ bool PublisherWizard::loadBlogList()
             // Servers escape the names they list ("Tom &amp; Jerry"): the name is
             // shown, and names the publisher, as it reads.
             for (const UserBlog &b : blogs)
-                blogLookup->append({b.blogid, decodeHtmlReferences(b.blogName), b.url});
-            const auto &rows = blogLookup->rows();
+                m_blogLookup->append({b.blogid, decodeHtmlReferences(b.blogName), b.url});
+            const auto &rows = m_blogLookup->rows();
             int selected = rows.empty() ? -1 : static_cast<int>(rows.size()) - 1;
-            const std::string typed = boxText(rsdUrlEdit);
+            const std::string typed = boxText(m_rsdUrlEdit);
             for (size_t i = 0; i < rows.size(); ++i) {
                 const bool match = !m_discoveredBlogID.empty() ? rows[i].blogId == m_discoveredBlogID
                                                                : !typed.empty() && rtl::startsText(typed, rows[i].url);
@@ -601,7 +615,7 @@ bool PublisherWizard::loadBlogList()
                 }
             }
             if (selected >= 0)
-                blogsGrid->selectRow(selected);
+                m_blogsGrid->selectRow(selected);
         }
     } catch (...) {
         showServerFailure(std::current_exception());
@@ -614,9 +628,10 @@ bool PublisherWizard::loadBlogList()
 
 void PublisherWizard::fillFinishedPage()
 {
-    setBoxText(publisherNameEdit, selectedBlogField(BlogLookupModel::BlogNameColumn));
-    setBoxText(blogUrlEdit, selectedBlogField(BlogLookupModel::UrlColumn));
+    QComboBox *serverTypeBox = m_serverTypeBox;
+    setBoxText(m_publisherNameEdit, selectedBlogField(BlogLookupModel::BlogNameColumn));
+    setBoxText(m_blogUrlEdit, selectedBlogField(BlogLookupModel::UrlColumn));
     const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    if (const auto admin = adminUrlFor(code, boxText(blogUrlEdit), selectedBlogField(BlogLookupModel::BlogIdColumn)))
-        setBoxText(adminUrlEdit, *admin);
+    if (const auto admin = adminUrlFor(code, boxText(m_blogUrlEdit), selectedBlogField(BlogLookupModel::BlogIdColumn)))
+        setBoxText(m_adminUrlEdit, *admin);
 }

@@ -75,71 +75,41 @@ public:
     std::string blogAdminUrl;
     std::string blogId;
 
-    // --- Handlers ---
-    // Both navigation buttons; the sender tells which.
-    void goNextPrev(QObject *sender);
-    // The discovery, on the address box.
-    void testRsd();
-    // The server-type rule, on every change of the Server box.
-    void serverTypeChanged();
-    // The login test.
-    void logIn();
-    // Labels never paint a background of their own.
-    static void makeLabelsTransparent(QWidget *form);
-
     int currentPage() const;
-    Page forcedNextPage() const { return m_forcedNextPage; }
     const std::string &discoveredBlogId() const { return m_discoveredBlogID; }
     // The selected row of the blog list, -1 when none.
     int selectedBlogRow() const;
 
-    QStackedWidget *wizardPages = nullptr;
-    QWidget *rsdPage = nullptr;
-    QWidget *blogServerPage = nullptr;
-    QWidget *loginPage = nullptr;
-    QWidget *selectBlogPage = nullptr;
-    QWidget *finishedPage = nullptr;
-    QLineEdit *rsdUrlEdit = nullptr;
-    QLabel *rsdLabel = nullptr;
-    QPushButton *testRsdButton = nullptr;
-    QComboBox *serverTypeBox = nullptr;
-    QLineEdit *hostEdit = nullptr;
-    QLineEdit *endPointEdit = nullptr;
-    QLineEdit *serverPortEdit = nullptr;
-    QCheckBox *useHttpsBox = nullptr;
-    QLabel *manualSetupLabel = nullptr;
-    QLineEdit *userNameEdit = nullptr;
-    QLineEdit *passwordEdit = nullptr;
-    QPushButton *loginButton = nullptr;
-    QLabel *loginLabel = nullptr;
-    QTableView *blogsGrid = nullptr;
-    BlogLookupModel *blogLookup = nullptr;
-    QLineEdit *publisherNameEdit = nullptr;
-    QLineEdit *blogUrlEdit = nullptr;
-    QLineEdit *adminUrlEdit = nullptr;
-    QPushButton *previousButton = nullptr;
-    QPushButton *nextButton = nullptr;
-
     // The names of the Server box, in their order.
     static const std::vector<int> &serverCodes();
 
-protected:
-    // The publisher's fields into the boxes, when the wizard first shows.
-    void fillBoxes();
-    // Takes the result values from the boxes when the wizard ends with OK.
-    // The boxes back into the publisher's fields, when the wizard ends with OK.
-    void readBoxes();
-    void showEvent(QShowEvent *event) override;
-
-public:
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private Q_SLOTS:
+    void goToPreviousPage();
+    // Runs the discovery first when it leaves the first page.
+    void goToNextPage();
+    // The discovery, on the address box.
+    void discoverServer();
+    // The server-type rule, on every change of the Server box.
+    void applyServerType();
+    // The login test; on success the wizard moves on to the blog list.
+    void testLogin();
+
 private:
+    // The publisher's fields into the boxes, when the wizard first shows.
+    void fillBoxes();
+    // The boxes back into the publisher's fields, when the wizard ends with OK.
+    void readBoxes();
     void buildPages();
     QWidget *newPage(const char *name, const char *title);
     // Shows a page through the page-changing check.
     void showPage(int page);
-    void wizardPageChanging(int newPage, bool &allowChange);
+    // Whether the wizard may move to `newPage`; loads what that page shows.
+    bool mayChangeTo(int newPage);
     void updateButtons();
     void setServerBox(const std::string &name);
     // The manager's current publisher from the boxes.
@@ -151,6 +121,26 @@ private:
     // for the address's own.
     void fillServerBoxes(const std::string &address, bool useHttps, int port);
     std::string selectedBlogField(int column) const;
+
+    QStackedWidget *m_wizardPages = nullptr;
+    QLineEdit *m_rsdUrlEdit = nullptr;
+    QLabel *m_rsdLabel = nullptr;
+    QComboBox *m_serverTypeBox = nullptr;
+    QLineEdit *m_hostEdit = nullptr;
+    QLineEdit *m_endPointEdit = nullptr;
+    QLineEdit *m_serverPortEdit = nullptr;
+    QCheckBox *m_useHttpsBox = nullptr;
+    QLabel *m_manualSetupLabel = nullptr;
+    QLineEdit *m_userNameEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QLabel *m_loginLabel = nullptr;
+    QTableView *m_blogsGrid = nullptr;
+    BlogLookupModel *m_blogLookup = nullptr;
+    QLineEdit *m_publisherNameEdit = nullptr;
+    QLineEdit *m_blogUrlEdit = nullptr;
+    QLineEdit *m_adminUrlEdit = nullptr;
+    QPushButton *m_previousButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
 
     Page m_forcedNextPage = NoPage;
     std::string m_discoveredBlogID;

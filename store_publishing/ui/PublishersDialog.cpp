@@ -29,96 +29,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPublishing, "pelora.publishing.dialogs")
 
-} // namespace
-
-PublishersDialog::PublishersDialog(SqliteDatabase &db, QWidget *parent)
-    : NewDeleteDialog(parent)
-{
-    setObjectName(QStringLiteral("PublishersDialog"));
-    setWindowTitle(QStringLiteral("Publishers"));
-    resize(357, 388);
-
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    topPanel = named(new QWidget(clientArea()), "topPanel");
-    topPanel->setFixedHeight(41);
-    auto *top = new QVBoxLayout(topPanel);
-    auto *intro = new QLabel(QStringLiteral("This is where you configure the destinations you want to publish to."), topPanel);
-    intro->setWordWrap(true);
-    top->addWidget(intro);
-    layout->addWidget(topPanel);
-    clientPanel = named(new QWidget(clientArea()), "clientPanel");
-    layout->addWidget(clientPanel, 1);
-
-    publishersModel = new PublishersModel(db, this);
-    publishersGrid = named(new QTableView(clientPanel), "publishersGrid");
-    publishersGrid->setModel(publishersModel);
-    publishersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    publishersGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    publishersGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    publishersGrid->setShowGrid(false);
-    publishersGrid->verticalHeader()->hide();
-    publishersGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The view shows the title only; the key stays hidden.
-    for (int c = 0; c < publishersModel->columnCount(); ++c)
-        publishersGrid->setColumnHidden(c, c != PublishersModel::DisplayNameColumn);
-    publishersGrid->viewport()->installEventFilter(this);
-    publishersGrid->horizontalHeader()->installEventFilter(this);
-
-    newButton->setFixedWidth(65);
-    deleteButton->setFixedWidth(65);
-    editButton = newPanelButton("editButton");
-    editButton->setText(QStringLiteral("Edit"));
-    editButton->setFixedWidth(65);
-    bottomLayout()->insertWidget(2, editButton);
-    // OK is the only way to close besides the window's close box.
-    cancelButton->hide();
-    connect(newButton, &QPushButton::clicked, this, [this] { guarded([this] { newClicked(); }); });
-    connect(editButton, &QPushButton::clicked, this, [this] { guarded([this] { editClicked(); }); });
-    connect(deleteButton, &QPushButton::clicked, this, [this] { guarded([this] { deleteClicked(); }); });
-
-    // The base handler does not run here: the list's actions get no hints.
-    auto *fill = new QVBoxLayout(clientPanel);
-    fill->setContentsMargins(4, 4, 4, 4);
-    fill->addWidget(publishersGrid);
-}
-
-void PublishersDialog::showEvent(QShowEvent *event)
-{
-    NewDeleteDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (publishersModel->rowCount() > 0) {
-        publishersGrid->selectRow(0);
-        return;
-    }
-    // A first start leads straight into the wizard, once the list is up.
-    QTimer::singleShot(0, this, [this] { guarded([this] { newClicked(); }); });
-}
-
-int PublishersDialog::focusedRow() const
-{
-    const QModelIndex current = publishersGrid->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void PublishersDialog::focusUniqueId(int64_t uniqueId, int fallbackRow)
-{
-    int row = publishersModel->rowOf(uniqueId);
-    if (row < 0)
-        row = std::min(fallbackRow, publishersModel->rowCount() - 1);
-    if (row >= 0)
-        publishersGrid->selectRow(row);
-}
-
-bool PublishersDialog::runWizard(PublisherWizard &wizard)
-{
-    return wizard.exec() == Accepted;
-}
-
-void PublishersDialog::copyWizardToRecord(const PublisherWizard &wizard, DataRow &row)
+// The wizard's ten result values into a row (PWD scrambled through the
+// field's text).
+void copyWizardToRecord(const PublisherWizard &wizard, DataRow &row)
 {
     row.set(dbField::SupportedAPI, int64_t{wizard.supportedApi});
     row.set(dbField::Host, wizard.host);
@@ -133,7 +46,107 @@ void PublishersDialog::copyWizardToRecord(const PublisherWizard &wizard, DataRow
     row.set(dbField::BlogID, wizard.blogId);
 }
 
-void PublishersDialog::newClicked()
+// True when the point (in screen coordinates) is over a row of the grid and
+// the sender is the grid's cell area; headers and empty space are not.
+bool isOverGridDataCell(QObject *sender, const QTableView *grid, const QPoint &globalPos)
+{
+    if (!grid || sender != grid->viewport())
+        return false;
+    const QPoint local = grid->viewport()->mapFromGlobal(globalPos);
+    return grid->indexAt(local).isValid();
+}
+
+} // namespace
+
+PublishersDialog::PublishersDialog(SqliteDatabase &db, QWidget *parent)
+    : NewDeleteDialog(parent)
+{
+    setObjectName(QStringLiteral("PublishersDialog"));
+    setWindowTitle(QStringLiteral("Publishers"));
+    resize(357, 388);
+
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *topPanel = named(new QWidget(clientArea()), "topPanel");
+    topPanel->setFixedHeight(41);
+    auto *top = new QVBoxLayout(topPanel);
+    auto *intro = new QLabel(QStringLiteral("This is where you configure the destinations you want to publish to."), topPanel);
+    intro->setWordWrap(true);
+    top->addWidget(intro);
+    layout->addWidget(topPanel);
+    auto *clientPanel = named(new QWidget(clientArea()), "clientPanel");
+    layout->addWidget(clientPanel, 1);
+
+    m_publishersModel = new PublishersModel(db, this);
+    m_publishersModel->setObjectName(QStringLiteral("publishersModel"));
+    m_publishersGrid = named(new QTableView(clientPanel), "publishersGrid");
+    m_publishersGrid->setModel(m_publishersModel);
+    m_publishersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_publishersGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_publishersGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_publishersGrid->setShowGrid(false);
+    m_publishersGrid->verticalHeader()->hide();
+    m_publishersGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The view shows the title only; the key stays hidden.
+    for (int c = 0; c < m_publishersModel->columnCount(); ++c)
+        m_publishersGrid->setColumnHidden(c, c != PublishersModel::DisplayNameColumn);
+    m_publishersGrid->viewport()->installEventFilter(this);
+    m_publishersGrid->horizontalHeader()->installEventFilter(this);
+
+    newButton()->setFixedWidth(65);
+    deleteButton()->setFixedWidth(65);
+    QPushButton *editButton = newPanelButton("editButton");
+    editButton->setText(QStringLiteral("Edit"));
+    editButton->setFixedWidth(65);
+    bottomLayout()->insertWidget(2, editButton);
+    // OK is the only way to close besides the window's close box.
+    cancelButton()->hide();
+    connect(newButton(), &QPushButton::clicked, this, [this] { guarded([this] { addPublisher(); }); });
+    connect(editButton, &QPushButton::clicked, this, [this] { guarded([this] { editPublisher(); }); });
+    connect(deleteButton(), &QPushButton::clicked, this, [this] { guarded([this] { deletePublisher(); }); });
+
+    // The base handler does not run here: the list's actions get no hints.
+    auto *fill = new QVBoxLayout(clientPanel);
+    fill->setContentsMargins(4, 4, 4, 4);
+    fill->addWidget(m_publishersGrid);
+}
+
+void PublishersDialog::showEvent(QShowEvent *event)
+{
+    NewDeleteDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_publishersModel->rowCount() > 0) {
+        m_publishersGrid->selectRow(0);
+        return;
+    }
+    // A first start leads straight into the wizard, once the list is up.
+    QTimer::singleShot(0, this, [this] { guarded([this] { addPublisher(); }); });
+}
+
+int PublishersDialog::focusedRow() const
+{
+    const QModelIndex current = m_publishersGrid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PublishersDialog::focusUniqueId(int64_t uniqueId, int fallbackRow)
+{
+    int row = m_publishersModel->rowOf(uniqueId);
+    if (row < 0)
+        row = std::min(fallbackRow, m_publishersModel->rowCount() - 1);
+    if (row >= 0)
+        m_publishersGrid->selectRow(row);
+}
+
+bool PublishersDialog::runWizard(PublisherWizard &wizard)
+{
+    return wizard.exec() == Accepted;
+}
+
+void PublishersDialog::addPublisher()
 {
     PublisherWizard wizard(this);
     if (!runWizard(wizard))
@@ -141,7 +154,7 @@ void PublishersDialog::newClicked()
     storeWizardValues([&] {
         DataRow row(dbTable::Publishers);
         copyWizardToRecord(wizard, row);
-        focusUniqueId(publishersModel->appendRow(row), focusedRow());
+        focusUniqueId(m_publishersModel->appendRow(row), focusedRow());
     }, 0, focusedRow());
 }
 
@@ -155,7 +168,7 @@ void PublishersDialog::storeWizardValues(const std::function<void()> &store, int
             store();
             return;
         } catch (const std::exception &e) {
-            publishersModel->reload();
+            m_publishersModel->reload();
             focusUniqueId(uniqueId, row);
             qCWarning(lcPublishing) << "a publisher was not stored:" << e.what();
             const std::string text = "The publisher could not be stored:" + std::string(rtl::CRLF) + rtl::CRLF
@@ -166,25 +179,25 @@ void PublishersDialog::storeWizardValues(const std::function<void()> &store, int
     }
 }
 
-void PublishersDialog::editClicked()
+void PublishersDialog::editPublisher()
 {
     const int row = focusedRow();
     PublisherWizard wizard(this);
     if (row >= 0) {
-        const PublisherRecord &r = publishersModel->record(row);
+        const PublisherRecord &r = m_publishersModel->record(row);
         wizard.supportedApi = r.supportedApi;
         wizard.host = r.host;
         wizard.endPoint = r.endPoint;
         wizard.port = r.port;
         wizard.useHttps = r.useHttps;
         wizard.uName = r.uName;
-        wizard.pwd = publishersModel->fieldText(row, PublishersModel::PasswordColumn);
+        wizard.pwd = m_publishersModel->fieldText(row, PublishersModel::PasswordColumn);
         wizard.displayName = r.displayName;
         wizard.url = r.url;
         wizard.blogAdminUrl = r.blogAdminUrl;
         wizard.blogId = r.blogId;
     }
-    const int64_t uniqueId = row >= 0 ? publishersModel->record(row).uniqueId : 0;
+    const int64_t uniqueId = row >= 0 ? m_publishersModel->record(row).uniqueId : 0;
     if (!runWizard(wizard))
         return;
     storeWizardValues([&] {
@@ -193,37 +206,29 @@ void PublishersDialog::editClicked()
         // Editing an empty table starts a new row, with the defaults of a new
         // publisher under the wizard's values.
         if (row < 0) {
-            focusUniqueId(publishersModel->appendRow(changes), 0);
+            focusUniqueId(m_publishersModel->appendRow(changes), 0);
         } else {
-            publishersModel->editRow(uniqueId, changes);
+            m_publishersModel->editRow(uniqueId, changes);
             focusUniqueId(uniqueId, row);
         }
     }, uniqueId, row);
 }
 
-void PublishersDialog::deleteClicked()
+void PublishersDialog::deletePublisher()
 {
     if (messageDlg(MsgKind::Confirmation, "Confirm deletion of Publisher.", MbYes | MbNo) != MsgResult::Yes)
         return;
     const int row = focusedRow();
     if (row < 0)
         return;
-    publishersModel->deleteRow(publishersModel->record(row).uniqueId);
+    m_publishersModel->deleteRow(m_publishersModel->record(row).uniqueId);
     focusUniqueId(-1, row);
 }
 
-bool PublishersDialog::isOverGridDataCell(QObject *sender, const QTableView *grid, const QPoint &globalPos)
+void PublishersDialog::editPublisherAt(QObject *watched, const QPoint &globalPos)
 {
-    if (!grid || sender != grid->viewport())
-        return false;
-    const QPoint local = grid->viewport()->mapFromGlobal(globalPos);
-    return grid->indexAt(local).isValid();
-}
-
-void PublishersDialog::gridDoubleClicked(QObject *sender, const QPoint &globalPos)
-{
-    if (isOverGridDataCell(sender, publishersGrid, globalPos))
-        editClicked();
+    if (isOverGridDataCell(watched, m_publishersGrid, globalPos))
+        editPublisher();
 }
 
 bool PublishersDialog::eventFilter(QObject *watched, QEvent *event)
@@ -232,7 +237,7 @@ bool PublishersDialog::eventFilter(QObject *watched, QEvent *event)
         const QPoint globalPos = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         // The wizard is modal; run it after the click has been handled.
         QTimer::singleShot(0, this, [this, watched, globalPos] {
-            guarded([&] { gridDoubleClicked(watched, globalPos); });
+            guarded([&] { editPublisherAt(watched, globalPos); });
         });
         return true;
     }

@@ -8,9 +8,7 @@
 
 #include <functional>
 
-class DataRow;
 class PublishersModel;
-class QLabel;
 class QTableView;
 class SqliteDatabase;
 class PublisherWizard;
@@ -21,33 +19,21 @@ class PublishersDialog : public NewDeleteDialog
 public:
     explicit PublishersDialog(SqliteDatabase &db, QWidget *parent = nullptr);
 
-    void newClicked();
-    void editClicked();
-    void deleteClicked();
-    // A double click in the grid; `sender` is the widget that received it.
-    void gridDoubleClicked(QObject *sender, const QPoint &globalPos);
-
-    // The wizard's ten result values into a row (PWD scrambled through the
-    // field's text).
-    static void copyWizardToRecord(const PublisherWizard &wizard, DataRow &row);
-    // True when the point (in screen coordinates) is over a row of the grid
-    // and the sender is the grid's cell area; headers and empty space are not.
-    static bool isOverGridDataCell(QObject *sender, const QTableView *grid, const QPoint &globalPos);
-
-    // The grid row that has the focus, -1 when none.
-    int focusedRow() const;
-
-    QWidget *topPanel = nullptr;
-    QWidget *clientPanel = nullptr;
-    QTableView *publishersGrid = nullptr;
-    PublishersModel *publishersModel = nullptr;
-    QPushButton *editButton = nullptr;
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private Q_SLOTS:
+    void addPublisher();
+    void editPublisher();
+    void deletePublisher();
+
 private:
+    // A double click edits the publisher under it; `watched` is the widget
+    // that received it.
+    void editPublisherAt(QObject *watched, const QPoint &globalPos);
+    // The grid row that has the focus, -1 when none.
+    int focusedRow() const;
     // Runs the wizard; true when it ended with Finish.
     bool runWizard(PublisherWizard &wizard);
     void focusUniqueId(int64_t uniqueId, int fallbackRow);
@@ -55,6 +41,8 @@ private:
     // again, and the list shows the table as it is.
     void storeWizardValues(const std::function<void()> &store, int64_t uniqueId, int row);
 
+    QTableView *m_publishersGrid = nullptr;
+    PublishersModel *m_publishersModel = nullptr;
     bool m_shown = false;
 };
 

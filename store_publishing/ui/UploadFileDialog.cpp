@@ -58,103 +58,105 @@ UploadFileDialog::UploadFileDialog(BlogManager *manager, QWidget *parent)
     setObjectName(QStringLiteral("UploadFileDialog"));
     setWindowTitle(QStringLiteral("Upload File"));
 
-    uploadFileAction = addDialogAction("uploadFileAction", "Upload File", [this] { uploadFile(); });
-    uploadFileAction->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    configurePublishersAction = addDialogAction("configurePublishersAction", "Configure Publishers...",
+    m_uploadFileAction = addDialogAction("uploadFileAction", "Upload File", [this] { uploadFile(); });
+    m_uploadFileAction->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    QAction *configurePublishersAction = addDialogAction("configurePublishersAction", "Configure Publishers...",
                                               [this] { configurePublishers(); });
-    okAction->setText(QStringLiteral("&Close"));
-    cancelButton->setVisible(false);
+    okAction()->setText(QStringLiteral("&Close"));
+    cancelButton()->setVisible(false);
 
     auto *outer = new QVBoxLayout(clientArea());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
     // Two bars: a menu with "Destination", and a button bar with the same items.
-    menuBar = new QMenuBar(clientArea());
+    auto *menuBar = new QMenuBar(clientArea());
     menuBar->setObjectName(QStringLiteral("menuBar"));
     menuBar->setNativeMenuBar(false);
     QMenu *destination = menuBar->addMenu(QStringLiteral("Destination"));
-    destination->addAction(uploadFileAction);
+    destination->addAction(m_uploadFileAction);
     destination->addAction(configurePublishersAction);
     outer->addWidget(menuBar);
 
-    toolBar = new QToolBar(clientArea());
+    auto *toolBar = new QToolBar(clientArea());
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addAction(uploadFileAction);
-    publishersBox = new QComboBox(toolBar);
-    publishersBox->setObjectName(QStringLiteral("publishersBox"));
-    publishersBox->setToolTip(QStringLiteral("Publishers"));
-    publishersBox->setMinimumWidth(100);
-    toolBar->addWidget(publishersBox);
+    toolBar->addAction(m_uploadFileAction);
+    m_publishersBox = new QComboBox(toolBar);
+    m_publishersBox->setObjectName(QStringLiteral("publishersBox"));
+    m_publishersBox->setToolTip(QStringLiteral("Publishers"));
+    m_publishersBox->setMinimumWidth(100);
+    toolBar->addWidget(m_publishersBox);
     toolBar->addAction(configurePublishersAction);
     outer->addWidget(toolBar);
 
     auto *form = new QWidget(clientArea());
     form->setFixedSize(461, 185 - 2 * 26);
     auto *grid = new QGridLayout(form);
-    localFileEdit = lineEdit(form, "localFileEdit");
-    localFileButton = boxButton(form, "localFileButton");
+    m_localFileEdit = lineEdit(form, "localFileEdit");
+    QToolButton *localFileButton = boxButton(form, "localFileButton");
     localFileButton->setText(QStringLiteral("..."));
-    remoteFileEdit = lineEdit(form, "remoteFileEdit");
-    urlEdit = lineEdit(form, "urlEdit");
-    urlEdit->setReadOnly(true);
-    QPalette grey = urlEdit->palette();
+    m_remoteFileEdit = lineEdit(form, "remoteFileEdit");
+    m_urlEdit = lineEdit(form, "urlEdit");
+    m_urlEdit->setReadOnly(true);
+    QPalette grey = m_urlEdit->palette();
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-    urlEdit->setPalette(grey);
-    urlButton = boxButton(form, "urlButton");
+    m_urlEdit->setPalette(grey);
+    QToolButton *urlButton = boxButton(form, "urlButton");
     urlButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     urlButton->setToolTip(QStringLiteral("Copy"));
-    closeButton = new QPushButton(form);
+    auto *closeButton = new QPushButton(form);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setAutoDefault(false);
-    closeButton->setIcon(uploadFileAction->icon());
-    bindButtonToAction(closeButton, uploadFileAction);
+    closeButton->setIcon(m_uploadFileAction->icon());
+    bindButtonToAction(closeButton, m_uploadFileAction);
 
     const auto label = [form](const char *text, QWidget *buddy) {
         auto *l = new QLabel(QString::fromLatin1(text), form);
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label("Local File", localFileEdit), 0, 0);
-    grid->addWidget(localFileEdit, 0, 1);
+    grid->addWidget(label("Local File", m_localFileEdit), 0, 0);
+    grid->addWidget(m_localFileEdit, 0, 1);
     grid->addWidget(localFileButton, 0, 2);
-    grid->addWidget(label("Remote File", remoteFileEdit), 1, 0);
-    grid->addWidget(remoteFileEdit, 1, 1, 1, 2);
-    grid->addWidget(label("URL", urlEdit), 2, 0);
-    grid->addWidget(urlEdit, 2, 1);
+    grid->addWidget(label("Remote File", m_remoteFileEdit), 1, 0);
+    grid->addWidget(m_remoteFileEdit, 1, 1, 1, 2);
+    grid->addWidget(label("URL", m_urlEdit), 2, 0);
+    grid->addWidget(m_urlEdit, 2, 1);
     grid->addWidget(urlButton, 2, 2);
     grid->addWidget(closeButton, 3, 1, Qt::AlignLeft);
     outer->addWidget(form, 1);
 
-    openDialog = new QFileDialog(this);
-    openDialog->setObjectName(QStringLiteral("openDialog"));
-    openDialog->setOption(QFileDialog::DontUseNativeDialog);
-    openDialog->setFileMode(QFileDialog::ExistingFile);
-    openDialog->setNameFilters({QStringLiteral("Images (*.gif *.jpg *.png)"),
+    m_openDialog = new QFileDialog(this);
+    m_openDialog->setObjectName(QStringLiteral("openDialog"));
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openDialog->setNameFilters({QStringLiteral("Images (*.gif *.jpg *.png)"),
                                  QStringLiteral("Documents (*.pdf *.doc *.htm *.html)"),
                                  QStringLiteral("All Files (*)")});
 
     connect(localFileButton, &QToolButton::clicked, this, [this] { guarded([this] { chooseLocalFile(); }); });
     connect(urlButton, &QToolButton::clicked, this, [this] { guarded([this] { copyUrl(); }); });
-    connect(localFileEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { localFileChanged(); }); });
-    connect(publishersBox, &QComboBox::currentIndexChanged, this,
-            [this] { guarded([this] { publisherBoxChanged(); }); });
+    connect(m_localFileEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { proposeRemoteName(); }); });
+    connect(m_publishersBox, &QComboBox::currentIndexChanged, this,
+            [this] { guarded([this] { selectPublisher(); }); });
 
     adjustSize();
     fillMissingHints();
     fillPublishers();
-    urlEdit->clear();
+    m_urlEdit->clear();
 }
 
 void UploadFileDialog::fillPublishers()
 {
+    QComboBox *publishersBox = m_publishersBox;
     if (m_manager)
         m_manager->fillPublisherCombo(publishersBox);
 }
 
-void UploadFileDialog::publisherBoxChanged()
+void UploadFileDialog::selectPublisher()
 {
+    const QComboBox *publishersBox = m_publishersBox;
     ++m_selectionRuns;
     if (!m_manager)
         return;
@@ -164,9 +166,9 @@ void UploadFileDialog::publisherBoxChanged()
     if (!m_manager->selectPublisher(publishersBox->currentData().toInt()))
         return;
     if (BlogManager::mediaApi(m_manager->supportedApi) > 1) {
-        uploadFileAction->setEnabled(true);
+        m_uploadFileAction->setEnabled(true);
     } else {
-        uploadFileAction->setEnabled(false);
+        m_uploadFileAction->setEnabled(false);
         messageDlg(MsgKind::Error, "MetaWebLog API or higher currently required to upload files.", MbOk);
     }
 }
@@ -181,22 +183,22 @@ void UploadFileDialog::configurePublishers()
     // Refilling the box already ran the selection when it changed; once is
     // enough (a second run would repeat its error box).
     if (m_selectionRuns == runsBefore)
-        publisherBoxChanged();
+        selectPublisher();
 }
 
 void UploadFileDialog::uploadFile()
 {
-    urlEdit->clear();
+    m_urlEdit->clear();
     if (!m_manager || BlogManager::mediaApi(m_manager->supportedApi) <= 1) {
         messageDlg(MsgKind::Information, "File Upload Not Supported.", MbOk);
         return;
     }
-    const std::string localFile = cp1252::fromUnicode(localFileEdit->text());
+    const std::string localFile = cp1252::fromUnicode(m_localFileEdit->text());
     if (!QFileInfo(toQtPath(localFile)).isFile()) {
         messageDlg(MsgKind::Error, "Unable to locate local file.\r\n\r\n" + localFile, MbOk);
         return;
     }
-    const std::string remoteFile = cp1252::fromUnicode(remoteFileEdit->text());
+    const std::string remoteFile = cp1252::fromUnicode(m_remoteFileEdit->text());
     // A server that cannot be reached, an address that is not an XML-RPC
     // endpoint, a file that cannot be read: the user is told what failed.
     // A fault the server answered (a blog error) goes on to the
@@ -214,8 +216,8 @@ void UploadFileDialog::uploadFile()
             UploadFileDialog *dialog;
             explicit Busy(UploadFileDialog *d) : dialog(d)
             {
-                dialog->okAction->setEnabled(false);
-                dialog->cancelAction->setEnabled(false);
+                dialog->okAction()->setEnabled(false);
+                dialog->cancelAction()->setEnabled(false);
                 dialog->setEnabled(false);
                 beginWait();
             }
@@ -223,8 +225,8 @@ void UploadFileDialog::uploadFile()
             {
                 endWait();
                 dialog->setEnabled(true);
-                dialog->okAction->setEnabled(true);
-                dialog->cancelAction->setEnabled(true);
+                dialog->okAction()->setEnabled(true);
+                dialog->cancelAction()->setEnabled(true);
             }
         } busy(this);
         uploaded = m_manager->uploadLocalFile(m_manager->blogId, remoteFile, localFile, address);
@@ -248,44 +250,56 @@ void UploadFileDialog::uploadFile()
     // Drupal answers the path below its host.
     if (m_manager->supportedApi == SupportedApi::Drupal)
         address = m_manager->blogHost() + "/" + address;
-    urlEdit->setText(cp1252::toUnicode(address));
+    m_urlEdit->setText(cp1252::toUnicode(address));
     messageDlg(MsgKind::Information, "File uploaded to \"" + address + "\".", MbOk);
 }
 
 void UploadFileDialog::copyUrl()
 {
-    QGuiApplication::clipboard()->setText(urlEdit->text());
+    QGuiApplication::clipboard()->setText(m_urlEdit->text());
     messageDlg(MsgKind::Information,
-               cp1252::fromUnicode(urlEdit->text()) + "\r\nHas been Copied to the clipboard.", MbOk);
+               cp1252::fromUnicode(m_urlEdit->text()) + "\r\nHas been Copied to the clipboard.", MbOk);
 }
 
 void UploadFileDialog::chooseLocalFile()
 {
-    const QString current = localFileEdit->text();
+    const QString current = m_localFileEdit->text();
     if (!current.isEmpty()) {
-        openDialog->setDirectory(QFileInfo(current).absolutePath());
-        openDialog->selectFile(QFileInfo(current).fileName());
+        m_openDialog->setDirectory(QFileInfo(current).absolutePath());
+        m_openDialog->selectFile(QFileInfo(current).fileName());
     }
-    if (openDialog->exec() != QDialog::Accepted || openDialog->selectedFiles().isEmpty())
+    if (m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
         return;
-    localFileEdit->setText(openDialog->selectedFiles().constFirst());
+    m_localFileEdit->setText(m_openDialog->selectedFiles().constFirst());
 }
 
-void UploadFileDialog::localFileChanged()
+void UploadFileDialog::proposeRemoteName()
 {
-    remoteFileEdit->setText(cp1252::toUnicode(uploadNameOf(cp1252::fromUnicode(localFileEdit->text()))));
+    m_remoteFileEdit->setText(cp1252::toUnicode(uploadNameOf(cp1252::fromUnicode(m_localFileEdit->text()))));
 }
+
+void UploadFileDialog::setLocalFile(const std::string &localFile)
+{
+    m_localFileEdit->setText(cp1252::toUnicode(localFile));
+}
+
+void UploadFileDialog::setRemoteName(const std::string &remoteName)
+{
+    m_remoteFileEdit->setText(cp1252::toUnicode(remoteName));
+}
+
+std::string UploadFileDialog::address() const { return cp1252::fromUnicode(m_urlEdit->text()); }
 
 bool showUploadFileDialog(BlogManager *manager, const std::string &localFile, const std::string *remoteName,
                           std::string &address)
 {
     UploadFileDialog dialog(manager, QApplication::activeWindow());
-    dialog.localFileEdit->setText(cp1252::toUnicode(localFile));
+    dialog.setLocalFile(localFile);
     if (remoteName)
-        dialog.remoteFileEdit->setText(cp1252::toUnicode(*remoteName));
+        dialog.setRemoteName(*remoteName);
     if (dialog.exec() != BaseDialog::Accepted)
         return false;
-    address = cp1252::fromUnicode(dialog.urlEdit->text());
+    address = dialog.address();
     return true;
 }
 

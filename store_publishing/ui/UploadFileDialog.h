@@ -5,13 +5,11 @@
 // user picks another one.
 #include "foundation/ui/BaseDialog.h"
 
+#include <string>
+
 class QComboBox;
 class QFileDialog;
 class QLineEdit;
-class QMenuBar;
-class QPushButton;
-class QToolBar;
-class QToolButton;
 class BlogManager;
 
 class UploadFileDialog : public BaseDialog
@@ -21,31 +19,31 @@ public:
     // `manager` is not owned; nullptr means the process's blogManager().
     explicit UploadFileDialog(BlogManager *manager = nullptr, QWidget *parent = nullptr);
 
-    QLineEdit *localFileEdit = nullptr;
-    QToolButton *localFileButton = nullptr;
-    QLineEdit *remoteFileEdit = nullptr;
-    QLineEdit *urlEdit = nullptr;
-    QToolButton *urlButton = nullptr;
-    QPushButton *closeButton = nullptr;
-    QMenuBar *menuBar = nullptr;
-    QToolBar *toolBar = nullptr;
-    QComboBox *publishersBox = nullptr;
-    QAction *uploadFileAction = nullptr;
-    QAction *configurePublishersAction = nullptr;
-    QFileDialog *openDialog = nullptr;
+    // The file to send; the remote name follows it.
+    void setLocalFile(const std::string &localFile);
+    void setRemoteName(const std::string &remoteName);
+    // The address the server gave the uploaded file, empty before an upload.
+    std::string address() const;
 
+private Q_SLOTS:
     void uploadFile();
     void configurePublishers();
-    void publisherBoxChanged();
+    void selectPublisher();
     void copyUrl();
     void chooseLocalFile();
-    void localFileChanged();
+    void proposeRemoteName();
 
 private:
     void fillPublishers();
 
     BlogManager *m_manager = nullptr;
     int m_selectionRuns = 0;
+    QLineEdit *m_localFileEdit = nullptr;
+    QLineEdit *m_remoteFileEdit = nullptr;
+    QLineEdit *m_urlEdit = nullptr;
+    QComboBox *m_publishersBox = nullptr;
+    QAction *m_uploadFileAction = nullptr;
+    QFileDialog *m_openDialog = nullptr;
 };
 
 // The part of a path after its last "/", "\" or drive colon.

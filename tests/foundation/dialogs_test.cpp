@@ -1,6 +1,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/ui/AboutBox.h"
 #include "foundation/ui/BaseDialog.h"
+#include "support/NamedChild.h"
 #include "dialogs_driver.h"
 
 #include <QAction>
@@ -52,9 +53,9 @@ TEST(BaseDialog, OkAndCancelEndTheModalLoop)
 {
     struct Row { const char *name; std::function<void(SampleDialog &)> drive; int result; };
     const Row rows[] = {
-        {"OK button", [](SampleDialog &d) { QTest::mouseClick(d.okButton, Qt::LeftButton); }, 1},
-        {"Cancel button", [](SampleDialog &d) { QTest::mouseClick(d.cancelButton, Qt::LeftButton); }, 2},
-        {"OK action", [](SampleDialog &d) { d.okAction->trigger(); }, 1},
+        {"OK button", [](SampleDialog &d) { QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton); }, 1},
+        {"Cancel button", [](SampleDialog &d) { QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton); }, 2},
+        {"OK action", [](SampleDialog &d) { d.okAction()->trigger(); }, 1},
         {"closing the window", [](SampleDialog &d) { d.close(); }, 0},
         {"Enter in a text box, then Cancel", [](SampleDialog &d) {
              d.edit->setFocus();
@@ -62,13 +63,13 @@ TEST(BaseDialog, OkAndCancelEndTheModalLoop)
              QTest::keyClick(d.edit, Qt::Key_Enter);
              QTest::keyClick(&d, Qt::Key_Escape);  // not marked: nothing
              EXPECT_TRUE(d.isVisible());
-             QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+             QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
          }, 2},
         {"Enter on the focused OK button", [](SampleDialog &d) {
-             d.okButton->setFocus();
-             QTest::keyClick(d.okButton, Qt::Key_Return);
+             namedChild<QPushButton>(d, "okButton")->setFocus();
+             QTest::keyClick(namedChild<QPushButton>(d, "okButton"), Qt::Key_Return);
              EXPECT_TRUE(d.isVisible());
-             QTest::keyClick(d.okButton, Qt::Key_Space);
+             QTest::keyClick(namedChild<QPushButton>(d, "okButton"), Qt::Key_Space);
          }, 1},
     };
     for (const Row &r : rows) {
@@ -94,20 +95,20 @@ TEST(BaseDialog, MarkedButtonsAnswerEnterAndEscape)
 TEST(BaseDialog, CreationHandlerGivesHintsFromCaptions)
 {
     SampleDialog withHints(true);
-    EXPECT_EQ(withHints.okAction->toolTip(), QStringLiteral("OK"));
-    EXPECT_EQ(withHints.okAction->statusTip(), QStringLiteral("OK"));
-    EXPECT_EQ(withHints.cancelAction->statusTip(), QStringLiteral("Cancel"));
+    EXPECT_EQ(withHints.okAction()->toolTip(), QStringLiteral("OK"));
+    EXPECT_EQ(withHints.okAction()->statusTip(), QStringLiteral("OK"));
+    EXPECT_EQ(withHints.cancelAction()->statusTip(), QStringLiteral("Cancel"));
     EXPECT_EQ(withHints.configureAction->toolTip(), QStringLiteral("Configure Publishers..."));
     EXPECT_EQ(withHints.configureAction->statusTip(), QStringLiteral("Configure Publishers..."));
-    EXPECT_EQ(withHints.okButton->toolTip(), QStringLiteral("OK"));
+    EXPECT_EQ(namedChild<QPushButton>(withHints, "okButton")->toolTip(), QStringLiteral("OK"));
     EXPECT_EQ(withHints.actionList(),
-              (QList<QAction *>{withHints.okAction, withHints.cancelAction, withHints.configureAction}));
+              (QList<QAction *>{withHints.okAction(), withHints.cancelAction(), withHints.configureAction}));
 
     // A dialog that skips the base handler keeps empty hints.
     SampleDialog withoutHints(false);
-    EXPECT_TRUE(withoutHints.okAction->statusTip().isEmpty());
-    EXPECT_TRUE(withoutHints.okButton->toolTip().isEmpty());
-    EXPECT_TRUE(withoutHints.cancelButton->toolTip().isEmpty());
+    EXPECT_TRUE(withoutHints.okAction()->statusTip().isEmpty());
+    EXPECT_TRUE(namedChild<QPushButton>(withoutHints, "okButton")->toolTip().isEmpty());
+    EXPECT_TRUE(namedChild<QPushButton>(withoutHints, "cancelButton")->toolTip().isEmpty());
 }
 
 TEST(BaseDialog, HoveringOkShowsItsHint)
@@ -115,9 +116,9 @@ TEST(BaseDialog, HoveringOkShowsItsHint)
     SampleDialog dialog(true);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    const QPoint centre = dialog.okButton->rect().center();
-    QHelpEvent help(QEvent::ToolTip, centre, dialog.okButton->mapToGlobal(centre));
-    QApplication::sendEvent(dialog.okButton, &help);
+    const QPoint centre = namedChild<QPushButton>(dialog, "okButton")->rect().center();
+    QHelpEvent help(QEvent::ToolTip, centre, namedChild<QPushButton>(dialog, "okButton")->mapToGlobal(centre));
+    QApplication::sendEvent(namedChild<QPushButton>(dialog, "okButton"), &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("OK"));
     QToolTip::hideText();
 }
@@ -125,26 +126,26 @@ TEST(BaseDialog, HoveringOkShowsItsHint)
 TEST(BaseDialog, ButtonsFollowTheirActions)
 {
     SampleDialog dialog(true);
-    EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(dialog.cancelButton->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("&Cancel"));
     // As the publisher wizard does on its last page.
-    dialog.okAction->setText(QStringLiteral("&Finish"));
-    dialog.okAction->setEnabled(false);
-    EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&Finish"));
-    EXPECT_FALSE(dialog.okButton->isEnabled());
+    dialog.okAction()->setText(QStringLiteral("&Finish"));
+    dialog.okAction()->setEnabled(false);
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->text(), QStringLiteral("&Finish"));
+    EXPECT_FALSE(namedChild<QPushButton>(dialog, "okButton")->isEnabled());
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.size(), QSize(594, 400));
-    EXPECT_EQ(dialog.buttonPanel->height(), 35);
-    EXPECT_EQ(dialog.okButton->size(), QSize(75, 25));
-    EXPECT_GT(dialog.okButton->x(), dialog.cancelButton->x());
+    EXPECT_EQ(namedChild<QWidget>(dialog, "buttonPanel")->height(), 35);
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->size(), QSize(75, 25));
+    EXPECT_GT(namedChild<QPushButton>(dialog, "okButton")->x(), namedChild<QPushButton>(dialog, "cancelButton")->x());
     // Resized, OK stays at the right edge.
-    const int margin = dialog.width() - dialog.okButton->geometry().right();
+    const int margin = dialog.width() - namedChild<QPushButton>(dialog, "okButton")->geometry().right();
     dialog.resize(800, 500);
     QApplication::processEvents();
-    EXPECT_EQ(dialog.width() - dialog.okButton->geometry().right(), margin);
-    EXPECT_EQ(dialog.okButton->nextInFocusChain(), dialog.cancelButton);
+    EXPECT_EQ(dialog.width() - namedChild<QPushButton>(dialog, "okButton")->geometry().right(), margin);
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->nextInFocusChain(), namedChild<QPushButton>(dialog, "cancelButton"));
 }
 
 TEST(BaseDialog, NewDeleteDialogAddsButtonsAtTheLeft)
@@ -152,13 +153,13 @@ TEST(BaseDialog, NewDeleteDialogAddsButtonsAtTheLeft)
     NewDeleteDialog dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.newButton->text(), QStringLiteral("New"));
-    EXPECT_EQ(dialog.deleteButton->text(), QStringLiteral("Delete"));
-    EXPECT_LT(dialog.newButton->x(), dialog.deleteButton->x());
-    EXPECT_LT(dialog.deleteButton->x(), dialog.cancelButton->x());
-    EXPECT_LT(dialog.newButton->x(), 20);
-    EXPECT_FALSE(dialog.newButton->autoDefault());
-    EXPECT_FALSE(dialog.deleteButton->autoDefault());
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "newButton")->text(), QStringLiteral("New"));
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "deleteButton")->text(), QStringLiteral("Delete"));
+    EXPECT_LT(namedChild<QPushButton>(dialog, "newButton")->x(), namedChild<QPushButton>(dialog, "deleteButton")->x());
+    EXPECT_LT(namedChild<QPushButton>(dialog, "deleteButton")->x(), namedChild<QPushButton>(dialog, "cancelButton")->x());
+    EXPECT_LT(namedChild<QPushButton>(dialog, "newButton")->x(), 20);
+    EXPECT_FALSE(namedChild<QPushButton>(dialog, "newButton")->autoDefault());
+    EXPECT_FALSE(namedChild<QPushButton>(dialog, "deleteButton")->autoDefault());
 }
 
 TEST(AboutBox, TextsFromTheCompiledVersionAndTheExecutable)
@@ -199,13 +200,13 @@ TEST(AboutBox, ShowsTheProjectVersionAndClosesOnOk)
     initAppPathsFrom(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString(), {});
     whenDialogShows<AboutBox>([](AboutBox &box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("About Pelora"));
-        EXPECT_EQ(box.versionLabel->text(), QStringLiteral(PELORA_VERSION_TEXT));
-        EXPECT_EQ(box.buildLabel->text(), QStringLiteral(PELORA_VERSION_TEXT));
+        EXPECT_EQ(namedChild<QLabel>(box, "versionLabel")->text(), QStringLiteral(PELORA_VERSION_TEXT));
+        EXPECT_EQ(namedChild<QLabel>(box, "buildLabel")->text(), QStringLiteral(PELORA_VERSION_TEXT));
         const QDate built = QFileInfo(QString::fromStdString(appExePath())).lastModified().date();
-        EXPECT_EQ(box.dateLabel->text(), QLocale().toString(built, QLocale::ShortFormat));
-        EXPECT_TRUE(box.siteLink->text().contains(QStringLiteral("https://www.pelora.example")));
+        EXPECT_EQ(namedChild<QLabel>(box, "dateLabel")->text(), QLocale().toString(built, QLocale::ShortFormat));
+        EXPECT_TRUE(namedChild<QLabel>(box, "siteLink")->text().contains(QStringLiteral("https://www.pelora.example")));
         EXPECT_EQ(box.size(), QSize(260, 183));
-        QTest::mouseClick(box.okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(box, "okButton"), Qt::LeftButton);
     });
     showAboutBox();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -2,6 +2,7 @@
 #include "foundation/ui/ConfigureDialog.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "support/TempDir.h"
+#include "support/NamedChild.h"
 #include "support/TestMessages.h"
 #include "dialogs_driver.h"
 
@@ -127,9 +128,9 @@ TEST_F(SettingsTest, OkWithoutChangesWritesAllFiveKeys)
     putIni(kOtherSections);
     whenConfigureShows([](ConfigureDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure"));
-        EXPECT_EQ(d.pages->currentWidget(), d.generalPage);
-        EXPECT_EQ(d.pages->tabPosition(), QTabWidget::West);
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        EXPECT_EQ(namedChild<QTabWidget>(d, "pages")->currentWidget(), namedChild<QWidget>(d, "generalPage"));
+        EXPECT_EQ(namedChild<QTabWidget>(d, "pages")->tabPosition(), QTabWidget::West);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     EXPECT_TRUE(settings().configure(0));
     EXPECT_EQ(iniBytes(), kOtherSections +
@@ -142,15 +143,15 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
 {
     putIni(kOtherSections + "[EMail]\r\nini_From_Name=Old Name\r\nKeep=me\r\n[Editor]\r\nini_IncludePoweredBy=1\r\n");
     whenConfigureShows([](ConfigureDialog &d) {
-        EXPECT_EQ(d.pages->currentWidget(), d.emailPage);
-        EXPECT_EQ(d.fromNameEdit->text(), QStringLiteral("Old Name"));
-        typeInto(d.smtpEdit, QStringLiteral(" smtp.example.com "));  // kept as typed, not trimmed
-        typeInto(d.fromNameEdit, QStringLiteral("Ren\u00E9 \u2192"));  // the arrow is not in the code page
-        typeInto(d.fromEmailEdit, QStringLiteral("rene@example.com"));
+        EXPECT_EQ(namedChild<QTabWidget>(d, "pages")->currentWidget(), namedChild<QWidget>(d, "emailPage"));
+        EXPECT_EQ(namedChild<QLineEdit>(d, "fromNameEdit")->text(), QStringLiteral("Old Name"));
+        typeInto(namedChild<QLineEdit>(d, "smtpEdit"), QStringLiteral(" smtp.example.com "));  // kept as typed, not trimmed
+        typeInto(namedChild<QLineEdit>(d, "fromNameEdit"), QStringLiteral("Ren\u00E9 \u2192"));  // the arrow is not in the code page
+        typeInto(namedChild<QLineEdit>(d, "fromEmailEdit"), QStringLiteral("rene@example.com"));
         // The General page's values count too, though the page was never shown.
-        d.dropImageAsLinkButton->setChecked(true);
-        d.showPoweredByCheckBox->setChecked(false);
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        namedChild<QRadioButton>(d, "dropImageAsLinkButton")->setChecked(true);
+        namedChild<QCheckBox>(d, "showPoweredByCheckBox")->setChecked(false);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     ASSERT_TRUE(settings().configure(1));
     EXPECT_EQ(settings().smtpServer, " smtp.example.com ");
@@ -170,9 +171,9 @@ TEST_F(SettingsTest, UnknownImageChoiceOpensWithImgAndStoresZero)
 {
     putIni("[DragDrop]\r\nini_DD_ImgDropResponse=2\r\n");
     whenConfigureShows([](ConfigureDialog &d) {
-        EXPECT_TRUE(d.dropImageAsImageButton->isChecked());
-        EXPECT_FALSE(d.dropImageAsLinkButton->isChecked());
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        EXPECT_TRUE(namedChild<QRadioButton>(d, "dropImageAsImageButton")->isChecked());
+        EXPECT_FALSE(namedChild<QRadioButton>(d, "dropImageAsLinkButton")->isChecked());
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     ASSERT_TRUE(settings().configure(0));
     EXPECT_EQ(settings().imgDropResponse, 0);
@@ -184,12 +185,12 @@ TEST_F(SettingsTest, CancelChangesNothing)
     const std::string before = kOtherSections + "[EMail]\r\nini_SMTP_Server=old.example.com\r\n";
     putIni(before);
     whenConfigureShows([](ConfigureDialog &d) {
-        typeInto(d.smtpEdit, QStringLiteral("new.example.com"));
-        typeInto(d.fromNameEdit, QStringLiteral("x"));
-        typeInto(d.fromEmailEdit, QStringLiteral("y"));
-        d.dropImageAsLinkButton->setChecked(true);
-        d.showPoweredByCheckBox->setChecked(false);
-        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        typeInto(namedChild<QLineEdit>(d, "smtpEdit"), QStringLiteral("new.example.com"));
+        typeInto(namedChild<QLineEdit>(d, "fromNameEdit"), QStringLiteral("x"));
+        typeInto(namedChild<QLineEdit>(d, "fromEmailEdit"), QStringLiteral("y"));
+        namedChild<QRadioButton>(d, "dropImageAsLinkButton")->setChecked(true);
+        namedChild<QCheckBox>(d, "showPoweredByCheckBox")->setChecked(false);
+        QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     EXPECT_FALSE(settings().configure(1));
     EXPECT_EQ(settings().smtpServer, "old.example.com");
@@ -203,10 +204,10 @@ TEST_F(SettingsTest, EnterInATextBoxDoesNotPressOk)
 {
     putIni(kOtherSections);
     whenConfigureShows([](ConfigureDialog &d) {
-        d.smtpEdit->setFocus();
-        typeInto(d.smtpEdit, QStringLiteral("typed"));
-        QTest::keyClick(d.smtpEdit, Qt::Key_Return);
-        QTest::keyClick(d.smtpEdit, Qt::Key_Escape);
+        namedChild<QLineEdit>(d, "smtpEdit")->setFocus();
+        typeInto(namedChild<QLineEdit>(d, "smtpEdit"), QStringLiteral("typed"));
+        QTest::keyClick(namedChild<QLineEdit>(d, "smtpEdit"), Qt::Key_Return);
+        QTest::keyClick(namedChild<QLineEdit>(d, "smtpEdit"), Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible());
         d.close();  // closing the window is not OK
     });
@@ -219,10 +220,10 @@ TEST_F(SettingsTest, PastedLineBreaksDoNotInjectLines)
     putIni(kOtherSections);
     whenConfigureShows([](ConfigureDialog &d) {
         QApplication::clipboard()->setText(QStringLiteral("mail.example.com\r\n[Main]\r\nLeft=999"));
-        d.smtpEdit->setFocus();
-        QTest::keyClick(d.smtpEdit, Qt::Key_V, Qt::ControlModifier);
-        d.fromNameEdit->setText(QStringLiteral("Jane\nini_From_Email=evil@example.com"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        namedChild<QLineEdit>(d, "smtpEdit")->setFocus();
+        QTest::keyClick(namedChild<QLineEdit>(d, "smtpEdit"), Qt::Key_V, Qt::ControlModifier);
+        namedChild<QLineEdit>(d, "fromNameEdit")->setText(QStringLiteral("Jane\nini_From_Email=evil@example.com"));
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     ASSERT_TRUE(settings().configure(1));
     EXPECT_EQ(iniBytes(), kOtherSections +
@@ -239,8 +240,8 @@ TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
 {
     createProgramSettings(m_dir.filePath(QStringLiteral("missing-folder/Pelora.ini")).toStdString());
     whenConfigureShows([](ConfigureDialog &d) {
-        typeInto(d.smtpEdit, QStringLiteral("mail.example.com"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        typeInto(namedChild<QLineEdit>(d, "smtpEdit"), QStringLiteral("mail.example.com"));
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     // The settings dialog runs from a command, inside the error guard.
     bool result = false;

@@ -165,7 +165,7 @@ protected:
         whenDialogShows<AdvertiserConfigDialog>([&, drive, ok](AdvertiserConfigDialog &d) {
             shown = true;
             drive(d);
-            (ok ? d.okAction : d.cancelAction)->trigger();
+            (ok ? d.okAction() : d.cancelAction())->trigger();
         });
         trigger("configureAdvertising");
         EXPECT_TRUE(shown);
@@ -304,9 +304,9 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
     bool stillOpen = false;
     whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
         d.partnerNameEdit->setText(QStringLiteral("Acme"));
-        d.okAction->trigger();
+        d.okAction()->trigger();
         stillOpen = d.isVisible();
-        d.cancelAction->trigger();
+        d.cancelAction()->trigger();
     });
     trigger("configureAdvertising");
     setCrashReporter(nullptr);

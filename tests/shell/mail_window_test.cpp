@@ -13,6 +13,7 @@
 #include "platform/call_probe.h"
 #include "support/ScriptPeer.h"
 #include "support/TestMessages.h"
+#include "support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,10 +91,10 @@ TEST_F(MailWindowTest, MissingSettingsOpenTheEMailPage)
             if (!dialog)
                 return;
             poll.stop();
-            page = dialog->pages->currentIndex();
-            dialog->smtpEdit->setText(QStringLiteral("127.0.0.1"));
-            dialog->fromEmailEdit->setText(QStringLiteral("zoe@example.org"));
-            dialog->okAction->trigger();
+            page = namedChild<QTabWidget>(dialog, "pages")->currentIndex();
+            namedChild<QLineEdit>(dialog, "smtpEdit")->setText(QStringLiteral("127.0.0.1"));
+            namedChild<QLineEdit>(dialog, "fromEmailEdit")->setText(QStringLiteral("zoe@example.org"));
+            dialog->okAction()->trigger();
         });
         poll.start(10);
         postEmail();

@@ -15,6 +15,7 @@
 #include "store_publishing/ui/UploadFileDialog.h"
 #include "store_publishing/upload_support.h"
 #include "support/TestMessages.h"
+#include "support/NamedChild.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -742,8 +743,8 @@ TEST_F(ServerCommandsTest, UploadFileOpensTheDialogWithoutALocalFileAndInsertsNo
         if (!dialog)
             return;
         opened = true;
-        EXPECT_EQ(dialog->localFileEdit->text(), QString());
-        EXPECT_EQ(dialog->publishersBox->currentText().toStdString(), "Scripted");
+        EXPECT_EQ(namedChild<QLineEdit>(dialog, "localFileEdit")->text(), QString());
+        EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->currentText().toStdString(), "Scripted");
         dialog->reject();
     });
     trigger("uploadFile");

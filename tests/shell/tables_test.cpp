@@ -9,6 +9,7 @@
 #include "shell/editor/EditorTables.h"
 #include "shell/editor/dialogs/TableDialog.h"
 #include "support/TestMessages.h"
+#include "support/NamedChild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -96,7 +97,7 @@ TEST(TableDialog, DesignValues)
 {
     TableDialog d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Table Properties"));
-    EXPECT_EQ(d.okAction->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(d.okAction()->text(), QStringLiteral("&OK"));
     const std::pair<QLineEdit *, const char *> texts[] = {
         {d.columnsEdit, "2"},        {d.rowsEdit, "3"},          {d.widthEdit, "100"},       {d.captionEdit, ""},
         {d.cellSpacingEdit, "1"}, {d.cellPaddingEdit, "1"},   {d.borderWidthEdit, "1"},  {d.tableBackgroundEdit, ""},
@@ -230,7 +231,7 @@ protected:
             EXPECT_EQ(currentTableDialog(), &d);
             EXPECT_EQ(d.parent(), m_window.get());
             drive(d);
-            (ok ? d.okAction : d.cancelAction)->trigger();
+            (ok ? d.okAction() : d.cancelAction())->trigger();
         });
         trigger(action);
         EXPECT_EQ(currentTableDialog(), nullptr) << "released when the command ends";
@@ -251,8 +252,8 @@ TEST_F(Tables, InsertTableWithTheDefaults)
 {
     ASSERT_TRUE(edit().findText("before"));
     ASSERT_TRUE(runDialog("insertTable", [](TableDialog &d) {
-        EXPECT_EQ(d.okAction->text(), QStringLiteral("Insert Table"));
-        EXPECT_EQ(d.okButton->text(), QStringLiteral("Insert Table"));
+        EXPECT_EQ(d.okAction()->text(), QStringLiteral("Insert Table"));
+        EXPECT_EQ(namedChild<QPushButton>(d, "okButton")->text(), QStringLiteral("Insert Table"));
         EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
     }));
     EXPECT_EQ(edit().bodyHtml(),
@@ -305,7 +306,7 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
     ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
 
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
-        EXPECT_EQ(d.okAction->text(), QStringLiteral("&OK"));
+        EXPECT_EQ(d.okAction()->text(), QStringLiteral("&OK"));
         EXPECT_EQ(d.columnsEdit->text(), QStringLiteral("2"));
         EXPECT_EQ(d.rowsEdit->text(), QStringLiteral("2"));
         EXPECT_EQ(d.captionEdit->text(), QStringLiteral("Cap"));
@@ -729,7 +730,7 @@ TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
             m_messages.shown.clear();
             d.rowsEdit->setText(QString::fromLatin1(r.rows));
             d.columnsEdit->setText(QString::fromLatin1(r.columns));
-            QTest::mouseClick(d.okButton, Qt::LeftButton);
+            QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
             EXPECT_TRUE(d.isVisible()) << r.rows << "x" << r.columns;
             ASSERT_EQ(m_messages.shown.size(), 1u) << r.rows << "x" << r.columns;
             EXPECT_EQ(m_messages.shown[0].text, r.message);

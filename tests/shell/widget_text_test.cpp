@@ -17,6 +17,7 @@
 #include "shell/editor/dialogs/SpellCheckDialog.h"
 #include "shell/editor/dialogs/SpellSetupDialog.h"
 #include "support/TempDir.h"
+#include "support/NamedChild.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -73,10 +74,10 @@ TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
     TestMessages messages;
     createProgramSettings(dir.filePath(QStringLiteral("Pelora.ini")).toStdString());
     whenDialogShows<ConfigureDialog>([](ConfigureDialog &d) {
-        retypeText(d.smtpEdit, QStringLiteral("smtp.\u4f8b\u3048.jp"));
-        retypeText(d.fromNameEdit, kTyped);
-        retypeText(d.fromEmailEdit, QStringLiteral("\u0142@\u4f8b\u3048.jp"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        retypeText(namedChild<QLineEdit>(d, "smtpEdit"), QStringLiteral("smtp.\u4f8b\u3048.jp"));
+        retypeText(namedChild<QLineEdit>(d, "fromNameEdit"), kTyped);
+        retypeText(namedChild<QLineEdit>(d, "fromEmailEdit"), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     ASSERT_TRUE(programSettings()->configure(1));
     EXPECT_EQ(programSettings()->fromName, kCarried);
@@ -88,10 +89,10 @@ TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
     bool shown = false;
     whenDialogShows<ConfigureDialog>([&](ConfigureDialog &d) {
         shown = true;
-        EXPECT_EQ(d.smtpEdit->text(), QStringLiteral("smtp.\u4f8b\u3048.jp"));
-        EXPECT_EQ(d.fromNameEdit->text(), kTyped);
-        EXPECT_EQ(d.fromEmailEdit->text(), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
-        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        EXPECT_EQ(namedChild<QLineEdit>(d, "smtpEdit")->text(), QStringLiteral("smtp.\u4f8b\u3048.jp"));
+        EXPECT_EQ(namedChild<QLineEdit>(d, "fromNameEdit")->text(), kTyped);
+        EXPECT_EQ(namedChild<QLineEdit>(d, "fromEmailEdit")->text(), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
+        QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     EXPECT_FALSE(programSettings()->configure(1));
     EXPECT_TRUE(shown);
@@ -191,7 +192,7 @@ TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
 {
     whenDialogShows<AdvertiserConfigDialog>([](AdvertiserConfigDialog &d) {
         typeText(d.partnerNameEdit, kTyped);
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("configureAdvertising"));
     EXPECT_EQ(readKelvoraClientName(), kCarried);
@@ -200,7 +201,7 @@ TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
     whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
         shown = true;
         EXPECT_EQ(d.partnerNameEdit->text(), kTyped);
-        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("configureAdvertising"));
     EXPECT_TRUE(shown);
@@ -214,7 +215,7 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     whenDialogShows<TableDialog>([](TableDialog &d) {
         typeText(d.captionEdit, QStringLiteral("\u4e2d\u6587 \u0142"));
         typeText(d.tableBackgroundEdit, QStringLiteral("\u6771\u4eac \u0142.gif"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("insertTable"));
     const std::string html = body();
@@ -226,7 +227,7 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     QString shown;
     whenDialogShows<TableDialog>([&](TableDialog &d) {
         shown = d.captionEdit->text();
-        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("tableProperties"));
     EXPECT_EQ(shown, QStringLiteral("\u4e2d\u6587 \u0142"));
@@ -248,7 +249,7 @@ TEST_F(EditorText, SpellingBoxesKeepTypedText)
     whenDialogShows<SpellSetupDialog>([](SpellSetupDialog &d) {
         typeText(d.wordEdit, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
         QTest::mouseClick(d.addWordButton, Qt::LeftButton);
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("spellSetup"));
     EXPECT_EQ(readCustomWords(loadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
@@ -256,7 +257,7 @@ TEST_F(EditorText, SpellingBoxesKeepTypedText)
     whenDialogShows<SpellSetupDialog>([&](SpellSetupDialog &d) {
         for (int i = 0; i < d.wordsList->count(); ++i)
             listed << d.wordsList->item(i)->text();
-        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("spellSetup"));
     EXPECT_EQ(listed, QStringList{QStringLiteral("Z\u00f6rb\u0142\u4e2d")});

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include "support/ScriptPeer.h"
+#include "support/NamedChild.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -63,25 +63,25 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     w.uName = "joe";
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    click(w.nextButton);
-    click(w.nextButton);
+    click(namedChild<QPushButton>(w, "nextButton"));
+    click(namedChild<QPushButton>(w, "nextButton"));
     ASSERT_EQ(w.currentPage(), Wizard::SelectBlogPage) << (m_messages.shown.empty() ? "" : m_messages.shown[0].text);
-    ASSERT_EQ(w.blogsGrid->model()->rowCount(), 2);
-    EXPECT_EQ(shown(w.blogsGrid, 0, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-    EXPECT_EQ(shown(w.blogsGrid, 1, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 Two"));
+    ASSERT_EQ(namedChild<QTableView>(w, "blogsGrid")->model()->rowCount(), 2);
+    EXPECT_EQ(shown(namedChild<QTableView>(w, "blogsGrid"), 0, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+    EXPECT_EQ(shown(namedChild<QTableView>(w, "blogsGrid"), 1, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 Two"));
 
     // The user picks the first blog with the mouse; its name fills the
     // Publisher Name box, where the user adds to it.
-    const QRect cell = w.blogsGrid->visualRect(w.blogsGrid->model()->index(0, BlogLookupModel::BlogNameColumn));
-    QTest::mouseClick(w.blogsGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = namedChild<QTableView>(w, "blogsGrid")->visualRect(namedChild<QTableView>(w, "blogsGrid")->model()->index(0, BlogLookupModel::BlogNameColumn));
+    QTest::mouseClick(namedChild<QTableView>(w, "blogsGrid")->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(w.selectedBlogRow(), 0);
-    click(w.nextButton);
+    click(namedChild<QPushButton>(w, "nextButton"));
     ASSERT_EQ(w.currentPage(), Wizard::FinishedPage);
-    EXPECT_EQ(w.publisherNameEdit->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-    QTest::keyClick(w.publisherNameEdit, Qt::Key_End);
-    typeText(w.publisherNameEdit, QStringLiteral(" ") + kTyped);
-    retypeText(w.userNameEdit, kTyped);
-    click(w.okButton);
+    EXPECT_EQ(namedChild<QLineEdit>(w, "publisherNameEdit")->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+    QTest::keyClick(namedChild<QLineEdit>(w, "publisherNameEdit"), Qt::Key_End);
+    typeText(namedChild<QLineEdit>(w, "publisherNameEdit"), QStringLiteral(" ") + kTyped);
+    retypeText(namedChild<QLineEdit>(w, "userNameEdit"), kTyped);
+    click(namedChild<QPushButton>(w, "okButton"));
     EXPECT_EQ(w.result(), Wizard::Accepted);
     EXPECT_EQ(w.displayName, "&#20013;&#25991; &#322; Blog " + kCarried);
     EXPECT_EQ(w.uName, kCarried);
@@ -93,16 +93,16 @@ TEST_F(DialogsText, PublishersListAndWizardShowTheStoredName)
     m_folder.addPublisher("&#20013;&#25991; &#322; Blog", SupportedApi::MetaWebLog, "127.0.0.1", kCarried);
     bool edited = false;
     whenModal<PublishersDialog>([&](PublishersDialog &list) {
-        EXPECT_EQ(shown(list.publishersGrid, 0, PublishersModel::DisplayNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+        EXPECT_EQ(shown(namedChild<QTableView>(list, "publishersGrid"), 0, PublishersModel::DisplayNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
         whenModal<Wizard>([&](Wizard &w) {
             edited = true;
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Publisher Wizard - \u4e2d\u6587 \u0142 Blog"));
-            EXPECT_EQ(w.publisherNameEdit->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-            EXPECT_EQ(w.passwordEdit->text(), kTyped);
-            click(w.cancelButton);
+            EXPECT_EQ(namedChild<QLineEdit>(w, "publisherNameEdit")->text(), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+            EXPECT_EQ(namedChild<QLineEdit>(w, "passwordEdit")->text(), kTyped);
+            click(namedChild<QPushButton>(w, "cancelButton"));
         });
-        click(list.editButton);
-        click(list.okButton);
+        click(namedChild<QPushButton>(list, "editButton"));
+        click(namedChild<QPushButton>(list, "okButton"));
     });
     EXPECT_TRUE(showPublishers(&m_folder.db()));
     EXPECT_TRUE(edited);
@@ -112,12 +112,12 @@ TEST_F(DialogsText, ProxyBoxesKeepTypedTextAcrossASaveAndReopen)
 {
     registerPublishingDialogs(m_folder.db());
     whenModal<ProxyDialog>([](ProxyDialog &d) {
-        click(d.enableProxyCheckBox);
-        typeText(d.serverEdit, QStringLiteral("\u4ee3\u7406.example"));
-        typeText(d.portEdit, QStringLiteral("3128"));
-        typeText(d.userNameEdit, kTyped);
-        typeText(d.passwordEdit, kTyped);
-        click(d.okButton);
+        click(namedChild<QCheckBox>(d, "enableProxyCheckBox"));
+        typeText(namedChild<QLineEdit>(d, "serverEdit"), QStringLiteral("\u4ee3\u7406.example"));
+        typeText(namedChild<QLineEdit>(d, "portEdit"), QStringLiteral("3128"));
+        typeText(namedChild<QLineEdit>(d, "userNameEdit"), kTyped);
+        typeText(namedChild<QLineEdit>(d, "passwordEdit"), kTyped);
+        click(namedChild<QPushButton>(d, "okButton"));
     });
     blogManager()->configureProxy();
     EXPECT_EQ(blogManager()->proxyServer(), "&#20195;&#29702;.example");
@@ -128,10 +128,10 @@ TEST_F(DialogsText, ProxyBoxesKeepTypedTextAcrossASaveAndReopen)
 
     // Opened again, the boxes show what was typed.
     whenModal<ProxyDialog>([](ProxyDialog &d) {
-        EXPECT_EQ(d.serverEdit->text(), QStringLiteral("\u4ee3\u7406.example"));
-        EXPECT_EQ(d.userNameEdit->text(), kTyped);
-        EXPECT_EQ(d.passwordEdit->text(), kTyped);
-        click(d.cancelButton);
+        EXPECT_EQ(namedChild<QLineEdit>(d, "serverEdit")->text(), QStringLiteral("\u4ee3\u7406.example"));
+        EXPECT_EQ(namedChild<QLineEdit>(d, "userNameEdit")->text(), kTyped);
+        EXPECT_EQ(namedChild<QLineEdit>(d, "passwordEdit")->text(), kTyped);
+        click(namedChild<QPushButton>(d, "cancelButton"));
     });
     blogManager()->configureProxy();
 }

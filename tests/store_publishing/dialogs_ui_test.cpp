@@ -56,17 +56,17 @@ protected:
     // From Manual Setup to Setup Complete on the scripted blog server.
     void manualSetupToFinished(Wizard &w, const std::string &serverName)
     {
-        w.serverTypeBox->setCurrentIndex(w.serverTypeBox->findText(QString::fromStdString(serverName)));
-        w.hostEdit->setText(QStringLiteral("127.0.0.1"));
-        w.endPointEdit->setText(QStringLiteral("/xmlrpc"));
-        w.serverPortEdit->setText(QString::number(site().port()));
-        click(w.nextButton);
+        namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromStdString(serverName)));
+        namedChild<QLineEdit>(w, "hostEdit")->setText(QStringLiteral("127.0.0.1"));
+        namedChild<QLineEdit>(w, "endPointEdit")->setText(QStringLiteral("/xmlrpc"));
+        namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(site().port()));
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::LoginPage);
-        w.userNameEdit->setText(QStringLiteral("joe"));
-        w.passwordEdit->setText(cp1252::toUnicode(kPassword));
-        click(w.nextButton);
+        namedChild<QLineEdit>(w, "userNameEdit")->setText(QStringLiteral("joe"));
+        namedChild<QLineEdit>(w, "passwordEdit")->setText(cp1252::toUnicode(kPassword));
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
-        click(w.nextButton);
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
     }
 
@@ -83,10 +83,10 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     blogManager()->proxyPort = 8080;
 
     whenModal<ProxyDialog>([](ProxyDialog &d) {
-        EXPECT_EQ(d.serverEdit->text(), QStringLiteral("old.lan"));
-        EXPECT_EQ(d.portEdit->text(), QStringLiteral("8080"));
-        EXPECT_EQ(d.passwordEdit->echoMode(), QLineEdit::Normal);
-        d.serverEdit->setText(QStringLiteral("proxy.lan"));
+        EXPECT_EQ(namedChild<QLineEdit>(d, "serverEdit")->text(), QStringLiteral("old.lan"));
+        EXPECT_EQ(namedChild<QLineEdit>(d, "portEdit")->text(), QStringLiteral("8080"));
+        EXPECT_EQ(namedChild<QLineEdit>(d, "passwordEdit")->echoMode(), QLineEdit::Normal);
+        namedChild<QLineEdit>(d, "serverEdit")->setText(QStringLiteral("proxy.lan"));
         d.reject();
     });
     blogManager()->configureProxy();
@@ -94,13 +94,13 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     EXPECT_EQ(blogManager()->proxyServer(), "old.lan");
 
     whenModal<ProxyDialog>([](ProxyDialog &d) {
-        d.enableProxyCheckBox->setChecked(true);
-        d.serverEdit->setText(QStringLiteral("  proxy.lan "));
-        d.portEdit->setText(QStringLiteral("3128"));
-        d.userNameEdit->setText(QStringLiteral(" me "));
-        d.passwordEdit->setText(QStringLiteral("p w"));
-        d.basicAuthenticationCheckBox->setChecked(true);
-        click(d.okButton);
+        namedChild<QCheckBox>(d, "enableProxyCheckBox")->setChecked(true);
+        namedChild<QLineEdit>(d, "serverEdit")->setText(QStringLiteral("  proxy.lan "));
+        namedChild<QLineEdit>(d, "portEdit")->setText(QStringLiteral("3128"));
+        namedChild<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral(" me "));
+        namedChild<QLineEdit>(d, "passwordEdit")->setText(QStringLiteral("p w"));
+        namedChild<QCheckBox>(d, "basicAuthenticationCheckBox")->setChecked(true);
+        click(namedChild<QPushButton>(d, "okButton"));
     });
     // A Proxy.ini left readable by everyone from before: the store narrows it.
     const QString proxyIni = m_folder.path(QStringLiteral("Proxy.ini"));
@@ -128,15 +128,15 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
 
     // A port that is no number reads back as 0.
     whenModal<ProxyDialog>([](ProxyDialog &d) {
-        d.portEdit->setText(QStringLiteral("abc"));
-        click(d.okButton);
+        namedChild<QLineEdit>(d, "portEdit")->setText(QStringLiteral("abc"));
+        click(namedChild<QPushButton>(d, "okButton"));
     });
     blogManager()->configureProxy();
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readInteger("Proxy", "ProxyPort", -1), 0);
 
     // A first Proxy.ini is born with the owner's rights only.
     ASSERT_TRUE(QFile::remove(proxyIni));
-    whenModal<ProxyDialog>([](ProxyDialog &d) { click(d.okButton); });
+    whenModal<ProxyDialog>([](ProxyDialog &d) { click(namedChild<QPushButton>(d, "okButton")); });
     blogManager()->configureProxy();
     EXPECT_EQ(mode(), 0600u);
 }
@@ -150,16 +150,16 @@ TEST_F(DialogsUi, EmptyTableOpensTheWizardAtOnce)
     whenModal<Wizard>([&](Wizard &w) {
         wizardSeen = true;
         EXPECT_EQ(w.currentPage(), Wizard::RsdPage);
-        EXPECT_EQ(w.rsdUrlEdit->text(), QStringLiteral("http://"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "rsdUrlEdit")->text(), QStringLiteral("http://"));
         // A new publisher shows port 0 until a server type is chosen.
-        EXPECT_EQ(w.serverPortEdit->text(), QStringLiteral("0"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->text(), QStringLiteral("0"));
         whenModal<PublishersDialog>([](PublishersDialog &list) {
             EXPECT_TRUE(list.isVisible());
-            EXPECT_EQ(list.publishersModel->rowCount(), 0);
-            EXPECT_FALSE(list.cancelButton->isVisible());
-            click(list.okButton);
+            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->rowCount(), 0);
+            EXPECT_FALSE(namedChild<QPushButton>(list, "cancelButton")->isVisible());
+            click(namedChild<QPushButton>(list, "okButton"));
         });
-        click(w.cancelButton);
+        click(namedChild<QPushButton>(w, "cancelButton"));
     });
     EXPECT_TRUE(blogManager()->configurePublishers());
     EXPECT_TRUE(wizardSeen);
@@ -180,43 +180,43 @@ TEST_F(DialogsUi, NewPublisherThroughDiscoveryIsStored)
 
     whenModal<Wizard>([&](Wizard &w) {
         // Without a scheme; discovery adds it and writes it back.
-        w.rsdUrlEdit->setText(QString::fromStdString(site().url("/blogs/").substr(7)));
-        click(w.nextButton);
-        EXPECT_EQ(text(w.rsdUrlEdit), site().url("/blogs/"));
+        namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/blogs/").substr(7)));
+        click(namedChild<QPushButton>(w, "nextButton"));
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "rsdUrlEdit")), site().url("/blogs/"));
         EXPECT_EQ(w.currentPage(), Wizard::LoginPage);
-        EXPECT_EQ(w.rsdLabel->text().toStdString(),
+        EXPECT_EQ(namedChild<QLabel>(w, "rsdLabel")->text().toStdString(),
                   "Success.\r\nBlog server found at " + rpc + "\r\nUsing MetaWebLog API\r\n\r\nProceed to Login.");
-        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("MetaWebLog API"));
-        EXPECT_EQ(text(w.hostEdit), "127.0.0.1");
-        EXPECT_EQ(text(w.endPointEdit), "/xmlrpc");
-        EXPECT_EQ(text(w.serverPortEdit), std::to_string(site().port()));
+        EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("MetaWebLog API"));
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/xmlrpc");
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(site().port()));
         EXPECT_EQ(w.discoveredBlogId(), "b2");
-        w.userNameEdit->setText(QStringLiteral("joe"));
-        w.passwordEdit->setText(cp1252::toUnicode(kPassword));
-        click(w.loginButton);
-        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Login Success."));
+        namedChild<QLineEdit>(w, "userNameEdit")->setText(QStringLiteral("joe"));
+        namedChild<QLineEdit>(w, "passwordEdit")->setText(cp1252::toUnicode(kPassword));
+        click(namedChild<QPushButton>(w, "loginButton"));
+        EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Login Success."));
         EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
         EXPECT_EQ(w.selectedBlogRow(), 1);
-        EXPECT_FALSE(w.okAction->isEnabled());
-        click(w.nextButton);
+        EXPECT_FALSE(w.okAction()->isEnabled());
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
-        EXPECT_TRUE(w.okAction->isEnabled());
-        EXPECT_FALSE(w.nextButton->isEnabled());
+        EXPECT_TRUE(w.okAction()->isEnabled());
+        EXPECT_FALSE(namedChild<QPushButton>(w, "nextButton")->isEnabled());
         // Kept whole, not cut to the sizes of the blog list's fields.
-        EXPECT_EQ(text(w.publisherNameEdit), longName);
-        EXPECT_EQ(text(w.blogUrlEdit), longUrl);
-        EXPECT_EQ(text(w.adminUrlEdit), "");
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "publisherNameEdit")), longName);
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "blogUrlEdit")), longUrl);
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "adminUrlEdit")), "");
         whenModal<PublishersDialog>([](PublishersDialog &list) {
-            ASSERT_EQ(list.publishersModel->rowCount(), 1);
-            EXPECT_EQ(list.publishersGrid->model()->index(0, PublishersModel::DisplayNameColumn).data().toString().toStdString(),
+            ASSERT_EQ(namedChild<PublishersModel>(list, "publishersModel")->rowCount(), 1);
+            EXPECT_EQ(namedChild<QTableView>(list, "publishersGrid")->model()->index(0, PublishersModel::DisplayNameColumn).data().toString().toStdString(),
                       "A blog whose name runs past thirty characters");
-            EXPECT_FALSE(list.publishersGrid->isColumnHidden(PublishersModel::DisplayNameColumn));
-            EXPECT_TRUE(list.publishersGrid->isColumnHidden(PublishersModel::UniqueIdColumn));
-            EXPECT_EQ(list.publishersModel->fieldText(0, PublishersModel::PasswordColumn), kPassword);
-            EXPECT_EQ(list.publishersModel->fieldText(0, PublishersModel::SupportedApiColumn), "MetaWebLog API");
-            click(list.okButton);
+            EXPECT_FALSE(namedChild<QTableView>(list, "publishersGrid")->isColumnHidden(PublishersModel::DisplayNameColumn));
+            EXPECT_TRUE(namedChild<QTableView>(list, "publishersGrid")->isColumnHidden(PublishersModel::UniqueIdColumn));
+            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->fieldText(0, PublishersModel::PasswordColumn), kPassword);
+            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->fieldText(0, PublishersModel::SupportedApiColumn), "MetaWebLog API");
+            click(namedChild<QPushButton>(list, "okButton"));
         });
-        click(w.okButton);
+        click(namedChild<QPushButton>(w, "okButton"));
     });
     EXPECT_TRUE(showPublishers(&m_folder.db()));
     const std::vector<PublisherRecord> rows = m_folder.publishers();
@@ -242,18 +242,18 @@ TEST_F(DialogsUi, EditOpensTheRowAndCancelChangesNothing)
     const std::vector<PublisherRecord> before = m_folder.publishers();
     PublishersDialog list(m_folder.db());
     list.show();
-    list.publishersGrid->selectRow(1);
+    namedChild<QTableView>(list, "publishersGrid")->selectRow(1);
     whenModal<Wizard>([](Wizard &w) {
         EXPECT_EQ(w.supportedApi, 13);
         EXPECT_EQ(w.pwd, kPassword);
-        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("WordPress"));
-        EXPECT_EQ(text(w.hostEdit), "wp.example");
+        EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("WordPress"));
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "wp.example");
         EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
-        EXPECT_TRUE(w.previousButton->isEnabled());
+        EXPECT_TRUE(namedChild<QPushButton>(w, "previousButton")->isEnabled());
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Publisher Wizard - My WordPress"));
-        click(w.cancelButton);
+        click(namedChild<QPushButton>(w, "cancelButton"));
     });
-    list.editClicked();
+    namedChild<QPushButton>(list, "editButton")->click();
     const std::vector<PublisherRecord> after = m_folder.publishers();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].pwd, before[1].pwd);
@@ -266,17 +266,17 @@ TEST_F(DialogsUi, EditOnAnEmptyTableAddsARow)
     PublishersDialog list(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
         EXPECT_EQ(w.port, 0);
-        EXPECT_EQ(text(w.serverPortEdit), "0");
-        click(w.nextButton);  // empty address box: straight to Manual Setup, no message
-        w.rsdUrlEdit->setText(QStringLiteral("   "));
-        click(w.previousButton);
-        click(w.nextButton);
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "0");
+        click(namedChild<QPushButton>(w, "nextButton"));  // empty address box: straight to Manual Setup, no message
+        namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QStringLiteral("   "));
+        click(namedChild<QPushButton>(w, "previousButton"));
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
         manualSetupToFinished(w, "Drupal");
-        EXPECT_EQ(text(w.adminUrlEdit), site().url("/only/"));
-        click(w.okButton);
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "adminUrlEdit")), site().url("/only/"));
+        click(namedChild<QPushButton>(w, "okButton"));
     });
-    list.editClicked();
+    namedChild<QPushButton>(list, "editButton")->click();
     EXPECT_TRUE(m_messages.shown.empty());
     const std::vector<PublisherRecord> rows = m_folder.publishers();
     ASSERT_EQ(rows.size(), 1u);
@@ -284,7 +284,7 @@ TEST_F(DialogsUi, EditOnAnEmptyTableAddsARow)
     EXPECT_EQ(rows[0].displayName, "Only blog");
     EXPECT_EQ(rows[0].publisherType, 1);
     EXPECT_EQ(rows[0].blogId, "b1");
-    EXPECT_EQ(list.focusedRow(), 0);
+    EXPECT_EQ(namedChild<QTableView>(list, "publishersGrid")->currentIndex().row(), 0);
 }
 
 TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
@@ -294,7 +294,7 @@ TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
     PublishersDialog list(m_folder.db());
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QTableView *grid = list.publishersGrid;
+    QTableView *grid = namedChild<QTableView>(list, "publishersGrid");
 
     struct Row { const char *name; QWidget *target; QPoint at; const char *opened; };
     const Row rows[] = {
@@ -306,7 +306,7 @@ TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
         std::optional<std::string> opened;
         whenModal<Wizard>([&](Wizard &w) {
             opened = w.displayName;
-            click(w.cancelButton);
+            click(namedChild<QPushButton>(w, "cancelButton"));
         });
         // As a real double click arrives: a click, then the double click.
         QTest::mouseClick(row.target, Qt::LeftButton, {}, row.at);
@@ -332,10 +332,10 @@ TEST_F(DialogsUi, DeleteNeedsYesAndRemovesTheFocusedRow)
     m_folder.addPublisher("Third", SupportedApi::MetaWebLog, "three.example", "3");
     PublishersDialog list(m_folder.db());
     list.show();
-    list.publishersGrid->selectRow(1);
+    namedChild<QTableView>(list, "publishersGrid")->selectRow(1);
 
     m_messages.answers = {MsgResult::No};
-    click(list.deleteButton);
+    click(namedChild<QPushButton>(list, "deleteButton"));
     EXPECT_EQ(m_folder.publishers().size(), 3u);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Confirm deletion of Publisher.");
@@ -343,14 +343,14 @@ TEST_F(DialogsUi, DeleteNeedsYesAndRemovesTheFocusedRow)
     EXPECT_EQ(m_messages.shown[0].buttons, MbYes | MbNo);
 
     m_messages.answers = {MsgResult::Yes};
-    click(list.deleteButton);
+    click(namedChild<QPushButton>(list, "deleteButton"));
     std::vector<std::string> names;
     for (const PublisherRecord &r : m_folder.publishers()) {
         names.push_back(r.displayName);
         EXPECT_NE(r.uniqueId, second);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"First", "Third"}));
-    EXPECT_EQ(list.publishersModel->rowCount(), 2);
+    EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->rowCount(), 2);
     EXPECT_EQ(m_messages.shown.size(), 2u);
 }
 
@@ -379,18 +379,18 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
             w.port = 8089;
         });
         ASSERT_EQ(w->currentPage(), Wizard::BlogServerPage);
-        click(w->previousButton);
-        w->rsdUrlEdit->setText(QString::fromStdString(row.address));
-        click(w->nextButton);
+        click(namedChild<QPushButton>(w, "previousButton"));
+        namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(row.address));
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-        EXPECT_EQ(text(w->hostEdit), row.host);
-        EXPECT_EQ(text(w->endPointEdit), "/wp/xmlrpc.php");
-        EXPECT_EQ(text(w->serverPortEdit), std::to_string(row.site->port()));
-        click(w->nextButton);
-        w->userNameEdit->setText(QStringLiteral("joe"));
-        w->passwordEdit->setText(QStringLiteral("pw"));
-        click(w->loginButton);
-        EXPECT_EQ(w->loginLabel->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), row.host);
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/wp/xmlrpc.php");
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(row.site->port()));
+        click(namedChild<QPushButton>(w, "nextButton"));
+        namedChild<QLineEdit>(w, "userNameEdit")->setText(QStringLiteral("joe"));
+        namedChild<QLineEdit>(w, "passwordEdit")->setText(QStringLiteral("pw"));
+        click(namedChild<QPushButton>(w, "loginButton"));
+        EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Login Success."));
         EXPECT_EQ(w->currentPage(), Wizard::SelectBlogPage);
         EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
     }
@@ -401,12 +401,12 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
     site().route({"/rsd.xml", "<rsd><service><engineName>WordPress</engineName><apis><api name=\"MetaWeblog\" "
                               "blogID=\"1\" apiLink=\"http://blog.invalid/xmlrpc.php\"/></apis></service></rsd>"});
     auto w = openWizard([](Wizard &w) { w.supportedApi = SupportedApi::MetaWebLog; w.host = "old.example"; w.port = 8089; });
-    click(w->previousButton);
-    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/")));
-    click(w->nextButton);
+    click(namedChild<QPushButton>(w, "previousButton"));
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/")));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::LoginPage);
-    EXPECT_EQ(text(w->hostEdit), "blog.invalid");
-    EXPECT_EQ(text(w->serverPortEdit), "80");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "blog.invalid");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "80");
 }
 
 TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
@@ -416,16 +416,16 @@ TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
         "CREATE TRIGGER no_new_publishers BEFORE INSERT ON Publishers BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     PublishersDialog list(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
-        click(w.nextButton);
+        click(namedChild<QPushButton>(w, "nextButton"));
         manualSetupToFinished(w, "MetaWebLog API");
-        click(w.okButton);
+        click(namedChild<QPushButton>(w, "okButton"));
     });
     // The failure is told with its reason and offers to try again; Cancel
     // leaves the table as it is.
     m_messages.answers = {MsgResult::Cancel};
-    list.newClicked();
+    namedChild<QPushButton>(list, "newButton")->click();
     EXPECT_TRUE(m_folder.publishers().empty());
-    EXPECT_EQ(list.publishersModel->rowCount(), 0);
+    EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->rowCount(), 0);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(m_messages.shown[0].buttons, MbRetry | MbCancel);
@@ -440,11 +440,11 @@ TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
     m_folder.db().executeScript(
         "CREATE TRIGGER no_edits BEFORE UPDATE ON Publishers BEGIN SELECT RAISE(ABORT, 'busy for now'); END;");
     PublishersDialog list(m_folder.db());
-    list.publishersGrid->selectRow(0);
+    namedChild<QTableView>(list, "publishersGrid")->selectRow(0);
     whenModal<Wizard>([&](Wizard &w) {
         manualSetupToFinished(w, "MetaWebLog API");
-        w.publisherNameEdit->setText(QStringLiteral("After"));
-        click(w.okButton);
+        namedChild<QLineEdit>(w, "publisherNameEdit")->setText(QStringLiteral("After"));
+        click(namedChild<QPushButton>(w, "okButton"));
     });
     // The first store fails; the user clears the cause and retries, and the
     // change typed in the wizard is stored, not lost.
@@ -459,14 +459,14 @@ TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
         }
     } messages;
     messages.fix = [&] { m_folder.db().executeScript("DROP TRIGGER no_edits;"); };
-    list.editClicked();
+    namedChild<QPushButton>(list, "editButton")->click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("busy for now"), std::string::npos) << messages.shown[0].text;
     const std::vector<PublisherRecord> rows = m_folder.publishers();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].uniqueId, id);
     EXPECT_EQ(rows[0].displayName, "After");
-    EXPECT_EQ(list.publishersModel->record(0).displayName, "After");
+    EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->record(0).displayName, "After");
 }
 
 // --- The wizard on its own ----------------------------------------------------------
@@ -485,21 +485,21 @@ TEST_F(DialogsUi, ServerTypeRule)
     };
     for (const Row &row : rows) {
         auto w = openWizard([](Wizard &w) { w.host = "typed.example"; w.endPoint = "/typed"; w.port = 8080; });
-        EXPECT_EQ(text(w->serverPortEdit), "8080");
-        w->serverTypeBox->setCurrentIndex(w->serverTypeBox->findText(QString::fromLatin1(row.name)));
-        EXPECT_EQ(text(w->hostEdit), row.host) << row.name;
-        EXPECT_EQ(text(w->endPointEdit), row.endPoint) << row.name;
-        EXPECT_EQ(text(w->serverPortEdit), "80") << row.name;
-        EXPECT_EQ(w->hostEdit->isEnabled(), row.editable) << row.name;
-        EXPECT_EQ(w->serverPortEdit->isEnabled(), row.editable) << row.name;
-        EXPECT_EQ(w->manualSetupLabel->text().toStdString(),
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "8080");
+        namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromLatin1(row.name)));
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), row.host) << row.name;
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), row.endPoint) << row.name;
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "80") << row.name;
+        EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->isEnabled(), row.editable) << row.name;
+        EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->isEnabled(), row.editable) << row.name;
+        EXPECT_EQ(namedChild<QLabel>(w, "manualSetupLabel")->text().toStdString(),
                   row.complete ? "Setup Complete\r\n\r\nProceed to Login."
                                : "Configure Host and EndPoint \r\nbefore proceeding to Login.") << row.name;
     }
     auto w = openWizard();
     std::vector<std::string> names;
-    for (int i = 0; i < w->serverTypeBox->count(); ++i)
-        names.push_back(w->serverTypeBox->itemText(i).toStdString());
+    for (int i = 0; i < namedChild<QComboBox>(w, "serverTypeBox")->count(); ++i)
+        names.push_back(namedChild<QComboBox>(w, "serverTypeBox")->itemText(i).toStdString());
     EXPECT_EQ(names, (std::vector<std::string>{"Blogger", "Blogware", "TypePad", "WordPress", "SquareSpace",
                                                "BlogHarbor", "Drupal", "Blogger API", "Blogger2 API",
                                                "MetaWebLog API", "MovableType API"}));
@@ -511,26 +511,26 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
     site().route({"/wp/", "<html><head><meta name=\"generator\" content=\"WordPress 6.1\" /></head></html>"});
 
     auto w = openWizard();
-    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/plain/")));
-    click(w->nextButton);
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/plain/")));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-    EXPECT_EQ(w->rsdLabel->text(), QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
+    EXPECT_EQ(namedChild<QLabel>(w, "rsdLabel")->text(), QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
     EXPECT_TRUE(w->isEnabled());
     // Manual Setup starts from what the address tells.
-    EXPECT_EQ(text(w->hostEdit), "127.0.0.1");
-    EXPECT_EQ(text(w->endPointEdit), "/plain");
-    EXPECT_EQ(text(w->serverPortEdit), std::to_string(site().port()));
-    EXPECT_FALSE(w->useHttpsBox->isChecked());
-    EXPECT_EQ(w->manualSetupLabel->text(), QStringLiteral("Unable to discover Blog information."));
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/plain");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(site().port()));
+    EXPECT_FALSE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
+    EXPECT_EQ(namedChild<QLabel>(w, "manualSetupLabel")->text(), QStringLiteral("Unable to discover Blog information."));
 
     // A failed fetch: its reason on the page the user leaves and on the one
     // the user reaches.
     site().route({"/broken/", "down", 503});
     w = openWizard();
-    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/broken/")));
-    click(w->nextButton);
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/broken/")));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-    for (const QLabel *label : {w->rsdLabel, w->manualSetupLabel}) {
+    for (const QLabel *label : {namedChild<QLabel>(w, "rsdLabel"), namedChild<QLabel>(w, "manualSetupLabel")}) {
         EXPECT_TRUE(label->text().startsWith(QStringLiteral("Unable to discover Blog information.\r\n\r\n")))
             << label->text().toStdString();
         EXPECT_TRUE(label->text().contains(QStringLiteral("503"))) << label->text().toStdString();
@@ -544,35 +544,35 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
                   "</data></array></value></param></params></methodResponse>",
                   200, "", "text/xml", "system.listMethods"});
     w = openWizard();
-    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/blog/xmlrpc.php")));
-    click(w->nextButton);
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/blog/xmlrpc.php")));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-    EXPECT_EQ(w->serverTypeBox->currentText(), QStringLiteral("WordPress"));
-    EXPECT_EQ(text(w->hostEdit), "127.0.0.1");
-    EXPECT_EQ(text(w->endPointEdit), "/blog/xmlrpc.php");
-    EXPECT_EQ(text(w->serverPortEdit), std::to_string(site().port()));
-    EXPECT_FALSE(w->useHttpsBox->isChecked());
+    EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("WordPress"));
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/blog/xmlrpc.php");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(site().port()));
+    EXPECT_FALSE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
 
     w = openWizard();
-    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/wp/")));
-    click(w->nextButton);
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/wp/")));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-    EXPECT_EQ(w->serverTypeBox->currentText(), QStringLiteral("WordPress"));
-    EXPECT_EQ(text(w->hostEdit), "127.0.0.1");
-    EXPECT_EQ(text(w->endPointEdit), "/wp/xmlrpc.php");
-    EXPECT_EQ(text(w->serverPortEdit), std::to_string(site().port()));
-    EXPECT_TRUE(w->hostEdit->isEnabled());
+    EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("WordPress"));
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/wp/xmlrpc.php");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(site().port()));
+    EXPECT_TRUE(namedChild<QLineEdit>(w, "hostEdit")->isEnabled());
 
     // A hosted domain, here in the path: no request, and the user name from
     // the host's first label.
     site().reset();
     w = openWizard();
-    w->rsdUrlEdit->setText(QString::fromStdString(site().url("/joe.blogspot.com/")));
-    click(w->nextButton);
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/joe.blogspot.com/")));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::LoginPage);
-    EXPECT_EQ(w->serverTypeBox->currentText(), QStringLiteral("Blogger"));
-    EXPECT_EQ(text(w->hostEdit), "www.blogger.com");
-    EXPECT_EQ(text(w->userNameEdit), "127");
+    EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("Blogger"));
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "www.blogger.com");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "userNameEdit")), "127");
     EXPECT_TRUE(site().requests().empty());
     EXPECT_TRUE(m_messages.shown.empty());
 }
@@ -586,16 +586,16 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
             w.port = site().port();
             w.supportedApi = SupportedApi::MetaWebLog;
         });
-        w->serverPortEdit->setText(QString::number(site().port()));
-        click(w->nextButton);
+        namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(site().port()));
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w->currentPage(), Wizard::LoginPage);
         return w;
     };
 
     site().route({"/xmlrpc", rpcFaultAnswer(403, "Bad login"), 200, "", "text/xml", "blogger.getUserInfo"});
     auto w = atLogin("127.0.0.1");
-    click(w->loginButton);
-    EXPECT_EQ(w->loginLabel->text(), QStringLiteral("Unable to Login."));
+    click(namedChild<QPushButton>(w, "loginButton"));
+    EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Unable to Login."));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_NE(m_messages.shown[0].text.find("Bad login"), std::string::npos);
@@ -614,11 +614,11 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
         site().route({"/xmlrpc", row.answer, 200, "", "text/xml", "blogger.getUsersBlogs"});
         w = row.host.empty() ? openWizard() : atLogin(row.host);
         if (row.host.empty()) {
-            click(w->nextButton);
-            click(w->nextButton);
+            click(namedChild<QPushButton>(w, "nextButton"));
+            click(namedChild<QPushButton>(w, "nextButton"));
         }
         ASSERT_EQ(w->currentPage(), Wizard::LoginPage) << row.name;
-        click(w->nextButton);
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w->currentPage(), Wizard::LoginPage) << row.name;
         EXPECT_EQ(m_messages.texts(), row.message.empty() ? std::vector<std::string>{}
                                                           : std::vector<std::string>{row.message}) << row.name;
@@ -653,20 +653,20 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
         });
         // Hosted server types put their own host in; the scripted server
         // stands in for them here.
-        w->hostEdit->setText(QStringLiteral("127.0.0.1"));
-        w->endPointEdit->setText(QStringLiteral("/xmlrpc"));
-        w->serverPortEdit->setText(QString::number(site().port()));
-        click(w->nextButton);
-        click(w->nextButton);
+        namedChild<QLineEdit>(w, "hostEdit")->setText(QStringLiteral("127.0.0.1"));
+        namedChild<QLineEdit>(w, "endPointEdit")->setText(QStringLiteral("/xmlrpc"));
+        namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(site().port()));
+        click(namedChild<QPushButton>(w, "nextButton"));
+        click(namedChild<QPushButton>(w, "nextButton"));
         ASSERT_EQ(w->currentPage(), Wizard::SelectBlogPage) << row.name;
         EXPECT_EQ(w->selectedBlogRow(), row.selected) << row.name;
-        click(w->nextButton);
-        const auto &blog = w->blogLookup->rows()[static_cast<size_t>(row.selected)];
-        EXPECT_EQ(text(w->publisherNameEdit), blog.blogName) << row.name;
-        EXPECT_EQ(text(w->blogUrlEdit), blog.url) << row.name;
-        EXPECT_EQ(text(w->adminUrlEdit), row.admin) << row.name;
-        w->serverPortEdit->setText(QStringLiteral("x"));
-        click(w->okButton);
+        click(namedChild<QPushButton>(w, "nextButton"));
+        const auto &blog = namedChild<BlogLookupModel>(w, "blogLookup")->rows()[static_cast<size_t>(row.selected)];
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "publisherNameEdit")), blog.blogName) << row.name;
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "blogUrlEdit")), blog.url) << row.name;
+        EXPECT_EQ(text(namedChild<QLineEdit>(w, "adminUrlEdit")), row.admin) << row.name;
+        namedChild<QLineEdit>(w, "serverPortEdit")->setText(QStringLiteral("x"));
+        click(namedChild<QPushButton>(w, "okButton"));
         EXPECT_EQ(w->result(), Wizard::Accepted);
         EXPECT_EQ(w->blogId, blog.blogId) << row.name;
         EXPECT_EQ(w->port, 80) << row.name;

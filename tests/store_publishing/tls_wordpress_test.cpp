@@ -132,43 +132,43 @@ TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
     registerPublishingDialogs(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
         // The address as a user types it: plain HTTP at the root.
-        w.rsdUrlEdit->setText(QString::fromStdString(m_blog.httpUrl));
-        click(w.nextButton);
+        namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(m_blog.httpUrl));
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
-        EXPECT_EQ(w.serverTypeBox->currentText(), QStringLiteral("WordPress"));
-        EXPECT_EQ(w.hostEdit->text(), QStringLiteral("127.0.0.1"));
-        EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/blog/xmlrpc.php"));
-        EXPECT_EQ(w.serverPortEdit->text(), QString::number(m_blog.httpsPort));
-        EXPECT_TRUE(w.useHttpsBox->isChecked());
-        click(w.nextButton);
+        EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("WordPress"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "endPointEdit")->text(), QStringLiteral("/blog/xmlrpc.php"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->text(), QString::number(m_blog.httpsPort));
+        EXPECT_TRUE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
+        click(namedChild<QPushButton>(w, "nextButton"));
         ASSERT_EQ(w.currentPage(), Wizard::LoginPage);
-        w.userNameEdit->setText(QString::fromStdString(m_blog.user));
-        w.passwordEdit->setText(QString::fromStdString(m_blog.password));
+        namedChild<QLineEdit>(w, "userNameEdit")->setText(QString::fromStdString(m_blog.user));
+        namedChild<QLineEdit>(w, "passwordEdit")->setText(QString::fromStdString(m_blog.password));
 
         // Without TLS the HTTPS port refuses the call, and says so.
-        click(w.previousButton);
-        clickCheckBox(w.useHttpsBox);
-        EXPECT_FALSE(w.useHttpsBox->isChecked());
-        click(w.nextButton);
-        click(w.loginButton);
-        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Unable to Login."));
+        click(namedChild<QPushButton>(w, "previousButton"));
+        clickCheckBox(namedChild<QCheckBox>(w, "useHttpsBox"));
+        EXPECT_FALSE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
+        click(namedChild<QPushButton>(w, "nextButton"));
+        click(namedChild<QPushButton>(w, "loginButton"));
+        EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Unable to Login."));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_NE(m_messages.texts().front().find("400"), std::string::npos) << m_messages.texts().front();
         m_messages.shown.clear();
 
-        click(w.previousButton);
-        clickCheckBox(w.useHttpsBox);
-        EXPECT_TRUE(w.useHttpsBox->isChecked());
-        click(w.nextButton);
-        click(w.loginButton);
-        EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Login Success."));
+        click(namedChild<QPushButton>(w, "previousButton"));
+        clickCheckBox(namedChild<QCheckBox>(w, "useHttpsBox"));
+        EXPECT_TRUE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
+        click(namedChild<QPushButton>(w, "nextButton"));
+        click(namedChild<QPushButton>(w, "loginButton"));
+        EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Login Success."));
         EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
         EXPECT_EQ(w.selectedBlogRow(), 0);
-        click(w.nextButton);
+        click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
-        EXPECT_EQ(w.blogUrlEdit->text().toStdString(), m_blog.blogUrl);
-        whenModal<PublishersDialog>([](PublishersDialog &list) { QTest::mouseClick(list.okButton, Qt::LeftButton); });
-        click(w.okButton);
+        EXPECT_EQ(namedChild<QLineEdit>(w, "blogUrlEdit")->text().toStdString(), m_blog.blogUrl);
+        whenModal<PublishersDialog>([](PublishersDialog &list) { QTest::mouseClick(namedChild<QPushButton>(list, "okButton"), Qt::LeftButton); });
+        click(namedChild<QPushButton>(w, "okButton"));
     });
     ASSERT_TRUE(blogManager()->configurePublishers());
     EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
@@ -232,30 +232,30 @@ TEST_F(TlsWordPress, AnUntrustedCertificateIsNamedAndManualSetupStartsFromTheAdd
 
     Wizard w;
     w.show();
-    w.rsdUrlEdit->setText(QString::fromStdString(m_blog.blogUrl));
-    click(w.nextButton);
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(m_blog.blogUrl));
+    click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
-    for (const QLabel *label : {w.rsdLabel, w.manualSetupLabel}) {
+    for (const QLabel *label : {namedChild<QLabel>(w, "rsdLabel"), namedChild<QLabel>(w, "manualSetupLabel")}) {
         const std::string text = label->text().toStdString();
         EXPECT_EQ(text.rfind("Unable to discover Blog information.\r\n\r\n", 0), 0u) << text;
         EXPECT_NE(text.find("certificate"), std::string::npos) << text;
     }
-    EXPECT_EQ(w.hostEdit->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(w.endPointEdit->text(), QStringLiteral("/blog"));
-    EXPECT_EQ(w.serverPortEdit->text(), QString::number(m_blog.httpsPort));
-    EXPECT_TRUE(w.useHttpsBox->isChecked());
+    EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(namedChild<QLineEdit>(w, "endPointEdit")->text(), QStringLiteral("/blog"));
+    EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->text(), QString::number(m_blog.httpsPort));
+    EXPECT_TRUE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
     // Verification stays on for the calls too.
-    w.serverTypeBox->setCurrentIndex(w.serverTypeBox->findText(QStringLiteral("MetaWebLog API")));
-    w.hostEdit->setText(QStringLiteral("127.0.0.1"));
-    w.endPointEdit->setText(QStringLiteral("/blog/xmlrpc.php"));
-    w.serverPortEdit->setText(QString::number(m_blog.httpsPort));
-    clickCheckBox(w.useHttpsBox);
-    EXPECT_TRUE(w.useHttpsBox->isChecked());
-    click(w.nextButton);
-    w.userNameEdit->setText(QString::fromStdString(m_blog.user));
-    w.passwordEdit->setText(QString::fromStdString(m_blog.password));
-    click(w.loginButton);
-    EXPECT_EQ(w.loginLabel->text(), QStringLiteral("Unable to Login."));
+    namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QStringLiteral("MetaWebLog API")));
+    namedChild<QLineEdit>(w, "hostEdit")->setText(QStringLiteral("127.0.0.1"));
+    namedChild<QLineEdit>(w, "endPointEdit")->setText(QStringLiteral("/blog/xmlrpc.php"));
+    namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(m_blog.httpsPort));
+    clickCheckBox(namedChild<QCheckBox>(w, "useHttpsBox"));
+    EXPECT_TRUE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
+    click(namedChild<QPushButton>(w, "nextButton"));
+    namedChild<QLineEdit>(w, "userNameEdit")->setText(QString::fromStdString(m_blog.user));
+    namedChild<QLineEdit>(w, "passwordEdit")->setText(QString::fromStdString(m_blog.password));
+    click(namedChild<QPushButton>(w, "loginButton"));
+    EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Unable to Login."));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_NE(m_messages.texts().front().find("certificate"), std::string::npos) << m_messages.texts().front();
 }

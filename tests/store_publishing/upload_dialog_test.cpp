@@ -113,19 +113,19 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
 
         UploadFileDialog dialog(&manager);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Upload File"));
-        EXPECT_EQ(dialog.okButton->text(), QStringLiteral("&Close"));
-        EXPECT_EQ(dialog.publishersBox->count(), 2);
-        EXPECT_EQ(dialog.publishersBox->currentText(), QStringLiteral("First"));
+        EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->text(), QStringLiteral("&Close"));
+        EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->count(), 2);
+        EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->currentText(), QStringLiteral("First"));
         EXPECT_EQ(manager.uniqueId, firstId);
-        EXPECT_EQ(dialog.uploadFileAction->isEnabled(), c.canUpload);
-        EXPECT_EQ(dialog.closeButton->isEnabled(), c.canUpload);
+        EXPECT_EQ(namedChild<QAction>(dialog, "uploadFileAction")->isEnabled(), c.canUpload);
+        EXPECT_EQ(namedChild<QPushButton>(dialog, "closeButton")->isEnabled(), c.canUpload);
         EXPECT_EQ(m_messages.texts(),
                   c.canUpload ? std::vector<std::string>{}
                               : std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
         // Picking the MetaWeblog publisher enables the upload again.
-        dialog.publishersBox->setCurrentIndex(1);
+        namedChild<QComboBox>(dialog, "publishersBox")->setCurrentIndex(1);
         EXPECT_EQ(manager.uniqueId, secondId);
-        EXPECT_TRUE(dialog.uploadFileAction->isEnabled());
+        EXPECT_TRUE(namedChild<QAction>(dialog, "uploadFileAction")->isEnabled());
     }
 }
 
@@ -156,20 +156,20 @@ TEST_F(UploadDialogTest, UploadShowsTheAddressTheServerGave)
         m_messages.shown.clear();
         addPublisher(c.api, c.name);
         UploadFileDialog dialog(m_manager.get());
-        dialog.publishersBox->setCurrentIndex(dialog.publishersBox->count() - 1);
-        dialog.localFileEdit->setText(png);
-        dialog.remoteFileEdit->setText(QStringLiteral("renamed.png"));
-        dialog.urlEdit->setText(QStringLiteral("old"));
+        namedChild<QComboBox>(dialog, "publishersBox")->setCurrentIndex(namedChild<QComboBox>(dialog, "publishersBox")->count() - 1);
+        namedChild<QLineEdit>(dialog, "localFileEdit")->setText(png);
+        namedChild<QLineEdit>(dialog, "remoteFileEdit")->setText(QStringLiteral("renamed.png"));
+        namedChild<QLineEdit>(dialog, "urlEdit")->setText(QStringLiteral("old"));
         m_peer.answer("metaWeblog.newMediaObject", rpcResponse(c.answer));
-        QTest::mouseClick(dialog.closeButton, Qt::LeftButton);
-        EXPECT_EQ(dialog.urlEdit->text().toStdString(), c.url);
+        QTest::mouseClick(namedChild<QPushButton>(dialog, "closeButton"), Qt::LeftButton);
+        EXPECT_EQ(namedChild<QLineEdit>(dialog, "urlEdit")->text().toStdString(), c.url);
         EXPECT_EQ(m_messages.texts(), c.boxes);
         ASSERT_EQ(m_peer.requestCount(), 1);
         const std::string body = m_peer.body(1).toStdString();
         EXPECT_EQ(sentName(body), "renamed.png");
         EXPECT_EQ(sentBytes(body), readFileBytes(png));
         EXPECT_TRUE(dialog.isEnabled());
-        EXPECT_TRUE(dialog.okAction->isEnabled());
+        EXPECT_TRUE(dialog.okAction()->isEnabled());
         EXPECT_EQ(waitNesting(), 0);
     }
 }
@@ -178,21 +178,21 @@ TEST_F(UploadDialogTest, AFaultGoesToTheHandlerAfterTheDialogIsEnabledAgain)
 {
     addPublisher(SupportedApi::MetaWebLog);
     UploadFileDialog dialog(m_manager.get());
-    dialog.localFileEdit->setText(smallPng(QStringLiteral("f.png")));
+    namedChild<QLineEdit>(dialog, "localFileEdit")->setText(smallPng(QStringLiteral("f.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcFault(500, "Could not write file"));
     std::string caught;
     bool enabledWhenCaught = false;
     setExceptionHook([&](std::exception_ptr e) {
         caught = exceptionMessage(e);
-        enabledWhenCaught = dialog.isEnabled() && dialog.okAction->isEnabled() && dialog.cancelAction->isEnabled()
+        enabledWhenCaught = dialog.isEnabled() && dialog.okAction()->isEnabled() && dialog.cancelAction()->isEnabled()
                             && waitNesting() == 0;
         return true;
     });
-    dialog.uploadFileAction->trigger();
+    namedChild<QAction>(dialog, "uploadFileAction")->trigger();
     setExceptionHook(nullptr);
     EXPECT_EQ(caught, "Could not write file");
     EXPECT_TRUE(enabledWhenCaught);
-    EXPECT_TRUE(dialog.urlEdit->text().isEmpty());
+    EXPECT_TRUE(namedChild<QLineEdit>(dialog, "urlEdit")->text().isEmpty());
 }
 
 TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
@@ -200,17 +200,17 @@ TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
     // No publisher loaded: the upload is refused whatever the boxes say.
     {
         UploadFileDialog dialog(m_manager.get());
-        EXPECT_EQ(dialog.publishersBox->count(), 0);
-        dialog.uploadFileAction->trigger();
+        EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->count(), 0);
+        namedChild<QAction>(dialog, "uploadFileAction")->trigger();
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"File Upload Not Supported."});
     }
     m_messages.shown.clear();
     addPublisher(SupportedApi::MetaWebLog);
     UploadFileDialog dialog(m_manager.get());
     const QString missing = m_folder.path(QStringLiteral("gone.png"));
-    QTest::keyClicks(dialog.localFileEdit, missing);
-    EXPECT_EQ(dialog.remoteFileEdit->text(), QStringLiteral("gone.png"));
-    dialog.uploadFileAction->trigger();
+    QTest::keyClicks(namedChild<QLineEdit>(dialog, "localFileEdit"), missing);
+    EXPECT_EQ(namedChild<QLineEdit>(dialog, "remoteFileEdit")->text(), QStringLiteral("gone.png"));
+    namedChild<QAction>(dialog, "uploadFileAction")->trigger();
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to locate local file.\r\n\r\n" + fromQtPath(missing)});
     EXPECT_EQ(m_peer.requestCount(), 0);
 }
@@ -225,12 +225,12 @@ TEST_F(UploadDialogTest, WithoutPublishersTheManagersCurrentOneIsUsed)
     m_manager->blogId = "7";
     m_manager->supportedApi = SupportedApi::MovableType;
     UploadFileDialog dialog(m_manager.get());
-    EXPECT_EQ(dialog.publishersBox->currentIndex(), -1);
+    EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->currentIndex(), -1);
     EXPECT_EQ(m_manager->supportedApi, SupportedApi::MovableType);  // no selection ran
-    dialog.localFileEdit->setText(smallPng(QStringLiteral("m.png")));
+    namedChild<QLineEdit>(dialog, "localFileEdit")->setText(smallPng(QStringLiteral("m.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/m.png")));
-    dialog.uploadFileAction->trigger();
-    EXPECT_EQ(dialog.urlEdit->text(), QStringLiteral("http://b/m.png"));
+    namedChild<QAction>(dialog, "uploadFileAction")->trigger();
+    EXPECT_EQ(namedChild<QLineEdit>(dialog, "urlEdit")->text(), QStringLiteral("http://b/m.png"));
 }
 
 TEST_F(UploadDialogTest, BoxesAndButtons)
@@ -247,14 +247,14 @@ TEST_F(UploadDialogTest, BoxesAndButtons)
     };
     for (const NameCase &c : {NameCase{"/home/joe/pics/a b.png", "a b.png"}, NameCase{"C:\\pics\\win.gif", "win.gif"},
                               NameCase{"D:drive.jpg", "drive.jpg"}, NameCase{"plain.pdf", "plain.pdf"}}) {
-        dialog.localFileEdit->clear();
-        QTest::keyClicks(dialog.localFileEdit, QString::fromLatin1(c.typed));
-        EXPECT_EQ(dialog.remoteFileEdit->text().toStdString(), c.remote);
+        namedChild<QLineEdit>(dialog, "localFileEdit")->clear();
+        QTest::keyClicks(namedChild<QLineEdit>(dialog, "localFileEdit"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(namedChild<QLineEdit>(dialog, "remoteFileEdit")->text().toStdString(), c.remote);
     }
 
     // Copy works on an empty URL box too.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mouseClick(dialog.urlButton, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QToolButton>(dialog, "urlButton"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"\r\nHas been Copied to the clipboard."});
 
@@ -267,9 +267,9 @@ TEST_F(UploadDialogTest, BoxesAndButtons)
         files->selectFile(chosen);
         static_cast<QDialog *>(files)->accept();
     });
-    QTest::mouseClick(dialog.localFileButton, Qt::LeftButton);
-    EXPECT_EQ(dialog.localFileEdit->text(), chosen);
-    EXPECT_EQ(dialog.remoteFileEdit->text(), QStringLiteral("chosen.png"));
+    QTest::mouseClick(namedChild<QToolButton>(dialog, "localFileButton"), Qt::LeftButton);
+    EXPECT_EQ(namedChild<QLineEdit>(dialog, "localFileEdit")->text(), chosen);
+    EXPECT_EQ(namedChild<QLineEdit>(dialog, "remoteFileEdit")->text(), QStringLiteral("chosen.png"));
 }
 
 TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
@@ -284,9 +284,9 @@ TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
     };
     setBlogDialogs(dialogs);
     m_messages.shown.clear();
-    dialog.configurePublishersAction->trigger();
+    namedChild<QAction>(dialog, "configurePublishersAction")->trigger();
     setBlogDialogs({});
-    EXPECT_EQ(dialog.publishersBox->count(), 2);
+    EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->count(), 2);
     EXPECT_EQ(m_manager->uniqueId, blogger);  // still the selected one
     // The selection ran once: one box, not two.
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
@@ -300,13 +300,13 @@ void playUpload(bool upload, bool close, QString *local = nullptr, QString *remo
         if (!d)
             return;
         if (local)
-            *local = d->localFileEdit->text();
+            *local = namedChild<QLineEdit>(d, "localFileEdit")->text();
         if (remote)
-            *remote = d->remoteFileEdit->text();
+            *remote = namedChild<QLineEdit>(d, "remoteFileEdit")->text();
         if (upload)
-            QTest::mouseClick(d->closeButton, Qt::LeftButton);
+            QTest::mouseClick(namedChild<QPushButton>(d, "closeButton"), Qt::LeftButton);
         if (close)
-            QTest::mouseClick(d->okButton, Qt::LeftButton);
+            QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
         else
             d->reject();
     });
@@ -434,10 +434,10 @@ TEST_F(UploadDialogTest, UploadFilesReplacesEachLineByItsAddress)
         auto *d = asDialog<UploadFileDialog>(w);
         if (!d)
             return;
-        firstLocal = d->localFileEdit->text();
-        QTest::mouseClick(d->closeButton, Qt::LeftButton);
+        firstLocal = namedChild<QLineEdit>(d, "localFileEdit")->text();
+        QTest::mouseClick(namedChild<QPushButton>(d, "closeButton"), Qt::LeftButton);
         playUpload(true, true, &secondLocal);
-        QTest::mouseClick(d->okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     std::vector<std::string> lines = {"  " + fromQtPath(a) + " ", "", fromQtPath(b)};
     m_manager->uploadFiles(lines);
@@ -486,8 +486,8 @@ TEST_F(UploadDialogTest, AFileNotUploadedIsOfferedAgainOrLeftOutWhenTheUserSaysS
                 onNextModal([&](QWidget *w) {
                     if (auto *d = asDialog<UploadFileDialog>(w)) {
                         ++dialogs;
-                        QTest::mouseClick(d->closeButton, Qt::LeftButton);
-                        QTest::mouseClick(d->okButton, Qt::LeftButton);
+                        QTest::mouseClick(namedChild<QPushButton>(d, "closeButton"), Qt::LeftButton);
+                        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
                     }
                 });
             });

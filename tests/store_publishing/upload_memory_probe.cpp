@@ -11,6 +11,7 @@
 #include "store_publishing/ui/ImageResizeDialog.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
+#include "tests/support/NamedChild.h"
 
 #include "platform/widgets/MessageService.h"
 
@@ -69,19 +70,19 @@ void drive(const QString &width)
     QTimer::singleShot(10, qApp, [width] {
         QWidget *w = QApplication::activeModalWidget();
         if (auto *resize = qobject_cast<ImageResizeDialog *>(w)) {
-            g_offered = resize->widthBox->currentText();
-            resize->widthBox->lineEdit()->selectAll();
-            QTest::keyClicks(resize->widthBox->lineEdit(), width);
-            QTest::mouseClick(resize->okButton, Qt::LeftButton);
+            g_offered = namedChild<QComboBox>(resize, "widthBox")->currentText();
+            namedChild<QComboBox>(resize, "widthBox")->lineEdit()->selectAll();
+            QTest::keyClicks(namedChild<QComboBox>(resize, "widthBox")->lineEdit(), width);
+            QTest::mouseClick(namedChild<QPushButton>(resize, "okButton"), Qt::LeftButton);
         } else if (auto *retouch = qobject_cast<ImageRetouchDialog *>(w)) {
             if (width != QStringLiteral("0") && !resized) {
                 resized = true;
                 drive(width);
-                QTest::mouseClick(retouch->resizeButton, Qt::LeftButton);
+                QTest::mouseClick(namedChild<QPushButton>(retouch, "resizeButton"), Qt::LeftButton);
                 drive(width);
                 return;
             }
-            QTest::mouseClick(retouch->okButton, Qt::LeftButton);
+            QTest::mouseClick(namedChild<QPushButton>(retouch, "okButton"), Qt::LeftButton);
             return;
         }
         drive(width);

@@ -207,13 +207,13 @@ TEST(ImageResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
     for (const AspectCase &c : cases) {
         SCOPED_TRACE(c.name);
         ImageResizeDialog dialog;
-        dialog.widthBox->setEditText(QString::number(c.width));
-        dialog.heightBox->setEditText(QString::number(c.height));
-        dialog.aspectCheckBox->setChecked(c.locked);
+        namedChild<QComboBox>(dialog, "widthBox")->setEditText(QString::number(c.width));
+        namedChild<QComboBox>(dialog, "heightBox")->setEditText(QString::number(c.height));
+        namedChild<QCheckBox>(dialog, "aspectCheckBox")->setChecked(c.locked);
         dialog.show();
-        typeInto(c.widthBox ? dialog.widthBox : dialog.heightBox, QString::fromLatin1(c.typed));
-        EXPECT_EQ(dialog.widthBox->currentText().toStdString(), c.expectWidth);
-        EXPECT_EQ(dialog.heightBox->currentText().toStdString(), c.expectHeight);
+        typeInto(namedChild<QComboBox>(c, "widthBox") ? namedChild<QComboBox>(dialog, "widthBox") : namedChild<QComboBox>(dialog, "heightBox"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(namedChild<QComboBox>(dialog, "widthBox")->currentText().toStdString(), c.expectWidth);
+        EXPECT_EQ(namedChild<QComboBox>(dialog, "heightBox")->currentText().toStdString(), c.expectHeight);
     }
 }
 
@@ -221,19 +221,19 @@ TEST(ImageResizeDialogTest, InterpolatedEnablesFilterAndFormat)
 {
     ImageResizeDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Resize"));
-    EXPECT_EQ(dialog.filterBox->currentText(), QStringLiteral("Lanczos3"));
-    EXPECT_EQ(dialog.widthBox->currentText(), QStringLiteral("100"));
-    EXPECT_EQ(dialog.widthBox->count(), 12);
-    EXPECT_EQ(dialog.formatBox->itemText(5), QStringLiteral("True Color"));
-    EXPECT_TRUE(dialog.filterBox->isEnabled());
+    EXPECT_EQ(namedChild<QComboBox>(dialog, "filterBox")->currentText(), QStringLiteral("Lanczos3"));
+    EXPECT_EQ(namedChild<QComboBox>(dialog, "widthBox")->currentText(), QStringLiteral("100"));
+    EXPECT_EQ(namedChild<QComboBox>(dialog, "widthBox")->count(), 12);
+    EXPECT_EQ(namedChild<QComboBox>(dialog, "formatBox")->itemText(5), QStringLiteral("True Color"));
+    EXPECT_TRUE(namedChild<QComboBox>(dialog, "filterBox")->isEnabled());
     dialog.show();
-    const QPoint box(4, dialog.interpolatedCheckBox->height() / 2);
-    QTest::mouseClick(dialog.interpolatedCheckBox, Qt::LeftButton, {}, box);
-    EXPECT_FALSE(dialog.filterBox->isEnabled());
-    EXPECT_FALSE(dialog.formatBox->isEnabled());
-    EXPECT_FALSE(dialog.formatLabel->isEnabled());
-    QTest::mouseClick(dialog.interpolatedCheckBox, Qt::LeftButton, {}, box);
-    EXPECT_TRUE(dialog.formatBox->isEnabled());
+    const QPoint box(4, namedChild<QCheckBox>(dialog, "interpolatedCheckBox")->height() / 2);
+    QTest::mouseClick(namedChild<QCheckBox>(dialog, "interpolatedCheckBox"), Qt::LeftButton, {}, box);
+    EXPECT_FALSE(namedChild<QComboBox>(dialog, "filterBox")->isEnabled());
+    EXPECT_FALSE(namedChild<QComboBox>(dialog, "formatBox")->isEnabled());
+    EXPECT_FALSE(namedChild<QLabel>(dialog, "formatLabel")->isEnabled());
+    QTest::mouseClick(namedChild<QCheckBox>(dialog, "interpolatedCheckBox"), Qt::LeftButton, {}, box);
+    EXPECT_TRUE(namedChild<QComboBox>(dialog, "formatBox")->isEnabled());
 }
 
 // --- The document ------------------------------------------------------------------
@@ -269,9 +269,9 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     // our own hidden view stores it without asking.
     doc.gotoPage(2);
     ImageResizeDialog dialog;
-    dialog.widthBox->setEditText(QStringLiteral("60"));
-    dialog.heightBox->setEditText(QStringLiteral("30"));
-    dialog.interpolatedCheckBox->setChecked(false);
+    namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("60"));
+    namedChild<QComboBox>(dialog, "heightBox")->setEditText(QStringLiteral("30"));
+    namedChild<QCheckBox>(dialog, "interpolatedCheckBox")->setChecked(false);
     doc.applyResize(dialog.entries());
     EXPECT_TRUE(doc.pageChanged);
     EXPECT_EQ(doc.undoPicture.width, 120);
@@ -328,9 +328,9 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     doc.loadFromFile(fromQtPath(path));
     EXPECT_FALSE(doc.isMultiPage);
     ImageResizeDialog dialog;
-    dialog.widthBox->setEditText(QStringLiteral("abc"));
-    dialog.heightBox->setEditText(QStringLiteral("100"));
-    dialog.formatBox->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
+    namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("abc"));
+    namedChild<QComboBox>(dialog, "heightBox")->setEditText(QStringLiteral("100"));
+    namedChild<QComboBox>(dialog, "formatBox")->setCurrentIndex(static_cast<int>(PixelFormat::Color256));
     try {
         doc.applyResize(dialog.entries());
         ADD_FAILURE() << "no conversion error";
@@ -341,14 +341,14 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
                                                            "recommended to use the Format Conversion operation\r"
                                                            "as the Resize operation will not perform color\r"
                                                            "quantization."});
-    dialog.widthBox->setEditText(QStringLiteral("0"));
+    namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("0"));
     EXPECT_THROW(doc.applyResize(dialog.entries()), imagecodecs::ImageError);
     EXPECT_EQ(doc.view()->picture().width, 800);
     EXPECT_FALSE(doc.documentChanged);
 
     // With the conversion the warning asked about, the colours are mapped.
-    dialog.widthBox->setEditText(QStringLiteral("400"));
-    dialog.heightBox->setEditText(QStringLiteral("50"));
+    namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("400"));
+    namedChild<QComboBox>(dialog, "heightBox")->setEditText(QStringLiteral("50"));
     doc.applyResize(dialog.entries());
     EXPECT_EQ(doc.view()->picture().format, PixelFormat::Color256);
     EXPECT_TRUE(doc.documentChanged);
@@ -405,7 +405,7 @@ TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
                 auto *d = asDialog<ImageRetouchDialog>(w);
                 shown = d != nullptr;
                 if (d)
-                    d->cancelAction->trigger();
+                    d->cancelAction()->trigger();
             });
         }
         std::string p = fromQtPath(path);
@@ -466,25 +466,25 @@ void playRetouch(RetouchScript &script)
         auto *d = asDialog<ImageRetouchDialog>(w);
         if (!d)
             return;
-        script.hint = d->hintEdit->toPlainText();
-        script.headerShown = d->headerPanel->isVisible();
+        script.hint = namedChild<QPlainTextEdit>(d, "hintEdit")->toPlainText();
+        script.headerShown = namedChild<QWidget>(d, "headerPanel")->isVisible();
         for (const QString &width : script.resizes) {
             onNextModal([&script, width](QWidget *r) {
                 auto *resize = asDialog<ImageResizeDialog>(r);
                 if (!resize)
                     return;
-                script.offeredWidths.push_back(resize->widthBox->currentText());
+                script.offeredWidths.push_back(namedChild<QComboBox>(resize, "widthBox")->currentText());
                 if (width.isEmpty()) {
-                    QTest::mouseClick(resize->cancelButton, Qt::LeftButton);
+                    QTest::mouseClick(namedChild<QPushButton>(resize, "cancelButton"), Qt::LeftButton);
                     return;
                 }
-                typeInto(resize->widthBox, width);
-                script.lockedHeights.push_back(resize->heightBox->currentText());
-                QTest::mouseClick(resize->okButton, Qt::LeftButton);
+                typeInto(namedChild<QComboBox>(resize, "widthBox"), width);
+                script.lockedHeights.push_back(namedChild<QComboBox>(resize, "heightBox")->currentText());
+                QTest::mouseClick(namedChild<QPushButton>(resize, "okButton"), Qt::LeftButton);
             });
-            QTest::mouseClick(d->resizeButton, Qt::LeftButton);
+            QTest::mouseClick(namedChild<QPushButton>(d, "resizeButton"), Qt::LeftButton);
         }
-        (script.ok ? d->okAction : d->cancelAction)->trigger();
+        (script.ok ? d->okAction() : d->cancelAction())->trigger();
     });
 }
 
@@ -552,18 +552,18 @@ TEST_F(RetouchTest, TurnedPhotoIsShownAndResizedUpright)
         auto *d = asDialog<ImageRetouchDialog>(w);
         if (!d)
             return;
-        shownWidth = d->imageView->picture().width;
-        shownHeight = d->imageView->picture().height;
+        shownWidth = namedChild<ImageView>(d, "imageView")->picture().width;
+        shownHeight = namedChild<ImageView>(d, "imageView")->picture().height;
         onNextModal([](QWidget *r) {
             if (auto *resize = asDialog<ImageResizeDialog>(r)) {
-                EXPECT_EQ(resize->widthBox->currentText(), QStringLiteral("960"));
-                EXPECT_EQ(resize->heightBox->currentText(), QStringLiteral("1280"));
-                typeInto(resize->widthBox, QStringLiteral("640"));
-                QTest::mouseClick(resize->okButton, Qt::LeftButton);
+                EXPECT_EQ(namedChild<QComboBox>(resize, "widthBox")->currentText(), QStringLiteral("960"));
+                EXPECT_EQ(namedChild<QComboBox>(resize, "heightBox")->currentText(), QStringLiteral("1280"));
+                typeInto(namedChild<QComboBox>(resize, "widthBox"), QStringLiteral("640"));
+                QTest::mouseClick(namedChild<QPushButton>(resize, "okButton"), Qt::LeftButton);
             }
         });
-        QTest::mouseClick(d->resizeButton, Qt::LeftButton);
-        d->okAction->trigger();
+        QTest::mouseClick(namedChild<QPushButton>(d, "resizeButton"), Qt::LeftButton);
+        d->okAction()->trigger();
     });
     std::string p = fromQtPath(path);
     ASSERT_TRUE(checkUploadImage(p));

@@ -4,6 +4,7 @@
 #include "store_publishing/ui/ImageResizeDialog.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,12 +76,12 @@ inline void retouchOnce(const QString &width, std::function<void()> next)
             auto *resize = asDialog<ImageResizeDialog>(r);
             if (!resize)
                 return;
-            resize->widthBox->lineEdit()->selectAll();
-            QTest::keyClicks(resize->widthBox->lineEdit(), width);
-            QTest::mouseClick(resize->okButton, Qt::LeftButton);
+            namedChild<QComboBox>(resize, "widthBox")->lineEdit()->selectAll();
+            QTest::keyClicks(namedChild<QComboBox>(resize, "widthBox")->lineEdit(), width);
+            QTest::mouseClick(namedChild<QPushButton>(resize, "okButton"), Qt::LeftButton);
         });
-        QTest::mouseClick(retouch->resizeButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(retouch, "resizeButton"), Qt::LeftButton);
         next();
-        QTest::mouseClick(retouch->okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(retouch, "okButton"), Qt::LeftButton);
     });
 }

@@ -42,8 +42,8 @@ void uploadAndClose()
         auto *d = asDialog<UploadFileDialog>(w);
         if (!d)
             return;
-        QTest::mouseClick(d->closeButton, Qt::LeftButton);
-        QTest::mouseClick(d->okButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "closeButton"), Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
 }
 
@@ -81,7 +81,7 @@ protected:
             onNextModal([](QWidget *w) {
                 if (auto *d = asDialog<ImageRetouchDialog>(w)) {
                     uploadAndClose();
-                    QTest::mouseClick(d->okButton, Qt::LeftButton);
+                    QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
                 }
             });
         }
@@ -349,8 +349,8 @@ TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
             auto *d = asDialog<UploadFileDialog>(w);
             if (!d)
                 return;
-            guarded([d] { d->uploadFileAction->trigger(); });
-            QTest::mouseClick(d->okButton, Qt::LeftButton);
+            guarded([d] { namedChild<QAction>(d, "uploadFileAction")->trigger(); });
+            QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
         });
         std::string address;
         manager.uploadFile(fromQtPath(png), address);

@@ -10,6 +10,7 @@
 #include "store_publishing/ui/PublishersDialog.h"
 #include "platform/system/SessionLock.h"
 #include "support/TempDir.h"
+#include "support/NamedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -529,7 +530,7 @@ TEST_F(DropWindowTest, SettingsCommandsOpenTheirDialogs)
     open();
     int page = -1;
     EXPECT_TRUE(opensDialog<ConfigureDialog>(window().action("configureProgram"),
-                                               [&](ConfigureDialog &d) { page = d.pages->currentIndex(); }));
+                                               [&](ConfigureDialog &d) { page = namedChild<QTabWidget>(d, "pages")->currentIndex(); }));
     EXPECT_EQ(page, 0);
     EXPECT_TRUE(opensDialog<PublishersDialog>(window().action("editPublishers")));
     EXPECT_TRUE(opensDialog<ProxyDialog>(window().action("editProxyServer")));
