@@ -75,8 +75,10 @@ ImageResizeDialog::ImageResizeDialog(QWidget *parent) : QDialog(parent)
     auto *heightLabel = new QLabel(QStringLiteral("&Height"), this);
     heightLabel->setBuddy(m_heightBox);
     m_filterLabel = new QLabel(QStringLiteral("&Filter"), this);
+    m_filterLabel->setObjectName(QStringLiteral("filterLabel"));
     m_filterLabel->setBuddy(m_filterBox);
     m_formatLabel = new QLabel(QStringLiteral("&Format"), this);
+    m_formatLabel->setObjectName(QStringLiteral("formatLabel"));
     m_formatLabel->setBuddy(m_formatBox);
     grid->addWidget(widthLabel, 0, 0);
     grid->addWidget(m_widthBox, 0, 1);

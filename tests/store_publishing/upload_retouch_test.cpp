@@ -211,7 +211,7 @@ TEST(ImageResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
         namedChild<QComboBox>(dialog, "heightBox")->setEditText(QString::number(c.height));
         namedChild<QCheckBox>(dialog, "aspectCheckBox")->setChecked(c.locked);
         dialog.show();
-        typeInto(namedChild<QComboBox>(c, "widthBox") ? namedChild<QComboBox>(dialog, "widthBox") : namedChild<QComboBox>(dialog, "heightBox"), QString::fromLatin1(c.typed));
+        typeInto(c.widthBox ? namedChild<QComboBox>(dialog, "widthBox") : namedChild<QComboBox>(dialog, "heightBox"), QString::fromLatin1(c.typed));
         EXPECT_EQ(namedChild<QComboBox>(dialog, "widthBox")->currentText().toStdString(), c.expectWidth);
         EXPECT_EQ(namedChild<QComboBox>(dialog, "heightBox")->currentText().toStdString(), c.expectHeight);
     }
