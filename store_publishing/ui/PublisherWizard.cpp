@@ -557,7 +557,7 @@ void PublisherWizard::logIn()
     loginLabel->setText(QStringLiteral("Connecting..."));
     bool ok = false;
     try {
-        ok = requireBlogManager().testLogin();
+        ok = requireBlogManager().testLogin().hasValue();
     } catch (...) {
         showServerFailure(std::current_exception());
         ok = false;

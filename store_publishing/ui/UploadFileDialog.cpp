@@ -9,6 +9,7 @@
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogUpload.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
 
 #include <QAction>
@@ -150,7 +151,7 @@ UploadFileDialog::UploadFileDialog(BlogManager *manager, QWidget *parent)
 void UploadFileDialog::fillPublishers()
 {
     if (m_manager)
-        m_manager->fillPublisherCombo(publishersBox);
+        fillPublisherCombo(publishersBox, *m_manager);
 }
 
 void UploadFileDialog::publisherBoxChanged()
@@ -294,5 +295,6 @@ void registerUploadDialogs()
     UploadDialogs dialogs;
     dialogs.uploadFile = showUploadFileDialog;
     setUploadDialogs(std::move(dialogs));
+    installBlogNoticeBoxes();
     registerRetouchDialogs();
 }

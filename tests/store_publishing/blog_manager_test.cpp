@@ -2,6 +2,7 @@
 // readers, publisher selection over a real database, "Proxy.ini", callers,
 // the publisher list and the boxes of operations that never reach a server.
 #include "blog_support.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 
 #include "foundation/PasswordScramble.h"
 #include "platform/text/Cp1252.h"
@@ -451,7 +452,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     BlogManager m(&m_folder.store());
     QComboBox combo;
     QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.currentIndex(), -1);
 
@@ -460,7 +461,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     const int32_t first = m_folder.addPublisher(pub);
     pub.displayName = "Caf\xe9";
     const int32_t second = m_folder.addPublisher(pub);
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(combo.itemData(1).toInt(), second);
@@ -470,7 +471,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     changes.clear();
     pub.displayName = "Third";
     m_folder.addPublisher(pub);
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentData().toInt(), second);
 
@@ -480,7 +481,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     del.bindInt(1, second);
     del.execute();
     changes.clear();
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     EXPECT_EQ(combo.currentData().toInt(), first);
     EXPECT_EQ(changes.count(), 1);
 }
@@ -518,18 +519,18 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         const char *box;
     };
     const Case cases[] = {
-        {"publish, family 4", 4, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); },
+        {"publish, family 4", 4, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
          "Unknown error publishing content."},
-        {"publish, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); },
+        {"publish, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
          "Unknown error publishing content."},
-        {"update, none", 0, [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id); },
+        {"update, none", 0, [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id).hasValue(); },
          "Unknown error Editing content."},
-        {"categories, Blogger", 1, [](BlogManager &m, int32_t id) { CategoryList l{{"old", 1}}; bool ok = m.getCategoryNames(&l, id); EXPECT_TRUE(l.empty()); return ok; },
+        {"categories, Blogger", 1, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); },
          "Categories not supported by your current API."},
-        {"categories, SquareSpace", 15, [](BlogManager &m, int32_t id) { CategoryList l; return m.getCategoryNames(&l, id); },
+        {"categories, SquareSpace", 15, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); },
          "Categories not supported by your current API."},
         // Listing posts used to fail here without a word.
-        {"recent posts, DairyLand", 14, [](BlogManager &m, int32_t id) { PostTitles t; return m.getRecentPostTitles("7", 10, t, id); },
+        {"recent posts, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.getRecentPostTitles("7", 10, id).hasValue(); },
          "Recent posts not supported by your current API."},
     };
     for (const Case &c : cases) {
@@ -545,8 +546,6 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
         EXPECT_EQ(messages.shown[0].text, c.box) << c.name;
     }
-    BlogManager m(&m_folder.store());
-    EXPECT_FALSE(m.getCategoryNames(nullptr, -1));
 }
 
 TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
