@@ -6,14 +6,17 @@
 // supported-API code, builds and sends the XML-RPC calls, turns server faults
 // into exceptions and reads the answers.
 //
-// - The API calls (Blogger_*, Blogger2_*, metaWeblog_*, mt_*) raise on every
+// - The API calls (blogger*, blogger2*, metaWeblog*, mt*) raise on every
 //   failure: CallerError before sending when the publisher is not
-//   configured, ServerFaultError for a server fault, XmlRpcError for a
-//   missing required member or a value of an unexpected type, and the HTTP
-//   client's http::HttpError. An answer of another shape than expected gives
-//   false.
+//   configured, ServerFaultError for a server fault (UnreadableAnswerError
+//   for an answer cut short), XmlRpcError for a missing required member or a
+//   value of an unexpected type, and the HTTP client's http::HttpError. An
+//   answer of another shape than expected gives false.
 // - The operations the windows start (publishContent, updateContent, ...)
-//   catch everything, tell the user in a message box and return a boolean.
+//   turn every exception into a BlogError (blogErrorOf), tell the user
+//   through the installed notices (BlogNotices.h) and answer with a Result.
+// Nothing here shows a widget: the dialogs and boxes are the dialog layer's
+// (BlogDialogs, UploadDialogs, BlogNotices).
 //
 // The one instance of a process is blogManager(), created and
 // freed by the data module.
@@ -56,8 +59,8 @@ struct ProxyDialogValues
 };
 
 // The dialogs the blog manager opens. They belong to the dialog layer, which
-// registers them at start-up; until then the operations act as if the user
-// had cancelled.
+// registers them at start-up (registerPublishingDialogs); until then the
+// operations act as if the user had cancelled.
 struct BlogDialogs
 {
     // The Publishers list on the Publishers table; true when closed with OK.

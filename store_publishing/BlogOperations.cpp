@@ -33,6 +33,64 @@ std::string profileValue(const std::string &value)
     return value;
 }
 
+// A post as the windows hand it over.
+struct PostText
+{
+    const std::string &title;
+    const std::string &body;
+    const CategoryList *categories;
+    const std::string &keywords;
+};
+
+// The calls that publish and update a post, per API family: a family is a
+// row here, not a case in each operation. Every call publishes at once.
+struct PostCalls
+{
+    int family;
+    bool (*newPost)(BlogManager &m, const PostText &post, std::string &newPostId);
+    bool (*editPost)(BlogManager &m, const std::string &postId, const PostText &post);
+};
+
+bool metaWeblogNew(BlogManager &m, const PostText &p, std::string &newPostId)
+{
+    return m.metaWeblogNewPostEx(m.blogId, p.title, p.body, p.categories, newPostId, true, p.keywords);
+}
+
+bool metaWeblogEdit(BlogManager &m, const std::string &postId, const PostText &p)
+{
+    return m.metaWeblogEditPostEx(postId, p.title, p.body, p.categories, true, p.keywords);
+}
+
+const PostCalls kPostCalls[] = {
+    {ApiFamily::Blogger1,
+     [](BlogManager &m, const PostText &p, std::string &newPostId) {
+         return m.bloggerNewPost(m.blogId, bloggerPost(p.title, p.body), newPostId, true);
+     },
+     [](BlogManager &m, const std::string &postId, const PostText &p) {
+         return m.bloggerEditPost(postId, bloggerPost(p.title, p.body), true);
+     }},
+    // Family 3 sends the categories by id after the post (metaWeblogSend).
+    {ApiFamily::MetaWeblog, metaWeblogNew, metaWeblogEdit},
+    {ApiFamily::MovableType, metaWeblogNew, metaWeblogEdit},
+    {ApiFamily::Blogger2,
+     [](BlogManager &m, const PostText &p, std::string &newPostId) {
+         return m.blogger2NewPost(m.blogId, bloggerPost(p.title, p.body), newPostId, true);
+     },
+     [](BlogManager &m, const std::string &postId, const PostText &p) {
+         return m.blogger2EditPost(m.blogId, postId, bloggerPost(p.title, p.body), true);
+     }},
+};
+
+// Null for a family without post calls.
+const PostCalls *postCallsOf(int family)
+{
+    for (const PostCalls &calls : kPostCalls) {
+        if (calls.family == family)
+            return &calls;
+    }
+    return nullptr;
+}
+
 // Tells the user how the operation failed (when its words say anything)
 // and hands the error on.
 BlogError told(BlogOperation operation, BlogError error)
@@ -71,22 +129,8 @@ Result<std::string> BlogManager::publishContent(const std::string &title, const 
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
         std::string newPostId;
-        bool ok = false;
-        switch (newPostApi(supportedApi)) {
-        case ApiFamily::Blogger1:
-            ok = bloggerNewPost(blogId, bloggerPost(title, body), newPostId, true);
-            break;
-        case ApiFamily::MetaWeblog:
-        case ApiFamily::MovableType:
-            ok = metaWeblogNewPostEx(blogId, title, body, categories, newPostId, true, keywords);
-            break;
-        case ApiFamily::Blogger2:
-            ok = blogger2NewPost(blogId, bloggerPost(title, body), newPostId, true);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
+        const PostCalls *calls = postCallsOf(newPostApi(supportedApi));
+        if (!calls || !calls->newPost(*this, PostText{title, body, categories, keywords}, newPostId))
             return told(BlogOperation::Publish, unexpectedAnswer(displayName));
         tellUser(publishedNotice(newPostId));
         return newPostId;
@@ -117,22 +161,8 @@ Result<void> BlogManager::updateContent(const std::string &postId, const std::st
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        bool ok = false;
-        switch (editPostApi(supportedApi)) {
-        case ApiFamily::Blogger1:
-            ok = bloggerEditPost(postId, bloggerPost(title, body), true);
-            break;
-        case ApiFamily::MetaWeblog:
-        case ApiFamily::MovableType:
-            ok = metaWeblogEditPostEx(postId, title, body, categories, true, keywords);
-            break;
-        case ApiFamily::Blogger2:
-            ok = blogger2EditPost(blogId, postId, bloggerPost(title, body), true);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
+        const PostCalls *calls = postCallsOf(editPostApi(supportedApi));
+        if (!calls || !calls->editPost(*this, postId, PostText{title, body, categories, keywords}))
             return told(BlogOperation::Update, unexpectedAnswer(displayName));
         tellUser(updatedNotice());
         return {};
