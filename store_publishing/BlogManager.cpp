@@ -2,17 +2,17 @@
 // settings, callers, fault checks, the supported-API tables and the wire
 // helpers the API calls share.
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/BlogNotices.h"
 #include "store_publishing/BlogWire.h"
 
 #include "foundation/AppPaths.h"
 #include "foundation/PasswordScramble.h"
 #include "foundation/UrlHelpers.h"
 #include "foundation/HtmlText.h"
+#include "platform/network/Http.h"
 #include "platform/system/IniFile.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
-
-#include <QApplication>
+#include "platform/widgets/ErrorHandling.h"
 
 #include <array>
 
@@ -186,18 +186,37 @@ void freeBlogManager()
     g_blogManager = nullptr;
 }
 
+BlogError blogErrorOf(std::exception_ptr e, std::string concerns)
+{
+    BlogError error;
+    error.concerns = std::move(concerns);
+    error.message = exceptionMessage(e);
+    try {
+        std::rethrow_exception(e);
+    } catch (const CallerError &) {
+        error.kind = BlogErrorKind::NotConfigured;
+    } catch (const UnreadableAnswerError &x) {
+        error.kind = BlogErrorKind::UnreadableAnswer;
+        error.faultCode = x.faultCode;
+    } catch (const ServerFaultError &x) {
+        error.kind = BlogErrorKind::ServerFault;
+        error.faultCode = x.faultCode;
+    } catch (const XmlRpcError &) {
+        error.kind = BlogErrorKind::UnreadableAnswer;
+    } catch (const http::HttpError &) {
+        error.kind = isUserCancel(e) ? BlogErrorKind::Cancelled : BlogErrorKind::Transport;
+    } catch (...) {
+        error.kind = isUserCancel(e) ? BlogErrorKind::Cancelled : BlogErrorKind::Other;
+    }
+    return error;
+}
+
 bool blogExceptionHandler(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
-    } catch (const ServerFaultError &x) {
-        QApplication::beep();
-        messageDlg(MsgKind::Information, "Blog Server returned error #" + rtl::intToStr(x.faultCode) + " :"
-                                             + rtl::CRLF + rtl::CRLF + x.what());
-        return true;
-    } catch (const BlogError &x) {
-        QApplication::beep();
-        messageDlg(MsgKind::Error, x.what());
+    } catch (const BlogException &) {
+        tellUser(uncaughtErrorNotice(blogErrorOf(e)));
         return true;
     } catch (...) {
         return false;
@@ -350,7 +369,7 @@ RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
     // request: what was asked may be done, and a blind retry would publish
     // a post twice. The user is told where, and to look first.
     if (result->isError() && isUnreadableAnswer(result->getErrorCode(), result->getErrorMessage()))
-        throw ServerFaultError(result->getErrorMessage() + " (" + caller.url() + "). The answer was cut short or "
+        throw UnreadableAnswerError(result->getErrorMessage() + " (" + caller.url() + "). The answer was cut short or "
                                    "is not XML-RPC, so the operation may have taken effect on the server: "
                                    "check the blog before trying again.",
                                result->getErrorCode());

@@ -6,17 +6,21 @@
 // supported-API code, builds and sends the XML-RPC calls, turns server faults
 // into exceptions and reads the answers.
 //
-// - The API calls (Blogger_*, Blogger2_*, metaWeblog_*, mt_*) raise on every
+// - The API calls (blogger*, blogger2*, metaWeblog*, mt*) raise on every
 //   failure: CallerError before sending when the publisher is not
-//   configured, ServerFaultError for a server fault, XmlRpcError for a
-//   missing required member or a value of an unexpected type, and the HTTP
-//   client's http::HttpError. An answer of another shape than expected gives
-//   false.
+//   configured, ServerFaultError for a server fault (UnreadableAnswerError
+//   for an answer cut short), XmlRpcError for a missing required member or a
+//   value of an unexpected type, and the HTTP client's http::HttpError. An
+//   answer of another shape than expected gives false.
 // - The operations the windows start (publishContent, updateContent, ...)
-//   catch everything, tell the user in a message box and return a boolean.
+//   turn every exception into a BlogError (blogErrorOf), tell the user
+//   through the installed notices (BlogNotices.h) and answer with a Result.
+// Nothing here shows a widget: the dialogs and boxes are the dialog layer's
+// (BlogDialogs, UploadDialogs, BlogNotices).
 //
 // The one instance of a process is blogManager(), created and
 // freed by the data module.
+#include "store_publishing/BlogResult.h"
 #include "store_publishing/BlogTypes.h"
 #include "store_publishing/PublisherStore.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
@@ -26,12 +30,18 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-class QComboBox;
+// One entry of the publisher lists the windows show.
+struct PublisherChoice
+{
+    std::string displayName;
+    int32_t uniqueId = 0;
+};
 
 inline constexpr const char *proxyIniFileName = "Proxy.ini";
 inline constexpr const char *proxySection = "Proxy";
@@ -49,8 +59,8 @@ struct ProxyDialogValues
 };
 
 // The dialogs the blog manager opens. They belong to the dialog layer, which
-// registers them at start-up; until then the operations act as if the user
-// had cancelled.
+// registers them at start-up (registerPublishingDialogs); until then the
+// operations act as if the user had cancelled.
 struct BlogDialogs
 {
     // The Publishers list on the Publishers table; true when closed with OK.
@@ -163,9 +173,9 @@ public:
     bool blogger2EditPost(const std::string &blogId, const std::string &postId,
                            const BloggerPost &post, bool publish);
     bool blogger2GetPost(const std::string &blogId, const std::string &postId, BloggerPost &post);
-    // blogger.getUserInfo with the fields as they are; shows an error box and
-    // answers false on any exception.
-    bool testLogin();
+    // blogger.getUserInfo with the fields as they are; tells the user of any
+    // failure in an error box.
+    Result<void> testLogin();
     // A Blogger 1 post carries its title as a leading "<title>...</title>".
     static void splitTitle(std::string &content, std::string &title);
 
@@ -203,46 +213,47 @@ public:
     bool mtGetPostCategories(const std::string &postId, MtCategories &items);
     bool mtSetPostCategories(const std::string &postId, const MtCategories &items);
 
-    // --- Operations the windows start (message boxes, boolean results) ---
+    // --- Operations the windows start ---
+    // Each tells the user its outcome through the installed notices
+    // (BlogNotices.h) and answers with its result.
     // Loads and checks the publisher; otherwise asks the user to configure one.
-    bool preparePublisher(int32_t id);
-    // `newPostId`, when given, receives the created post's id ("" when
-    // nothing was created), so that the caller can update that post later.
-    bool publishContent(const std::string &title, const std::string &body,
-                        const CategoryList *categories, const std::string &keywords, int32_t id,
-                        std::string *newPostId = nullptr);
-    // `postGone`, when given, is set when the server answered that it knows
-    // no such post (deleted on the blog since): nothing is shown then, and
-    // the caller decides what follows.
-    bool updateContent(const std::string &postId, const std::string &title, const std::string &body,
-                       const CategoryList *categories, const std::string &keywords, int32_t id,
-                       bool *postGone = nullptr);
+    Result<void> preparePublisher(int32_t id);
+    // The created post's id, so that the caller can update that post later.
+    Result<std::string> publishContent(const std::string &title, const std::string &body,
+                                       const CategoryList *categories, const std::string &keywords, int32_t id);
+    // `callerHandlesGonePost`: when the server answers that it knows no such
+    // post (deleted on the blog since), nothing is shown and the error is
+    // the caller's (isUnknownPostFault tells it).
+    Result<void> updateContent(const std::string &postId, const std::string &title, const std::string &body,
+                               const CategoryList *categories, const std::string &keywords, int32_t id,
+                               bool callerHandlesGonePost = false);
     // True for a server's answer that it knows no post of the id asked for.
-    static bool isUnknownPostFault(const ServerFaultError &fault);
-    bool deleteContent(const std::string &postId, int32_t id);
-    bool getCategoryNames(CategoryList *list, int32_t id);
-    bool getRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles,
-                             int32_t id);
-    // Items: DisplayName with the UniqueID as item data.
-    void fillPublisherCombo(QComboBox *combo);
+    static bool isUnknownPostFault(const BlogError &fault);
+    Result<void> deleteContent(const std::string &postId, int32_t id);
+    Result<CategoryList> getCategoryNames(int32_t id);
+    Result<PostTitles> getRecentPostTitles(const std::string &blogId, int32_t count, int32_t id);
+    // The publishers to choose from, in the table's order.
+    std::vector<PublisherChoice> publisherChoices() const;
     bool configurePublishers();
     // Uploads through the Upload File dialog, one dialog per file, after the
     // image check (a wide JPEG or PNG may be resized into a temporary copy,
-    // uploaded under the original's name and deleted after). `address` is
-    // the uploaded file's address, "" when nothing was uploaded.
-    // `declined`, when given, is set when the user chose not to send a
-    // picture that cannot be opened.
-    void uploadFile(const std::string &localFileName, std::string &address, bool *declined = nullptr);
-    // Each line (trimmed) is uploaded in turn and replaced by its address; an
-    // empty line gives "". A file that was not uploaded (the dialog closed
-    // without an upload, the call failed or was cancelled) is offered again
-    // until it is uploaded or the user declines; then it gives "".
-    void uploadFiles(std::vector<std::string> &fileNames);
+    // uploaded under the original's name and deleted after). The uploaded
+    // file's address, "" when nothing was uploaded; nullopt when the user
+    // chose not to send a picture that cannot be opened.
+    std::optional<std::string> uploadFile(const std::string &localFileName);
+    // Each line (trimmed) is uploaded in turn and answered by its address;
+    // an empty line gives "". A file that was not uploaded (the dialog
+    // closed without an upload, the call failed or was cancelled) is
+    // offered again until it is uploaded or the user declines; then it
+    // gives "".
+    std::vector<std::string> uploadFiles(const std::vector<std::string> &fileNames);
     // Shows the Proxy Server dialog; on OK stores its values.
     void configureProxy();
     // The storing step of configureProxy: takes the dialog's values (server
-    // trimmed, a port that is no number as 0) and writes "Proxy.ini".
-    void storeProxySettings(const ProxyDialogValues &values);
+    // trimmed, a port that is no number as 0) and writes "Proxy.ini". The
+    // values hold in this process even when the file cannot be written;
+    // the user is told then.
+    Result<void> storeProxySettings(const ProxyDialogValues &values);
 
 private:
     // Create the caller, execute, keep the texts, raise on a fault.
@@ -280,8 +291,12 @@ BlogManager *blogManager();
 BlogManager *createBlogManager(PublisherStore *store);
 void freeBlogManager();
 
-// The blog manager's exceptions as the user sees them when nobody caught
-// them: a server fault as an information box with its code, another blog
-// error as an error box, each after a beep. Returns false (not handled) for
-// every other exception. Meant for setExceptionHook.
+// The BlogError an exception of a call stands for: the edge at which the
+// exceptions of the XML-RPC library, the HTTP client and the blog layer
+// become results. `concerns` names what failed.
+BlogError blogErrorOf(std::exception_ptr e, std::string concerns = {});
+
+// The blog layer's own exceptions as the user sees them when nobody caught
+// them (uncaughtErrorNotice, through the installed notices). Returns false
+// (not handled) for every other exception. Meant for setExceptionHook.
 bool blogExceptionHandler(std::exception_ptr e);

@@ -1,37 +1,17 @@
 // The operations the windows start: publish, update, delete, categories,
 // recent posts, the publisher list, and the Publishers and Proxy Server
 // dialogs. Each server operation loads its publisher, picks the API family,
-// catches every exception and tells the user the outcome in a box.
+// turns every exception into a BlogError and tells the user the outcome
+// through the installed notices.
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/BlogNotices.h"
 #include "store_publishing/BlogWire.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
 #include "platform/system/IniFile.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 
-#include <QComboBox>
-#include <QSignalBlocker>
-
 namespace {
-
-// An answer that holds no list (or an empty one) is told, not swallowed.
-constexpr const char *kNoCategories = "The server listed no categories.";
-constexpr const char *kNoRecentPosts = "The server listed no recent posts.";
-
-void showError(const std::string &text)
-{
-    messageDlg(MsgKind::Error, text);
-}
-
-// The user's Cancel is told, not reported as an error.
-void showCurrentException()
-{
-    const std::exception_ptr e = std::current_exception();
-    messageDlg(isUserCancel(e) ? MsgKind::Information : MsgKind::Error, exceptionMessage(e));
-}
 
 BloggerPost bloggerPost(const std::string &title, const std::string &body)
 {
@@ -53,141 +33,175 @@ std::string profileValue(const std::string &value)
     return value;
 }
 
-} // namespace
-
-bool BlogManager::preparePublisher(int32_t id)
+// A post as the windows hand it over.
+struct PostText
 {
-    if (selectPublisher(id) && isConfigured())
-        return true;
-    showMessage("Please configure a publisher.");
-    configurePublishers();
-    return false;
+    const std::string &title;
+    const std::string &body;
+    const CategoryList *categories;
+    const std::string &keywords;
+};
+
+// The calls that publish and update a post, per API family: a family is a
+// row here, not a case in each operation. Every call publishes at once.
+struct PostCalls
+{
+    int family;
+    bool (*newPost)(BlogManager &m, const PostText &post, std::string &newPostId);
+    bool (*editPost)(BlogManager &m, const std::string &postId, const PostText &post);
+};
+
+bool metaWeblogNew(BlogManager &m, const PostText &p, std::string &newPostId)
+{
+    return m.metaWeblogNewPostEx(m.blogId, p.title, p.body, p.categories, newPostId, true, p.keywords);
 }
 
-bool BlogManager::publishContent(const std::string &title, const std::string &body,
-                                     const CategoryList *categories, const std::string &keywords,
-                                     int32_t id, std::string *createdPostId)
+bool metaWeblogEdit(BlogManager &m, const std::string &postId, const PostText &p)
 {
-    if (createdPostId)
-        createdPostId->clear();
+    return m.metaWeblogEditPostEx(postId, p.title, p.body, p.categories, true, p.keywords);
+}
+
+const PostCalls kPostCalls[] = {
+    {ApiFamily::Blogger1,
+     [](BlogManager &m, const PostText &p, std::string &newPostId) {
+         return m.bloggerNewPost(m.blogId, bloggerPost(p.title, p.body), newPostId, true);
+     },
+     [](BlogManager &m, const std::string &postId, const PostText &p) {
+         return m.bloggerEditPost(postId, bloggerPost(p.title, p.body), true);
+     }},
+    // Family 3 sends the categories by id after the post (metaWeblogSend).
+    {ApiFamily::MetaWeblog, metaWeblogNew, metaWeblogEdit},
+    {ApiFamily::MovableType, metaWeblogNew, metaWeblogEdit},
+    {ApiFamily::Blogger2,
+     [](BlogManager &m, const PostText &p, std::string &newPostId) {
+         return m.blogger2NewPost(m.blogId, bloggerPost(p.title, p.body), newPostId, true);
+     },
+     [](BlogManager &m, const std::string &postId, const PostText &p) {
+         return m.blogger2EditPost(m.blogId, postId, bloggerPost(p.title, p.body), true);
+     }},
+};
+
+// Null for a family without post calls.
+const PostCalls *postCallsOf(int family)
+{
+    for (const PostCalls &calls : kPostCalls) {
+        if (calls.family == family)
+            return &calls;
+    }
+    return nullptr;
+}
+
+// Tells the user how the operation failed (when its words say anything)
+// and hands the error on.
+BlogError told(BlogOperation operation, BlogError error)
+{
+    if (const std::optional<BlogNotice> notice = operationFailureNotice(operation, error))
+        tellUser(*notice);
+    return error;
+}
+
+BlogError unexpectedAnswer(std::string concerns = {})
+{
+    return blogError(BlogErrorKind::UnexpectedAnswer, {}, std::move(concerns));
+}
+
+BlogError notSupported(std::string concerns = {})
+{
+    return blogError(BlogErrorKind::NotSupported, {}, std::move(concerns));
+}
+
+} // namespace
+
+Result<void> BlogManager::preparePublisher(int32_t id)
+{
+    if (selectPublisher(id) && isConfigured())
+        return {};
+    const BlogError error = told(BlogOperation::Publish, blogError(BlogErrorKind::NotConfigured));
+    configurePublishers();
+    return error;
+}
+
+Result<std::string> BlogManager::publishContent(const std::string &title, const std::string &body,
+                                                const CategoryList *categories, const std::string &keywords,
+                                                int32_t id)
+{
     try {
-        if (!preparePublisher(id))
-            return false;
+        if (Result<void> prepared = preparePublisher(id); !prepared)
+            return prepared.error();
         std::string newPostId;
-        bool ok = false;
-        switch (newPostApi(supportedApi)) {
-        case ApiFamily::Blogger1:
-            ok = bloggerNewPost(blogId, bloggerPost(title, body), newPostId, true);
-            break;
-        case ApiFamily::MetaWeblog:
-        case ApiFamily::MovableType:
-            ok = metaWeblogNewPostEx(blogId, title, body, categories, newPostId, true, keywords);
-            break;
-        case ApiFamily::Blogger2:
-            ok = blogger2NewPost(blogId, bloggerPost(title, body), newPostId, true);
-            break;
-        default:
-            break;
-        }
-        if (ok) {
-            if (createdPostId)
-                *createdPostId = newPostId;
-            messageDlg(MsgKind::Information, "Content Published to PostID " + newPostId);
-        } else
-            showError("Unknown error publishing content.");
-        return ok;
+        const PostCalls *calls = postCallsOf(newPostApi(supportedApi));
+        if (!calls || !calls->newPost(*this, PostText{title, body, categories, keywords}, newPostId))
+            return told(BlogOperation::Publish, unexpectedAnswer(displayName));
+        tellUser(publishedNotice(newPostId));
+        return newPostId;
     } catch (...) {
-        showCurrentException();
-        return false;
+        return told(BlogOperation::Publish, blogErrorOf(std::current_exception(), displayName));
     }
 }
 
-bool BlogManager::isUnknownPostFault(const ServerFaultError &fault)
+bool BlogManager::isUnknownPostFault(const BlogError &fault)
 {
+    if (fault.kind != BlogErrorKind::ServerFault)
+        return false;
     // WordPress answers 404 ("Invalid post ID.", "Sorry, no such post.");
     // other servers say it in words.
     if (fault.faultCode == 404)
         return true;
-    const std::string text = rtl::lowerCase(fault.what());
+    const std::string text = rtl::lowerCase(fault.message);
     for (const char *words : {"invalid post id", "no such post", "no such entry", "post not found"})
         if (text.find(words) != std::string::npos)
             return true;
     return false;
 }
 
-bool BlogManager::updateContent(const std::string &postId, const std::string &title,
-                                    const std::string &body, const CategoryList *categories,
-                                    const std::string &keywords, int32_t id, bool *postGone)
+Result<void> BlogManager::updateContent(const std::string &postId, const std::string &title,
+                                        const std::string &body, const CategoryList *categories,
+                                        const std::string &keywords, int32_t id, bool callerHandlesGonePost)
 {
-    if (postGone)
-        *postGone = false;
     try {
-        if (!preparePublisher(id))
-            return false;
-        bool ok = false;
-        switch (editPostApi(supportedApi)) {
-        case ApiFamily::Blogger1:
-            ok = bloggerEditPost(postId, bloggerPost(title, body), true);
-            break;
-        case ApiFamily::MetaWeblog:
-        case ApiFamily::MovableType:
-            ok = metaWeblogEditPostEx(postId, title, body, categories, true, keywords);
-            break;
-        case ApiFamily::Blogger2:
-            ok = blogger2EditPost(blogId, postId, bloggerPost(title, body), true);
-            break;
-        default:
-            break;
-        }
-        if (ok)
-            messageDlg(MsgKind::Information, "Content updated on server.");
-        else
-            showError("Unknown error Editing content.");
-        return ok;
-    } catch (const ServerFaultError &fault) {
-        if (postGone && isUnknownPostFault(fault)) {
-            *postGone = true;
-            return false;
-        }
-        showCurrentException();
-        return false;
+        if (Result<void> prepared = preparePublisher(id); !prepared)
+            return prepared.error();
+        const PostCalls *calls = postCallsOf(editPostApi(supportedApi));
+        if (!calls || !calls->editPost(*this, postId, PostText{title, body, categories, keywords}))
+            return told(BlogOperation::Update, unexpectedAnswer(displayName));
+        tellUser(updatedNotice());
+        return {};
     } catch (...) {
-        showCurrentException();
-        return false;
+        BlogError error = blogErrorOf(std::current_exception(), displayName);
+        if (callerHandlesGonePost && isUnknownPostFault(error))
+            return error;
+        return told(BlogOperation::Update, std::move(error));
     }
 }
 
-bool BlogManager::deleteContent(const std::string &postId, int32_t id)
+Result<void> BlogManager::deleteContent(const std::string &postId, int32_t id)
 {
     // The caller confirms and reports; only a failure by exception shows here.
     try {
-        if (!preparePublisher(id))
-            return false;
-        return bloggerDeletePost(postId);
+        if (Result<void> prepared = preparePublisher(id); !prepared)
+            return prepared.error();
+        if (!bloggerDeletePost(postId))
+            return told(BlogOperation::Delete, unexpectedAnswer(displayName));
+        return {};
     } catch (...) {
-        showCurrentException();
-        return false;
+        return told(BlogOperation::Delete, blogErrorOf(std::current_exception(), displayName));
     }
 }
 
-bool BlogManager::getCategoryNames(CategoryList *list, int32_t id)
+Result<CategoryList> BlogManager::getCategoryNames(int32_t id)
 {
-    if (!list)
-        return false;
-    list->clear();
     try {
-        if (!preparePublisher(id))
-            return false;
+        if (Result<void> prepared = preparePublisher(id); !prepared)
+            return prepared.error();
+        CategoryList list;
         switch (categoryApi(supportedApi)) {
         case ApiFamily::MetaWeblog: {
             MetaWeblogCategories items;
-            if (!metaWeblogGetCategories(blogId, items)) {
-                showError(kNoCategories);
-                return false;
-            }
+            if (!metaWeblogGetCategories(blogId, items))
+                return told(BlogOperation::Categories, unexpectedAnswer(displayName));
             for (const MetaWeblogCategory &item : items)
-                list->push_back({item.description, 0});
-            return true;
+                list.push_back({item.description, 0});
+            return list;
         }
         case ApiFamily::MovableType: {
             MtCategories items;
@@ -195,30 +209,28 @@ bool BlogManager::getCategoryNames(CategoryList *list, int32_t id)
                 for (const MtCategory &item : items) {
                     const int32_t categoryId = rtl::strToIntDef(item.categoryId, -1);
                     if (categoryId >= 0)
-                        list->push_back({item.categoryName, categoryId});
+                        list.push_back({item.categoryName, categoryId});
                 }
             }
-            if (list->empty())
-                showError(kNoCategories);
-            return !list->empty();
+            if (list.empty())
+                return told(BlogOperation::Categories, unexpectedAnswer(displayName));
+            return list;
         }
         default:
-            showError("Categories not supported by your current API.");
-            return false;
+            return told(BlogOperation::Categories, notSupported(displayName));
         }
     } catch (...) {
-        showCurrentException();
-        return false;
+        return told(BlogOperation::Categories, blogErrorOf(std::current_exception(), displayName));
     }
 }
 
-bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
-                                          PostTitles &titles, int32_t id)
+Result<PostTitles> BlogManager::getRecentPostTitles(const std::string &blog, int32_t count, int32_t id)
 {
-    bool ok = false;
     try {
-        if (!preparePublisher(id))
-            return false;
+        if (Result<void> prepared = preparePublisher(id); !prepared)
+            return prepared.error();
+        PostTitles titles;
+        bool ok = false;
         switch (recentPostsApi(supportedApi)) {
         case ApiFamily::Blogger1:
         case ApiFamily::Blogger2: {
@@ -228,9 +240,16 @@ bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
             // Blogger 2 titles are not in the content: fetch each post.
             for (PostTitle &t : titles) {
                 BloggerPost post;
-                if (!blogger2GetPost(blogId, t.postid, post)) {
-                    ok = false;
-                    break;
+                try {
+                    if (!blogger2GetPost(blogId, t.postid, post)) {
+                        ok = false;
+                        break;
+                    }
+                } catch (...) {
+                    // A fetch that fails ends the listing: the user is told,
+                    // and the titles read so far are shown.
+                    told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), displayName));
+                    return titles;
                 }
                 t.title = post.title;
             }
@@ -245,37 +264,27 @@ bool BlogManager::getRecentPostTitles(const std::string &blog, int32_t count,
             ok = mtGetRecentPostTitles(blogId, count, titles);
             break;
         default:
+            // A family without calls lists nothing; no family has no such call.
+            if (recentPostsApi(supportedApi) == ApiFamily::None)
+                return told(BlogOperation::RecentPosts, notSupported(displayName));
             break;
         }
         if (!ok)
-            showError(recentPostsApi(supportedApi) > 0 ? kNoRecentPosts : "Recent posts not supported by your current API.");
+            return told(BlogOperation::RecentPosts, unexpectedAnswer(displayName));
+        return titles;
     } catch (...) {
-        showCurrentException();
+        return told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), displayName));
     }
-    return ok;
 }
 
-void BlogManager::fillPublisherCombo(QComboBox *combo)
+std::vector<PublisherChoice> BlogManager::publisherChoices() const
 {
-    if (!combo)
-        return;
-    const QVariant selected = combo->currentIndex() >= 0 ? combo->currentData() : QVariant();
-    const int rememberedId = selected.isValid() ? selected.toInt() : -1;
-    {
-        // Rebuild quietly; the one change of selection below is what the
-        // box's listeners hear.
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-        if (publishersTable) {
-            for (const PublisherRecord &row : publishersTable->listPublishers())
-                combo->addItem(cp1252::toUnicode(row.displayName), row.uniqueId);
-        }
-        combo->setCurrentIndex(-1);
+    std::vector<PublisherChoice> choices;
+    if (publishersTable) {
+        for (const PublisherRecord &row : publishersTable->listPublishers())
+            choices.push_back({row.displayName, row.uniqueId});
     }
-    int index = rememberedId >= 0 ? combo->findData(rememberedId) : -1;
-    if (index < 0 && combo->count() > 0)
-        index = 0;
-    combo->setCurrentIndex(index);
+    return choices;
 }
 
 bool BlogManager::configurePublishers()
@@ -301,7 +310,7 @@ void BlogManager::configureProxy()
     storeProxySettings(values);
 }
 
-void BlogManager::storeProxySettings(const ProxyDialogValues &values)
+Result<void> BlogManager::storeProxySettings(const ProxyDialogValues &values)
 {
     proxyEnabled = values.enableProxy;
     setProxyServer(values.server);
@@ -321,6 +330,7 @@ void BlogManager::storeProxySettings(const ProxyDialogValues &values)
         ini.writeString(proxySection, "ProxyPassword", profileValue(proxyPassword));
         ini.writeBool(proxySection, "ProxyBasicAuth", proxyBasicAuth);
     } catch (const IniWriteError &e) {
-        showError(e.what());
+        return told(BlogOperation::ProxySettings, blogError(BlogErrorKind::Other, e.what(), proxyIniFileName));
     }
+    return {};
 }

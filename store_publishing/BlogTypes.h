@@ -1,6 +1,6 @@
 #pragma once
 // What the blog manager exchanges with its callers: the records read from and
-// sent to blog servers, the exceptions it raises, and the supported-API codes
+// sent to blog servers, the exceptions raised inside it, and the supported-API codes
 // of a publisher with the API family each kind of operation uses.
 // Texts are Windows-1252, like every text of the program.
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
@@ -13,28 +13,38 @@
 
 // --- Exceptions ---------------------------------------------------------------
 
-// Base of the blog manager's own errors; never raised itself.
-class BlogError : public std::runtime_error
+// Base of the blog layer's own exceptions, which never leave the blog
+// manager's calls (blogErrorOf turns them into a BlogError); never raised
+// itself.
+class BlogException : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The loaded publisher lacks host, port or end point.
-class CallerError : public BlogError
+class CallerError : public BlogException
 {
 public:
-    using BlogError::BlogError;
+    using BlogException::BlogException;
 };
 
 // The server answered with a fault (or the XML-RPC library reported one of
 // its own errors 600/601 in the same form).
-class ServerFaultError : public BlogError
+class ServerFaultError : public BlogException
 {
 public:
     ServerFaultError(const std::string &faultString, int32_t code)
-        : BlogError(faultString), faultCode(code) {}
+        : BlogException(faultString), faultCode(code) {}
     int32_t faultCode;
+};
+
+// The caller's own fault for an answer that is empty, cut short or not
+// XML-RPC (codes 600 and 601), after the server took the request.
+class UnreadableAnswerError : public ServerFaultError
+{
+public:
+    using ServerFaultError::ServerFaultError;
 };
 
 inline constexpr const char *callerNotConfiguredMessage =

@@ -1,11 +1,9 @@
 #include "store_publishing/BlogUpload.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/BlogNotices.h"
 #include "store_publishing/ImageRetouch.h"
 
 #include <QFile>
@@ -25,20 +23,14 @@ UploadDialogs &dialogSlot()
 void setUploadDialogs(UploadDialogs dialogs) { dialogSlot() = std::move(dialogs); }
 const UploadDialogs &uploadDialogs() { return dialogSlot(); }
 
-void BlogManager::uploadFile(const std::string &localFileName, std::string &address, bool *declined)
+std::optional<std::string> BlogManager::uploadFile(const std::string &localFileName)
 {
-    address.clear();
-    if (declined)
-        *declined = false;
     std::string fileToSend = localFileName;
     const bool retouched = checkUploadImage(fileToSend);
     // A picture that could not be opened, and the user chose not to send
     // it as it is.
-    if (fileToSend.empty() && !localFileName.empty()) {
-        if (declined)
-            *declined = true;
-        return;
-    }
+    if (fileToSend.empty() && !localFileName.empty())
+        return std::nullopt;
     // The resized copy goes whatever happens to the upload.
     struct TempFile
     {
@@ -52,18 +44,21 @@ void BlogManager::uploadFile(const std::string &localFileName, std::string &addr
 
     const UploadDialogs &dialogs = uploadDialogs();
     if (!dialogs.uploadFile)
-        return;
+        return std::string();
     // The name without its folder (after the last "/", "\" or drive colon).
     const size_t cut = localFileName.find_last_of("/\\:");
     const std::string remoteName = cut == std::string::npos ? localFileName : localFileName.substr(cut + 1);
     std::string uploadedAddress;
     if (dialogs.uploadFile(this, fileToSend, retouched ? &remoteName : nullptr, uploadedAddress))
-        address = uploadedAddress;
+        return uploadedAddress;
+    return std::string();
 }
 
-void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
+std::vector<std::string> BlogManager::uploadFiles(const std::vector<std::string> &fileNames)
 {
-    for (std::string &line : fileNames) {
+    std::vector<std::string> addresses;
+    addresses.reserve(fileNames.size());
+    for (const std::string &line : fileNames) {
         const std::string fileName = rtl::trim(line);
         std::string address;
         // A collected file that was not uploaded (the dialog closed without
@@ -74,24 +69,19 @@ void BlogManager::uploadFiles(std::vector<std::string> &fileNames)
         bool declined = false;
         while (!fileName.empty() && address.empty() && !declined) {
             try {
-                uploadFile(fileName, address, &declined);
+                const std::optional<std::string> uploaded = uploadFile(fileName);
+                declined = !uploaded;
+                address = uploaded.value_or(std::string());
             } catch (...) {
                 address.clear();
-                const std::exception_ptr e = std::current_exception();
-                if (isUserCancel(e))
-                    messageDlg(MsgKind::Information, exceptionMessage(e), MbOk);
-                else
-                    messageDlg(MsgKind::Error, "Error uploading File : \r\n" + exceptionMessage(e), MbOk);
+                const BlogError error = blogErrorOf(std::current_exception(), fileName);
+                if (const std::optional<BlogNotice> notice = operationFailureNotice(BlogOperation::Upload, error))
+                    tellUser(*notice);
             }
-            if (address.empty() && !declined
-                && messageDlg(MsgKind::Confirmation,
-                              std::string("The collected file") + rtl::CRLF + rtl::CRLF + fileName + rtl::CRLF + rtl::CRLF
-                                  + "was not uploaded. Try again?" + rtl::CRLF + rtl::CRLF
-                                  + "No leaves it out of the post, and it is no longer collected.",
-                              MbYes | MbNo)
-                       != MsgResult::Yes)
+            if (address.empty() && !declined && !askUser(uploadRetryQuestion(fileName)))
                 break;
         }
-        line = address;
+        addresses.push_back(address);
     }
+    return addresses;
 }

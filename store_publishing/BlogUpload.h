@@ -6,7 +6,8 @@
 // so; otherwise no dialog opens and nothing is uploaded.
 //
 // These are BlogManager::uploadFile and uploadFiles (declared in
-// BlogManager.h). The dialog belongs to the dialog layer, which registers it
+// BlogManager.h); a failed upload is told through the blog notices
+// (BlogNotices.h). The dialog belongs to the dialog layer, which registers it
 // (setUploadDialogs); until then nothing is uploaded, as if the user closed
 // the dialog with Cancel.
 #include <functional>

@@ -1,10 +1,9 @@
 // The Blogger 1 calls (blogger.*, flat parameters starting with the
 // application key) and the struct-based Blogger 2 calls (blogger2.*).
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/BlogNotices.h"
 #include "store_publishing/BlogWire.h"
 
-#include "platform/widgets/ErrorHandling.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 
 using blogwire::itemText;
@@ -210,21 +209,20 @@ bool BlogManager::bloggerGetUserInfo(UserInfo &info)
     return true;
 }
 
-bool BlogManager::testLogin()
+Result<void> BlogManager::testLogin()
 {
+    BlogError error;
     try {
         UserInfo info;
         if (bloggerGetUserInfo(info))
-            return true;
-        // The server answered, but not with the user's details: say so,
-        // rather than leave the user with a bare "Unable to Login.".
-        messageDlg(MsgKind::Error, "The server did not answer the login with the user's details; "
-                                   "check the server type and the EndPoint.");
-        return false;
+            return {};
+        error = blogError(BlogErrorKind::UnexpectedAnswer, {}, "blogger.getUserInfo");
     } catch (...) {
-        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
-        return false;
+        error = blogErrorOf(std::current_exception(), "blogger.getUserInfo");
     }
+    if (const std::optional<BlogNotice> notice = operationFailureNotice(BlogOperation::Login, error))
+        tellUser(*notice);
+    return error;
 }
 
 RpcStructPtr BlogManager::blogger2Authentication() const

@@ -316,7 +316,7 @@ DropWindow::DropWindow(QWidget *parent)
         // imported, through the blog manager's upload dialogs.
         setWorkPadUploader([](std::vector<std::string> &lines) {
             if (blogManager())
-                blogManager()->uploadFiles(lines);
+                lines = blogManager()->uploadFiles(lines);
         });
 
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -96,7 +96,7 @@ int runEditor(int startMode)
     else if (startMode == kStartCompose)
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
-            setWorkPadUploader([](std::vector<std::string> &lines) { blogManager()->uploadFiles(lines); });
+            setWorkPadUploader([](std::vector<std::string> &lines) { lines = blogManager()->uploadFiles(lines); });
             composeCollectedItems(*dataModule, title, html);
         });
     const bool preset = editor->presetDocumentHtml(html);

@@ -123,10 +123,10 @@ void refreshPosts(EditorWindow &w)
     withWaitCursor([&] {
         const int count = rtl::strToIntDef(cp1252::fromUnicode(w.postCountEdit()->text()), 10);
         selectServerPublisher(w);
-        PostTitles titles;
-        if (!blogManager()->getRecentPostTitles(blogManager()->blogId, count, titles, -1))
+        const Result<PostTitles> titles = blogManager()->getRecentPostTitles(blogManager()->blogId, count, -1);
+        if (!titles)
             return;
-        for (const PostTitle &t : titles) {
+        for (const PostTitle &t : *titles) {
             PostRef ref{t.postid, t.title.empty() ? std::string(kUnknownPostTitle) : t.title};
             auto *item = new QListWidgetItem(serverNameToBox(ref.title));
             item->setData(kPostRefRole, QVariant::fromValue(ref));
@@ -192,8 +192,7 @@ void uploadFile(EditorWindow &w)
     selectServerPublisher(w);
     // The dialog starts with an empty local file; its address is not
     // inserted anywhere.
-    std::string url;
-    blogManager()->uploadFile({}, url);
+    blogManager()->uploadFile({});
 }
 
 void administerBlog(EditorWindow &w)

@@ -11,6 +11,7 @@
 #include "platform/text/Rtl.h"
 #include "platform/editing/HtmlEditor.h"
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "platform/widgets/CheckComboBox.h"
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
@@ -980,7 +981,7 @@ void EditorWindow::refreshServerCombo()
 {
     if (blogManager()) {
         const QSignalBlocker block(m_serverBox);
-        blogManager()->fillPublisherCombo(m_serverBox);
+        fillPublisherCombo(m_serverBox, *blogManager());
     }
     serverBoxChanged();
 }
@@ -1030,11 +1031,13 @@ void EditorWindow::fillCategoriesPopup()
     CategoryList list;
     {
         const WaitCursor wait;
-        if (!blogManager()->getCategoryNames(&list, publisher)) {
+        Result<CategoryList> names = blogManager()->getCategoryNames(publisher);
+        if (!names) {
             if (m_serverBox->count() == 0)
                 refreshServerCombo();
             return;
         }
+        list = std::move(*names);
     }
     std::stable_sort(list.begin(), list.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
         return rtl::compareText(a.name, b.name) < 0;
@@ -1088,16 +1091,17 @@ void EditorWindow::publishPost()
     const WaitCursor wait;
     bool ok;
     if (m_currentPostId.empty()) {
-        std::string newPostId;
-        ok = blogManager()->publishContent(t, h, cats, keywords, publisher, &newPostId);
+        const Result<std::string> newPostId = blogManager()->publishContent(t, h, cats, keywords, publisher);
+        ok = newPostId.hasValue();
         // From now on this document is that post: Post again updates it
         // instead of creating a duplicate.
-        if (ok && !newPostId.empty())
-            setCurrentPostId(newPostId);
+        if (ok && !newPostId->empty())
+            setCurrentPostId(*newPostId);
     } else {
-        bool postGone = false;
-        ok = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher, &postGone);
-        if (postGone) {
+        const Result<void> updated =
+            blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher, true);
+        ok = updated.hasValue();
+        if (!ok && BlogManager::isUnknownPostFault(updated.error())) {
             // Deleted on the blog since it was fetched or published: this
             // document is no longer that post, whatever the user answers.
             setCurrentPostId({});
@@ -1106,10 +1110,11 @@ void EditorWindow::publishPost()
                            "Publish it as a new post?",
                            MbYes | MbNo)
                 == MsgResult::Yes) {
-                std::string newPostId;
-                ok = blogManager()->publishContent(t, h, cats, keywords, publisher, &newPostId);
-                if (ok && !newPostId.empty())
-                    setCurrentPostId(newPostId);
+                const Result<std::string> newPostId =
+                    blogManager()->publishContent(t, h, cats, keywords, publisher);
+                ok = newPostId.hasValue();
+                if (ok && !newPostId->empty())
+                    setCurrentPostId(*newPostId);
             }
         }
     }

@@ -571,7 +571,7 @@ void PublisherWizard::testLogin()
     m_loginLabel->setText(QStringLiteral("Connecting..."));
     bool ok = false;
     try {
-        ok = requireBlogManager().testLogin();
+        ok = requireBlogManager().testLogin().hasValue();
     } catch (...) {
         showServerFailure(std::current_exception());
         ok = false;

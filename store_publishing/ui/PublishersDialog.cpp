@@ -7,6 +7,7 @@
 #include "platform/text/Rtl.h"
 #include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/ui/DialogWidgets.h"
 #include "store_publishing/ui/ProxyDialog.h"
@@ -258,6 +259,7 @@ void registerPublishingDialogs(SqliteDatabase &db)
     dialogs.showPublishers = [&db](PublisherStore *publishers) { return publishers ? showPublishers(&db) : false; };
     dialogs.editProxy = editProxySettings;
     setBlogDialogs(std::move(dialogs));
+    installBlogNoticeBoxes();
     registerUploadDialogs();
 }
 

@@ -9,6 +9,7 @@
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogUpload.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
 
 #include <QAction>
@@ -151,7 +152,7 @@ void UploadFileDialog::fillPublishers()
 {
     QComboBox *publishersBox = m_publishersBox;
     if (m_manager)
-        m_manager->fillPublisherCombo(publishersBox);
+        fillPublisherCombo(publishersBox, *m_manager);
 }
 
 void UploadFileDialog::selectPublisher()
@@ -308,5 +309,6 @@ void registerUploadDialogs()
     UploadDialogs dialogs;
     dialogs.uploadFile = showUploadFileDialog;
     setUploadDialogs(std::move(dialogs));
+    installBlogNoticeBoxes();
     registerRetouchDialogs();
 }

@@ -334,11 +334,12 @@ TEST_F(BlogCallTest, PublishingTwiceCreatesTwoPosts)
     manager(2);
     // The manager itself keeps no post: it hands the new id to its caller,
     // which decides whether the next Post updates that post.
-    std::string id1 = "stale", id2;
-    EXPECT_TRUE(m_manager->publishContent("T", "B", nullptr, "", m_id, &id1));
-    EXPECT_TRUE(m_manager->publishContent("T", "B", nullptr, "", m_id, &id2));
-    EXPECT_EQ(id1, "101");
-    EXPECT_EQ(id2, "102");
+    const Result<std::string> id1 = m_manager->publishContent("T", "B", nullptr, "", m_id);
+    const Result<std::string> id2 = m_manager->publishContent("T", "B", nullptr, "", m_id);
+    ASSERT_TRUE(id1);
+    ASSERT_TRUE(id2);
+    EXPECT_EQ(*id1, "101");
+    EXPECT_EQ(*id2, "102");
     EXPECT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID 101",
                                                           "Content Published to PostID 102"}));
@@ -354,12 +355,12 @@ TEST_F(BlogCallTest, OperationsShowFaultsByTheirMessage)
         std::function<bool(BlogManager &, int32_t)> run;
     };
     const Case cases[] = {
-        {"publish", 1, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); }},
-        {"update", 2, [](BlogManager &m, int32_t id) { return m.updateContent("5", "T", "B", nullptr, "", id); }},
-        {"delete", 13, [](BlogManager &m, int32_t id) { return m.deleteContent("5", id); }},
-        {"categories", 13, [](BlogManager &m, int32_t id) { CategoryList l; return m.getCategoryNames(&l, id); }},
-        {"titles", 3, [](BlogManager &m, int32_t id) { PostTitles t; return m.getRecentPostTitles("7", 5, t, id); }},
-        {"login", 2, [](BlogManager &m, int32_t) { return m.testLogin(); }},
+        {"publish", 1, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); }},
+        {"update", 2, [](BlogManager &m, int32_t id) { return m.updateContent("5", "T", "B", nullptr, "", id).hasValue(); }},
+        {"delete", 13, [](BlogManager &m, int32_t id) { return m.deleteContent("5", id).hasValue(); }},
+        {"categories", 13, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); }},
+        {"titles", 3, [](BlogManager &m, int32_t id) { return m.getRecentPostTitles("7", 5, id).hasValue(); }},
+        {"login", 2, [](BlogManager &m, int32_t) { return m.testLogin().hasValue(); }},
     };
     for (const Case &c : cases) {
         m_peer.reset();
@@ -427,23 +428,25 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
     // Family 3 (WordPress uses it although it lists posts the MetaWeblog
     // way): ids that are no number or negative leave their category out.
     m_peer.answer("mt.getCategoryList", fixture(QStringLiteral("answers/wordpress-getCategoryList.xml")));
-    CategoryList list;
     manager(SupportedApi::WordPress);
-    ASSERT_TRUE(m_manager->getCategoryNames(&list, m_id));
-    EXPECT_EQ(list, (CategoryList{{"Peer News", 2}, {"Uncategorized", 1}}));
+    Result<CategoryList> list = m_manager->getCategoryNames(m_id);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (CategoryList{{"Peer News", 2}, {"Uncategorized", 1}}));
 
     answer("mt.getCategoryList",
            arrayOf(structOf(member("categoryId", str("x")) + member("categoryName", str("NaN")))
                    + structOf(member("categoryId", integer(-3)) + member("categoryName", str("Neg")))
                    + structOf(member("categoryId", str("0")) + member("categoryName", str("Zero")))));
-    ASSERT_TRUE(m_manager->getCategoryNames(&list, -1));
-    EXPECT_EQ(list, (CategoryList{{"Zero", 0}}));
+    list = m_manager->getCategoryNames(-1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (CategoryList{{"Zero", 0}}));
 
     // Family 2: the descriptions, without ids.
     m_peer.answer("metaWeblog.getCategories", fixture(QStringLiteral("answers/wordpress-getCategories.xml")));
     manager(SupportedApi::MetaWebLog);
-    ASSERT_TRUE(m_manager->getCategoryNames(&list, m_id));
-    EXPECT_EQ(list, (CategoryList{{"Peer News", 0}, {"Uncategorized", 0}}));
+    list = m_manager->getCategoryNames(m_id);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (CategoryList{{"Peer News", 0}, {"Uncategorized", 0}}));
 
     // No categories to show is told, whichever way the answer came short.
     TestMessages messages;
@@ -458,8 +461,7 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
         messages.shown.clear();
         answer(f.method, f.value);
         manager(f.api);
-        EXPECT_FALSE(m_manager->getCategoryNames(&list, m_id)) << f.name;
-        EXPECT_TRUE(list.empty()) << f.name;
+        EXPECT_FALSE(m_manager->getCategoryNames(m_id)) << f.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The server listed no categories."}) << f.name;
         EXPECT_EQ(messages.shown.front().kind, MsgKind::Error) << f.name;
     }
@@ -475,8 +477,9 @@ TEST_F(BlogCallTest, ListingAThousandPostsIsOneRequest)
                           + member("categories", arrayOf(str("Peer News"))));
     answer("metaWeblog.getRecentPosts", arrayOf(items));
     manager(SupportedApi::WordPress);
-    PostTitles titles;
-    ASSERT_TRUE(m_manager->getRecentPostTitles("7", 1000, titles, m_id));
+    Result<PostTitles> listed = m_manager->getRecentPostTitles("7", 1000, m_id);
+    ASSERT_TRUE(listed);
+    const PostTitles &titles = *listed;
     ASSERT_EQ(titles.size(), 1000u);
     EXPECT_EQ(titles[999].postid, "1000");
     EXPECT_EQ(titles[999].title, "Post 1000");
@@ -516,8 +519,9 @@ TEST_F(BlogCallTest, RecentTitlesByFamily)
                arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1")) + member("postid", str("3"))
                                 + member("title", str("Three")))));
         manager(c.api);
-        PostTitles titles;
-        ASSERT_TRUE(m_manager->getRecentPostTitles("7", 2, titles, m_id)) << c.name;
+        Result<PostTitles> listed = m_manager->getRecentPostTitles("7", 2, m_id);
+        ASSERT_TRUE(listed) << c.name;
+        const PostTitles &titles = *listed;
         EXPECT_EQ(m_peer.methods(), c.methods) << c.name;
         ASSERT_FALSE(titles.empty());
         EXPECT_EQ(titles[0].postid, "3");
@@ -538,13 +542,13 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
     answer("blogger2.getPost", structOf(member("postid", str("32"))
                                         + member("body", str("&lt;TITLE&gt;Second&lt;/TITLE&gt;text"))));
     manager(SupportedApi::BloggerCom);
-    PostTitles titles;
-    ASSERT_TRUE(m_manager->getRecentPostTitles("7", 2, titles, m_id));
+    Result<PostTitles> titles = m_manager->getRecentPostTitles("7", 2, m_id);
+    ASSERT_TRUE(titles);
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger.getRecentPosts", "blogger2.getPost",
                                                           "blogger2.getPost"}));
-    ASSERT_EQ(titles.size(), 2u);
-    EXPECT_EQ(titles[0].title, "B");
-    EXPECT_EQ(titles[1].title, "Second");
+    ASSERT_EQ(titles->size(), 2u);
+    EXPECT_EQ((*titles)[0].title, "B");
+    EXPECT_EQ((*titles)[1].title, "Second");
 
     // A fetch that fails by fault ends the listing; the titles read so far stay.
     m_peer.reset();
@@ -552,9 +556,10 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
            arrayOf(structOf(member("postid", str("31"))) + structOf(member("postid", str("32")))));
     answer("blogger2.getPost", structOf(member("postid", str("31")) + member("title", str("First"))));
     m_peer.answer("blogger2.getPost", rpcFault(7, "gone"));
-    EXPECT_TRUE(m_manager->getRecentPostTitles("7", 2, titles, m_id));
-    EXPECT_EQ(titles[0].title, "First");
-    EXPECT_EQ(titles[1].title, "");
+    titles = m_manager->getRecentPostTitles("7", 2, m_id);
+    ASSERT_TRUE(titles);
+    EXPECT_EQ((*titles)[0].title, "First");
+    EXPECT_EQ((*titles)[1].title, "");
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"gone"});
 
     // Publishing and fetching one post.

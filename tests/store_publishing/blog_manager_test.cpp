@@ -2,9 +2,12 @@
 // readers, publisher selection over a real database, "Proxy.ini", callers,
 // the publisher list and the boxes of operations that never reach a server.
 #include "blog_support.h"
+#include "store_publishing/BlogNotices.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 
 #include "foundation/PasswordScramble.h"
 #include "platform/text/Cp1252.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
@@ -451,7 +454,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     BlogManager m(&m_folder.store());
     QComboBox combo;
     QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.currentIndex(), -1);
 
@@ -460,7 +463,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     const int32_t first = m_folder.addPublisher(pub);
     pub.displayName = "Caf\xe9";
     const int32_t second = m_folder.addPublisher(pub);
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(combo.itemData(1).toInt(), second);
@@ -470,7 +473,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     changes.clear();
     pub.displayName = "Third";
     m_folder.addPublisher(pub);
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentData().toInt(), second);
 
@@ -480,7 +483,7 @@ TEST_F(BlogPublisherTest, PublisherComboKeepsTheSelectedPublisher)
     del.bindInt(1, second);
     del.execute();
     changes.clear();
-    m.fillPublisherCombo(&combo);
+    fillPublisherCombo(&combo, m);
     EXPECT_EQ(combo.currentData().toInt(), first);
     EXPECT_EQ(changes.count(), 1);
 }
@@ -518,18 +521,18 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         const char *box;
     };
     const Case cases[] = {
-        {"publish, family 4", 4, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); },
+        {"publish, family 4", 4, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
          "Unknown error publishing content."},
-        {"publish, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id); },
+        {"publish, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
          "Unknown error publishing content."},
-        {"update, none", 0, [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id); },
+        {"update, none", 0, [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id).hasValue(); },
          "Unknown error Editing content."},
-        {"categories, Blogger", 1, [](BlogManager &m, int32_t id) { CategoryList l{{"old", 1}}; bool ok = m.getCategoryNames(&l, id); EXPECT_TRUE(l.empty()); return ok; },
+        {"categories, Blogger", 1, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); },
          "Categories not supported by your current API."},
-        {"categories, SquareSpace", 15, [](BlogManager &m, int32_t id) { CategoryList l; return m.getCategoryNames(&l, id); },
+        {"categories, SquareSpace", 15, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); },
          "Categories not supported by your current API."},
         // Listing posts used to fail here without a word.
-        {"recent posts, DairyLand", 14, [](BlogManager &m, int32_t id) { PostTitles t; return m.getRecentPostTitles("7", 10, t, id); },
+        {"recent posts, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.getRecentPostTitles("7", 10, id).hasValue(); },
          "Recent posts not supported by your current API."},
     };
     for (const Case &c : cases) {
@@ -545,8 +548,6 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
         EXPECT_EQ(messages.shown[0].text, c.box) << c.name;
     }
-    BlogManager m(&m_folder.store());
-    EXPECT_FALSE(m.getCategoryNames(nullptr, -1));
 }
 
 TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
@@ -602,3 +603,109 @@ TEST(BlogWire, MediaTypeFollowsTheExtension)
 }
 
 } // namespace
+
+// --- Errors and the words the user sees -------------------------------------------
+
+TEST(BlogErrors, ExceptionsOfACallBecomeTheirKind)
+{
+    struct Case
+    {
+        const char *name;
+        std::exception_ptr exception;
+        BlogErrorKind kind;
+        int32_t faultCode = 0;
+    };
+    const Case cases[] = {
+        {"publisher not configured", std::make_exception_ptr(CallerError(callerNotConfiguredMessage)),
+         BlogErrorKind::NotConfigured},
+        {"server fault", std::make_exception_ptr(ServerFaultError("denied", 4)), BlogErrorKind::ServerFault, 4},
+        // The caller's own 601 is an answer cut short; a server's 601 is its fault.
+        {"answer cut short", std::make_exception_ptr(UnreadableAnswerError("cut", 601)),
+         BlogErrorKind::UnreadableAnswer, 601},
+        {"server's own 601", std::make_exception_ptr(ServerFaultError("cut", 601)), BlogErrorKind::ServerFault, 601},
+        {"member missing", std::make_exception_ptr(XmlRpcError("Key [url] not found")), BlogErrorKind::UnreadableAnswer},
+        {"HTTP status", std::make_exception_ptr(http::HttpError("HTTP/1.1 500", 500)), BlogErrorKind::Transport},
+        {"no connection", std::make_exception_ptr(http::HttpError("refused")), BlogErrorKind::Transport},
+        {"user's Cancel", std::make_exception_ptr(http::HttpError("Cancelled.", 0, http::HttpError::Cause::Cancelled)),
+         BlogErrorKind::Cancelled},
+        {"anything else", std::make_exception_ptr(std::runtime_error("disk full")), BlogErrorKind::Other},
+    };
+    for (const Case &c : cases) {
+        const BlogError e = blogErrorOf(c.exception, "blogger.getPost");
+        EXPECT_EQ(e.kind, c.kind) << c.name;
+        EXPECT_EQ(e.faultCode, c.faultCode) << c.name;
+        EXPECT_EQ(e.message, exceptionMessage(c.exception)) << c.name;
+        EXPECT_EQ(e.concerns, "blogger.getPost") << c.name;
+    }
+}
+
+TEST(BlogErrors, EachOperationTellsItsFailureInItsOwnWords)
+{
+    struct Case
+    {
+        const char *name;
+        BlogOperation operation;
+        BlogError error;
+        std::optional<BlogNotice> notice;
+    };
+    const BlogError noPublisher = blogError(BlogErrorKind::NotConfigured);
+    const BlogError empty = blogError(BlogErrorKind::UnexpectedAnswer);
+    const BlogError unsupported = blogError(BlogErrorKind::NotSupported);
+    const BlogError cancelled = blogError(BlogErrorKind::Cancelled, "Cancelled by the user.");
+    const BlogError fault{BlogErrorKind::ServerFault, "denied & logged", 4, "metaWeblog.newPost"};
+    const Case cases[] = {
+        {"no publisher", BlogOperation::Publish, noPublisher,
+         BlogNotice{BlogNoticeKind::Plain, "Please configure a publisher."}},
+        {"caller not configured", BlogOperation::Publish,
+         blogError(BlogErrorKind::NotConfigured, callerNotConfiguredMessage),
+         BlogNotice{BlogNoticeKind::Error, callerNotConfiguredMessage}},
+        {"publish, no id", BlogOperation::Publish, empty,
+         BlogNotice{BlogNoticeKind::Error, "Unknown error publishing content."}},
+        {"publish, no calls", BlogOperation::Publish, unsupported,
+         BlogNotice{BlogNoticeKind::Error, "Unknown error publishing content."}},
+        {"update, false", BlogOperation::Update, empty, BlogNotice{BlogNoticeKind::Error, "Unknown error Editing content."}},
+        {"delete, false", BlogOperation::Delete, empty, std::nullopt},
+        {"categories, none listed", BlogOperation::Categories, empty,
+         BlogNotice{BlogNoticeKind::Error, "The server listed no categories."}},
+        {"categories, unsupported", BlogOperation::Categories, unsupported,
+         BlogNotice{BlogNoticeKind::Error, "Categories not supported by your current API."}},
+        {"recent posts, none listed", BlogOperation::RecentPosts, empty,
+         BlogNotice{BlogNoticeKind::Error, "The server listed no recent posts."}},
+        {"recent posts, unsupported", BlogOperation::RecentPosts, unsupported,
+         BlogNotice{BlogNoticeKind::Error, "Recent posts not supported by your current API."}},
+        {"login, no details", BlogOperation::Login, empty,
+         BlogNotice{BlogNoticeKind::Error, "The server did not answer the login with the user's details; "
+                                           "check the server type and the EndPoint."}},
+        {"server fault", BlogOperation::Update, fault, BlogNotice{BlogNoticeKind::Error, "denied & logged"}},
+        {"cancel", BlogOperation::Categories, cancelled, BlogNotice{BlogNoticeKind::Information, "Cancelled by the user."}},
+        // The login test tells every failure alike.
+        {"login, cancel", BlogOperation::Login, cancelled, BlogNotice{BlogNoticeKind::Error, "Cancelled by the user."}},
+        {"upload, fault", BlogOperation::Upload, fault,
+         BlogNotice{BlogNoticeKind::Error, "Error uploading File : \r\ndenied & logged"}},
+        {"upload, cancel", BlogOperation::Upload, cancelled,
+         BlogNotice{BlogNoticeKind::Information, "Cancelled by the user."}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(operationFailureNotice(c.operation, c.error), c.notice) << c.name;
+}
+
+TEST(BlogErrors, UncaughtErrorsShowFaultCodes)
+{
+    struct Case
+    {
+        const char *name;
+        BlogError error;
+        BlogNotice notice;
+    };
+    const Case cases[] = {
+        {"server fault", {BlogErrorKind::ServerFault, "denied", 4, {}},
+         {BlogNoticeKind::Information, "Blog Server returned error #4 :\r\n\r\ndenied", true}},
+        {"answer cut short", {BlogErrorKind::UnreadableAnswer, "cut", 601, {}},
+         {BlogNoticeKind::Information, "Blog Server returned error #601 :\r\n\r\ncut", true}},
+        {"not configured", blogError(BlogErrorKind::NotConfigured, callerNotConfiguredMessage),
+         {BlogNoticeKind::Error, callerNotConfiguredMessage, true}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(uncaughtErrorNotice(c.error), c.notice) << c.name;
+    EXPECT_EQ(publishedNotice("12"), (BlogNotice{BlogNoticeKind::Information, "Content Published to PostID 12"}));
+}

@@ -5,12 +5,17 @@
 #include "platform/network/Http.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+// The blog manager tells the user through the boxes of the message service,
+// which the tests replace, as at the program's start.
+const bool kNoticeBoxesInstalled = (installBlogNoticeBoxes(), true);
 
 BlogTestFolder::BlogTestFolder()
 {

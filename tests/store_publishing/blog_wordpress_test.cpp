@@ -117,7 +117,9 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     CategoryList postCategories;
     const bool byId = BlogManager::categoryApi(api) == ApiFamily::MovableType;
     if (byId) {
-        ASSERT_TRUE(m.getCategoryNames(&categories, m_id));
+        Result<CategoryList> listed = m.getCategoryNames(m_id);
+        ASSERT_TRUE(listed);
+        categories = std::move(*listed);
         const auto news = std::find_if(categories.begin(), categories.end(),
                                        [](const CategoryEntry &c) { return c.name == "Peer News"; });
         ASSERT_NE(news, categories.end());
@@ -125,11 +127,13 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
         postCategories = {*news};
     } else if (BlogManager::categoryApi(api) == ApiFamily::MetaWeblog) {
         ensureCategory("Gazette");
-        ASSERT_TRUE(m.getCategoryNames(&categories, m_id));
+        Result<CategoryList> listed = m.getCategoryNames(m_id);
+        ASSERT_TRUE(listed);
+        categories = std::move(*listed);
         EXPECT_NE(std::find(categories.begin(), categories.end(), CategoryEntry{"Gazette", 0}), categories.end());
         postCategories = {{"Gazette", 0}};
     } else {
-        EXPECT_FALSE(m.getCategoryNames(&categories, m_id));
+        EXPECT_FALSE(m.getCategoryNames(m_id));
         ASSERT_EQ(messages.texts(), std::vector<std::string>{"Categories not supported by your current API."});
         messages.shown.clear();
     }
@@ -172,8 +176,9 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     checkPost("Second " + kWordBack + " " + nonce, "<p>Updated</p>" + bodyBack);
 
     // List recent posts.
-    PostTitles titles;
-    ASSERT_TRUE(m.getRecentPostTitles(m.blogId, 10, titles, m_id));
+    Result<PostTitles> recent = m.getRecentPostTitles(m.blogId, 10, m_id);
+    ASSERT_TRUE(recent);
+    const PostTitles &titles = *recent;
     const auto listed = std::find_if(titles.begin(), titles.end(),
                                      [&](const PostTitle &t) { return t.postid == postId; });
     ASSERT_NE(listed, titles.end());
@@ -261,8 +266,9 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
                                        .value(QStringLiteral("id")).toString();
         ASSERT_FALSE(categoryId.isEmpty());
         // As the user would pick it: from the program's own list.
-        CategoryList listed;
-        ASSERT_TRUE(m.getCategoryNames(&listed, m_id)) << messages.texts().front();
+        Result<CategoryList> names = m.getCategoryNames(m_id);
+        ASSERT_TRUE(names) << messages.texts().front();
+        const CategoryList &listed = *names;
         const auto it = std::find_if(listed.begin(), listed.end(), [&](const CategoryEntry &c) { return c.name == inside; });
         ASSERT_NE(it, listed.end()) << "the category is listed as the server holds it";
         categories = {*it};
@@ -274,9 +280,9 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     const std::string body = "<p>" + inside + " a line\nbreak inside a sentence</p><pre>line1\nline2</pre>";
     const std::string tags = inside + ", second tag";
 
-    std::string postId;
-    ASSERT_TRUE(m.publishContent(title, body, hasCategories ? &categories : nullptr, tags, m_id, &postId))
-        << messages.texts().back();
+    const Result<std::string> published = m.publishContent(title, body, hasCategories ? &categories : nullptr, tags, m_id);
+    ASSERT_TRUE(published) << messages.texts().back();
+    const std::string postId = *published;
     ASSERT_FALSE(postId.empty());
 
     auto checkOnWordPress = [&](const QString &bodyWord) {

@@ -7,6 +7,7 @@
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "store_publishing/ui/PublishersModel.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
@@ -160,6 +161,8 @@ TEST_F(DataModuleTest, PasswordAndApiFieldTexts)
 TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
 {
     dm();
+    // The boxes are the dialog layer's, installed at start-up.
+    installBlogNoticeBoxes();
     TestMessages messages;
     std::vector<std::string> crashes;
     setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });

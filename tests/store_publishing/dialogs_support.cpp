@@ -4,11 +4,16 @@
 #include "foundation/IdGenerator.h"
 #include "foundation/Schema.h"
 #include "platform/network/Http.h"
+#include "store_publishing/ui/BlogNoticeBoxes.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+// The blog manager tells the user through the boxes of the message service,
+// which the tests replace, as at the program's start.
+const bool kNoticeBoxesInstalled = (installBlogNoticeBoxes(), true);
 
 DialogsFolder::DialogsFolder()
 {

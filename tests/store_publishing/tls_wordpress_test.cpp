@@ -189,8 +189,9 @@ TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
     EXPECT_EQ(m.createCaller()->url(), m_blog.xmlrpc.substr(0, 8) + "127.0.0.1:" + std::to_string(m_blog.httpsPort)
                                            + "/blog/xmlrpc.php");
     EXPECT_TRUE(m.testLogin());
-    std::string postId;
-    ASSERT_TRUE(m.publishContent("Over TLS", "<p>Sent over HTTPS.</p>", nullptr, "", row.uniqueId, &postId));
+    const Result<std::string> published = m.publishContent("Over TLS", "<p>Sent over HTTPS.</p>", nullptr, "", row.uniqueId);
+    ASSERT_TRUE(published);
+    const std::string postId = *published;
     ASSERT_FALSE(postId.empty());
     MetaWeblogPost post;
     ASSERT_TRUE(m.metaWeblogGetPost(postId, post));

@@ -332,7 +332,7 @@ TEST_F(UploadDialogTest, UploadFileReturnsTheAddressOnClose)
         QString local;
         playUpload(c.upload, c.close, &local);
         std::string address = "stale";
-        m_manager->uploadFile(fromQtPath(png), address);
+        address = m_manager->uploadFile(fromQtPath(png)).value_or(std::string());
         EXPECT_EQ(address, c.address);
         EXPECT_EQ(local, png);
     }
@@ -350,7 +350,7 @@ TEST_F(UploadDialogTest, RetouchedPictureIsSentUnderItsOwnNameAndItsCopyDeleted)
         auto sentCopy = std::make_shared<QString>();
         retouchOnce(QStringLiteral("300"), [close, sentCopy] { playUpload(true, close, sentCopy.get(), nullptr); });
         std::string address;
-        m_manager->uploadFile(fromQtPath(wide), address);
+        address = m_manager->uploadFile(fromQtPath(wide)).value_or(std::string());
         EXPECT_EQ(address, close ? "http://b/wide.png" : "");
         ASSERT_EQ(m_peer.requestCount(), 1);
         const std::string body = m_peer.body(1).toStdString();
@@ -401,7 +401,7 @@ TEST_F(UploadDialogTest, APictureThatCannotBeOpenedGoesUpOnlyOnYes)
             watch.start(5);
         }
         std::vector<std::string> lines = {fromQtPath(broken)};
-        m_manager->uploadFiles(lines);
+        lines = m_manager->uploadFiles(lines);
         watch.stop();
         ASSERT_FALSE(m_messages.shown.empty());
         const std::string &question = m_messages.shown[0].text;
@@ -440,7 +440,7 @@ TEST_F(UploadDialogTest, UploadFilesReplacesEachLineByItsAddress)
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     std::vector<std::string> lines = {"  " + fromQtPath(a) + " ", "", fromQtPath(b)};
-    m_manager->uploadFiles(lines);
+    lines = m_manager->uploadFiles(lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"http://b/a.png", "", "http://b/b.png"}));
     EXPECT_EQ(firstLocal, a);
     EXPECT_EQ(secondLocal, b);
@@ -492,7 +492,7 @@ TEST_F(UploadDialogTest, AFileNotUploadedIsOfferedAgainOrLeftOutWhenTheUserSaysS
                 });
             });
         std::vector<std::string> lines = {fromQtPath(a)};
-        m_manager->uploadFiles(lines);
+        lines = m_manager->uploadFiles(lines);
         EXPECT_EQ(lines, std::vector<std::string>{r.address});
         EXPECT_EQ(dialogs, r.dialogs);
         ASSERT_GE(m_messages.shown.size(), 1u);

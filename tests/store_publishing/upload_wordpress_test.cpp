@@ -86,7 +86,7 @@ protected:
             });
         }
         std::string address;
-        m_manager->uploadFile(fromQtPath(path), address);
+        address = m_manager->uploadFile(fromQtPath(path)).value_or(std::string());
         EXPECT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
         if (address.empty())
             return {};
@@ -131,7 +131,7 @@ TEST_F(UploadWordPressTest, PictureIsStoredWithTheSameBytes)
             continue;
         }
         uploadAndClose();
-        m_manager->uploadFile(fromQtPath(path), address);
+        address = m_manager->uploadFile(fromQtPath(path)).value_or(std::string());
         ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"File uploaded to \"" + address + "\"."});
         EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
         EXPECT_EQ(fetch(address), readFileBytes(path));
@@ -146,7 +146,7 @@ TEST_F(UploadWordPressTest, ResizedPictureIsStoredUnderTheNameAskedFor)
                                              QStringLiteral("-seed"), QStringLiteral("7")});
     retouchOnce(QStringLiteral("640"), uploadAndClose);
     std::string address;
-    m_manager->uploadFile(fromQtPath(jpeg), address);
+    address = m_manager->uploadFile(fromQtPath(jpeg)).value_or(std::string());
     ASSERT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
     // WordPress keeps the name (it may add a number when the name is taken).
     EXPECT_NE(address.find(QStringLiteral("wide-%1").arg(m_nonce).toStdString()), std::string::npos) << address;
@@ -291,7 +291,7 @@ TEST_F(UploadWordPressTest, UnicodeFileNameArrives)
                                            {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")});
     uploadAndClose();
     std::string address;
-    m_manager->uploadFile(fromQtPath(png), address);
+    address = m_manager->uploadFile(fromQtPath(png)).value_or(std::string());
     ASSERT_FALSE(address.empty()) << (m_messages.shown.empty() ? "" : m_messages.shown.back().text);
     // The blog names its copy after the real characters, not after
     // references or question marks; the program carries them as references.
@@ -353,7 +353,7 @@ TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
             QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
         });
         std::string address;
-        manager.uploadFile(fromQtPath(png), address);
+        address = manager.uploadFile(fromQtPath(png)).value_or(std::string());
         EXPECT_EQ(address, "");
         ASSERT_EQ(m_messages.shown.size(), 1u) << (crashes.empty() ? std::string("no crash report") : crashes.back());
         EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);

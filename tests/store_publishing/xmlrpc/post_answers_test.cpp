@@ -129,10 +129,10 @@ TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
     ASSERT_GT(answer.size(), 100 * kMB) << "the harness's answer was 106 MB";
     peer.answer("metaWeblog.getRecentPosts", answer);
     Blog blog(peer.port());
-    PostTitles titles;
     ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
     const long long before = procStatusBytes("VmRSS");
-    ASSERT_TRUE(blog.manager->getRecentPostTitles("7", kPosts, titles, blog.id));
+    const Result<PostTitles> titles = blog.manager->getRecentPostTitles("7", kPosts, blog.id);
+    ASSERT_TRUE(titles);
     const long long growth = procStatusBytes("VmHWM") - before;
     ::testing::Test::RecordProperty("peak_growth_mb", std::to_string(growth / kMB));
     // Read while it arrives: the list costs its titles, not the answer's
@@ -140,12 +140,12 @@ TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
     if (kMemoryIsMeasurable) {
         EXPECT_LT(growth, 16 * kMB) << "peak growth " << growth / kMB << " MB";
     }
-    ASSERT_EQ(titles.size(), size_t{kPosts});
+    ASSERT_EQ(titles->size(), size_t{kPosts});
     for (int i : {0, 1, 4999, kPosts - 1}) {
-        EXPECT_EQ(titles[i].postid, std::to_string(i + 1));
-        EXPECT_EQ(titles[i].title, "Post " + std::to_string(i + 1) + " & more");
-        EXPECT_EQ(titles[i].userid, "1");
-        EXPECT_EQ(titles[i].dateCreated.year, 2005);
+        EXPECT_EQ((*titles)[i].postid, std::to_string(i + 1));
+        EXPECT_EQ((*titles)[i].title, "Post " + std::to_string(i + 1) + " & more");
+        EXPECT_EQ((*titles)[i].userid, "1");
+        EXPECT_EQ((*titles)[i].dateCreated.year, 2005);
     }
     // Only the first pages of the answer are kept for diagnosis.
     EXPECT_LT(blog.manager->lastResponseXml.size(), size_t{100 * 1024});
