@@ -2,19 +2,20 @@
 
 #include "foundation/AppPaths.h"
 #include "foundation/UrlHelpers.h"
-#include "foundation/ui/UiHelpers.h"
 #include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 using imagecodecs::Image;
 using imagecodecs::PixelFormat;
+
+Q_LOGGING_CATEGORY(lcRetouch, "pelora.store.retouch")
 
 namespace {
 
@@ -54,9 +55,18 @@ RetouchDialogs &dialogSlot()
     return dialogs;
 }
 
+RetouchPrompts &prompts()
+{
+    static RetouchPrompts installed;
+    return installed;
+}
+
+bool hasTiffExtension(const std::string &path) { return upperExtOf(path).find("TIF") != std::string::npos; }
+
 } // namespace
 
 void setRetouchDialogs(RetouchDialogs dialogs) { dialogSlot() = std::move(dialogs); }
+void setRetouchPrompts(RetouchPrompts installed) { prompts() = std::move(installed); }
 const RetouchDialogs &retouchDialogs() { return dialogSlot(); }
 
 // --- PictureHolder -------------------------------------------------------------
@@ -166,7 +176,7 @@ void MultiImage::loadFromFile(const std::string &path)
     beginBusy();
     try {
         clear();
-        isMultiPage = rtl::pos("TIF", upperExtOf(path)) > 0;
+        isMultiPage = hasTiffExtension(path);
         const QString qpath = toQtPath(path);
         if (!isMultiPage) {
             m_view->loadImage(qpath, 1);
@@ -215,12 +225,13 @@ bool MultiImage::confirmSavePage()
 {
     if (!pageChanged)
         return true;
-    MsgResult answer = MsgResult::Yes;
+    // The document's own hidden view has nobody to ask: its change is kept.
+    PageChangeAnswer answer = PageChangeAnswer::Save;
     if (m_view != m_ownView.get())
-        answer = messageDlg(MsgKind::Confirmation, "Page has been modified. Save it?", MbYes | MbNo | MbCancel);
-    if (answer == MsgResult::Cancel || answer == MsgResult::None)
+        answer = prompts().askSaveChangedPage ? prompts().askSaveChangedPage() : PageChangeAnswer::Cancel;
+    if (answer == PageChangeAnswer::Cancel)
         return false;
-    if (answer == MsgResult::Yes && currentPage >= 1 && currentPage <= count()) {
+    if (answer == PageChangeAnswer::Save && currentPage >= 1 && currentPage <= count()) {
         ImagePage *page = getPage(currentPage - 1);
         page->picture = m_view->picture();
         page->annotations = m_view->annotations();
@@ -275,13 +286,9 @@ void MultiImage::applyResize(const ResizeEntries &entries)
         const int format = entries.format;
         if (format >= 0 && format <= 5 && format != static_cast<int>(m_view->picture().format)) {
             transform.targetFormat = static_cast<PixelFormat>(format);
-            if (*transform.targetFormat == PixelFormat::Color16 || *transform.targetFormat == PixelFormat::Color256)
-                messageDlg(MsgKind::Warning,
-                           "When converting to 16 or 256 colors it is\r"
-                           "recommended to use the Format Conversion operation\r"
-                           "as the Resize operation will not perform color\r"
-                           "quantization.",
-                           MbOk);
+            if ((*transform.targetFormat == PixelFormat::Color16 || *transform.targetFormat == PixelFormat::Color256)
+                && prompts().warnNoColorQuantization)
+                prompts().warnNoColorQuantization();
         }
     }
     const auto number = [](const std::string &text) {
@@ -318,20 +325,21 @@ bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPr
 {
     const auto mayOverwrite = [&] {
         return noPrompt || !QFile::exists(toQtPath(path))
-               || messageDlg(MsgKind::Confirmation, "File " + path + " exists.\r Overwrite ?", MbYes | MbNo)
-                      == MsgResult::Yes;
+               || (prompts().confirmOverwrite && prompts().confirmOverwrite(path));
     };
     if (currentOnly || count() == 0) {
         if (extOf(path).empty()) {
-            messageDlg(MsgKind::Confirmation, "An extension must be specifed to indicate\r the file format.", MbOk);
+            if (prompts().tellExtensionMissing)
+                prompts().tellExtensionMissing();
             return false;
         }
         if (!mayOverwrite())
             return false;
         m_view->saveImage(toQtPath(path), tiffSettings);
     } else {
-        if (rtl::pos("TIF", upperExtOf(path)) == 0) {
-            messageDlg(MsgKind::Error, "Multi part images must be saved as TIF files.", MbOk);
+        if (!hasTiffExtension(path)) {
+            if (prompts().tellMultiPageNeedsTiff)
+                prompts().tellMultiPageNeedsTiff();
             return false;
         }
         if (!mayOverwrite())
@@ -363,13 +371,15 @@ void MultiImage::refreshView()
 void MultiImage::beginBusy()
 {
     ++busyCount;
-    beginWait();
+    if (prompts().beginWait)
+        prompts().beginWait();
 }
 
 void MultiImage::endBusy()
 {
     --busyCount;
-    endWait();
+    if (prompts().endWait)
+        prompts().endWait();
 }
 
 // --- The check before an upload ---------------------------------------------
@@ -378,7 +388,7 @@ bool checkUploadImage(std::string &path)
 {
     try {
         const std::string ext = upperExtOf(path);
-        if (rtl::pos(ext, rtl::upperCase(rasterFileMasks())) == 0)
+        if (text::findIgnoringCase(rasterFileMasks(), ext) == std::string::npos)
             return false;
         if (ext != ".JPG" && ext != ".JPEG" && ext != ".PNG")
             return false;
@@ -392,11 +402,13 @@ bool checkUploadImage(std::string &path)
     } catch (...) {
         // The user hears what went wrong with which file, and decides
         // whether the file goes up as it is.
-        std::string why = exceptionMessage(std::current_exception());
-        if (why.find(cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName())) == std::string::npos)
-            why = cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName()) + " cannot be opened: " + why;
-        if (messageDlg(MsgKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion, MbYes | MbNo) != MsgResult::Yes)
+        const RetouchPrompts &ask = prompts();
+        if (!ask.askUploadUnchanged) {
+            qCWarning(lcRetouch) << "Not uploaded, the picture cannot be checked:" << toQtPath(path);
             path.clear();
+        } else if (!ask.askUploadUnchanged(path, std::current_exception())) {
+            path.clear();
+        }
         return false;
     }
 }

@@ -9,12 +9,15 @@
 // flags and one undo step.
 //
 // The dialogs themselves belong to the dialog layer, which registers them
-// (setRetouchDialogs); until then the check acts as if the user cancelled.
+// (setRetouchDialogs), and so do the questions and notices of the document
+// and the check (setRetouchPrompts); until then the check acts as if the
+// user cancelled.
 #include "platform/images/ImageCodecs.h"
 #include "store_publishing/ImageResize.h"
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -108,6 +111,34 @@ struct RetouchDialogs
 void setRetouchDialogs(RetouchDialogs dialogs);
 const RetouchDialogs &retouchDialogs();
 
+// What the user answers to a changed page before another is shown.
+enum class PageChangeAnswer { Save, Discard, Cancel };
+
+// The questions and notices of the document and of the check before an
+// upload. Until they are installed, every question is answered as a Cancel
+// (a page change cancels, nothing is overwritten, a picture that cannot be
+// checked is not uploaded) and notices are only logged.
+struct RetouchPrompts
+{
+    // The visible page was changed: save it into the document?
+    std::function<PageChangeAnswer()> askSaveChangedPage;
+    // A resize to 16 or 256 colours does not quantise colours.
+    std::function<void()> warnNoColorQuantization;
+    // `path` exists: true overwrites it.
+    std::function<bool(const std::string &path)> confirmOverwrite;
+    // A picture is saved to a name without an extension.
+    std::function<void()> tellExtensionMissing;
+    // A document of several pages is saved to another format than TIFF.
+    std::function<void()> tellMultiPageNeedsTiff;
+    // The picture at `path` cannot be checked (`failure` says why): true
+    // uploads it unchanged (kUploadUnchangedQuestion).
+    std::function<bool(const std::string &path, std::exception_ptr failure)> askUploadUnchanged;
+    // A load the user waits for begins and ends.
+    std::function<void()> beginWait;
+    std::function<void()> endWait;
+};
+void setRetouchPrompts(RetouchPrompts prompts);
+
 // --- The document ----------------------------------------------------------------
 
 struct ImagePage
@@ -155,7 +186,7 @@ public:
     // Asks for the new size in the Resize dialog, then applyResize.
     void resize();
     // The resize with the Resize dialog's entries; the picture before it
-    // becomes m_undoPicture. Throws ConvertError for a width or height that
+    // becomes undoPicture. Throws ConvertError for a width or height that
     // is no number, and ImageError for a size out of range; the picture
     // then stays as it was.
     void applyResize(const ResizeEntries &entries);
@@ -186,9 +217,9 @@ inline constexpr int kRetouchWidthLimit = 640;
 
 // True when the user confirmed a changed picture: `path` then names the
 // temporary copy, which the caller deletes. An error (a damaged picture, one
-// too large to open, a copy that cannot be written) is shown with the file's
-// name and the reason, and the user is asked whether the file goes up
-// unchanged: Yes answers false with `path` as it was, No answers false with
+// too large to open, a copy that cannot be written) goes to the prompts'
+// askUploadUnchanged, which shows the file's name and the reason and asks
+// whether the file goes up unchanged: Yes answers false with `path` as it was, No answers false with
 // `path` emptied (nothing is to be uploaded).
 bool checkUploadImage(std::string &path);
 inline constexpr const char *kUploadUnchangedQuestion = "Upload the file unchanged?";

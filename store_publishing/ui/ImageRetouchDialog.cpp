@@ -6,6 +6,7 @@
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -98,4 +99,5 @@ void registerRetouchDialogs()
     dialogs.askResize = askResize;
     dialogs.showImageRetouch = showImageRetouchDialog;
     setRetouchDialogs(std::move(dialogs));
+    installRetouchPrompts();
 }

@@ -45,5 +45,6 @@ inline constexpr const char *kRetouchHint =
 // describes it.
 bool showImageRetouchDialog(std::string &path);
 // Hands this dialog and the Resize dialog to the document and the image
-// check (setRetouchDialogs).
+// check (setRetouchDialogs), with the questions and notices they ask in
+// message boxes (installRetouchPrompts).
 void registerRetouchDialogs();

@@ -12,6 +12,7 @@
 #include "platform/image_tools.h"
 #include "support/Sanitizers.h"
 #include "support/TestMessages.h"
+#include "store_publishing/ui/StoreUi.h"
 #include "upload_pictures.h"
 #include "upload_support.h"
 
@@ -79,6 +80,8 @@ void typeInto(QComboBox *box, const QString &text)
 class RetouchTest : public ::testing::Test
 {
 protected:
+    RetouchTest() { installStoreUi(); }
+    ~RetouchTest() override { removeStoreUi(); }
     QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
     QTemporaryDir m_dir;
     TestMessages m_messages;

@@ -10,6 +10,7 @@
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -79,6 +80,7 @@ protected:
         m_folder = m_dir.path().toStdString() + "/";
         initAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
         createProgramSettings();
+        installStoreUi();
         m_dm = std::make_unique<DataModule>();
         m_dm->packager().setGuidSource([this] {
             char name[64];
@@ -90,6 +92,7 @@ protected:
     {
         setWorkPadUploader({});
         m_dm.reset();
+        removeStoreUi();
         freeProgramSettings();
     }
 
