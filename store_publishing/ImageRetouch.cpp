@@ -161,12 +161,12 @@ MultiImage::~MultiImage()
 void MultiImage::clear()
 {
     ImagePageList::clear();
-    undoPicture = {};
+    m_undoPicture = {};
     m_view->setPicture({});
     setModified(false);
-    fileName.clear();
-    currentPage = 0;
-    isMultiPage = false;
+    m_fileName.clear();
+    m_currentPage = 0;
+    m_isMultiPage = false;
 }
 
 void MultiImage::setView(PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
@@ -176,9 +176,9 @@ void MultiImage::loadFromFile(const std::string &path)
     beginBusy();
     try {
         clear();
-        isMultiPage = hasTiffExtension(path);
+        m_isMultiPage = hasTiffExtension(path);
         const QString qpath = toQtPath(path);
-        if (!isMultiPage) {
+        if (!m_isMultiPage) {
             m_view->loadImage(qpath, 1);
         } else {
             for (Image &picture : imagecodecs::readTiffFilePages(qpath)) {
@@ -194,36 +194,36 @@ void MultiImage::loadFromFile(const std::string &path)
         throw;
     }
     endBusy();
-    fileName = path;
+    m_fileName = path;
     setModified(false);
 }
 
 void MultiImage::gotoPage(int n)
 {
-    if (!isMultiPage || !confirmSavePage() || count() == 0)
+    if (!m_isMultiPage || !confirmSavePage() || count() == 0)
         return;
     // 0 shows the last page and count + 1 the first; any other number out
     // of range wraps the same way instead of reading past the list.
     const int pages = count();
     n = ((n - 1) % pages + pages) % pages + 1;
-    currentPage = n;
-    undoPicture = {};
-    const ImagePage *page = getPage(n - 1);
-    m_view->setPicture(page->picture);
-    if (page->annotations.empty() && m_view->annotations().empty()) {
+    m_currentPage = n;
+    m_undoPicture = {};
+    const ImagePage *shown = page(n - 1);
+    m_view->setPicture(shown->picture);
+    if (shown->annotations.empty() && m_view->annotations().empty()) {
         m_view->redraw();
         return;
     }
     const PictureHolder::MouseMode mode = m_view->mouseMode();
     m_view->setMouseMode(PictureHolder::MouseMode::Annotation);
-    m_view->setAnnotations(page->annotations);
+    m_view->setAnnotations(shown->annotations);
     m_view->setMouseMode(mode);
     m_view->redraw();
 }
 
 bool MultiImage::confirmSavePage()
 {
-    if (!pageChanged)
+    if (!m_pageChanged)
         return true;
     // The document's own hidden view has nobody to ask: its change is kept.
     PageChangeAnswer answer = PageChangeAnswer::Save;
@@ -231,31 +231,31 @@ bool MultiImage::confirmSavePage()
         answer = prompts().askSaveChangedPage ? prompts().askSaveChangedPage() : PageChangeAnswer::Cancel;
     if (answer == PageChangeAnswer::Cancel)
         return false;
-    if (answer == PageChangeAnswer::Save && currentPage >= 1 && currentPage <= count()) {
-        ImagePage *page = getPage(currentPage - 1);
-        page->picture = m_view->picture();
-        page->annotations = m_view->annotations();
+    if (answer == PageChangeAnswer::Save && m_currentPage >= 1 && m_currentPage <= count()) {
+        ImagePage *stored = page(m_currentPage - 1);
+        stored->picture = m_view->picture();
+        stored->annotations = m_view->annotations();
     }
-    pageChanged = false;
+    m_pageChanged = false;
     return true;
 }
 
 void MultiImage::setModified(bool modified)
 {
     if (modified)
-        undoPicture = m_view->picture();
+        m_undoPicture = m_view->picture();
     else
-        undoPicture = {};
-    pageChanged = modified;
-    documentChanged = modified;
+        m_undoPicture = {};
+    m_pageChanged = modified;
+    m_documentChanged = modified;
 }
 
 void MultiImage::undo()
 {
-    if (undoPicture.empty())
+    if (m_undoPicture.empty())
         return;
-    m_view->setPicture(std::move(undoPicture));
-    undoPicture = {};
+    m_view->setPicture(std::move(m_undoPicture));
+    m_undoPicture = {};
 }
 
 void MultiImage::resize()
@@ -299,25 +299,25 @@ void MultiImage::applyResize(const ResizeEntries &entries)
     };
     transform.width = number(entries.width);
     transform.height = number(entries.height);
-    transform.onProgress = onProgress;
+    transform.onProgress = m_onProgress;
     // A picture held reduced (its file is larger than a picture may be) is
     // read again from its file, reduced only as far as the new size allows:
     // a large photo goes to a blog's width from a sharp source at little
     // cost.
     Image source;
     const Image &current = m_view->picture();
-    if (current.reduced() && !fileName.empty() && !isMultiPage && transform.width >= 1 && transform.height >= 1
+    if (current.reduced() && !m_fileName.empty() && !m_isMultiPage && transform.width >= 1 && transform.height >= 1
         && static_cast<uint64_t>(transform.width) * static_cast<uint64_t>(transform.height) <= imagecodecs::maxImagePixels())
-        source = imagecodecs::readImageFile(toQtPath(fileName), {transform.width, transform.height});
+        source = imagecodecs::readImageFile(toQtPath(m_fileName), {transform.width, transform.height});
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.
     Image result = transform.apply(source.empty() ? current : source);
     source = {};
     // The undo copy takes the current picture: moved, not copied, since the
     // view gets the result at once.
-    undoPicture = m_view->takePicture();
-    pageChanged = true;
-    documentChanged = true;
+    m_undoPicture = m_view->takePicture();
+    m_pageChanged = true;
+    m_documentChanged = true;
     m_view->setPicture(std::move(result));
 }
 
@@ -335,7 +335,7 @@ bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPr
         }
         if (!mayOverwrite())
             return false;
-        m_view->saveImage(toQtPath(path), tiffSettings);
+        m_view->saveImage(toQtPath(path), m_tiffCompression);
     } else {
         if (!hasTiffExtension(path)) {
             if (prompts().tellMultiPageNeedsTiff)
@@ -344,20 +344,20 @@ bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPr
         }
         if (!mayOverwrite())
             return false;
-        if (pageChanged && currentPage >= 1 && currentPage <= count()) {
-            ImagePage *page = getPage(currentPage - 1);
-            page->picture = m_view->picture();
-            page->annotations = m_view->annotations();
-            pageChanged = false;
+        if (m_pageChanged && m_currentPage >= 1 && m_currentPage <= count()) {
+            ImagePage *stored = page(m_currentPage - 1);
+            stored->picture = m_view->picture();
+            stored->annotations = m_view->annotations();
+            m_pageChanged = false;
         }
         std::vector<const Image *> pictures;
         for (int i = 0; i < count(); ++i)
-            pictures.push_back(&getPage(i)->picture);
-        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, tiffSettings));
+            pictures.push_back(&page(i)->picture);
+        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, m_tiffCompression));
     }
     if (!currentOnly) {
-        pageChanged = false;
-        documentChanged = false;
+        m_pageChanged = false;
+        m_documentChanged = false;
     }
     return true;
 }
@@ -370,14 +370,14 @@ void MultiImage::refreshView()
 
 void MultiImage::beginBusy()
 {
-    ++busyCount;
+    ++m_busyCount;
     if (prompts().beginWait)
         prompts().beginWait();
 }
 
 void MultiImage::endBusy()
 {
-    --busyCount;
+    --m_busyCount;
     if (prompts().endWait)
         prompts().endWait();
 }
@@ -419,15 +419,14 @@ bool showImageRetouch(std::string &path)
     return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : false;
 }
 
-bool saveRetouchedCopy(MultiImage &document, bool accepted, std::string &path)
+std::optional<std::string> saveRetouchedCopy(MultiImage &document, bool accepted, const std::string &path)
 {
-    if (!accepted || !document.documentChanged)
-        return false;
-    const std::string tempName = uploadTempFileName(path);
+    if (!accepted || !document.documentChanged())
+        return std::nullopt;
+    std::string tempName = uploadTempFileName(path);
     if (!document.saveToFile(tempName, false, false))
-        return false;
-    path = tempName;
-    return true;
+        return std::nullopt;
+    return tempName;
 }
 
 std::string uploadTempFileName(const std::string &path)

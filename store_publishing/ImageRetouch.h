@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -155,7 +156,7 @@ public:
     int count() const { return static_cast<int>(m_pages.size()); }
     void addPage(std::unique_ptr<ImagePage> page) { m_pages.push_back(std::move(page)); }
     // Index from 0.
-    ImagePage *getPage(int index) const { return m_pages.at(static_cast<size_t>(index)).get(); }
+    ImagePage *page(int index) const { return m_pages.at(static_cast<size_t>(index)).get(); }
 
 private:
     std::vector<std::unique_ptr<ImagePage>> m_pages;
@@ -186,7 +187,7 @@ public:
     // Asks for the new size in the Resize dialog, then applyResize.
     void resize();
     // The resize with the Resize dialog's entries; the picture before it
-    // becomes undoPicture. Throws ConvertError for a width or height that
+    // becomes undoPicture(). Throws ConvertError for a width or height that
     // is no number, and ImageError for a size out of range; the picture
     // then stays as it was.
     void applyResize(const ResizeEntries &entries);
@@ -196,19 +197,34 @@ public:
     void beginBusy();
     void endBusy();
 
-    bool pageChanged = false;
-    bool documentChanged = false;
-    int currentPage = 0;
-    imagecodecs::Image undoPicture;
-    bool isMultiPage = false;
-    std::string fileName;
-    int busyCount = 0;
-    ProgressHandler onProgress;
-    imagecodecs::TiffCompression tiffSettings;
+    // The current page changed since it was shown or stored.
+    bool pageChanged() const { return m_pageChanged; }
+    // Something changed since the document was loaded or saved whole.
+    bool documentChanged() const { return m_documentChanged; }
+    // The page shown, from 1; 0 for a single picture.
+    int currentPage() const { return m_currentPage; }
+    // The picture before the last change; empty when there is nothing to undo.
+    const imagecodecs::Image &undoPicture() const { return m_undoPicture; }
+    // Loaded from a TIFF file, page by page.
+    bool isMultiPage() const { return m_isMultiPage; }
+    const std::string &fileName() const { return m_fileName; }
+    // How many busy sections are open.
+    int busyCount() const { return m_busyCount; }
+    void setProgressHandler(ProgressHandler handler) { m_onProgress = std::move(handler); }
+    void setTiffCompression(const imagecodecs::TiffCompression &compression) { m_tiffCompression = compression; }
 
 private:
     std::unique_ptr<PictureHolder> m_ownView;
     PictureHolder *m_view = nullptr;
+    bool m_pageChanged = false;
+    bool m_documentChanged = false;
+    int m_currentPage = 0;
+    imagecodecs::Image m_undoPicture;
+    bool m_isMultiPage = false;
+    std::string m_fileName;
+    int m_busyCount = 0;
+    ProgressHandler m_onProgress;
+    imagecodecs::TiffCompression m_tiffCompression;
 };
 
 // --- The check before an upload ---------------------------------------------
@@ -227,9 +243,10 @@ inline constexpr const char *kUploadUnchangedQuestion = "Upload the file unchang
 // same result convention. Errors are thrown.
 bool showImageRetouch(std::string &path);
 // What the Image Retouch dialog does once the user closed it: with OK and a
-// changed document, the picture is saved to a temporary copy whose name
-// replaces `path`, and the answer is true.
-bool saveRetouchedCopy(MultiImage &document, bool accepted, std::string &path);
+// changed document, the picture is saved to a temporary copy with the
+// extension of `path`, and the copy's name is the answer; nullopt when
+// nothing was saved.
+std::optional<std::string> saveRetouchedCopy(MultiImage &document, bool accepted, const std::string &path);
 
 // A free name in the system's temporary folder, beginning with "plr", with
 // the extension of `path` as written there.

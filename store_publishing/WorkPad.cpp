@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <stdexcept>
@@ -91,6 +92,10 @@ std::map<std::string, HeldLock> &heldLocks()
     return locks;
 }
 
+// The post of the WorkPad rows, into the caller's title and html (see
+// composeCollectedPost).
+void composeInto(DataStore &store, std::string &title, std::string &html);
+
 // --- Rows --------------------------------------------------------------------
 
 struct ItemValues
@@ -122,10 +127,16 @@ DataRow workPadRow(const ItemValues &v, int64_t id, int position)
     return row;
 }
 
-// Places one row at position p (see addWorkPadItem) and sets p to the
-// position it took. Ordering failures travel to the caller; a row that cannot
-// be written is left out and gives false.
-bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
+struct PlacedRow
+{
+    int position = 0;  // the position the row took
+    bool written = false;
+};
+
+// Places one row at position p (see addWorkPadItem). Ordering failures
+// travel to the caller; a row that cannot be written is left out, and its
+// position is still the one it would have taken.
+PlacedRow placeRow(SqliteDatabase &db, const ItemValues &v, int p)
 {
     const int n = lastRecordOrder(db) + 1;
     if (p <= 0 || p > n)
@@ -134,23 +145,23 @@ bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
         moveWorkPadItem(db, -1, p);
     try {
         postNewRow(db, workPadRow(v, nextAutoNumber(), p));
-        return true;
+        return {p, true};
     } catch (const std::exception &e) {
         qCWarning(lcWorkPad) << "WorkPad row not written:" << e.what();
-        return false;
+        return {p, false};
     }
 }
 
 // The rows one loaded package becomes: one row, or one per uploaded file of
-// a package of dropped files. False when the package must wait (no uploader).
-bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
+// a package of dropped files. nullopt when the package must wait (no
+// uploader).
+std::optional<std::vector<ItemValues>> rowsOfPackage(const ItemValues &v)
 {
-    if (v.itemType != itEmbeddedFile) {
-        rows.push_back(v);
-        return true;
-    }
+    if (v.itemType != itEmbeddedFile)
+        return std::vector<ItemValues>{v};
     if (!uploader())
-        return false;
+        return std::nullopt;
+    std::vector<ItemValues> rows;
     const std::vector<std::string> files = rtl::splitLines(v.content);
     std::vector<std::string> urls = files;
     uploader()(urls);
@@ -166,18 +177,19 @@ bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
         file.content.clear();
         rows.push_back(std::move(file));
     }
-    return true;
+    return rows;
 }
 
 bool addItem(SqliteDatabase &db, int position, const ItemValues &v)
 {
-    std::vector<ItemValues> rows;
-    if (!rowsOfPackage(v, rows))
+    const std::optional<std::vector<ItemValues>> rows = rowsOfPackage(v);
+    if (!rows)
         return false;
     bool all = true;
-    for (const ItemValues &row : rows) {
-        all = placeRow(db, row, position) && all;
-        ++position;
+    for (const ItemValues &row : *rows) {
+        const PlacedRow placed = placeRow(db, row, position);
+        all = placed.written && all;
+        position = placed.position + 1;
     }
     return all;
 }
@@ -213,25 +225,33 @@ std::string displayText(const std::string &column, const FieldValue &value)
     return rtl::replaceAll(rtl::replaceAll(rtl::replaceAll(*s, "<", "&lt;"), ">", "&gt;"), "\"", "&quot;");
 }
 
-bool columnDisplayText(const DataRow &row, const std::string &name, std::string &text)
+// The display text of the column of that name (in any case); nullopt when
+// the row has no such column.
+std::optional<std::string> columnDisplayText(const DataRow &row, const std::string &name)
 {
     for (const auto &[column, value] : row.fields())
-        if (rtl::sameText(column, name)) {
-            text = displayText(column, value);
-            return true;
-        }
-    return false;
+        if (rtl::sameText(column, name))
+            return displayText(column, value);
+    return std::nullopt;
 }
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// The name and parameters of the tag text between "<#" and ">".
-void splitTag(const std::string &inner, std::string &name, std::vector<std::string> &params)
+struct Tag
 {
+    std::string name;
+    std::vector<std::string> params;
+};
+
+// The name and parameters of the tag text between "<#" and ">".
+Tag splitTag(const std::string &inner)
+{
+    Tag tag;
+    std::vector<std::string> &params = tag.params;
     size_t i = 0;
     while (i < inner.size() && !isBlank(inner[i]))
         ++i;
-    name = inner.substr(0, i);
+    tag.name = inner.substr(0, i);
     while (i < inner.size()) {
         while (i < inner.size() && isBlank(inner[i]))
             ++i;
@@ -246,6 +266,7 @@ void splitTag(const std::string &inner, std::string &name, std::vector<std::stri
         if (!param.empty())
             params.push_back(param);
     }
+    return tag;
 }
 
 // The end of the tag that starts at `open` (the position of "<#"): its ">"
@@ -716,8 +737,11 @@ void importPackages(DataStore &store, bool deleteInBackground)
             v.creationDate = daysToDateTime(p.creationDate);
         v.content = p.content;
         v.keyWords = p.keyWords;
-        if (rowsOfPackage(v, rows))
+        if (std::optional<std::vector<ItemValues>> packageRows = rowsOfPackage(v)) {
+            rows.insert(rows.end(), std::make_move_iterator(packageRows->begin()),
+                        std::make_move_iterator(packageRows->end()));
             imported.push_back(file);
+        }
     }
     packager.clear();
 
@@ -767,7 +791,7 @@ bool composeCollectedItems(DataStore &store, std::string &title, std::string &ht
     // The files go on a thread of their own while the post is composed: the
     // user waits for the post, not for the file system.
     importPackages(store, true);
-    composeCollectedPost(store, title, html);
+    composeInto(store, title, html);
     clearWorkPad(store);
     return true;
 }
@@ -851,7 +875,9 @@ void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
 
 // --- Composition -------------------------------------------------------------
 
-void composeCollectedPost(DataStore &store, std::string &title, std::string &html)
+namespace {
+
+void composeInto(DataStore &store, std::string &title, std::string &html)
 {
     title.clear();
     html.clear();
@@ -884,6 +910,15 @@ void composeCollectedPost(DataStore &store, std::string &title, std::string &htm
     html = wrapPostHtml(html);
 }
 
+} // namespace
+
+CollectedPost composeCollectedPost(DataStore &store)
+{
+    CollectedPost post;
+    composeInto(store, post.title, post.html);
+    return post;
+}
+
 void clearWorkPad(DataStore &store)
 {
     WorkPadLock lock(store);
@@ -905,14 +940,12 @@ std::string expandTemplate(const PageProducer &producer, const std::string &html
             return out;
         }
         out.append(htmlTemplate, from, open - from);
-        std::string name;
-        std::vector<std::string> params;
-        splitTag(htmlTemplate.substr(open + 2, close - open - 2), name, params);
+        const Tag tag = splitTag(htmlTemplate.substr(open + 2, close - open - 2));
         std::string replacement;
-        if (params.empty())
-            columnDisplayText(producer.row, name, replacement);
+        if (tag.params.empty())
+            replacement = columnDisplayText(producer.row, tag.name).value_or(std::string());
         if (hasHandler)
-            topProducerHtmlTag(producer, name, params, replacement);
+            topProducerHtmlTag(producer, tag.name, tag.params, replacement);
         out += replacement;
         from = close + 1;
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The WorkPad: the table of collected items that wait to become one post.
-// The data module imports every drop package of the DropData folder into
-// WorkPad rows, keeps the rows in an explicit order (RecordOrder, 1..n),
-// composes them in that order into the HTML of a new post through the
-// templates of the current publish style, and empties the table again.
+// Every drop package of the DropData folder is imported into WorkPad rows;
+// the rows keep an explicit order (RecordOrder, 1..n), are composed in that
+// order into the HTML of a new post through the templates of the current
+// publish style, and the table is emptied again.
 //
 // The drop window's process and every editor process share the DropData
 // folder and the WorkPad table. An import, and the composition and clearing
@@ -149,14 +149,20 @@ int recordOrderOf(SqliteDatabase &db, int64_t uniqueId);
 // moves). One write transaction.
 void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition);
 
+// A post made of the collected items.
+struct CollectedPost
+{
+    std::string title;
+    std::string html;
+};
 // The post made of all WorkPad rows in order: the title of the first row and
 // the wrapped HTML; the blank post and an empty title without rows.
-void composeCollectedPost(DataStore &store, std::string &title, std::string &html);
+CollectedPost composeCollectedPost(DataStore &store);
 
 // Deletes every WorkPad row.
 void clearWorkPad(DataStore &store);
 
-// The page producers of the data module: a template expanded on one row of
+// The page producers: a template expanded on one row of
 // WorkPad (or Library). The first of each pair has topProducerHtmlTag as its
 // tag handler; the second has none and expands the URL templates.
 enum class ProducerKind { WorkPad, WorkPad2, Library, Library2 };
@@ -173,7 +179,8 @@ struct PageProducer
 // A "<#" without its ">" stays as text.
 std::string expandTemplate(const PageProducer &producer, const std::string &htmlTemplate);
 
-// The tag handler of dspp_WorkPad and dspp_Library.
+// The tag handler of the WorkPad and Library producers (ProducerKind::WorkPad
+// and ProducerKind::Library).
 void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString,
                         const std::vector<std::string> &tagParams, std::string &replaceText);
 

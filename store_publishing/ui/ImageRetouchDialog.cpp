@@ -90,7 +90,11 @@ bool showImageRetouchDialog(std::string &path)
     document.loadFromFile(path);
     document.setModified(false);
     const bool accepted = dialog.exec() == BaseDialog::Accepted;
-    return saveRetouchedCopy(document, accepted, path);
+    std::optional<std::string> copy = saveRetouchedCopy(document, accepted, path);
+    if (!copy)
+        return false;
+    path = std::move(*copy);
+    return true;
 }
 
 void registerRetouchDialogs()

@@ -253,19 +253,19 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
 
     MultiImage doc;
     doc.loadFromFile(fromQtPath(multi));
-    EXPECT_TRUE(doc.isMultiPage);
+    EXPECT_TRUE(doc.isMultiPage());
     ASSERT_EQ(doc.count(), 3);
-    EXPECT_EQ(doc.currentPage, 1);
+    EXPECT_EQ(doc.currentPage(), 1);
     EXPECT_EQ(doc.view()->picture().width, 300);
-    EXPECT_FALSE(doc.documentChanged);
-    EXPECT_EQ(doc.busyCount, 0);
+    EXPECT_FALSE(doc.documentChanged());
+    EXPECT_EQ(doc.busyCount(), 0);
 
     // Out-of-range numbers wrap: 0 is the last page, count + 1 the first,
     // and -1 the one before the last instead of a read past the list.
     const std::vector<std::pair<int, int>> gotos = {{0, 3}, {4, 1}, {2, 2}, {-1, 2}, {7, 1}};
     for (const auto &[n, page] : gotos) {
         doc.gotoPage(n);
-        EXPECT_EQ(doc.currentPage, page) << "GotoPage(" << n << ")";
+        EXPECT_EQ(doc.currentPage(), page) << "GotoPage(" << n << ")";
     }
 
     // Resize page 2 to 60 x 30 without interpolation; leaving the page with
@@ -276,16 +276,16 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     dialog.heightBox->setEditText(QStringLiteral("30"));
     dialog.interpolatedCheckBox->setChecked(false);
     doc.applyResize(dialog.entries());
-    EXPECT_TRUE(doc.pageChanged);
-    EXPECT_EQ(doc.undoPicture.width, 120);
+    EXPECT_TRUE(doc.pageChanged());
+    EXPECT_EQ(doc.undoPicture().width, 120);
     doc.gotoPage(3);
     EXPECT_TRUE(m_messages.shown.empty());
-    EXPECT_EQ(doc.getPage(1)->picture.width, 60);
-    EXPECT_TRUE(doc.documentChanged);
+    EXPECT_EQ(doc.page(1)->picture.width, 60);
+    EXPECT_TRUE(doc.documentChanged());
 
     const QString saved = file(QStringLiteral("saved.tif"));
     ASSERT_TRUE(doc.saveToFile(fromQtPath(saved), false, true));
-    EXPECT_FALSE(doc.documentChanged);
+    EXPECT_FALSE(doc.documentChanged());
     const auto frames = identify(saved);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].width, 300);
@@ -329,7 +329,7 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     const QString path = magick(m_dir.path(), QStringLiteral("pic.png"), solid(800, 100));
     MultiImage doc;
     doc.loadFromFile(fromQtPath(path));
-    EXPECT_FALSE(doc.isMultiPage);
+    EXPECT_FALSE(doc.isMultiPage());
     ImageResizeDialog dialog;
     dialog.widthBox->setEditText(QStringLiteral("abc"));
     dialog.heightBox->setEditText(QStringLiteral("100"));
@@ -347,18 +347,18 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     dialog.widthBox->setEditText(QStringLiteral("0"));
     EXPECT_THROW(doc.applyResize(dialog.entries()), imagecodecs::ImageError);
     EXPECT_EQ(doc.view()->picture().width, 800);
-    EXPECT_FALSE(doc.documentChanged);
+    EXPECT_FALSE(doc.documentChanged());
 
     // With the conversion the warning asked about, the colours are mapped.
     dialog.widthBox->setEditText(QStringLiteral("400"));
     dialog.heightBox->setEditText(QStringLiteral("50"));
     doc.applyResize(dialog.entries());
     EXPECT_EQ(doc.view()->picture().format, PixelFormat::Color256);
-    EXPECT_TRUE(doc.documentChanged);
+    EXPECT_TRUE(doc.documentChanged());
     doc.undo();
     EXPECT_EQ(doc.view()->picture().width, 800);
-    EXPECT_TRUE(doc.undoPicture.empty());
-    EXPECT_TRUE(doc.documentChanged);  // the flags stay
+    EXPECT_TRUE(doc.undoPicture().empty());
+    EXPECT_TRUE(doc.documentChanged());  // the flags stay
 }
 
 // --- The check before an upload ---------------------------------------------

@@ -146,9 +146,8 @@ protected:
 
     std::pair<std::string, std::string> compose()
     {
-        std::string title = "stale", html;
-        composeCollectedPost(*m_dm, title, html);
-        return {title, html};
+        const CollectedPost post = composeCollectedPost(*m_dm);
+        return {post.title, post.html};
     }
 
     QTemporaryDir m_dir;
