@@ -450,6 +450,45 @@ TEST_F(RetouchTest, APictureThatCannotBeOpenedIsUploadedOnlyWhenTheUserSaysSo)
     }
 }
 
+// Without the prompts nobody is asked and no box shows: a changed page in a
+// visible view is not left, an existing file is kept, and a picture that
+// cannot be checked is not uploaded.
+TEST_F(RetouchTest, WithoutPromptsEveryQuestionIsAnsweredAsCancel)
+{
+    removeStoreUi();
+    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"), solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"), solid(120, 60, "#0000ff") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString multi = file(QStringLiteral("multi.tif"));
+    imagetools::tool(QStringLiteral("tiffcp"), {a, b, multi});
+    const QByteArray before = readFileBytes(multi);
+
+    PictureHolder visible;
+    MultiImage doc;
+    doc.loadFromFile(fromQtPath(multi));
+    doc.setView(&visible);
+    doc.gotoPage(1);
+    ResizeEntries smaller;
+    smaller.width = "30";
+    smaller.height = "20";
+    doc.applyResize(smaller);
+    doc.gotoPage(2);
+    EXPECT_EQ(doc.currentPage(), 1);
+    EXPECT_EQ(visible.picture().width, 30);
+    EXPECT_FALSE(doc.saveToFile(fromQtPath(multi), false, false));
+    EXPECT_EQ(readFileBytes(multi), before);
+
+    const QString cut = file(QStringLiteral("photo.png"));
+    const QByteArray whole = readFileBytes(magick(m_dir.path(), QStringLiteral("whole.png"),
+                                                  {QStringLiteral("-seed"), QStringLiteral("2"), QStringLiteral("-size"),
+                                                   QStringLiteral("900x600"), QStringLiteral("plasma:fractal")}));
+    writeFileBytes(cut, whole.left(whole.size() / 2));
+    std::string p = fromQtPath(cut);
+    EXPECT_FALSE(checkUploadImage(p));
+    EXPECT_EQ(p, "");
+
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
+}
+
 // What the user does in the Image Retouch dialog.
 struct RetouchScript
 {

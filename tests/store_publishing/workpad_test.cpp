@@ -312,6 +312,29 @@ TEST_F(WorkPadTest, DiscardDeletesRowsAndPackagesWithoutUpload)
     }
 }
 
+// Without the user interface a held lock is given up after the wait: the
+// blank post opens, the items stay for later, and no box shows.
+TEST_F(WorkPadTest, WithoutTheUserInterfaceAHeldLockIsGivenUp)
+{
+    removeStoreUi();
+    drop(3, "waiting", "", "", "<B>waiting</B>");
+    QProcess holder;
+    holder.start(installProgramInto(m_dir.path(), QStringLiteral(WORKPAD_WORKER)), {QStringLiteral("hold")});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+
+    TestMessages messages;
+    std::string title = "stale", html;
+    EXPECT_FALSE(composeCollectedItems(*m_dm, title, html));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(html, blankPostHtml());
+    EXPECT_EQ(packageFiles().size(), 1);
+
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
+}
+
 // The editor started to compose waits a few seconds for another window that
 // holds the WorkPad lock, then says so; the user may retry or give up.
 TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
