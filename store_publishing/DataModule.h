@@ -7,6 +7,8 @@
 // What it shows the user goes through DataModuleUi, which the user interface
 // installs at start-up (setDataModuleUi).
 #include "store_publishing/DataStore.h"
+// The post texts (blankPostHtml and the rest) come with the data module for
+// the roles that open a post with it.
 #include "store_publishing/PostText.h"
 
 #include <exception>
@@ -74,8 +76,8 @@ private:
 
 // The data module's exception hook: blog errors in their boxes, and database
 // failures that are no fault of the program (busy, read-only, full, unreadable)
-// in an error box naming the database file. Anything else is left to the
-// crash reporter.
+// handed to DataModuleUi::showDatabaseFailure with a text naming the database
+// file. Anything else is left to the crash reporter.
 bool dataModuleExceptionHook(std::exception_ptr e);
 // The text an error box gives for a failure: for a database failure what
 // failed, in which file and why; otherwise the exception's message.
