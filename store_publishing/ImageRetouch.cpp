@@ -396,9 +396,13 @@ bool checkUploadImage(std::string &path)
         // narrow enough. The width is the upright one, as the picture shows.
         const int width = imagecodecs::readImageHeader(toQtPath(path)).uprightWidth();
         // Only the width counts: tall pictures fit a blog's column.
-        if (width > kRetouchWidthLimit)
-            return showImageRetouch(path);
-        return false;
+        if (width <= kRetouchWidthLimit)
+            return false;
+        std::optional<std::string> copy = showImageRetouch(path);
+        if (!copy)
+            return false;
+        path = std::move(*copy);
+        return true;
     } catch (...) {
         // The user hears what went wrong with which file, and decides
         // whether the file goes up as it is.
@@ -413,10 +417,10 @@ bool checkUploadImage(std::string &path)
     }
 }
 
-bool showImageRetouch(std::string &path)
+std::optional<std::string> showImageRetouch(const std::string &path)
 {
     const RetouchDialogs &dialogs = retouchDialogs();
-    return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : false;
+    return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : std::nullopt;
 }
 
 std::optional<std::string> saveRetouchedCopy(MultiImage &document, bool accepted, const std::string &path)

@@ -107,7 +107,7 @@ struct RetouchDialogs
     // entries back and returns true.
     std::function<bool(ResizeEntries &entries)> askResize;
     // The Image Retouch dialog for the picture at `path` (showImageRetouch).
-    std::function<bool(std::string &path)> showImageRetouch;
+    std::function<std::optional<std::string>(const std::string &path)> showImageRetouch;
 };
 void setRetouchDialogs(RetouchDialogs dialogs);
 const RetouchDialogs &retouchDialogs();
@@ -235,13 +235,14 @@ inline constexpr int kRetouchWidthLimit = 640;
 // temporary copy, which the caller deletes. An error (a damaged picture, one
 // too large to open, a copy that cannot be written) goes to the prompts'
 // askUploadUnchanged, which shows the file's name and the reason and asks
-// whether the file goes up unchanged: Yes answers false with `path` as it was, No answers false with
-// `path` emptied (nothing is to be uploaded).
+// whether the file goes up unchanged: Yes answers false with `path` as it
+// was, No answers false with `path` emptied (nothing is to be uploaded).
 bool checkUploadImage(std::string &path);
 inline constexpr const char *kUploadUnchangedQuestion = "Upload the file unchanged?";
-// Shows the Image Retouch dialog for the picture (through retouchDialogs());
-// same result convention. Errors are thrown.
-bool showImageRetouch(std::string &path);
+// Shows the Image Retouch dialog for the picture (through retouchDialogs()):
+// the name of the confirmed temporary copy, or nullopt when nothing changed
+// or the user cancelled. Errors are thrown.
+std::optional<std::string> showImageRetouch(const std::string &path);
 // What the Image Retouch dialog does once the user closed it: with OK and a
 // changed document, the picture is saved to a temporary copy with the
 // extension of `path`, and the copy's name is the answer; nullopt when

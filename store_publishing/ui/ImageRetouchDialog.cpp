@@ -81,7 +81,7 @@ void ImageRetouchDialog::resizePicture()
     }
 }
 
-bool showImageRetouchDialog(std::string &path)
+std::optional<std::string> showImageRetouchDialog(const std::string &path)
 {
     ImageRetouchDialog dialog(QApplication::activeWindow());
     dialog.headerPanel->setVisible(true);
@@ -90,11 +90,7 @@ bool showImageRetouchDialog(std::string &path)
     document.loadFromFile(path);
     document.setModified(false);
     const bool accepted = dialog.exec() == BaseDialog::Accepted;
-    std::optional<std::string> copy = saveRetouchedCopy(document, accepted, path);
-    if (!copy)
-        return false;
-    path = std::move(*copy);
-    return true;
+    return saveRetouchedCopy(document, accepted, path);
 }
 
 void registerRetouchDialogs()
