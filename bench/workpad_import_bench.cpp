@@ -17,6 +17,7 @@
 #include "platform/database/SqliteDatabase.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QElapsedTimer>
 #include <QDir>
@@ -136,6 +137,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The editor's composition, wait cursor included.
+    installStoreUi();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i)

@@ -3,22 +3,20 @@
 #include "foundation/AppPaths.h"
 #include "foundation/IdGenerator.h"
 #include "foundation/ContentPackager.h"
+#include "foundation/Constants.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
-#include "foundation/Constants.h"
-#include "foundation/ui/UiHelpers.h"
+#include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/PublisherStore.h"
 #include "store_publishing/WorkPad.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QProcess>
 #include <QThread>
 
 #include <fcntl.h>
@@ -26,7 +24,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcDataModule, "pelora.store.datamodule")
+
 namespace {
+
+DataModuleUi &installedUi()
+{
+    static DataModuleUi ui;
+    return ui;
+}
 
 // Takes every right of the group and of others off a file or folder that
 // exists; rights the owner lacks are not added.
@@ -56,39 +62,20 @@ void keepDatabaseToOwner(const QString &folder, const QString &database)
 std::string g_databaseFile;
 
 // A wait for another window's write lock (up to the busy time-out) must not
-// freeze this one: on the window thread the wait shows the busy cursor and
-// lets the windows repaint and timers run, holding user input back, so no
-// second command starts meanwhile. Elsewhere it simply sleeps.
-bool onWindowThread()
-{
-    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    return app && QThread::currentThread() == app->thread();
-}
-
-bool g_busyCursorShown = false;
-
+// freeze this one: the user interface keeps the windows painting meanwhile.
+// Without it the wait simply sleeps.
 void databaseWaitSlice(int ms)
 {
-    if (!onWindowThread()) {
+    if (const DataModuleUi &ui = installedUi(); ui.waitForDatabase)
+        ui.waitForDatabase(ms);
+    else
         QThread::msleep(ulong(ms));
-        return;
-    }
-    if (!g_busyCursorShown) {
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        g_busyCursorShown = true;
-    }
-    const QDeadlineTimer slice(ms);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, ms);
-    if (const qint64 left = slice.remainingTime(); left > 0)
-        QThread::msleep(ulong(left));
 }
 
 void databaseWaitEnded()
 {
-    if (g_busyCursorShown && onWindowThread()) {
-        g_busyCursorShown = false;
-        QGuiApplication::restoreOverrideCursor();
-    }
+    if (const DataModuleUi &ui = installedUi(); ui.databaseWaitEnded)
+        ui.databaseWaitEnded();
 }
 
 // Failures of the environment rather than of the program: another process
@@ -137,6 +124,8 @@ std::string databaseFailureText(const SqliteError &e)
 
 } // namespace
 
+void setDataModuleUi(DataModuleUi ui) { installedUi() = std::move(ui); }
+
 bool dataModuleExceptionHook(std::exception_ptr e)
 {
     if (blogExceptionHandler(e))
@@ -146,7 +135,11 @@ bool dataModuleExceptionHook(std::exception_ptr e)
     } catch (const SqliteError &x) {
         if (!isOrdinaryDatabaseFailure(x.code()))
             return false;
-        messageDlg(MsgKind::Error, databaseFailureText(x));
+        const std::string text = databaseFailureText(x);
+        if (const DataModuleUi &ui = installedUi(); ui.showDatabaseFailure)
+            ui.showDatabaseFailure(text);
+        else
+            qCWarning(lcDataModule) << "Database failure:" << text.c_str();
         return true;
     } catch (...) {
         return false;
@@ -237,41 +230,13 @@ std::vector<std::string> editorLaunchArguments(int mode, bool debug)
     return args;
 }
 
-void DataModule::launchEditor(int mode) const { startProgram(appExePath(), editorLaunchArguments(mode, debugMode())); }
+void DataModule::launchEditor(int mode) const
+{
+    QStringList args;
+    for (const std::string &a : editorLaunchArguments(mode, debugMode()))
+        args << cp1252::toUnicode(a);
+    if (!QProcess::startDetached(toQtPath(appExePath()), args))
+        qCWarning(lcDataModule) << "Editor process not started";
+}
 
 bool DataModule::configure(int page) const { return programSettings() && programSettings()->configure(page); }
-
-std::string dateToStr(const QDateTime &value)
-{
-    return value.isValid() ? value.date().toString(QStringLiteral("MM/dd/yyyy")).toStdString() : std::string();
-}
-
-std::string timeToStr(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    const QTime t = value.time();
-    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d:%02d %s", h12, t.minute(), t.hour() < 12 ? "AM" : "PM");
-    return buf;
-}
-
-std::string dateTimeToStr(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    if (value.time() == QTime(0, 0))
-        return dateToStr(value);
-    return dateToStr(value) + " " + timeToStr(value);
-}
-
-std::string wrapPostHtml(const std::string &body)
-{
-    std::string html = std::string("<HTML><HEAD></HEAD><BODY>") + crlf + body + crlf;
-    if (!programSettings() || programSettings()->includePoweredBy)
-        html += std::string("<DIV>&nbsp;</DIV>") + poweredByLine + crlf;
-    return html + "</BODY></HTML>";
-}
-
-std::string blankPostHtml() { return wrapPostHtml("<DIV>&nbsp;</DIV>"); }

@@ -2,19 +2,20 @@
 
 #include "foundation/AppPaths.h"
 #include "foundation/UrlHelpers.h"
-#include "foundation/ui/UiHelpers.h"
 #include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 using imagecodecs::Image;
 using imagecodecs::PixelFormat;
+
+Q_LOGGING_CATEGORY(lcRetouch, "pelora.store.retouch")
 
 namespace {
 
@@ -54,9 +55,18 @@ RetouchDialogs &dialogSlot()
     return dialogs;
 }
 
+RetouchPrompts &prompts()
+{
+    static RetouchPrompts installed;
+    return installed;
+}
+
+bool hasTiffExtension(const std::string &path) { return upperExtOf(path).find("TIF") != std::string::npos; }
+
 } // namespace
 
 void setRetouchDialogs(RetouchDialogs dialogs) { dialogSlot() = std::move(dialogs); }
+void setRetouchPrompts(RetouchPrompts installed) { prompts() = std::move(installed); }
 const RetouchDialogs &retouchDialogs() { return dialogSlot(); }
 
 // --- PictureHolder -------------------------------------------------------------
@@ -151,12 +161,12 @@ MultiImage::~MultiImage()
 void MultiImage::clear()
 {
     ImagePageList::clear();
-    undoPicture = {};
+    m_undoPicture = {};
     m_view->setPicture({});
     setModified(false);
-    fileName.clear();
-    currentPage = 0;
-    isMultiPage = false;
+    m_fileName.clear();
+    m_currentPage = 0;
+    m_isMultiPage = false;
 }
 
 void MultiImage::setView(PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
@@ -166,9 +176,9 @@ void MultiImage::loadFromFile(const std::string &path)
     beginBusy();
     try {
         clear();
-        isMultiPage = rtl::pos("TIF", upperExtOf(path)) > 0;
+        m_isMultiPage = hasTiffExtension(path);
         const QString qpath = toQtPath(path);
-        if (!isMultiPage) {
+        if (!m_isMultiPage) {
             m_view->loadImage(qpath, 1);
         } else {
             for (Image &picture : imagecodecs::readTiffFilePages(qpath)) {
@@ -184,67 +194,68 @@ void MultiImage::loadFromFile(const std::string &path)
         throw;
     }
     endBusy();
-    fileName = path;
+    m_fileName = path;
     setModified(false);
 }
 
 void MultiImage::gotoPage(int n)
 {
-    if (!isMultiPage || !confirmSavePage() || count() == 0)
+    if (!m_isMultiPage || !confirmSavePage() || count() == 0)
         return;
     // 0 shows the last page and count + 1 the first; any other number out
     // of range wraps the same way instead of reading past the list.
     const int pages = count();
     n = ((n - 1) % pages + pages) % pages + 1;
-    currentPage = n;
-    undoPicture = {};
-    const ImagePage *page = getPage(n - 1);
-    m_view->setPicture(page->picture);
-    if (page->annotations.empty() && m_view->annotations().empty()) {
+    m_currentPage = n;
+    m_undoPicture = {};
+    const ImagePage *shown = page(n - 1);
+    m_view->setPicture(shown->picture);
+    if (shown->annotations.empty() && m_view->annotations().empty()) {
         m_view->redraw();
         return;
     }
     const PictureHolder::MouseMode mode = m_view->mouseMode();
     m_view->setMouseMode(PictureHolder::MouseMode::Annotation);
-    m_view->setAnnotations(page->annotations);
+    m_view->setAnnotations(shown->annotations);
     m_view->setMouseMode(mode);
     m_view->redraw();
 }
 
 bool MultiImage::confirmSavePage()
 {
-    if (!pageChanged)
+    if (!m_pageChanged)
         return true;
-    MsgResult answer = MsgResult::Yes;
+    // The document's own hidden view has nobody to ask: its change is kept.
+    PageChangeAnswer answer = PageChangeAnswer::Save;
     if (m_view != m_ownView.get())
-        answer = messageDlg(MsgKind::Confirmation, "Page has been modified. Save it?", MbYes | MbNo | MbCancel);
-    if (answer == MsgResult::Cancel || answer == MsgResult::None)
+        answer = prompts().askSaveChangedPage ? prompts().askSaveChangedPage() : PageChangeAnswer::Cancel;
+    if (answer == PageChangeAnswer::Cancel)
         return false;
-    if (answer == MsgResult::Yes && currentPage >= 1 && currentPage <= count()) {
-        ImagePage *page = getPage(currentPage - 1);
-        page->picture = m_view->picture();
-        page->annotations = m_view->annotations();
+    if (answer == PageChangeAnswer::Save && m_currentPage >= 1 && m_currentPage <= count()) {
+        ImagePage *stored = page(m_currentPage - 1);
+        stored->picture = m_view->picture();
+        stored->annotations = m_view->annotations();
     }
-    pageChanged = false;
+    m_pageChanged = false;
     return true;
 }
 
 void MultiImage::setModified(bool modified)
 {
     if (modified)
-        undoPicture = m_view->picture();
+        m_undoPicture = m_view->picture();
     else
-        undoPicture = {};
-    pageChanged = modified;
-    documentChanged = modified;
+        m_undoPicture = {};
+    m_pageChanged = modified;
+    m_documentChanged = modified;
 }
 
 void MultiImage::undo()
 {
-    if (undoPicture.empty())
+    if (m_undoPicture.empty())
         return;
-    m_view->setPicture(std::move(undoPicture));
-    undoPicture = {};
+    m_view->setPicture(std::move(m_undoPicture));
+    m_undoPicture = {};
 }
 
 void MultiImage::resize()
@@ -275,13 +286,9 @@ void MultiImage::applyResize(const ResizeEntries &entries)
         const int format = entries.format;
         if (format >= 0 && format <= 5 && format != static_cast<int>(m_view->picture().format)) {
             transform.targetFormat = static_cast<PixelFormat>(format);
-            if (*transform.targetFormat == PixelFormat::Color16 || *transform.targetFormat == PixelFormat::Color256)
-                messageDlg(MsgKind::Warning,
-                           "When converting to 16 or 256 colors it is\r"
-                           "recommended to use the Format Conversion operation\r"
-                           "as the Resize operation will not perform color\r"
-                           "quantization.",
-                           MbOk);
+            if ((*transform.targetFormat == PixelFormat::Color16 || *transform.targetFormat == PixelFormat::Color256)
+                && prompts().warnNoColorQuantization)
+                prompts().warnNoColorQuantization();
         }
     }
     const auto number = [](const std::string &text) {
@@ -292,25 +299,25 @@ void MultiImage::applyResize(const ResizeEntries &entries)
     };
     transform.width = number(entries.width);
     transform.height = number(entries.height);
-    transform.onProgress = onProgress;
+    transform.onProgress = m_onProgress;
     // A picture held reduced (its file is larger than a picture may be) is
     // read again from its file, reduced only as far as the new size allows:
     // a large photo goes to a blog's width from a sharp source at little
     // cost.
     Image source;
     const Image &current = m_view->picture();
-    if (current.reduced() && !fileName.empty() && !isMultiPage && transform.width >= 1 && transform.height >= 1
+    if (current.reduced() && !m_fileName.empty() && !m_isMultiPage && transform.width >= 1 && transform.height >= 1
         && static_cast<uint64_t>(transform.width) * static_cast<uint64_t>(transform.height) <= imagecodecs::maxImagePixels())
-        source = imagecodecs::readImageFile(toQtPath(fileName), {transform.width, transform.height});
+        source = imagecodecs::readImageFile(toQtPath(m_fileName), {transform.width, transform.height});
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.
     Image result = transform.apply(source.empty() ? current : source);
     source = {};
     // The undo copy takes the current picture: moved, not copied, since the
     // view gets the result at once.
-    undoPicture = m_view->takePicture();
-    pageChanged = true;
-    documentChanged = true;
+    m_undoPicture = m_view->takePicture();
+    m_pageChanged = true;
+    m_documentChanged = true;
     m_view->setPicture(std::move(result));
 }
 
@@ -318,38 +325,39 @@ bool MultiImage::saveToFile(const std::string &path, bool currentOnly, bool noPr
 {
     const auto mayOverwrite = [&] {
         return noPrompt || !QFile::exists(toQtPath(path))
-               || messageDlg(MsgKind::Confirmation, "File " + path + " exists.\r Overwrite ?", MbYes | MbNo)
-                      == MsgResult::Yes;
+               || (prompts().confirmOverwrite && prompts().confirmOverwrite(path));
     };
     if (currentOnly || count() == 0) {
         if (extOf(path).empty()) {
-            messageDlg(MsgKind::Confirmation, "An extension must be specifed to indicate\r the file format.", MbOk);
+            if (prompts().tellExtensionMissing)
+                prompts().tellExtensionMissing();
             return false;
         }
         if (!mayOverwrite())
             return false;
-        m_view->saveImage(toQtPath(path), tiffSettings);
+        m_view->saveImage(toQtPath(path), m_tiffCompression);
     } else {
-        if (rtl::pos("TIF", upperExtOf(path)) == 0) {
-            messageDlg(MsgKind::Error, "Multi part images must be saved as TIF files.", MbOk);
+        if (!hasTiffExtension(path)) {
+            if (prompts().tellMultiPageNeedsTiff)
+                prompts().tellMultiPageNeedsTiff();
             return false;
         }
         if (!mayOverwrite())
             return false;
-        if (pageChanged && currentPage >= 1 && currentPage <= count()) {
-            ImagePage *page = getPage(currentPage - 1);
-            page->picture = m_view->picture();
-            page->annotations = m_view->annotations();
-            pageChanged = false;
+        if (m_pageChanged && m_currentPage >= 1 && m_currentPage <= count()) {
+            ImagePage *stored = page(m_currentPage - 1);
+            stored->picture = m_view->picture();
+            stored->annotations = m_view->annotations();
+            m_pageChanged = false;
         }
         std::vector<const Image *> pictures;
         for (int i = 0; i < count(); ++i)
-            pictures.push_back(&getPage(i)->picture);
-        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, tiffSettings));
+            pictures.push_back(&page(i)->picture);
+        imagecodecs::writeFileBytes(toQtPath(path), imagecodecs::encodeTiff(pictures, m_tiffCompression));
     }
     if (!currentOnly) {
-        pageChanged = false;
-        documentChanged = false;
+        m_pageChanged = false;
+        m_documentChanged = false;
     }
     return true;
 }
@@ -362,14 +370,16 @@ void MultiImage::refreshView()
 
 void MultiImage::beginBusy()
 {
-    ++busyCount;
-    beginWait();
+    ++m_busyCount;
+    if (prompts().beginWait)
+        prompts().beginWait();
 }
 
 void MultiImage::endBusy()
 {
-    --busyCount;
-    endWait();
+    --m_busyCount;
+    if (prompts().endWait)
+        prompts().endWait();
 }
 
 // --- The check before an upload ---------------------------------------------
@@ -378,7 +388,7 @@ bool checkUploadImage(std::string &path)
 {
     try {
         const std::string ext = upperExtOf(path);
-        if (rtl::pos(ext, rtl::upperCase(rasterFileMasks())) == 0)
+        if (text::findIgnoringCase(rasterFileMasks(), ext) == std::string::npos)
             return false;
         if (ext != ".JPG" && ext != ".JPEG" && ext != ".PNG")
             return false;
@@ -386,36 +396,41 @@ bool checkUploadImage(std::string &path)
         // narrow enough. The width is the upright one, as the picture shows.
         const int width = imagecodecs::readImageHeader(toQtPath(path)).uprightWidth();
         // Only the width counts: tall pictures fit a blog's column.
-        if (width > kRetouchWidthLimit)
-            return showImageRetouch(path);
-        return false;
+        if (width <= kRetouchWidthLimit)
+            return false;
+        std::optional<std::string> copy = showImageRetouch(path);
+        if (!copy)
+            return false;
+        path = std::move(*copy);
+        return true;
     } catch (...) {
         // The user hears what went wrong with which file, and decides
         // whether the file goes up as it is.
-        std::string why = exceptionMessage(std::current_exception());
-        if (why.find(cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName())) == std::string::npos)
-            why = cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName()) + " cannot be opened: " + why;
-        if (messageDlg(MsgKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion, MbYes | MbNo) != MsgResult::Yes)
+        const RetouchPrompts &ask = prompts();
+        if (!ask.askUploadUnchanged) {
+            qCWarning(lcRetouch) << "Not uploaded, the picture cannot be checked:" << toQtPath(path);
             path.clear();
+        } else if (!ask.askUploadUnchanged(path, std::current_exception())) {
+            path.clear();
+        }
         return false;
     }
 }
 
-bool showImageRetouch(std::string &path)
+std::optional<std::string> showImageRetouch(const std::string &path)
 {
     const RetouchDialogs &dialogs = retouchDialogs();
-    return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : false;
+    return dialogs.showImageRetouch ? dialogs.showImageRetouch(path) : std::nullopt;
 }
 
-bool saveRetouchedCopy(MultiImage &document, bool accepted, std::string &path)
+std::optional<std::string> saveRetouchedCopy(MultiImage &document, bool accepted, const std::string &path)
 {
-    if (!accepted || !document.documentChanged)
-        return false;
-    const std::string tempName = uploadTempFileName(path);
+    if (!accepted || !document.documentChanged())
+        return std::nullopt;
+    std::string tempName = uploadTempFileName(path);
     if (!document.saveToFile(tempName, false, false))
-        return false;
-    path = tempName;
-    return true;
+        return std::nullopt;
+    return tempName;
 }
 
 std::string uploadTempFileName(const std::string &path)

@@ -9,14 +9,18 @@
 // flags and one undo step.
 //
 // The dialogs themselves belong to the dialog layer, which registers them
-// (setRetouchDialogs); until then the check acts as if the user cancelled.
+// (setRetouchDialogs), and so do the questions and notices of the document
+// and the check (setRetouchPrompts); until then the check acts as if the
+// user cancelled.
 #include "platform/images/ImageCodecs.h"
 #include "store_publishing/ImageResize.h"
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,10 +107,38 @@ struct RetouchDialogs
     // entries back and returns true.
     std::function<bool(ResizeEntries &entries)> askResize;
     // The Image Retouch dialog for the picture at `path` (showImageRetouch).
-    std::function<bool(std::string &path)> showImageRetouch;
+    std::function<std::optional<std::string>(const std::string &path)> showImageRetouch;
 };
 void setRetouchDialogs(RetouchDialogs dialogs);
 const RetouchDialogs &retouchDialogs();
+
+// What the user answers to a changed page before another is shown.
+enum class PageChangeAnswer { Save, Discard, Cancel };
+
+// The questions and notices of the document and of the check before an
+// upload. Until they are installed, every question is answered as a Cancel
+// (a page change cancels, nothing is overwritten, a picture that cannot be
+// checked is not uploaded) and notices are only logged.
+struct RetouchPrompts
+{
+    // The visible page was changed: save it into the document?
+    std::function<PageChangeAnswer()> askSaveChangedPage;
+    // A resize to 16 or 256 colours does not quantise colours.
+    std::function<void()> warnNoColorQuantization;
+    // `path` exists: true overwrites it.
+    std::function<bool(const std::string &path)> confirmOverwrite;
+    // A picture is saved to a name without an extension.
+    std::function<void()> tellExtensionMissing;
+    // A document of several pages is saved to another format than TIFF.
+    std::function<void()> tellMultiPageNeedsTiff;
+    // The picture at `path` cannot be checked (`failure` says why): true
+    // uploads it unchanged (kUploadUnchangedQuestion).
+    std::function<bool(const std::string &path, std::exception_ptr failure)> askUploadUnchanged;
+    // A load the user waits for begins and ends.
+    std::function<void()> beginWait;
+    std::function<void()> endWait;
+};
+void setRetouchPrompts(RetouchPrompts prompts);
 
 // --- The document ----------------------------------------------------------------
 
@@ -124,7 +156,7 @@ public:
     int count() const { return static_cast<int>(m_pages.size()); }
     void addPage(std::unique_ptr<ImagePage> page) { m_pages.push_back(std::move(page)); }
     // Index from 0.
-    ImagePage *getPage(int index) const { return m_pages.at(static_cast<size_t>(index)).get(); }
+    ImagePage *page(int index) const { return m_pages.at(static_cast<size_t>(index)).get(); }
 
 private:
     std::vector<std::unique_ptr<ImagePage>> m_pages;
@@ -155,7 +187,7 @@ public:
     // Asks for the new size in the Resize dialog, then applyResize.
     void resize();
     // The resize with the Resize dialog's entries; the picture before it
-    // becomes m_undoPicture. Throws ConvertError for a width or height that
+    // becomes undoPicture(). Throws ConvertError for a width or height that
     // is no number, and ImageError for a size out of range; the picture
     // then stays as it was.
     void applyResize(const ResizeEntries &entries);
@@ -165,19 +197,34 @@ public:
     void beginBusy();
     void endBusy();
 
-    bool pageChanged = false;
-    bool documentChanged = false;
-    int currentPage = 0;
-    imagecodecs::Image undoPicture;
-    bool isMultiPage = false;
-    std::string fileName;
-    int busyCount = 0;
-    ProgressHandler onProgress;
-    imagecodecs::TiffCompression tiffSettings;
+    // The current page changed since it was shown or stored.
+    bool pageChanged() const { return m_pageChanged; }
+    // Something changed since the document was loaded or saved whole.
+    bool documentChanged() const { return m_documentChanged; }
+    // The page shown, from 1; 0 for a single picture.
+    int currentPage() const { return m_currentPage; }
+    // The picture before the last change; empty when there is nothing to undo.
+    const imagecodecs::Image &undoPicture() const { return m_undoPicture; }
+    // Loaded from a TIFF file, page by page.
+    bool isMultiPage() const { return m_isMultiPage; }
+    const std::string &fileName() const { return m_fileName; }
+    // How many busy sections are open.
+    int busyCount() const { return m_busyCount; }
+    void setProgressHandler(ProgressHandler handler) { m_onProgress = std::move(handler); }
+    void setTiffCompression(const imagecodecs::TiffCompression &compression) { m_tiffCompression = compression; }
 
 private:
     std::unique_ptr<PictureHolder> m_ownView;
     PictureHolder *m_view = nullptr;
+    bool m_pageChanged = false;
+    bool m_documentChanged = false;
+    int m_currentPage = 0;
+    imagecodecs::Image m_undoPicture;
+    bool m_isMultiPage = false;
+    std::string m_fileName;
+    int m_busyCount = 0;
+    ProgressHandler m_onProgress;
+    imagecodecs::TiffCompression m_tiffCompression;
 };
 
 // --- The check before an upload ---------------------------------------------
@@ -186,19 +233,21 @@ inline constexpr int kRetouchWidthLimit = 640;
 
 // True when the user confirmed a changed picture: `path` then names the
 // temporary copy, which the caller deletes. An error (a damaged picture, one
-// too large to open, a copy that cannot be written) is shown with the file's
-// name and the reason, and the user is asked whether the file goes up
-// unchanged: Yes answers false with `path` as it was, No answers false with
-// `path` emptied (nothing is to be uploaded).
+// too large to open, a copy that cannot be written) goes to the prompts'
+// askUploadUnchanged, which shows the file's name and the reason and asks
+// whether the file goes up unchanged: Yes answers false with `path` as it
+// was, No answers false with `path` emptied (nothing is to be uploaded).
 bool checkUploadImage(std::string &path);
 inline constexpr const char *kUploadUnchangedQuestion = "Upload the file unchanged?";
-// Shows the Image Retouch dialog for the picture (through retouchDialogs());
-// same result convention. Errors are thrown.
-bool showImageRetouch(std::string &path);
+// Shows the Image Retouch dialog for the picture (through retouchDialogs()):
+// the name of the confirmed temporary copy, or nullopt when nothing changed
+// or the user cancelled. Errors are thrown.
+std::optional<std::string> showImageRetouch(const std::string &path);
 // What the Image Retouch dialog does once the user closed it: with OK and a
-// changed document, the picture is saved to a temporary copy whose name
-// replaces `path`, and the answer is true.
-bool saveRetouchedCopy(MultiImage &document, bool accepted, std::string &path);
+// changed document, the picture is saved to a temporary copy with the
+// extension of `path`, and the copy's name is the answer; nullopt when
+// nothing was saved.
+std::optional<std::string> saveRetouchedCopy(MultiImage &document, bool accepted, const std::string &path);
 
 // A free name in the system's temporary folder, beginning with "plr", with
 // the extension of `path` as written there.

@@ -8,14 +8,12 @@
 #include "foundation/PackageValues.h"
 #include "foundation/Schema.h"
 #include "foundation/UrlHelpers.h"
-#include "foundation/ui/UiHelpers.h"
-#include "platform/widgets/ErrorHandling.h"
 #include "platform/text/Cp1252.h"
-#include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTextIndex.h"
-#include "store_publishing/DataModule.h"
+#include "store_publishing/PostText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,6 +27,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <stdexcept>
@@ -55,6 +54,30 @@ std::function<void()> &commitHook()
     return fn;
 }
 
+WorkPadUi &installedUi()
+{
+    static WorkPadUi ui;
+    return ui;
+}
+
+// The user's wait for an import, for the life of a scope.
+class ImportWait
+{
+public:
+    ImportWait()
+    {
+        if (installedUi().beginWait)
+            installedUi().beginWait();
+    }
+    ~ImportWait()
+    {
+        if (installedUi().endWait)
+            installedUi().endWait();
+    }
+    ImportWait(const ImportWait &) = delete;
+    ImportWait &operator=(const ImportWait &) = delete;
+};
+
 // --- The lock ----------------------------------------------------------------
 
 struct HeldLock
@@ -68,6 +91,10 @@ std::map<std::string, HeldLock> &heldLocks()
     static std::map<std::string, HeldLock> locks;
     return locks;
 }
+
+// The post of the WorkPad rows, into the caller's title and html (see
+// composeCollectedPost).
+void composeInto(DataStore &store, std::string &title, std::string &html);
 
 // --- Rows --------------------------------------------------------------------
 
@@ -100,10 +127,16 @@ DataRow workPadRow(const ItemValues &v, int64_t id, int position)
     return row;
 }
 
-// Places one row at position p (see addWorkPadItem) and sets p to the
-// position it took. Ordering failures travel to the caller; a row that cannot
-// be written is left out and gives false.
-bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
+struct PlacedRow
+{
+    int position = 0;  // the position the row took
+    bool written = false;
+};
+
+// Places one row at position p (see addWorkPadItem). Ordering failures
+// travel to the caller; a row that cannot be written is left out, and its
+// position is still the one it would have taken.
+PlacedRow placeRow(SqliteDatabase &db, const ItemValues &v, int p)
 {
     const int n = lastRecordOrder(db) + 1;
     if (p <= 0 || p > n)
@@ -112,23 +145,23 @@ bool placeRow(SqliteDatabase &db, const ItemValues &v, int &p)
         moveWorkPadItem(db, -1, p);
     try {
         postNewRow(db, workPadRow(v, nextAutoNumber(), p));
-        return true;
+        return {p, true};
     } catch (const std::exception &e) {
         qCWarning(lcWorkPad) << "WorkPad row not written:" << e.what();
-        return false;
+        return {p, false};
     }
 }
 
 // The rows one loaded package becomes: one row, or one per uploaded file of
-// a package of dropped files. False when the package must wait (no uploader).
-bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
+// a package of dropped files. nullopt when the package must wait (no
+// uploader).
+std::optional<std::vector<ItemValues>> rowsOfPackage(const ItemValues &v)
 {
-    if (v.itemType != itEmbeddedFile) {
-        rows.push_back(v);
-        return true;
-    }
+    if (v.itemType != itEmbeddedFile)
+        return std::vector<ItemValues>{v};
     if (!uploader())
-        return false;
+        return std::nullopt;
+    std::vector<ItemValues> rows;
     const std::vector<std::string> files = rtl::splitLines(v.content);
     std::vector<std::string> urls = files;
     uploader()(urls);
@@ -144,18 +177,19 @@ bool rowsOfPackage(const ItemValues &v, std::vector<ItemValues> &rows)
         file.content.clear();
         rows.push_back(std::move(file));
     }
-    return true;
+    return rows;
 }
 
 bool addItem(SqliteDatabase &db, int position, const ItemValues &v)
 {
-    std::vector<ItemValues> rows;
-    if (!rowsOfPackage(v, rows))
+    const std::optional<std::vector<ItemValues>> rows = rowsOfPackage(v);
+    if (!rows)
         return false;
     bool all = true;
-    for (const ItemValues &row : rows) {
-        all = placeRow(db, row, position) && all;
-        ++position;
+    for (const ItemValues &row : *rows) {
+        const PlacedRow placed = placeRow(db, row, position);
+        all = placed.written && all;
+        position = placed.position + 1;
     }
     return all;
 }
@@ -180,7 +214,7 @@ std::string displayText(const std::string &column, const FieldValue &value)
     if (const auto *i = std::get_if<int64_t>(&value))
         return std::to_string(*i);
     if (const auto *d = std::get_if<QDateTime>(&value))
-        return dateTimeToStr(*d);
+        return dateTimeText(*d);
     const auto *s = std::get_if<std::string>(&value);
     if (!s)
         return {};  // NULL, and binary columns, which have no text
@@ -191,25 +225,33 @@ std::string displayText(const std::string &column, const FieldValue &value)
     return rtl::replaceAll(rtl::replaceAll(rtl::replaceAll(*s, "<", "&lt;"), ">", "&gt;"), "\"", "&quot;");
 }
 
-bool columnDisplayText(const DataRow &row, const std::string &name, std::string &text)
+// The display text of the column of that name (in any case); nullopt when
+// the row has no such column.
+std::optional<std::string> columnDisplayText(const DataRow &row, const std::string &name)
 {
     for (const auto &[column, value] : row.fields())
-        if (rtl::sameText(column, name)) {
-            text = displayText(column, value);
-            return true;
-        }
-    return false;
+        if (rtl::sameText(column, name))
+            return displayText(column, value);
+    return std::nullopt;
 }
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// The name and parameters of the tag text between "<#" and ">".
-void splitTag(const std::string &inner, std::string &name, std::vector<std::string> &params)
+struct Tag
 {
+    std::string name;
+    std::vector<std::string> params;
+};
+
+// The name and parameters of the tag text between "<#" and ">".
+Tag splitTag(const std::string &inner)
+{
+    Tag tag;
+    std::vector<std::string> &params = tag.params;
     size_t i = 0;
     while (i < inner.size() && !isBlank(inner[i]))
         ++i;
-    name = inner.substr(0, i);
+    tag.name = inner.substr(0, i);
     while (i < inner.size()) {
         while (i < inner.size() && isBlank(inner[i]))
             ++i;
@@ -224,6 +266,7 @@ void splitTag(const std::string &inner, std::string &name, std::vector<std::stri
         if (!param.empty())
             params.push_back(param);
     }
+    return tag;
 }
 
 // The end of the tag that starts at `open` (the position of "<#"): its ">"
@@ -246,6 +289,8 @@ void setWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
 
 void setWorkPadCommitHook(std::function<void()> hook) { commitHook() = std::move(hook); }
 
+void setWorkPadUi(WorkPadUi ui) { installedUi() = std::move(ui); }
+
 // --- Lock --------------------------------------------------------------------
 
 namespace {
@@ -267,8 +312,8 @@ bool isOwnerlessLeftover(const std::string &path)
 
 } // namespace
 
-WorkPadLock::WorkPadLock(const DataModule &dm, int waitMs)
-    : m_path(dm.dataFolder() + kFileName)
+WorkPadLock::WorkPadLock(const DataStore &store, int waitMs)
+    : m_path(store.dataFolder() + kFileName)
 {
     HeldLock &held = heldLocks()[m_path];
     if (held.nesting > 0) {
@@ -312,10 +357,10 @@ WorkPadLock::~WorkPadLock()
         heldLocks().erase(it);
 }
 
-std::unique_ptr<WorkPadLock> WorkPadLock::tryAcquire(const DataModule &dm)
+std::unique_ptr<WorkPadLock> WorkPadLock::tryAcquire(const DataStore &store)
 {
     try {
-        return std::make_unique<WorkPadLock>(dm, 0);
+        return std::make_unique<WorkPadLock>(store, 0);
     } catch (const WorkPadBusy &) {
         return nullptr;
     }
@@ -547,14 +592,18 @@ std::string settle(SqliteDatabase &db, const PackageDeletion &d)
 
 void report(const std::string &failures)
 {
-    if (!failures.empty())
-        messageDlg(MsgKind::Error, failures);
+    if (failures.empty())
+        return;
+    if (installedUi().reportUndeletedFiles)
+        installedUi().reportUndeletedFiles(failures);
+    else
+        qCWarning(lcWorkPad) << failures.c_str();
 }
 
 // A deletion left running behind a composition.
 struct PendingDeletion
 {
-    DataModule *dm = nullptr;
+    DataStore *store = nullptr;
     // Held until the deletion is settled: another process lists the files
     // only after that, and nobody records a name meanwhile.
     std::unique_ptr<WorkPadLock> lock;
@@ -590,15 +639,29 @@ void finishPendingDeletion()
         // A failure to settle lets the lock go too; the names stay recorded
         // and the next import settles them.
         const std::unique_ptr<WorkPadLock> lock = std::move(pending->lock);
-        failures = settle(pending->dm->database(), pending->deletion);
+        failures = settle(pending->store->database(), pending->deletion);
     }
     pending->deletion.sweep();
     report(failures);
 }
 
+// finishPendingDeletion run from the event loop: what escapes it goes to the
+// user interface.
+void finishPendingDeletionFromEventLoop()
+{
+    try {
+        finishPendingDeletion();
+    } catch (...) {
+        if (installedUi().handleFailure)
+            installedUi().handleFailure(std::current_exception());
+        else
+            qCWarning(lcWorkPad) << "Used packages not settled";
+    }
+}
+
 // Deletes the consumed files and settles. The caller holds the WorkPad lock
 // and listed the files and read the recorded names under it.
-void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
+void removePackageFiles(DataStore &store, const std::vector<std::string> &listed,
                         std::map<std::string, bool> recorded, const std::vector<std::string> &consumed,
                         bool inBackground)
 {
@@ -608,17 +671,17 @@ void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
         d.listed.insert(extractFileName(file));
     d.recorded = std::move(recorded);
     // Also what a process that ended early left there.
-    d.usedFolders.insert(dm.packager().packageFolder() + kUsedPackagesFolder);
+    d.usedFolders.insert(store.packager().packageFolder() + kUsedPackagesFolder);
     if (!inBackground || consumed.empty()) {
         d.run();
-        const std::string failures = settle(dm.database(), d);
+        const std::string failures = settle(store.database(), d);
         d.sweep();
         report(failures);
         return;
     }
     auto pending = std::make_unique<PendingDeletion>();
-    pending->dm = &dm;
-    pending->lock = std::make_unique<WorkPadLock>(dm);  // nested within the caller's
+    pending->store = &store;
+    pending->lock = std::make_unique<WorkPadLock>(store);  // nested within the caller's
     pending->deletion = std::move(d);
     PackageDeletion *job = &pending->deletion;
     pending->thread = std::thread([job] {
@@ -626,25 +689,25 @@ void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
         // Settled on the main thread as soon as its event loop runs, or by
         // the next import, or when the data module closes.
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { guarded(finishPendingDeletion); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, finishPendingDeletionFromEventLoop, Qt::QueuedConnection);
     });
     pendingDeletion() = std::move(pending);
 }
 
 
 
-void importPackages(DataModule &dm, bool deleteInBackground)
+void importPackages(DataStore &store, bool deleteInBackground)
 {
-    WorkPadLock lock(dm);
+    WorkPadLock lock(store);
     finishPendingDeletion();
-    SqliteDatabase &db = dm.database();
-    ContentPackager &packager = dm.packager();
+    SqliteDatabase &db = store.database();
+    ContentPackager &packager = store.packager();
     std::vector<std::string> files;
     packager.listPackageFiles(files);
     const std::map<std::string, bool> recorded = recordedPackages(db);
     if (files.empty() && recorded.empty())
         return;
-    WaitCursor wait;
+    ImportWait wait;
 
     // Files recorded before were committed by a process that died before it
     // could delete them, or could not be deleted: they only need deleting.
@@ -674,8 +737,11 @@ void importPackages(DataModule &dm, bool deleteInBackground)
             v.creationDate = daysToDateTime(p.creationDate);
         v.content = p.content;
         v.keyWords = p.keyWords;
-        if (rowsOfPackage(v, rows))
+        if (std::optional<std::vector<ItemValues>> packageRows = rowsOfPackage(v)) {
+            rows.insert(rows.end(), std::make_move_iterator(packageRows->begin()),
+                        std::make_move_iterator(packageRows->end()));
             imported.push_back(file);
+        }
     }
     packager.clear();
 
@@ -695,32 +761,28 @@ void importPackages(DataModule &dm, bool deleteInBackground)
             commitHook()();
     }
     consumed.insert(consumed.end(), imported.begin(), imported.end());
-    removePackageFiles(dm, files, recorded, consumed, deleteInBackground);
+    removePackageFiles(store, files, recorded, consumed, deleteInBackground);
 }
 
 } // namespace
 
-void importDroppedPackages(DataModule &dm) { importPackages(dm, false); }
+void importDroppedPackages(DataStore &store) { importPackages(store, false); }
 
 void finishPackageDeletions() { finishPendingDeletion(); }
 
 void waitForUsedPackageSweep() { usedPackageSweep().wait(); }
 
-bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html)
+bool composeCollectedItems(DataStore &store, std::string &title, std::string &html)
 {
     title.clear();
     html.clear();
     std::unique_ptr<WorkPadLock> lock;
     while (!lock) {
         try {
-            lock = std::make_unique<WorkPadLock>(dm);
+            lock = std::make_unique<WorkPadLock>(store);
         } catch (const WorkPadBusy &e) {
-            const MsgResult answer = messageDlg(MsgKind::Warning,
-                                                std::string(e.what())
-                                                    + "\r\n\r\nRetry to wait for it again, or Cancel to open a "
-                                                      "blank post and leave the collected items for later.",
-                                                MbRetry | MbCancel);
-            if (answer != MsgResult::Retry) {
+            const WorkPadUi &ui = installedUi();
+            if (!ui.retryHeldLock || !ui.retryHeldLock(e.what())) {
                 html = blankPostHtml();
                 return false;
             }
@@ -728,26 +790,26 @@ bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html
     }
     // The files go on a thread of their own while the post is composed: the
     // user waits for the post, not for the file system.
-    importPackages(dm, true);
-    composeCollectedPost(dm, title, html);
-    clearWorkPad(dm);
+    importPackages(store, true);
+    composeInto(store, title, html);
+    clearWorkPad(store);
     return true;
 }
 
-void discardCollectedItems(DataModule &dm)
+void discardCollectedItems(DataStore &store)
 {
-    WorkPadLock lock(dm);
+    WorkPadLock lock(store);
     finishPendingDeletion();
-    SqliteDatabase &db = dm.database();
+    SqliteDatabase &db = store.database();
     std::vector<std::string> files;
-    dm.packager().listPackageFiles(files);
+    store.packager().listPackageFiles(files);
     const std::vector<std::string> &consumed = files;
     std::map<std::string, bool> recorded = recordedPackages(db);
     withTransaction(db, [&] {
         deleteAllRowsInBulk(db, dbTable::WorkPad);
         recordPackages(db, consumed);
     });
-    removePackageFiles(dm, files, std::move(recorded), consumed, false);
+    removePackageFiles(store, files, std::move(recorded), consumed, false);
 }
 
 bool addWorkPadItem(SqliteDatabase &db, int libraryID, int position, int itemType, const std::string &title,
@@ -813,17 +875,19 @@ void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
 
 // --- Composition -------------------------------------------------------------
 
-void composeCollectedPost(DataModule &dm, std::string &title, std::string &html)
+namespace {
+
+void composeInto(DataStore &store, std::string &title, std::string &html)
 {
     title.clear();
     html.clear();
-    SqliteDatabase &db = dm.database();
+    SqliteDatabase &db = store.database();
     const std::vector<DataRow> rows = readRows(db, dbTable::WorkPad, "RecordOrder, UniqueID");
     if (rows.empty()) {
         html = blankPostHtml();
         return;
     }
-    const DataRow style = readRow(db, dbTable::PublishStyles, dm.currentPublishStyle())
+    const DataRow style = readRow(db, dbTable::PublishStyles, store.currentPublishStyle())
                               .value_or(DataRow(dbTable::PublishStyles));
     const std::string separator = style.asText(dbField::HTMLItemSep);
     const std::string itemTemplate = style.asText(dbField::HTMLItemTemplate);
@@ -841,14 +905,23 @@ void composeCollectedPost(DataModule &dm, std::string &title, std::string &html)
             html += separator;
         html += item;
     }
-    if (htmlToText(html).empty() && rtl::posText("<IMG", html) == 0)
+    if (htmlToText(html).empty() && text::findIgnoringCase(html, "<IMG") == std::string::npos)
         html = "<DIV>&nbsp;</DIV>";
     html = wrapPostHtml(html);
 }
 
-void clearWorkPad(DataModule &dm)
+} // namespace
+
+CollectedPost composeCollectedPost(DataStore &store)
 {
-    WorkPadLock lock(dm);
+    CollectedPost post;
+    composeInto(store, post.title, post.html);
+    return post;
+}
+
+void clearWorkPad(DataStore &store)
+{
+    WorkPadLock lock(store);
     deleteAllRowsInBulk(idGenerator()->database(), dbTable::WorkPad);
 }
 
@@ -867,14 +940,12 @@ std::string expandTemplate(const PageProducer &producer, const std::string &html
             return out;
         }
         out.append(htmlTemplate, from, open - from);
-        std::string name;
-        std::vector<std::string> params;
-        splitTag(htmlTemplate.substr(open + 2, close - open - 2), name, params);
+        const Tag tag = splitTag(htmlTemplate.substr(open + 2, close - open - 2));
         std::string replacement;
-        if (params.empty())
-            columnDisplayText(producer.row, name, replacement);
+        if (tag.params.empty())
+            replacement = columnDisplayText(producer.row, tag.name).value_or(std::string());
         if (hasHandler)
-            topProducerHtmlTag(producer, name, params, replacement);
+            topProducerHtmlTag(producer, tag.name, tag.params, replacement);
         out += replacement;
         from = close + 1;
     }

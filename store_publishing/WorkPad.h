@@ -1,18 +1,20 @@
 #pragma once
 // The WorkPad: the table of collected items that wait to become one post.
-// The data module imports every drop package of the DropData folder into
-// WorkPad rows, keeps the rows in an explicit order (RecordOrder, 1..n),
-// composes them in that order into the HTML of a new post through the
-// templates of the current publish style, and empties the table again.
+// Every drop package of the DropData folder is imported into WorkPad rows;
+// the rows keep an explicit order (RecordOrder, 1..n), are composed in that
+// order into the HTML of a new post through the templates of the current
+// publish style, and the table is emptied again.
 //
 // The drop window's process and every editor process share the DropData
 // folder and the WorkPad table. An import, and the composition and clearing
 // that follow it, run under WorkPadLock, a lock file in the Data folder, so
 // two processes never import the same package or clear each other's rows.
 #include "store_publishing/DataRows.h"
+#include "store_publishing/DataStore.h"
 
 #include <QDateTime>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -20,7 +22,25 @@
 #include <vector>
 
 class SqliteDatabase;
-class DataModule;
+
+// What the collected items need of the user interface, installed at start-up
+// (setWorkPadUi). Until it is installed, a held lock is given up at once,
+// failures are only logged and no wait cursor shows.
+struct WorkPadUi
+{
+    // Another window holds the WorkPad lock; `holder` says who. True waits
+    // for it again; false gives up.
+    std::function<bool(const std::string &holder)> retryHeldLock;
+    // Package files that could not be deleted: the whole report.
+    std::function<void(const std::string &text)> reportUndeletedFiles;
+    // An import the user waits for begins and ends.
+    std::function<void()> beginWait;
+    std::function<void()> endWait;
+    // A failure of a deletion settled from the event loop, where no command
+    // is there to catch it.
+    std::function<void(std::exception_ptr failure)> handleFailure;
+};
+void setWorkPadUi(WorkPadUi ui);
 
 // The uploader of dropped files: each line (a local file path) is replaced by
 // the address of the uploaded file, or by empty text for a blank line, a
@@ -48,7 +68,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Holds the WorkPad lock file of the data module's Data folder. Nests within
+// Holds the WorkPad lock file of the Data folder. Nests within
 // one process. A lock whose process has died is taken over.
 class WorkPadLock
 {
@@ -56,14 +76,14 @@ public:
     // Waits at most waitMs for another holder to let go, then throws
     // WorkPadBusy. A lock file that cannot be used at all (no right to the
     // Data folder) throws std::runtime_error naming the file.
-    explicit WorkPadLock(const DataModule &dm, int waitMs = kWorkPadLockWaitMs);
+    explicit WorkPadLock(const DataStore &store, int waitMs = kWorkPadLockWaitMs);
     ~WorkPadLock();
     WorkPadLock(const WorkPadLock &) = delete;
     WorkPadLock &operator=(const WorkPadLock &) = delete;
 
     // The lock when it is free now; nullptr when another holder has it.
     // Never waits, so the drop window can poll it from its event loop.
-    static std::unique_ptr<WorkPadLock> tryAcquire(const DataModule &dm);
+    static std::unique_ptr<WorkPadLock> tryAcquire(const DataStore &store);
 
     static constexpr const char *kFileName = "WorkPad.lock";
 
@@ -84,7 +104,7 @@ void createImportedPackagesTable(SqliteDatabase &db);
 // imported once or still waiting, never both. A file that cannot be deleted
 // is reported once and stays recorded, so it is never imported again. A file
 // that does not load stays for the next import. Runs under WorkPadLock.
-void importDroppedPackages(DataModule &dm);
+void importDroppedPackages(DataStore &store);
 
 // Waits for package files still being deleted behind a composition and
 // settles the outcome (reports files that could not go), then lets go of
@@ -102,12 +122,12 @@ void waitForUsedPackageSweep();
 // held until that deletion is settled. When another window holds the lock for
 // longer than kWorkPadLockWaitMs the user is told and may retry or give up;
 // giving up opens the blank post and leaves the items for later. False then.
-bool composeCollectedItems(DataModule &dm, std::string &title, std::string &html);
+bool composeCollectedItems(DataStore &store, std::string &title, std::string &html);
 
 // "Clear Collected Items": deletes every WorkPad row and every package file,
 // uploading nothing. The caller holds the WorkPad lock. Files that cannot be
 // deleted are reported once and are never imported.
-void discardCollectedItems(DataModule &dm);
+void discardCollectedItems(DataStore &store);
 
 // One collected item placed at `position` (0 or less, or past the end: at the
 // end). ItemType 2 takes `content` as the list of local files, uploads them
@@ -129,14 +149,20 @@ int recordOrderOf(SqliteDatabase &db, int64_t uniqueId);
 // moves). One write transaction.
 void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition);
 
+// A post made of the collected items.
+struct CollectedPost
+{
+    std::string title;
+    std::string html;
+};
 // The post made of all WorkPad rows in order: the title of the first row and
 // the wrapped HTML; the blank post and an empty title without rows.
-void composeCollectedPost(DataModule &dm, std::string &title, std::string &html);
+CollectedPost composeCollectedPost(DataStore &store);
 
 // Deletes every WorkPad row.
-void clearWorkPad(DataModule &dm);
+void clearWorkPad(DataStore &store);
 
-// The page producers of the data module: a template expanded on one row of
+// The page producers: a template expanded on one row of
 // WorkPad (or Library). The first of each pair has topProducerHtmlTag as its
 // tag handler; the second has none and expands the URL templates.
 enum class ProducerKind { WorkPad, WorkPad2, Library, Library2 };
@@ -153,7 +179,8 @@ struct PageProducer
 // A "<#" without its ">" stays as text.
 std::string expandTemplate(const PageProducer &producer, const std::string &htmlTemplate);
 
-// The tag handler of dspp_WorkPad and dspp_Library.
+// The tag handler of the WorkPad and Library producers (ProducerKind::WorkPad
+// and ProducerKind::Library).
 void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString,
                         const std::vector<std::string> &tagParams, std::string &replaceText);
 

@@ -5,6 +5,7 @@
 #include "foundation/Constants.h"
 #include "shell/dropwindow/DropWindow.h"
 #include "store_publishing/DataModule.h"
+#include "store_publishing/ui/StoreUi.h"
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
@@ -105,6 +106,7 @@ int startApplication()
     QApplication::setApplicationName(QStringLiteral("Pelora"));
     QApplication::setWindowIcon(applicationIcon());
     createProgramSettings();
+    installStoreUi();
     if (!registerEditingComponent()) {
         messageDlg(MsgKind::Error, kEngineErrorText);
         return 1;

@@ -10,6 +10,7 @@
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
+#include "store_publishing/ui/StoreUi.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
 #include "platform/editing/HtmlEditor.h"
@@ -63,6 +64,7 @@ void showWhenCommitted(EditorWindow &window)
 int runEditor(int startMode)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Editor"));
+    installStoreUi();
     // The data module opens on a worker thread while the engine starts: the
     // engine's start-up mostly waits on its own threads and page process, and
     // nothing needs the module before the post is composed. The module holds

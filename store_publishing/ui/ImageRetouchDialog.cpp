@@ -6,6 +6,7 @@
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageView.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +88,7 @@ void ImageRetouchDialog::resizePicture()
     }
 }
 
-bool showImageRetouchDialog(std::string &path)
+std::optional<std::string> showImageRetouchDialog(const std::string &path)
 {
     ImageRetouchDialog dialog(QApplication::activeWindow());
     dialog.showLargePictureHint();
@@ -104,4 +105,5 @@ void registerRetouchDialogs()
     dialogs.askResize = askResize;
     dialogs.showImageRetouch = showImageRetouchDialog;
     setRetouchDialogs(std::move(dialogs));
+    installRetouchPrompts();
 }

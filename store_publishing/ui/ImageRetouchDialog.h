@@ -4,6 +4,7 @@
 #include "foundation/ui/BaseDialog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPlainTextEdit;
@@ -36,7 +37,8 @@ inline constexpr const char *kRetouchHint =
 
 // The Image Retouch dialog for the picture at `path`, as showImageRetouch
 // describes it.
-bool showImageRetouchDialog(std::string &path);
+std::optional<std::string> showImageRetouchDialog(const std::string &path);
 // Hands this dialog and the Resize dialog to the document and the image
-// check (setRetouchDialogs).
+// check (setRetouchDialogs), with the questions and notices they ask in
+// message boxes (installRetouchPrompts).
 void registerRetouchDialogs();

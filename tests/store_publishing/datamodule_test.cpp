@@ -11,6 +11,7 @@
 #include "store_publishing/ui/PublishersModel.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QDeadlineTimer>
 #include <QCursor>
@@ -40,10 +41,12 @@ protected:
         m_folder = m_dir.path().toStdString() + "/";
         initAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
         createProgramSettings();
+        installStoreUi();
     }
     void TearDown() override
     {
         m_dm.reset();
+        removeStoreUi();
         freeProgramSettings();
     }
     DataModule &dm()
@@ -399,10 +402,10 @@ TEST(PostHtml, BlankPostWithAndWithoutThePoweredByLine)
 TEST(DateTexts, ShortDateAndTwelveHourTime)
 {
     const QDateTime t(QDate(2007, 6, 4), QTime(13, 5, 9));
-    EXPECT_EQ(dateTimeToStr(t), "06/04/2007 1:05 PM");
-    EXPECT_EQ(dateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 30))), "06/04/2007 12:30 AM");
-    EXPECT_EQ(dateTimeToStr(QDateTime(QDate(2007, 6, 4), QTime(0, 0))), "06/04/2007");
-    EXPECT_EQ(dateTimeToStr(QDateTime()), "");
+    EXPECT_EQ(dateTimeText(t), "06/04/2007 1:05 PM");
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2007, 6, 4), QTime(0, 30))), "06/04/2007 12:30 AM");
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2007, 6, 4), QTime(0, 0))), "06/04/2007");
+    EXPECT_EQ(dateTimeText(QDateTime()), "");
 }
 
 // Two processes open one Data folder at the same time; both succeed and the

@@ -12,6 +12,7 @@
 #include "platform/image_tools.h"
 #include "support/Sanitizers.h"
 #include "support/TestMessages.h"
+#include "store_publishing/ui/StoreUi.h"
 #include "upload_pictures.h"
 #include "upload_support.h"
 
@@ -79,6 +80,8 @@ void typeInto(QComboBox *box, const QString &text)
 class RetouchTest : public ::testing::Test
 {
 protected:
+    RetouchTest() { installStoreUi(); }
+    ~RetouchTest() override { removeStoreUi(); }
     QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
     QTemporaryDir m_dir;
     TestMessages m_messages;
@@ -250,19 +253,19 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
 
     MultiImage doc;
     doc.loadFromFile(fromQtPath(multi));
-    EXPECT_TRUE(doc.isMultiPage);
+    EXPECT_TRUE(doc.isMultiPage());
     ASSERT_EQ(doc.count(), 3);
-    EXPECT_EQ(doc.currentPage, 1);
+    EXPECT_EQ(doc.currentPage(), 1);
     EXPECT_EQ(doc.view()->picture().width, 300);
-    EXPECT_FALSE(doc.documentChanged);
-    EXPECT_EQ(doc.busyCount, 0);
+    EXPECT_FALSE(doc.documentChanged());
+    EXPECT_EQ(doc.busyCount(), 0);
 
     // Out-of-range numbers wrap: 0 is the last page, count + 1 the first,
     // and -1 the one before the last instead of a read past the list.
     const std::vector<std::pair<int, int>> gotos = {{0, 3}, {4, 1}, {2, 2}, {-1, 2}, {7, 1}};
     for (const auto &[n, page] : gotos) {
         doc.gotoPage(n);
-        EXPECT_EQ(doc.currentPage, page) << "GotoPage(" << n << ")";
+        EXPECT_EQ(doc.currentPage(), page) << "GotoPage(" << n << ")";
     }
 
     // Resize page 2 to 60 x 30 without interpolation; leaving the page with
@@ -273,16 +276,16 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     namedChild<QComboBox>(dialog, "heightBox")->setEditText(QStringLiteral("30"));
     namedChild<QCheckBox>(dialog, "interpolatedCheckBox")->setChecked(false);
     doc.applyResize(dialog.entries());
-    EXPECT_TRUE(doc.pageChanged);
-    EXPECT_EQ(doc.undoPicture.width, 120);
+    EXPECT_TRUE(doc.pageChanged());
+    EXPECT_EQ(doc.undoPicture().width, 120);
     doc.gotoPage(3);
     EXPECT_TRUE(m_messages.shown.empty());
-    EXPECT_EQ(doc.getPage(1)->picture.width, 60);
-    EXPECT_TRUE(doc.documentChanged);
+    EXPECT_EQ(doc.page(1)->picture.width, 60);
+    EXPECT_TRUE(doc.documentChanged());
 
     const QString saved = file(QStringLiteral("saved.tif"));
     ASSERT_TRUE(doc.saveToFile(fromQtPath(saved), false, true));
-    EXPECT_FALSE(doc.documentChanged);
+    EXPECT_FALSE(doc.documentChanged());
     const auto frames = identify(saved);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].width, 300);
@@ -326,7 +329,7 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     const QString path = magick(m_dir.path(), QStringLiteral("pic.png"), solid(800, 100));
     MultiImage doc;
     doc.loadFromFile(fromQtPath(path));
-    EXPECT_FALSE(doc.isMultiPage);
+    EXPECT_FALSE(doc.isMultiPage());
     ImageResizeDialog dialog;
     namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("abc"));
     namedChild<QComboBox>(dialog, "heightBox")->setEditText(QStringLiteral("100"));
@@ -344,18 +347,18 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("0"));
     EXPECT_THROW(doc.applyResize(dialog.entries()), imagecodecs::ImageError);
     EXPECT_EQ(doc.view()->picture().width, 800);
-    EXPECT_FALSE(doc.documentChanged);
+    EXPECT_FALSE(doc.documentChanged());
 
     // With the conversion the warning asked about, the colours are mapped.
     namedChild<QComboBox>(dialog, "widthBox")->setEditText(QStringLiteral("400"));
     namedChild<QComboBox>(dialog, "heightBox")->setEditText(QStringLiteral("50"));
     doc.applyResize(dialog.entries());
     EXPECT_EQ(doc.view()->picture().format, PixelFormat::Color256);
-    EXPECT_TRUE(doc.documentChanged);
+    EXPECT_TRUE(doc.documentChanged());
     doc.undo();
     EXPECT_EQ(doc.view()->picture().width, 800);
-    EXPECT_TRUE(doc.undoPicture.empty());
-    EXPECT_TRUE(doc.documentChanged);  // the flags stay
+    EXPECT_TRUE(doc.undoPicture().empty());
+    EXPECT_TRUE(doc.documentChanged());  // the flags stay
 }
 
 // --- The check before an upload ---------------------------------------------
@@ -445,6 +448,45 @@ TEST_F(RetouchTest, APictureThatCannotBeOpenedIsUploadedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(text.rfind("photo.png is damaged: ", 0), 0u) << text;
         EXPECT_NE(text.find(std::string("\r\n\r\n") + kUploadUnchangedQuestion), std::string::npos) << text;
     }
+}
+
+// Without the prompts nobody is asked and no box shows: a changed page in a
+// visible view is not left, an existing file is kept, and a picture that
+// cannot be checked is not uploaded.
+TEST_F(RetouchTest, WithoutPromptsEveryQuestionIsAnsweredAsCancel)
+{
+    removeStoreUi();
+    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"), solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"), solid(120, 60, "#0000ff") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString multi = file(QStringLiteral("multi.tif"));
+    imagetools::tool(QStringLiteral("tiffcp"), {a, b, multi});
+    const QByteArray before = readFileBytes(multi);
+
+    PictureHolder visible;
+    MultiImage doc;
+    doc.loadFromFile(fromQtPath(multi));
+    doc.setView(&visible);
+    doc.gotoPage(1);
+    ResizeEntries smaller;
+    smaller.width = "30";
+    smaller.height = "20";
+    doc.applyResize(smaller);
+    doc.gotoPage(2);
+    EXPECT_EQ(doc.currentPage(), 1);
+    EXPECT_EQ(visible.picture().width, 30);
+    EXPECT_FALSE(doc.saveToFile(fromQtPath(multi), false, false));
+    EXPECT_EQ(readFileBytes(multi), before);
+
+    const QString cut = file(QStringLiteral("photo.png"));
+    const QByteArray whole = readFileBytes(magick(m_dir.path(), QStringLiteral("whole.png"),
+                                                  {QStringLiteral("-seed"), QStringLiteral("2"), QStringLiteral("-size"),
+                                                   QStringLiteral("900x600"), QStringLiteral("plasma:fractal")}));
+    writeFileBytes(cut, whole.left(whole.size() / 2));
+    std::string p = fromQtPath(cut);
+    EXPECT_FALSE(checkUploadImage(p));
+    EXPECT_EQ(p, "");
+
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
 }
 
 // What the user does in the Image Retouch dialog.

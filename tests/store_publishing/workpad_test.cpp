@@ -10,6 +10,7 @@
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -79,6 +80,7 @@ protected:
         m_folder = m_dir.path().toStdString() + "/";
         initAppPathsFrom(m_folder + "Pelora", {m_folder + "Pelora"});
         createProgramSettings();
+        installStoreUi();
         m_dm = std::make_unique<DataModule>();
         m_dm->packager().setGuidSource([this] {
             char name[64];
@@ -90,6 +92,7 @@ protected:
     {
         setWorkPadUploader({});
         m_dm.reset();
+        removeStoreUi();
         freeProgramSettings();
     }
 
@@ -143,9 +146,8 @@ protected:
 
     std::pair<std::string, std::string> compose()
     {
-        std::string title = "stale", html;
-        composeCollectedPost(*m_dm, title, html);
-        return {title, html};
+        const CollectedPost post = composeCollectedPost(*m_dm);
+        return {post.title, post.html};
     }
 
     QTemporaryDir m_dir;
@@ -308,6 +310,29 @@ TEST_F(WorkPadTest, DiscardDeletesRowsAndPackagesWithoutUpload)
         importDroppedPackages(*m_dm);
         EXPECT_TRUE(rows().empty());
     }
+}
+
+// Without the user interface a held lock is given up after the wait: the
+// blank post opens, the items stay for later, and no box shows.
+TEST_F(WorkPadTest, WithoutTheUserInterfaceAHeldLockIsGivenUp)
+{
+    removeStoreUi();
+    drop(3, "waiting", "", "", "<B>waiting</B>");
+    QProcess holder;
+    holder.start(installProgramInto(m_dir.path(), QStringLiteral(WORKPAD_WORKER)), {QStringLiteral("hold")});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+
+    TestMessages messages;
+    std::string title = "stale", html;
+    EXPECT_FALSE(composeCollectedItems(*m_dm, title, html));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(html, blankPostHtml());
+    EXPECT_EQ(packageFiles().size(), 1);
+
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
 }
 
 // The editor started to compose waits a few seconds for another window that

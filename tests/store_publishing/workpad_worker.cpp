@@ -21,6 +21,7 @@
 #include "platform/widgets/MessageService.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     createProgramSettings();
     StreamMessages messages;
     setMessageService(&messages);
+    installStoreUi();
     const char *mode = argc > 1 ? argv[1] : "";
     const char *option = argc > 2 ? argv[2] : "";
     try {

@@ -3,6 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Constants.h"
+#include "store_publishing/ui/StoreUi.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +20,7 @@ void GrabboxTest::SetUp()
     const std::string exe = m_folder.toStdString() + "/Pelora";
     initAppPathsFrom(exe, {exe});
     createProgramSettings();
+    installStoreUi();
     DropWindowDesktop desktop;
     desktop.trayAvailable = [this] { return m_tray; };
     desktop.applicationActive = [this] { return m_appActive; };
@@ -31,6 +33,7 @@ void GrabboxTest::TearDown()
 {
     m_window.reset();
     setDropWindowDesktop({});
+    removeStoreUi();
     freeProgramSettings();
 }
 
