@@ -25,6 +25,8 @@
 #include <limits>
 #include <memory>
 
+namespace InsertionCommands {
+
 namespace {
 
 ShellOpener &shellOpener()
@@ -301,3 +303,5 @@ void bindInsertionCommands(EditorWindow &w)
     for (const Binding &b : bindings)
         bindEditorAction(w, b.action, [&w, handler = b.handler] { handler(w); });
 }
+
+} // namespace InsertionCommands

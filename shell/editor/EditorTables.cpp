@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 
+namespace TableCommands {
+
 namespace {
 
 int numberOf(const QLineEdit *edit) { return rtl::strToIntDef(cp1252::fromUnicode(edit->text()), 0); }
@@ -202,3 +204,5 @@ void bindTableCommands(EditorWindow &w)
     for (const ModifyCommand &m : kModifyCommands)
         bindEditorAction(w, m.action, [&w, sender = w.action(m.action)] { tableModify(w, sender); });
 }
+
+} // namespace TableCommands

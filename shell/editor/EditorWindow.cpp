@@ -56,6 +56,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -602,7 +603,7 @@ void EditorWindow::showFontColorInMenu()
         picture.setDevicePixelRatio(scale);
         picture.fill(Qt::transparent);
     }
-    const QColor colour = fontColorBoxColor(*this);
+    const QColor colour = EditingCommands::fontColorBoxColor(*this);
     if (colour.isValid()) {
         QPainter p(&picture);
         const int bar = std::max(3, size / 5);
@@ -698,13 +699,13 @@ void EditorWindow::bindCommands()
             [this] { guarded([this] { fillCategoriesPopup(); }); });
 
     // The command sets of the other menus bind their own actions.
-    bindEditingCommands(*this);
-    bindFileCommands(*this);
-    bindSpellingCommands(*this);
-    bindInsertionCommands(*this);
-    bindTableCommands(*this);
-    bindMailCommands(*this);
-    bindServerCommands(*this);
+    EditingCommands::bindEditingCommands(*this);
+    FileCommands::bindFileCommands(*this);
+    SpellingCommands::bindSpellingCommands(*this);
+    InsertionCommands::bindInsertionCommands(*this);
+    TableCommands::bindTableCommands(*this);
+    MailCommands::bindMailCommands(*this);
+    ServerCommands::bindServerCommands(*this);
     fillActionHints(m_actionList);
 
     // A font name picked from a list shows where it starts too (the
@@ -927,7 +928,7 @@ void EditorWindow::showEvent(QShowEvent *event)
         // The commands as the component stands now: the first paint shows
         // them so, and the component's first report, which comes after that
         // paint, finds nothing on the bars to paint again.
-        editorDisplayChanged(*this);
+        EditingCommands::editorDisplayChanged(*this);
     });
 }
 
@@ -1046,7 +1047,7 @@ void EditorWindow::fillCategoriesPopup()
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
     for (const CategoryEntry &e : list)
         if (!e.name.empty())
-            m_categoriesBox->addCheckItem(serverNameToBox(e.name), e.id == 0 ? -1 : e.id, false,
+            m_categoriesBox->addCheckItem(ServerCommands::serverNameToBox(e.name), e.id == 0 ? -1 : e.id, false,
                                           cp1252::toUnicode(e.name));
 }
 
@@ -1123,11 +1124,11 @@ void EditorWindow::fillAdPlaceholders(std::string &html, const std::string &titl
     std::string k = cp1252::fromUnicode(m_tagsEdit->text());
     if (k.empty())
         k = title;
-    k = kelvoraKeywords(k);
+    k = InsertionCommands::kelvoraKeywords(k);
     html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
 
     const QDateTime now = m_clock();
-    std::string g = rtl::copy(title, 1, 30) + " "
+    std::string g = std::string(std::string_view(title).substr(0, 30)) + " "
                     + cp1252::fromUnicode(now.toString(QStringLiteral("(MM/dd/yy HH:mm:ss)")));
     g = urlEncode(g);
     html = rtl::replaceAll(html, "*__KelvoraGUID__*", g, true);

@@ -61,7 +61,7 @@ TEST(InsertionMarkup, SplitTags)
     };
     for (const Row &r : rows) {
         std::vector<std::string> list{"stale"};
-        splitTags(r.text, list);
+        InsertionCommands::splitTags(r.text, list);
         EXPECT_EQ(list, r.tags) << r.name;
     }
 }
@@ -88,7 +88,7 @@ TEST(InsertionMarkup, TagBlock)
          tagLink("", "caf%C3%A9", "caf\xE9") + ", " + tagLink("", "%D0%96", "&#1046;")},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(technoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
+        EXPECT_EQ(InsertionCommands::technoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
 }
 
 TEST(InsertionMarkup, KeywordsAndAd)
@@ -107,22 +107,22 @@ TEST(InsertionMarkup, KeywordsAndAd)
         {"empty", "", ""},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(kelvoraKeywords(r.keywords), r.encoded) << r.name;
+        EXPECT_EQ(InsertionCommands::kelvoraKeywords(r.keywords), r.encoded) << r.name;
 
-    EXPECT_EQ(kelvoraAdHtml("Acme+Co", "G", "red%20blue"),
+    EXPECT_EQ(InsertionCommands::kelvoraAdHtml("Acme+Co", "G", "red%20blue"),
               "<a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&GUID=G\" target=\"_blank\">"
               "<img src=\"http://ads.kelvora.example/ads/ads.dll/view?client=Acme+Co&GUID=G&WIDTH=300&HEIGHT=75"
               "&keywords=red%20blue\" border=\"0\" style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\""
               " width=\"300\" height=\"75\" ismap=\"ismap\"></a>");
-    EXPECT_NE(kelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
+    EXPECT_NE(InsertionCommands::kelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
         << "the key is there even without keywords";
 
     const std::string designer = "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co";
-    EXPECT_EQ(kelvoraDesignerUrl("Acme+Co", "", ""), designer);
-    EXPECT_EQ(kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
+    EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "", ""), designer);
+    EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
               designer + "&guid=A+long+title%2C+longer+than+thirty+characters&keywords=red%2C+blue");
 
-    EXPECT_EQ(pBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
+    EXPECT_EQ(InsertionCommands::pBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
                              "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>");
 }
 
@@ -143,14 +143,14 @@ protected:
         ASSERT_TRUE(m_window);
         m_window->htmlEditor()->timeout = 60;
         m_window->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-        bindInsertionCommands(*m_window);
-        setShellOpener([this](const std::string &address) {
+        InsertionCommands::bindInsertionCommands(*m_window);
+        InsertionCommands::setShellOpener([this](const std::string &address) {
             opened.push_back(address);
             return true;
         });
         load("<p>hello</p>");
     }
-    void TearDown() override { setShellOpener(nullptr); }
+    void TearDown() override { InsertionCommands::setShellOpener(nullptr); }
 
     void load(const std::string &html) { ASSERT_TRUE(m_window->htmlEditor()->setDocumentHtml(html)); }
     std::string body() { return m_window->htmlEditor()->bodyHtml(); }
@@ -369,7 +369,7 @@ TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
 {
     std::string value = "pre";
     whenDialogShows<QDialog>([](QDialog &d) {
-        const QSize u = averageCharSize(QFontMetrics(d.font()));
+        const QSize u = InsertionCommands::averageCharSize(QFontMetrics(d.font()));
         EXPECT_GT(u.width(), 0);
         EXPECT_EQ(d.width(), (180 * u.width() + 2) / 4);
         auto *edit = d.findChild<QLineEdit *>(QStringLiteral("Edit"));
@@ -383,7 +383,7 @@ TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
         edit->setText(QStringLiteral("new"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_TRUE(inputHtmlQuery("C", "P", value));
+    EXPECT_TRUE(InsertionCommands::inputHtmlQuery("C", "P", value));
     EXPECT_EQ(value, "new");
 }
 

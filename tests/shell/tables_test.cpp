@@ -200,8 +200,8 @@ protected:
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
         edit().timeout = 60;
-        bindTableCommands(*m_window);
-        bindTableCommands(*m_window); // a second binding must not run commands twice
+        TableCommands::bindTableCommands(*m_window);
+        TableCommands::bindTableCommands(*m_window); // a second binding must not run commands twice
         ASSERT_TRUE(edit().setDocumentHtml("<p>before</p>"));
     }
 
@@ -416,8 +416,8 @@ TEST_F(Tables, RowsColumnsAndCells)
             && !m_window->action("insertRow")->isEnabled()
             && !m_window->action("mergeCells")->isEnabled();
     }));
-    tableModify(*m_window, m_window->action("insertRow"));
-    tableModify(*m_window, m_window->action("mergeCells"));
+    TableCommands::tableModify(*m_window, m_window->action("insertRow"));
+    TableCommands::tableModify(*m_window, m_window->action("mergeCells"));
     EXPECT_EQ(edit().bodyHtml(), "<p>plain</p>");
 }
 

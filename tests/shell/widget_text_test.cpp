@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -240,22 +241,23 @@ TEST_F(EditorText, SpellingBoxesKeepTypedText)
     clickCommand(w(), w().action("spellCheck"));
     auto *check = w().findChild<SpellCheckDialog *>();
     ASSERT_TRUE(check && check->isVisible());
-    retypeText(check->changeToEdit, QStringLiteral("\u4e2d\u6587\u0142"));
-    QTest::mouseClick(check->changeButton, Qt::LeftButton);
+    retypeText(namedChild<QLineEdit>(*check, "changeToEdit"), QStringLiteral("\u4e2d\u6587\u0142"));
+    QTest::mouseClick(namedChild<QPushButton>(*check, "changeButton"), Qt::LeftButton);
     EXPECT_NE(body().find("<p>one &#20013;&#25991;&#322; word</p>"), std::string::npos) << body();
 
     // A word typed into the Spell Setup list is stored and listed again.
     whenDialogShows<SpellSetupDialog>([](SpellSetupDialog &d) {
-        typeText(d.wordEdit, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
-        QTest::mouseClick(d.addWordButton, Qt::LeftButton);
+        typeText(namedChild<QLineEdit>(d, "wordEdit"), QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
+        QTest::mouseClick(namedChild<QPushButton>(d, "addWordButton"), Qt::LeftButton);
         QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     clickCommand(w(), w().action("spellSetup"));
     EXPECT_EQ(readCustomWords(loadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
     QStringList listed;
     whenDialogShows<SpellSetupDialog>([&](SpellSetupDialog &d) {
-        for (int i = 0; i < d.wordsList->count(); ++i)
-            listed << d.wordsList->item(i)->text();
+        const QListWidget *words = namedChild<QListWidget>(d, "wordsList");
+        for (int i = 0; i < words->count(); ++i)
+            listed << words->item(i)->text();
         QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     clickCommand(w(), w().action("spellSetup"));

@@ -122,7 +122,7 @@ void AdvertiserConfigDialog::buildSetupPage()
     createAccountButton = withName(new QPushButton(QStringLiteral("Create Account")), "createAccountButton");
     createAccountButton->setAutoDefault(false);
     page->addWidget(createAccountButton, 5, 0, Qt::AlignLeft);
-    advertisingLink = withName(new QLabel(QString::fromLatin1(kKelvoraWebURL)), "advertisingLink");
+    advertisingLink = withName(new QLabel(QString::fromLatin1(InsertionCommands::kKelvoraWebURL)), "advertisingLink");
     QFont link = advertisingLink->font();
     link.setUnderline(true);
     advertisingLink->setFont(link);
@@ -198,15 +198,15 @@ bool AdvertiserConfigDialog::eventFilter(QObject *watched, QEvent *event)
 
 void AdvertiserConfigDialog::createAdvertisingAccount()
 {
-    openInBrowser(std::string(kKelvoraWebURL) + "/ua/ua.dll/Signup?partner=Pelora");
+    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraWebURL) + "/ua/ua.dll/Signup?partner=Pelora");
 }
 
 void AdvertiserConfigDialog::administrateAdvertising()
 {
-    openInBrowser(std::string(kKelvoraWebURL) + "/ua/ua.dll/Login");
+    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraWebURL) + "/ua/ua.dll/Login");
 }
 
 void AdvertiserConfigDialog::bannerImageClicked()
 {
-    openInBrowser(std::string(kKelvoraHelpURL) + "/advertising/help/addesigner.shtml#addesigner4");
+    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraHelpURL) + "/advertising/help/addesigner.shtml#addesigner4");
 }
