@@ -178,9 +178,9 @@ void buildKelvoraBanner(EditorWindow &w, const std::string &title, std::string &
         AdvertiserConfigDialog dialog(&w);
         if (dialog.exec() != BaseDialog::Accepted)
             return;
-        c = cp1252::fromUnicode(dialog.partnerNameEdit->text());
-        kw = cp1252::fromUnicode(dialog.tagsEdit->text());
-        designer = dialog.bannerDesignerButton->isChecked();
+        c = cp1252::fromUnicode(dialog.partnerName());
+        kw = cp1252::fromUnicode(dialog.keywords());
+        designer = dialog.usesBannerDesigner();
     }
     if (c.empty())
         return;

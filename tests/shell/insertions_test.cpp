@@ -223,12 +223,12 @@ TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
     ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
     advertise([](AdvertiserConfigDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure Advertisers"));
-        EXPECT_EQ(d.advertisingTabs->currentWidget(), d.setupPage) << "no account yet";
-        EXPECT_EQ(d.focusWidget(), d.partnerNameEdit);
-        EXPECT_TRUE(d.quickPlacementButton->isChecked());
-        EXPECT_TRUE(d.tagsEdit->text().isEmpty());
-        d.partnerNameEdit->setText(QStringLiteral("Acme Co"));
-        d.tagsEdit->setText(QStringLiteral("red, blue"));
+        EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "setupPage")) << "no account yet";
+        EXPECT_EQ(d.focusWidget(), namedChild<QLineEdit>(d, "partnerNameEdit"));
+        EXPECT_TRUE(namedChild<QRadioButton>(d, "quickPlacementButton")->isChecked());
+        EXPECT_TRUE(namedChild<QLineEdit>(d, "tagsEdit")->text().isEmpty());
+        namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme Co"));
+        namedChild<QLineEdit>(d, "tagsEdit")->setText(QStringLiteral("red, blue"));
     });
     EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=1\r\n"))
         << "the keywords are not stored";
@@ -265,10 +265,10 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
         opened.clear();
         m_window->titleEdit()->setText(r.title);
         advertise([&](AdvertiserConfigDialog &d) {
-            EXPECT_EQ(d.advertisingTabs->currentWidget(), d.insertPage) << r.name;
-            EXPECT_EQ(d.focusWidget(), d.tagsEdit) << r.name;
-            EXPECT_TRUE(d.bannerDesignerButton->isChecked()) << r.name;
-            d.tagsEdit->setText(r.keywords);
+            EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "insertPage")) << r.name;
+            EXPECT_EQ(d.focusWidget(), namedChild<QLineEdit>(d, "tagsEdit")) << r.name;
+            EXPECT_TRUE(namedChild<QRadioButton>(d, "bannerDesignerButton")->isChecked()) << r.name;
+            namedChild<QLineEdit>(d, "tagsEdit")->setText(r.keywords);
         });
         EXPECT_EQ(opened, std::vector<std::string>{
                               "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co" + r.query})
@@ -280,13 +280,13 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
 
 TEST_F(Insertions, CancelStoresNothingAndAnEmptyNameInsertsNothing)
 {
-    advertise([](AdvertiserConfigDialog &d) { d.partnerNameEdit->setText(QStringLiteral("Acme")); }, false);
+    advertise([](AdvertiserConfigDialog &d) { namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme")); }, false);
     EXPECT_FALSE(QFile::exists(iniPath()));
 
     writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Old\r\n");
     advertise([](AdvertiserConfigDialog &d) {
-        d.partnerNameEdit->clear();
-        d.bannerDesignerButton->setChecked(true);
+        namedChild<QLineEdit>(d, "partnerNameEdit")->clear();
+        namedChild<QRadioButton>(d, "bannerDesignerButton")->setChecked(true);
     });
     // OK stores the empty name even though the command then stops.
     EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=\r\nQuickPlacement=0\r\n"));
@@ -303,7 +303,7 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
     setCrashReporter([&](const std::string &message, const std::string &) { reported.push_back(message); });
     bool stillOpen = false;
     whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
-        d.partnerNameEdit->setText(QStringLiteral("Acme"));
+        namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme"));
         d.okAction->trigger();
         stillOpen = d.isVisible();
         d.cancelAction->trigger();
@@ -322,10 +322,10 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
 TEST_F(Insertions, AccountLinksOpenTheServicePages)
 {
     AdvertiserConfigDialog d(m_window.get());
-    d.createAccountButton->click();
-    d.administrateButton->click();
-    QTest::mouseClick(d.advertisingLink, Qt::LeftButton);
-    QTest::mouseClick(d.bannerImage, Qt::LeftButton);
+    namedChild<QPushButton>(d, "createAccountButton")->click();
+    namedChild<QPushButton>(d, "administrateButton")->click();
+    QTest::mouseClick(namedChild<QLabel>(d, "advertisingLink"), Qt::LeftButton);
+    QTest::mouseClick(namedChild<QLabel>(d, "bannerImage"), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::string>{
                           "http://www.kelvora.example/ua/ua.dll/Signup?partner=Pelora",
                           "http://www.kelvora.example/ua/ua.dll/Login",

@@ -191,7 +191,7 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
 TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
 {
     whenDialogShows<AdvertiserConfigDialog>([](AdvertiserConfigDialog &d) {
-        typeText(d.partnerNameEdit, kTyped);
+        typeText(namedChild<QLineEdit>(d, "partnerNameEdit"), kTyped);
         QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     clickCommand(w(), w().action("configureAdvertising"));
@@ -200,7 +200,7 @@ TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
     bool shown = false;
     whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
         shown = true;
-        EXPECT_EQ(d.partnerNameEdit->text(), kTyped);
+        EXPECT_EQ(namedChild<QLineEdit>(d, "partnerNameEdit")->text(), kTyped);
         QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     clickCommand(w(), w().action("configureAdvertising"));
