@@ -213,8 +213,8 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     ASSERT_TRUE(w().htmlEditor()->findText("end"));
     ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("insertTable")->isEnabled(); }));
     whenDialogShows<TableDialog>([](TableDialog &d) {
-        typeText(d.captionEdit, QStringLiteral("\u4e2d\u6587 \u0142"));
-        typeText(d.tableBackgroundEdit, QStringLiteral("\u6771\u4eac \u0142.gif"));
+        typeText(namedChild<QLineEdit>(d, "captionEdit"), QStringLiteral("\u4e2d\u6587 \u0142"));
+        typeText(namedChild<QLineEdit>(d, "tableBackgroundEdit"), QStringLiteral("\u6771\u4eac \u0142.gif"));
         QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     clickCommand(w(), w().action("insertTable"));
@@ -226,7 +226,7 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("tableProperties")->isEnabled(); }));
     QString shown;
     whenDialogShows<TableDialog>([&](TableDialog &d) {
-        shown = d.captionEdit->text();
+        shown = namedChild<QLineEdit>(d, "captionEdit")->text();
         QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     clickCommand(w(), w().action("tableProperties"));
