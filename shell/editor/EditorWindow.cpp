@@ -655,9 +655,9 @@ void EditorWindow::createEditingComponent(HtmlEditor *editor)
 void EditorWindow::connectEditingComponent()
 {
     m_editorPage->layout()->addWidget(m_htmlEditor);
-    connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { editorCreated(); }); });
+    connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { loadFirstDocument(); }); });
     connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this,
-            [this] { guarded([this] { editorNewDocument(); }); });
+            [this] { guarded([this] { showInitialHtml(); }); });
     m_htmlEditor->timeout = 5;
 
     // The window's keys go to the window even while the document has the
@@ -687,12 +687,12 @@ void EditorWindow::bindCommands()
     bind("showFaq", &EditorWindow::showFaq);
     bind("showAbout", &EditorWindow::showAbout);
     // Only a pick by the user; the refill runs the change handler itself, once.
-    connect(m_serverBox, &QComboBox::activated, this, [this] { guarded([this] { serverBoxChanged(); }); });
+    connect(m_serverBox, &QComboBox::activated, this, [this] { guarded([this] { applySelectedServer(); }); });
     connect(m_serverMenuBox, &QComboBox::activated, this, [this](int index) {
         closeOpenMenus();
         guarded([this, index] {
             m_serverBox->setCurrentIndex(index);
-            serverBoxChanged();
+            applySelectedServer();
         });
     });
     connect(m_categoriesBox, &CheckComboBox::initPopup, this,
@@ -861,17 +861,17 @@ void EditorWindow::clearDocument()
     m_htmlEditor->setDocumentHtml({});
 }
 
-void EditorWindow::editorCreated()
+void EditorWindow::loadFirstDocument()
 {
     // The component reports its first document from the event loop; when a
     // new document has shown the initial HTML since, loading it again would
     // only cost time (a large post twice at start-up).
     if (m_initialLoaded)
         return;
-    editorNewDocument();
+    showInitialHtml();
 }
 
-void EditorWindow::editorNewDocument()
+void EditorWindow::showInitialHtml()
 {
     // A new document is no post on the server yet.
     setCurrentPostId({});
@@ -983,7 +983,7 @@ void EditorWindow::refreshServerCombo()
         const QSignalBlocker block(m_serverBox);
         blogManager()->fillPublisherCombo(m_serverBox);
     }
-    serverBoxChanged();
+    applySelectedServer();
 }
 
 void EditorWindow::clearPostsList() { m_postsList->clear(); }
@@ -994,7 +994,7 @@ int EditorWindow::selectedPublisher() const
     return i < 0 ? -1 : m_serverBox->itemData(i).toInt();
 }
 
-void EditorWindow::serverBoxChanged()
+void EditorWindow::applySelectedServer()
 {
     {
         const QSignalBlocker block(m_serverMenuBox);
