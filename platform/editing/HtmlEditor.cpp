@@ -807,6 +807,7 @@ HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     d->view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(d->view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { emit contextMenuRequested(d->view->mapToGlobal(pos)); });
+    connect(d->view, &QWebEngineView::urlChanged, this, &HtmlEditor::documentCommitted);
     d->keyGuard = new KeyGuard(d->view);
     d->snapshotTimer = new QTimer(this);
     d->snapshotTimer->setSingleShot(true);
@@ -882,7 +883,7 @@ bool HtmlEditor::presetDocumentHtml(const std::string &html)
 bool HtmlEditor::setDocumentHtml(const std::string &html)
 {
     // While the window is not shown yet (start-up), the wait is bounded by
-    // `Timeout` and shows nothing.
+    // `timeout` and shows nothing.
     if (!isVisible()) {
         d->lastDocument = documentBytes(html);
         d->startLoad(d->lastDocument, "text/html;charset=utf-8");

@@ -9,7 +9,7 @@
 // Writes (commands, insertions) are queued and run in order once the current
 // document is ready. Reads that a caller needs at once (the document's HTML,
 // table facts, the modified flag, a find) wait for the engine in one local
-// event loop that ignores user input, bounded by `Timeout`; they throw
+// event loop that ignores user input, bounded by `timeout`; they throw
 // EditingError when the answer does not come. Command states never wait: they
 // are pushed by the page whenever the selection or the content changes, and
 // displayChanged() tells about it.
@@ -141,7 +141,7 @@ public:
     bool presetDocumentHtml(const std::string &html);
 
     // Replaces the document and waits until it is ready. Answers false when
-    // `Timeout` passed first; the load goes on, and later calls wait for it.
+    // `timeout` passed first; the load goes on, and later calls wait for it.
     bool setDocumentHtml(const std::string &html);
 
     // The whole document: doctype, head and body.
@@ -271,17 +271,17 @@ public:
     bool canSplitCell() const;
     bool canTableProperties() const;
     // The table at the caret: counts and caption, its attributes into
-    // m_tableAttrs. False when the caret is in no table.
+    // tableAttrs. False when the caret is in no table.
     bool getTableInfo(int &rows, int &columns, std::string &caption);
     // Each change of a table below is one step of the undo history. A size
     // that tableSizeAllowed() refuses changes nothing.
     void setTableInfo(int rows, int columns, const std::string &caption);
-    // Size, caption, m_tableAttrs and (when withCell) m_tableCellAttrs on the
+    // Size, caption, tableAttrs and (when withCell) tableCellAttrs on the
     // cell at the caret, all in one step. Attributes are written only where
     // the table had them or their value is not the empty one.
     void setTableProperties(int rows, int columns, const std::string &caption, bool withCell);
     void applyTableAttrs();
-    // The cell at the caret into m_tableCellAttrs; false outside a cell.
+    // The cell at the caret into tableCellAttrs; false outside a cell.
     bool getCellAttrs();
     void applyCellAttrs();
     void insertTable(int rows, int columns, const std::string &caption);
@@ -292,7 +292,7 @@ public:
 
     // --- Printing --------------------------------------------------------
     // Both wait until the engine has laid out every page (up to six times
-    // `Timeout`); false when it failed or took longer. Gridlines are not
+    // `timeout`); false when it failed or took longer. Gridlines are not
     // printed unless shown.
     bool printToPdf(const QString &path);
     bool printToPdf(const QString &path, const QPageLayout &layout);
@@ -309,6 +309,9 @@ signals:
     void documentComplete();
     // A new document was handed to the engine.
     void documentLoadStarted();
+    // The engine has taken the document last handed to it in (its address
+    // is committed) and lays it out now.
+    void documentCommitted();
     // The user asked for the document's context menu at a point of the screen.
     void contextMenuRequested(const QPoint &globalPos);
     // The page process ended unexpectedly; the document was put back as it

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -214,12 +215,12 @@ QStringList otherFilesOf(const QMimeData &mime)
 // no blank or line break anywhere.
 bool isOneAddress(const std::string &text)
 {
-    const size_t separator = rtl::pos("://", text);
-    if (separator <= 1)
+    const size_t separator = std::string_view(text).find("://");
+    if (separator == std::string_view::npos || separator == 0)
         return false;
     if (!isAsciiLetter(text[0]))
         return false;
-    for (size_t i = 1; i + 1 < separator; ++i) {
+    for (size_t i = 1; i < separator; ++i) {
         const char c = text[i];
         if (!isAsciiLetterOrDigit(c) && c != '+' && c != '-' && c != '.')
             return false;

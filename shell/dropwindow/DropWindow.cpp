@@ -268,26 +268,26 @@ DropWindow::DropWindow(QWidget *parent)
     setObjectName(QStringLiteral("DropWindow"));
     setWindowTitle(QStringLiteral("Drop Content Here"));
 
-    logo = new QLabel(this);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setScaledContents(true);
-    logo->installEventFilter(this);
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("logo"));
+    m_logo->setScaledContents(true);
+    m_logo->installEventFilter(this);
 
-    navButton = new QLabel(this);
-    navButton->setObjectName(QStringLiteral("navButton"));
-    navButton->setFixedSize(kNavWidth, kNavHeight);
-    navButton->setPixmap(navPicture());
-    navButton->setAttribute(Qt::WA_TranslucentBackground);
-    navButton->installEventFilter(this);
+    m_navButton = new QLabel(this);
+    m_navButton->setObjectName(QStringLiteral("navButton"));
+    m_navButton->setFixedSize(kNavWidth, kNavHeight);
+    m_navButton->setPixmap(navPicture());
+    m_navButton->setAttribute(Qt::WA_TranslucentBackground);
+    m_navButton->installEventFilter(this);
 
-    animationTimer = new QTimer(this);
-    animationTimer->setObjectName(QStringLiteral("animationTimer"));
-    animationTimer->setInterval(kAnimationInterval);
-    connect(animationTimer, &QTimer::timeout, this, [this] { guarded([this] { animationTimeout(); }); });
-    fadeOutTimer = new QTimer(this);
-    fadeOutTimer->setObjectName(QStringLiteral("fadeOutTimer"));
-    fadeOutTimer->setInterval(kFadeDelay);
-    connect(fadeOutTimer, &QTimer::timeout, this, [this] { guarded([this] { fadeOutTimeout(); }); });
+    m_animationTimer = new QTimer(this);
+    m_animationTimer->setObjectName(QStringLiteral("animationTimer"));
+    m_animationTimer->setInterval(kAnimationInterval);
+    connect(m_animationTimer, &QTimer::timeout, this, [this] { guarded([this] { stopDropAnimation(); }); });
+    m_fadeOutTimer = new QTimer(this);
+    m_fadeOutTimer->setObjectName(QStringLiteral("fadeOutTimer"));
+    m_fadeOutTimer->setInterval(kFadeDelay);
+    connect(m_fadeOutTimer, &QTimer::timeout, this, [this] { guarded([this] { fadeStep(); }); });
     m_clearPoll = new QTimer(this);
     m_clearPoll->setSingleShot(true);
     m_clearPoll->setInterval(100);
@@ -296,16 +296,15 @@ DropWindow::DropWindow(QWidget *parent)
     createActions();
     createMenu();
 
-    trayIcon = new QSystemTrayIcon(this);
-    trayIcon->setObjectName(QStringLiteral("trayIcon"));
-    trayIcon->setContextMenu(popupMenu);
-    trayIcon->setToolTip(QStringLiteral("Pelora Grabbox"));
-    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    m_trayIcon = new QSystemTrayIcon(this);
+    m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
+    m_trayIcon->setContextMenu(m_popupMenu);
+    m_trayIcon->setToolTip(QStringLiteral("Pelora Grabbox"));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         guarded([this, reason] {
+            // Only the left button (a click or a double click) toggles.
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                trayIconClicked(Qt::LeftButton);
-            else if (reason == QSystemTrayIcon::MiddleClick)
-                trayIconClicked(Qt::MiddleButton);
+                action("hideDropWindow")->trigger();
         });
     });
 
@@ -322,16 +321,16 @@ DropWindow::DropWindow(QWidget *parent)
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             guarded([this, state] {
                 if (state == Qt::ApplicationActive)
-                    windowActivated();
+                    restoreOpacity();
                 else
-                    appDeactivate();
+                    startFading();
             });
         });
     #if QT_CONFIG(sessionmanager)
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
             guarded([this] {
-                queryEndSession();
-                endSession();
+                removeTrayIcon();
+                close();
             });
         });
     #endif
@@ -348,18 +347,18 @@ DropWindow::DropWindow(QWidget *parent)
         if (icon.isNull())
             icon = QIcon(idlePicture());
         setWindowIcon(icon);
-        trayIcon->setIcon(icon);
+        m_trayIcon->setIcon(icon);
         // Without a notification area the tray icon could never bring a hidden
         // window back: the window then stays shown, and closing it ends the
         // program as Exit does.
         QAction *hide = action("hideDropWindow");
         m_trayActive = m_desktop.trayAvailable();
         if (m_trayActive)
-            trayIcon->show();
+            m_trayIcon->show();
         else
             hide->setChecked(true);
 
-        navButton->hide();
+        m_navButton->hide();
 
         // A check action flips before its handler: the window opens shown with
         // "Hide Grab box" unchecked when GrabboxVisible was true, hidden with it
@@ -400,9 +399,9 @@ void DropWindow::createActions()
     bind("postCollected", [this] { m_dm->launchEditor(kStartCompose); });
     bind("clearCollected", [this] { clearCollected(); });
     for (const char *name : {"moveToLeft", "moveToRight", "moveToTop", "moveToBottom"})
-        bind(name, [this, name] { moveWindow(action(name)); });
+        bind(name, [this, name] { moveToEdge(action(name)); });
     bind("fadeWhenNotUsed", [this] { activateForm(); });
-    bind("showNavButtons", [this] { navButton->setVisible(action("showNavButtons")->isChecked()); });
+    bind("showNavButtons", [this] { m_navButton->setVisible(action("showNavButtons")->isChecked()); });
     bind("configureProgram", [this] { m_dm->configure(0); });
     bind("editPublishers", [] {
         if (blogManager())
@@ -420,35 +419,35 @@ void DropWindow::createActions()
 
 void DropWindow::createMenu()
 {
-    popupMenu = new QMenu(this);
-    popupMenu->setObjectName(QStringLiteral("popupMenu"));
-    popupMenu->addAction(action("newPost"));
-    popupMenu->addAction(action("postCollected"));
-    popupMenu->addAction(action("clearCollected"));
-    popupMenu->addSeparator();
-    QMenu *move = popupMenu->addMenu(QStringLiteral("Move"));
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->setObjectName(QStringLiteral("popupMenu"));
+    m_popupMenu->addAction(action("newPost"));
+    m_popupMenu->addAction(action("postCollected"));
+    m_popupMenu->addAction(action("clearCollected"));
+    m_popupMenu->addSeparator();
+    QMenu *move = m_popupMenu->addMenu(QStringLiteral("Move"));
     for (const char *name : {"moveToLeft", "moveToRight", "moveToTop", "moveToBottom"})
         move->addAction(action(name));
-    popupMenu->addSeparator();
-    QMenu *configure = popupMenu->addMenu(QStringLiteral("Configure"));
+    m_popupMenu->addSeparator();
+    QMenu *configure = m_popupMenu->addMenu(QStringLiteral("Configure"));
     for (const char *name : {"beepOnDrop", "fadeWhenNotUsed", "showNavButtons", "configureProgram",
                              "editPublishers", "editProxyServer"})
         configure->addAction(action(name));
-    popupMenu->addSeparator();
-    popupMenu->addAction(action("openWebsite"));
-    popupMenu->addSeparator();
-    popupMenu->addAction(action("hideDropWindow"));  // its entry shows the check
-    popupMenu->addAction(action("exitProgram"));
-    connect(popupMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { popupMenuAboutToShow(); }); });
+    m_popupMenu->addSeparator();
+    m_popupMenu->addAction(action("openWebsite"));
+    m_popupMenu->addSeparator();
+    m_popupMenu->addAction(action("hideDropWindow"));  // its entry shows the check
+    m_popupMenu->addAction(action("exitProgram"));
+    connect(m_popupMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { updateLaunchEditor(); }); });
 }
 
 void DropWindow::shutDown()
 {
-    animationTimer->stop();
-    fadeOutTimer->stop();
+    m_animationTimer->stop();
+    m_fadeOutTimer->stop();
     m_clearPoll->stop();
     m_clearWaiting = false;
-    trayIcon->hide();
+    m_trayIcon->hide();
     m_packager.reset();
     if (m_dm) {
         setWorkPadUploader({});
@@ -513,19 +512,19 @@ void DropWindow::setAlphaBlendValue(int value)
 void DropWindow::setLogo(bool drop)
 {
     m_showsDropPicture = drop;
-    logo->setPixmap(drop ? dropPicture() : idlePicture());
+    m_logo->setPixmap(drop ? dropPicture() : idlePicture());
 }
 
 void DropWindow::activateForm()
 {
     activateWindow();
-    windowActivated();
+    restoreOpacity();
 }
 
-void DropWindow::windowActivated()
+void DropWindow::restoreOpacity()
 {
     setAlphaBlendValue(255);
-    fadeOutTimer->stop();
+    m_fadeOutTimer->stop();
 }
 
 void DropWindow::startDrag(Qt::MouseButton button)
@@ -541,28 +540,18 @@ void DropWindow::startDrag(Qt::MouseButton button)
     m_dragOffset = QCursor::pos() - pos();
 }
 
-void DropWindow::logoClicked() { activateForm(); }
-
-void DropWindow::logoDoubleClicked() { action("postCollected")->trigger(); }
-
-void DropWindow::trayIconClicked(Qt::MouseButton button)
-{
-    if (button == Qt::LeftButton)
-        action("hideDropWindow")->trigger();
-}
-
-void DropWindow::popupMenuAboutToShow()
+void DropWindow::updateLaunchEditor()
 {
     action("launchEditor")->setEnabled(!isProgramRunning(exeFileName));
 }
 
-void DropWindow::dragEntered()
+void DropWindow::bringToFront()
 {
     raise();
     activateForm();
 }
 
-std::string DropWindow::dropped(const QMimeData &data)
+std::string DropWindow::packageDrop(const QMimeData &data)
 {
     startDropAnimation();
     const DroppedItem item = extractDroppedData(droppedFormatsFromMime(data));
@@ -578,8 +567,6 @@ std::string DropWindow::dropped(const QMimeData &data)
     return file;
 }
 
-void DropWindow::animationTimeout() { stopDropAnimation(); }
-
 void DropWindow::startDropAnimation()
 {
     setLogo(true);
@@ -587,42 +574,42 @@ void DropWindow::startDropAnimation()
         m_desktop.beep();
     // A timer already running keeps its time: a second drop within the
     // animation ends with the first one's.
-    if (!animationTimer->isActive())
-        animationTimer->start();
+    if (!m_animationTimer->isActive())
+        m_animationTimer->start();
 }
 
 void DropWindow::stopDropAnimation()
 {
-    animationTimer->stop();
+    m_animationTimer->stop();
     setLogo(false);
 }
 
-void DropWindow::appDeactivate()
+void DropWindow::startFading()
 {
     // Setting the interval restarts a running timer only when it changes.
-    if (fadeOutTimer->interval() != kFadeDelay)
-        fadeOutTimer->setInterval(kFadeDelay);
-    if (isVisible() && action("fadeWhenNotUsed")->isChecked() && !fadeOutTimer->isActive())
-        fadeOutTimer->start();
+    if (m_fadeOutTimer->interval() != kFadeDelay)
+        m_fadeOutTimer->setInterval(kFadeDelay);
+    if (isVisible() && action("fadeWhenNotUsed")->isChecked() && !m_fadeOutTimer->isActive())
+        m_fadeOutTimer->start();
 }
 
-void DropWindow::fadeOutTimeout()
+void DropWindow::fadeStep()
 {
     if (!isVisible() || !action("fadeWhenNotUsed")->isChecked()) {
-        fadeOutTimer->stop();
+        m_fadeOutTimer->stop();
         setAlphaBlendValue(255);
     } else if (m_desktop.applicationActive()) {
         // Active again without an activation of the window: wait.
     } else if (m_alphaBlendValue <= kFadeFloor) {
-        fadeOutTimer->stop();
+        m_fadeOutTimer->stop();
     } else {
-        if (fadeOutTimer->interval() != kFadeStepInterval)
-            fadeOutTimer->setInterval(kFadeStepInterval);
+        if (m_fadeOutTimer->interval() != kFadeStepInterval)
+            m_fadeOutTimer->setInterval(kFadeStepInterval);
         setAlphaBlendValue(m_alphaBlendValue - kFadeStep);
     }
 }
 
-void DropWindow::moveWindow(QAction *sender)
+void DropWindow::moveToEdge(QAction *sender)
 {
     const QSize screen = primaryScreenSize();
     const MoveLimits limits = computeMoveLimits(screen.width(), screen.height(), m_desktop.taskbar());
@@ -671,7 +658,7 @@ void DropWindow::moveEvent(QMoveEvent *e)
     move(snapped);
 }
 
-void DropWindow::navButtonReleased(int x)
+void DropWindow::moveByNavButton(int x)
 {
     const char *name = x <= 10 ? "moveToLeft" : x <= 20 ? "moveToTop" : x <= 30 ? "moveToBottom" : "moveToRight";
     action(name)->trigger();
@@ -687,8 +674,7 @@ void DropWindow::hideDropWindow()
 
 void DropWindow::exitProgram()
 {
-    trayIcon->hide();
-    m_trayActive = false;
+    removeTrayIcon();
     close();
 }
 
@@ -738,18 +724,16 @@ void DropWindow::tryClearCollected()
     }
 }
 
-void DropWindow::queryEndSession()
+void DropWindow::removeTrayIcon()
 {
-    trayIcon->hide();
+    m_trayIcon->hide();
     m_trayActive = false;
 }
-
-void DropWindow::endSession() { close(); }
 
 bool DropWindow::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        guarded([this] { windowActivated(); });
+        guarded([this] { restoreOpacity(); });
     return QWidget::event(e);
 }
 
@@ -772,7 +756,7 @@ bool DropWindow::eventFilter(QObject *watched, QEvent *e)
         if (frameGeometry().topLeft() != requested)
             place(requested);
     }
-    if (watched == logo) {
+    if (watched == m_logo) {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             const auto *me = static_cast<QMouseEvent *>(e);
@@ -792,22 +776,22 @@ bool DropWindow::eventFilter(QObject *watched, QEvent *e)
         case QEvent::MouseButtonRelease: {
             const auto *me = static_cast<QMouseEvent *>(e);
             endDrag();
-            if (me->button() == Qt::LeftButton && logo->rect().contains(me->position().toPoint()))
-                guarded([this] { logoClicked(); });
+            if (me->button() == Qt::LeftButton && m_logo->rect().contains(me->position().toPoint()))
+                guarded([this] { activateForm(); });
             break;
         }
         case QEvent::MouseButtonDblClick:
-            guarded([this] { logoDoubleClicked(); });
+            guarded([this] { action("postCollected")->trigger(); });
             return true;
         case QEvent::ContextMenu:
-            popupMenu->popup(static_cast<QContextMenuEvent *>(e)->globalPos());
+            m_popupMenu->popup(static_cast<QContextMenuEvent *>(e)->globalPos());
             return true;
         default:
             break;
         }
-    } else if (watched == navButton && e->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == m_navButton && e->type() == QEvent::MouseButtonRelease) {
         const int x = static_cast<QMouseEvent *>(e)->position().toPoint().x();
-        guarded([this, x] { navButtonReleased(x); });
+        guarded([this, x] { moveByNavButton(x); });
         return true;
     }
     return QWidget::eventFilter(watched, e);
@@ -819,7 +803,7 @@ void DropWindow::closeEvent(QCloseEvent *e)
     if (m_trayActive) {
         e->ignore();
         hide();
-        fadeOutTimer->stop();
+        m_fadeOutTimer->stop();
         action("hideDropWindow")->setChecked(true);
         return;
     }
@@ -851,8 +835,8 @@ void DropWindow::showEvent(QShowEvent *e)
 void DropWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    logo->setGeometry(rect());
-    navButton->move(width() - kNavWidth - 1, 1);
+    m_logo->setGeometry(rect());
+    m_navButton->move(width() - kNavWidth - 1, 1);
 }
 
 void DropWindow::mousePressEvent(QMouseEvent *e)
@@ -872,7 +856,7 @@ void DropWindow::mouseMoveEvent(QMouseEvent *e)
 
 void DropWindow::mouseReleaseEvent(QMouseEvent *) { endDrag(); }
 
-void DropWindow::contextMenuEvent(QContextMenuEvent *e) { popupMenu->popup(e->globalPos()); }
+void DropWindow::contextMenuEvent(QContextMenuEvent *e) { m_popupMenu->popup(e->globalPos()); }
 
 namespace {
 
@@ -898,7 +882,7 @@ bool acceptDrop(QDropEvent *e)
 
 void DropWindow::dragEnterEvent(QDragEnterEvent *e)
 {
-    guarded([this] { dragEntered(); });
+    guarded([this] { bringToFront(); });
     acceptDrop(e);
 }
 
@@ -909,7 +893,7 @@ void DropWindow::dropEvent(QDropEvent *e)
     if (!acceptDrop(e) || !e->mimeData())
         return;
     try {
-        dropped(*e->mimeData());
+        packageDrop(*e->mimeData());
     } catch (...) {
         // The box waits until the drag source has been told the drop is
         // over, so the other program is not held up by it.

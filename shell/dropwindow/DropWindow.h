@@ -91,36 +91,6 @@ public:
     // WorkPad lock (polling; the window stays usable meanwhile).
     bool clearWaiting() const { return m_clearWaiting; }
 
-    // Handlers, as the events and actions run them.
-    // The window became active: it shows fully opaque again.
-    void windowActivated();
-    void startDrag(Qt::MouseButton button);
-    void logoClicked();
-    void logoDoubleClicked();
-    void trayIconClicked(Qt::MouseButton button);
-    void popupMenuAboutToShow();
-    void dragEntered();
-    // One drop: a package file of what the data offers; the full path of
-    // the file. Throws when the data cannot become a package.
-    std::string dropped(const QMimeData &data);
-    void animationTimeout();
-    void fadeOutTimeout();
-    void moveWindow(QAction *sender);
-    void navButtonReleased(int x);
-    void startDropAnimation();
-    void stopDropAnimation();
-    void appDeactivate();
-    // The session ends: the tray icon goes, then the window closes for good.
-    void queryEndSession();
-    void endSession();
-
-    QLabel *logo = nullptr;
-    QLabel *navButton = nullptr;
-    QSystemTrayIcon *trayIcon = nullptr;
-    QMenu *popupMenu = nullptr;
-    QTimer *animationTimer = nullptr;
-    QTimer *fadeOutTimer = nullptr;
-
 signals:
     // The window closed for good (Exit or the session's end): the process ends.
     void finished();
@@ -140,6 +110,23 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
 
+private slots:
+    // The window became active: it shows fully opaque again.
+    void restoreOpacity();
+    // The application lost the focus: the fading starts after a while.
+    void startFading();
+    // One step of the fading, down to its floor; stops once the window is
+    // hidden, no longer fades or the application has the focus again.
+    void fadeStep();
+    // Launch Editor is enabled unless an editor runs.
+    void updateLaunchEditor();
+    // The strip of arrows over the logo: where it was released picks the edge.
+    void moveByNavButton(int x);
+    void stopDropAnimation();
+    // The session ends: the tray icon goes first; the window then closes for
+    // good.
+    void removeTrayIcon();
+
 private:
     // Stops the timers and the tray icon and frees the data module.
     void shutDown();
@@ -157,8 +144,26 @@ private:
     // Moves made by the program itself (settings, the move commands) are
     // placed exactly; only the user's moves snap.
     void place(const QPoint &topLeft);
+    // A press on the window or its logo: any button but the right one
+    // starts a drag of the window.
+    void startDrag(Qt::MouseButton button);
     void dragTo(const QPoint &globalPos);
     void endDrag();
+    // One of the four move commands: the window goes to that screen edge.
+    void moveToEdge(QAction *sender);
+    // Something is dragged over the window: it comes to the front.
+    void bringToFront();
+    // One drop: a package file of what the data offers; the full path of
+    // the file. Throws when the data cannot become a package.
+    std::string packageDrop(const QMimeData &data);
+    void startDropAnimation();
+
+    QLabel *m_logo = nullptr;
+    QLabel *m_navButton = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_popupMenu = nullptr;
+    QTimer *m_animationTimer = nullptr;
+    QTimer *m_fadeOutTimer = nullptr;
 
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<ContentPackager> m_packager;

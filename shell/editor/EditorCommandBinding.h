@@ -8,6 +8,7 @@
 #include <QAction>
 
 #include <functional>
+#include <initializer_list>
 
 inline void bindEditorAction(EditorWindow &w, const char *name, std::function<void()> handler)
 {
@@ -16,4 +17,19 @@ inline void bindEditorAction(EditorWindow &w, const char *name, std::function<vo
         return;
     action->setProperty("peloraCommandBound", true);
     QObject::connect(action, &QAction::triggered, &w, [handler = std::move(handler)] { guarded(handler); });
+}
+
+// Connects each named action of the window to its handler, through the
+// error guard.
+struct EditorHandler
+{
+    const char *action;
+    void (*handler)(EditorWindow &);
+};
+
+inline void bindEditorHandlers(EditorWindow &w, std::initializer_list<EditorHandler> handlers)
+{
+    EditorWindow *window = &w;
+    for (const EditorHandler &h : handlers)
+        bindEditorAction(w, h.action, [window, handler = h.handler] { handler(*window); });
 }

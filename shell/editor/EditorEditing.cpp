@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace EditingCommands {
+
 namespace {
 
 // What the window keeps for these commands beyond its own values: a child
@@ -434,7 +436,7 @@ void updateFont(EditorWindow &w, QObject *sender)
 
 void changeViewMode(EditorWindow &w, QAction *sender)
 {
-    switchViewMode(w, sender == w.action("viewSource") ? 1 : 0);
+    FileCommands::switchViewMode(w, sender == w.action("viewSource") ? 1 : 0);
 }
 
 void pageChanging(EditorWindow &w, QWidget *newPage)
@@ -569,3 +571,5 @@ void bindEditingCommands(EditorWindow &w)
     QObject::connect(w.pages(), &QStackedWidget::currentChanged, window,
                      [window] { guarded([&] { editorDisplayChanged(*window); }); });
 }
+
+} // namespace EditingCommands

@@ -16,6 +16,8 @@ class QObject;
 class QWidget;
 class EditorWindow;
 
+namespace EditingCommands {
+
 // Connects the editing actions, the font controls, the component's display
 // changes and the page control's page changes of the window to the handlers
 // below, each through guarded().
@@ -93,3 +95,5 @@ void showEditorPage(EditorWindow &w, QWidget *page);
 void editorDisplayChanged(EditorWindow &w);
 // True while the font controls are being filled or one's change is applied.
 bool isFontUpdating(const EditorWindow &w);
+
+} // namespace EditingCommands

@@ -22,6 +22,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+namespace FileCommands {
+
 
 namespace {
 
@@ -294,13 +296,6 @@ void saveAndClose(EditorWindow &w)
     state(w).modalResult = 1;
 }
 
-void bindEditorHandlers(EditorWindow &w, std::initializer_list<EditorHandler> handlers)
-{
-    EditorWindow *window = &w;
-    for (const EditorHandler &h : handlers)
-        bindEditorAction(w, h.action, [window, handler = h.handler] { handler(*window); });
-}
-
 void bindFileCommands(EditorWindow &w)
 {
     bindEditorHandlers(w, {
@@ -313,3 +308,5 @@ void bindFileCommands(EditorWindow &w)
                               {"saveAndClose", saveAndClose},
                           });
 }
+
+} // namespace FileCommands

@@ -5,13 +5,14 @@
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
 class EditorWindow;
+
+namespace FileCommands {
 
 // What a file dialog is asked for.
 struct FileDialogRequest
@@ -70,11 +71,4 @@ void closePost(EditorWindow &w);
 void saveAndClose(EditorWindow &w);
 void bindFileCommands(EditorWindow &w);
 
-// Connects each named action of the window to its handler, through the
-// error guard.
-struct EditorHandler
-{
-    const char *action;
-    void (*handler)(EditorWindow &);
-};
-void bindEditorHandlers(EditorWindow &w, std::initializer_list<EditorHandler> handlers);
+} // namespace FileCommands

@@ -25,6 +25,8 @@
 #include <limits>
 #include <memory>
 
+namespace InsertionCommands {
+
 namespace {
 
 ShellOpener &shellOpener()
@@ -176,9 +178,9 @@ void buildKelvoraBanner(EditorWindow &w, const std::string &title, std::string &
         AdvertiserConfigDialog dialog(&w);
         if (dialog.exec() != BaseDialog::Accepted)
             return;
-        c = cp1252::fromUnicode(dialog.partnerNameEdit->text());
-        kw = cp1252::fromUnicode(dialog.tagsEdit->text());
-        designer = dialog.bannerDesignerButton->isChecked();
+        c = cp1252::fromUnicode(dialog.partnerName());
+        kw = cp1252::fromUnicode(dialog.keywords());
+        designer = dialog.usesBannerDesigner();
     }
     if (c.empty())
         return;
@@ -301,3 +303,5 @@ void bindInsertionCommands(EditorWindow &w)
     for (const Binding &b : bindings)
         bindEditorAction(w, b.action, [&w, handler = b.handler] { handler(w); });
 }
+
+} // namespace InsertionCommands

@@ -11,6 +11,8 @@
 class QFontMetrics;
 class EditorWindow;
 
+namespace InsertionCommands {
+
 // Addresses of the outside services the insertions link to.
 inline constexpr const char *kTagServiceURL = "http://technorati.example";
 inline constexpr const char *kKelvoraWebURL = "http://www.kelvora.example";
@@ -58,3 +60,5 @@ void openBannerDesigner(EditorWindow &w);
 
 // Connects the insertion actions of the window to the handlers above.
 void bindInsertionCommands(EditorWindow &w);
+
+} // namespace InsertionCommands

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QLineEdit>
 
+namespace MailCommands {
+
 void postToEmail(EditorWindow &w)
 {
     // A value of blanks only names no server either.
@@ -58,3 +60,5 @@ void bindMailCommands(EditorWindow &w)
 {
     bindEditorAction(w, "postToEmail", [&w] { postToEmail(w); });
 }
+
+} // namespace MailCommands

@@ -21,7 +21,6 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <future>
 #include <memory>
@@ -56,8 +55,8 @@ void showWhenCommitted(EditorWindow &window)
             return;
         w->show();
     };
-    if (auto *view = window.htmlEditor()->findChild<QWebEngineView *>())
-        QObject::connect(view, &QWebEngineView::urlChanged, &window, show, Qt::SingleShotConnection);
+    QObject::connect(window.htmlEditor(), &HtmlEditor::documentCommitted, &window, show,
+                     Qt::SingleShotConnection);
     QTimer::singleShot(kShowWaitMs, &window, show);
 }
 

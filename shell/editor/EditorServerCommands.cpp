@@ -8,6 +8,7 @@
 #include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 #include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorCommandBinding.h"
 #include "shell/editor/EditorFiles.h"
 #include "shell/editor/EditorInsertions.h"
 #include "shell/editor/EditorWindow.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+
+namespace ServerCommands {
 
 namespace {
 
@@ -200,7 +203,7 @@ void administerBlog(EditorWindow &w)
     if (!blogManager() || !selectServerPublisher(w))
         return;
     if (!blogManager()->blogAdminUrl.empty())
-        openInBrowser(blogManager()->blogAdminUrl);
+        InsertionCommands::openInBrowser(blogManager()->blogAdminUrl);
 }
 
 void bindServerCommands(EditorWindow &w)
@@ -219,3 +222,5 @@ void bindServerCommands(EditorWindow &w)
     QObject::connect(w.postsList(), &QListWidget::itemDoubleClicked, &w,
                      [window] { guarded([window] { getPost(*window); }); });
 }
+
+} // namespace ServerCommands

@@ -14,6 +14,8 @@
 
 class EditorWindow;
 
+namespace ServerCommands {
+
 // Each line of the posts list keeps its PostRef under this role.
 inline constexpr int kPostRefRole = Qt::UserRole;
 
@@ -42,3 +44,5 @@ void administerBlog(EditorWindow &w);
 // Connects the five actions and the double click of the posts list to the
 // handlers above (once, however often it is called).
 void bindServerCommands(EditorWindow &w);
+
+} // namespace ServerCommands

@@ -8,6 +8,7 @@
 #include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 #include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorCommandBinding.h"
 #include "shell/editor/EditorFiles.h"
 #include "shell/editor/EditorWindow.h"
 #include "shell/editor/dialogs/SpellCheckDialog.h"
@@ -151,6 +152,8 @@ void writeCustomWords(const std::string &fileName, const std::vector<std::string
         throw OrdinaryError("Cannot write \"" + fileName + "\": " + reason);
 }
 
+namespace SpellingCommands {
+
 // --- Commands -----------------------------------------------------------------
 
 void spellCheck(EditorWindow &w)
@@ -219,3 +222,5 @@ void bindSpellingCommands(EditorWindow &w)
                               {"spellSetup", spellSetup},
                           });
 }
+
+} // namespace SpellingCommands

@@ -57,6 +57,8 @@ Replacements readReplacements(const std::string &fileName);
 void learnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement);
 
 
+namespace SpellingCommands {
+
 // The message at the end of a check that was not cancelled.
 inline constexpr const char *kSpellCheckComplete = "The spelling check is complete.";
 
@@ -66,3 +68,5 @@ void spellCheck(EditorWindow &w);
 void thesaurus(EditorWindow &w);
 void spellSetup(EditorWindow &w);
 void bindSpellingCommands(EditorWindow &w);
+
+} // namespace SpellingCommands

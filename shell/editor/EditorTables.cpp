@@ -2,33 +2,28 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorCommandBinding.h"
 #include "shell/editor/EditorWindow.h"
 #include "shell/editor/dialogs/TableDialog.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 
-namespace {
+namespace TableCommands {
 
-int numberOf(const QLineEdit *edit) { return rtl::strToIntDef(cp1252::fromUnicode(edit->text()), 0); }
+namespace {
 
 // A number of the dialog in the range of its field: too large a border,
 // spacing or padding becomes the largest the field holds.
-template <typename Field> Field clampedNumber(const QLineEdit *edit)
+template <typename Field> Field clampedNumber(int number)
 {
-    return static_cast<Field>(std::clamp<long long>(numberOf(edit), 0, std::numeric_limits<Field>::max()));
+    return static_cast<Field>(std::clamp<long long>(number, 0, std::numeric_limits<Field>::max()));
 }
-
-QString numberText(int n) { return QString::number(n); }
 
 // The dialog of a table command: created with the window as owner, known
 // process-wide while the command runs, released however the command ends.
@@ -66,26 +61,28 @@ const ModifyCommand kModifyCommands[] = {
 
 bool copyTableDialog(HtmlEditor &edit, const TableDialog &dialog, bool withCell)
 {
+    const TableDialog::TableValues table = dialog.tableValues();
     HtmlTableAttrs &t = edit.tableAttrs;
     // Clamped to the ranges of the component's fields, never wrapped.
-    t.width = clampedNumber<uint16_t>(dialog.widthEdit);
-    t.widthInPercent = dialog.percentCheckBox->isChecked();
-    t.align = dialog.tableAlignmentGroup->itemIndex();
-    t.borderSize = clampedNumber<uint8_t>(dialog.borderWidthEdit);
-    t.borderColor = dialog.tableBorderColorBox->colorValue();
-    t.bgColor = dialog.tableBackgroundColorBox->colorValue();
-    t.background = cp1252::fromUnicode(dialog.tableBackgroundEdit->text());
-    t.cellSpacing = clampedNumber<uint8_t>(dialog.cellSpacingEdit);
-    t.cellPadding = clampedNumber<uint8_t>(dialog.cellPaddingEdit);
+    t.width = clampedNumber<uint16_t>(table.width);
+    t.widthInPercent = table.widthInPercent;
+    t.align = table.alignment;
+    t.borderSize = clampedNumber<uint8_t>(table.borderWidth);
+    t.borderColor = table.borderColor;
+    t.bgColor = table.backgroundColor;
+    t.background = cp1252::fromUnicode(table.backgroundPicture);
+    t.cellSpacing = clampedNumber<uint8_t>(table.cellSpacing);
+    t.cellPadding = clampedNumber<uint8_t>(table.cellPadding);
     if (!withCell)
         return false;
+    const TableDialog::CellValues cell = dialog.cellValues();
     HtmlTableCellAttrs &c = edit.tableCellAttrs;
-    c.align = dialog.cellAlignmentGroup->itemIndex();
-    c.vAlign = dialog.cellVerticalAlignmentGroup->itemIndex();
-    c.noWrap = dialog.cellNoWrapCheckBox->isChecked();
-    c.borderColor = dialog.cellBorderColorBox->colorValue();
-    c.bgColor = dialog.cellBackgroundColorBox->colorValue();
-    c.background = cp1252::fromUnicode(dialog.cellBackgroundEdit->text());
+    c.align = cell.alignment;
+    c.vAlign = cell.verticalAlignment;
+    c.noWrap = cell.noWrap;
+    c.borderColor = cell.borderColor;
+    c.bgColor = cell.backgroundColor;
+    c.background = cp1252::fromUnicode(cell.backgroundPicture);
     return true;
 }
 
@@ -106,29 +103,33 @@ bool fillTableDialog(HtmlEditor &edit, TableDialog &dialog)
     if (!edit.getTableInfo(rows, columns, caption))
         return false;
     const HtmlTableAttrs &t = edit.tableAttrs;
-    dialog.columnsEdit->setText(numberText(columns));
-    dialog.rowsEdit->setText(numberText(rows));
-    dialog.captionEdit->setText(cp1252::toUnicode(caption));
-    dialog.widthEdit->setText(numberText(t.width));
-    dialog.percentCheckBox->setChecked(t.widthInPercent);
-    dialog.cellSpacingEdit->setText(numberText(t.cellSpacing));
-    dialog.cellPaddingEdit->setText(numberText(t.cellPadding));
-    dialog.tableAlignmentGroup->setItemIndex(t.align);
-    dialog.borderWidthEdit->setText(numberText(t.borderSize));
-    dialog.tableBorderColorBox->setColorValue(t.borderColor);
-    dialog.tableBackgroundColorBox->setColorValue(t.bgColor);
-    dialog.tableBackgroundEdit->setText(cp1252::toUnicode(t.background));
+    TableDialog::TableValues table;
+    table.columns = columns;
+    table.rows = rows;
+    table.caption = cp1252::toUnicode(caption);
+    table.width = t.width;
+    table.widthInPercent = t.widthInPercent;
+    table.cellSpacing = t.cellSpacing;
+    table.cellPadding = t.cellPadding;
+    table.alignment = t.align;
+    table.borderWidth = t.borderSize;
+    table.borderColor = t.borderColor;
+    table.backgroundColor = t.bgColor;
+    table.backgroundPicture = cp1252::toUnicode(t.background);
+    dialog.setTableValues(table);
 
     const bool inCell = edit.isInTableCell();
     dialog.enableCellGroup(inCell);
     if (inCell && edit.getCellAttrs()) {
         const HtmlTableCellAttrs &c = edit.tableCellAttrs;
-        dialog.cellAlignmentGroup->setItemIndex(c.align);
-        dialog.cellVerticalAlignmentGroup->setItemIndex(c.vAlign);
-        dialog.cellNoWrapCheckBox->setChecked(c.noWrap);
-        dialog.cellBorderColorBox->setColorValue(c.borderColor);
-        dialog.cellBackgroundColorBox->setColorValue(c.bgColor);
-        dialog.cellBackgroundEdit->setText(cp1252::toUnicode(c.background));
+        TableDialog::CellValues cell;
+        cell.alignment = c.align;
+        cell.verticalAlignment = c.vAlign;
+        cell.noWrap = c.noWrap;
+        cell.borderColor = c.borderColor;
+        cell.backgroundColor = c.bgColor;
+        cell.backgroundPicture = cp1252::toUnicode(c.background);
+        dialog.setCellValues(cell);
     }
     return true;
 }
@@ -141,14 +142,14 @@ void insertTable(EditorWindow &w)
     if (dialog->exec() != BaseDialog::Accepted)
         return;
     HtmlEditor &edit = *w.htmlEditor();
-    const int rows = numberOf(dialog->rowsEdit), columns = numberOf(dialog->columnsEdit);
+    const TableDialog::TableValues table = dialog->tableValues();
     // The dialog refuses such sizes itself; the command does not rely on it.
-    if (const char *problem = TableDialog::sizeProblem(rows, columns)) {
+    if (const char *problem = TableDialog::sizeProblem(table.rows, table.columns)) {
         messageDlg(MsgKind::Warning, problem);
         return;
     }
     applyTableDialog(edit, *dialog, true);
-    edit.insertTable(rows, columns, cp1252::fromUnicode(dialog->captionEdit->text()));
+    edit.insertTable(table.rows, table.columns, cp1252::fromUnicode(table.caption));
 }
 
 void tableProperties(EditorWindow &w)
@@ -161,14 +162,14 @@ void tableProperties(EditorWindow &w)
         return;
     if (dialog->exec() != BaseDialog::Accepted)
         return;
-    const int rows = numberOf(dialog->rowsEdit), columns = numberOf(dialog->columnsEdit);
-    if (const char *problem = TableDialog::sizeProblem(rows, columns)) {
+    const TableDialog::TableValues table = dialog->tableValues();
+    if (const char *problem = TableDialog::sizeProblem(table.rows, table.columns)) {
         messageDlg(MsgKind::Warning, problem);
         return;
     }
     // Size, caption, table and cell in one change: one Undo takes it back.
     const bool withCell = copyTableDialog(edit, *dialog, edit.isInTableCell());
-    edit.setTableProperties(rows, columns, cp1252::fromUnicode(dialog->captionEdit->text()), withCell);
+    edit.setTableProperties(table.rows, table.columns, cp1252::fromUnicode(table.caption), withCell);
 }
 
 void tableModify(EditorWindow &w, QAction *sender)
@@ -202,3 +203,5 @@ void bindTableCommands(EditorWindow &w)
     for (const ModifyCommand &m : kModifyCommands)
         bindEditorAction(w, m.action, [&w, sender = w.action(m.action)] { tableModify(w, sender); });
 }
+
+} // namespace TableCommands

@@ -7,6 +7,8 @@ class TableDialog;
 class EditorWindow;
 class HtmlEditor;
 
+namespace TableCommands {
+
 // Copies the dialog into the component's table attributes, and into its cell
 // attributes when withCell; answers withCell.
 bool copyTableDialog(HtmlEditor &edit, const TableDialog &dialog, bool withCell);
@@ -25,3 +27,5 @@ void showGridlines(EditorWindow &w);
 
 // Connects the table actions of the window to the handlers above.
 void bindTableCommands(EditorWindow &w);
+
+} // namespace TableCommands

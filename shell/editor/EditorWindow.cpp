@@ -57,6 +57,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -603,7 +604,7 @@ void EditorWindow::showFontColorInMenu()
         picture.setDevicePixelRatio(scale);
         picture.fill(Qt::transparent);
     }
-    const QColor colour = fontColorBoxColor(*this);
+    const QColor colour = EditingCommands::fontColorBoxColor(*this);
     if (colour.isValid()) {
         QPainter p(&picture);
         const int bar = std::max(3, size / 5);
@@ -655,9 +656,9 @@ void EditorWindow::createEditingComponent(HtmlEditor *editor)
 void EditorWindow::connectEditingComponent()
 {
     m_editorPage->layout()->addWidget(m_htmlEditor);
-    connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { editorCreated(); }); });
+    connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { loadFirstDocument(); }); });
     connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this,
-            [this] { guarded([this] { editorNewDocument(); }); });
+            [this] { guarded([this] { showInitialHtml(); }); });
     m_htmlEditor->timeout = 5;
 
     // The window's keys go to the window even while the document has the
@@ -687,25 +688,25 @@ void EditorWindow::bindCommands()
     bind("showFaq", &EditorWindow::showFaq);
     bind("showAbout", &EditorWindow::showAbout);
     // Only a pick by the user; the refill runs the change handler itself, once.
-    connect(m_serverBox, &QComboBox::activated, this, [this] { guarded([this] { serverBoxChanged(); }); });
+    connect(m_serverBox, &QComboBox::activated, this, [this] { guarded([this] { applySelectedServer(); }); });
     connect(m_serverMenuBox, &QComboBox::activated, this, [this](int index) {
         closeOpenMenus();
         guarded([this, index] {
             m_serverBox->setCurrentIndex(index);
-            serverBoxChanged();
+            applySelectedServer();
         });
     });
     connect(m_categoriesBox, &CheckComboBox::initPopup, this,
             [this] { guarded([this] { fillCategoriesPopup(); }); });
 
     // The command sets of the other menus bind their own actions.
-    bindEditingCommands(*this);
-    bindFileCommands(*this);
-    bindSpellingCommands(*this);
-    bindInsertionCommands(*this);
-    bindTableCommands(*this);
-    bindMailCommands(*this);
-    bindServerCommands(*this);
+    EditingCommands::bindEditingCommands(*this);
+    FileCommands::bindFileCommands(*this);
+    SpellingCommands::bindSpellingCommands(*this);
+    InsertionCommands::bindInsertionCommands(*this);
+    TableCommands::bindTableCommands(*this);
+    MailCommands::bindMailCommands(*this);
+    ServerCommands::bindServerCommands(*this);
     fillActionHints(m_actionList);
 
     // A font name picked from a list shows where it starts too (the
@@ -861,17 +862,17 @@ void EditorWindow::clearDocument()
     m_htmlEditor->setDocumentHtml({});
 }
 
-void EditorWindow::editorCreated()
+void EditorWindow::loadFirstDocument()
 {
     // The component reports its first document from the event loop; when a
     // new document has shown the initial HTML since, loading it again would
     // only cost time (a large post twice at start-up).
     if (m_initialLoaded)
         return;
-    editorNewDocument();
+    showInitialHtml();
 }
 
-void EditorWindow::editorNewDocument()
+void EditorWindow::showInitialHtml()
 {
     // A new document is no post on the server yet.
     setCurrentPostId({});
@@ -928,7 +929,7 @@ void EditorWindow::showEvent(QShowEvent *event)
         // The commands as the component stands now: the first paint shows
         // them so, and the component's first report, which comes after that
         // paint, finds nothing on the bars to paint again.
-        editorDisplayChanged(*this);
+        EditingCommands::editorDisplayChanged(*this);
     });
 }
 
@@ -983,7 +984,7 @@ void EditorWindow::refreshServerCombo()
         const QSignalBlocker block(m_serverBox);
         fillPublisherCombo(m_serverBox, *blogManager());
     }
-    serverBoxChanged();
+    applySelectedServer();
 }
 
 void EditorWindow::clearPostsList() { m_postsList->clear(); }
@@ -994,7 +995,7 @@ int EditorWindow::selectedPublisher() const
     return i < 0 ? -1 : m_serverBox->itemData(i).toInt();
 }
 
-void EditorWindow::serverBoxChanged()
+void EditorWindow::applySelectedServer()
 {
     {
         const QSignalBlocker block(m_serverMenuBox);
@@ -1049,7 +1050,7 @@ void EditorWindow::fillCategoriesPopup()
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
     for (const CategoryEntry &e : list)
         if (!e.name.empty())
-            m_categoriesBox->addCheckItem(serverNameToBox(e.name), e.id == 0 ? -1 : e.id, false,
+            m_categoriesBox->addCheckItem(ServerCommands::serverNameToBox(e.name), e.id == 0 ? -1 : e.id, false,
                                           cp1252::toUnicode(e.name));
 }
 
@@ -1128,11 +1129,11 @@ void EditorWindow::fillAdPlaceholders(std::string &html, const std::string &titl
     std::string k = cp1252::fromUnicode(m_tagsEdit->text());
     if (k.empty())
         k = title;
-    k = kelvoraKeywords(k);
+    k = InsertionCommands::kelvoraKeywords(k);
     html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
 
     const QDateTime now = m_clock();
-    std::string g = rtl::copy(title, 1, 30) + " "
+    std::string g = std::string(std::string_view(title).substr(0, 30)) + " "
                     + cp1252::fromUnicode(now.toString(QStringLiteral("(MM/dd/yy HH:mm:ss)")));
     g = urlEncode(g);
     html = rtl::replaceAll(html, "*__KelvoraGUID__*", g, true);

@@ -164,22 +164,34 @@ private:
     int selectedPublisher() const;
 
 public:
-    // The product's web pages opened by the help commands.
-    static std::string helpPageUrl(const char *path);
-    // The event handlers of the window; the commands run them through their
-    // actions, other command sets call some of them directly.
-    void editorCreated();
-    void editorNewDocument();
-    void serverBoxChanged();
+    // Loads the categories of the selected blog into the categories box,
+    // once per publisher; Get Post runs it before checking the post's.
     void fillCategoriesPopup();
+    // Configure EMail; Post to EMail runs it when no mail server is set.
+    void configureEmail();
+
+private slots:
+    // The component's first document: the initial HTML, unless a new
+    // document showed it already.
+    void loadFirstDocument();
+    // A new document in the component: the initial HTML, unmodified, and no
+    // post on the server.
+    void showInitialHtml();
+    // The Server box's selection: the Posting menu's box follows, the
+    // categories and posts go, and the fields the publisher's interface
+    // knows are enabled.
+    void applySelectedServer();
     void publishPost();
     void configurePublishers();
     void configureProgram();
-    void configureEmail();
     void configureProxy();
     void showHelp();
     void showFaq();
     void showAbout();
+
+private:
+    // The product's web pages opened by the help commands.
+    static std::string helpPageUrl(const char *path);
 
 private:
     HtmlEditor *m_htmlEditor = nullptr;

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        setEditingDialogs({});
+        ::EditingCommands::setEditingDialogs({});
         m_window.reset();
     }
 
@@ -357,11 +357,11 @@ TEST_F(EditingCommands, CommandsThatAreNotEnabledDoNothing)
     load("<h1>Heading</h1>");
     caretAtStart();
     EXPECT_FALSE(act("bold")->isEnabled());
-    cut(w());
-    copy(w());
-    paste(w());
-    undo(w());
-    redo(w());
+    ::EditingCommands::cut(w());
+    ::EditingCommands::copy(w());
+    ::EditingCommands::paste(w());
+    ::EditingCommands::undo(w());
+    ::EditingCommands::redo(w());
     EXPECT_EQ(edit().bodyHtml(), "<h1>Heading</h1>");
     EXPECT_FALSE(edit().isModified());
     EXPECT_TRUE(m_messages.shown.empty()) << "no message for a command that is off";
@@ -388,8 +388,8 @@ TEST_F(EditingCommands, SelectFontAppliesTheChoice)
 {
     load("<p>one two three</p>");
     select("two");
-    std::optional<EditorFontChoice> offered;
-    setEditingDialogs({[&](QWidget *, EditorFontChoice &f) {
+    std::optional<::EditingCommands::EditorFontChoice> offered;
+    ::EditingCommands::setEditingDialogs({[&](QWidget *, ::EditingCommands::EditorFontChoice &f) {
                            offered = f;
                            f.name = "Courier New";
                            f.points = 24;
@@ -406,7 +406,7 @@ TEST_F(EditingCommands, SelectFontAppliesTheChoice)
     // Cancelled, nothing changes.
     load("<p>one two three</p>");
     select("two");
-    setEditingDialogs({[](QWidget *, EditorFontChoice &) { return false; }, {}});
+    ::EditingCommands::setEditingDialogs({[](QWidget *, ::EditingCommands::EditorFontChoice &) { return false; }, {}});
     act("selectFont")->trigger();
     EXPECT_EQ(edit().bodyHtml(), "<p>one two three</p>");
     EXPECT_FALSE(edit().isModified());
@@ -421,18 +421,18 @@ TEST_F(EditingCommands, FontControlsFollowTheCaret)
     select("big");
     ASSERT_TRUE(waitFor([&] { return w().fontSizeBox()->currentText() == QStringLiteral("18"); }));
     EXPECT_EQ(w().fontNameBox()->currentText(), QStringLiteral("Courier New"));
-    EXPECT_EQ(fontColorBoxColor(w()), QColor(Qt::red));
+    EXPECT_EQ(::EditingCommands::fontColorBoxColor(w()), QColor(Qt::red));
 
     select("small");
     ASSERT_TRUE(waitFor([&] { return w().fontSizeBox()->currentText() != QStringLiteral("18"); }));
     EXPECT_EQ(w().fontSizeBox()->currentText(), QString::number(edit().fontSize()));
     EXPECT_EQ(w().fontNameBox()->currentText().toStdString(), edit().fontName());
-    EXPECT_EQ(fontColorBoxColor(w()), edit().foreColor());
+    EXPECT_EQ(::EditingCommands::fontColorBoxColor(w()), edit().foreColor());
 
     // Filling the controls applied nothing back to the document.
     EXPECT_EQ(edit().bodyHtml(), "<p><font face=\"Courier New\" size=\"5\" color=\"#ff0000\">big</font> small</p>");
     EXPECT_FALSE(edit().isModified());
-    EXPECT_FALSE(isFontUpdating(w()));
+    EXPECT_FALSE(::EditingCommands::isFontUpdating(w()));
 }
 
 // Types into a font box as the user does, over its text, and presses Enter.
@@ -470,7 +470,7 @@ TEST_F(EditingCommands, FontControlsApplyToTheSelection)
          [](EditorWindow &w) { QTest::mouseClick(w.fontColorBox(), Qt::LeftButton); },
          "<p>one <font color=\"#008000\">two</font> three</p>", {}},
     };
-    setEditingDialogs({{}, [](QWidget *, QColor &c) {
+    ::EditingCommands::setEditingDialogs({{}, [](QWidget *, QColor &c) {
                            c = QColor(0, 0x80, 0);
                            return true;
                        }});
@@ -480,7 +480,7 @@ TEST_F(EditingCommands, FontControlsApplyToTheSelection)
         select("two");
         r.change(w());
         EXPECT_EQ(edit().bodyHtml(), r.body);
-        EXPECT_FALSE(isFontUpdating(w()));
+        EXPECT_FALSE(::EditingCommands::isFontUpdating(w()));
         if (!r.sizeBox.isEmpty()) {
             EXPECT_TRUE(waitFor([&] { return w().fontSizeBox()->currentText() == r.sizeBox; }))
                 << w().fontSizeBox()->currentText().toStdString();
@@ -490,7 +490,7 @@ TEST_F(EditingCommands, FontControlsApplyToTheSelection)
         act("undo")->trigger();
         EXPECT_EQ(edit().bodyHtml(), "<p>one two three</p>");
     }
-    EXPECT_EQ(fontColorBoxColor(w()), QColor(0, 0x80, 0));
+    EXPECT_EQ(::EditingCommands::fontColorBoxColor(w()), QColor(0, 0x80, 0));
     // Typed texts are not added to the lists.
     EXPECT_EQ(w().fontSizeBox()->count(), 7);
     EXPECT_EQ(w().fontSizeBox()->findText(QStringLiteral("abc")), -1);
@@ -500,11 +500,11 @@ TEST_F(EditingCommands, ColourChooserCancelledChangesNothing)
 {
     load("<p>one two three</p>");
     select("two");
-    const QColor before = fontColorBoxColor(w());
-    setEditingDialogs({{}, [](QWidget *, QColor &) { return false; }});
+    const QColor before = ::EditingCommands::fontColorBoxColor(w());
+    ::EditingCommands::setEditingDialogs({{}, [](QWidget *, QColor &) { return false; }});
     QTest::mouseClick(w().fontColorBox(), Qt::LeftButton);
     EXPECT_EQ(edit().bodyHtml(), "<p>one two three</p>");
-    EXPECT_EQ(fontColorBoxColor(w()), before);
+    EXPECT_EQ(::EditingCommands::fontColorBoxColor(w()), before);
 }
 
 // ---------------------------------------------------------------------------
@@ -515,17 +515,17 @@ TEST_F(EditingCommands, ViewModes)
     const std::string refused = "Unable to switch to that display mode with current document.";
     // Nothing allowed at creation: both commands off, a switch refused.
     EXPECT_EQ(w().allowedViewModes(), 0);
-    switchViewMode(w(), 1);
+    FileCommands::switchViewMode(w(), 1);
     EXPECT_EQ(w().viewMode(), 0);
     EXPECT_TRUE(act("viewEditor")->isChecked());
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{refused});
     EXPECT_EQ(m_messages.shown.at(0).kind, MsgKind::Plain);
 
-    allowViewModes(w(), 1);
+    FileCommands::allowViewModes(w(), 1);
     EXPECT_TRUE(act("viewEditor")->isEnabled());
     EXPECT_FALSE(act("viewSource")->isEnabled());
 
-    allowViewModes(w(), 3);
+    FileCommands::allowViewModes(w(), 3);
     EXPECT_TRUE(act("viewSource")->isEnabled());
     act("viewSource")->trigger();
     EXPECT_EQ(w().viewMode(), 1);
@@ -536,7 +536,7 @@ TEST_F(EditingCommands, ViewModes)
     EXPECT_TRUE(act("viewEditor")->isChecked());
 
     // Source no longer allowed: the pressed command falls back to the mode kept.
-    allowViewModes(w(), 1);
+    FileCommands::allowViewModes(w(), 1);
     act("viewSource")->setEnabled(true);
     act("viewSource")->trigger();
     EXPECT_EQ(w().viewMode(), 0);
@@ -555,7 +555,7 @@ TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
         return act("bulletList")->isChecked() && act("print")->isEnabled();
     }));
 
-    showEditorPage(w(), w().sourcePage());
+    ::EditingCommands::showEditorPage(w(), w().sourcePage());
     EXPECT_EQ(w().pages()->currentWidget(), w().sourcePage());
     EXPECT_EQ(w().sourceEdit()->toPlainText(), QString::fromUtf8("<html><head></head><body><ul><li>item \xC3\xA9 "
                                                                       "\xE2\x82\xAC</li></ul></body></html>"));
@@ -578,7 +578,7 @@ TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
     EXPECT_FALSE(w().fontColorBox()->isEnabled());
 
     // Back on the editing page the states follow the component again.
-    showEditorPage(w(), w().editorPage());
+    ::EditingCommands::showEditorPage(w(), w().editorPage());
     EXPECT_TRUE(act("bulletList")->isChecked());
     EXPECT_FALSE(act("noList")->isChecked());
     EXPECT_TRUE(act("copy")->isEnabled());
@@ -592,7 +592,7 @@ TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
 TEST_F(EditingCommands, BindingTwiceRunsCommandsOnce)
 {
     // The window bound them at its creation.
-    bindEditingCommands(w());
+    ::EditingCommands::bindEditingCommands(w());
     load("<p>one two three</p>");
     select("two");
     act("bold")->trigger();

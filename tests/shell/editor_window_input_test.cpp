@@ -344,7 +344,7 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     window().htmlEditor()->insertHtmlAtCaret("<i>saved</i>");
     ASSERT_TRUE(window().htmlEditor()->isModified());
     QTemporaryDir dir;
-    ASSERT_TRUE(saveToHtmlFile(window(), dir.filePath(QStringLiteral("saved.htm")).toStdString()));
+    ASSERT_TRUE(FileCommands::saveToHtmlFile(window(), dir.filePath(QStringLiteral("saved.htm")).toStdString()));
     m_messages.shown.clear();
     window().close();
     EXPECT_TRUE(m_messages.texts().empty());
@@ -453,7 +453,7 @@ TEST_F(EditorInputTest, FontMenuIsReadableAndAPickClosesIt)
     ASSERT_NE(nameText, nullptr);
     ASSERT_GT(nameText->fontMetrics().horizontalAdvance(nameText->text()), nameText->width());
     EXPECT_EQ(nameText->cursorPosition(), 0);
-    ASSERT_TRUE(waitForDisplay(window(), [&] { return fontColorBoxColor(window()) == QColor(Qt::red); }));
+    ASSERT_TRUE(waitForDisplay(window(), [&] { return EditingCommands::fontColorBoxColor(window()) == QColor(Qt::red); }));
 
     // Edit, then Font, with the mouse.
     QMenuBar *bar = window().menuBar();

@@ -86,10 +86,10 @@ bool waitForDisplay(EditorWindow &window, const std::function<bool()> &pred, int
 
 FakePrinters::FakePrinters(bool present)
 {
-    setPrinterCheck([present] { return present; });
+    EditingCommands::setPrinterCheck([present] { return present; });
 }
 
-FakePrinters::~FakePrinters() { setPrinterCheck(nullptr); }
+FakePrinters::~FakePrinters() { EditingCommands::setPrinterCheck(nullptr); }
 
 bool pickServer(EditorWindow &window, const std::string &displayName)
 {

@@ -5,6 +5,7 @@
 //   them;
 // - the window as the start-up makes it, with its editing component ready;
 // - an independent XML-RPC reader (Python's xmlrpc.client) for what was sent.
+#include "support/NamedChild.h"
 #include "shell/editor/EditorWindow.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/blog_support.h"

@@ -142,7 +142,7 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
 
     // Another server, or a new document, starts afresh: the next Post is a
     // new post.
-    w.serverBoxChanged();
+    invokeSlot(w, "applySelectedServer");
     EXPECT_EQ(w.currentPostId(), "");
     EXPECT_EQ(post->text(), QStringLiteral("Post"));
     w.setCurrentPostId(cleanup.postId);

@@ -106,7 +106,7 @@ TEST_F(EditorDocuments, A20MegabyteFileLoadsWithProgressAndNoFixedLimit)
     // A read still has its limit; the load does not use it.
     w->htmlEditor()->timeout = 1;
     onProgressBox([](QProgressDialog *) {});
-    ASSERT_TRUE(loadFromHtmlFile(*w, fromQtPath(file)));
+    ASSERT_TRUE(FileCommands::loadFromHtmlFile(*w, fromQtPath(file)));
     w->htmlEditor()->timeout = 120;
     EXPECT_EQ(progressBoxes, 1);
     EXPECT_EQ(w->currentFileName(), fromQtPath(file));
@@ -160,7 +160,7 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
         progressBoxes = 0;
 
         r.during(*this);
-        EXPECT_FALSE(loadFromHtmlFile(*w, fromQtPath(r.file)));
+        EXPECT_FALSE(FileCommands::loadFromHtmlFile(*w, fromQtPath(r.file)));
         // The changed post is replaced only once the user agreed (the
         // message service answers Yes).
         ASSERT_FALSE(messages.shown.empty());

@@ -37,8 +37,8 @@ protected:
         w = makeEditorWindow();
         ASSERT_TRUE(w);
         w->htmlEditor()->timeout = 60;
-        bindFileCommands(*w);
-        setEditorFileDialog([this](QWidget *, const FileDialogRequest &r) {
+        FileCommands::bindFileCommands(*w);
+        FileCommands::setEditorFileDialog([this](QWidget *, const FileCommands::FileDialogRequest &r) {
             requests.push_back(r);
             if (answers.empty())
                 return QString();
@@ -50,9 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        setEditorFileDialog(nullptr);
-        setEditorPrintDialog(nullptr);
-        setEditorPreview(nullptr);
+        FileCommands::setEditorFileDialog(nullptr);
+        FileCommands::setEditorPrintDialog(nullptr);
+        FileCommands::setEditorPreview(nullptr);
         setCrashReporter(nullptr);
     }
     QString path(const char *name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
@@ -61,7 +61,7 @@ protected:
     QTemporaryDir dir;
     TestMessages messages;
     std::unique_ptr<EditorWindow> w;
-    std::vector<FileDialogRequest> requests;
+    std::vector<FileCommands::FileDialogRequest> requests;
     std::vector<QString> answers;
     std::vector<std::string> crashes;
 };
@@ -99,7 +99,7 @@ TEST_F(EditorFiles, SaveAndLoadRoundTrip)
     EXPECT_TRUE(w->action("viewEditor")->isEnabled());
     EXPECT_TRUE(w->action("viewSource")->isEnabled());
     EXPECT_TRUE(w->action("viewEditor")->isChecked());
-    EXPECT_TRUE(saveToHtmlFile(*w, fromQtPath(path("again.htm"))));
+    EXPECT_TRUE(FileCommands::saveToHtmlFile(*w, fromQtPath(path("again.htm"))));
     EXPECT_EQ(readFileBytes(path("again.htm")), saved);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(crashes.empty());
@@ -110,7 +110,7 @@ TEST_F(EditorFiles, SaveAndLoadRoundTrip)
 TEST_F(EditorFiles, LoadOnAChangedPostAsksFirst)
 {
     setHtml("<p>other</p>");
-    ASSERT_TRUE(saveToHtmlFile(*w, fromQtPath(path("other.htm"))));
+    ASSERT_TRUE(FileCommands::saveToHtmlFile(*w, fromQtPath(path("other.htm"))));
     setHtml("<p>draft</p>");
     w->htmlEditor()->insertHtmlAtCaret("<i>typed</i>");
     ASSERT_TRUE(w->htmlEditor()->isModified());
@@ -143,8 +143,8 @@ TEST_F(EditorFiles, SavedFileDeclaresWhatItIsWrittenIn)
     writeFileBytes(path("latin.htm"), "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                       "charset=iso-8859-1\"><meta charset=\"iso-8859-1\"></head>"
                                       "<body><p>caf\xE9 &#20013;</p></body></html>");
-    ASSERT_TRUE(loadFromHtmlFile(*w, fromQtPath(path("latin.htm"))));
-    ASSERT_TRUE(saveToHtmlFile(*w, fromQtPath(path("saved.htm"))));
+    ASSERT_TRUE(FileCommands::loadFromHtmlFile(*w, fromQtPath(path("latin.htm"))));
+    ASSERT_TRUE(FileCommands::saveToHtmlFile(*w, fromQtPath(path("saved.htm"))));
     const QByteArray saved = readFileBytes(path("saved.htm"));
     EXPECT_FALSE(saved.toLower().contains("iso-8859-1")) << saved.toStdString();
     int status = -1;
@@ -177,14 +177,14 @@ TEST_F(EditorFiles, LoadChecksTheFileFirst)
         const char *message;
     };
     const Row rows[] = {
-        {"missing file", "absent.htm", false, kFileNotFound},
-        {"text file", "notes.txt", false, kOnlyHtmlDocuments},
-        {"no extension", "noext", false, kOnlyHtmlDocuments},
+        {"missing file", "absent.htm", false, FileCommands::kFileNotFound},
+        {"text file", "notes.txt", false, FileCommands::kOnlyHtmlDocuments},
+        {"no extension", "noext", false, FileCommands::kOnlyHtmlDocuments},
         {"extension in capitals", "upper.HTML", true, nullptr},
     };
     for (const Row &r : rows) {
         messages.shown.clear();
-        EXPECT_EQ(loadFromHtmlFile(*w, fromQtPath(path(r.file))), r.ok) << r.name;
+        EXPECT_EQ(FileCommands::loadFromHtmlFile(*w, fromQtPath(path(r.file))), r.ok) << r.name;
         if (r.message) {
             ASSERT_EQ(messages.shown.size(), 1u) << r.name;
             EXPECT_EQ(messages.shown[0].text, r.message);
@@ -196,20 +196,20 @@ TEST_F(EditorFiles, LoadChecksTheFileFirst)
         }
     }
     EXPECT_NE(w->htmlEditor()->bodyHtml().find("From capitals"), std::string::npos);
-    EXPECT_EQ(editorDialogFileName(*w), fromQtPath(path("upper.HTML")));
+    EXPECT_EQ(FileCommands::editorDialogFileName(*w), fromQtPath(path("upper.HTML")));
 }
 
 TEST_F(EditorFiles, SaveWithoutANameAsksForOne)
 {
     setHtml("<p>ask</p>");
     answers = {path("asked.html")};
-    EXPECT_FALSE(saveToHtmlFile(*w, ""));
+    EXPECT_FALSE(FileCommands::saveToHtmlFile(*w, ""));
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_EQ(w->currentFileName(), fromQtPath(path("asked.html")));
     EXPECT_TRUE(readFileBytes(path("asked.html")).contains("ask"));
     // Cancelled: nothing written, nothing recorded.
     w->setCurrentFileName({});
-    EXPECT_FALSE(saveToHtmlFile(*w, ""));
+    EXPECT_FALSE(FileCommands::saveToHtmlFile(*w, ""));
     EXPECT_TRUE(w->currentFileName().empty());
 }
 
@@ -301,7 +301,7 @@ TEST_F(EditorFiles, PrintToAPdfFile)
     setHtml("<h1>Printed heading</h1><p>Body text to print</p>");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
     QString chosen;
-    setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
+    FileCommands::setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path("printed.pdf"));
         chosen = printer.outputFileName();
@@ -319,7 +319,7 @@ TEST_F(EditorFiles, PrintToAPdfFile)
     EXPECT_TRUE(messages.shown.empty());
 
     // The print dialog cancelled: nothing printed.
-    setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
+    FileCommands::setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
         printer.setOutputFileName(path("cancelled.pdf"));
         return false;
     });
@@ -349,7 +349,7 @@ TEST_F(EditorFiles, PrintKeepsThePaperSizeAndOrientation)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const QString file = path(r.file);
-        setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
+        FileCommands::setEditorPrintDialog([&](QWidget *, QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             printer.setPageSize(QPageSize(r.size));
@@ -375,7 +375,7 @@ TEST_F(EditorFiles, PreviewPaintsTheDocument)
     setHtml("<p>Preview me</p>");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("printPreview")->isEnabled(); }));
     int pages = 0;
-    setEditorPreview([&](QPrintPreviewDialog &dialog) {
+    FileCommands::setEditorPreview([&](QPrintPreviewDialog &dialog) {
         auto *preview = dialog.findChild<QPrintPreviewWidget *>();
         ASSERT_TRUE(preview);
         preview->updatePreview();
@@ -390,10 +390,10 @@ TEST_F(EditorFiles, CloseAndSaveAndClose)
 {
     showEditorWindow(*w);
     w->action("saveAndClose")->trigger();
-    EXPECT_EQ(editorModalResult(*w), 1);
+    EXPECT_EQ(FileCommands::editorModalResult(*w), 1);
     EXPECT_TRUE(w->isVisible()) << "not shown modally: the window stays";
     w->action("closePost")->trigger();
-    EXPECT_EQ(editorModalResult(*w), 2);
+    EXPECT_EQ(FileCommands::editorModalResult(*w), 2);
     EXPECT_FALSE(w->isVisible());
 }
 

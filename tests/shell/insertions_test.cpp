@@ -61,7 +61,7 @@ TEST(InsertionMarkup, SplitTags)
     };
     for (const Row &r : rows) {
         std::vector<std::string> list{"stale"};
-        splitTags(r.text, list);
+        InsertionCommands::splitTags(r.text, list);
         EXPECT_EQ(list, r.tags) << r.name;
     }
 }
@@ -88,7 +88,7 @@ TEST(InsertionMarkup, TagBlock)
          tagLink("", "caf%C3%A9", "caf\xE9") + ", " + tagLink("", "%D0%96", "&#1046;")},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(technoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
+        EXPECT_EQ(InsertionCommands::technoratiTagsHtml(r.tags), kTagsOpen + r.links + kTagsClose) << r.name;
 }
 
 TEST(InsertionMarkup, KeywordsAndAd)
@@ -107,22 +107,22 @@ TEST(InsertionMarkup, KeywordsAndAd)
         {"empty", "", ""},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(kelvoraKeywords(r.keywords), r.encoded) << r.name;
+        EXPECT_EQ(InsertionCommands::kelvoraKeywords(r.keywords), r.encoded) << r.name;
 
-    EXPECT_EQ(kelvoraAdHtml("Acme+Co", "G", "red%20blue"),
+    EXPECT_EQ(InsertionCommands::kelvoraAdHtml("Acme+Co", "G", "red%20blue"),
               "<a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&GUID=G\" target=\"_blank\">"
               "<img src=\"http://ads.kelvora.example/ads/ads.dll/view?client=Acme+Co&GUID=G&WIDTH=300&HEIGHT=75"
               "&keywords=red%20blue\" border=\"0\" style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\""
               " width=\"300\" height=\"75\" ismap=\"ismap\"></a>");
-    EXPECT_NE(kelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
+    EXPECT_NE(InsertionCommands::kelvoraAdHtml("c", "g", "").find("&keywords=\" border"), std::string::npos)
         << "the key is there even without keywords";
 
     const std::string designer = "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co";
-    EXPECT_EQ(kelvoraDesignerUrl("Acme+Co", "", ""), designer);
-    EXPECT_EQ(kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
+    EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "", ""), designer);
+    EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
               designer + "&guid=A+long+title%2C+longer+than+thirty+characters&keywords=red%2C+blue");
 
-    EXPECT_EQ(pBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
+    EXPECT_EQ(InsertionCommands::pBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
                              "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>");
 }
 
@@ -143,14 +143,14 @@ protected:
         ASSERT_TRUE(m_window);
         m_window->htmlEditor()->timeout = 60;
         m_window->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-        bindInsertionCommands(*m_window);
-        setShellOpener([this](const std::string &address) {
+        InsertionCommands::bindInsertionCommands(*m_window);
+        InsertionCommands::setShellOpener([this](const std::string &address) {
             opened.push_back(address);
             return true;
         });
         load("<p>hello</p>");
     }
-    void TearDown() override { setShellOpener(nullptr); }
+    void TearDown() override { InsertionCommands::setShellOpener(nullptr); }
 
     void load(const std::string &html) { ASSERT_TRUE(m_window->htmlEditor()->setDocumentHtml(html)); }
     std::string body() { return m_window->htmlEditor()->bodyHtml(); }
@@ -223,12 +223,12 @@ TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
     ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
     advertise([](AdvertiserConfigDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure Advertisers"));
-        EXPECT_EQ(d.advertisingTabs->currentWidget(), d.setupPage) << "no account yet";
-        EXPECT_EQ(d.focusWidget(), d.partnerNameEdit);
-        EXPECT_TRUE(d.quickPlacementButton->isChecked());
-        EXPECT_TRUE(d.tagsEdit->text().isEmpty());
-        d.partnerNameEdit->setText(QStringLiteral("Acme Co"));
-        d.tagsEdit->setText(QStringLiteral("red, blue"));
+        EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "setupPage")) << "no account yet";
+        EXPECT_EQ(d.focusWidget(), namedChild<QLineEdit>(d, "partnerNameEdit"));
+        EXPECT_TRUE(namedChild<QRadioButton>(d, "quickPlacementButton")->isChecked());
+        EXPECT_TRUE(namedChild<QLineEdit>(d, "tagsEdit")->text().isEmpty());
+        namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme Co"));
+        namedChild<QLineEdit>(d, "tagsEdit")->setText(QStringLiteral("red, blue"));
     });
     EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=Acme Co\r\nQuickPlacement=1\r\n"))
         << "the keywords are not stored";
@@ -265,10 +265,10 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
         opened.clear();
         m_window->titleEdit()->setText(r.title);
         advertise([&](AdvertiserConfigDialog &d) {
-            EXPECT_EQ(d.advertisingTabs->currentWidget(), d.insertPage) << r.name;
-            EXPECT_EQ(d.focusWidget(), d.tagsEdit) << r.name;
-            EXPECT_TRUE(d.bannerDesignerButton->isChecked()) << r.name;
-            d.tagsEdit->setText(r.keywords);
+            EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "insertPage")) << r.name;
+            EXPECT_EQ(d.focusWidget(), namedChild<QLineEdit>(d, "tagsEdit")) << r.name;
+            EXPECT_TRUE(namedChild<QRadioButton>(d, "bannerDesignerButton")->isChecked()) << r.name;
+            namedChild<QLineEdit>(d, "tagsEdit")->setText(r.keywords);
         });
         EXPECT_EQ(opened, std::vector<std::string>{
                               "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co" + r.query})
@@ -280,13 +280,13 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
 
 TEST_F(Insertions, CancelStoresNothingAndAnEmptyNameInsertsNothing)
 {
-    advertise([](AdvertiserConfigDialog &d) { d.partnerNameEdit->setText(QStringLiteral("Acme")); }, false);
+    advertise([](AdvertiserConfigDialog &d) { namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme")); }, false);
     EXPECT_FALSE(QFile::exists(iniPath()));
 
     writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Old\r\n");
     advertise([](AdvertiserConfigDialog &d) {
-        d.partnerNameEdit->clear();
-        d.bannerDesignerButton->setChecked(true);
+        namedChild<QLineEdit>(d, "partnerNameEdit")->clear();
+        namedChild<QRadioButton>(d, "bannerDesignerButton")->setChecked(true);
     });
     // OK stores the empty name even though the command then stops.
     EXPECT_EQ(readFileBytes(iniPath()), QByteArray("[Kelvora]\r\nClientName=\r\nQuickPlacement=0\r\n"));
@@ -303,7 +303,7 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
     setCrashReporter([&](const std::string &message, const std::string &) { reported.push_back(message); });
     bool stillOpen = false;
     whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
-        d.partnerNameEdit->setText(QStringLiteral("Acme"));
+        namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme"));
         d.okAction()->trigger();
         stillOpen = d.isVisible();
         d.cancelAction()->trigger();
@@ -322,10 +322,10 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
 TEST_F(Insertions, AccountLinksOpenTheServicePages)
 {
     AdvertiserConfigDialog d(m_window.get());
-    d.createAccountButton->click();
-    d.administrateButton->click();
-    QTest::mouseClick(d.advertisingLink, Qt::LeftButton);
-    QTest::mouseClick(d.bannerImage, Qt::LeftButton);
+    namedChild<QPushButton>(d, "createAccountButton")->click();
+    namedChild<QPushButton>(d, "administrateButton")->click();
+    QTest::mouseClick(namedChild<QLabel>(d, "advertisingLink"), Qt::LeftButton);
+    QTest::mouseClick(namedChild<QLabel>(d, "bannerImage"), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::string>{
                           "http://www.kelvora.example/ua/ua.dll/Signup?partner=Pelora",
                           "http://www.kelvora.example/ua/ua.dll/Login",
@@ -369,7 +369,7 @@ TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
 {
     std::string value = "pre";
     whenDialogShows<QDialog>([](QDialog &d) {
-        const QSize u = averageCharSize(QFontMetrics(d.font()));
+        const QSize u = InsertionCommands::averageCharSize(QFontMetrics(d.font()));
         EXPECT_GT(u.width(), 0);
         EXPECT_EQ(d.width(), (180 * u.width() + 2) / 4);
         auto *edit = d.findChild<QLineEdit *>(QStringLiteral("Edit"));
@@ -383,7 +383,7 @@ TEST_F(Insertions, InputBoxIsLaidOutInDialogUnits)
         edit->setText(QStringLiteral("new"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_TRUE(inputHtmlQuery("C", "P", value));
+    EXPECT_TRUE(InsertionCommands::inputHtmlQuery("C", "P", value));
     EXPECT_EQ(value, "new");
 }
 

@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         m_window = makeEditorWindow();
-        bindMailCommands(*m_window);
-        bindMailCommands(*m_window); // a second call must not bind twice
+        MailCommands::bindMailCommands(*m_window);
+        MailCommands::bindMailCommands(*m_window); // a second call must not bind twice
         MailTransport t;
         t.port = m_peer.port();
         setMailTransport(t);

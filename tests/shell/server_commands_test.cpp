@@ -67,16 +67,16 @@ protected:
         m_peer.reset();
         m_window = makeEditorWindow();
         // Twice, as a second binding must not run a command twice.
-        bindServerCommands(*m_window);
-        bindServerCommands(*m_window);
-        setShellOpener([this](const std::string &address) {
+        ServerCommands::bindServerCommands(*m_window);
+        ServerCommands::bindServerCommands(*m_window);
+        InsertionCommands::setShellOpener([this](const std::string &address) {
             m_opened.push_back(address);
             return true;
         });
     }
     void TearDown() override
     {
-        setShellOpener({});
+        InsertionCommands::setShellOpener({});
         m_window.reset();
     }
 
@@ -110,7 +110,7 @@ protected:
     {
         for (const PostRef &ref : refs) {
             auto *item = new QListWidgetItem(cp1252::toUnicode(ref.title));
-            item->setData(kPostRefRole, QVariant::fromValue(ref));
+            item->setData(ServerCommands::kPostRefRole, QVariant::fromValue(ref));
             window().postsList()->addItem(item);
         }
     }
@@ -123,7 +123,7 @@ protected:
             texts.push_back(window().postsList()->item(i)->text().toStdString());
         return texts;
     }
-    PostRef lineRef(int row) { return window().postsList()->item(row)->data(kPostRefRole).value<PostRef>(); }
+    PostRef lineRef(int row) { return window().postsList()->item(row)->data(ServerCommands::kPostRefRole).value<PostRef>(); }
 
     QJsonArray params(int n)
     {
@@ -722,7 +722,7 @@ TEST_F(ServerCommandsTest, AdministrationOpensTheAdminAddressOnlyWhenThereIsOne)
 {
     usePublisher(SupportedApi::MetaWebLog, "", "No admin");
     EXPECT_FALSE(window().action("administerBlog")->isEnabled());
-    administerBlog(window());
+    ServerCommands::administerBlog(window());
     EXPECT_TRUE(m_opened.empty());
 
     usePublisher(SupportedApi::MetaWebLog, "http://127.0.0.1:1/wp-admin/?a=1&b=2", "Admin");
@@ -782,7 +782,7 @@ TEST(ServerTextToBox, ShowsOnlyTheCodecsReferencesAsCharactersAndRoundTrips)
     };
     for (const BoxTextRow &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString box = serverTextToBox(row.held);
+        const QString box = ServerCommands::serverTextToBox(row.held);
         EXPECT_EQ(box, row.box);
         EXPECT_EQ(cp1252::fromUnicode(box), row.held) << "typed back, the same bytes";
     }

@@ -32,7 +32,7 @@ namespace {
 int rowOf(const EditorWindow &w, const std::string &postid)
 {
     for (int i = 0; i < w.postsList()->count(); ++i)
-        if (w.postsList()->item(i)->data(kPostRefRole).value<PostRef>().postid == postid)
+        if (w.postsList()->item(i)->data(ServerCommands::kPostRefRole).value<PostRef>().postid == postid)
             return i;
     return -1;
 }
@@ -66,9 +66,9 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
 
     auto window = makeEditorWindow();
     EditorWindow &w = *window;
-    bindServerCommands(w);
+    ServerCommands::bindServerCommands(w);
     std::vector<std::string> opened;
-    setShellOpener([&](const std::string &address) {
+    InsertionCommands::setShellOpener([&](const std::string &address) {
         opened.push_back(address);
         return true;
     });
@@ -138,14 +138,14 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
 
     w.action("administerBlog")->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{wp.url.toStdString() + "wp-admin/"});
-    setShellOpener({});
+    InsertionCommands::setShellOpener({});
 }
 
 // Shows the window, lists the blog's recent posts and fetches that one with
 // Get Post, as the user does.
 void fetchIntoWindow(EditorWindow &w, const std::string &id, const TestMessages &messages)
 {
-    bindServerCommands(w);
+    ServerCommands::bindServerCommands(w);
     showEditorWindow(w);
     // Other tests may publish meanwhile, so ask for a few more.
     w.postCountEdit()->setText(QStringLiteral("20"));

@@ -250,7 +250,7 @@ protected:
         w = makeEditorWindow();
         ASSERT_TRUE(w);
         w->htmlEditor()->timeout = 60;
-        bindSpellingCommands(*w);
+        SpellingCommands::bindSpellingCommands(*w);
         setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
     }
     void TearDown() override { setCrashReporter(nullptr); }
@@ -279,19 +279,19 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
     auto word = [&] { return d->check().current()->word; };
     seen.push_back(word());
     EXPECT_EQ(word(), "shrot");
-    EXPECT_EQ(d->changeToEdit->text(), QStringLiteral("short")) << "the first suggestion is offered";
-    d->changeButton->click();
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), QStringLiteral("short")) << "the first suggestion is offered";
+    namedChild<QPushButton>(*d, "changeButton")->click();
     EXPECT_EQ(word(), "tiem");
-    d->changeToEdit->setText(QStringLiteral("time"));
-    d->changeButton->click();
+    namedChild<QLineEdit>(*d, "changeToEdit")->setText(QStringLiteral("time"));
+    namedChild<QPushButton>(*d, "changeButton")->click();
     EXPECT_EQ(word(), "prinsess");
-    d->changeToEdit->setText(QStringLiteral("princess"));
-    d->changeButton->click();
+    namedChild<QLineEdit>(*d, "changeToEdit")->setText(QStringLiteral("princess"));
+    namedChild<QPushButton>(*d, "changeButton")->click();
     EXPECT_EQ(word(), "castel");
-    d->changeToEdit->setText(QStringLiteral("castle"));
-    d->changeButton->click();
+    namedChild<QLineEdit>(*d, "changeToEdit")->setText(QStringLiteral("castle"));
+    namedChild<QPushButton>(*d, "changeButton")->click();
     EXPECT_EQ(word(), "Pelorabot");
-    d->addButton->click();
+    namedChild<QPushButton>(*d, "addButton")->click();
 
     // The check ended: the document has the changes, the end message is shown.
     EXPECT_FALSE(dialog() && dialog()->isVisible());
@@ -302,7 +302,7 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
     EXPECT_NE(body.find("castle &amp; a Pelorabot"), std::string::npos) << body;
     EXPECT_NE(w->htmlEditor()->documentHtml().find("Mispeled title"), std::string::npos) << "the head is left alone";
     EXPECT_TRUE(w->htmlEditor()->isModified());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
     // Add wrote the user's dictionary, named after the configuration id.
     EXPECT_EQ(readFileBytes(dir.path() + "/tester.adu"), QByteArray("Pelorabot\r\n"));
     EXPECT_TRUE(crashes.empty());
@@ -312,7 +312,7 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
     w->action("spellCheck")->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog() && dialog()->isVisible());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
 }
 
 TEST_F(EditorSpelling, CancelKeepsChangesAndShowsNoEndMessage)
@@ -321,10 +321,10 @@ TEST_F(EditorSpelling, CancelKeepsChangesAndShowsNoEndMessage)
     w->action("spellCheck")->trigger();
     SpellCheckDialog *d = dialog();
     ASSERT_TRUE(d);
-    d->changeToEdit->setText(QStringLiteral("wrong"));
-    d->changeAllButton->click();
+    namedChild<QLineEdit>(*d, "changeToEdit")->setText(QStringLiteral("wrong"));
+    namedChild<QPushButton>(*d, "changeAllButton")->click();
     EXPECT_EQ(d->check().current()->word, "thrid");
-    d->cancelButton->click();
+    namedChild<QPushButton>(*d, "cancelButton")->click();
     const std::string body = w->htmlEditor()->bodyHtml();
     EXPECT_NE(body.find("wrong one and wrong two and thrid"), std::string::npos) << body;
     EXPECT_TRUE(messages.shown.empty());
@@ -335,44 +335,44 @@ TEST_F(EditorSpelling, ThesaurusShowsMeanings)
     w->action("thesaurus")->trigger();
     auto *d = w->findChild<ThesaurusDialog *>();
     ASSERT_TRUE(d);
-    d->lookedUpEdit->setText(QStringLiteral("happy"));
-    d->lookUpButton->click();
-    ASSERT_EQ(d->meaningsList->count(), 4);
-    EXPECT_EQ(d->meaningsList->item(1)->text(), QStringLiteral("(adj) felicitous"));
-    EXPECT_EQ(d->replaceWithEdit->text(), QStringLiteral("blessed")) << "the first synonym, without its note";
-    ASSERT_GT(d->synonymsList->count(), 0);
-    EXPECT_FALSE(d->synonymsList->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly).isEmpty());
+    namedChild<QLineEdit>(*d, "lookedUpEdit")->setText(QStringLiteral("happy"));
+    namedChild<QPushButton>(*d, "lookUpButton")->click();
+    ASSERT_EQ(namedChild<QListWidget>(*d, "meaningsList")->count(), 4);
+    EXPECT_EQ(namedChild<QListWidget>(*d, "meaningsList")->item(1)->text(), QStringLiteral("(adj) felicitous"));
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "replaceWithEdit")->text(), QStringLiteral("blessed")) << "the first synonym, without its note";
+    ASSERT_GT(namedChild<QListWidget>(*d, "synonymsList")->count(), 0);
+    EXPECT_FALSE(namedChild<QListWidget>(*d, "synonymsList")->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly).isEmpty());
     // A double click looks the synonym up.
-    QListWidgetItem *glad = d->synonymsList->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly).value(0);
+    QListWidgetItem *glad = namedChild<QListWidget>(*d, "synonymsList")->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly).value(0);
     ASSERT_TRUE(glad);
-    emit d->synonymsList->itemDoubleClicked(glad);
-    EXPECT_EQ(d->lookedUpEdit->text(), QStringLiteral("cheerful")) << "the note in brackets is no part of the word";
-    EXPECT_GT(d->meaningsList->count(), 0);
-    d->lookedUpEdit->setText(QStringLiteral("qwzxv"));
-    d->lookUpButton->click();
-    EXPECT_EQ(d->meaningsList->count(), 0);
-    EXPECT_FALSE(d->statusLabel->text().isEmpty());
-    d->closeButton->click();
+    emit namedChild<QListWidget>(*d, "synonymsList")->itemDoubleClicked(glad);
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "lookedUpEdit")->text(), QStringLiteral("cheerful")) << "the note in brackets is no part of the word";
+    EXPECT_GT(namedChild<QListWidget>(*d, "meaningsList")->count(), 0);
+    namedChild<QLineEdit>(*d, "lookedUpEdit")->setText(QStringLiteral("qwzxv"));
+    namedChild<QPushButton>(*d, "lookUpButton")->click();
+    EXPECT_EQ(namedChild<QListWidget>(*d, "meaningsList")->count(), 0);
+    EXPECT_FALSE(namedChild<QLabel>(*d, "statusLabel")->text().isEmpty());
+    namedChild<QPushButton>(*d, "closeButton")->click();
 }
 
 TEST_F(EditorSpelling, SetupStoresOptionsAndWords)
 {
     SpellSetupDialog d(loadSpellConfig(), w.get());
-    EXPECT_FALSE(d.upcaseCheckBox->isChecked());
-    EXPECT_TRUE(d.repeatedCheckBox->isChecked());
-    EXPECT_TRUE(d.dualCapsCheckBox->isChecked());
-    d.upcaseCheckBox->setChecked(true);
-    d.repeatedCheckBox->setChecked(false);
-    d.wordEdit->setText(QStringLiteral("Zorblat"));
-    d.addWordButton->click();
-    d.wordEdit->setText(u"Ζορβλατ"_qs);
-    d.addWordButton->click();
+    EXPECT_FALSE(namedChild<QCheckBox>(d, "upcaseCheckBox")->isChecked());
+    EXPECT_TRUE(namedChild<QCheckBox>(d, "repeatedCheckBox")->isChecked());
+    EXPECT_TRUE(namedChild<QCheckBox>(d, "dualCapsCheckBox")->isChecked());
+    namedChild<QCheckBox>(d, "upcaseCheckBox")->setChecked(true);
+    namedChild<QCheckBox>(d, "repeatedCheckBox")->setChecked(false);
+    namedChild<QLineEdit>(d, "wordEdit")->setText(QStringLiteral("Zorblat"));
+    namedChild<QPushButton>(d, "addWordButton")->click();
+    namedChild<QLineEdit>(d, "wordEdit")->setText(u"Ζορβλατ"_qs);
+    namedChild<QPushButton>(d, "addWordButton")->click();
     saveSpellConfig(d.result());
     writeCustomWords(d.result().userDictionary, d.customWords());
     // A word of letters the code page lacks reads back as it was typed.
     SpellSetupDialog again(loadSpellConfig(), w.get());
-    ASSERT_EQ(again.wordsList->count(), 2);
-    EXPECT_EQ(again.wordsList->item(1)->text(), u"Ζορβλατ"_qs);
+    ASSERT_EQ(namedChild<QListWidget>(again, "wordsList")->count(), 2);
+    EXPECT_EQ(namedChild<QListWidget>(again, "wordsList")->item(1)->text(), u"Ζορβλατ"_qs);
 
     const SpellConfig c = loadSpellConfig();
     EXPECT_TRUE(c.options.ignoreUpcase);
@@ -385,7 +385,7 @@ TEST_F(EditorSpelling, SetupStoresOptionsAndWords)
     ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(u"<p>Zorblat XYZQ Ζορβλατ the the</p>"_qs)));
     w->action("spellCheck")->trigger();
     EXPECT_FALSE(dialog() && dialog()->isVisible());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
 }
 
 } // namespace
@@ -412,15 +412,15 @@ TEST_F(EditorSpelling, ChosenReplacementsAreLearntAndComeFirstNextTime)
     ASSERT_TRUE(d);
     ASSERT_EQ(d->check().current()->word, "tiem");
     const QString chosen = QStringLiteral("time");
-    const auto found = d->suggestionsList->findItems(chosen, Qt::MatchExactly);
+    const auto found = namedChild<QListWidget>(*d, "suggestionsList")->findItems(chosen, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    const int chosenRow = d->suggestionsList->row(found[0]);
+    const int chosenRow = namedChild<QListWidget>(*d, "suggestionsList")->row(found[0]);
     ASSERT_GT(chosenRow, 0) << "the dictionary does not offer it first";
-    const QString first = d->suggestionsList->item(0)->text();
-    clickItem(d->suggestionsList, chosenRow);
-    EXPECT_EQ(d->changeToEdit->text(), chosen);
-    QTest::mouseClick(d->changeButton, Qt::LeftButton);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    const QString first = namedChild<QListWidget>(*d, "suggestionsList")->item(0)->text();
+    clickItem(namedChild<QListWidget>(*d, "suggestionsList"), chosenRow);
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), chosen);
+    QTest::mouseClick(namedChild<QPushButton>(*d, "changeButton"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
     EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>a time to go</p>");
     // A plain text file: one "misspelling<TAB>replacement" line.
     EXPECT_EQ(readFileBytes(dir.path() + "/tester_sp.adl"), QByteArray("tiem\ttime\r\n"));
@@ -435,12 +435,12 @@ TEST_F(EditorSpelling, ChosenReplacementsAreLearntAndComeFirstNextTime)
     w->action("spellCheck")->trigger();
     d = dialog();
     ASSERT_TRUE(d);
-    ASSERT_GE(d->suggestionsList->count(), 2);
-    EXPECT_EQ(d->suggestionsList->item(0)->text(), chosen);
-    EXPECT_EQ(d->suggestionsList->item(1)->text(), first);
-    EXPECT_EQ(d->suggestionsList->findItems(chosen, Qt::MatchExactly).size(), 1) << "listed once";
-    EXPECT_EQ(d->changeToEdit->text(), chosen);
-    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+    ASSERT_GE(namedChild<QListWidget>(*d, "suggestionsList")->count(), 2);
+    EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->item(0)->text(), chosen);
+    EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->item(1)->text(), first);
+    EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->findItems(chosen, Qt::MatchExactly).size(), 1) << "listed once";
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), chosen);
+    QTest::mouseClick(namedChild<QPushButton>(*d, "cancelButton"), Qt::LeftButton);
     EXPECT_TRUE(crashes.empty());
 }
 
@@ -456,7 +456,7 @@ TEST_F(EditorSpelling, MappedMisspellingsAreReplacedByTheCheck)
     EXPECT_EQ(d->check().current()->word, "dgo") << "teh replaced, Pelorabot known";
     EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>")
         << "already in the document while the dialog is open";
-    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*d, "cancelButton"), Qt::LeftButton);
     EXPECT_EQ(w->htmlEditor()->bodyHtml(), "<p>the cat met <b>the</b> Pelorabot and a dgo</p>");
     EXPECT_FALSE(QFile::exists(dir.path() + "/tester_sp.adl")) << "nothing chosen, nothing learnt";
 
@@ -490,13 +490,13 @@ TEST_F(EditorSpelling, ThesaurusTakesTheWordAtTheCaretAndReplacesIt)
         w->action("thesaurus")->trigger();
         auto *d = w->findChild<ThesaurusDialog *>();
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->lookedUpEdit->text().toStdString(), r.word);
-        ASSERT_GT(d->synonymsList->count(), 1);
-        EXPECT_TRUE(d->replaceButton->isVisible());
-        clickItem(d->synonymsList, 1);
-        const std::string replacement = d->replaceWithEdit->text().toStdString();
+        EXPECT_EQ(namedChild<QLineEdit>(*d, "lookedUpEdit")->text().toStdString(), r.word);
+        ASSERT_GT(namedChild<QListWidget>(*d, "synonymsList")->count(), 1);
+        EXPECT_TRUE(namedChild<QPushButton>(*d, "replaceButton")->isVisible());
+        clickItem(namedChild<QListWidget>(*d, "synonymsList"), 1);
+        const std::string replacement = namedChild<QLineEdit>(*d, "replaceWithEdit")->text().toStdString();
         ASSERT_FALSE(replacement.empty());
-        QTest::mouseClick(d->replaceButton, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*d, "replaceButton"), Qt::LeftButton);
         std::string expected = text;
         expected.replace(expected.find(r.word), r.word.size(), replacement);
         EXPECT_EQ(w->htmlEditor()->bodyHtml(), expected);
@@ -571,22 +571,22 @@ TEST_F(EditorSpelling, EveryScriptIsCheckedInWholeWordsAndAddAndChangeToRoundTri
         for (const std::string &stop : stops) {
             ASSERT_EQ(word(), stop);
             if (stop == text(lang.misspelt)) {
-                EXPECT_TRUE(d->contextEdit->toPlainText().contains(lang.misspelt))
-                    << d->contextEdit->toPlainText().toStdString();
-                d->changeToEdit->clear();
-                typeText(d->changeToEdit, lang.fixed);
-                QTest::mouseClick(d->changeButton, Qt::LeftButton);
+                EXPECT_TRUE(namedChild<QTextEdit>(*d, "contextEdit")->toPlainText().contains(lang.misspelt))
+                    << namedChild<QTextEdit>(*d, "contextEdit")->toPlainText().toStdString();
+                namedChild<QLineEdit>(*d, "changeToEdit")->clear();
+                typeText(namedChild<QLineEdit>(*d, "changeToEdit"), lang.fixed);
+                QTest::mouseClick(namedChild<QPushButton>(*d, "changeButton"), Qt::LeftButton);
                 learnt.emplace_back(text(lang.misspelt), text(lang.fixed));
             } else if (adding) {
                 added.push_back(stop);
-                QTest::mouseClick(d->addButton, Qt::LeftButton);
+                QTest::mouseClick(namedChild<QPushButton>(*d, "addButton"), Qt::LeftButton);
                 adding = false;
             } else {
-                QTest::mouseClick(d->ignoreButton, Qt::LeftButton);
+                QTest::mouseClick(namedChild<QPushButton>(*d, "ignoreButton"), Qt::LeftButton);
             }
         }
         EXPECT_EQ(word(), "");
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
 
         QString body = multilingualBody();
         body.replace(lang.misspelt, lang.fixed);
@@ -609,8 +609,8 @@ TEST_F(EditorSpelling, EveryScriptIsCheckedInWholeWordsAndAddAndChangeToRoundTri
     SpellCheckDialog *d = dialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->check().current()->word, text(u"кошкаа"_qs));
-    EXPECT_EQ(d->changeToEdit->text(), u"кошка"_qs);
-    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), u"кошка"_qs);
+    QTest::mouseClick(namedChild<QPushButton>(*d, "cancelButton"), Qt::LeftButton);
 }
 
 // Word lists saved as UTF-8 with a byte-order mark (as text editors save
@@ -624,7 +624,7 @@ TEST_F(EditorSpelling, WordListsInUtf8WithAMarkAreRead)
     ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(u"<p>Łódź θάλλασσα</p>"_qs)));
     w->action("spellCheck")->trigger();
     EXPECT_FALSE(dialog() && dialog()->isVisible()) << "nothing to stop at";
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSpellCheckComplete});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
     EXPECT_EQ(w->htmlEditor()->bodyHtml(), text(u"<p>Łódź θάλασσα</p>"_qs));
 }
 
@@ -647,7 +647,7 @@ TEST_F(EditorSpelling, WithoutLoginVariablesTheFilesAreNamedAfterTheAccount)
     ASSERT_TRUE(w->htmlEditor()->setDocumentHtml("<p>Zorblatt</p>"));
     w->action("spellCheck")->trigger();
     ASSERT_TRUE(dialog());
-    QTest::mouseClick(dialog()->addButton, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*dialog(), "addButton"), Qt::LeftButton);
     EXPECT_EQ(readFileBytes(dir.path() + "/" + QString::fromStdString(account) + ".adu"), QByteArray("Zorblatt\r\n"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/User.adu"));
 }
@@ -695,15 +695,15 @@ TEST_F(EditorSpelling, ThesaurusTakesWholeWordsOfEveryScript)
         w->action("thesaurus")->trigger();
         auto *d = w->findChild<ThesaurusDialog *>();
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->lookedUpEdit->text(), r.word);
+        EXPECT_EQ(namedChild<QLineEdit>(*d, "lookedUpEdit")->text(), r.word);
         if (r.synonym.isEmpty()) {
-            EXPECT_EQ(d->meaningsList->count(), 0);
-            d->closeButton->click();
+            EXPECT_EQ(namedChild<QListWidget>(*d, "meaningsList")->count(), 0);
+            namedChild<QPushButton>(*d, "closeButton")->click();
         } else {
-            const auto found = d->synonymsList->findItems(r.synonym, Qt::MatchExactly);
+            const auto found = namedChild<QListWidget>(*d, "synonymsList")->findItems(r.synonym, Qt::MatchExactly);
             ASSERT_EQ(found.size(), 1);
-            clickItem(d->synonymsList, d->synonymsList->row(found[0]));
-            QTest::mouseClick(d->replaceButton, Qt::LeftButton);
+            clickItem(namedChild<QListWidget>(*d, "synonymsList"), namedChild<QListWidget>(*d, "synonymsList")->row(found[0]));
+            QTest::mouseClick(namedChild<QPushButton>(*d, "replaceButton"), Qt::LeftButton);
             QString replaced = r.html;
             replaced.replace(r.word, r.synonym.section(QStringLiteral(" ("), 0, 0));
             EXPECT_EQ(w->htmlEditor()->bodyHtml(), text(replaced));

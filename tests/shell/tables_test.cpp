@@ -26,6 +26,36 @@
 
 namespace {
 
+// The dialog's controls, found by their object names.
+struct TableDialogParts
+{
+    explicit TableDialogParts(const TableDialog &d) : dialog(d) {}
+
+    const TableDialog &dialog;
+    QGroupBox *tableGroup = namedChild<QGroupBox>(dialog, "tableGroup");
+    QLineEdit *columnsEdit = namedChild<QLineEdit>(dialog, "columnsEdit");
+    QLineEdit *rowsEdit = namedChild<QLineEdit>(dialog, "rowsEdit");
+    QLineEdit *widthEdit = namedChild<QLineEdit>(dialog, "widthEdit");
+    QCheckBox *percentCheckBox = namedChild<QCheckBox>(dialog, "percentCheckBox");
+    QLineEdit *captionEdit = namedChild<QLineEdit>(dialog, "captionEdit");
+    QLineEdit *cellSpacingEdit = namedChild<QLineEdit>(dialog, "cellSpacingEdit");
+    QLineEdit *cellPaddingEdit = namedChild<QLineEdit>(dialog, "cellPaddingEdit");
+    RadioGroup *tableAlignmentGroup = namedChild<RadioGroup>(dialog, "tableAlignmentGroup");
+    QLineEdit *borderWidthEdit = namedChild<QLineEdit>(dialog, "borderWidthEdit");
+    ColorComboBox *tableBorderColorBox = namedChild<ColorComboBox>(dialog, "tableBorderColorBox");
+    ColorComboBox *tableBackgroundColorBox = namedChild<ColorComboBox>(dialog, "tableBackgroundColorBox");
+    QLineEdit *tableBackgroundEdit = namedChild<QLineEdit>(dialog, "tableBackgroundEdit");
+    QGroupBox *cellGroup = namedChild<QGroupBox>(dialog, "cellGroup");
+    RadioGroup *cellAlignmentGroup = namedChild<RadioGroup>(dialog, "cellAlignmentGroup");
+    RadioGroup *cellVerticalAlignmentGroup = namedChild<RadioGroup>(dialog, "cellVerticalAlignmentGroup");
+    QCheckBox *cellNoWrapCheckBox = namedChild<QCheckBox>(dialog, "cellNoWrapCheckBox");
+    QGroupBox *effectsGroup = namedChild<QGroupBox>(dialog, "effectsGroup");
+    ColorComboBox *cellBorderColorBox = namedChild<ColorComboBox>(dialog, "cellBorderColorBox");
+    ColorComboBox *cellBackgroundColorBox = namedChild<ColorComboBox>(dialog, "cellBackgroundColorBox");
+    QLineEdit *cellBackgroundEdit = namedChild<QLineEdit>(dialog, "cellBackgroundEdit");
+    QFileDialog *backgroundDialog = namedChild<QFileDialog>(dialog, "backgroundDialog");
+};
+
 // The visual grid of the first table of some HTML, as browsers lay it out
 // (rowspan and colspan honoured; a span stops at the end of its row group,
 // and a rowspan of 0 runs to it): one string a row, the text of the cell in
@@ -96,40 +126,42 @@ std::vector<std::string> visualGrid(const std::string &html)
 TEST(TableDialog, DesignValues)
 {
     TableDialog d;
+    const TableDialogParts ui(d);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Table Properties"));
     EXPECT_EQ(d.okAction()->text(), QStringLiteral("&OK"));
     const std::pair<QLineEdit *, const char *> texts[] = {
-        {d.columnsEdit, "2"},        {d.rowsEdit, "3"},          {d.widthEdit, "100"},       {d.captionEdit, ""},
-        {d.cellSpacingEdit, "1"}, {d.cellPaddingEdit, "1"},   {d.borderWidthEdit, "1"},  {d.tableBackgroundEdit, ""},
-        {d.cellBackgroundEdit, ""},
+        {ui.columnsEdit, "2"},        {ui.rowsEdit, "3"},          {ui.widthEdit, "100"},       {ui.captionEdit, ""},
+        {ui.cellSpacingEdit, "1"}, {ui.cellPaddingEdit, "1"},   {ui.borderWidthEdit, "1"},  {ui.tableBackgroundEdit, ""},
+        {ui.cellBackgroundEdit, ""},
     };
     for (const auto &[edit, text] : texts)
         EXPECT_EQ(edit->text().toStdString(), text) << edit->objectName().toStdString();
-    EXPECT_TRUE(d.percentCheckBox->isChecked());
-    EXPECT_FALSE(d.cellNoWrapCheckBox->isChecked());
-    EXPECT_EQ(d.tableAlignmentGroup->itemIndex(), 0);
-    EXPECT_EQ(d.cellAlignmentGroup->itemIndex(), 0);
-    EXPECT_EQ(d.cellVerticalAlignmentGroup->itemIndex(), 0);
-    EXPECT_EQ(d.cellVerticalAlignmentGroup->count(), 5);
-    for (ColorComboBox *c : {d.tableBorderColorBox, d.tableBackgroundColorBox, d.cellBorderColorBox, d.cellBackgroundColorBox}) {
+    EXPECT_TRUE(ui.percentCheckBox->isChecked());
+    EXPECT_FALSE(ui.cellNoWrapCheckBox->isChecked());
+    EXPECT_EQ(ui.tableAlignmentGroup->itemIndex(), 0);
+    EXPECT_EQ(ui.cellAlignmentGroup->itemIndex(), 0);
+    EXPECT_EQ(ui.cellVerticalAlignmentGroup->itemIndex(), 0);
+    EXPECT_EQ(ui.cellVerticalAlignmentGroup->count(), 5);
+    for (ColorComboBox *c : {ui.tableBorderColorBox, ui.tableBackgroundColorBox, ui.cellBorderColorBox, ui.cellBackgroundColorBox}) {
         EXPECT_FALSE(c->colorValue().isValid()) << "no colour";
         EXPECT_EQ(c->lineEdit()->placeholderText(), QStringLiteral("Color not selected"));
     }
     // X11 names in X11 order.
-    EXPECT_EQ(d.cellBackgroundColorBox->itemText(0), QStringLiteral("snow"));
-    EXPECT_EQ(d.cellBackgroundColorBox->itemText(1), QStringLiteral("GhostWhite"));
+    EXPECT_EQ(ui.cellBackgroundColorBox->itemText(0), QStringLiteral("snow"));
+    EXPECT_EQ(ui.cellBackgroundColorBox->itemText(1), QStringLiteral("GhostWhite"));
 
     // The masks take digits only, up to their length; blank is fine.
-    QTest::keyClicks(d.columnsEdit, QStringLiteral("a12345"));
-    EXPECT_EQ(d.columnsEdit->text(), QStringLiteral("212"));
-    d.rowsEdit->clear();
-    EXPECT_TRUE(d.rowsEdit->hasAcceptableInput());
+    QTest::keyClicks(ui.columnsEdit, QStringLiteral("a12345"));
+    EXPECT_EQ(ui.columnsEdit->text(), QStringLiteral("212"));
+    ui.rowsEdit->clear();
+    EXPECT_TRUE(ui.rowsEdit->hasAcceptableInput());
 }
 
 TEST(TableDialog, ColourCombos)
 {
     TableDialog d;
-    ColorComboBox *c = d.tableBorderColorBox;
+    const TableDialogParts ui(d);
+    ColorComboBox *c = ui.tableBorderColorBox;
     c->setColorValue(QColor(Qt::red));
     EXPECT_EQ(c->currentText(), QStringLiteral("red"));
 
@@ -155,17 +187,18 @@ TEST(TableDialog, ColourCombos)
 TEST(TableDialog, EnableCellGroupLeavesInnerGroupBoxAlone)
 {
     TableDialog d;
+    const TableDialogParts ui(d);
     d.enableCellGroup(false);
-    EXPECT_TRUE(d.cellGroup->isEnabled());
-    EXPECT_TRUE(d.effectsGroup->isEnabled()) << "the inner group box keeps its state";
-    for (QWidget *w : std::initializer_list<QWidget *>{d.cellAlignmentGroup, d.cellVerticalAlignmentGroup, d.cellNoWrapCheckBox,
-                                                       d.cellBorderColorBox, d.cellBackgroundColorBox, d.cellBackgroundEdit})
+    EXPECT_TRUE(ui.cellGroup->isEnabled());
+    EXPECT_TRUE(ui.effectsGroup->isEnabled()) << "the inner group box keeps its state";
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.cellAlignmentGroup, ui.cellVerticalAlignmentGroup, ui.cellNoWrapCheckBox,
+                                                       ui.cellBorderColorBox, ui.cellBackgroundColorBox, ui.cellBackgroundEdit})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(d.tableGroup->isEnabled());
-    EXPECT_TRUE(d.columnsEdit->isEnabled());
+    EXPECT_TRUE(ui.tableGroup->isEnabled());
+    EXPECT_TRUE(ui.columnsEdit->isEnabled());
     d.enableCellGroup(true);
-    EXPECT_TRUE(d.cellBackgroundEdit->isEnabled());
-    EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
+    EXPECT_TRUE(ui.cellBackgroundEdit->isEnabled());
+    EXPECT_TRUE(ui.cellAlignmentGroup->isEnabled());
 }
 
 TEST(TableDialog, PictureButtonFillsTheClickedEdit)
@@ -176,18 +209,19 @@ TEST(TableDialog, PictureButtonFillsTheClickedEdit)
     QImage(4, 4, QImage::Format_RGB32).save(picture);
 
     TableDialog d;
+    const TableDialogParts ui(d);
     whenDialogShows<QFileDialog>([&](QFileDialog &f) {
-        EXPECT_EQ(&f, d.backgroundDialog);
+        EXPECT_EQ(&f, ui.backgroundDialog);
         f.selectFile(picture);
         static_cast<QDialog &>(f).accept(); // as its Open button does
     });
     d.findChild<QAction *>(QStringLiteral("cellBackgroundButton"))->trigger();
-    EXPECT_EQ(d.cellBackgroundEdit->text(), picture);
-    EXPECT_TRUE(d.tableBackgroundEdit->text().isEmpty());
+    EXPECT_EQ(ui.cellBackgroundEdit->text(), picture);
+    EXPECT_TRUE(ui.tableBackgroundEdit->text().isEmpty());
 
     whenDialogShows<QFileDialog>([](QFileDialog &f) { f.reject(); });
     d.findChild<QAction *>(QStringLiteral("tableBackgroundButton"))->trigger();
-    EXPECT_TRUE(d.tableBackgroundEdit->text().isEmpty()) << "cancelled";
+    EXPECT_TRUE(ui.tableBackgroundEdit->text().isEmpty()) << "cancelled";
 }
 
 // ---------------------------------------------------------------------------
@@ -201,8 +235,8 @@ protected:
         m_window = makeEditorWindow();
         ASSERT_TRUE(m_window);
         edit().timeout = 60;
-        bindTableCommands(*m_window);
-        bindTableCommands(*m_window); // a second binding must not run commands twice
+        TableCommands::bindTableCommands(*m_window);
+        TableCommands::bindTableCommands(*m_window); // a second binding must not run commands twice
         ASSERT_TRUE(edit().setDocumentHtml("<p>before</p>"));
     }
 
@@ -252,9 +286,10 @@ TEST_F(Tables, InsertTableWithTheDefaults)
 {
     ASSERT_TRUE(edit().findText("before"));
     ASSERT_TRUE(runDialog("insertTable", [](TableDialog &d) {
+        const TableDialogParts ui(d);
         EXPECT_EQ(d.okAction()->text(), QStringLiteral("Insert Table"));
         EXPECT_EQ(namedChild<QPushButton>(d, "okButton")->text(), QStringLiteral("Insert Table"));
-        EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
+        EXPECT_TRUE(ui.cellAlignmentGroup->isEnabled());
     }));
     EXPECT_EQ(edit().bodyHtml(),
               "<table width=\"100%\" border=\"1\" cellspacing=\"1\" cellpadding=\"1\"><tbody>"
@@ -269,25 +304,26 @@ TEST_F(Tables, InsertTableWithTheDefaults)
 TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
 {
     ASSERT_TRUE(edit().findText("before"));
-    EXPECT_TRUE(runDialog("insertTable", [](TableDialog &d) { d.rowsEdit->setText("9"); }, false));
+    EXPECT_TRUE(runDialog("insertTable", [](TableDialog &d) { TableDialogParts(d).rowsEdit->setText("9"); }, false));
     EXPECT_EQ(edit().bodyHtml(), "<p>before</p>");
 
     ASSERT_TRUE(edit().findText("before"));
     ASSERT_TRUE(runDialog("insertTable", [](TableDialog &d) {
-        d.rowsEdit->setText("1");
-        d.columnsEdit->clear(); // empty counts as 0 ...
-        d.columnsEdit->setText("1");
-        d.widthEdit->setText("300");
-        d.percentCheckBox->setChecked(false);
-        d.captionEdit->setText(QStringLiteral("Prices & <taxes>"));
-        d.borderWidthEdit->setText("300"); // clamped to the field's range, never wrapped
-        d.tableAlignmentGroup->setItemIndex(3);
-        d.tableBackgroundColorBox->setColorValue(QColor(Qt::yellow));
-        d.cellAlignmentGroup->setItemIndex(2);
-        d.cellVerticalAlignmentGroup->setItemIndex(1);
-        d.cellNoWrapCheckBox->setChecked(true);
-        d.cellBackgroundColorBox->setColorValue(QColor(0x12, 0x34, 0x56));
-        d.cellBackgroundEdit->setText(QStringLiteral("pics/bg.gif"));
+        const TableDialogParts ui(d);
+        ui.rowsEdit->setText("1");
+        ui.columnsEdit->clear(); // empty counts as 0 ...
+        ui.columnsEdit->setText("1");
+        ui.widthEdit->setText("300");
+        ui.percentCheckBox->setChecked(false);
+        ui.captionEdit->setText(QStringLiteral("Prices & <taxes>"));
+        ui.borderWidthEdit->setText("300"); // clamped to the field's range, never wrapped
+        ui.tableAlignmentGroup->setItemIndex(3);
+        ui.tableBackgroundColorBox->setColorValue(QColor(Qt::yellow));
+        ui.cellAlignmentGroup->setItemIndex(2);
+        ui.cellVerticalAlignmentGroup->setItemIndex(1);
+        ui.cellNoWrapCheckBox->setChecked(true);
+        ui.cellBackgroundColorBox->setColorValue(QColor(0x12, 0x34, 0x56));
+        ui.cellBackgroundEdit->setText(QStringLiteral("pics/bg.gif"));
     }));
     EXPECT_EQ(edit().bodyHtml(),
               "<table width=\"300\" align=\"center\" border=\"255\" bgcolor=\"#ffff00\" cellspacing=\"1\" cellpadding=\"1\">"
@@ -306,31 +342,32 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
     ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
 
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
+        const TableDialogParts ui(d);
         EXPECT_EQ(d.okAction()->text(), QStringLiteral("&OK"));
-        EXPECT_EQ(d.columnsEdit->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.rowsEdit->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.captionEdit->text(), QStringLiteral("Cap"));
-        EXPECT_EQ(d.widthEdit->text(), QStringLiteral("80"));
-        EXPECT_TRUE(d.percentCheckBox->isChecked());
-        EXPECT_EQ(d.borderWidthEdit->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.cellSpacingEdit->text(), QStringLiteral("3"));
-        EXPECT_EQ(d.cellPaddingEdit->text(), QStringLiteral("4"));
-        EXPECT_EQ(d.tableAlignmentGroup->itemIndex(), 1);
-        EXPECT_EQ(d.tableBorderColorBox->colorValue(), QColor(Qt::red));
-        EXPECT_FALSE(d.tableBackgroundColorBox->colorValue().isValid());
-        EXPECT_TRUE(d.cellAlignmentGroup->isEnabled());
-        EXPECT_EQ(d.cellBackgroundColorBox->colorValue(), QColor(Qt::green));
-        EXPECT_EQ(d.cellVerticalAlignmentGroup->itemIndex(), 3);
+        EXPECT_EQ(ui.columnsEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(ui.rowsEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(ui.captionEdit->text(), QStringLiteral("Cap"));
+        EXPECT_EQ(ui.widthEdit->text(), QStringLiteral("80"));
+        EXPECT_TRUE(ui.percentCheckBox->isChecked());
+        EXPECT_EQ(ui.borderWidthEdit->text(), QStringLiteral("2"));
+        EXPECT_EQ(ui.cellSpacingEdit->text(), QStringLiteral("3"));
+        EXPECT_EQ(ui.cellPaddingEdit->text(), QStringLiteral("4"));
+        EXPECT_EQ(ui.tableAlignmentGroup->itemIndex(), 1);
+        EXPECT_EQ(ui.tableBorderColorBox->colorValue(), QColor(Qt::red));
+        EXPECT_FALSE(ui.tableBackgroundColorBox->colorValue().isValid());
+        EXPECT_TRUE(ui.cellAlignmentGroup->isEnabled());
+        EXPECT_EQ(ui.cellBackgroundColorBox->colorValue(), QColor(Qt::green));
+        EXPECT_EQ(ui.cellVerticalAlignmentGroup->itemIndex(), 3);
 
-        d.rowsEdit->setText("3");
-        d.columnsEdit->setText("3");
-        d.captionEdit->clear();
-        d.widthEdit->setText("500");
-        d.percentCheckBox->setChecked(false);
-        d.tableBorderColorBox->lineEdit()->selectAll();
-        QTest::keyClick(d.tableBorderColorBox->lineEdit(), Qt::Key_Delete); // cleared: no colour
-        d.cellNoWrapCheckBox->setChecked(true);
-        d.cellBackgroundColorBox->setColorValue(QColor());
+        ui.rowsEdit->setText("3");
+        ui.columnsEdit->setText("3");
+        ui.captionEdit->clear();
+        ui.widthEdit->setText("500");
+        ui.percentCheckBox->setChecked(false);
+        ui.tableBorderColorBox->lineEdit()->selectAll();
+        QTest::keyClick(ui.tableBorderColorBox->lineEdit(), Qt::Key_Delete); // cleared: no colour
+        ui.cellNoWrapCheckBox->setChecked(true);
+        ui.cellBackgroundColorBox->setColorValue(QColor());
     }));
 
     int rows = 0, columns = 0;
@@ -350,10 +387,11 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
 
     // And back into the dialog again.
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
-        EXPECT_EQ(d.rowsEdit->text(), QStringLiteral("3"));
-        EXPECT_EQ(d.widthEdit->text(), QStringLiteral("500"));
-        EXPECT_FALSE(d.percentCheckBox->isChecked());
-        EXPECT_TRUE(d.cellNoWrapCheckBox->isChecked());
+        const TableDialogParts ui(d);
+        EXPECT_EQ(ui.rowsEdit->text(), QStringLiteral("3"));
+        EXPECT_EQ(ui.widthEdit->text(), QStringLiteral("500"));
+        EXPECT_FALSE(ui.percentCheckBox->isChecked());
+        EXPECT_TRUE(ui.cellNoWrapCheckBox->isChecked());
     }, false));
 }
 
@@ -367,10 +405,11 @@ TEST_F(Tables, PropertiesOutsideACellLeaveTheCellsAlone)
     edit().tableCellAttrs = HtmlTableCellAttrs{};
     edit().tableCellAttrs.align = 2;
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
-        EXPECT_FALSE(d.cellAlignmentGroup->isEnabled());
-        EXPECT_EQ(d.cellAlignmentGroup->itemIndex(), 0) << "design value";
-        d.cellPaddingEdit->setText("7");
-        d.cellAlignmentGroup->setItemIndex(3);
+        const TableDialogParts ui(d);
+        EXPECT_FALSE(ui.cellAlignmentGroup->isEnabled());
+        EXPECT_EQ(ui.cellAlignmentGroup->itemIndex(), 0) << "design value";
+        ui.cellPaddingEdit->setText("7");
+        ui.cellAlignmentGroup->setItemIndex(3);
     }));
     EXPECT_EQ(edit().tableCellAttrs.align, 2) << "cell attributes as they were";
     // Only what the table had or the user changed is written: no width or
@@ -417,8 +456,8 @@ TEST_F(Tables, RowsColumnsAndCells)
             && !m_window->action("insertRow")->isEnabled()
             && !m_window->action("mergeCells")->isEnabled();
     }));
-    tableModify(*m_window, m_window->action("insertRow"));
-    tableModify(*m_window, m_window->action("mergeCells"));
+    TableCommands::tableModify(*m_window, m_window->action("insertRow"));
+    TableCommands::tableModify(*m_window, m_window->action("mergeCells"));
     EXPECT_EQ(edit().bodyHtml(), "<p>plain</p>");
 }
 
@@ -657,10 +696,11 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
 
     putCaret("b1");
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
-        d.rowsEdit->setText("3");
-        d.captionEdit->setText(QStringLiteral("Cap"));
-        d.cellAlignmentGroup->setItemIndex(3);
-        d.cellPaddingEdit->setText("5");
+        const TableDialogParts ui(d);
+        ui.rowsEdit->setText("3");
+        ui.captionEdit->setText(QStringLiteral("Cap"));
+        ui.cellAlignmentGroup->setItemIndex(3);
+        ui.cellPaddingEdit->setText("5");
     }));
     const std::string changed = edit().bodyHtml();
     EXPECT_NE(changed.find("<caption>Cap</caption>"), std::string::npos) << changed;
@@ -699,10 +739,11 @@ TEST_F(Tables, PropertiesClampNumbersBeyondTheDialogsRange)
     ASSERT_TRUE(edit().findText("a"));
     ASSERT_TRUE(waitForDisplay([&] { return edit().isInTableCell(); }));
     ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
-        EXPECT_EQ(d.widthEdit->text(), QStringLiteral("65535"));
-        EXPECT_EQ(d.borderWidthEdit->text(), QStringLiteral("255"));
-        EXPECT_EQ(d.cellSpacingEdit->text(), QStringLiteral("0"));
-        EXPECT_EQ(d.cellPaddingEdit->text(), QStringLiteral("255"));
+        const TableDialogParts ui(d);
+        EXPECT_EQ(ui.widthEdit->text(), QStringLiteral("65535"));
+        EXPECT_EQ(ui.borderWidthEdit->text(), QStringLiteral("255"));
+        EXPECT_EQ(ui.cellSpacingEdit->text(), QStringLiteral("0"));
+        EXPECT_EQ(ui.cellPaddingEdit->text(), QStringLiteral("255"));
     }));
     EXPECT_EQ(edit().bodyHtml(), "<table width=\"65535\" border=\"255\" cellspacing=\"0\" cellpadding=\"255\">"
                                  "<tbody><tr><td>a</td></tr></tbody></table>");
@@ -726,20 +767,21 @@ TEST_F(Tables, SizesTheEditorCannotHoldAreRefused)
     // OK with such a size shows why and keeps the dialog open; the user then
     // gives a size that fits, and that table goes in.
     ASSERT_TRUE(runDialog("insertTable", [&](TableDialog &d) {
+        const TableDialogParts ui(d);
         for (const Row &r : rows) {
             m_messages.shown.clear();
-            d.rowsEdit->setText(QString::fromLatin1(r.rows));
-            d.columnsEdit->setText(QString::fromLatin1(r.columns));
+            ui.rowsEdit->setText(QString::fromLatin1(r.rows));
+            ui.columnsEdit->setText(QString::fromLatin1(r.columns));
             QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
             EXPECT_TRUE(d.isVisible()) << r.rows << "x" << r.columns;
             ASSERT_EQ(m_messages.shown.size(), 1u) << r.rows << "x" << r.columns;
             EXPECT_EQ(m_messages.shown[0].text, r.message);
         }
         m_messages.shown.clear();
-        d.rowsEdit->setText("100");
-        d.columnsEdit->setText("100");
-        d.borderWidthEdit->setText("256");
-        d.cellSpacingEdit->setText("999");
+        ui.rowsEdit->setText("100");
+        ui.columnsEdit->setText("100");
+        ui.borderWidthEdit->setText("256");
+        ui.cellSpacingEdit->setText("999");
     }));
     EXPECT_TRUE(m_messages.shown.empty());
     int rowCount = 0, columnCount = 0;

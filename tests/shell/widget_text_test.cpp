@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
 TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
 {
     whenDialogShows<AdvertiserConfigDialog>([](AdvertiserConfigDialog &d) {
-        typeText(d.partnerNameEdit, kTyped);
+        typeText(namedChild<QLineEdit>(d, "partnerNameEdit"), kTyped);
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("configureAdvertising"));
@@ -200,7 +201,7 @@ TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
     bool shown = false;
     whenDialogShows<AdvertiserConfigDialog>([&](AdvertiserConfigDialog &d) {
         shown = true;
-        EXPECT_EQ(d.partnerNameEdit->text(), kTyped);
+        EXPECT_EQ(namedChild<QLineEdit>(d, "partnerNameEdit")->text(), kTyped);
         QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("configureAdvertising"));
@@ -213,8 +214,8 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     ASSERT_TRUE(w().htmlEditor()->findText("end"));
     ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("insertTable")->isEnabled(); }));
     whenDialogShows<TableDialog>([](TableDialog &d) {
-        typeText(d.captionEdit, QStringLiteral("\u4e2d\u6587 \u0142"));
-        typeText(d.tableBackgroundEdit, QStringLiteral("\u6771\u4eac \u0142.gif"));
+        typeText(namedChild<QLineEdit>(d, "captionEdit"), QStringLiteral("\u4e2d\u6587 \u0142"));
+        typeText(namedChild<QLineEdit>(d, "tableBackgroundEdit"), QStringLiteral("\u6771\u4eac \u0142.gif"));
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("insertTable"));
@@ -226,7 +227,7 @@ TEST_F(EditorText, TableCaptionAndBackgroundBoxesKeepTypedText)
     ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("tableProperties")->isEnabled(); }));
     QString shown;
     whenDialogShows<TableDialog>([&](TableDialog &d) {
-        shown = d.captionEdit->text();
+        shown = namedChild<QLineEdit>(d, "captionEdit")->text();
         QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("tableProperties"));
@@ -241,22 +242,23 @@ TEST_F(EditorText, SpellingBoxesKeepTypedText)
     clickCommand(w(), w().action("spellCheck"));
     auto *check = w().findChild<SpellCheckDialog *>();
     ASSERT_TRUE(check && check->isVisible());
-    retypeText(check->changeToEdit, QStringLiteral("\u4e2d\u6587\u0142"));
-    QTest::mouseClick(check->changeButton, Qt::LeftButton);
+    retypeText(namedChild<QLineEdit>(*check, "changeToEdit"), QStringLiteral("\u4e2d\u6587\u0142"));
+    QTest::mouseClick(namedChild<QPushButton>(*check, "changeButton"), Qt::LeftButton);
     EXPECT_NE(body().find("<p>one &#20013;&#25991;&#322; word</p>"), std::string::npos) << body();
 
     // A word typed into the Spell Setup list is stored and listed again.
     whenDialogShows<SpellSetupDialog>([](SpellSetupDialog &d) {
-        typeText(d.wordEdit, QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
-        QTest::mouseClick(d.addWordButton, Qt::LeftButton);
+        typeText(namedChild<QLineEdit>(d, "wordEdit"), QStringLiteral("Z\u00f6rb\u0142\u4e2d"));
+        QTest::mouseClick(namedChild<QPushButton>(d, "addWordButton"), Qt::LeftButton);
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("spellSetup"));
     EXPECT_EQ(readCustomWords(loadSpellConfig().userDictionary), std::vector<std::string>{"Z\xf6rb&#322;&#20013;"});
     QStringList listed;
     whenDialogShows<SpellSetupDialog>([&](SpellSetupDialog &d) {
-        for (int i = 0; i < d.wordsList->count(); ++i)
-            listed << d.wordsList->item(i)->text();
+        const QListWidget *words = namedChild<QListWidget>(d, "wordsList");
+        for (int i = 0; i < words->count(); ++i)
+            listed << words->item(i)->text();
         QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
     clickCommand(w(), w().action("spellSetup"));

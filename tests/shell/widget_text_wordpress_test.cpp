@@ -34,7 +34,7 @@ const std::string kCarried = "&#20013;&#25991; &#322; &#1046; &#128512; caf\xe9"
 QListWidgetItem *lineOf(const EditorWindow &w, const std::string &postid)
 {
     for (int i = 0; i < w.postsList()->count(); ++i)
-        if (w.postsList()->item(i)->data(kPostRefRole).value<PostRef>().postid == postid)
+        if (w.postsList()->item(i)->data(ServerCommands::kPostRefRole).value<PostRef>().postid == postid)
             return w.postsList()->item(i);
     return nullptr;
 }

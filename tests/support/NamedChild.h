@@ -1,6 +1,7 @@
 #pragma once
 // Reaches a window's widgets, actions and models by object name, as a user
 // would find them on screen rather than through the window's members.
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
@@ -35,4 +36,17 @@ template <typename T, typename W>
 T *namedChild(const std::unique_ptr<W> &parent, const char *name)
 {
     return namedChild<T>(parent.get(), name);
+}
+
+// Runs a slot of `object` at once, as its signal would. A slot that is not
+// there (or takes other arguments) ends the test at once with its name.
+template <typename... Arguments>
+void invokeSlot(QObject &object, const char *slot, Arguments... arguments)
+{
+    if (!QMetaObject::invokeMethod(&object, slot, Qt::DirectConnection, arguments...)) {
+        std::fprintf(stderr, "FAILED: %s has no slot \"%s\" that takes these arguments\n",
+                     object.metaObject()->className(), slot);
+        std::fflush(stderr);
+        std::abort();
+    }
 }

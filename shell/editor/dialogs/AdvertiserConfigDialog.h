@@ -4,6 +4,8 @@
 // the executable; the keywords are asked for every time.
 #include "foundation/ui/BaseDialog.h"
 
+#include <QString>
+
 #include <string>
 
 class IniFile;
@@ -29,22 +31,11 @@ public:
 
     void done(int result) override;
 
-    QWidget *topPanel = nullptr;
-    QTabWidget *advertisingTabs = nullptr;
-    QWidget *setupPage = nullptr;
-    QWidget *insertPage = nullptr;
-    QLineEdit *partnerNameEdit = nullptr;
-    QPushButton *administrateButton = nullptr;
-    QPushButton *createAccountButton = nullptr;
-    QLabel *advertisingLink = nullptr;
-    QLineEdit *tagsEdit = nullptr;
-    QLabel *bannerImage = nullptr;
-    QRadioButton *quickPlacementButton = nullptr;
-    QRadioButton *bannerDesignerButton = nullptr;
-
-    void createAdvertisingAccount();
-    void administrateAdvertising();
-    void bannerImageClicked();
+    // What the user typed and chose, for the banner that follows OK.
+    QString partnerName() const;
+    QString keywords() const;
+    // The banner designer was chosen instead of the quick placement.
+    bool usesBannerDesigner() const;
 
 protected:
     // The partner name and the placement into "Advertisers.ini".
@@ -52,6 +43,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The service's pages, opened in the browser.
+    void openSignUpPage();
+    void openAdministrationPage();
+    void openBannerDesignerHelp();
     void buildSetupPage();
     void buildInsertPage();
+
+    QWidget *m_topPanel = nullptr;
+    QTabWidget *m_advertisingTabs = nullptr;
+    QWidget *m_setupPage = nullptr;
+    QWidget *m_insertPage = nullptr;
+    QLineEdit *m_partnerNameEdit = nullptr;
+    QPushButton *m_administrateButton = nullptr;
+    QPushButton *m_createAccountButton = nullptr;
+    QLabel *m_advertisingLink = nullptr;
+    QLineEdit *m_tagsEdit = nullptr;
+    QLabel *m_bannerImage = nullptr;
+    QRadioButton *m_quickPlacementButton = nullptr;
+    QRadioButton *m_bannerDesignerButton = nullptr;
 };

@@ -42,34 +42,35 @@ SpellCheckDialog::SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, 
         m_check->setLearnedReplacements(readReplacements(m_config.learningDictionary));
 
     auto *grid = new QGridLayout(this);
-    problemLabel = new QLabel(QStringLiteral("Not in Dictionary:"), this);
-    contextEdit = new QTextEdit(this);
-    contextEdit->setObjectName(QStringLiteral("contextEdit"));
-    contextEdit->setReadOnly(true);
-    contextEdit->setFixedHeight(64);
-    changeToEdit = new QLineEdit(this);
-    changeToEdit->setObjectName(QStringLiteral("changeToEdit"));
-    suggestionsList = new QListWidget(this);
-    suggestionsList->setObjectName(QStringLiteral("suggestionsList"));
-    grid->addWidget(problemLabel, 0, 0, 1, 2);
-    grid->addWidget(contextEdit, 1, 0);
+    m_problemLabel = new QLabel(QStringLiteral("Not in Dictionary:"), this);
+    m_problemLabel->setObjectName(QStringLiteral("problemLabel"));
+    m_contextEdit = new QTextEdit(this);
+    m_contextEdit->setObjectName(QStringLiteral("contextEdit"));
+    m_contextEdit->setReadOnly(true);
+    m_contextEdit->setFixedHeight(64);
+    m_changeToEdit = new QLineEdit(this);
+    m_changeToEdit->setObjectName(QStringLiteral("changeToEdit"));
+    m_suggestionsList = new QListWidget(this);
+    m_suggestionsList->setObjectName(QStringLiteral("suggestionsList"));
+    grid->addWidget(m_problemLabel, 0, 0, 1, 2);
+    grid->addWidget(m_contextEdit, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Change To:"), this), 2, 0);
-    grid->addWidget(changeToEdit, 3, 0);
+    grid->addWidget(m_changeToEdit, 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("Suggestions:"), this), 4, 0);
-    grid->addWidget(suggestionsList, 5, 0);
+    grid->addWidget(m_suggestionsList, 5, 0);
     auto *buttons = new QVBoxLayout;
     auto button = [&](const char *name, const char *caption) { return addSpellButton(this, buttons, name, caption); };
-    ignoreButton = button("ignoreButton", "&Ignore");
-    ignoreAllButton = button("ignoreAllButton", "I&gnore All");
-    changeButton = button("changeButton", "&Change");
-    changeAllButton = button("changeAllButton", "Change A&ll");
-    addButton = button("addButton", "&Add");
+    m_ignoreButton = button("ignoreButton", "&Ignore");
+    m_ignoreAllButton = button("ignoreAllButton", "I&gnore All");
+    m_changeButton = button("changeButton", "&Change");
+    m_changeAllButton = button("changeAllButton", "Change A&ll");
+    m_addButton = button("addButton", "&Add");
     buttons->addStretch();
-    cancelButton = button("cancelButton", "Cancel");
+    m_cancelButton = button("cancelButton", "Cancel");
     grid->addLayout(buttons, 1, 1, 5, 1);
 
-    connect(suggestionsList, &QListWidget::currentTextChanged, changeToEdit, &QLineEdit::setText);
-    connect(suggestionsList, &QListWidget::itemDoubleClicked, changeButton, &QPushButton::click);
+    connect(m_suggestionsList, &QListWidget::currentTextChanged, m_changeToEdit, &QLineEdit::setText);
+    connect(m_suggestionsList, &QListWidget::itemDoubleClicked, m_changeButton, &QPushButton::click);
     auto decide = [this](QPushButton *b, auto action) {
         connect(b, &QPushButton::clicked, this, [this, action] {
             guarded([&] {
@@ -78,19 +79,19 @@ SpellCheckDialog::SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, 
             });
         });
     };
-    decide(ignoreButton, [this] { m_check->ignore(); });
-    decide(ignoreAllButton, [this] { m_check->ignoreAll(); });
-    decide(changeButton, [this] {
-        const std::string to = cp1252::fromUnicode(changeToEdit->text());
+    decide(m_ignoreButton, [this] { m_check->ignore(); });
+    decide(m_ignoreAllButton, [this] { m_check->ignoreAll(); });
+    decide(m_changeButton, [this] {
+        const std::string to = cp1252::fromUnicode(m_changeToEdit->text());
         learn(to);
         m_check->change(to);
     });
-    decide(changeAllButton, [this] {
-        const std::string to = cp1252::fromUnicode(changeToEdit->text());
+    decide(m_changeAllButton, [this] {
+        const std::string to = cp1252::fromUnicode(m_changeToEdit->text());
         learn(to);
         m_check->changeAll(to);
     });
-    decide(addButton, [this] {
+    decide(m_addButton, [this] {
         // The user's own dictionary keeps the word for the next checks.
         std::vector<std::string> words = readCustomWords(m_config.userDictionary);
         const std::string &w = m_check->current()->word;
@@ -100,7 +101,7 @@ SpellCheckDialog::SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, 
         }
         m_check->add();
     });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { finish(true); });
 }
 
 SpellCheckDialog::~SpellCheckDialog() = default;
@@ -136,24 +137,24 @@ void SpellCheckDialog::showIssue()
 {
     const SpellIssue &issue = *m_check->current();
     const bool repeated = issue.kind == SpellIssue::Repeated;
-    problemLabel->setText(repeated ? QStringLiteral("Repeated Word:") : QStringLiteral("Not in Dictionary:"));
+    m_problemLabel->setText(repeated ? QStringLiteral("Repeated Word:") : QStringLiteral("Not in Dictionary:"));
     const QString before = cp1252::toUnicode(issue.context.substr(0, issue.contextPos)).toHtmlEscaped();
     const QString word = cp1252::toUnicode(issue.word).toHtmlEscaped();
     const QString after = cp1252::toUnicode(issue.context.substr(issue.contextPos + issue.word.size())).toHtmlEscaped();
-    contextEdit->setHtml(before + QStringLiteral("<b><font color=\"red\">") + word + QStringLiteral("</font></b>")
+    m_contextEdit->setHtml(before + QStringLiteral("<b><font color=\"red\">") + word + QStringLiteral("</font></b>")
                           + after);
-    suggestionsList->clear();
+    m_suggestionsList->clear();
     for (const std::string &s : issue.suggestions)
-        suggestionsList->addItem(cp1252::toUnicode(s));
-    changeButton->setText(repeated ? QStringLiteral("&Delete") : QStringLiteral("&Change"));
-    changeAllButton->setEnabled(!repeated);
-    addButton->setEnabled(!repeated);
+        m_suggestionsList->addItem(cp1252::toUnicode(s));
+    m_changeButton->setText(repeated ? QStringLiteral("&Delete") : QStringLiteral("&Change"));
+    m_changeAllButton->setEnabled(!repeated);
+    m_addButton->setEnabled(!repeated);
     if (repeated)
-        changeToEdit->clear();
-    else if (suggestionsList->count() > 0)
-        suggestionsList->setCurrentRow(0);
+        m_changeToEdit->clear();
+    else if (m_suggestionsList->count() > 0)
+        m_suggestionsList->setCurrentRow(0);
     else
-        changeToEdit->setText(cp1252::toUnicode(issue.word));
+        m_changeToEdit->setText(cp1252::toUnicode(issue.word));
 }
 
 void SpellCheckDialog::finish(bool cancelled)

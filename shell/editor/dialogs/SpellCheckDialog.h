@@ -35,16 +35,6 @@ public:
     bool start();
     HtmlSpellCheck &check() { return *m_check; }
 
-    QTextEdit *contextEdit = nullptr;
-    QLineEdit *changeToEdit = nullptr;
-    QListWidget *suggestionsList = nullptr;
-    QLabel *problemLabel = nullptr;
-    QPushButton *ignoreButton = nullptr;
-    QPushButton *ignoreAllButton = nullptr;
-    QPushButton *changeButton = nullptr;
-    QPushButton *changeAllButton = nullptr;
-    QPushButton *addButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 signals:
     // The check ended: at the end of the text, or cancelled by the user.
@@ -56,6 +46,16 @@ protected:
     void reject() override { finish(true); }
 
 private:
+    QTextEdit *m_contextEdit = nullptr;
+    QLineEdit *m_changeToEdit = nullptr;
+    QListWidget *m_suggestionsList = nullptr;
+    QLabel *m_problemLabel = nullptr;
+    QPushButton *m_ignoreButton = nullptr;
+    QPushButton *m_ignoreAllButton = nullptr;
+    QPushButton *m_changeButton = nullptr;
+    QPushButton *m_changeAllButton = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     void showIssue();
     // The learning dictionary remembers the replacement of the current word.
     void learn(const std::string &replacement);

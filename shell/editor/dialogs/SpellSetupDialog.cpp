@@ -28,61 +28,61 @@ SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
         return c;
     };
     const SpellOptions &o = config.options;
-    upcaseCheckBox = box("upcaseCheckBox", "Ignore words in UPPERCASE", o.ignoreUpcase);
-    numbersCheckBox = box("numbersCheckBox", "Ignore words containing numbers", o.ignoreNumbers);
-    primaryOnlyCheckBox = box("primaryOnlyCheckBox", "Use the main dictionary only", o.primaryOnly);
-    repeatedCheckBox = box("repeatedCheckBox", "Report repeated words", o.repeated);
-    dualCapsCheckBox = box("dualCapsCheckBox", "Report DOuble CApitals", o.dualCaps);
+    m_upcaseCheckBox = box("upcaseCheckBox", "Ignore words in UPPERCASE", o.ignoreUpcase);
+    m_numbersCheckBox = box("numbersCheckBox", "Ignore words containing numbers", o.ignoreNumbers);
+    m_primaryOnlyCheckBox = box("primaryOnlyCheckBox", "Use the main dictionary only", o.primaryOnly);
+    m_repeatedCheckBox = box("repeatedCheckBox", "Report repeated words", o.repeated);
+    m_dualCapsCheckBox = box("dualCapsCheckBox", "Report DOuble CApitals", o.dualCaps);
     layout->addWidget(options);
 
     auto *words = new QGroupBox(QStringLiteral("Custom Dictionary"), clientArea());
     auto *wordsLayout = new QVBoxLayout(words);
-    wordsList = new QListWidget(words);
-    wordsList->setObjectName(QStringLiteral("wordsList"));
+    m_wordsList = new QListWidget(words);
+    m_wordsList->setObjectName(QStringLiteral("wordsList"));
     for (const std::string &w : readCustomWords(config.userDictionary))
-        wordsList->addItem(cp1252::toUnicode(w));
-    wordEdit = new QLineEdit(words);
-    wordEdit->setObjectName(QStringLiteral("wordEdit"));
+        m_wordsList->addItem(cp1252::toUnicode(w));
+    m_wordEdit = new QLineEdit(words);
+    m_wordEdit->setObjectName(QStringLiteral("wordEdit"));
     auto *row = new QHBoxLayout;
-    addWordButton = new QPushButton(QStringLiteral("Add"), words);
-    addWordButton->setObjectName(QStringLiteral("addWordButton"));
-    deleteWordButton = new QPushButton(QStringLiteral("Delete"), words);
-    deleteWordButton->setObjectName(QStringLiteral("deleteWordButton"));
-    for (QPushButton *b : {addWordButton, deleteWordButton})
+    m_addWordButton = new QPushButton(QStringLiteral("Add"), words);
+    m_addWordButton->setObjectName(QStringLiteral("addWordButton"));
+    m_deleteWordButton = new QPushButton(QStringLiteral("Delete"), words);
+    m_deleteWordButton->setObjectName(QStringLiteral("deleteWordButton"));
+    for (QPushButton *b : {m_addWordButton, m_deleteWordButton})
         b->setAutoDefault(false);
-    row->addWidget(wordEdit);
-    row->addWidget(addWordButton);
-    row->addWidget(deleteWordButton);
-    wordsLayout->addWidget(wordsList);
+    row->addWidget(m_wordEdit);
+    row->addWidget(m_addWordButton);
+    row->addWidget(m_deleteWordButton);
+    wordsLayout->addWidget(m_wordsList);
     wordsLayout->addLayout(row);
     layout->addWidget(words);
 
-    connect(addWordButton, &QPushButton::clicked, this, [this] {
-        const QString w = wordEdit->text().trimmed();
-        if (!w.isEmpty() && wordsList->findItems(w, Qt::MatchExactly).isEmpty())
-            wordsList->addItem(w);
-        wordEdit->clear();
+    connect(m_addWordButton, &QPushButton::clicked, this, [this] {
+        const QString w = m_wordEdit->text().trimmed();
+        if (!w.isEmpty() && m_wordsList->findItems(w, Qt::MatchExactly).isEmpty())
+            m_wordsList->addItem(w);
+        m_wordEdit->clear();
     });
-    connect(deleteWordButton, &QPushButton::clicked, this, [this] { delete wordsList->currentItem(); });
+    connect(m_deleteWordButton, &QPushButton::clicked, this, [this] { delete m_wordsList->currentItem(); });
  fillMissingHints(); 
 }
 
 SpellConfig SpellSetupDialog::result() const
 {
     SpellConfig c = m_config;
-    c.options.ignoreUpcase = upcaseCheckBox->isChecked();
-    c.options.ignoreNumbers = numbersCheckBox->isChecked();
-    c.options.primaryOnly = primaryOnlyCheckBox->isChecked();
-    c.options.repeated = repeatedCheckBox->isChecked();
-    c.options.dualCaps = dualCapsCheckBox->isChecked();
+    c.options.ignoreUpcase = m_upcaseCheckBox->isChecked();
+    c.options.ignoreNumbers = m_numbersCheckBox->isChecked();
+    c.options.primaryOnly = m_primaryOnlyCheckBox->isChecked();
+    c.options.repeated = m_repeatedCheckBox->isChecked();
+    c.options.dualCaps = m_dualCapsCheckBox->isChecked();
     return c;
 }
 
 std::vector<std::string> SpellSetupDialog::customWords() const
 {
     std::vector<std::string> words;
-    for (int i = 0; i < wordsList->count(); ++i)
-        words.push_back(cp1252::fromUnicode(wordsList->item(i)->text()));
+    for (int i = 0; i < m_wordsList->count(); ++i)
+        words.push_back(cp1252::fromUnicode(m_wordsList->item(i)->text()));
     return words;
 }
 

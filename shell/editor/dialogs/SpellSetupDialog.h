@@ -19,17 +19,16 @@ public:
     SpellConfig result() const;
     std::vector<std::string> customWords() const;
 
-    QCheckBox *upcaseCheckBox = nullptr;
-    QCheckBox *numbersCheckBox = nullptr;
-    QCheckBox *primaryOnlyCheckBox = nullptr;
-    QCheckBox *repeatedCheckBox = nullptr;
-    QCheckBox *dualCapsCheckBox = nullptr;
-    QListWidget *wordsList = nullptr;
-    QLineEdit *wordEdit = nullptr;
-    QPushButton *addWordButton = nullptr;
-    QPushButton *deleteWordButton = nullptr;
-
 private:
+    QCheckBox *m_upcaseCheckBox = nullptr;
+    QCheckBox *m_numbersCheckBox = nullptr;
+    QCheckBox *m_primaryOnlyCheckBox = nullptr;
+    QCheckBox *m_repeatedCheckBox = nullptr;
+    QCheckBox *m_dualCapsCheckBox = nullptr;
+    QListWidget *m_wordsList = nullptr;
+    QLineEdit *m_wordEdit = nullptr;
+    QPushButton *m_addWordButton = nullptr;
+    QPushButton *m_deleteWordButton = nullptr;
 
     SpellConfig m_config;
 };

@@ -104,6 +104,11 @@ W *withName(W *widget, const char *name)
 }
 
 // A masked edit of up to `digits` digits; blank input is allowed.
+// What a number box reads as: an empty box is 0.
+int numberIn(const QLineEdit *edit) { return rtl::strToIntDef(cp1252::fromUnicode(edit->text()), 0); }
+
+QString numberText(int n) { return QString::number(n); }
+
 QLineEdit *digitsEdit(const char *name, int digits, const char *value)
 {
     auto *edit = withName(new QLineEdit(QString::fromLatin1(value)), name);
@@ -226,103 +231,103 @@ TableDialog::TableDialog(QWidget *parent) : BaseDialog(parent)
     setOkIsDefault(true);
     setCancelOnEscape(true);
 
-    backgroundDialog = withName(new QFileDialog(this), "backgroundDialog");
-    backgroundDialog->setNameFilter(QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
-    backgroundDialog->setFileMode(QFileDialog::ExistingFile);
-    backgroundDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    backgroundDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_backgroundDialog = withName(new QFileDialog(this), "backgroundDialog");
+    m_backgroundDialog->setNameFilter(QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
+    m_backgroundDialog->setFileMode(QFileDialog::ExistingFile);
+    m_backgroundDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_backgroundDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     auto *client = new QHBoxLayout(clientArea());
     buildTableGroup(clientArea());
     buildCellGroup(clientArea());
-    client->addWidget(tableGroup, 1);
-    client->addWidget(cellGroup, 1);
+    client->addWidget(m_tableGroup, 1);
+    client->addWidget(m_cellGroup, 1);
 
     fillMissingHints();
 }
 
 void TableDialog::buildTableGroup(QWidget *parent)
 {
-    tableGroup = withName(new QGroupBox(QStringLiteral("Table"), parent), "tableGroup");
-    auto *grid = new QGridLayout(tableGroup);
+    m_tableGroup = withName(new QGroupBox(QStringLiteral("Table"), parent), "tableGroup");
+    auto *grid = new QGridLayout(m_tableGroup);
     int row = 0;
     const auto labelled = [&](const char *caption, QWidget *w, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), tableGroup), row, 0);
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), m_tableGroup), row, 0);
         grid->addWidget(w, row, 1);
         if (extra)
             grid->addWidget(extra, row, 2);
         ++row;
     };
-    columnsEdit = digitsEdit("columnsEdit", 3, "2");
-    rowsEdit = digitsEdit("rowsEdit", 3, "3");
-    widthEdit = digitsEdit("widthEdit", 4, "100");
-    percentCheckBox = withName(new QCheckBox(QStringLiteral("%")), "percentCheckBox");
-    percentCheckBox->setChecked(true);
-    captionEdit = withName(new QLineEdit, "captionEdit");
-    cellSpacingEdit = digitsEdit("cellSpacingEdit", 3, "1");
-    cellPaddingEdit = digitsEdit("cellPaddingEdit", 3, "1");
-    labelled("Columns", columnsEdit);
-    labelled("Rows", rowsEdit);
-    labelled("Width:", widthEdit, percentCheckBox);
-    labelled("Caption:", captionEdit);
-    labelled("Cell spacing:", cellSpacingEdit);
-    labelled("Cell padding:", cellPaddingEdit);
+    m_columnsEdit = digitsEdit("columnsEdit", 3, "2");
+    m_rowsEdit = digitsEdit("rowsEdit", 3, "3");
+    m_widthEdit = digitsEdit("widthEdit", 4, "100");
+    m_percentCheckBox = withName(new QCheckBox(QStringLiteral("%")), "percentCheckBox");
+    m_percentCheckBox->setChecked(true);
+    m_captionEdit = withName(new QLineEdit, "captionEdit");
+    m_cellSpacingEdit = digitsEdit("cellSpacingEdit", 3, "1");
+    m_cellPaddingEdit = digitsEdit("cellPaddingEdit", 3, "1");
+    labelled("Columns", m_columnsEdit);
+    labelled("Rows", m_rowsEdit);
+    labelled("Width:", m_widthEdit, m_percentCheckBox);
+    labelled("Caption:", m_captionEdit);
+    labelled("Cell spacing:", m_cellSpacingEdit);
+    labelled("Cell padding:", m_cellPaddingEdit);
 
-    tableAlignmentGroup = withName(new RadioGroup(QStringLiteral("Alignment"), {"Default", "Left", "Right", "Center"},
-                                                   tableGroup),
+    m_tableAlignmentGroup = withName(new RadioGroup(QStringLiteral("Alignment"), {"Default", "Left", "Right", "Center"},
+                                                   m_tableGroup),
                                    "tableAlignmentGroup");
-    tableAlignmentGroup->setItemIndex(0);
-    grid->addWidget(tableAlignmentGroup, row++, 0, 1, 3);
+    m_tableAlignmentGroup->setItemIndex(0);
+    grid->addWidget(m_tableAlignmentGroup, row++, 0, 1, 3);
 
-    borderGroup = withName(new QGroupBox(QStringLiteral("Border"), tableGroup), "borderGroup");
-    auto *border = new QHBoxLayout(borderGroup);
-    borderWidthEdit = digitsEdit("borderWidthEdit", 3, "1");
-    border->addWidget(new QLabel(QStringLiteral("Width"), borderGroup));
-    border->addWidget(borderWidthEdit);
-    tableBorderColorBox = colorCombo("tableBorderColorBox", borderGroup);
-    border->addWidget(tableBorderColorBox, 1);
-    grid->addWidget(borderGroup, row++, 0, 1, 3);
+    m_borderGroup = withName(new QGroupBox(QStringLiteral("Border"), m_tableGroup), "borderGroup");
+    auto *border = new QHBoxLayout(m_borderGroup);
+    m_borderWidthEdit = digitsEdit("borderWidthEdit", 3, "1");
+    border->addWidget(new QLabel(QStringLiteral("Width"), m_borderGroup));
+    border->addWidget(m_borderWidthEdit);
+    m_tableBorderColorBox = colorCombo("tableBorderColorBox", m_borderGroup);
+    border->addWidget(m_tableBorderColorBox, 1);
+    grid->addWidget(m_borderGroup, row++, 0, 1, 3);
 
-    backgroundGroup = withName(new QGroupBox(QStringLiteral("Background"), tableGroup), "backgroundGroup");
-    auto *background = new QGridLayout(backgroundGroup);
-    tableBackgroundColorBox = colorCombo("tableBackgroundColorBox", backgroundGroup);
-    background->addWidget(tableBackgroundColorBox, 0, 0, 1, 2);
-    background->addWidget(new QLabel(QStringLiteral("Picture"), backgroundGroup), 1, 0);
-    tableBackgroundEdit = pictureEdit("tableBackground", backgroundGroup);
-    background->addWidget(tableBackgroundEdit, 1, 1);
-    grid->addWidget(backgroundGroup, row++, 0, 1, 3);
+    m_backgroundGroup = withName(new QGroupBox(QStringLiteral("Background"), m_tableGroup), "backgroundGroup");
+    auto *background = new QGridLayout(m_backgroundGroup);
+    m_tableBackgroundColorBox = colorCombo("tableBackgroundColorBox", m_backgroundGroup);
+    background->addWidget(m_tableBackgroundColorBox, 0, 0, 1, 2);
+    background->addWidget(new QLabel(QStringLiteral("Picture"), m_backgroundGroup), 1, 0);
+    m_tableBackgroundEdit = pictureEdit("tableBackground", m_backgroundGroup);
+    background->addWidget(m_tableBackgroundEdit, 1, 1);
+    grid->addWidget(m_backgroundGroup, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
 }
 
 void TableDialog::buildCellGroup(QWidget *parent)
 {
-    cellGroup = withName(new QGroupBox(QStringLiteral("Cell"), parent), "cellGroup");
-    auto *cell = new QVBoxLayout(cellGroup);
-    cellAlignmentGroup = withName(
-        new RadioGroup(QStringLiteral("Alignment"), {"Default", "left", "Right", "Center"}, cellGroup),
+    m_cellGroup = withName(new QGroupBox(QStringLiteral("Cell"), parent), "cellGroup");
+    auto *cell = new QVBoxLayout(m_cellGroup);
+    m_cellAlignmentGroup = withName(
+        new RadioGroup(QStringLiteral("Alignment"), {"Default", "left", "Right", "Center"}, m_cellGroup),
         "cellAlignmentGroup");
-    cellAlignmentGroup->setItemIndex(0);
-    cellVerticalAlignmentGroup = withName(new RadioGroup(QStringLiteral("Vertical Alignment"),
-                                                  {"Default", "Top", "Middle", "Bottom", "Baseline"}, cellGroup),
+    m_cellAlignmentGroup->setItemIndex(0);
+    m_cellVerticalAlignmentGroup = withName(new RadioGroup(QStringLiteral("Vertical Alignment"),
+                                                  {"Default", "Top", "Middle", "Bottom", "Baseline"}, m_cellGroup),
                                   "cellVerticalAlignmentGroup");
-    cellVerticalAlignmentGroup->setItemIndex(0);
-    cellNoWrapCheckBox = withName(new QCheckBox(QStringLiteral("No Wrap"), cellGroup), "cellNoWrapCheckBox");
-    cell->addWidget(cellAlignmentGroup);
-    cell->addWidget(cellVerticalAlignmentGroup);
-    cell->addWidget(cellNoWrapCheckBox);
+    m_cellVerticalAlignmentGroup->setItemIndex(0);
+    m_cellNoWrapCheckBox = withName(new QCheckBox(QStringLiteral("No Wrap"), m_cellGroup), "cellNoWrapCheckBox");
+    cell->addWidget(m_cellAlignmentGroup);
+    cell->addWidget(m_cellVerticalAlignmentGroup);
+    cell->addWidget(m_cellNoWrapCheckBox);
 
-    effectsGroup = withName(new QGroupBox(QStringLiteral("Effects"), cellGroup), "effectsGroup");
-    auto *effects = new QGridLayout(effectsGroup);
-    cellBorderColorBox = colorCombo("cellBorderColorBox", effectsGroup);
-    cellBackgroundColorBox = colorCombo("cellBackgroundColorBox", effectsGroup);
-    cellBackgroundEdit = pictureEdit("cellBackground", effectsGroup);
-    effects->addWidget(new QLabel(QStringLiteral("Border Color"), effectsGroup), 0, 0);
-    effects->addWidget(cellBorderColorBox, 0, 1);
-    effects->addWidget(new QLabel(QStringLiteral("BG Color"), effectsGroup), 1, 0);
-    effects->addWidget(cellBackgroundColorBox, 1, 1);
-    effects->addWidget(new QLabel(QStringLiteral("Background Picture"), effectsGroup), 2, 0, 1, 2);
-    effects->addWidget(cellBackgroundEdit, 3, 0, 1, 2);
-    cell->addWidget(effectsGroup);
+    m_effectsGroup = withName(new QGroupBox(QStringLiteral("Effects"), m_cellGroup), "effectsGroup");
+    auto *effects = new QGridLayout(m_effectsGroup);
+    m_cellBorderColorBox = colorCombo("cellBorderColorBox", m_effectsGroup);
+    m_cellBackgroundColorBox = colorCombo("cellBackgroundColorBox", m_effectsGroup);
+    m_cellBackgroundEdit = pictureEdit("cellBackground", m_effectsGroup);
+    effects->addWidget(new QLabel(QStringLiteral("Border Color"), m_effectsGroup), 0, 0);
+    effects->addWidget(m_cellBorderColorBox, 0, 1);
+    effects->addWidget(new QLabel(QStringLiteral("BG Color"), m_effectsGroup), 1, 0);
+    effects->addWidget(m_cellBackgroundColorBox, 1, 1);
+    effects->addWidget(new QLabel(QStringLiteral("Background Picture"), m_effectsGroup), 2, 0, 1, 2);
+    effects->addWidget(m_cellBackgroundEdit, 3, 0, 1, 2);
+    cell->addWidget(m_effectsGroup);
     cell->addStretch(1);
 }
 
@@ -333,7 +338,7 @@ QLineEdit *TableDialog::pictureEdit(const char *purpose, QWidget *parent)
     QAction *button = edit->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     button->setObjectName(QString::fromLatin1(purpose) + QStringLiteral("Button"));
     button->setText(QStringLiteral("..."));
-    connect(button, &QAction::triggered, this, [this, edit] { chooseCellBackground(edit); });
+    connect(button, &QAction::triggered, this, [this, edit] { choosePicture(edit); });
     return edit;
 }
 
@@ -341,13 +346,69 @@ ColorComboBox *TableDialog::colorCombo(const char *name, QWidget *parent)
 {
     auto *combo = withName(new ColorComboBox(parent), name);
     connect(combo, &ColorComboBox::editValueChanged, this,
-            [this, combo] { tableBorderColorChanged(combo); });
+            [this, combo] { forgetClearedColour(combo); });
     return combo;
+}
+
+TableDialog::TableValues TableDialog::tableValues() const
+{
+    TableValues v;
+    v.columns = numberIn(m_columnsEdit);
+    v.rows = numberIn(m_rowsEdit);
+    v.caption = m_captionEdit->text();
+    v.width = numberIn(m_widthEdit);
+    v.widthInPercent = m_percentCheckBox->isChecked();
+    v.cellSpacing = numberIn(m_cellSpacingEdit);
+    v.cellPadding = numberIn(m_cellPaddingEdit);
+    v.alignment = m_tableAlignmentGroup->itemIndex();
+    v.borderWidth = numberIn(m_borderWidthEdit);
+    v.borderColor = m_tableBorderColorBox->colorValue();
+    v.backgroundColor = m_tableBackgroundColorBox->colorValue();
+    v.backgroundPicture = m_tableBackgroundEdit->text();
+    return v;
+}
+
+void TableDialog::setTableValues(const TableValues &v)
+{
+    m_columnsEdit->setText(numberText(v.columns));
+    m_rowsEdit->setText(numberText(v.rows));
+    m_captionEdit->setText(v.caption);
+    m_widthEdit->setText(numberText(v.width));
+    m_percentCheckBox->setChecked(v.widthInPercent);
+    m_cellSpacingEdit->setText(numberText(v.cellSpacing));
+    m_cellPaddingEdit->setText(numberText(v.cellPadding));
+    m_tableAlignmentGroup->setItemIndex(v.alignment);
+    m_borderWidthEdit->setText(numberText(v.borderWidth));
+    m_tableBorderColorBox->setColorValue(v.borderColor);
+    m_tableBackgroundColorBox->setColorValue(v.backgroundColor);
+    m_tableBackgroundEdit->setText(v.backgroundPicture);
+}
+
+TableDialog::CellValues TableDialog::cellValues() const
+{
+    CellValues v;
+    v.alignment = m_cellAlignmentGroup->itemIndex();
+    v.verticalAlignment = m_cellVerticalAlignmentGroup->itemIndex();
+    v.noWrap = m_cellNoWrapCheckBox->isChecked();
+    v.borderColor = m_cellBorderColorBox->colorValue();
+    v.backgroundColor = m_cellBackgroundColorBox->colorValue();
+    v.backgroundPicture = m_cellBackgroundEdit->text();
+    return v;
+}
+
+void TableDialog::setCellValues(const CellValues &v)
+{
+    m_cellAlignmentGroup->setItemIndex(v.alignment);
+    m_cellVerticalAlignmentGroup->setItemIndex(v.verticalAlignment);
+    m_cellNoWrapCheckBox->setChecked(v.noWrap);
+    m_cellBorderColorBox->setColorValue(v.borderColor);
+    m_cellBackgroundColorBox->setColorValue(v.backgroundColor);
+    m_cellBackgroundEdit->setText(v.backgroundPicture);
 }
 
 void TableDialog::enableCellGroup(bool enabled)
 {
-    for (QWidget *child : cellGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child : m_cellGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         // An inner group box keeps its own state; its controls follow.
         const bool plainGroup = qobject_cast<QGroupBox *>(child) && !qobject_cast<RadioGroup *>(child);
         if (!plainGroup) {
@@ -359,16 +420,15 @@ void TableDialog::enableCellGroup(bool enabled)
     }
 }
 
-void TableDialog::chooseCellBackground(QLineEdit *edit)
+void TableDialog::choosePicture(QLineEdit *edit)
 {
-    if (backgroundDialog->exec() != QDialog::Accepted || backgroundDialog->selectedFiles().isEmpty())
+    if (m_backgroundDialog->exec() != QDialog::Accepted || m_backgroundDialog->selectedFiles().isEmpty())
         return;
-    edit->setText(QDir::toNativeSeparators(backgroundDialog->selectedFiles().constFirst()));
+    edit->setText(QDir::toNativeSeparators(m_backgroundDialog->selectedFiles().constFirst()));
 }
 
-void TableDialog::tableBorderColorChanged(ColorComboBox *combo)
+void TableDialog::forgetClearedColour(ColorComboBox *combo)
 {
-    // A cleared box would otherwise read as black.
     if (combo->isNull())
         combo->setColorValue(QColor());
 }
@@ -383,10 +443,9 @@ const char *TableDialog::sizeProblem(int rows, int columns)
 void TableDialog::done(int result)
 {
     if (result == Accepted) {
-        const auto number = [](const QLineEdit *e) { return rtl::strToIntDef(cp1252::fromUnicode(e->text()), 0); };
-        if (const char *problem = sizeProblem(number(rowsEdit), number(columnsEdit))) {
+        if (const char *problem = sizeProblem(numberIn(m_rowsEdit), numberIn(m_columnsEdit))) {
             messageDlg(MsgKind::Warning, problem);
-            (number(rowsEdit) < 1 ? rowsEdit : columnsEdit)->setFocus();
+            (numberIn(m_rowsEdit) < 1 ? m_rowsEdit : m_columnsEdit)->setFocus();
             return;
         }
     }

@@ -60,35 +60,47 @@ class TableDialog : public BaseDialog
 {
     Q_OBJECT
 public:
+    // The table as the dialog shows it: its size and caption, and the
+    // attributes of the table element. Numbers are what the boxes read as
+    // (an empty box reads as 0); colours are invalid for none.
+    struct TableValues
+    {
+        int columns = 0;
+        int rows = 0;
+        QString caption;
+        int width = 0;
+        bool widthInPercent = false;
+        int cellSpacing = 0;
+        int cellPadding = 0;
+        // The position of Default, Left, Right, Center.
+        int alignment = 0;
+        int borderWidth = 0;
+        QColor borderColor;
+        QColor backgroundColor;
+        QString backgroundPicture;
+    };
+    // The cell at the caret as the dialog shows it.
+    struct CellValues
+    {
+        // The position of Default, left, Right, Center.
+        int alignment = 0;
+        // The position of Default, Top, Middle, Bottom, Baseline.
+        int verticalAlignment = 0;
+        bool noWrap = false;
+        QColor borderColor;
+        QColor backgroundColor;
+        QString backgroundPicture;
+    };
+
     explicit TableDialog(QWidget *parent = nullptr);
 
-    QGroupBox *tableGroup = nullptr;
-    QLineEdit *columnsEdit = nullptr;
-    QLineEdit *rowsEdit = nullptr;
-    QLineEdit *widthEdit = nullptr;
-    QCheckBox *percentCheckBox = nullptr;
-    QLineEdit *captionEdit = nullptr;
-    QLineEdit *cellSpacingEdit = nullptr;
-    QLineEdit *cellPaddingEdit = nullptr;
-    RadioGroup *tableAlignmentGroup = nullptr;
-    QGroupBox *borderGroup = nullptr;
-    QLineEdit *borderWidthEdit = nullptr;
-    ColorComboBox *tableBorderColorBox = nullptr;
-    QGroupBox *backgroundGroup = nullptr;
-    ColorComboBox *tableBackgroundColorBox = nullptr;
-    QLineEdit *tableBackgroundEdit = nullptr;
+    TableValues tableValues() const;
+    void setTableValues(const TableValues &values);
+    CellValues cellValues() const;
+    void setCellValues(const CellValues &values);
 
-    QGroupBox *cellGroup = nullptr;
-    RadioGroup *cellAlignmentGroup = nullptr;
-    RadioGroup *cellVerticalAlignmentGroup = nullptr;
-    QCheckBox *cellNoWrapCheckBox = nullptr;
-    QGroupBox *effectsGroup = nullptr;
-    ColorComboBox *cellBorderColorBox = nullptr;
-    ColorComboBox *cellBackgroundColorBox = nullptr;
-    QLineEdit *cellBackgroundEdit = nullptr;
-
-    QFileDialog *backgroundDialog = nullptr;
-
+    // The cell's controls follow `enabled`; an inner group box keeps its own
+    // state.
     void enableCellGroup(bool enabled);
 
     // The messages of an OK that the dialog refuses.
@@ -103,11 +115,11 @@ protected:
     // open.
     void done(int result) override;
 
-public:
-
+private slots:
     // Runs the picture dialog for one of the two picture edits.
-    void chooseCellBackground(QLineEdit *edit);
-    void tableBorderColorChanged(ColorComboBox *combo);
+    void choosePicture(QLineEdit *edit);
+    // A cleared colour box holds no colour (it would otherwise read as black).
+    void forgetClearedColour(ColorComboBox *combo);
 
 private:
     void buildTableGroup(QWidget *parent);
@@ -116,6 +128,33 @@ private:
     // "<purpose>Button".
     QLineEdit *pictureEdit(const char *purpose, QWidget *parent);
     ColorComboBox *colorCombo(const char *name, QWidget *parent);
+
+    QGroupBox *m_tableGroup = nullptr;
+    QLineEdit *m_columnsEdit = nullptr;
+    QLineEdit *m_rowsEdit = nullptr;
+    QLineEdit *m_widthEdit = nullptr;
+    QCheckBox *m_percentCheckBox = nullptr;
+    QLineEdit *m_captionEdit = nullptr;
+    QLineEdit *m_cellSpacingEdit = nullptr;
+    QLineEdit *m_cellPaddingEdit = nullptr;
+    RadioGroup *m_tableAlignmentGroup = nullptr;
+    QGroupBox *m_borderGroup = nullptr;
+    QLineEdit *m_borderWidthEdit = nullptr;
+    ColorComboBox *m_tableBorderColorBox = nullptr;
+    QGroupBox *m_backgroundGroup = nullptr;
+    ColorComboBox *m_tableBackgroundColorBox = nullptr;
+    QLineEdit *m_tableBackgroundEdit = nullptr;
+
+    QGroupBox *m_cellGroup = nullptr;
+    RadioGroup *m_cellAlignmentGroup = nullptr;
+    RadioGroup *m_cellVerticalAlignmentGroup = nullptr;
+    QCheckBox *m_cellNoWrapCheckBox = nullptr;
+    QGroupBox *m_effectsGroup = nullptr;
+    ColorComboBox *m_cellBorderColorBox = nullptr;
+    ColorComboBox *m_cellBackgroundColorBox = nullptr;
+    QLineEdit *m_cellBackgroundEdit = nullptr;
+
+    QFileDialog *m_backgroundDialog = nullptr;
 };
 
 // The dialog of the table command that runs now; null between commands.

@@ -29,16 +29,15 @@ public:
     // Called with the word of the Replace With box; without it Replace is hidden.
     void setReplaceHandler(std::function<void(const std::string &)> handler);
 
-    QLineEdit *lookedUpEdit = nullptr;
-    QListWidget *meaningsList = nullptr;
-    QListWidget *synonymsList = nullptr;
-    QLineEdit *replaceWithEdit = nullptr;
-    QLabel *statusLabel = nullptr;
-    QPushButton *lookUpButton = nullptr;
-    QPushButton *replaceButton = nullptr;
-    QPushButton *closeButton = nullptr;
-
 private:
+    QLineEdit *m_lookedUpEdit = nullptr;
+    QListWidget *m_meaningsList = nullptr;
+    QListWidget *m_synonymsList = nullptr;
+    QLineEdit *m_replaceWithEdit = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QPushButton *m_lookUpButton = nullptr;
+    QPushButton *m_replaceButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
     void showSynonyms(int meaning);
 
     std::unique_ptr<Thesaurus> m_thesaurus;

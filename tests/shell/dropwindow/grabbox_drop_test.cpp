@@ -387,7 +387,7 @@ TEST_F(GrabboxTest, AnImageWithoutAnyAddressIsRefusedWithABox)
     EXPECT_EQ(m_messages.shown[0].text, "Embedded bitmaps not currently supported.");
     EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
     EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
-    EXPECT_FALSE(window().animationTimer->isActive());
+    EXPECT_FALSE(animationTimer()->isActive());
 }
 
 // A package that cannot be written is reported as the drop's failure.
@@ -429,14 +429,14 @@ TEST_F(GrabboxTest, DropAnimationBeepsAndRunsOnTheFirstDropsTimer)
     ASSERT_TRUE(drop(mime));
     EXPECT_EQ(m_beeps, 1);
     EXPECT_TRUE(window().showsDropPicture());
-    ASSERT_TRUE(window().animationTimer->isActive());
-    EXPECT_EQ(window().animationTimer->interval(), 250);
-    const int firstTimer = window().animationTimer->timerId();
+    ASSERT_TRUE(animationTimer()->isActive());
+    EXPECT_EQ(animationTimer()->interval(), 250);
+    const int firstTimer = animationTimer()->timerId();
     ASSERT_TRUE(drop(mime));
-    EXPECT_EQ(window().animationTimer->timerId(), firstTimer) << "a second drop must not restart the timer";
+    EXPECT_EQ(animationTimer()->timerId(), firstTimer) << "a second drop must not restart the timer";
     EXPECT_EQ(m_beeps, 2);
     EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
-    EXPECT_FALSE(window().animationTimer->isActive());
+    EXPECT_FALSE(animationTimer()->isActive());
 
     window().action("beepOnDrop")->trigger();
     ASSERT_TRUE(drop(mime));
@@ -460,9 +460,9 @@ TEST_F(GrabboxTest, EachDropIsAnnouncedToAListeningMainWindow)
 TEST_F(GrabboxTest, DraggingOverTheWindowActivatesIt)
 {
     open();
-    window().appDeactivate();
-    window().fadeOutTimeout();
-    window().fadeOutTimer->setInterval(55);
+    invokeSlot(window(), "startFading");
+    invokeSlot(window(), "fadeStep");
+    fadeOutTimer()->setInterval(55);
     QMimeData mime;
     mime.setText(QStringLiteral("x"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -470,7 +470,7 @@ TEST_F(GrabboxTest, DraggingOverTheWindowActivatesIt)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(window().windowHandle(), &leave);
     EXPECT_EQ(window().alphaBlendValue(), 255);
-    EXPECT_FALSE(window().fadeOutTimer->isActive());
+    EXPECT_FALSE(fadeOutTimer()->isActive());
 }
 
 // Clear Collected Items discards what was collected: the WorkPad rows and
@@ -519,9 +519,9 @@ TEST_F(GrabboxTest, ClearWaitsForTheWorkPadLockWithoutBlockingTheWindow)
 
     window().action("clearCollected")->trigger();
     EXPECT_TRUE(window().clearWaiting());
-    window().popupMenu->popup(window().mapToGlobal(QPoint(10, 10)));
-    EXPECT_TRUE(waitFor([&] { return window().popupMenu->isVisible(); }, 2000)) << "the menu opens meanwhile";
-    window().popupMenu->hide();
+    popupMenu()->popup(window().mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(waitFor([&] { return popupMenu()->isVisible(); }, 2000)) << "the menu opens meanwhile";
+    popupMenu()->hide();
     ASSERT_TRUE(drop(text)) << "drops are taken meanwhile";
     EXPECT_EQ(packages().size(), 2u);
 

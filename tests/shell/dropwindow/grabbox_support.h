@@ -6,8 +6,13 @@
 #include "foundation/ContentPackager.h"
 #include "shell/dropwindow/DropWindow.h"
 #include "support/TestMessages.h"
+#include "support/NamedChild.h"
 
 #include <QByteArray>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,6 +35,13 @@ protected:
     DropWindow &open();
     DropWindow &window() { return *m_window; }
     void closeWindow() { m_window.reset(); }
+    // The window's parts, by their object names.
+    QLabel *logo() { return namedChild<QLabel>(window(), "logo"); }
+    QLabel *navButton() { return namedChild<QLabel>(window(), "navButton"); }
+    QSystemTrayIcon *trayIcon() { return namedChild<QSystemTrayIcon>(window(), "trayIcon"); }
+    QMenu *popupMenu() { return namedChild<QMenu>(window(), "popupMenu"); }
+    QTimer *animationTimer() { return namedChild<QTimer>(window(), "animationTimer"); }
+    QTimer *fadeOutTimer() { return namedChild<QTimer>(window(), "fadeOutTimer"); }
 
     QString folder() const { return m_folder; }
     QString iniPath() const { return m_folder + QStringLiteral("/Pelora.ini"); }

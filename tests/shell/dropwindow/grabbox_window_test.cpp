@@ -50,14 +50,14 @@ TEST_F(DropWindowTest, WithoutSectionMainItOpensShownAboveTheBottomLeftCorner)
     EXPECT_EQ(place(), QRect(0, s.height() - 64 - 50, 160, 64));
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().trayActive());
-    EXPECT_TRUE(window().trayIcon->isVisible());
+    EXPECT_TRUE(trayIcon()->isVisible());
     EXPECT_TRUE(window().action("beepOnDrop")->isChecked());
     EXPECT_TRUE(window().action("fadeWhenNotUsed")->isChecked());
     EXPECT_FALSE(window().action("hideDropWindow")->isChecked());
     EXPECT_EQ(window().alphaBlendValue(), 255);
-    EXPECT_FALSE(window().navButton->isVisible());
+    EXPECT_FALSE(navButton()->isVisible());
     EXPECT_FALSE(window().showsDropPicture());
-    EXPECT_EQ(window().logo->geometry(), window().rect());
+    EXPECT_EQ(logo()->geometry(), window().rect());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Content Here"));
     EXPECT_EQ(window().windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(window().windowFlags() & Qt::WindowStaysOnTopHint);
@@ -116,15 +116,15 @@ TEST_F(DropWindowTest, HiddenAtStartTheTrayIconBringsItBack)
     EXPECT_TRUE(window().trayActive());
     EXPECT_TRUE(window().action("hideDropWindow")->isChecked());
 
-    window().trayIconClicked(Qt::MiddleButton);
-    window().trayIconClicked(Qt::RightButton);
+    emit trayIcon()->activated(QSystemTrayIcon::MiddleClick);
+    emit trayIcon()->activated(QSystemTrayIcon::Context);
     EXPECT_FALSE(window().isVisible()) << "only the left button toggles";
 
-    emit window().trayIcon->activated(QSystemTrayIcon::Trigger);
+    emit trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(window().action("hideDropWindow")->isChecked());
     EXPECT_EQ(window().alphaBlendValue(), 255);
-    emit window().trayIcon->activated(QSystemTrayIcon::Trigger);
+    emit trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(window().isVisible());
 }
 
@@ -134,11 +134,11 @@ TEST_F(DropWindowTest, TheCloseButtonOnlyHidesWhileTheTrayIconShows)
     writeIni(before);
     open();
     QSignalSpy finished(&window(), &DropWindow::finished);
-    window().appDeactivate();
+    invokeSlot(window(), "startFading");
     EXPECT_FALSE(window().close());
     EXPECT_FALSE(window().isVisible());
     EXPECT_TRUE(window().action("hideDropWindow")->isChecked());
-    EXPECT_FALSE(window().fadeOutTimer->isActive());
+    EXPECT_FALSE(fadeOutTimer()->isActive());
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(ini(), before);
 }
@@ -160,7 +160,7 @@ TEST_F(DropWindowTest, ExitWritesSectionMainAndEndsTheProgram)
     window().action("exitProgram")->trigger();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(window().trayActive());
-    EXPECT_FALSE(window().trayIcon->isVisible());
+    EXPECT_FALSE(trayIcon()->isVisible());
     EXPECT_EQ(ini(), before + "[Main]\r\nTop=" + num(top) + "\r\nLeft=" + num(left)
                          + "\r\nWidth=160\r\nHeight=64\r\nBeepOnDrop=0\r\nGrabboxVisible=1\r\nFadeGrabbox=1\r\n");
 
@@ -190,10 +190,10 @@ TEST_F(DropWindowTest, TheSessionsEndSavesAndEnds)
 {
     open();
     QSignalSpy finished(&window(), &DropWindow::finished);
-    window().queryEndSession();
+    invokeSlot(window(), "removeTrayIcon");
     EXPECT_FALSE(window().trayActive());
     EXPECT_EQ(finished.count(), 0);
-    window().endSession();
+    window().close();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_NE(ini().find("[Main]\r\nTop="), std::string::npos);
 }
@@ -230,15 +230,15 @@ TEST_F(DropWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramSt
 TEST_F(DropWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
 {
     open();
-    QTimer *timer = window().fadeOutTimer;
-    window().appDeactivate();
+    QTimer *timer = fadeOutTimer();
+    invokeSlot(window(), "startFading");
     ASSERT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 10000);
     EXPECT_EQ(window().alphaBlendValue(), 255);
 
     std::vector<int> seen;
     while (timer->isActive() && seen.size() < 100) {
-        window().fadeOutTimeout();
+        invokeSlot(window(), "fadeStep");
         seen.push_back(window().alphaBlendValue());
         EXPECT_EQ(timer->interval(), 55);
     }
@@ -249,11 +249,11 @@ TEST_F(DropWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
     EXPECT_EQ(expected.size(), 37u);
     EXPECT_EQ(seen, expected);
 
-    window().windowActivated();
+    invokeSlot(window(), "restoreOpacity");
     EXPECT_EQ(window().alphaBlendValue(), 255);
     EXPECT_FALSE(timer->isActive());
     // A new deactivation waits the full time again.
-    window().appDeactivate();
+    invokeSlot(window(), "startFading");
     EXPECT_EQ(timer->interval(), 10000);
 }
 
@@ -278,13 +278,13 @@ TEST_F(DropWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
         SCOPED_TRACE(row.name);
         m_appActive = false;
         open();
-        window().appDeactivate();
-        window().fadeOutTimeout();
+        invokeSlot(window(), "startFading");
+        invokeSlot(window(), "fadeStep");
         ASSERT_EQ(window().alphaBlendValue(), 250);
         row.arrange(window(), m_appActive);
-        window().fadeOutTimeout();
+        invokeSlot(window(), "fadeStep");
         EXPECT_EQ(window().alphaBlendValue(), row.alpha);
-        EXPECT_EQ(window().fadeOutTimer->isActive(), row.timerRuns);
+        EXPECT_EQ(fadeOutTimer()->isActive(), row.timerRuns);
         closeWindow();
     }
 }
@@ -293,12 +293,12 @@ TEST_F(DropWindowTest, NoFadeStartsForAHiddenWindowOrWithFadingOff)
 {
     open();
     window().action("fadeWhenNotUsed")->trigger();
-    window().appDeactivate();
-    EXPECT_FALSE(window().fadeOutTimer->isActive());
+    invokeSlot(window(), "startFading");
+    EXPECT_FALSE(fadeOutTimer()->isActive());
     window().action("fadeWhenNotUsed")->trigger();
     window().action("hideDropWindow")->trigger();
-    window().appDeactivate();
-    EXPECT_FALSE(window().fadeOutTimer->isActive());
+    invokeSlot(window(), "startFading");
+    EXPECT_FALSE(fadeOutTimer()->isActive());
 }
 
 TEST_F(DropWindowTest, EveryActivationReturnsFullOpacity)
@@ -306,7 +306,7 @@ TEST_F(DropWindowTest, EveryActivationReturnsFullOpacity)
     open();
     const std::pair<const char *, std::function<void()>> activations[] = {
         {"the application becomes active", [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
-        {"a click on the logo", [this] { QTest::mouseClick(window().logo, Qt::LeftButton); }},
+        {"a click on the logo", [this] { QTest::mouseClick(logo(), Qt::LeftButton); }},
         {"toggling Fade when idle",
          [this] {
              window().action("fadeWhenNotUsed")->trigger();
@@ -315,19 +315,19 @@ TEST_F(DropWindowTest, EveryActivationReturnsFullOpacity)
         {"showing the window",
          [this] {
              window().action("hideDropWindow")->trigger();
-             window().appDeactivate();
+             invokeSlot(window(), "startFading");
              window().action("hideDropWindow")->trigger();
          }},
     };
     for (const auto &[name, activate] : activations) {
         SCOPED_TRACE(name);
         emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        ASSERT_TRUE(window().fadeOutTimer->isActive());
-        window().fadeOutTimeout();
+        ASSERT_TRUE(fadeOutTimer()->isActive());
+        invokeSlot(window(), "fadeStep");
         ASSERT_EQ(window().alphaBlendValue(), 250);
         activate();
         EXPECT_EQ(window().alphaBlendValue(), 255);
-        EXPECT_FALSE(window().fadeOutTimer->isActive());
+        EXPECT_FALSE(fadeOutTimer()->isActive());
     }
 }
 
@@ -406,18 +406,18 @@ TEST_F(DropWindowTest, TheNavStripMovesByWhereItIsReleased)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.x);
         window().move(100, 100);
-        window().navButtonReleased(row.x);
+        invokeSlot(window(), "moveByNavButton", Q_ARG(int, row.x));
         EXPECT_EQ(window().pos(), row.expected);
     }
 
     // Shown through its switch, the strip takes a real click.
     window().action("showNavButtons")->trigger();
-    EXPECT_FALSE(window().navButton->isVisible());
+    EXPECT_FALSE(navButton()->isVisible());
     window().action("showNavButtons")->trigger();
-    ASSERT_TRUE(window().navButton->isVisible());
-    EXPECT_EQ(window().navButton->geometry(), QRect(160 - 41 - 1, 1, 41, 11));
+    ASSERT_TRUE(navButton()->isVisible());
+    EXPECT_EQ(navButton()->geometry(), QRect(160 - 41 - 1, 1, 41, 11));
     window().move(100, 100);
-    QTest::mouseClick(window().navButton, Qt::LeftButton, {}, QPoint(35, 5));
+    QTest::mouseClick(navButton(), Qt::LeftButton, {}, QPoint(35, 5));
     EXPECT_EQ(window().pos(), QPoint(right, 100));
 }
 
@@ -454,7 +454,7 @@ QStringList entries(const QMenu *menu)
 TEST_F(DropWindowTest, ThePopupMenu)
 {
     open();
-    const QMenu *menu = window().popupMenu;
+    const QMenu *menu = popupMenu();
     EXPECT_EQ(entries(menu),
               (QStringList{"New Post...", "Post Collected Items...", "Clear Collected Items", "-", "Move >", "-",
                            "Configure >", "-", "Pelora Website", "-", "Hide Grab box [ ]", "Exit Pelora"}));
@@ -462,7 +462,7 @@ TEST_F(DropWindowTest, ThePopupMenu)
     EXPECT_EQ(entries(items[4]->menu()), (QStringList{"Left", "Right", "Top", "Bottom"}));
     EXPECT_EQ(entries(items[6]->menu()), (QStringList{"Beep On Drop [x]", "Fade when idle [x]", "Pelora...",
                                                       "Publishers...", "Proxy Server..."}));
-    EXPECT_EQ(window().trayIcon->contextMenu(), menu);
+    EXPECT_EQ(trayIcon()->contextMenu(), menu);
     EXPECT_EQ(window().action("moveToLeft")->shortcut(), QKeySequence(Qt::Key_Left));
     EXPECT_EQ(window().action("moveToBottom")->shortcut(), QKeySequence(Qt::Key_Down));
 }
@@ -481,7 +481,7 @@ TEST_F(DropWindowTest, EditorCommandsStartTheProgramWithExactArguments)
     const Row rows[] = {
         {"New Post...", [this] { window().action("newPost")->trigger(); }, "-p=\"-2\""},
         {"Post Collected Items...", [this] { window().action("postCollected")->trigger(); }, "-p=\"-1\""},
-        {"double click on the logo", [this] { QTest::mouseDClick(window().logo, Qt::LeftButton); }, "-p=\"-1\""},
+        {"double click on the logo", [this] { QTest::mouseDClick(logo(), Qt::LeftButton); }, "-p=\"-1\""},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -644,14 +644,14 @@ TEST_F(DropWindowTest, DraggedNearAnEdgeItSnaps)
     const QSize frame = window().frameGeometry().size();
     const QPoint grip(30, 20);
     auto dragTo = [&](QPoint target) {
-        QTest::mousePress(window().logo, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mousePress(logo(), Qt::LeftButton, Qt::NoModifier, grip);
         // The pointer goes there in steps, as a hand moves it.
         for (int step = 1; step <= 4; ++step) {
             const QPoint from = window().pos();
             const QPoint to = from + (target - from) * step / 4;
-            QTest::mouseMove(window().logo, grip + (to - from));
+            QTest::mouseMove(logo(), grip + (to - from));
         }
-        QTest::mouseRelease(window().logo, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseRelease(logo(), Qt::LeftButton, Qt::NoModifier, grip);
         return window().pos();
     };
     struct Row
