@@ -2,6 +2,7 @@
 
 #include "foundation/RtfChars.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
 
 #include <algorithm>
@@ -253,9 +254,7 @@ private:
 
 constexpr StopSet textStops("<\r\n");
 constexpr StopSet commentStops(">\r\n");
-constexpr StopSet doubleQuotedStops("\"\r\n");
-constexpr StopSet singleQuotedStops("'\r\n");
-constexpr StopSet tagStops("\"'>\r\n");
+constexpr StopSet lineBreakStops("\r\n");
 
 } // namespace
 
@@ -317,16 +316,15 @@ std::string stripBodyLineBreaks(const std::string &html)
         const bool closing = html[i + 1] == '/';
         out += html[i++];
         afterMarkup = false;
-        char quote = 0;
-        while (i < n) {
+        // A tag ends where the tag scanner says; a comment at the first ">"
+        // that follows "--" as copied.
+        const size_t end = comment ? n : html::tagEnd(html, i - 1);
+        while (i < end) {
             // Copy up to the next character that matters here.
-            const StopSet &stops = comment ? commentStops : quote == '"' ? doubleQuotedStops
-                                                       : quote           ? singleQuotedStops
-                                                                         : tagStops;
-            const size_t stop = stops.find(html, i);
+            const size_t stop = std::min((comment ? commentStops : lineBreakStops).find(html, i), end);
             out.append(html, i, stop - i);
             i = stop;
-            if (i >= n)
+            if (i >= end)
                 break;
             const char m = html[i];
             if (m == '\r' || m == '\n') {
@@ -335,21 +333,8 @@ std::string stripBodyLineBreaks(const std::string &html)
             }
             out += m;
             ++i;
-            if (comment) {
-                if (m == '>' && out.size() >= 3 && out.compare(out.size() - 3, 3, "-->") == 0)
-                    break;
-            } else if (quote) {
-                if (m == quote)
-                    quote = 0;
-            } else if (m == '"' || m == '\'') {
-                size_t k = out.size() - 1;
-                while (k > 0 && isHtmlSpace(out[k - 1]))
-                    --k;
-                if (k > 0 && out[k - 1] == '=')
-                    quote = m;
-            } else if (m == '>') {
+            if (out.size() >= 3 && out.compare(out.size() - 3, 3, "-->") == 0)
                 break;
-            }
         }
         afterMarkup = true;
         if (name.empty() || !keepsLineBreaks(name))
@@ -438,20 +423,8 @@ std::string declareUtf8Charset(const std::string &html)
         if (!startsWithText(out, lt + 1, "meta") || lt + 5 >= out.size()
             || !(isHtmlSpace(out[lt + 5]) || out[lt + 5] == '/' || out[lt + 5] == '>'))
             continue;
-        // The tag ends at the first ">" outside a quoted value.
-        size_t end = lt + 5;
-        char quote = 0;
-        for (; end < out.size(); ++end) {
-            const char c = out[end];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
+        const html::TagExtent tag = html::scanTag(out, lt);
+        const size_t end = tag.closed ? tag.end - 1 : out.size();  // its ">"
         lt = replaceKeyValues(out, lt + 5, end, "charset", "utf-8");
     }
     return out;
@@ -598,27 +571,6 @@ std::string bodyOf(const std::string &html)
 
 namespace {
 
-// Just after the ">" that ends the tag opened at text[lt]; a ">" inside a
-// quoted value does not end it. The size of the text when the tag never ends.
-size_t tagEndAfter(const std::string &text, size_t lt)
-{
-    char quote = 0;
-    for (size_t i = lt + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            // Only a quote that opens a value quotes ("a='x'", not "it's").
-            if (text[i - 1] == '=' || isHtmlSpace(text[i - 1]))
-                quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return text.size();
-}
-
 // The first occurrence of `word` (lower case) at or after `from`, ignoring
 // the case of ASCII letters; npos when there is none.
 size_t findText(const std::string &text, std::string_view word, size_t from)
@@ -656,7 +608,7 @@ size_t findBodyTag(const std::string &text, size_t &end)
             ++lt;
             continue;
         }
-        const size_t after = tagEndAfter(text, lt);
+        const size_t after = html::tagEnd(text, lt);
         if (name == "body") {
             end = after;
             return lt;
@@ -690,18 +642,18 @@ std::string documentContent(const std::string &html)
         while (p < html.size() && isHtmlSpace(html[p]))
             ++p;
         if (startsWithText(html, p, "<!doctype")) {
-            p = tagEndAfter(html, p);
+            p = html::tagEnd(html, p);
             continue;
         }
         const std::string name = startTagAt(html, p);
         if (name == "html" || name == "meta" || name == "link" || name == "base") {
-            p = tagEndAfter(html, p);
+            p = html::tagEnd(html, p);
         } else if (name == "head" || name == "title" || name == "style" || name == "script") {
-            const size_t after = tagEndAfter(html, p);
+            const size_t after = html::tagEnd(html, p);
             const size_t close = findText(html, "</" + name, after);
             // A head that is never closed ends where the content begins; a
             // style sheet or script that is never closed runs to the end.
-            p = close != std::string::npos ? tagEndAfter(html, close) : name == "head" ? after : html.size();
+            p = close != std::string::npos ? html::tagEnd(html, close) : name == "head" ? after : html.size();
         } else {
             break;
         }

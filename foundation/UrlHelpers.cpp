@@ -1,6 +1,8 @@
 #include "foundation/UrlHelpers.h"
 
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <new>
 #include <optional>
@@ -335,28 +337,20 @@ std::string attributeValue(const std::string &text, const std::string &startMark
     return end == std::string::npos ? std::string() : rest.substr(0, end);
 }
 
-std::string findTagAround(const std::string &text, const std::string &startMark,
-                          const std::string &endMark, long long offset, long long &tagStart,
-                          long long &tagEnd)
+FoundTag findTagAround(const std::string &text, std::string_view startMark, size_t offset)
 {
-    tagStart = -1;
-    tagEnd = -1;
-    if (offset < 0 || startMark.empty() || endMark.empty())
+    if (startMark.empty())
         return {};
-    size_t from = 1;
+    size_t from = 0;
     while (true) {
-        const size_t p1 = rtl::posText(startMark, text, from);
-        if (p1 == 0 || static_cast<long long>(p1 - 1) > offset)
+        const size_t start = text::findIgnoringCase(text, startMark, from);
+        if (start == std::string::npos || start > offset)
             return {};
-        const size_t p2 = rtl::posText(endMark, text, p1 + startMark.size());
-        if (p2 == 0)
+        const html::TagExtent tag = html::scanTag(text, start);
+        if (!tag.closed)
             return {};
-        const size_t spanEnd = p2 - 1 + endMark.size();  // 0-based, exclusive
-        if (offset < static_cast<long long>(spanEnd)) {
-            tagStart = static_cast<long long>(p1 - 1);
-            tagEnd = static_cast<long long>(spanEnd);
-            return text.substr(p1 - 1, spanEnd - (p1 - 1));
-        }
-        from = spanEnd + 1;
+        if (offset < tag.end)
+            return {text.substr(start, tag.end - start), start, tag.end};
+        from = tag.end;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/errors/Failures.h"
 #include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 #include "store_publishing/BlogManager.h"

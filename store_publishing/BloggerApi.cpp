@@ -3,7 +3,7 @@
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogWire.h"
 
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/errors/Failures.h"
 #include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 

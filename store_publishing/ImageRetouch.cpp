@@ -4,7 +4,7 @@
 #include "foundation/UrlHelpers.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/errors/Failures.h"
 #include "platform/widgets/MessageService.h"
 #include "platform/text/Rtl.h"
 

@@ -12,6 +12,7 @@
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/MessageService.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTextIndex.h"
@@ -224,20 +225,6 @@ void splitTag(const std::string &inner, std::string &name, std::vector<std::stri
         if (!param.empty())
             params.push_back(param);
     }
-}
-
-// The end of the tag that starts at `open` (the position of "<#"): its ">"
-// outside double quotes, or npos.
-size_t tagEnd(const std::string &text, size_t open)
-{
-    bool quoted = false;
-    for (size_t j = open + 2; j < text.size(); ++j) {
-        if (text[j] == '"')
-            quoted = !quoted;
-        else if (text[j] == '>' && !quoted)
-            return j;
-    }
-    return std::string::npos;
 }
 
 } // namespace
@@ -861,14 +848,15 @@ std::string expandTemplate(const PageProducer &producer, const std::string &html
     size_t from = 0;
     while (true) {
         const size_t open = htmlTemplate.find("<#", from);
-        const size_t close = open == std::string::npos ? open : tagEnd(htmlTemplate, open);
-        if (close == std::string::npos) {
+        const html::TagExtent tag = open == std::string::npos ? html::TagExtent() : html::scanTag(htmlTemplate, open);
+        if (!tag.closed) {
             out.append(htmlTemplate, from, std::string::npos);
             return out;
         }
         out.append(htmlTemplate, from, open - from);
         std::string name;
         std::vector<std::string> params;
+        const size_t close = tag.end - 1;  // its ">"
         splitTag(htmlTemplate.substr(open + 2, close - open - 2), name, params);
         std::string replacement;
         if (params.empty())
