@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -74,9 +75,9 @@ bool inEncodeSet(unsigned char b)
     return b == 131 || b == 133 || b == 137 || (b >= 145 && b <= 153) || b >= 160;
 }
 
-std::vector<MSIEchar> buildUtf8Table()
+std::vector<Utf8Replacement> buildUtf8Table()
 {
-    std::vector<MSIEchar> rows = {
+    std::vector<Utf8Replacement> rows = {
         {"\xE2\x80\xB0", "&permil;"}, {"\xE2\x80\x98", "&lsquo;"}, {"\xE2\x80\x99", "&rsquo;"},
         {"\xE2\x80\x9C", "&ldquo;"},  {"\xE2\x80\x9D", "&rdquo;"}, {"\xE2\x84\xA2", "&trade;"},
         {"\xE2\x80\xA2", "&bull;"},   {"\xE2\x80\xA6", "&#133;"},
@@ -165,9 +166,9 @@ size_t htmlElementNameEnd(const std::string &text, size_t lt)
 
 } // namespace
 
-const std::vector<MSIEchar> &msieCharTable()
+const std::vector<Utf8Replacement> &utf8ReplacementTable()
 {
-    static const std::vector<MSIEchar> table = buildUtf8Table();
+    static const std::vector<Utf8Replacement> table = buildUtf8Table();
     return table;
 }
 
@@ -474,13 +475,13 @@ std::string replaceUtf8Chars(const std::string &text)
     // The rows never overlap one another (no row's tail is another row's
     // head), so one pass that tries the rows in table order at each byte
     // gives the result of applying them one after another.
-    const auto &table = msieCharTable();
+    const auto &table = utf8ReplacementTable();
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const MSIEchar *hit = nullptr;
+        const Utf8Replacement *hit = nullptr;
         if (b == 0xC2 || b == 0xC3 || b == 0xC6 || b == 0xCB || b == 0xE2) {
             for (const auto &row : table) {
                 if (text.compare(i, row.utf8.size(), row.utf8) == 0) {
@@ -560,12 +561,12 @@ void makePreview(const std::string &html, std::string &title, std::string &previ
 
 std::string bodyOf(const std::string &html)
 {
-    const size_t open = rtl::posText("<BODY>", html);
-    if (open == 0)
+    const size_t open = text::findIgnoringCase(html, "<BODY>");
+    if (open == std::string::npos)
         return html;
-    std::string rest = html.substr(open - 1 + 6);
-    if (const size_t close = rtl::posText("</BODY>", rest); close != 0)
-        rest.erase(close - 1);
+    std::string rest = html.substr(open + 6);
+    if (const size_t close = text::findIgnoringCase(rest, "</BODY>"); close != std::string::npos)
+        rest.erase(close);
     return rest;
 }
 

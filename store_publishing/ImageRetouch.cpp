@@ -437,7 +437,7 @@ std::string uploadTempFileName(const std::string &path)
             // someone else and stays where it is.
             name = folder + QStringLiteral("/plr") + QString::number(attempt, 16).toUpper() + QStringLiteral(".tmp");
         }
-        const std::string candidate = changeFileExt(fromQtPath(name), ext);
+        const std::string candidate = withExtension(fromQtPath(name), ext);
         if (!QFile::exists(toQtPath(candidate)))
             return candidate;
     }

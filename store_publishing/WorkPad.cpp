@@ -339,7 +339,7 @@ void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
 {
     SqliteStatement s(db, std::string("INSERT OR IGNORE INTO ") + kImportedPackagesTable + " (Name) VALUES (?)");
     for (const std::string &file : files) {
-        s.bindText(1, extractFileName(file));
+        s.bindText(1, pathFileName(file));
         s.execute();
     }
 }
@@ -457,7 +457,7 @@ struct PackageDeletion
     {
         std::map<std::string, bool> asideReady;  // package folder -> its used folder exists
         for (const std::string &file : files) {
-            const std::string name = extractFileName(file);
+            const std::string name = pathFileName(file);
             const std::string folder = file.substr(0, file.size() - name.size());
             const std::string used = folder + kUsedPackagesFolder;
             auto ready = asideReady.find(folder);
@@ -505,7 +505,7 @@ std::string settle(SqliteDatabase &db, const PackageDeletion &d)
             gone.push_back(name);
     std::string failures;
     for (const auto &[file, reason] : d.failed) {
-        const std::string name = extractFileName(file);
+        const std::string name = pathFileName(file);
         const auto it = d.recorded.find(name);
         if (it != d.recorded.end() && it->second)
             continue;  // told before
@@ -592,7 +592,7 @@ void removePackageFiles(DataModule &dm, const std::vector<std::string> &listed,
     PackageDeletion d;
     d.files = consumed;
     for (const std::string &file : listed)
-        d.listed.insert(extractFileName(file));
+        d.listed.insert(pathFileName(file));
     d.recorded = std::move(recorded);
     // Also what a process that ended early left there.
     d.usedFolders.insert(dm.packager().packageFolder() + kUsedPackagesFolder);
@@ -639,7 +639,7 @@ void importPackages(DataModule &dm, bool deleteInBackground)
     std::vector<ItemValues> rows;
     for (const std::string &file : files) {
         // (A file reported before is tried again, silently.)
-        if (recorded.count(extractFileName(file))) {
+        if (recorded.count(pathFileName(file))) {
             consumed.push_back(file);
             continue;
         }
