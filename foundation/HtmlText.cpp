@@ -846,8 +846,8 @@ std::string paragraphsFromLineBreaks(const std::string &html)
         const char c = text[i];
         if (c == '<') {
             const bool comment = text.compare(i, 4, "<!--") == 0;
-            const size_t end = comment ? text.find("-->", i + 4) : text.find('>', i + 1);
-            const size_t stop = end == std::string::npos ? text.size() : end + (comment ? 3 : 1);
+            const size_t end = comment ? text.find("-->", i + 4) : std::string::npos;
+            const size_t stop = !comment ? html::tagEnd(text, i) : end == std::string::npos ? text.size() : end + 3;
             if (pendingBreak)
                 current += "<br />\n";
             pendingBreak = false;

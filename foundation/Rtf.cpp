@@ -2,6 +2,7 @@
 
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
@@ -22,8 +23,7 @@ std::string htmlBody(const std::string &html)
         ++body;
     }
     if (body != std::string::npos) {
-        const size_t gt = html.find('>', body);
-        from = gt == std::string::npos ? html.size() : gt + 1;
+        from = html::tagEnd(html, body);
     } else if (const size_t head = text::findIgnoringCase(html, "</head>"); head != std::string::npos) {
         from = head + 7;
     }
