@@ -33,19 +33,19 @@ std::string extractFilePath(const std::string &fileName)
     return p == std::string::npos ? std::string() : fileName.substr(0, p + 1);
 }
 
-std::string extractFileName(const std::string &fileName)
+std::string pathFileName(const std::string &path)
 {
-    const size_t p = fileName.find_last_of('/');
-    return p == std::string::npos ? fileName : fileName.substr(p + 1);
+    const size_t p = path.find_last_of('/');
+    return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-std::string changeFileExt(const std::string &fileName, const std::string &ext)
+std::string withExtension(const std::string &path, const std::string &extension)
 {
-    const size_t slash = fileName.find_last_of('/');
-    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return fileName + ext;
-    return fileName.substr(0, dot) + ext;
+        return path + extension;
+    return path.substr(0, dot) + extension;
 }
 
 QString toQtPath(const std::string &path) { return cp1252::toUnicode(path); }
@@ -55,7 +55,7 @@ void initAppPathsFrom(const std::string &exePath, const std::vector<std::string>
 {
     g_paths.exePath = exePath;
     g_paths.path = extractFilePath(exePath);
-    g_paths.exeBaseName = changeFileExt(extractFileName(exePath), "");
+    g_paths.exeBaseName = withExtension(pathFileName(exePath), "");
     g_paths.iniFileName = g_paths.path + g_paths.exeBaseName + ".ini";
     g_paths.debugMode = false;
     for (size_t i = 1; i < args.size(); ++i) {

@@ -20,10 +20,16 @@ void initAppPaths();
 // The same from given values (argument 0 is the program and is not examined).
 void initAppPathsFrom(const std::string &exePath, const std::vector<std::string> &args);
 
-// The folder part (up to and including the last "/") and the base name rules.
+// The folder part of a path, up to and including the last "/"; empty when
+// there is none.
 std::string extractFilePath(const std::string &fileName);
-std::string extractFileName(const std::string &fileName);
-std::string changeFileExt(const std::string &fileName, const std::string &ext);
+// The part of a path after the last "/", as QFileInfo::fileName gives it.
+std::string pathFileName(const std::string &path);
+// The path with the extension of its file name (from its last ".") replaced
+// by `extension`, which brings its own "."; added when the name has none.
+// An empty `extension` removes it. A name that starts with its only "."
+// (".profile") is all extension.
+std::string withExtension(const std::string &path, const std::string &extension);
 
 // Qt file names for the values above.
 QString toQtPath(const std::string &path);

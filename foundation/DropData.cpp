@@ -23,7 +23,7 @@ constexpr const char *kHtmlClose = "</BODY></HTML>";
 // clipboard data: both offset keys somewhere in it.
 bool holdsHtmlHeader(const std::string &ansiText)
 {
-    return rtl::pos("StartFragment:", ansiText) != 0 && rtl::pos("EndFragment:", ansiText) != 0;
+    return ansiText.find("StartFragment:") != std::string::npos && ansiText.find("EndFragment:") != std::string::npos;
 }
 
 bool startsWith(const std::string &line, std::string_view key)
@@ -40,12 +40,26 @@ int headerOffset(const std::string &line, size_t keyLength)
     throw DropDataError("'" + value + "' is not a valid integer value");
 }
 
+// The text from offset `start` (the text's start when negative) for
+// `end - start` characters, cut at the text's end; empty when that count is
+// not positive.
+std::string headerPiece(const std::string &text, int start, int end)
+{
+    const long long count = static_cast<long long>(end) - start;
+    const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
+    if (count < 1 || from >= text.size())
+        return {};
+    return text.substr(from, static_cast<size_t>(count));
+}
+
+// The position of `marker`, else of `markerWithBlank`, with the length of the
+// one found; npos when neither is there.
 size_t firstOf(const std::string &text, const char *marker, const char *markerWithBlank, size_t &length)
 {
-    size_t p = rtl::pos(marker, text);
+    size_t p = text.find(marker);
     length = std::char_traits<char>::length(marker);
-    if (p == 0) {
-        p = rtl::pos(markerWithBlank, text);
+    if (p == std::string::npos) {
+        p = text.find(markerWithBlank);
         length = std::char_traits<char>::length(markerWithBlank);
     }
     return p;
@@ -59,11 +73,11 @@ std::string markedFragment(const std::string &text, bool &found)
     size_t startLength = 0, endLength = 0;
     const size_t m1 = firstOf(text, "<!--StartFragment-->", "<!--StartFragment -->", startLength);
     const size_t m2 = firstOf(text, "<!--EndFragment-->", "<!--EndFragment -->", endLength);
-    found = m1 != 0 && m2 != 0 && m1 < m2;
+    found = m1 != std::string::npos && m2 != std::string::npos && m1 < m2;
     if (!found)
         return {};
-    return rtl::copy(text, static_cast<long long>(m1 + startLength),
-                     static_cast<long long>(m2) - static_cast<long long>(m1 + startLength));
+    const size_t from = m1 + startLength;
+    return from < m2 ? text.substr(from, m2 - from) : std::string();
 }
 
 // The markup of dropped Unicode text without tags: one DIV per line, as for
@@ -260,7 +274,7 @@ std::string parseHtmlFragment(const std::string &text, std::string &sourceURL)
         const int end = headerOffset(lines[4], 12);
         if (lines.size() > 7 && startsWith(lines[7], "SourceURL:"))
             sourceURL = rtl::trim(lines[7].substr(10));
-        fragment = rtl::copy(text, static_cast<long long>(start) + 1, static_cast<long long>(end) - start);
+        fragment = headerPiece(text, start, end);
         // Browsers mark the selection with comments; where both are there in
         // order they are more precise than the offsets.
         bool marked = false;

@@ -2,7 +2,9 @@
 
 #include "foundation/RtfChars.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -73,9 +75,9 @@ bool inEncodeSet(unsigned char b)
     return b == 131 || b == 133 || b == 137 || (b >= 145 && b <= 153) || b >= 160;
 }
 
-std::vector<MSIEchar> buildUtf8Table()
+std::vector<Utf8Replacement> buildUtf8Table()
 {
-    std::vector<MSIEchar> rows = {
+    std::vector<Utf8Replacement> rows = {
         {"\xE2\x80\xB0", "&permil;"}, {"\xE2\x80\x98", "&lsquo;"}, {"\xE2\x80\x99", "&rsquo;"},
         {"\xE2\x80\x9C", "&ldquo;"},  {"\xE2\x80\x9D", "&rdquo;"}, {"\xE2\x84\xA2", "&trade;"},
         {"\xE2\x80\xA2", "&bull;"},   {"\xE2\x80\xA6", "&#133;"},
@@ -164,9 +166,9 @@ size_t htmlElementNameEnd(const std::string &text, size_t lt)
 
 } // namespace
 
-const std::vector<MSIEchar> &msieCharTable()
+const std::vector<Utf8Replacement> &utf8ReplacementTable()
 {
-    static const std::vector<MSIEchar> table = buildUtf8Table();
+    static const std::vector<Utf8Replacement> table = buildUtf8Table();
     return table;
 }
 
@@ -253,9 +255,7 @@ private:
 
 constexpr StopSet textStops("<\r\n");
 constexpr StopSet commentStops(">\r\n");
-constexpr StopSet doubleQuotedStops("\"\r\n");
-constexpr StopSet singleQuotedStops("'\r\n");
-constexpr StopSet tagStops("\"'>\r\n");
+constexpr StopSet lineBreakStops("\r\n");
 
 } // namespace
 
@@ -317,16 +317,15 @@ std::string stripBodyLineBreaks(const std::string &html)
         const bool closing = html[i + 1] == '/';
         out += html[i++];
         afterMarkup = false;
-        char quote = 0;
-        while (i < n) {
+        // A tag ends where the tag scanner says; a comment at the first ">"
+        // that follows "--" as copied.
+        const size_t end = comment ? n : html::tagEnd(html, i - 1);
+        while (i < end) {
             // Copy up to the next character that matters here.
-            const StopSet &stops = comment ? commentStops : quote == '"' ? doubleQuotedStops
-                                                       : quote           ? singleQuotedStops
-                                                                         : tagStops;
-            const size_t stop = stops.find(html, i);
+            const size_t stop = std::min((comment ? commentStops : lineBreakStops).find(html, i), end);
             out.append(html, i, stop - i);
             i = stop;
-            if (i >= n)
+            if (i >= end)
                 break;
             const char m = html[i];
             if (m == '\r' || m == '\n') {
@@ -335,21 +334,8 @@ std::string stripBodyLineBreaks(const std::string &html)
             }
             out += m;
             ++i;
-            if (comment) {
-                if (m == '>' && out.size() >= 3 && out.compare(out.size() - 3, 3, "-->") == 0)
-                    break;
-            } else if (quote) {
-                if (m == quote)
-                    quote = 0;
-            } else if (m == '"' || m == '\'') {
-                size_t k = out.size() - 1;
-                while (k > 0 && isHtmlSpace(out[k - 1]))
-                    --k;
-                if (k > 0 && out[k - 1] == '=')
-                    quote = m;
-            } else if (m == '>') {
+            if (out.size() >= 3 && out.compare(out.size() - 3, 3, "-->") == 0)
                 break;
-            }
         }
         afterMarkup = true;
         if (name.empty() || !keepsLineBreaks(name))
@@ -438,20 +424,8 @@ std::string declareUtf8Charset(const std::string &html)
         if (!startsWithText(out, lt + 1, "meta") || lt + 5 >= out.size()
             || !(isHtmlSpace(out[lt + 5]) || out[lt + 5] == '/' || out[lt + 5] == '>'))
             continue;
-        // The tag ends at the first ">" outside a quoted value.
-        size_t end = lt + 5;
-        char quote = 0;
-        for (; end < out.size(); ++end) {
-            const char c = out[end];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
+        const html::TagExtent tag = html::scanTag(out, lt);
+        const size_t end = tag.closed ? tag.end - 1 : out.size();  // its ">"
         lt = replaceKeyValues(out, lt + 5, end, "charset", "utf-8");
     }
     return out;
@@ -501,13 +475,13 @@ std::string replaceUtf8Chars(const std::string &text)
     // The rows never overlap one another (no row's tail is another row's
     // head), so one pass that tries the rows in table order at each byte
     // gives the result of applying them one after another.
-    const auto &table = msieCharTable();
+    const auto &table = utf8ReplacementTable();
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const MSIEchar *hit = nullptr;
+        const Utf8Replacement *hit = nullptr;
         if (b == 0xC2 || b == 0xC3 || b == 0xC6 || b == 0xCB || b == 0xE2) {
             for (const auto &row : table) {
                 if (text.compare(i, row.utf8.size(), row.utf8) == 0) {
@@ -587,37 +561,16 @@ void makePreview(const std::string &html, std::string &title, std::string &previ
 
 std::string bodyOf(const std::string &html)
 {
-    const size_t open = rtl::posText("<BODY>", html);
-    if (open == 0)
+    const size_t open = text::findIgnoringCase(html, "<BODY>");
+    if (open == std::string::npos)
         return html;
-    std::string rest = html.substr(open - 1 + 6);
-    if (const size_t close = rtl::posText("</BODY>", rest); close != 0)
-        rest.erase(close - 1);
+    std::string rest = html.substr(open + 6);
+    if (const size_t close = text::findIgnoringCase(rest, "</BODY>"); close != std::string::npos)
+        rest.erase(close);
     return rest;
 }
 
 namespace {
-
-// Just after the ">" that ends the tag opened at text[lt]; a ">" inside a
-// quoted value does not end it. The size of the text when the tag never ends.
-size_t tagEndAfter(const std::string &text, size_t lt)
-{
-    char quote = 0;
-    for (size_t i = lt + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            // Only a quote that opens a value quotes ("a='x'", not "it's").
-            if (text[i - 1] == '=' || isHtmlSpace(text[i - 1]))
-                quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return text.size();
-}
 
 // The first occurrence of `word` (lower case) at or after `from`, ignoring
 // the case of ASCII letters; npos when there is none.
@@ -656,7 +609,7 @@ size_t findBodyTag(const std::string &text, size_t &end)
             ++lt;
             continue;
         }
-        const size_t after = tagEndAfter(text, lt);
+        const size_t after = html::tagEnd(text, lt);
         if (name == "body") {
             end = after;
             return lt;
@@ -690,18 +643,18 @@ std::string documentContent(const std::string &html)
         while (p < html.size() && isHtmlSpace(html[p]))
             ++p;
         if (startsWithText(html, p, "<!doctype")) {
-            p = tagEndAfter(html, p);
+            p = html::tagEnd(html, p);
             continue;
         }
         const std::string name = startTagAt(html, p);
         if (name == "html" || name == "meta" || name == "link" || name == "base") {
-            p = tagEndAfter(html, p);
+            p = html::tagEnd(html, p);
         } else if (name == "head" || name == "title" || name == "style" || name == "script") {
-            const size_t after = tagEndAfter(html, p);
+            const size_t after = html::tagEnd(html, p);
             const size_t close = findText(html, "</" + name, after);
             // A head that is never closed ends where the content begins; a
             // style sheet or script that is never closed runs to the end.
-            p = close != std::string::npos ? tagEndAfter(html, close) : name == "head" ? after : html.size();
+            p = close != std::string::npos ? html::tagEnd(html, close) : name == "head" ? after : html.size();
         } else {
             break;
         }
@@ -893,8 +846,8 @@ std::string paragraphsFromLineBreaks(const std::string &html)
         const char c = text[i];
         if (c == '<') {
             const bool comment = text.compare(i, 4, "<!--") == 0;
-            const size_t end = comment ? text.find("-->", i + 4) : text.find('>', i + 1);
-            const size_t stop = end == std::string::npos ? text.size() : end + (comment ? 3 : 1);
+            const size_t end = comment ? text.find("-->", i + 4) : std::string::npos;
+            const size_t stop = !comment ? html::tagEnd(text, i) : end == std::string::npos ? text.size() : end + 3;
             if (pendingBreak)
                 current += "<br />\n";
             pendingBreak = false;

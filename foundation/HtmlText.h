@@ -33,12 +33,12 @@ std::string encodeEntities(const std::string &text);
 std::string replaceUtf8Chars(const std::string &text);
 
 // One row of the table behind replaceUtf8Chars; the rows apply in order.
-struct MSIEchar
+struct Utf8Replacement
 {
     std::string utf8;
     std::string replacement;
 };
-const std::vector<MSIEchar> &msieCharTable();
+const std::vector<Utf8Replacement> &utf8ReplacementTable();
 
 // Code point of an HTML 4 named entity ("eacute" gives U+00E9; names are
 // case-sensitive), 0 when the name is unknown.

@@ -32,11 +32,10 @@ IdGenerator *idGenerator() { return &g_autoNum; }
 
 IdGenerator::IdGenerator() = default;
 
-IdGenerator::IdGenerator(const std::string &databaseName, const std::string &sessionName)
+IdGenerator::IdGenerator(const std::string &databaseName)
     : IdGenerator()
 {
     setDatabaseName(databaseName);
-    setSessionName(sessionName);
 }
 
 IdGenerator::~IdGenerator() = default;
@@ -44,11 +43,6 @@ IdGenerator::~IdGenerator() = default;
 void IdGenerator::setDatabaseName(const std::string &name)
 {
     m_databaseName = name;
-}
-
-void IdGenerator::setSessionName(const std::string &name)
-{
-    m_sessionName = name;
 }
 
 void IdGenerator::setDatabase(SqliteDatabase *database)

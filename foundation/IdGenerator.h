@@ -18,17 +18,15 @@ class IdGenerator
 {
 public:
     IdGenerator();
-    IdGenerator(const std::string &databaseName, const std::string &sessionName);
+    explicit IdGenerator(const std::string &databaseName);
     ~IdGenerator();
     IdGenerator(const IdGenerator &) = delete;
     IdGenerator &operator=(const IdGenerator &) = delete;
 
-    // The names the data module gives its database ("PLRDB") and session;
-    // kept for the callers, the connection itself comes from setDatabase.
+    // The name the data module gives its database ("PLRDB"), which errors
+    // name; the connection itself comes from setDatabase.
     void setDatabaseName(const std::string &name);
-    void setSessionName(const std::string &name);
     const std::string &databaseName() const { return m_databaseName; }
-    const std::string &sessionName() const { return m_sessionName; }
 
     // The connection every statement of the helper runs on. Not owned: the
     // owner binds it after opening and binds nullptr before closing it.
@@ -52,7 +50,6 @@ public:
 
 private:
     std::string m_databaseName;
-    std::string m_sessionName;
     SqliteDatabase *m_database = nullptr;
 };
 

@@ -2,7 +2,9 @@
 
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 using namespace rtfchars;
 
@@ -14,23 +16,23 @@ std::string htmlBody(const std::string &html)
 {
     size_t from = 0, to = html.size();
     size_t body = 0;
-    while ((body = rtl::posText("<body", html, body + 1)) != 0) {
-        const size_t after = body - 1 + 5;
+    while ((body = text::findIgnoringCase(html, "<body", body)) != std::string::npos) {
+        const size_t after = body + 5;
         if (after < html.size() && (html[after] == '>' || isHtmlSpace(html[after])))
             break;
+        ++body;
     }
-    if (body != 0) {
-        const size_t gt = html.find('>', body - 1);
-        from = gt == std::string::npos ? html.size() : gt + 1;
-    } else if (const size_t head = rtl::posText("</head>", html); head != 0) {
-        from = head - 1 + 7;
+    if (body != std::string::npos) {
+        from = html::tagEnd(html, body);
+    } else if (const size_t head = text::findIgnoringCase(html, "</head>"); head != std::string::npos) {
+        from = head + 7;
     }
-    if (const size_t close = rtl::posText("</body", html, from + 1); close != 0)
-        to = close - 1;
-    else if (const size_t end = rtl::posText("</html", html, from + 1); end != 0)
-        to = end - 1;
+    if (const size_t close = text::findIgnoringCase(html, "</body", from); close != std::string::npos)
+        to = close;
+    else if (const size_t end = text::findIgnoringCase(html, "</html", from); end != std::string::npos)
+        to = end;
     std::string out = html.substr(from, to - from);
-    if (body == 0) {
+    if (body == std::string::npos) {
         // Leading <!DOCTYPE ...> and <html ...> of a document without a body.
         size_t k = 0;
         while (true) {

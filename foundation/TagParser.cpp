@@ -1,6 +1,7 @@
 #include "foundation/TagParser.h"
 
 #include "foundation/UrlHelpers.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
 
 namespace {
@@ -111,41 +112,45 @@ void HtmlTagParser::execute()
     };
 
     ScanState state = ScanState::None;
-    char quote = 0;
+    // Script-escaped markup opens values too; any other quote where no value
+    // starts is a stray that is neutralised, so that it cannot swallow the
+    // rest of the tag in a later reader.
+    const auto newTag = [] { return html::TagReader(html::TagReader::Options::ScriptEscapes); };
+    html::TagReader tag = newTag();
     size_t start = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
-        if (c == '\r' || c == '\n') {
-            // Line breaks neither start nor end anything; a quoted value may
-            // hold them, as browsers read it.
-        } else if (isQuote(c)) {
-            if (state != ScanState::Tag)
-                continue;
-            if (!quote) {
-                // A quote opens a value only after "=" (or the "\" of
-                // script-escaped markup); any other is a stray that would
-                // otherwise swallow the rest of the tag.
-                size_t j = i;
-                while (j > start && isHtmlSpace(t[j - 1]))
-                    --j;
-                const char before = j > 0 ? t[j - 1] : '\0';
-                if (before == '=' || before == '\\')
-                    quote = c;
-                else
-                    t[i] = '?';
-            } else if (quote == c) {
-                if (i + 1 < t.size() && t[i + 1] == c)
-                    ++i;
-                quote = 0;
-            }
-        } else if (c == '<') {
-            if (state == ScanState::Comment || (state == ScanState::Tag && quote))
-                continue;
-            if (state == ScanState::Tag) {
+        if (state == ScanState::Tag) {
+            if (c == '<' && !tag.inQuote()) {
+                // A "<" outside a quoted value cuts the tag and opens the next.
                 reportTag(start, i, true);
                 start = i;
+                tag = newTag();
                 continue;
             }
+            switch (tag.read(c)) {
+            case html::TagReader::Role::StrayQuote:
+                t[i] = '?';
+                break;
+            case html::TagReader::Role::ClosesQuote:
+                // A doubled quote stands for one quote character.
+                if (i + 1 < t.size() && t[i + 1] == c)
+                    ++i;
+                break;
+            case html::TagReader::Role::Ends:
+                reportTag(start, i, false);
+                state = ScanState::None;
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n' || isQuote(c)) {
+            // Line breaks and quotes outside tags neither start nor end anything.
+        } else if (c == '<') {
+            if (state == ScanState::Comment)
+                continue;
             // Between tags, "<" opens markup only before a letter, "/", "!"
             // or "?"; otherwise ("a < b") it is text.
             const char next = i + 1 < t.size() ? t[i + 1] : '\0';
@@ -161,11 +166,9 @@ void HtmlTagParser::execute()
             start = i;
             state = (i + 2 < t.size() && t[i + 1] == '!' && t[i + 2] == '-') ? ScanState::Comment
                                                                                : ScanState::Tag;
+            tag = newTag();
         } else if (c == '>') {
-            if (state == ScanState::Tag && !quote) {
-                reportTag(start, i, false);
-                state = ScanState::None;
-            } else if (state == ScanState::Comment && t[i - 1] == '-') {
+            if (state == ScanState::Comment && t[i - 1] == '-') {
                 reportComment(start, i);
                 state = ScanState::None;
             }
@@ -177,7 +180,7 @@ void HtmlTagParser::execute()
 
     switch (state) {
     case ScanState::Tag:
-        reportTag(start, t.size() - 1, false, quote != 0);
+        reportTag(start, t.size() - 1, false, tag.inQuote());
         break;
     case ScanState::Comment:
         reportComment(start, t.size() - 1);

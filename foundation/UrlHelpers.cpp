@@ -1,6 +1,8 @@
 #include "foundation/UrlHelpers.h"
 
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <new>
 #include <optional>
@@ -301,7 +303,8 @@ size_t smallerPos(size_t a, size_t b)
 
 size_t strPosCi(const std::string &text, const std::string &searched)
 {
-    return rtl::posText(searched, text);
+    const size_t p = text::findIgnoringCase(text, searched);
+    return p == std::string::npos ? 0 : p + 1;
 }
 
 std::string textBetween(const std::string &text, const std::string &startMark,
@@ -309,23 +312,23 @@ std::string textBetween(const std::string &text, const std::string &startMark,
 {
     if (startMark.empty() || endMark.empty())
         return {};
-    const size_t p1 = rtl::posText(startMark, text);
-    if (p1 == 0)
+    const size_t p1 = text::findIgnoringCase(text, startMark);
+    if (p1 == std::string::npos)
         return {};
-    const size_t p2 = rtl::posText(endMark, text, p1 + startMark.size());
-    if (p2 == 0)
+    const size_t p2 = text::findIgnoringCase(text, endMark, p1 + startMark.size());
+    if (p2 == std::string::npos)
         return {};
-    return text.substr(p1 - 1, p2 - p1 + endMark.size());
+    return text.substr(p1, p2 - p1 + endMark.size());
 }
 
 std::string attributeValue(const std::string &text, const std::string &startMark,
                            const std::string &endMark, const std::string &name)
 {
     const std::string span = textBetween(text, startMark, endMark);
-    const size_t p = rtl::posText(name, span);
-    if (p == 0)
+    const size_t p = text::findIgnoringCase(span, name);
+    if (p == std::string::npos)
         return {};
-    const std::string rest = span.substr(p - 1 + name.size());
+    const std::string rest = span.substr(p + name.size());
     if (!rest.empty() && (rest[0] == '"' || rest[0] == '\'')) {
         const size_t close = rest.find(rest[0], 1);
         return close == std::string::npos ? std::string() : rest.substr(1, close - 1);
@@ -335,28 +338,20 @@ std::string attributeValue(const std::string &text, const std::string &startMark
     return end == std::string::npos ? std::string() : rest.substr(0, end);
 }
 
-std::string findTagAround(const std::string &text, const std::string &startMark,
-                          const std::string &endMark, long long offset, long long &tagStart,
-                          long long &tagEnd)
+FoundTag findTagAround(const std::string &text, std::string_view startMark, size_t offset)
 {
-    tagStart = -1;
-    tagEnd = -1;
-    if (offset < 0 || startMark.empty() || endMark.empty())
+    if (startMark.empty())
         return {};
-    size_t from = 1;
+    size_t from = 0;
     while (true) {
-        const size_t p1 = rtl::posText(startMark, text, from);
-        if (p1 == 0 || static_cast<long long>(p1 - 1) > offset)
+        const size_t start = text::findIgnoringCase(text, startMark, from);
+        if (start == std::string::npos || start > offset)
             return {};
-        const size_t p2 = rtl::posText(endMark, text, p1 + startMark.size());
-        if (p2 == 0)
+        const html::TagExtent tag = html::scanTag(text, start);
+        if (!tag.closed)
             return {};
-        const size_t spanEnd = p2 - 1 + endMark.size();  // 0-based, exclusive
-        if (offset < static_cast<long long>(spanEnd)) {
-            tagStart = static_cast<long long>(p1 - 1);
-            tagEnd = static_cast<long long>(spanEnd);
-            return text.substr(p1 - 1, spanEnd - (p1 - 1));
-        }
-        from = spanEnd + 1;
+        if (offset < tag.end)
+            return {text.substr(start, tag.end - start), start, tag.end};
+        from = tag.end;
     }
 }

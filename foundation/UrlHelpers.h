@@ -5,6 +5,7 @@
 // markup. All texts are Windows-1252 byte strings; positions count from 1
 // (0 = not found) unless a function says otherwise.
 #include <string>
+#include <string_view>
 
 // One URL split into parts. The split is deliberately heuristic: it accepts
 // backslash paths, "//host" references and addresses typed without a scheme
@@ -65,8 +66,15 @@ std::string textBetween(const std::string &text, const std::string &startMark,
 // marked span: quoted, or up to the next white space or ">".
 std::string attributeValue(const std::string &text, const std::string &startMark,
                            const std::string &endMark, const std::string &name);
-// The marked span that contains the 0-based `offset`, with its 0-based start
-// and exclusive end; empty and -1, -1 when there is none.
-std::string findTagAround(const std::string &text, const std::string &startMark,
-                          const std::string &endMark, long long offset, long long &tagStart,
-                          long long &tagEnd);
+// A tag found around a position: its text, its start and its end (just after
+// its ">"), 0-based; empty text and npos when there is none.
+struct FoundTag
+{
+    std::string text;
+    size_t start = std::string::npos;
+    size_t end = std::string::npos;
+};
+// The tag that begins with `startMark` (found ignoring case) and contains the
+// 0-based `offset`, read to its end as browsers read it (a quoted value may
+// hold ">"); none when `startMark` is empty or the tag never ends.
+FoundTag findTagAround(const std::string &text, std::string_view startMark, size_t offset);

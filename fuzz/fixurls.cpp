@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string ref = html.substr(0, html.find('\n'));
     resolveUrl(base, ref);
     UrlInfo info(ref);
-    long long s = 0, e = 0;
-    findTagAround(html, "<a", ">", static_cast<long long>(base.size()), s, e);
-    if (s >= 0 && (e <= s || static_cast<size_t>(e) > html.size()))
+    const FoundTag tag = findTagAround(html, "<a", base.size());
+    if (tag.start != std::string::npos && (tag.end <= tag.start || tag.end > html.size()))
         abort();
     attributeValue(html, "<img", ">", "src=");
     return 0;

@@ -161,8 +161,7 @@ DiscoveryResult generatorRule(const std::string &page, const std::string &addres
     const size_t at = page.find("name=\"generator\"");
     if (at == std::string::npos)
         return r;
-    long long tagStart = 0, tagEnd = 0;
-    const std::string tag = findTagAround(page, "<meta", ">", static_cast<long long>(at), tagStart, tagEnd);
+    const std::string tag = findTagAround(page, "<meta", at).text;
     const std::string value = attributeValue(tag, "<meta", ">", "content=");
     if (value.empty())
         return r;
@@ -191,8 +190,7 @@ std::string editUriOf(const std::string &page)
     const size_t at = page.find("rel=\"EditURI\"");
     if (at == std::string::npos)
         return {};
-    long long tagStart = 0, tagEnd = 0;
-    const std::string tag = findTagAround(page, "<link", ">", static_cast<long long>(at), tagStart, tagEnd);
+    const std::string tag = findTagAround(page, "<link", at).text;
     return attributeValue(tag, "<link", ">", "href=");
 }
 

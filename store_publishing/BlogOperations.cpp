@@ -8,6 +8,8 @@
 #include "store_publishing/BlogWire.h"
 
 #include "foundation/AppPaths.h"
+#include "platform/text/Cp1252.h"
+#include "platform/errors/Failures.h"
 #include "platform/system/IniFile.h"
 #include "platform/text/Rtl.h"
 

@@ -1,6 +1,8 @@
 #include "store_publishing/BlogUpload.h"
 
 #include "foundation/AppPaths.h"
+#include "platform/text/Cp1252.h"
+#include "platform/errors/Failures.h"
 #include "platform/text/Rtl.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogNotices.h"

@@ -4,6 +4,7 @@
 #include "store_publishing/BlogNotices.h"
 #include "store_publishing/BlogWire.h"
 
+#include "platform/errors/Failures.h"
 #include "platform/text/Rtl.h"
 
 using blogwire::itemText;

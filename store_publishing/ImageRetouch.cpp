@@ -3,6 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
+#include "platform/errors/Failures.h"
 #include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
@@ -452,7 +453,7 @@ std::string uploadTempFileName(const std::string &path)
             // someone else and stays where it is.
             name = folder + QStringLiteral("/plr") + QString::number(attempt, 16).toUpper() + QStringLiteral(".tmp");
         }
-        const std::string candidate = changeFileExt(fromQtPath(name), ext);
+        const std::string candidate = withExtension(fromQtPath(name), ext);
         if (!QFile::exists(toQtPath(candidate)))
             return candidate;
     }

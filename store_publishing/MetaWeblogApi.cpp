@@ -376,7 +376,7 @@ bool BlogManager::uploadLocalFile(const std::string &blog, const std::string &re
     // The file goes out as it is read, never held in memory whole: the
     // request carries a marker where its Base64 text belongs.
     const std::string bits = caller->streamFileAsBase64(localFileName);
-    const std::string name = remoteName.empty() ? extractFileName(localFileName) : remoteName;
+    const std::string name = remoteName.empty() ? pathFileName(localFileName) : remoteName;
     auto call = metaWeblogFunction("metaWeblog.newMediaObject", blog);
     auto media = mediaStruct(name);
     media->addBase64Text("bits", bits);

@@ -9,6 +9,7 @@
 #include "foundation/Schema.h"
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/HtmlTagScanner.h"
 #include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
@@ -269,20 +270,6 @@ Tag splitTag(const std::string &inner)
     return tag;
 }
 
-// The end of the tag that starts at `open` (the position of "<#"): its ">"
-// outside double quotes, or npos.
-size_t tagEnd(const std::string &text, size_t open)
-{
-    bool quoted = false;
-    for (size_t j = open + 2; j < text.size(); ++j) {
-        if (text[j] == '"')
-            quoted = !quoted;
-        else if (text[j] == '>' && !quoted)
-            return j;
-    }
-    return std::string::npos;
-}
-
 } // namespace
 
 void setWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
@@ -397,7 +384,7 @@ void recordPackages(SqliteDatabase &db, const std::vector<std::string> &files)
 {
     SqliteStatement s(db, std::string("INSERT OR IGNORE INTO ") + kImportedPackagesTable + " (Name) VALUES (?)");
     for (const std::string &file : files) {
-        s.bindText(1, extractFileName(file));
+        s.bindText(1, pathFileName(file));
         s.execute();
     }
 }
@@ -515,7 +502,7 @@ struct PackageDeletion
     {
         std::map<std::string, bool> asideReady;  // package folder -> its used folder exists
         for (const std::string &file : files) {
-            const std::string name = extractFileName(file);
+            const std::string name = pathFileName(file);
             const std::string folder = file.substr(0, file.size() - name.size());
             const std::string used = folder + kUsedPackagesFolder;
             auto ready = asideReady.find(folder);
@@ -563,7 +550,7 @@ std::string settle(SqliteDatabase &db, const PackageDeletion &d)
             gone.push_back(name);
     std::string failures;
     for (const auto &[file, reason] : d.failed) {
-        const std::string name = extractFileName(file);
+        const std::string name = pathFileName(file);
         const auto it = d.recorded.find(name);
         if (it != d.recorded.end() && it->second)
             continue;  // told before
@@ -668,7 +655,7 @@ void removePackageFiles(DataStore &store, const std::vector<std::string> &listed
     PackageDeletion d;
     d.files = consumed;
     for (const std::string &file : listed)
-        d.listed.insert(extractFileName(file));
+        d.listed.insert(pathFileName(file));
     d.recorded = std::move(recorded);
     // Also what a process that ended early left there.
     d.usedFolders.insert(store.packager().packageFolder() + kUsedPackagesFolder);
@@ -715,7 +702,7 @@ void importPackages(DataStore &store, bool deleteInBackground)
     std::vector<ItemValues> rows;
     for (const std::string &file : files) {
         // (A file reported before is tried again, silently.)
-        if (recorded.count(extractFileName(file))) {
+        if (recorded.count(pathFileName(file))) {
             consumed.push_back(file);
             continue;
         }
@@ -934,12 +921,13 @@ std::string expandTemplate(const PageProducer &producer, const std::string &html
     size_t from = 0;
     while (true) {
         const size_t open = htmlTemplate.find("<#", from);
-        const size_t close = open == std::string::npos ? open : tagEnd(htmlTemplate, open);
-        if (close == std::string::npos) {
+        const html::TagExtent extent = open == std::string::npos ? html::TagExtent() : html::scanTag(htmlTemplate, open);
+        if (!extent.closed) {
             out.append(htmlTemplate, from, std::string::npos);
             return out;
         }
         out.append(htmlTemplate, from, open - from);
+        const size_t close = extent.end - 1; // its ">"
         const Tag tag = splitTag(htmlTemplate.substr(open + 2, close - open - 2));
         std::string replacement;
         if (tag.params.empty())

@@ -77,7 +77,7 @@ void fillActionHints(const QList<QAction *> &actions)
 
 uint32_t processIdOfExe(const std::string &name)
 {
-    const std::string wanted = extractFileName(name);
+    const std::string wanted = pathFileName(name);
     QDir proc(QStringLiteral("/proc"));
     if (!proc.exists())
         return 0;
@@ -100,7 +100,7 @@ uint32_t processIdOfExe(const std::string &name)
         }
         if (exe.endsWith(QStringLiteral(" (deleted)")))
             exe.chop(10);
-        if (!exe.isEmpty() && rtl::sameText(extractFileName(fromQtPath(exe)), wanted))
+        if (!exe.isEmpty() && rtl::sameText(pathFileName(fromQtPath(exe)), wanted))
             return pid;
     }
     return 0;

@@ -319,11 +319,6 @@ void SqliteStatement::bindDateTime(int index, const QDateTime &value)
         bindNull(index);
 }
 
-void SqliteStatement::clearBindings()
-{
-    sqlite3_clear_bindings(m_stmt);
-}
-
 bool SqliteStatement::step()
 {
     const SqliteDatabase::Call call(m_db);

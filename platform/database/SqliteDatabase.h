@@ -164,7 +164,6 @@ public:
     void bindBlob(int index, std::string_view bytes);
     // An invalid date-time binds NULL.
     void bindDateTime(int index, const QDateTime &value);
-    void clearBindings();
 
     // One step: true when a row is ready, false when the statement is done.
     bool step();

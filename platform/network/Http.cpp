@@ -73,7 +73,7 @@ void takeHeader(Transfer *t, const char *data, size_t n)
         const size_t sp = line.find(' ');
         t->response.statusCode = sp == std::string::npos
                                      ? 0
-                                     : rtl::strToIntDef(rtl::copy(line, static_cast<long long>(sp) + 2, 3), 0);
+                                     : rtl::strToIntDef(std::string(std::string_view(line).substr(sp + 1, 3)), 0);
     } else if (line.empty()) {
         t->headersComplete = true;
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {

@@ -10,7 +10,7 @@
 // behind a progress box with Cancel (platform/widgets/CallProgress.h), and a connect
 // time-out, a low-speed limit, an overall deadline and a cap on the size of
 // the answer bound it.
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/system/OrdinaryError.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/network/MailSender.h"
 
+#include "platform/errors/Failures.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Rtl.h"
 #include "platform/network/Smtp.h"

@@ -8,7 +8,7 @@
 // later reply of the server must come within the response time-out, and an
 // overall deadline bounds the whole session. Like every network call, it runs
 // behind the progress box with Cancel of platform/widgets/CallProgress.h.
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/system/OrdinaryError.h"
 
 #include <cstddef>
 #include <string>

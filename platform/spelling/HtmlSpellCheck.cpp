@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/HtmlEscape.h"
+#include "platform/text/HtmlTagScanner.h"
 
 #include <QList>
 
@@ -27,24 +28,6 @@ bool startsWithNoCase(const std::string &s, size_t at, std::string_view what)
         if (std::tolower(static_cast<unsigned char>(s[at + i])) != what[i])
             return false;
     return true;
-}
-
-// Position after the tag that starts at `at` ('<'), quotes respected.
-size_t tagEnd(const std::string &html, size_t at)
-{
-    char quote = 0;
-    for (size_t i = at + 1; i < html.size(); ++i) {
-        const char c = html[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return html.size();
 }
 
 // The name of the tag at `at`, lower case, without "/".
@@ -251,8 +234,9 @@ std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
             }
             const std::string name = tagName(m_html, i);
             const bool endTag = m_html[i + 1] == '/';
-            i = tagEnd(m_html, i);
-            if (endTag || !skipsContent(name) || m_html.compare(i - 2, 2, "/>") == 0)
+            const html::TagExtent tag = html::scanTag(m_html, i);
+            i = tag.end;
+            if (endTag || !skipsContent(name) || tag.empty)
                 continue;
             // Pass over the element's content up to its end tag.
             size_t e = i;

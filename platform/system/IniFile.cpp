@@ -173,13 +173,6 @@ bool IniFile::sectionExists(std::string_view section) const
     return findSection(readLines(m_fileName), section).has_value();
 }
 
-bool IniFile::valueExists(std::string_view section, std::string_view key) const
-{
-    const Lines lines = readLines(m_fileName);
-    const auto r = findSection(lines, section);
-    return r && findKey(lines, *r, key).has_value();
-}
-
 std::vector<std::string> IniFile::readSection(std::string_view section) const
 {
     const Lines lines = readLines(m_fileName);

@@ -42,7 +42,6 @@ public:
     bool readBool(std::string_view section, std::string_view key, bool def) const;
 
     bool sectionExists(std::string_view section) const;
-    bool valueExists(std::string_view section, std::string_view key) const;
     // Key names of a section, in file order.
     std::vector<std::string> readSection(std::string_view section) const;
 

@@ -48,7 +48,4 @@ size_t utf8SequenceAt(std::string_view s, size_t p, char32_t &cp);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
-inline QString q(std::string_view bytes) { return toUnicode(bytes); }
-inline std::string s(QStringView text) { return fromUnicode(text); }
-
 } // namespace cp1252

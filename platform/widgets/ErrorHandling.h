@@ -5,10 +5,11 @@
 //
 // An escaped exception first goes to the application hook (the data module
 // installs one that shows blog errors in their boxes). An ordinary failure
-// (see isOrdinaryFailure) is shown in an error box that names what failed and
-// why. Only what is left, a fault of the program itself, goes to the crash
-// reporter, which offers to mail a bug report.
-#include "platform/system/OrdinaryError.h"
+// (see isOrdinaryFailure in platform/errors/Failures.h) is shown in an error
+// box that names what failed and why. Only what is left, a fault of the
+// program itself, goes to the crash reporter, which offers to mail a bug
+// report.
+#include "platform/errors/Failures.h"
 
 #include <QApplication>
 
@@ -17,17 +18,6 @@
 #include <stdexcept>
 #include <string>
 
-
-// True for OrdinaryError, for database errors that come from the database's
-// surroundings (busy, locked, read-only, full disk, no access, damaged file)
-// and for the standard library's file system and stream failures.
-bool isOrdinaryFailure(std::exception_ptr e);
-
-// True for an ordinary failure that is the user's own Cancel.
-bool isUserCancel(std::exception_ptr e);
-
-// A readable name of the exception's type ("std::logic_error").
-std::string exceptionTypeName(std::exception_ptr e);
 
 // Returns true when it handled the exception.
 using ExceptionHook = std::function<bool(std::exception_ptr)>;
@@ -54,9 +44,6 @@ void guarded(F &&f) noexcept
         handleException(std::current_exception());
     }
 }
-
-// The message text of an exception (Windows-1252), whatever its type.
-std::string exceptionMessage(std::exception_ptr e);
 
 class PeloraApplication : public QApplication
 {

@@ -240,7 +240,7 @@ bool readInternetShortcut(const std::string &path, DroppedFormats &f)
     if (target.empty())
         return false;
     f.url = target;
-    f.urlTitle = changeFileExt(extractFileName(path), "");
+    f.urlTitle = withExtension(pathFileName(path), "");
     return true;
 }
 

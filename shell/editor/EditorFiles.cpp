@@ -94,7 +94,7 @@ PreviewFunction &previewRunner()
 // The extension from the last dot of the file's name.
 std::string extensionOf(const std::string &fileName)
 {
-    const std::string name = extractFileName(fileName);
+    const std::string name = pathFileName(fileName);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }

@@ -2,7 +2,7 @@
 // The XML-RPC response parser and the HTTP caller.
 //
 // A caller lives for one blog API call: configure it, execute() once, read
-// m_lastRequest/m_lastResponse. execute() returns a result that is a value, a
+// lastRequest/lastResponse. execute() returns a result that is a value, a
 // server fault, or one of the library's own errors (600: empty answer, 601: not an
 // XML-RPC answer); connection failures and non-2xx statuses raise
 // http::HttpError, the latter with the status line and address (and for a
@@ -156,7 +156,7 @@ public:
     // Uploads without holding the file in memory: the next request sends the
     // file's bytes as Base64, read in pieces while it goes out, in the place
     // of the returned marker. Put the marker where the Base64 text belongs
-    // (addBase64Text); m_lastRequest then names the file in its place. Throws
+    // (addBase64Text); lastRequest then names the file in its place. Throws
     // RpcFileError when the file cannot be opened.
     std::string streamFileAsBase64(const std::string &fileName);
 

@@ -27,13 +27,6 @@ QDateTime RpcDateTime::toQDateTime() const
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-RpcDateTime RpcDateTime::fromQDateTime(const QDateTime &dt)
-{
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
-}
-
 std::string xmlEncode(std::string_view text)
 {
     // Extra bytes each character needs; posts are long and full of markup,

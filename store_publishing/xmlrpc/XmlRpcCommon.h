@@ -34,7 +34,6 @@ struct RpcDateTime
     bool isValid() const;
     // The same date and time of day; `toQDateTime` takes them as local time.
     QDateTime toQDateTime() const;
-    static RpcDateTime fromQDateTime(const QDateTime &dt);
 
     friend bool operator==(const RpcDateTime &, const RpcDateTime &) = default;
 };

@@ -386,23 +386,9 @@ RpcItem &RpcStruct::getItem(int index) const
     return *m_items[static_cast<size_t>(index)];
 }
 
-void RpcStruct::setItem(int index, std::unique_ptr<RpcItem> item)
-{
-    if (index < 0 || index >= count())
-        listIndexError(index);
-    if (!item)
-        throw std::invalid_argument("SetItem: no item");
-    m_items[static_cast<size_t>(index)] = std::move(item);
-}
-
 RpcItem &RpcStruct::getItemByName(std::string_view name) const
 {
     return getItem(indexOfName(name));
-}
-
-void RpcStruct::setItemByName(std::string_view name, std::unique_ptr<RpcItem> item)
-{
-    setItem(indexOfName(name), std::move(item));
 }
 
 void RpcStruct::addInteger(std::string name, int32_t value) { addItem(std::move(name)).setInteger(value); }

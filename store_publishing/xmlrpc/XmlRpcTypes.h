@@ -88,7 +88,6 @@ public:
     void clear();
 
     bool isArray() const { return m_type == RpcDataType::Array; }
-    bool isBase64() const { return m_type == RpcDataType::Base64; }
     bool isBoolean() const { return m_type == RpcDataType::Boolean; }
     bool isDateTime() const { return m_type == RpcDataType::DateTime; }
     bool isFloat() const { return m_type == RpcDataType::Float; }
@@ -222,9 +221,7 @@ public:
     RpcItem &addItem(std::string name);
     const std::vector<std::string> &getNames() const { return m_names; }
     RpcItem &getItem(int index) const;
-    void setItem(int index, std::unique_ptr<RpcItem> item);
     RpcItem &getItemByName(std::string_view name) const;
-    void setItemByName(std::string_view name, std::unique_ptr<RpcItem> item);
 
     void addInteger(std::string name, int32_t value);
     void addString(std::string name, std::string_view text);

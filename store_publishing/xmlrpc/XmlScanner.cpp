@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QByteArray>
 #include <QString>
@@ -1007,7 +1008,7 @@ XmlScanner::Markup XmlScanner::scanMarkup()
     }
     if (i >= d.size() && !m_final)
         return Markup::Incomplete;
-    if (rtl::posText("<!ENTITY", d.substr(p, i - p)) != 0)
+    if (text::findIgnoringCase(d.substr(p, i - p), "<!ENTITY") != std::string_view::npos)
         m_refused = true;
     m_pos = i < d.size() ? i + 1 : d.size();
     return Markup::Passed;

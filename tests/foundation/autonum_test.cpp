@@ -88,7 +88,7 @@ TEST_F(AutoNumDb, ExecSqlRunsWindows1252Scripts)
 
 TEST(AutoNumHelper, WithoutADatabaseEveryCallFails)
 {
-    IdGenerator helper("PLRDB", "");
+    IdGenerator helper("PLRDB");
     EXPECT_EQ(helper.databaseName(), "PLRDB");
     try {
         helper.nextNumber("AutoNum");

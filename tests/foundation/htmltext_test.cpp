@@ -407,7 +407,7 @@ TEST(HtmlText, Utf8Replacement)
 
     // The table: each row names the character its bytes encode, and 77
     // characters are covered, every one from 0xC0 to 0xFF among them.
-    const auto &table = msieCharTable();
+    const auto &table = utf8ReplacementTable();
     std::set<char32_t> covered;
     for (const auto &row : table) {
         const QString u = QString::fromUtf8(row.utf8.data(), static_cast<qsizetype>(row.utf8.size()));

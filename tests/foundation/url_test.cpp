@@ -228,27 +228,30 @@ TEST(HtmlSearch, FindTagAround)
 {
     // 0-based:   0 2     7 9     14
     const std::string text = "ab<m 1>cd<M 2>ef";
+    constexpr size_t none = std::string::npos;
     struct Row
     {
-        long long offset;
+        size_t offset;
         const char *tag;
-        long long start, end;
+        size_t start, end;
     };
     const Row rows[] = {
-        {10, "<M 2>", 9, 14}, {2, "<m 1>", 2, 7}, {6, "<m 1>", 2, 7}, {7, "", -1, -1},
-        {0, "", -1, -1},      {15, "", -1, -1},   {-1, "", -1, -1},
+        {10, "<M 2>", 9, 14}, {2, "<m 1>", 2, 7}, {6, "<m 1>", 2, 7}, {7, "", none, none},
+        {0, "", none, none},  {15, "", none, none}, {none, "", none, none},
     };
     for (const auto &r : rows) {
-        long long s = 99, e = 99;
-        EXPECT_EQ(findTagAround(text, "<m", ">", r.offset, s, e), r.tag) << r.offset;
-        EXPECT_EQ(s, r.start) << r.offset;
-        EXPECT_EQ(e, r.end) << r.offset;
+        const FoundTag found = findTagAround(text, "<m", r.offset);
+        EXPECT_EQ(found.text, r.tag) << r.offset;
+        EXPECT_EQ(found.start, r.start) << r.offset;
+        EXPECT_EQ(found.end, r.end) << r.offset;
     }
-    // Empty markers mean "not found"; they never loop.
-    long long s = 0, e = 0;
-    EXPECT_EQ(findTagAround(text, "", ">", 3, s, e), "");
-    EXPECT_EQ(findTagAround(text, "<m", "", 3, s, e), "");
-    EXPECT_EQ(s, -1);
+    // An empty marker means "not found"; it never loops.
+    EXPECT_EQ(findTagAround(text, "", 3).text, "");
+    // The tag is read as browsers read it: a quoted ">" does not end it, and
+    // a tag that never ends is no tag.
+    const std::string quoted = "<meta content=\"a>b\" name=\"generator\">";
+    EXPECT_EQ(findTagAround(quoted, "<meta", quoted.find("name=")).text, quoted);
+    EXPECT_EQ(findTagAround("<meta content=\"a>b", "<meta", 3).text, "");
     EXPECT_EQ(textBetween(text, "", ">"), "");
     EXPECT_EQ(textBetween(text, "<m", ""), "");
 }

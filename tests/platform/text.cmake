@@ -3,6 +3,7 @@ target_link_libraries(ini_writer PRIVATE pelora_platform)
 
 pelora_gtest(platform_text_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp ${CMAKE_CURRENT_LIST_DIR}/inifile_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tagscanner_test.cpp
   LIBS pelora_platform)
 target_compile_definitions(platform_text_test PRIVATE INI_WRITER="$<TARGET_FILE:ini_writer>")
 add_dependencies(platform_text_test ini_writer)

@@ -1,5 +1,6 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -70,21 +71,37 @@ TEST(Cp1252, CarriedReferencesLeaveAsCharacters)
     EXPECT_EQ(cp1252::toUnicodeRaw("&#20013;"), QStringLiteral("&#20013;"));
 }
 
-TEST(Rtl, CopyAndPosClampLikeTheRunTimeLibrary)
+TEST(Rtl, CopyClampsLikeTheRunTimeLibrary)
 {
     struct Row { long long index, count; const char *out; };
     const Row rows[] = {{1, 3, "abc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {4, 10, "def"},
                         {7, 1, ""},   {6, 1, "f"},  {2, 0, ""},    {2, -1, ""}};
     for (const auto &r : rows)
         EXPECT_EQ(rtl::copy("abcdef", r.index, r.count), r.out) << r.index << "," << r.count;
+}
 
-    EXPECT_EQ(rtl::pos("cd", "abcdcd"), 3u);
-    EXPECT_EQ(rtl::posEx("cd", "abcdcd", 4), 5u);
-    EXPECT_EQ(rtl::pos("", "abc"), 0u);
-    EXPECT_EQ(rtl::pos("x", ""), 0u);
-    EXPECT_EQ(rtl::posEx("c", "abc", 9), 0u);
-    EXPECT_EQ(rtl::posText("CD", "abcd"), 3u);
-    EXPECT_EQ(rtl::posText("\xc9", "\xe9"), 0u) << "only ASCII letters fold";
+TEST(StringUtils, FindIgnoringCase)
+{
+    constexpr size_t none = std::string_view::npos;
+    struct Row
+    {
+        const char *name;
+        std::string_view text, needle;
+        size_t from, found;
+    };
+    const Row rows[] = {
+        {"first occurrence", "abcdcd", "cd", 0, 2},
+        {"from a later position", "abcdcd", "cd", 3, 4},
+        {"from the match itself", "abcdcd", "cd", 2, 2},
+        {"empty needle", "abc", "", 0, none},
+        {"empty text", "", "x", 0, none},
+        {"from past the end", "abc", "c", 9, none},
+        {"needle longer than the text", "ab", "abc", 0, none},
+        {"ASCII letters fold", "abcd", "CD", 0, 2},
+        {"only ASCII letters fold", "\xe9", "\xc9", 0, none},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(text::findIgnoringCase(r.text, r.needle, r.from), r.found) << r.name;
 }
 
 TEST(Rtl, TrimAndCase)
@@ -99,6 +116,26 @@ TEST(Rtl, TrimAndCase)
     EXPECT_LT(rtl::compareText("abc", "ABD"), 0);
     EXPECT_EQ(rtl::replaceAll("aXbxc", "x", "-", true), "a-b-c");
     EXPECT_EQ(rtl::replaceAll("aaa", "a", "aa"), "aaaaaa");
+}
+
+TEST(StringUtils, ReplaceAll)
+{
+    struct Row
+    {
+        const char *name;
+        std::string_view text, from, to;
+        text::Case matching;
+        const char *out;
+    };
+    const Row rows[] = {
+        {"ignoring case", "aXbxc", "x", "-", text::Case::Insensitive, "a-b-c"},
+        {"with case", "aXbxc", "x", "-", text::Case::Sensitive, "aXb-c"},
+        {"replacement holds the searched text", "aaa", "a", "aa", text::Case::Sensitive, "aaaaaa"},
+        {"only ASCII letters fold", "\xe9\xc9", "\xe9", "e", text::Case::Insensitive, "e\xc9"},
+        {"empty searched text changes nothing", "abc", "", "-", text::Case::Sensitive, "abc"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(text::replaceAll(r.text, r.from, r.to, r.matching), r.out) << r.name;
 }
 
 TEST(Rtl, LinesEndWithAnyBreak)
@@ -123,13 +160,24 @@ TEST(Rtl, IntegersAsStrToIntReadsThem)
         // Too long for any integer: refused, never wrapped around.
         {"18446744073709551617", {}}, {"-18446744073709551617", {}}, {"$10000000000000001", {}},
     };
-    for (const auto &r : rows)
+    for (const auto &r : rows) {
         EXPECT_EQ(rtl::tryStrToInt(r.text), r.value) << '"' << r.text << '"';
+        EXPECT_EQ(text::toInt32(r.text), r.value) << '"' << r.text << '"';
+    }
     EXPECT_EQ(rtl::strToIntDef("x", 42), 42);
     EXPECT_EQ(rtl::tryStrToInt64("9223372036854775807"), INT64_MAX);
     EXPECT_EQ(rtl::tryStrToInt64("-9223372036854775808"), INT64_MIN);
     EXPECT_EQ(rtl::tryStrToInt64("9223372036854775808"), std::nullopt);
     EXPECT_EQ(rtl::tryStrToInt64("18446744073709551617"), std::nullopt);
+
+    struct Row64 { const char *text; std::optional<int64_t> value; };
+    const Row64 rows64[] = {
+        {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", {}},        {"18446744073709551617", {}},
+        {"$7FFFFFFFFFFFFFFF", INT64_MAX},   {" -5", -5},  {"5 ", {}},  {"", {}},
+    };
+    for (const auto &r : rows64)
+        EXPECT_EQ(text::toInt64(r.text), r.value) << '"' << r.text << '"';
 }
 
 } // namespace

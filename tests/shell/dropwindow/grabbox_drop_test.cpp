@@ -483,7 +483,7 @@ TEST_F(GrabboxTest, ClearCollectedItemsDeletesWithoutUpload)
     setWorkPadUploader([&](std::vector<std::string> &lines) {
         for (std::string &line : lines) {
             uploaded.push_back(line);
-            line = "http://host/uploads/" + extractFileName(line);
+            line = "http://host/uploads/" + pathFileName(line);
         }
     });
     ASSERT_TRUE(addWorkPadItem(window().dataModule().database(), -1, -1, itHTML, "left over", "", "", "", QDateTime(),
