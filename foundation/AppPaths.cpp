@@ -1,7 +1,7 @@
 #include "foundation/AppPaths.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +60,7 @@ void initAppPathsFrom(const std::string &exePath, const std::vector<std::string>
     g_paths.debugMode = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
-        if (!a.empty() && (a[0] == '-' || a[0] == '/') && rtl::sameText(a.substr(1), "tc_debug"))
+        if (!a.empty() && (a[0] == '-' || a[0] == '/') && strings::equalsIgnoringCase(a.substr(1), "tc_debug"))
             g_paths.debugMode = true;
     }
 }

@@ -5,7 +5,7 @@
 #include "foundation/Constants.h"
 #include "platform/text/Cp1252.h"
 #include "platform/system/FileWrite.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +79,7 @@ bool isWindows1252(const std::string &encoding)
                                         "iso8859-1", "iso_8859-1", "latin1", "l1",
                                         "us-ascii", "ascii"};
     return std::any_of(std::begin(names), std::end(names),
-                       [&](const char *n) { return rtl::sameText(encoding, n); });
+                       [&](const char *n) { return strings::equalsIgnoringCase(encoding, n); });
 }
 
 // The text of one element in the manner of a DOM: adjacent text merges,
@@ -292,7 +292,7 @@ bool ContentPackager::listPackageFiles(std::vector<std::string> &list) const
     const QDir dir(toQtPath(m_folder));
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const std::string n = fromQtPath(name);
-        if (!rtl::endsText(binaryPackageExt, n) && !rtl::endsText(xmlPackageExt, n))
+        if (!strings::endsWithIgnoringCase(n, binaryPackageExt) && !strings::endsWithIgnoringCase(n, xmlPackageExt))
             continue;
         struct stat st {};
         if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -314,11 +314,11 @@ bool ContentPackager::listPackageFiles(std::vector<std::string> &list) const
 bool ContentPackager::loadPackage(const std::string &fileName)
 {
     clear();
-    if (rtl::endsText(binaryPackageExt, fileName)) {
+    if (strings::endsWithIgnoringCase(fileName, binaryPackageExt)) {
         const auto data = loadFileToStream(fileName);
         return data && readBinaryPackage(*data);
     }
-    if (rtl::endsText(xmlPackageExt, fileName))
+    if (strings::endsWithIgnoringCase(fileName, xmlPackageExt))
         return readXmlPackage(fileName);
     return false;
 }
@@ -328,7 +328,7 @@ bool ContentPackager::readBinaryPackage(std::string_view data)
     clear();
     try {
         PackageValueReader r(data);
-        if (!rtl::sameText(r.readString(), packageMagic) || r.readInteger() != packageVersion) {
+        if (!strings::equalsIgnoringCase(r.readString(), packageMagic) || r.readInteger() != packageVersion) {
             clear();
             return false;
         }
@@ -369,7 +369,7 @@ bool ContentPackager::readXmlPackageData(std::string_view data)
         std::string text = cp1252::fromUnicode(*package->texts[i]);
         switch (kXmlFields[i].field) {
         case XmlField::CreateDate: break;
-        case XmlField::FileType: item.itemType = rtl::strToIntDef(text, -1); break;
+        case XmlField::FileType: item.itemType = strings::toInt32(text).value_or(-1); break;
         case XmlField::Title: item.title = std::move(text); break;
         case XmlField::PreviewText: item.previewText = std::move(text); break;
         case XmlField::ItemURL: item.itemUrl = std::move(text); break;

@@ -7,7 +7,7 @@
 #include "foundation/TagParser.h"
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QFile>
 
@@ -35,7 +35,7 @@ bool startsWith(const std::string &line, std::string_view key)
 int headerOffset(const std::string &line, size_t keyLength)
 {
     const std::string value = line.substr(keyLength);
-    if (const auto v = rtl::tryStrToInt(value))
+    if (const auto v = strings::toInt32(value))
         return *v;
     throw DropDataError("'" + value + "' is not a valid integer value");
 }
@@ -107,10 +107,10 @@ std::string plainUnicodeToHTML(const std::string &utf8)
         p += n;
     }
     std::string out;
-    for (const std::string &raw : rtl::splitLines(encoded)) {
-        const std::string line = rtl::trim(raw);
+    for (const std::string &raw : strings::splitLines(encoded)) {
+        const std::string line = strings::trimmed(raw);
         out += line.empty() ? std::string("<DIV>&nbsp;</DIV>") : "<DIV>" + line + "</DIV>";
-        out += rtl::CRLF;
+        out += strings::kCrLf;
     }
     return out;
 }
@@ -118,7 +118,7 @@ std::string plainUnicodeToHTML(const std::string &utf8)
 // The last steps every fragment goes through.
 std::string finishFragment(const std::string &fragment)
 {
-    return rtl::trim(rtl::replaceAll(fragment, "\xA0", "&nbsp;"));
+    return strings::trimmed(strings::replaceAll(fragment, "\xA0", "&nbsp;"));
 }
 
 // The Unicode text of the text format as a fragment.
@@ -179,7 +179,7 @@ private:
         if (text) {
             const std::string fragment = parseHtmlFragment(m_f.ansiText, m_item.sourceURL);
             // A linked image: the link is what the user meant to keep.
-            if (rtl::startsText("<A", fragment)) {
+            if (strings::startsWithIgnoringCase(fragment, "<A")) {
                 htmlItem();
                 return;
             }
@@ -233,7 +233,7 @@ private:
     void files()
     {
         for (const std::string &path : m_f.files)
-            m_item.content += path + rtl::CRLF;
+            m_item.content += path + strings::kCrLf;
         m_item.title = "Dropped File";
         m_item.itemType = itEmbeddedFile;
     }
@@ -267,13 +267,13 @@ DroppedItem extractDroppedData(const DroppedFormats &formats, const UrlCacheLook
 std::string parseHtmlFragment(const std::string &text, std::string &sourceURL)
 {
     sourceURL.clear();
-    const std::vector<std::string> lines = rtl::splitLines(text);
+    const std::vector<std::string> lines = strings::splitLines(text);
     std::string fragment;
     if (lines.size() > 5 && startsWith(lines[3], "StartFragment:") && startsWith(lines[4], "EndFragment:")) {
         const int start = headerOffset(lines[3], 14);
         const int end = headerOffset(lines[4], 12);
         if (lines.size() > 7 && startsWith(lines[7], "SourceURL:"))
-            sourceURL = rtl::trim(lines[7].substr(10));
+            sourceURL = strings::trimmed(lines[7].substr(10));
         fragment = headerPiece(text, start, end);
         // Browsers mark the selection with comments; where both are there in
         // order they are more precise than the offsets.
@@ -308,13 +308,13 @@ bool isMailProgramAddress(std::string_view url)
         "imap",    "imaps",  "imap-message", "mailbox", "mailbox-message", "news",    "news-message",
         "nntp",    "snews",  "mid",          "cid",     "pop",             "pop3",    "pops",
         "message", "outlook", "ms-outlook"};
-    const std::string trimmed = rtl::trim(url);
+    const std::string trimmed = strings::trimmed(url);
     const size_t colon = trimmed.find(':');
     if (colon == std::string::npos || colon == 0)
         return false;
     const std::string_view scheme = std::string_view(trimmed).substr(0, colon);
     for (const std::string_view known : schemes)
-        if (rtl::sameText(scheme, known))
+        if (strings::equalsIgnoringCase(scheme, known))
             return true;
     return false;
 }
@@ -347,5 +347,5 @@ std::string sourceUrlOfCacheFile(const std::string &localFile)
     QByteArray url(value.data(), static_cast<qsizetype>(length));
     while (url.endsWith('\0'))
         url.chop(1);
-    return rtl::trim(cp1252::fromUnicode(QString::fromUtf8(url)));
+    return strings::trimmed(cp1252::fromUnicode(QString::fromUtf8(url)));
 }

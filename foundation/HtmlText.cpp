@@ -3,7 +3,6 @@
 #include "foundation/RtfChars.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/HtmlTagScanner.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
 #include <algorithm>
@@ -115,7 +114,7 @@ std::string escapeText(const std::string &s)
 // in a URL (where it would be percent-encoded anyway).
 std::string escapeAttribute(const std::string &s, const char *quote)
 {
-    return rtl::replaceAll(s, "\"", quote);
+    return strings::replaceAll(s, "\"", quote);
 }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -510,7 +509,7 @@ std::string linkHtml(const std::string &title, const std::string &url, bool mark
     if (markup)
         return "<A HREF=\"" + escapeAttribute(url, "%22") + "\" TARGET=\"_blank\">" + escapeText(shown)
                + "</A>";
-    return rtl::sameText(shown, url) ? url : shown + " - " + url;
+    return strings::equalsIgnoringCase(shown, url) ? url : shown + " - " + url;
 }
 
 std::string imageHtml(const std::string &title, const std::string &url, bool asLink, bool markup)
@@ -551,21 +550,21 @@ void makePreview(const std::string &html, std::string &title, std::string &previ
 {
     const std::string plain = htmlToText(html);
     bool more = false;
-    preview = rtl::trim(firstCharacters(plain, 252, more));
+    preview = strings::trimmed(firstCharacters(plain, 252, more));
     if (more)
         preview += "...";
-    title = rtl::trim(firstCharacters(preview, 46, more));
+    title = strings::trimmed(firstCharacters(preview, 46, more));
     if (more)
         title += "...";
 }
 
 std::string bodyOf(const std::string &html)
 {
-    const size_t open = text::findIgnoringCase(html, "<BODY>");
+    const size_t open = strings::findIgnoringCase(html, "<BODY>");
     if (open == std::string::npos)
         return html;
     std::string rest = html.substr(open + 6);
-    if (const size_t close = text::findIgnoringCase(rest, "</BODY>"); close != std::string::npos)
+    if (const size_t close = strings::findIgnoringCase(rest, "</BODY>"); close != std::string::npos)
         rest.erase(close);
     return rest;
 }
@@ -685,9 +684,9 @@ std::string htmlToText(const std::string &html)
         static const std::string paragraph = "\r\n \r\n";
         static const std::string line = "\r\n";
         for (const char *tag : {"<P>", "<DIV>"})
-            text = rtl::replaceAll(text, tag, paragraph, true);
+            text = strings::replaceAll(text, tag, paragraph, strings::Case::Insensitive);
         for (const char *tag : {"<BR>", "<TR>", "<LI>", "<HR>"})
-            text = rtl::replaceAll(text, tag, line, true);
+            text = strings::replaceAll(text, tag, line, strings::Case::Insensitive);
     }
 
     // Tags go from the front while the first "<" comes before the first ">".
@@ -706,11 +705,11 @@ std::string htmlToText(const std::string &html)
     }
     stripped.append(text, from, std::string::npos);
 
-    stripped = rtl::replaceAll(stripped, "&gt;", ">", true);
-    stripped = rtl::replaceAll(stripped, "&lt;", "<", true);
-    stripped = rtl::replaceAll(stripped, "&nbsp;", " ", true);
-    stripped = rtl::replaceAll(stripped, "&quot;", "\"", true);
-    return rtl::trim(stripped);
+    stripped = strings::replaceAll(stripped, "&gt;", ">", strings::Case::Insensitive);
+    stripped = strings::replaceAll(stripped, "&lt;", "<", strings::Case::Insensitive);
+    stripped = strings::replaceAll(stripped, "&nbsp;", " ", strings::Case::Insensitive);
+    stripped = strings::replaceAll(stripped, "&quot;", "\"", strings::Case::Insensitive);
+    return strings::trimmed(stripped);
 }
 
 std::string textToHtml(const std::string &text)
@@ -727,10 +726,10 @@ std::string textToHtml(const std::string &text)
         else encoded += charToEntity(c);
     }
     std::string out;
-    for (const std::string &raw : rtl::splitLines(encoded)) {
-        const std::string line = rtl::trim(raw);
+    for (const std::string &raw : strings::splitLines(encoded)) {
+        const std::string line = strings::trimmed(raw);
         out += line.empty() ? std::string("<DIV>&nbsp;</DIV>") : "<DIV>" + line + "</DIV>";
-        out += rtl::CRLF;
+        out += strings::kCrLf;
     }
     return out;
 }
@@ -826,8 +825,8 @@ bool hasBlockElement(const std::string &html)
 
 std::string paragraphsFromLineBreaks(const std::string &html)
 {
-    std::string text = rtl::replaceAll(html, "\r\n", "\n", false);
-    text = rtl::replaceAll(text, "\r", "\n", false);
+    std::string text = strings::replaceAll(html, "\r\n", "\n");
+    text = strings::replaceAll(text, "\r", "\n");
     if (text.find('\n') == std::string::npos || hasBlockElement(text))
         return html;
 
@@ -836,7 +835,7 @@ std::string paragraphsFromLineBreaks(const std::string &html)
     std::string current;
     bool pendingBreak = false;
     const auto flush = [&] {
-        const std::string t = rtl::trim(current);
+        const std::string t = strings::trimmed(current);
         if (!t.empty())
             paragraphs.push_back(t);
         current.clear();
@@ -866,7 +865,7 @@ std::string paragraphsFromLineBreaks(const std::string &html)
             }
             if (breaks >= 2)
                 flush();
-            else if (!rtl::trim(current).empty())
+            else if (!strings::trimmed(current).empty())
                 pendingBreak = true;
             i = j;
             continue;

@@ -1,7 +1,7 @@
 #include "foundation/IdGenerator.h"
 
 #include "foundation/Schema.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTableVersion.h"
 
@@ -20,7 +20,7 @@ const char *counterTable(const std::string &name)
 {
     const std::string wanted = name.empty() ? std::string(dbTable::AutoNum) : name;
     for (const char *known : kCounterTables) {
-        if (rtl::sameText(wanted, known))
+        if (strings::equalsIgnoringCase(wanted, known))
             return known;
     }
     return nullptr;

@@ -3,7 +3,6 @@
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
 #include "platform/text/HtmlTagScanner.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
 using namespace rtfchars;
@@ -16,7 +15,7 @@ std::string htmlBody(const std::string &html)
 {
     size_t from = 0, to = html.size();
     size_t body = 0;
-    while ((body = text::findIgnoringCase(html, "<body", body)) != std::string::npos) {
+    while ((body = strings::findIgnoringCase(html, "<body", body)) != std::string::npos) {
         const size_t after = body + 5;
         if (after < html.size() && (html[after] == '>' || isHtmlSpace(html[after])))
             break;
@@ -24,12 +23,12 @@ std::string htmlBody(const std::string &html)
     }
     if (body != std::string::npos) {
         from = html::tagEnd(html, body);
-    } else if (const size_t head = text::findIgnoringCase(html, "</head>"); head != std::string::npos) {
+    } else if (const size_t head = strings::findIgnoringCase(html, "</head>"); head != std::string::npos) {
         from = head + 7;
     }
-    if (const size_t close = text::findIgnoringCase(html, "</body", from); close != std::string::npos)
+    if (const size_t close = strings::findIgnoringCase(html, "</body", from); close != std::string::npos)
         to = close;
-    else if (const size_t end = text::findIgnoringCase(html, "</html", from); end != std::string::npos)
+    else if (const size_t end = strings::findIgnoringCase(html, "</html", from); end != std::string::npos)
         to = end;
     std::string out = html.substr(from, to - from);
     if (body == std::string::npos) {
@@ -39,7 +38,7 @@ std::string htmlBody(const std::string &html)
             const size_t s = out.find_first_not_of(" \t\r\n", k);
             if (s == std::string::npos || out[s] != '<')
                 break;
-            if (!rtl::startsText("<!doctype", out.substr(s, 9)) && !rtl::startsText("<html", out.substr(s, 5)))
+            if (!strings::startsWithIgnoringCase(out.substr(s, 9), "<!doctype") && !strings::startsWithIgnoringCase(out.substr(s, 5), "<html"))
                 break;
             const size_t gt = out.find('>', s);
             if (gt == std::string::npos)
@@ -54,7 +53,7 @@ std::string htmlBody(const std::string &html)
 std::string plainToHtml(const std::string &text)
 {
     std::string out;
-    for (const std::string &line : rtl::splitLines(text)) {
+    for (const std::string &line : strings::splitLines(text)) {
         std::string escaped;
         for (const char c : line) {
             if (c == '&') escaped += "&amp;";
@@ -62,7 +61,7 @@ std::string plainToHtml(const std::string &text)
             else if (c == '>') escaped += "&gt;";
             else escaped += c;
         }
-        out += "<p>" + (rtl::trim(escaped).empty() ? std::string("&nbsp;") : escaped) + "</p>\r\n";
+        out += "<p>" + (strings::trimmed(escaped).empty() ? std::string("&nbsp;") : escaped) + "</p>\r\n";
     }
     return out;
 }

@@ -4,7 +4,7 @@
 #include "foundation/HtmlText.h"
 #include "foundation/RtfChars.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -6,7 +6,7 @@
 #include "foundation/TagParser.h"
 #include "platform/text/Cp1252.h"
 #include "platform/images/ImageCodecs.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -49,7 +49,7 @@ std::optional<std::string> attribute(const std::vector<std::string> &params, std
     for (size_t k = 1; k < params.size(); ++k) {
         const std::string &item = params[k];
         const size_t eq = item.find('=');
-        if (!rtl::sameText(std::string_view(item).substr(0, eq == std::string::npos ? item.size() : eq), name))
+        if (!strings::equalsIgnoringCase(std::string_view(item).substr(0, eq == std::string::npos ? item.size() : eq), name))
             continue;
         if (eq == std::string::npos)
             return std::string();
@@ -90,10 +90,10 @@ std::vector<std::pair<std::string, std::string>> styleDeclarations(const std::st
         const size_t colon = part.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string value = rtl::trim(part.substr(colon + 1));
+        std::string value = strings::trimmed(part.substr(colon + 1));
         if (const size_t important = lowerAscii(value).find("!important"); important != std::string::npos)
-            value = rtl::trim(value.substr(0, important));
-        out.emplace_back(lowerAscii(rtl::trim(part.substr(0, colon))), value);
+            value = strings::trimmed(value.substr(0, important));
+        out.emplace_back(lowerAscii(strings::trimmed(part.substr(0, colon))), value);
     }
     return out;
 }
@@ -101,7 +101,7 @@ std::vector<std::pair<std::string, std::string>> styleDeclarations(const std::st
 // A leading decimal number ("12", "1.5em", "-3px") with the unit after it.
 bool parseLength(const std::string &text, double &value, std::string &unit)
 {
-    const std::string t = rtl::trim(text);
+    const std::string t = strings::trimmed(text);
     size_t i = 0;
     if (i < t.size() && (t[i] == '-' || t[i] == '+'))
         ++i;
@@ -117,14 +117,14 @@ bool parseLength(const std::string &text, double &value, std::string &unit)
     }
     if (!std::isfinite(value))
         return false;
-    unit = lowerAscii(rtl::trim(t.substr(i)));
+    unit = lowerAscii(strings::trimmed(t.substr(i)));
     return true;
 }
 
 // A CSS or HTML colour as 0xRRGGBB, or -1.
 int parseColor(const std::string &text)
 {
-    const std::string t = lowerAscii(rtl::trim(text));
+    const std::string t = lowerAscii(strings::trimmed(text));
     if (t.empty())
         return -1;
     if (t[0] == '#' || (t.size() == 6 && std::all_of(t.begin(), t.end(), [](char c) { return hexValue(c) >= 0; }))) {
@@ -155,7 +155,7 @@ int parseColor(const std::string &text)
         std::replace(inner.begin(), inner.end(), '/', ' ');
         int v = 0, count = 0;
         for (const std::string &part : splitAt(inner, ' ')) {
-            if (rtl::trim(part).empty())
+            if (strings::trimmed(part).empty())
                 continue;
             double x = 0;
             std::string unit;
@@ -299,7 +299,7 @@ public:
     // character it stands for.
     void plain(const std::string &text)
     {
-        for (const std::string &line : rtl::splitLines(text)) {
+        for (const std::string &line : strings::splitLines(text)) {
             startParagraph();
             for (size_t i = 0; i < line.size();) {
                 char32_t cp = 0;
@@ -395,7 +395,7 @@ public:
                 pushBlock(name, params);
                 int start = 1;
                 if (const auto value = attribute(params, "start"))
-                    start = static_cast<int>(std::clamp(rtl::strToIntDef(rtl::trim(*value), 1), -1000000, 1000000));
+                    start = static_cast<int>(std::clamp(strings::toInt32(strings::trimmed(*value)).value_or(1), -1000000, 1000000));
                 m_lists.push_back({name == "OL", start - 1});
             } else {
                 popBlock(name);
@@ -411,7 +411,7 @@ public:
                     m_lists.push_back({false, 0});
                 if (const auto value = attribute(params, "value"))
                     m_lists.back().counter =
-                        static_cast<int>(std::clamp(rtl::strToIntDef(rtl::trim(*value), 1), -1000000, 1000000)) - 1;
+                        static_cast<int>(std::clamp(strings::toInt32(strings::trimmed(*value)).value_or(1), -1000000, 1000000)) - 1;
                 ++m_lists.back().counter;
                 m_pendingMarker = true;
                 pushInline(name, stacked(), params);
@@ -514,10 +514,10 @@ private:
 
     int fontIndex(const std::string &family)
     {
-        std::string first = rtl::trim(family.substr(0, family.find(',')));
+        std::string first = strings::trimmed(family.substr(0, family.find(',')));
         if (first.size() >= 2 && (first[0] == '"' || first[0] == '\'') && first.back() == first[0])
             first = first.substr(1, first.size() - 2);
-        first = rtl::trim(first);
+        first = strings::trimmed(first);
         const std::string lower = lowerAscii(first);
         if (lower.empty())
             return -1;
@@ -530,7 +530,7 @@ private:
         if (first.find_first_of("{}\\;") != std::string::npos)
             return -1;
         for (size_t k = 0; k < m_fonts.size(); ++k)
-            if (rtl::sameText(m_fonts[k], first))
+            if (strings::equalsIgnoringCase(m_fonts[k], first))
                 return static_cast<int>(k);
         if (m_fonts.size() >= 256)
             return -1;
@@ -543,9 +543,9 @@ private:
     void fontElement(CharFormat &f, const std::vector<std::string> &params)
     {
         if (const auto size = attribute(params, "size")) {
-            const std::string t = rtl::trim(*size);
+            const std::string t = strings::trimmed(*size);
             if (!t.empty()) {
-                int n = rtl::strToIntDef(t[0] == '+' ? t.substr(1) : t, 0);
+                int n = strings::toInt32(t[0] == '+' ? t.substr(1) : t).value_or(0);
                 if (t[0] == '+' || t[0] == '-')
                     n += 3;
                 static const int points[] = {8, 10, 12, 14, 18, 24, 36};
@@ -595,7 +595,7 @@ private:
                 if (const int k = fontIndex(value); k >= 0)
                     f.font = k;
             } else if (prop == "font-weight") {
-                f.bold = v == "bold" || v == "bolder" || (isDigit(v.empty() ? ' ' : v[0]) && rtl::strToIntDef(v, 400) >= 600);
+                f.bold = v == "bold" || v == "bolder" || (isDigit(v.empty() ? ' ' : v[0]) && strings::toInt32(v).value_or(400) >= 600);
             } else if (prop == "font-style") {
                 f.italic = v == "italic" || v == "oblique";
             } else if (prop == "text-decoration" || prop == "text-decoration-line") {
@@ -653,7 +653,7 @@ private:
 
     static char alignmentOf(const std::string &value)
     {
-        const std::string v = lowerAscii(rtl::trim(value));
+        const std::string v = lowerAscii(strings::trimmed(value));
         if (v == "center" || v == "middle") return 'c';
         if (v == "right" || v == "end") return 'r';
         if (v == "justify") return 'j';
@@ -991,8 +991,8 @@ private:
     {
         int width = 0;
         if (const auto border = attribute(params, "border")) {
-            const std::string t = rtl::trim(*border);
-            const int n = t.empty() ? 1 : std::clamp(rtl::strToIntDef(t, 1), 0, 50);
+            const std::string t = strings::trimmed(*border);
+            const int n = t.empty() ? 1 : std::clamp(strings::toInt32(t).value_or(1), 0, 50);
             width = n > 0 ? std::max(10, n * 15) : 0;
         }
         if (const auto style = attribute(params, "style")) {
@@ -1002,7 +1002,7 @@ private:
                     continue;
                 const std::string v = lowerAscii(value);
                 const bool none = v.find("none") != std::string::npos || v.find("hidden") != std::string::npos
-                                  || rtl::trim(v) == "0" || v.rfind("0px", 0) == 0;
+                                  || strings::trimmed(v) == "0" || v.rfind("0px", 0) == 0;
                 width = none ? 0 : std::max(width, 10);
             }
         }
@@ -1079,7 +1079,7 @@ private:
 
     void column(const std::vector<std::string> &params)
     {
-        const int span = std::clamp(rtl::strToIntDef(rtl::trim(attribute(params, "span").value_or("1")), 1), 1, kMaxColumns);
+        const int span = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "span").value_or("1"))).value_or(1), 1, kMaxColumns);
         const int width = widthOf(params);
         for (int k = 0; k < span && m_table.columnWidths.size() < kMaxColumns; ++k)
             m_table.columnWidths.push_back(width);
@@ -1100,8 +1100,8 @@ private:
         if (m_table.rows.empty())
             m_table.rows.emplace_back();
         TableCell cell;
-        cell.colspan = std::clamp(rtl::strToIntDef(rtl::trim(attribute(params, "colspan").value_or("1")), 1), 1, kMaxColumns);
-        cell.rowspan = std::clamp(rtl::strToIntDef(rtl::trim(attribute(params, "rowspan").value_or("1")), 1), 0, 65534);
+        cell.colspan = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "colspan").value_or("1"))).value_or(1), 1, kMaxColumns);
+        cell.rowspan = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "rowspan").value_or("1"))).value_or(1), 0, 65534);
         const int width = widthOf(params);
         if (width < 0)
             cell.widthPercent = -width;
@@ -1115,7 +1115,7 @@ private:
         if (const int rgb = parseColor(background); rgb >= 0)
             cell.background = colorIndex(rgb);
         if (const auto valign = attribute(params, "valign")) {
-            const std::string v = lowerAscii(rtl::trim(*valign));
+            const std::string v = lowerAscii(strings::trimmed(*valign));
             cell.valign = v == "middle" || v == "center" ? 'c' : v == "bottom" ? 'b' : 0;
         }
         m_table.rows.back().cells.push_back(std::move(cell));
@@ -1309,8 +1309,8 @@ std::string htmlToRtf(const std::string &html)
     // The parser works on the document joined with CR LF line ends; the text
     // between its tags is read from the same joined text.
     HtmlTagParser parser;
-    parser.lines = rtl::splitLines(html);
-    const std::string joined = rtl::joinLines(parser.lines);
+    parser.lines = strings::splitLines(html);
+    const std::string joined = strings::joinLines(parser.lines);
     size_t done = 0;
     auto textUpTo = [&](size_t startPos, size_t length) {
         const size_t from = startPos - 1;

@@ -1,7 +1,7 @@
 #include "foundation/Schema.h"
 
 #include "foundation/IdGenerator.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTableVersion.h"
 
@@ -273,9 +273,9 @@ void upgradePublishers(IdGenerator &helper)
 {
     SqliteDatabase &db = helper.database();
     std::string version = helper.tableVersion(dbTable::Publishers);
-    while (!rtl::sameText(version, kPublishersVersion)) {
+    while (!strings::equalsIgnoringCase(version, kPublishersVersion)) {
         const auto step = std::find_if(std::begin(kPublishersSteps), std::end(kPublishersSteps),
-                                       [&](const UpgradeStep &s) { return rtl::sameText(s.from, version); });
+                                       [&](const UpgradeStep &s) { return strings::equalsIgnoringCase(s.from, version); });
         if (step == std::end(kPublishersSteps)) {
             // Written by another release, or by hand: nothing here knows how
             // to change it, and the columns we need may well be there.
@@ -285,13 +285,13 @@ void upgradePublishers(IdGenerator &helper)
         }
         withTransaction(db, [&] {
             // Under the write lock: the other process may have taken this step.
-            if (!rtl::sameText(helper.tableVersion(dbTable::Publishers), step->from))
+            if (!strings::equalsIgnoringCase(helper.tableVersion(dbTable::Publishers), step->from))
                 return;
             step->apply(helper);
             setTableVersion(db, dbTable::Publishers, step->major, step->minor);
         });
         const std::string next = helper.tableVersion(dbTable::Publishers);
-        if (rtl::sameText(next, version))
+        if (strings::equalsIgnoringCase(next, version))
             throw SqliteError("The upgrade of Publishers from " + version + " did not advance", SQLITE_ERROR);
         version = next;
     }
@@ -337,7 +337,7 @@ void createOrUpgradeSchema(IdGenerator &helper)
     for (const auto &def : kTables) {
         if (helper.tableVersion(def.name).empty())
             createTable(helper, def);
-        else if (rtl::sameText(def.name, dbTable::Publishers))
+        else if (strings::equalsIgnoringCase(def.name, dbTable::Publishers))
             upgradePublishers(helper);
     }
 }

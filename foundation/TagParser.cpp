@@ -2,7 +2,7 @@
 
 #include "foundation/UrlHelpers.h"
 #include "platform/text/HtmlTagScanner.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void HtmlTagParser::execute()
 {
     if (lines.empty())
         return;
-    WorkingText w(rtl::joinLines(lines));
+    WorkingText w(strings::joinLines(lines));
     std::string &t = w.text;
 
     // cutByNext: the tag ran into the "<" of the next one and the token ends
@@ -102,7 +102,7 @@ void HtmlTagParser::execute()
     auto reportBody = [&](size_t from, size_t end) {
         if (!onBodyText)
             return;
-        std::string raw = rtl::trim(std::string_view(t).substr(from, end - from));
+        std::string raw = strings::trimmed(std::string_view(t).substr(from, end - from));
         if (raw.empty())
             return;
         bool modified = false;
@@ -192,12 +192,12 @@ void HtmlTagParser::execute()
     case ScanState::None:
         break;
     }
-    lines = rtl::splitLines(w.finish());
+    lines = strings::splitLines(w.finish());
 }
 
 std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::string> &list)
 {
-    const std::string tag = rtl::trim(rawTag);
+    const std::string tag = strings::trimmed(rawTag);
     if (tag.empty() || tag.front() != '<' || tag.back() != '>')
         return {};
     list.clear();
@@ -205,7 +205,7 @@ std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::
     size_t wordStart = 0;
     char quote = 0;
     auto addWord = [&](size_t end) {
-        list.push_back(rtl::trim(std::string_view(tag).substr(wordStart, end - wordStart)));
+        list.push_back(strings::trimmed(std::string_view(tag).substr(wordStart, end - wordStart)));
         wordOpen = false;
     };
     for (size_t i = 1; i < tag.size(); ++i) {
@@ -257,7 +257,7 @@ std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::
     }
     for (const std::string &item : list)
         if (item.find('\xAB') == std::string::npos && item.find('\xBB') == std::string::npos)
-            return rtl::upperCase(item);
+            return strings::toUpperAscii(item);
     return {};
 }
 
@@ -310,8 +310,8 @@ namespace {
 std::string quotedURL(const std::string &url, char quoteChar)
 {
     if (quoteChar == '\'')
-        return HtmlTagParser::quote(rtl::replaceAll(url, "'", "%27"), quoteChar, true);
-    return HtmlTagParser::quote(rtl::replaceAll(url, "\"", "%22"), '"', true);
+        return HtmlTagParser::quote(strings::replaceAll(url, "'", "%27"), quoteChar, true);
+    return HtmlTagParser::quote(strings::replaceAll(url, "\"", "%22"), '"', true);
 }
 
 // Each image candidate of a srcset ("a.png 1x, b.png 2x") resolved; the
@@ -369,12 +369,12 @@ void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType,
     static const UrlAttribute urlAttributes[] = {
         {"A", "HREF", false}, {"IMG", "SRC", false}, {"IMG", "SRCSET", true}, {"SOURCE", "SRCSET", true}};
     for (const UrlAttribute &u : urlAttributes) {
-        if (!rtl::sameText(tagType, u.tag))
+        if (!strings::equalsIgnoringCase(tagType, u.tag))
             continue;
         // The first item of that name counts, as in browsers.
         for (std::string &item : params) {
             const size_t eq = item.find('=');
-            if (eq == std::string::npos || !rtl::sameText(std::string_view(item).substr(0, eq), u.attribute))
+            if (eq == std::string::npos || !strings::equalsIgnoringCase(std::string_view(item).substr(0, eq), u.attribute))
                 continue;
             const std::string value = item.substr(eq + 1);
             if (value.empty())
@@ -382,7 +382,7 @@ void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType,
             char quoteChar = ' ';
             const std::string inner = HtmlTagParser::unquote(value, quoteChar);
             const std::string resolved = u.srcset ? resolveSrcset(baseUrl, inner) : resolveUrl(baseUrl, inner);
-            if (rtl::sameText(resolved, inner))
+            if (strings::equalsIgnoringCase(resolved, inner))
                 break;
             item = std::string(u.attribute) + "=" + quotedURL(resolved, quoteChar);
             modified = ModifyParams;
@@ -404,7 +404,7 @@ std::string RelativeUrlFixer::fixRelativeUrLs(const std::string &baseURL, const 
                               size_t length, ModifyType &modified) {
         handler.handleTag(sender, tagType, params, rawTag, startPos, length, modified);
     };
-    parser.lines = rtl::splitLines(html);
+    parser.lines = strings::splitLines(html);
     parser.execute();
-    return rtl::joinLines(parser.lines);
+    return strings::joinLines(parser.lines);
 }

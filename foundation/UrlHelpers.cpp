@@ -1,7 +1,6 @@
 #include "foundation/UrlHelpers.h"
 
 #include "platform/text/HtmlTagScanner.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
 #include <new>
@@ -89,7 +88,7 @@ std::string removeDotDotSegments(const std::string &path)
 // without query and anchor; nullopt for anything else.
 std::optional<std::string> webPathOf(const std::string &address, const UrlInfo &info)
 {
-    if (info.protocol.empty() || rtl::sameText(info.protocol, "file") || !info.isSlashStyle)
+    if (info.protocol.empty() || strings::equalsIgnoringCase(info.protocol, "file") || !info.isSlashStyle)
         return std::nullopt;
     const std::string s = address.substr(0, address.find_first_of("?#"));
     const size_t scheme = s.find("://");
@@ -138,7 +137,7 @@ void UrlInfo::parse()
         protocol = "http";
 
     if (!protocol.empty()) {
-        if (rtl::startsText(protocolPrefix(), s))
+        if (strings::startsWithIgnoringCase(s, protocolPrefix()))
             s.erase(0, protocolPrefix().size());
         else if (startsWith(s, "//"))
             s.erase(0, 2);
@@ -303,7 +302,7 @@ size_t smallerPos(size_t a, size_t b)
 
 size_t strPosCi(const std::string &text, const std::string &searched)
 {
-    const size_t p = text::findIgnoringCase(text, searched);
+    const size_t p = strings::findIgnoringCase(text, searched);
     return p == std::string::npos ? 0 : p + 1;
 }
 
@@ -312,10 +311,10 @@ std::string textBetween(const std::string &text, const std::string &startMark,
 {
     if (startMark.empty() || endMark.empty())
         return {};
-    const size_t p1 = text::findIgnoringCase(text, startMark);
+    const size_t p1 = strings::findIgnoringCase(text, startMark);
     if (p1 == std::string::npos)
         return {};
-    const size_t p2 = text::findIgnoringCase(text, endMark, p1 + startMark.size());
+    const size_t p2 = strings::findIgnoringCase(text, endMark, p1 + startMark.size());
     if (p2 == std::string::npos)
         return {};
     return text.substr(p1, p2 - p1 + endMark.size());
@@ -325,7 +324,7 @@ std::string attributeValue(const std::string &text, const std::string &startMark
                            const std::string &endMark, const std::string &name)
 {
     const std::string span = textBetween(text, startMark, endMark);
-    const size_t p = text::findIgnoringCase(span, name);
+    const size_t p = strings::findIgnoringCase(span, name);
     if (p == std::string::npos)
         return {};
     const std::string rest = span.substr(p + name.size());
@@ -344,7 +343,7 @@ FoundTag findTagAround(const std::string &text, std::string_view startMark, size
         return {};
     size_t from = 0;
     while (true) {
-        const size_t start = text::findIgnoringCase(text, startMark, from);
+        const size_t start = strings::findIgnoringCase(text, startMark, from);
         if (start == std::string::npos || start > offset)
             return {};
         const html::TagExtent tag = html::scanTag(text, start);

@@ -4,7 +4,7 @@
 // functions built on reading tags run over the same bytes.
 #include "foundation/HtmlText.h"
 #include "foundation/TagParser.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string input(reinterpret_cast<const char *>(data), size);
 
     HtmlTagParser keep;
-    keep.lines = rtl::splitLines(input);
+    keep.lines = strings::splitLines(input);
     size_t events = 0;
     keep.onTag = [&](HtmlTagParser &, const std::string &, std::vector<std::string> &params, std::string &raw,
                      size_t, size_t, ModifyType &) {
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     keep.onBodyText = [&](HtmlTagParser &, std::string &, size_t, size_t, bool &) { ++events; };
     keep.onComment = keep.onBodyText;
     keep.execute();
-    const std::string before = rtl::joinLines(rtl::splitLines(input));
-    const std::string after = rtl::joinLines(keep.lines);
+    const std::string before = strings::joinLines(strings::splitLines(input));
+    const std::string after = strings::joinLines(keep.lines);
     if (before.size() != after.size())
         abort();
     for (size_t i = 0; i < before.size(); ++i)
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
 
     HtmlTagParser change;
-    change.lines = rtl::splitLines(input);
+    change.lines = strings::splitLines(input);
     const unsigned mode = size ? data[0] : 0;
     change.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params,
                        std::string &raw, size_t, size_t, ModifyType &modified) {

@@ -3,7 +3,7 @@
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/network/Http.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "store_publishing/BlogManager.h"
 
 #include <QDomDocument>
@@ -64,7 +64,7 @@ QString decodeXml(const std::string &bytes)
     }
     const std::string name = declaredEncoding(bytes);
     // Qt has no Windows-1252 of its own; ours is the program's code page.
-    if (rtl::sameText(name, "windows-1252") || rtl::sameText(name, "cp1252"))
+    if (strings::equalsIgnoringCase(name, "windows-1252") || strings::equalsIgnoringCase(name, "cp1252"))
         return cp1252::toUnicodeRaw(bytes);
     if (!name.empty()) {
         QStringDecoder decoder(name.c_str());
@@ -133,7 +133,7 @@ std::optional<std::string> adminUrlFor(ApiCode code, const std::string &urlBox, 
 
 std::string normalizeDiscoveryAddress(const std::string &typed)
 {
-    std::string address = rtl::trim(typed);
+    std::string address = strings::trimmed(typed);
     if (!address.empty() && address.find("://") == std::string::npos)
         address = "http://" + address;
     return address;
@@ -142,7 +142,7 @@ std::string normalizeDiscoveryAddress(const std::string &typed)
 DiscoveryResult hostedServiceOf(const std::string &address)
 {
     DiscoveryResult r;
-    const std::string lower = rtl::lowerCase(address);
+    const std::string lower = strings::toLowerAscii(address);
     for (const HostedService &s : kHostedServices) {
         if (lower.find(s.domain) != std::string::npos) {
             r.code = s.code;
@@ -165,13 +165,13 @@ DiscoveryResult generatorRule(const std::string &page, const std::string &addres
     const std::string value = attributeValue(tag, "<meta", ">", "content=");
     if (value.empty())
         return r;
-    if (rtl::sameText(value, "Blogger")) {
+    if (strings::equalsIgnoringCase(value, "Blogger")) {
         r.code = SupportedApi::BloggerCom;
         r.endPoint = bloggerEndPoint;
-    } else if (rtl::sameText(value, typePadHomePage)) {
+    } else if (strings::equalsIgnoringCase(value, typePadHomePage)) {
         r.code = SupportedApi::TypePad;
         r.endPoint = typePadEndPoint;
-    } else if (rtl::startsText("WORDPRESS", value)) {
+    } else if (strings::startsWithIgnoringCase(value, "WORDPRESS")) {
         // A self-hosted blog: its endpoint is usually beside the home page.
         const UrlInfo info(address);
         r.code = SupportedApi::WordPress;
@@ -179,7 +179,7 @@ DiscoveryResult generatorRule(const std::string &page, const std::string &addres
         r.endPoint = r.endPoint.empty() ? std::string(wordPressTemplateEndPoint)
                                         : stripTrailingSlash(r.endPoint) + "/xmlrpc.php";
         r.port = endPointPort(info.protocolPrefix() + r.endPoint);
-        r.useHttps = !info.host.empty() && rtl::sameText(info.protocol, "https");
+        r.useHttps = !info.host.empty() && strings::equalsIgnoringCase(info.protocol, "https");
         r.manualSetup = true;
     }
     return r;
@@ -211,13 +211,13 @@ DiscoveryResult readRsd(const std::string &rsd)
         return r;
 
     const std::string engine = text(service.firstChildElement(QStringLiteral("engineName")).text());
-    if (rtl::sameText(engine, "Blogger"))
+    if (strings::equalsIgnoringCase(engine, "Blogger"))
         r.code = SupportedApi::BloggerCom;
-    else if (rtl::sameText(engine, "TypePad"))
+    else if (strings::equalsIgnoringCase(engine, "TypePad"))
         r.code = SupportedApi::TypePad;
-    else if (rtl::sameText(engine, "Blogware"))
+    else if (strings::equalsIgnoringCase(engine, "Blogware"))
         r.code = SupportedApi::Blogware;
-    else if (rtl::upperCase(engine).find("MOVABLE TYPE") != std::string::npos)
+    else if (strings::toUpperAscii(engine).find("MOVABLE TYPE") != std::string::npos)
         r.code = SupportedApi::MovableType;
 
     const QDomElement apis = service.firstChildElement(QStringLiteral("apis"));
@@ -225,18 +225,18 @@ DiscoveryResult readRsd(const std::string &rsd)
         const QDomElement e = api.toElement();
         if (r.code == 0) {
             const std::string name = text(e.attribute(QStringLiteral("name")));
-            if (rtl::sameText(name, "MovableType"))
+            if (strings::equalsIgnoringCase(name, "MovableType"))
                 r.code = SupportedApi::MovableType;
-            else if (rtl::sameText(name, "MetaWeblog"))
+            else if (strings::equalsIgnoringCase(name, "MetaWeblog"))
                 r.code = SupportedApi::MetaWebLog;
-            else if (rtl::sameText(name, "Blogger"))
+            else if (strings::equalsIgnoringCase(name, "Blogger"))
                 r.code = SupportedApi::Blogger;
         }
         if (r.code > 0) {
             r.endPoint = text(e.attribute(QStringLiteral("apiLink")));
             r.blogId = text(e.attribute(QStringLiteral("blogID")));
             r.port = endPointPort(r.endPoint);
-            r.useHttps = rtl::startsText("https://", r.endPoint);
+            r.useHttps = strings::startsWithIgnoringCase(r.endPoint, "https://");
             break;
         }
     }
@@ -250,9 +250,9 @@ int endPointPort(const std::string &endPoint)
         const std::string digits = info.host.substr(colon + 1);
         const bool numeric = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
         if (numeric)
-            return rtl::strToIntDef(digits, 0);
+            return strings::toInt32(digits).value_or(0);
     }
-    return rtl::sameText(info.protocol, "https") ? 443 : 80;
+    return strings::equalsIgnoringCase(info.protocol, "https") ? 443 : 80;
 }
 
 std::string hostWithoutPort(const std::string &host)
@@ -292,7 +292,7 @@ FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies)
 bool isXmlRpcAddress(const std::string &address)
 {
     const UrlInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
-    return rtl::sameText(info.fileName, "xmlrpc.php");
+    return strings::equalsIgnoringCase(info.fileName, "xmlrpc.php");
 }
 
 ApiCode apiOfMethodList(const std::string &answer)
@@ -330,7 +330,7 @@ std::optional<std::string> listMethodsAt(const std::string &url, http::CookieJar
     request.maxAnswerBytes = http::kMaxPageBytes;
     request.operation = "Reading " + url + "...";
     const http::Response response = http::perform(request);
-    if (rtl::lowerCase(response.body).find("<methodresponse") == std::string::npos)
+    if (strings::toLowerAscii(response.body).find("<methodresponse") == std::string::npos)
         return std::nullopt;
     return response.body;
 }
@@ -355,7 +355,7 @@ std::optional<DiscoveryResult> endPointAt(const std::string &url, http::CookieJa
     // The address as it is, less its query and fragment.
     r.endPoint = url.substr(0, url.find_first_of("?#"));
     r.port = endPointPort(r.endPoint);
-    r.useHttps = rtl::startsText("https://", r.endPoint);
+    r.useHttps = strings::startsWithIgnoringCase(r.endPoint, "https://");
     r.manualSetup = true;
     r.address = url;
     r.failure = failure;

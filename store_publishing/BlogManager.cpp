@@ -11,7 +11,7 @@
 #include "foundation/HtmlText.h"
 #include "platform/network/Http.h"
 #include "platform/system/IniFile.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/widgets/ErrorHandling.h"
 
 #include <array>
@@ -86,7 +86,7 @@ namespace blogwire {
 std::string itemText(const RpcItem &item)
 {
     if (item.isInteger())
-        return rtl::intToStr(item.getInteger());
+        return std::to_string(item.getInteger());
     return item.getString();
 }
 
@@ -109,7 +109,7 @@ bool readNewPostId(const RpcResult &result, std::string &newPostId)
     if (result.isString())
         newPostId = result.getString();
     else if (result.isInteger())
-        newPostId = rtl::intToStr(result.getInteger());
+        newPostId = std::to_string(result.getInteger());
     else
         return false;
     return !newPostId.empty();
@@ -152,7 +152,7 @@ std::string mediaTypeOf(std::string_view fileName)
     if (dot != std::string_view::npos && fileName[dot] == '.') {
         const std::string_view ext = fileName.substr(dot);
         for (const Type &t : kTypes) {
-            if (rtl::sameText(ext, t.ext))
+            if (strings::equalsIgnoringCase(ext, t.ext))
                 return t.type;
         }
     }
@@ -247,11 +247,11 @@ void BlogManager::loadProxySettings()
     proxyBasicAuth = ini.readBool(proxySection, "ProxyBasicAuth", false);
 }
 
-void BlogManager::setUserName(std::string_view value) { m_userName = rtl::trim(value); }
-void BlogManager::setBlogHost(std::string_view value) { m_blogHost = rtl::trim(value); }
-void BlogManager::setPassword(std::string_view value) { m_password = rtl::trim(value); }
-void BlogManager::setBlogEndPoint(std::string_view value) { m_blogEndPoint = rtl::trim(value); }
-void BlogManager::setProxyServer(std::string_view value) { m_proxyServer = rtl::trim(value); }
+void BlogManager::setUserName(std::string_view value) { m_userName = strings::trimmed(value); }
+void BlogManager::setBlogHost(std::string_view value) { m_blogHost = strings::trimmed(value); }
+void BlogManager::setPassword(std::string_view value) { m_password = strings::trimmed(value); }
+void BlogManager::setBlogEndPoint(std::string_view value) { m_blogEndPoint = strings::trimmed(value); }
+void BlogManager::setProxyServer(std::string_view value) { m_proxyServer = strings::trimmed(value); }
 
 bool BlogManager::selectPublisher(int32_t id)
 {
@@ -424,7 +424,7 @@ bool BlogManager::resultAsBoolean(const RpcResultPtr &result)
     if (result->isBoolean())
         return result->getBoolean();
     if (result->isString())
-        return rtl::sameText(result->getString(), "true");
+        return strings::equalsIgnoringCase(result->getString(), "true");
     return false;
 }
 
@@ -436,7 +436,7 @@ std::string BlogManager::apiToName(ApiCode code)
 ApiCode BlogManager::nameToApi(std::string_view name)
 {
     for (ApiCode code : kNameOrder) {
-        if (rtl::sameText(name, apiRow(code).name))
+        if (strings::equalsIgnoringCase(name, apiRow(code).name))
             return code;
     }
     return 0;

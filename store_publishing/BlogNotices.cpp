@@ -1,6 +1,6 @@
 #include "store_publishing/BlogNotices.h"
 
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ BlogNotice uncaughtErrorNotice(const BlogError &error)
     if (error.kind == BlogErrorKind::ServerFault
         || (error.kind == BlogErrorKind::UnreadableAnswer && error.faultCode != 0))
         return {BlogNoticeKind::Information,
-                "Blog Server returned error #" + rtl::intToStr(error.faultCode) + " :" + rtl::CRLF + rtl::CRLF
+                "Blog Server returned error #" + std::to_string(error.faultCode) + " :" + strings::kCrLf + strings::kCrLf
                     + error.message,
                 true};
     return {BlogNoticeKind::Error, error.message, true};
@@ -85,8 +85,8 @@ BlogNotice updatedNotice()
 
 std::string uploadRetryQuestion(const std::string &fileName)
 {
-    return std::string("The collected file") + rtl::CRLF + rtl::CRLF + fileName + rtl::CRLF + rtl::CRLF
-           + "was not uploaded. Try again?" + rtl::CRLF + rtl::CRLF
+    return std::string("The collected file") + strings::kCrLf + strings::kCrLf + fileName + strings::kCrLf + strings::kCrLf
+           + "was not uploaded. Try again?" + strings::kCrLf + strings::kCrLf
            + "No leaves it out of the post, and it is no longer collected.";
 }
 

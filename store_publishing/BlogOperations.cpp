@@ -11,7 +11,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
 #include "platform/system/IniFile.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string profileValue(const std::string &value)
 {
     if (value.empty())
         return value;
-    if (rtl::trim(value) != value || value.front() == '"' || value.front() == '\'')
+    if (strings::trimmed(value) != value || value.front() == '"' || value.front() == '\'')
         return '"' + value + '"';
     return value;
 }
@@ -149,7 +149,7 @@ bool BlogManager::isUnknownPostFault(const BlogError &fault)
     // other servers say it in words.
     if (fault.faultCode == 404)
         return true;
-    const std::string text = rtl::lowerCase(fault.message);
+    const std::string text = strings::toLowerAscii(fault.message);
     for (const char *words : {"invalid post id", "no such post", "no such entry", "post not found"})
         if (text.find(words) != std::string::npos)
             return true;
@@ -209,7 +209,7 @@ Result<CategoryList> BlogManager::getCategoryNames(int32_t id)
             MtCategories items;
             if (mtGetCategoryList(blogId, items)) {
                 for (const MtCategory &item : items) {
-                    const int32_t categoryId = rtl::strToIntDef(item.categoryId, -1);
+                    const int32_t categoryId = strings::toInt32(item.categoryId).value_or(-1);
                     if (categoryId >= 0)
                         list.push_back({item.categoryName, categoryId});
                 }
@@ -302,7 +302,7 @@ void BlogManager::configureProxy()
     ProxyDialogValues values;
     values.enableProxy = proxyEnabled;
     values.server = proxyServer();
-    values.port = rtl::intToStr(proxyPort);
+    values.port = std::to_string(proxyPort);
     values.userName = proxyUserName;
     values.password = proxyPassword;
     values.basicAuthentication = proxyBasicAuth;
@@ -316,7 +316,7 @@ Result<void> BlogManager::storeProxySettings(const ProxyDialogValues &values)
 {
     proxyEnabled = values.enableProxy;
     setProxyServer(values.server);
-    proxyPort = rtl::strToIntDef(values.port, 0);
+    proxyPort = strings::toInt32(values.port).value_or(0);
     proxyUserName = values.userName;
     proxyPassword = values.password;
     proxyBasicAuth = values.basicAuthentication;

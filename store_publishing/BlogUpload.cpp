@@ -3,7 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogNotices.h"
 #include "store_publishing/ImageRetouch.h"
@@ -61,7 +61,7 @@ std::vector<std::string> BlogManager::uploadFiles(const std::vector<std::string>
     std::vector<std::string> addresses;
     addresses.reserve(fileNames.size());
     for (const std::string &line : fileNames) {
-        const std::string fileName = rtl::trim(line);
+        const std::string fileName = strings::trimmed(line);
         std::string address;
         // A collected file that was not uploaded (the dialog closed without
         // an upload, the call failed or was cancelled) would silently drop

@@ -5,7 +5,7 @@
 #include "store_publishing/BlogWire.h"
 
 #include "platform/errors/Failures.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 using blogwire::itemText;
 using blogwire::requiredText;
@@ -37,9 +37,9 @@ void splitCategory(std::string &content, std::string &category)
     static constexpr std::string_view kOpen = "<CATEGORY>";
     static constexpr std::string_view kClose = "</CATEGORY>";
     const size_t start = content.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || rtl::upperCase(content.substr(start, kOpen.size())) != kOpen)
+    if (start == std::string::npos || strings::toUpperAscii(content.substr(start, kOpen.size())) != kOpen)
         return;
-    const size_t close = rtl::upperCase(content).find(kClose, start + kOpen.size());
+    const size_t close = strings::toUpperAscii(content).find(kClose, start + kOpen.size());
     if (close == std::string::npos)
         return;
     category = content.substr(start + kOpen.size(), close - start - kOpen.size());
@@ -91,7 +91,7 @@ void BlogManager::splitTitle(std::string &content, std::string &title)
 {
     static constexpr std::string_view kOpen = "<TITLE>";
     static constexpr std::string_view kClose = "</TITLE>";
-    const std::string upper = rtl::upperCase(content);
+    const std::string upper = strings::toUpperAscii(content);
     if (upper.compare(0, kOpen.size(), kOpen) != 0)
         return;
     const size_t close = upper.find(kClose);

@@ -4,7 +4,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "foundation/Constants.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 
@@ -18,14 +18,14 @@ const FieldValue kNull;
 
 bool isContentTable(const std::string &t)
 {
-    return rtl::sameText(t, dbTable::Library) || rtl::sameText(t, dbTable::WorkPad);
+    return strings::equalsIgnoringCase(t, dbTable::Library) || strings::equalsIgnoringCase(t, dbTable::WorkPad);
 }
 
 // Only the four tables of the data module reach SQL text.
 const char *knownTable(const std::string &t)
 {
     for (const char *name : {dbTable::Library, dbTable::WorkPad, dbTable::Publishers, dbTable::PublishStyles})
-        if (rtl::sameText(t, name))
+        if (strings::equalsIgnoringCase(t, name))
             return name;
     throw std::invalid_argument("Unknown table " + t);
 }
@@ -58,12 +58,12 @@ void bindValue(SqliteStatement &s, int index, const FieldValue &v)
 
 bool isDateColumn(const std::string &c)
 {
-    return rtl::sameText(c, dbField::CreationDate) || rtl::sameText(c, dbField::ModifiedDate);
+    return strings::equalsIgnoringCase(c, dbField::CreationDate) || strings::equalsIgnoringCase(c, dbField::ModifiedDate);
 }
 
 bool isBlobColumn(const std::string &c)
 {
-    return rtl::sameText(c, dbField::BlobContent) || rtl::sameText(c, dbField::ThumbNail);
+    return strings::equalsIgnoringCase(c, dbField::BlobContent) || strings::equalsIgnoringCase(c, dbField::ThumbNail);
 }
 
 bool isIntegerColumn(const std::string &c)
@@ -72,7 +72,7 @@ bool isIntegerColumn(const std::string &c)
                              dbField::LibraryID, dbField::IsModified, dbField::AutoGeneratePreview,
                              dbField::ShowIMGAsAnchor, dbField::PublisherType, dbField::Port, dbField::SupportedAPI,
                              dbField::UseHTTPS})
-        if (rtl::sameText(c, name))
+        if (strings::equalsIgnoringCase(c, name))
             return true;
     return false;
 }
@@ -101,7 +101,7 @@ DataRow rowOf(SqliteStatement &s, const std::string &table)
 void DataRow::set(const std::string &column, FieldValue value)
 {
     for (auto &[c, v] : m_fields)
-        if (rtl::sameText(c, column)) {
+        if (strings::equalsIgnoringCase(c, column)) {
             v = std::move(value);
             return;
         }
@@ -111,7 +111,7 @@ void DataRow::set(const std::string &column, FieldValue value)
 const FieldValue &DataRow::get(const std::string &column) const
 {
     for (const auto &[c, v] : m_fields)
-        if (rtl::sameText(c, column))
+        if (strings::equalsIgnoringCase(c, column))
             return v;
     return kNull;
 }
@@ -127,7 +127,7 @@ int64_t DataRow::asInt(const std::string &column, int64_t nullValue) const
     if (const auto *i = std::get_if<int64_t>(&v))
         return *i;
     if (const auto *s = std::get_if<std::string>(&v))
-        return rtl::tryStrToInt64(*s).value_or(nullValue);
+        return strings::toInt64(*s).value_or(nullValue);
     return nullValue;
 }
 
@@ -180,7 +180,7 @@ DataRow doNewRecord(const std::string &table, int64_t uniqueId)
         row.set(dbField::ItemType, int64_t{-1});
         row.set(dbField::ShowIMGAsAnchor, int64_t{programSettings() && programSettings()->imgDropResponse == 1 ? 1 : 0});
         row.set(dbField::AutoGeneratePreview, int64_t{1});
-    } else if (rtl::sameText(table, dbTable::Publishers)) {
+    } else if (strings::equalsIgnoringCase(table, dbTable::Publishers)) {
         row.set(dbField::DisplayName, std::string("New Publisher"));
         row.set(dbField::PublisherType, int64_t{1});
         row.set(dbField::Port, int64_t{80});
@@ -206,7 +206,7 @@ void doBeforePost(DataRow &row, bool inserting)
     if (!isContentTable(row.table()))
         return;
     row.set(dbField::ModifiedDate, QDateTime::currentDateTime());
-    if (rtl::sameText(row.table(), dbTable::WorkPad)
+    if (strings::equalsIgnoringCase(row.table(), dbTable::WorkPad)
         && (!inserting || row.asInt(dbField::LibraryID, 0) == -1))
         row.set(dbField::IsModified, int64_t{1});
 }

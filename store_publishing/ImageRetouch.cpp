@@ -4,7 +4,6 @@
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
 #include <QDir>
@@ -32,7 +31,7 @@ std::vector<PictureFormat> &formatRegistry()
         };
         const auto add = [&f](const PictureFormat &p) {
             for (const PictureFormat &e : f) {
-                if (rtl::sameText(e.extension, p.extension))
+                if (strings::equalsIgnoringCase(e.extension, p.extension))
                     return;
             }
             f.push_back(p);
@@ -46,7 +45,7 @@ std::vector<PictureFormat> &formatRegistry()
     return formats;
 }
 
-std::string upperExtOf(const std::string &path) { return rtl::upperCase(extOf(path)); }
+std::string upperExtOf(const std::string &path) { return strings::toUpperAscii(extOf(path)); }
 
 // Set during static initialisation by whoever registers first: made on
 // first use, never before.
@@ -120,14 +119,14 @@ void registerPictureFormat(const PictureFormat &format)
     if (findPictureFormat(format.extension))
         return;
     PictureFormat f = format;
-    f.extension = rtl::upperCase(f.extension);
+    f.extension = strings::toUpperAscii(f.extension);
     formatRegistry().push_back(f);
 }
 
 const PictureFormat *findPictureFormat(const std::string &extension)
 {
     for (const PictureFormat &f : formatRegistry()) {
-        if (rtl::sameText(f.extension, extension))
+        if (strings::equalsIgnoringCase(f.extension, extension))
             return &f;
     }
     return nullptr;
@@ -293,7 +292,7 @@ void MultiImage::applyResize(const ResizeEntries &entries)
         }
     }
     const auto number = [](const std::string &text) {
-        const auto value = rtl::tryStrToInt(text);
+        const auto value = strings::toInt32(text);
         if (!value)
             throw ConvertError("'" + text + "' is not a valid integer value");
         return *value;
@@ -389,7 +388,7 @@ bool checkUploadImage(std::string &path)
 {
     try {
         const std::string ext = upperExtOf(path);
-        if (text::findIgnoringCase(rasterFileMasks(), ext) == std::string::npos)
+        if (strings::findIgnoringCase(rasterFileMasks(), ext) == std::string::npos)
             return false;
         if (ext != ".JPG" && ext != ".JPEG" && ext != ".PNG")
             return false;

@@ -6,7 +6,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QFile>
 
@@ -75,7 +75,7 @@ MetaWeblogPost postRecord(const std::string &title, const std::string &body,
         post.extension.mt_keywords = keywords;
     if (categories) {
         for (const CategoryEntry &c : *categories)
-            post.categories.push_back({c.id == 0 ? std::string("-1") : rtl::intToStr(c.id), c.name});
+            post.categories.push_back({c.id == 0 ? std::string("-1") : std::to_string(c.id), c.name});
     }
     return post;
 }

@@ -10,7 +10,6 @@
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/HtmlTagScanner.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTextIndex.h"
@@ -163,7 +162,7 @@ std::optional<std::vector<ItemValues>> rowsOfPackage(const ItemValues &v)
     if (!uploader())
         return std::nullopt;
     std::vector<ItemValues> rows;
-    const std::vector<std::string> files = rtl::splitLines(v.content);
+    const std::vector<std::string> files = strings::splitLines(v.content);
     std::vector<std::string> urls = files;
     uploader()(urls);
     for (size_t i = 0; i < files.size() && i < urls.size(); ++i) {
@@ -200,7 +199,7 @@ bool addItem(SqliteDatabase &db, int position, const ItemValues &v)
 bool isOneOf(const std::string &column, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
-        if (rtl::sameText(column, name))
+        if (strings::equalsIgnoringCase(column, name))
             return true;
     return false;
 }
@@ -220,10 +219,10 @@ std::string displayText(const std::string &column, const FieldValue &value)
     if (!s)
         return {};  // NULL, and binary columns, which have no text
     if (isOneOf(column, {dbField::ItemURL, dbField::SourceURL}))
-        return rtl::replaceAll(rtl::replaceAll(rtl::replaceAll(*s, "\"", "%22"), "<", "%3C"), ">", "%3E");
+        return strings::replaceAll(strings::replaceAll(strings::replaceAll(*s, "\"", "%22"), "<", "%3C"), ">", "%3E");
     if (isOneOf(column, {dbField::HTMLContent, dbField::HTMLHeader, dbField::HTMLFooter}))
         return *s;
-    return rtl::replaceAll(rtl::replaceAll(rtl::replaceAll(*s, "<", "&lt;"), ">", "&gt;"), "\"", "&quot;");
+    return strings::replaceAll(strings::replaceAll(strings::replaceAll(*s, "<", "&lt;"), ">", "&gt;"), "\"", "&quot;");
 }
 
 // The display text of the column of that name (in any case); nullopt when
@@ -231,7 +230,7 @@ std::string displayText(const std::string &column, const FieldValue &value)
 std::optional<std::string> columnDisplayText(const DataRow &row, const std::string &name)
 {
     for (const auto &[column, value] : row.fields())
-        if (rtl::sameText(column, name))
+        if (strings::equalsIgnoringCase(column, name))
             return displayText(column, value);
     return std::nullopt;
 }
@@ -892,7 +891,7 @@ void composeInto(DataStore &store, std::string &title, std::string &html)
             html += separator;
         html += item;
     }
-    if (htmlToText(html).empty() && text::findIgnoringCase(html, "<IMG") == std::string::npos)
+    if (htmlToText(html).empty() && strings::findIgnoringCase(html, "<IMG") == std::string::npos)
         html = "<DIV>&nbsp;</DIV>";
     html = wrapPostHtml(html);
 }
@@ -945,7 +944,7 @@ void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString
     const DataRow &row = sender.row;
     const bool library = sender.kind == ProducerKind::Library || sender.kind == ProducerKind::Library2;
     const ProducerKind second = library ? ProducerKind::Library2 : ProducerKind::WorkPad2;
-    if (rtl::sameText(tagString, "HTMLContent")) {
+    if (strings::equalsIgnoringCase(tagString, "HTMLContent")) {
         const std::string title = row.asText(dbField::Title);
         const std::string url = row.asText(dbField::ItemURL);
         switch (row.asInt(dbField::ItemType, 0)) {
@@ -954,21 +953,21 @@ void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString
         case itImageLink: replaceText = imageHtml(title, url, row.asInt(dbField::ShowIMGAsAnchor, 0) == 1, true); break;
         default: replaceText = bodyOf(row.asText(dbField::HTMLContent)); break;
         }
-    } else if (rtl::sameText(tagString, dbField::SourceURL)) {
+    } else if (strings::equalsIgnoringCase(tagString, dbField::SourceURL)) {
         if (!replaceText.empty())
             replaceText = expandTemplate({second, row, sender.style},
                                          sender.style.asText(library ? dbField::HTMLPrvSourceURL
                                                                      : dbField::HTMLItemTplSrcURL));
-    } else if (rtl::sameText(tagString, dbField::ItemURL)) {
+    } else if (strings::equalsIgnoringCase(tagString, dbField::ItemURL)) {
         if (!replaceText.empty())
             replaceText = expandTemplate({second, row, sender.style},
                                          sender.style.asText(library ? dbField::HTMLPrvItemURL
                                                                      : dbField::HTMLItemTplItemURL));
-    } else if (rtl::sameText(tagString, dbField::Comments)) {
+    } else if (strings::equalsIgnoringCase(tagString, dbField::Comments)) {
         replaceText = textToHtml(bodyOf(row.asText(dbField::Comments)));
-    } else if (rtl::sameText(tagString, dbField::ItemType)) {
-        replaceText = itemTypeName(rtl::tryStrToInt(replaceText).value_or(itHyperlink));
-    } else if (rtl::sameText(tagString, dbField::ThumbNail)) {
+    } else if (strings::equalsIgnoringCase(tagString, dbField::ItemType)) {
+        replaceText = itemTypeName(strings::toInt32(replaceText).value_or(itHyperlink));
+    } else if (strings::equalsIgnoringCase(tagString, dbField::ThumbNail)) {
         replaceText = "Thumbnail not yet supported.";
     }
 }
@@ -989,7 +988,7 @@ int itemTypeForFile(const std::string &fileName)
 {
     const std::string ext = extOf(fileName);
     for (const char *image : {".GIF", ".JPG", ".JPEG", ".PNG"})
-        if (rtl::sameText(ext, image))
+        if (strings::equalsIgnoringCase(ext, image))
             return itImageLink;
     return itHyperlink;
 }

@@ -150,7 +150,7 @@ bool ProgramSettings::configure(int page)
     try {
         save(false);
     } catch (const IniWriteError &e) {
-        messageDlg(MsgKind::Error, std::string("The settings could not be saved.") + "\r\n\r\n" + e.what());
+        showMessageBox(MessageKind::Error, std::string("The settings could not be saved.") + "\r\n\r\n" + e.what());
     }
     return true;
 }

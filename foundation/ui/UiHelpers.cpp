@@ -2,7 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -100,7 +100,7 @@ uint32_t processIdOfExe(const std::string &name)
         }
         if (exe.endsWith(QStringLiteral(" (deleted)")))
             exe.chop(10);
-        if (!exe.isEmpty() && rtl::sameText(pathFileName(fromQtPath(exe)), wanted))
+        if (!exe.isEmpty() && strings::equalsIgnoringCase(pathFileName(fromQtPath(exe)), wanted))
             return pid;
     }
     return 0;

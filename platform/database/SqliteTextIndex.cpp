@@ -1,7 +1,7 @@
 #include "platform/database/SqliteTextIndex.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 
 #include <sqlite3.h>
@@ -33,7 +33,7 @@ struct CompiledRules
         for (char c : separators)
             classes[static_cast<unsigned char>(c)] = CharClass::Separator;
         for (const auto &w : stops)
-            stopWords.insert(rtl::lowerCase(w));
+            stopWords.insert(strings::toLowerAscii(w));
     }
 
     CharClass classOf(int byte) const
@@ -96,7 +96,7 @@ int forEachWord(const CompiledRules &rules, std::string_view utf8, OnWord onWord
                 start = p;
             }
             if (cls == CharClass::Word)
-                word += rtl::loCase(static_cast<char>(byte));
+                word += strings::toLowerAscii(static_cast<char>(byte));
         }
         p += n;
     }
@@ -384,7 +384,7 @@ std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table,
     for (const auto &piece : splitBlanks(words)) {
         if (!query.empty())
             query += ' ';
-        query += '"' + rtl::replaceAll(piece, "\"", "\"\"") + '"';
+        query += '"' + strings::replaceAll(piece, "\"", "\"\"") + '"';
     }
     std::vector<int64_t> keys;
     if (query.empty())

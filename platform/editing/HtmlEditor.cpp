@@ -2,7 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/system/FileWrite.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/spelling/Spelling.h"
 #include "platform/editing/EditingBridge.h"
 #include "platform/editing/EditingPage.h"
@@ -1034,7 +1034,7 @@ void HtmlEditor::execCommand(EditCommand command, const std::string &argument)
         return;
     case EditCommand::FontSize:
         d->write({QStringLiteral("exec"), commandName(command),
-                  QString::number(pointsToFontSize(rtl::strToIntDef(rtl::trim(argument), 8)))});
+                  QString::number(pointsToFontSize(strings::toInt32(strings::trimmed(argument)).value_or(8)))});
         return;
     default:
         d->write({QStringLiteral("exec"), commandName(command), cp1252::toUnicode(argument)});
@@ -1200,7 +1200,7 @@ bool HtmlEditor::canJustify(int value) const
 std::string HtmlEditor::fontName() const { return d->ready ? fromEngine(d->state.fontName) : std::string(); }
 void HtmlEditor::setFontName(const std::string &name) { execCommand(EditCommand::FontName, name); }
 int HtmlEditor::fontSize() const { return d->ready ? fontSizeToPoints(d->state.fontSize) : 0; }
-void HtmlEditor::setFontSize(int points) { execCommand(EditCommand::FontSize, rtl::intToStr(points)); }
+void HtmlEditor::setFontSize(int points) { execCommand(EditCommand::FontSize, std::to_string(points)); }
 
 QColor HtmlEditor::foreColor() const
 {

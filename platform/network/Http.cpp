@@ -3,7 +3,7 @@
 #include "platform/widgets/CallProgress.h"
 #include "platform/network/CurlEasy.h"
 #include "platform/network/CurlTransfer.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QUrl>
 
@@ -73,15 +73,15 @@ void takeHeader(Transfer *t, const char *data, size_t n)
         const size_t sp = line.find(' ');
         t->response.statusCode = sp == std::string::npos
                                      ? 0
-                                     : rtl::strToIntDef(std::string(std::string_view(line).substr(sp + 1, 3)), 0);
+                                     : strings::toInt32(std::string(std::string_view(line).substr(sp + 1, 3))).value_or(0);
     } else if (line.empty()) {
         t->headersComplete = true;
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-        t->response.headers.emplace_back(line.substr(0, colon), rtl::trim(line.substr(colon + 1)));
+        t->response.headers.emplace_back(line.substr(0, colon), strings::trimmed(line.substr(colon + 1)));
         // A body of known length is held once, not grown by doubling (a
         // 35 MB answer would pass through a 64 MB buffer and its copy).
         // Reserving commits no memory, so a length that lies costs nothing.
-        if (rtl::sameText(t->response.headers.back().first, "Content-Length")) {
+        if (strings::equalsIgnoringCase(t->response.headers.back().first, "Content-Length")) {
             const std::string &value = t->response.headers.back().second;
             unsigned long long declared = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), declared);
@@ -143,7 +143,7 @@ std::string megabytes(size_t bytes)
 bool hasHeader(const Headers &headers, std::string_view name)
 {
     for (const auto &h : headers)
-        if (rtl::sameText(h.first, name))
+        if (strings::equalsIgnoringCase(h.first, name))
             return true;
     return false;
 }
@@ -161,7 +161,7 @@ void set(CURL *h, CURLoption option, T value)
 std::string Response::header(const std::string &name) const
 {
     for (const auto &h : headers)
-        if (rtl::sameText(h.first, name))
+        if (strings::equalsIgnoringCase(h.first, name))
             return h.second;
     return {};
 }

@@ -2,7 +2,7 @@
 
 #include "platform/errors/Failures.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/network/Smtp.h"
 
 #include <QByteArray>
@@ -179,7 +179,7 @@ std::string checkedAddress(const std::string &address)
 
 std::vector<std::string> mailboxTokens(const MailAddress &a)
 {
-    std::vector<std::string> tokens = phraseTokens(headerUtf8(rtl::trim(a.name)));
+    std::vector<std::string> tokens = phraseTokens(headerUtf8(strings::trimmed(a.name)));
     const std::string addr = checkedAddress(a.address);
     tokens.push_back(tokens.empty() ? addr : "<" + addr + ">");
     return tokens;
@@ -296,14 +296,14 @@ std::vector<MailAddress> parseRecipients(const std::string &text)
 
     std::vector<MailAddress> result;
     for (const std::string &raw : items) {
-        const std::string item = rtl::trim(raw);
+        const std::string item = strings::trimmed(raw);
         if (item.empty())
             continue;
         MailAddress a;
         const size_t open = item.rfind('<');
         if (open != std::string::npos && item.back() == '>') {
-            a.address = rtl::trim(item.substr(open + 1, item.size() - open - 2));
-            a.name = rtl::trim(item.substr(0, open));
+            a.address = strings::trimmed(item.substr(open + 1, item.size() - open - 2));
+            a.name = strings::trimmed(item.substr(0, open));
             if (a.name.size() >= 2 && a.name.front() == '"' && a.name.back() == '"')
                 a.name = a.name.substr(1, a.name.size() - 2);
         } else {
@@ -372,7 +372,7 @@ bool sendMail(const std::string &host, const std::string &name, const std::strin
               const std::string &recipients, const std::string &subject, const std::string &plain,
               const std::string &html, std::string *reason, bool *cancelled)
 {
-    return sendMailLists(host, name, address, recipients, subject, rtl::splitLines(plain), rtl::splitLines(html),
+    return sendMailLists(host, name, address, recipients, subject, strings::splitLines(plain), strings::splitLines(html),
                          reason, cancelled);
 }
 
@@ -387,7 +387,7 @@ bool sendMailLists(const std::string &host, const std::string &name, const std::
         const MailTransport &t = transport();
         MailMessage m;
         m.fromName = name;
-        m.fromAddress = rtl::trim(address);
+        m.fromAddress = strings::trimmed(address);
         m.recipients = recipients;
         m.subject = subject;
         m.plain = plain;
@@ -396,7 +396,7 @@ bool sendMailLists(const std::string &host, const std::string &name, const std::
         m.token = t.token ? t.token() : randomToken();
 
         smtp::Request r;
-        r.host = cp1252::toUtf8(rtl::trim(host));
+        r.host = cp1252::toUtf8(strings::trimmed(host));
         r.port = t.port;
         r.heloName = heloName();
         r.mailFrom = checkedAddress(m.fromAddress);

@@ -2,7 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/system/FileWrite.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,36 +25,36 @@ Lines readLines(const QString &fileName)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll();
-    return rtl::splitLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return strings::splitLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 // The section name of a "[name]" line, or nothing.
 std::optional<std::string> sectionOf(const std::string &line)
 {
-    const std::string t = rtl::trim(line);
+    const std::string t = strings::trimmed(line);
     if (t.size() < 2 || t.front() != '[')
         return std::nullopt;
     const size_t close = t.find(']');
     if (close == std::string::npos)
         return std::nullopt;
-    return rtl::trim(std::string_view(t).substr(1, close - 1));
+    return strings::trimmed(std::string_view(t).substr(1, close - 1));
 }
 
 // The key of a "key=value" line, or nothing for other lines.
 std::optional<std::string> keyOf(const std::string &line)
 {
-    const std::string t = rtl::trimLeft(line);
+    const std::string t = strings::trimmedStart(line);
     if (t.empty() || t[0] == ';')
         return std::nullopt;
     const size_t eq = line.find('=');
     if (eq == std::string::npos)
         return std::nullopt;
-    return rtl::trim(std::string_view(line).substr(0, eq));
+    return strings::trimmed(std::string_view(line).substr(0, eq));
 }
 
 std::string valueOf(const std::string &line)
 {
-    std::string v = rtl::trim(std::string_view(line).substr(line.find('=') + 1));
+    std::string v = strings::trimmed(std::string_view(line).substr(line.find('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return v;
@@ -70,7 +70,7 @@ std::optional<SectionRange> findSection(const Lines &lines, std::string_view sec
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto name = sectionOf(lines[i]);
-        if (!name || !rtl::sameText(*name, section))
+        if (!name || !strings::equalsIgnoringCase(*name, section))
             continue;
         size_t end = i + 1;
         while (end < lines.size() && !sectionOf(lines[end]))
@@ -84,7 +84,7 @@ std::optional<size_t> findKey(const Lines &lines, const SectionRange &r, std::st
 {
     for (size_t i = r.header + 1; i < r.end; ++i) {
         const auto k = keyOf(lines[i]);
-        if (k && rtl::sameText(*k, key))
+        if (k && strings::equalsIgnoringCase(*k, key))
             return i;
     }
     return std::nullopt;
@@ -128,7 +128,7 @@ void modify(const QString &fileName, bool ownerOnly, const std::function<bool(Li
     // Owner-only files get their rights on the temporary file before
     // anything is written, so a secret is never readable by others, not even
     // for a moment; the rename keeps them.
-    const std::string reason = writeFileWhole(fileName, rtl::joinLines(lines), ownerOnly);
+    const std::string reason = writeFileWhole(fileName, strings::joinLines(lines), ownerOnly);
     if (!reason.empty())
         throw IniWriteError("Cannot write " + cp1252::fromUnicode(fileName) + ": " + reason);
 }
@@ -160,7 +160,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 int32_t IniFile::readInteger(std::string_view section, std::string_view key, int32_t def) const
 {
     const std::string v = readString(section, key);
-    return v.empty() ? def : rtl::strToIntDef(v, def);
+    return v.empty() ? def : strings::toInt32(v).value_or(def);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool def) const
@@ -203,7 +203,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         // After the section's last non-blank line, before blank lines that
         // separate it from the next section.
         size_t at = r->end;
-        while (at > r->header + 1 && rtl::trim(lines[at - 1]).empty())
+        while (at > r->header + 1 && strings::trimmed(lines[at - 1]).empty())
             --at;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
         return true;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace text {
+namespace strings {
 
 std::string trimmed(std::string_view s)
 {
@@ -179,4 +179,4 @@ std::optional<int32_t> toInt32(std::string_view s)
     return static_cast<int32_t>(*v);
 }
 
-} // namespace text
+} // namespace strings

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace text {
+namespace strings {
 
 inline constexpr const char *kCrLf = "\r\n";
 
@@ -53,4 +53,4 @@ std::string joinLines(const std::vector<std::string> &lines);
 std::optional<int32_t> toInt32(std::string_view s);
 std::optional<int64_t> toInt64(std::string_view s);
 
-} // namespace text
+} // namespace strings

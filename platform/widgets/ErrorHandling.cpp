@@ -79,7 +79,7 @@ void handleException(std::exception_ptr e) noexcept
             return;
         const std::string message = exceptionMessage(e);
         if (isOrdinaryFailure(e)) {
-            messageDlg(isUserCancel(e) ? MsgKind::Information : MsgKind::Error, message);
+            showMessageBox(isUserCancel(e) ? MessageKind::Information : MessageKind::Error, message);
             return;
         }
         const std::string type = exceptionTypeName(e);

@@ -1,6 +1,6 @@
 #include "shell/dropwindow/CommandLineSwitch.h"
 
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string switchWord(const std::string &s, size_t &pos)
 
 std::string switchText(const std::string &cmdLine, int wordIndex)
 {
-    const std::string s = rtl::trim(cmdLine);
+    const std::string s = strings::trimmed(cmdLine);
     size_t pos = 0;
     for (int w = 0; w <= wordIndex; ++w) {
         while (pos < s.size() && (isBlank(s[pos]) || isSwitchChar(s[pos]))) {
@@ -85,7 +85,7 @@ bool getCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switc
     const std::string text = switchText(cmdLine, wordIndex);
     if (text.empty() || switchChar == '\0')
         return false;
-    const char wanted = ignoreCase ? rtl::upCase(switchChar) : switchChar;
+    const char wanted = ignoreCase ? strings::toUpperAscii(switchChar) : switchChar;
     size_t i = 1;
     for (; i <= text.size(); ++i) {
         if (!isSwitchChar(text[i - 1]))
@@ -96,7 +96,7 @@ bool getCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switc
             ++end;
         bool found = false;
         for (size_t k = i; k < end && !found; ++k)
-            found = (ignoreCase ? rtl::upCase(text[k]) : text[k]) == wanted;
+            found = (ignoreCase ? strings::toUpperAscii(text[k]) : text[k]) == wanted;
         if (!found)
             continue;
         if (end < text.size() && text[end] == '=') {

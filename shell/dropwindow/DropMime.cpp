@@ -3,7 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
 #include "platform/system/IniFile.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -234,7 +234,7 @@ bool isOneAddress(const std::string &text)
 // An Internet shortcut names its target in section "InternetShortcut".
 bool readInternetShortcut(const std::string &path, DroppedFormats &f)
 {
-    if (!rtl::endsText(".url", path))
+    if (!strings::endsWithIgnoringCase(path, ".url"))
         return false;
     const std::string target = IniFile(toQtPath(path)).readString("InternetShortcut", "URL");
     if (target.empty())
@@ -343,7 +343,7 @@ DroppedFormats droppedFormatsFromMime(const QMimeData &mime)
         // File managers of this system put the file addresses into the plain
         // text as well; those drops are files, not a link. A sentence or a
         // paragraph that mentions an address is text.
-        const std::string trimmedPlain = rtl::trim(ansiPlain);
+        const std::string trimmedPlain = strings::trimmed(ansiPlain);
         if (!shortcut && f.files.empty() && isOneAddress(trimmedPlain))
             f.url = trimmedPlain;
     }

@@ -707,11 +707,11 @@ void DropWindow::tryClearCollected()
             return;
         }
         m_clearWaiting = false;
-        const MsgResult answer = messageDlg(MsgKind::Warning,
+        const QMessageBox::StandardButton answer = showMessageBox(MessageKind::Warning,
                                             heldBy + "\r\n\r\n"
                                                      "Retry to wait for it again, or Cancel to keep the items.",
-                                            MbRetry | MbCancel);
-        if (answer == MsgResult::Retry)
+                                            QMessageBox::Retry | QMessageBox::Cancel);
+        if (answer == QMessageBox::Retry)
             clearCollected();
         return;
     }
@@ -719,7 +719,7 @@ void DropWindow::tryClearCollected()
     try {
         discardCollectedItems(*m_dm);
     } catch (...) {
-        messageDlg(MsgKind::Error,
+        showMessageBox(MessageKind::Error,
                    "Unable to clear the collected items.\r\n\r\n" + describeFailure(std::current_exception()));
     }
 }
@@ -812,7 +812,7 @@ void DropWindow::closeEvent(QCloseEvent *e)
     try {
         writeSettings();
     } catch (...) {
-        messageDlg(MsgKind::Error, exceptionMessage(std::current_exception()));
+        showMessageBox(MessageKind::Error, exceptionMessage(std::current_exception()));
     }
     e->accept();
     emit finished();
@@ -898,7 +898,7 @@ void DropWindow::dropEvent(QDropEvent *e)
         // The box waits until the drag source has been told the drop is
         // over, so the other program is not held up by it.
         const std::string message = exceptionMessage(std::current_exception());
-        QTimer::singleShot(0, this, [message] { messageDlg(MsgKind::Error, message); });
+        QTimer::singleShot(0, this, [message] { showMessageBox(MessageKind::Error, message); });
     }
 }
 
@@ -907,7 +907,7 @@ std::unique_ptr<DropWindow> createDropWindow()
     try {
         return std::make_unique<DropWindow>();
     } catch (...) {
-        messageDlg(MsgKind::Error, describeFailure(std::current_exception()));
+        showMessageBox(MessageKind::Error, describeFailure(std::current_exception()));
         return nullptr;
     }
 }
@@ -918,7 +918,7 @@ int runGrabboxRole()
     if (lock.state == SessionLockResult::HeldElsewhere)
         return 0;
     if (lock.state == SessionLockResult::Unusable) {
-        messageDlg(MsgKind::Error, "Unable to start the Pelora Grabbox: its lock\r\n"
+        showMessageBox(MessageKind::Error, "Unable to start the Pelora Grabbox: its lock\r\n"
                                        + cp1252::fromUnicode(QFile::decodeName(QByteArray::fromStdString(lock.path)))
                                        + "\r\ncannot be used (" + lock.reason + ").");
         return 1;

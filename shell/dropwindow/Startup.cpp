@@ -9,7 +9,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/system/EngineCheck.h"
 #include "shell/dropwindow/CommandLineSwitch.h"
 
@@ -49,9 +49,9 @@ StartRequest parseStartRequest(const std::string &cmdLine)
     StartRequest r;
     std::string value;
     getCmdLineSwitchValue(cmdLine, 0, 'a', true, value);
-    r.grabbox = rtl::sameText(stripQuotes(value), "Grabbox");
+    r.grabbox = strings::equalsIgnoringCase(stripQuotes(value), "Grabbox");
     if (!r.grabbox && getCmdLineSwitchValue(cmdLine, 0, 'p', true, value))
-        r.startMode = rtl::strToIntDef(stripQuotes(value), kStartBlank);
+        r.startMode = strings::toInt32(stripQuotes(value)).value_or(kStartBlank);
     return r;
 }
 
@@ -60,7 +60,7 @@ std::unique_ptr<DataModule> createDataModule()
     try {
         return std::make_unique<DataModule>();
     } catch (...) {
-        messageDlg(MsgKind::Error, describeFailure(std::current_exception()));
+        showMessageBox(MessageKind::Error, describeFailure(std::current_exception()));
         return nullptr;
     }
 }
@@ -95,7 +95,7 @@ int runEditorLibrary(int argc, char **argv)
         tried << library.errorString();
     }
     PeloraApplication app(argc, argv);
-    messageDlg(MsgKind::Error, "Unable to load the editor: " + cp1252::fromUnicode(tried.join(QStringLiteral("; "))));
+    showMessageBox(MessageKind::Error, "Unable to load the editor: " + cp1252::fromUnicode(tried.join(QStringLiteral("; "))));
     return 1;
 }
 
@@ -108,7 +108,7 @@ int startApplication()
     createProgramSettings();
     installStoreUi();
     if (!registerEditingComponent()) {
-        messageDlg(MsgKind::Error, kEngineErrorText);
+        showMessageBox(MessageKind::Error, kEngineErrorText);
         return 1;
     }
     return 0;

@@ -3,7 +3,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorFiles.h"
 #include "shell/editor/EditorWindow.h"
@@ -316,7 +316,11 @@ void find(EditorWindow &w)
         return;
     EditingState &s = state(w);
     std::string text = s.lastFind;
-    if (!inputQuery("Find", "Find what:", text) || text.empty())
+    if (auto typed = askForText("Find", "Find what:", text))
+        text = std::move(*typed);
+    else
+        return;
+    if (text.empty())
         return;
     s.lastFind = text;
     // From the selection on, then once more from the top, as a find dialog
@@ -355,10 +359,10 @@ void addHyperlink(EditorWindow &w)
 {
     if (!w.htmlEditor()->canHyperlink())
         return;
-    std::string url = "http://";
-    if (!inputQuery("Hyperlink", "URL:", url))
+    const auto typed = askForText("Hyperlink", "URL:", "http://");
+    if (!typed)
         return;
-    url = rtl::trim(url);
+    const std::string url = strings::trimmed(*typed);
     if (url.empty() || url == "http://")
         return;
     w.htmlEditor()->execCommand(EditCommand::Hyperlink, url);
@@ -368,10 +372,10 @@ void addImage(EditorWindow &w)
 {
     if (!w.htmlEditor()->canImage())
         return;
-    std::string source;
-    if (!inputQuery("Image", "Picture source:", source))
+    const auto typed = askForText("Image", "Picture source:", {});
+    if (!typed)
         return;
-    source = rtl::trim(source);
+    const std::string source = strings::trimmed(*typed);
     if (!source.empty())
         w.htmlEditor()->execCommand(EditCommand::Image, source);
 }
@@ -427,7 +431,7 @@ void updateFont(EditorWindow &w, QObject *sender)
     if (sender == w.fontNameBox())
         w.htmlEditor()->setFontName(cp1252::fromUnicode(w.fontNameBox()->currentText()));
     else if (sender == w.fontSizeBox())
-        w.htmlEditor()->setFontSize(rtl::strToIntDef(rtl::trim(cp1252::fromUnicode(w.fontSizeBox()->currentText())), 8));
+        w.htmlEditor()->setFontSize(strings::toInt32(strings::trimmed(cp1252::fromUnicode(w.fontSizeBox()->currentText()))).value_or(8));
     else if (sender == w.fontColorBox())
         w.htmlEditor()->setForeColor(s.fontColour);
 }

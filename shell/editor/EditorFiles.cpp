@@ -9,7 +9,7 @@
 #include "platform/system/FileWrite.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorWindow.h"
 
@@ -118,7 +118,7 @@ std::string writeProblem(const QString &path)
 
 void reportWriteFailure(const QString &path, const std::string &why)
 {
-    messageDlg(MsgKind::Error,
+    showMessageBox(MessageKind::Error,
                "The file \"" + cp1252::fromUnicode(QDir::toNativeSeparators(path)) + "\" could not be saved.\n" + why);
 }
 
@@ -167,7 +167,7 @@ bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
         return false;
     }
     const std::string ext = extensionOf(fileName);
-    if (!rtl::sameText(ext, ".htm") && !rtl::sameText(ext, ".html")) {
+    if (!strings::equalsIgnoringCase(ext, ".htm") && !strings::equalsIgnoringCase(ext, ".html")) {
         showMessage(kOnlyHtmlDocuments);
         return false;
     }
@@ -181,7 +181,7 @@ bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
     try {
         result = w.htmlEditor()->loadFromFile(path);
     } catch (const EditingError &e) {
-        messageDlg(MsgKind::Error, e.what());
+        showMessageBox(MessageKind::Error, e.what());
         return false;
     }
     switch (result) {
@@ -193,7 +193,7 @@ bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
     case HtmlEditor::LoadResult::Failed:
         break;
     }
-    messageDlg(MsgKind::Error, "The file \"" + fileName
+    showMessageBox(MessageKind::Error, "The file \"" + fileName
                                    + "\" could not be loaded: the editor's page stopped while loading it. "
                                      "The document is as it was before.");
     return false;
@@ -269,7 +269,7 @@ void print(EditorWindow &w)
                         ? w.htmlEditor()->printToPdf(printer.outputFileName(), printer.pageLayout())
                         : w.htmlEditor()->print(&printer);
     if (!ok)
-        messageDlg(MsgKind::Error, "The document could not be printed.");
+        showMessageBox(MessageKind::Error, "The document could not be printed.");
 }
 
 void printPreview(EditorWindow &w)

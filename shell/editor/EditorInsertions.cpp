@@ -4,7 +4,7 @@
 #include "foundation/ui/UiHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/dialogs/AdvertiserConfigDialog.h"
 #include "shell/editor/EditorCommandBinding.h"
@@ -105,7 +105,7 @@ bool openInBrowser(const std::string &address)
 void splitTags(const std::string &text, std::vector<std::string> &list)
 {
     list.clear();
-    const std::string s = rtl::trim(text);
+    const std::string s = strings::trimmed(text);
     size_t start = 0;
     while (start < s.size()) {
         size_t end = s.find(' ', start);
@@ -120,7 +120,7 @@ void splitTags(const std::string &text, std::vector<std::string> &list)
 std::string technoratiTagsHtml(const std::string &s)
 {
     std::vector<std::string> tags;
-    splitTags(rtl::replaceAll(s, ",", " "), tags);
+    splitTags(strings::replaceAll(s, ",", " "), tags);
     std::string html = "<!-- Technorati Tags -->Technorati Tags : ";
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i > 0)
@@ -135,10 +135,10 @@ std::string technoratiTagsHtml(const std::string &s)
 
 std::string kelvoraKeywords(const std::string &keywords)
 {
-    std::string k = rtl::trim(rtl::replaceAll(rtl::replaceAll(keywords, ",", " "), "+", " "));
+    std::string k = strings::trimmed(strings::replaceAll(strings::replaceAll(keywords, ",", " "), "+", " "));
     k = urlEncode(k);
     // The ad server reads "+" literally; blanks must be "%20".
-    return rtl::replaceAll(rtl::replaceAll(k, "++", "%20"), "+", "%20");
+    return strings::replaceAll(strings::replaceAll(k, "++", "%20"), "+", "%20");
 }
 
 std::string kelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k)
@@ -257,9 +257,9 @@ bool inputHtmlQuery(const std::string &caption, const std::string &prompt, std::
 
 void insertTechnoratiTags(EditorWindow &w)
 {
-    std::string s = rtl::trim(cp1252::fromUnicode(w.tagsEdit()->text()));
+    std::string s = strings::trimmed(cp1252::fromUnicode(w.tagsEdit()->text()));
     if (s.empty())
-        s = rtl::trim(titleText(w));
+        s = strings::trimmed(titleText(w));
     if (s.empty()) {
         showMessage("Please enter some Tags for this post.");
         return;

@@ -7,7 +7,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorWindow.h"
 #include "platform/network/MailSender.h"
@@ -20,15 +20,17 @@ namespace MailCommands {
 void postToEmail(EditorWindow &w)
 {
     // A value of blanks only names no server either.
-    if (!programSettings() || rtl::trim(programSettings()->smtpServer).empty() || rtl::trim(programSettings()->fromEmail).empty()) {
-        messageDlg(MsgKind::Information, "Please configure your SMTP Server and eMail address.");
+    if (!programSettings() || strings::trimmed(programSettings()->smtpServer).empty() || strings::trimmed(programSettings()->fromEmail).empty()) {
+        showMessageBox(MessageKind::Information, "Please configure your SMTP Server and eMail address.");
         // The mail is not sent after the dialog: the user runs the command again.
         w.configureEmail();
         return;
     }
 
     std::string recipients;
-    if (!inputQuery("To:", "Please specify a comma delimited list of recipients.", recipients) || recipients.empty())
+    if (auto typed = askForText("To:", "Please specify a comma delimited list of recipients.", recipients))
+        recipients = std::move(*typed);
+    if (recipients.empty())
         return;
 
     // What is mailed is what is published: the body as the engine writes it.
@@ -36,9 +38,11 @@ void postToEmail(EditorWindow &w)
 
     // As Post does: a character the code page lacks stays as its reference.
     std::string t = cp1252::fromUnicode(w.titleEdit()->text());
-    if (t.empty() || rtl::sameText(t, defaultItemTitle)) {
-        if (!inputQuery("Post Title", "Please provide a title for this post :", t))
+    if (t.empty() || strings::equalsIgnoringCase(t, defaultItemTitle)) {
+        auto typed = askForText("Post Title", "Please provide a title for this post :", t);
+        if (!typed)
             return;
+        t = std::move(*typed);
         w.titleEdit()->setText(cp1252::toUnicode(t));
     }
 
@@ -49,11 +53,11 @@ void postToEmail(EditorWindow &w)
     const bool ok = sendMail(programSettings()->smtpServer, programSettings()->fromName, programSettings()->fromEmail, recipients,
                              t, std::string(), h, &reason, &cancelled);
     if (ok)
-        messageDlg(MsgKind::Information, "Message Sent");
+        showMessageBox(MessageKind::Information, "Message Sent");
     else if (cancelled)
-        messageDlg(MsgKind::Information, reason);
+        showMessageBox(MessageKind::Information, reason);
     else
-        messageDlg(MsgKind::Error, std::string("Unable to send message.") + rtl::CRLF + rtl::CRLF + reason);
+        showMessageBox(MessageKind::Error, std::string("Unable to send message.") + strings::kCrLf + strings::kCrLf + reason);
 }
 
 void bindMailCommands(EditorWindow &w)

@@ -87,7 +87,7 @@ int runEditor(int startMode)
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         editor.reset();
-        messageDlg(MsgKind::Error, describeFailure(failure));
+        showMessageBox(MessageKind::Error, describeFailure(failure));
         return 1;
     }
     registerPublishingDialogs(dataModule->database());

@@ -6,7 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorCommandBinding.h"
 #include "shell/editor/EditorFiles.h"
@@ -88,7 +88,7 @@ void fetchMetaWeblogPost(EditorWindow &w, const std::string &id)
         // Loads the blog's categories, once per publisher.
         w.fillCategoriesPopup();
         for (const MtCategory &c : m.categories)
-            checkCategory(w, rtl::strToIntDef(c.categoryId, -1), c.categoryName);
+            checkCategory(w, strings::toInt32(c.categoryId).value_or(-1), c.categoryName);
     }
     showFetchedPost(w, id, m.postid, m.title, m.extension.mt_keywords, m.description);
 }
@@ -109,7 +109,7 @@ void checkCategory(EditorWindow &w, int id, const std::string &name)
 {
     CheckComboBox *box = w.categoriesBox();
     for (int i = 0; i < box->itemCount(); ++i) {
-        const bool match = id == -1 ? rtl::sameText(cp1252::fromUnicode(box->itemValue(i)), name)
+        const bool match = id == -1 ? strings::equalsIgnoringCase(cp1252::fromUnicode(box->itemValue(i)), name)
                                     : box->itemTag(i) == id;
         if (match) {
             box->setChecked(i, true);
@@ -124,7 +124,7 @@ void refreshPosts(EditorWindow &w)
     if (!blogManager())
         return;
     withWaitCursor([&] {
-        const int count = rtl::strToIntDef(cp1252::fromUnicode(w.postCountEdit()->text()), 10);
+        const int count = strings::toInt32(cp1252::fromUnicode(w.postCountEdit()->text())).value_or(10);
         selectServerPublisher(w);
         const Result<PostTitles> titles = blogManager()->getRecentPostTitles(blogManager()->blogId, count, -1);
         if (!titles)
@@ -176,8 +176,8 @@ void deletePost(EditorWindow &w)
     if (ref.postid.empty())
         return;
     const std::string question =
-        std::string("Confirm permanent deletion of ") + rtl::CRLF + rtl::CRLF + ref.title + rtl::CRLF + rtl::CRLF + "from Server?";
-    if (messageDlg(MsgKind::Confirmation, question, MbYes | MbNo | MbCancel) != MsgResult::Yes)
+        std::string("Confirm permanent deletion of ") + strings::kCrLf + strings::kCrLf + ref.title + strings::kCrLf + strings::kCrLf + "from Server?";
+    if (showMessageBox(MessageKind::Confirmation, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     const int publisher = serverPublisher(w);
     withWaitCursor([&] {

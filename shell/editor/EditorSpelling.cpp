@@ -6,7 +6,7 @@
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/system/IniFile.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorCommandBinding.h"
 #include "shell/editor/EditorFiles.h"
@@ -95,8 +95,8 @@ std::vector<std::string> readWordListLines(const std::string &fileName)
         return {};
     const QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return rtl::splitLines(cp1252::fromUtf8Html(std::string_view(bytes).substr(3)));
-    return rtl::splitLines(bytes.toStdString());
+        return strings::splitLines(cp1252::fromUtf8Html(std::string_view(bytes).substr(3)));
+    return strings::splitLines(bytes.toStdString());
 }
 
 } // namespace
@@ -106,7 +106,7 @@ std::vector<std::string> readCustomWords(const std::string &fileName)
     const std::vector<std::string> lines = readWordListLines(fileName);
     std::vector<std::string> words;
     for (const std::string &line : lines) {
-        const std::string w = rtl::trim(line);
+        const std::string w = strings::trimmed(line);
         // Comment lines and the headers some dictionary editors write; a
         // replacement line is no word.
         if (!w.empty() && w[0] != ';' && w[0] != '#' && w.find('\t') == std::string::npos)
@@ -123,7 +123,7 @@ Replacements readReplacements(const std::string &fileName)
         const size_t tab = line.find('\t');
         if (tab == std::string::npos || line.empty() || line[0] == ';' || line[0] == '#')
             continue;
-        std::string from = rtl::trim(line.substr(0, tab)), to = rtl::trim(line.substr(tab + 1));
+        std::string from = strings::trimmed(line.substr(0, tab)), to = strings::trimmed(line.substr(tab + 1));
         if (!from.empty() && !to.empty())
             pairs.emplace_back(std::move(from), std::move(to));
     }
@@ -146,7 +146,7 @@ void writeCustomWords(const std::string &fileName, const std::vector<std::string
 {
     std::string text;
     for (const std::string &w : words)
-        text += w + rtl::CRLF;
+        text += w + strings::kCrLf;
     const std::string reason = writeFileWhole(toQtPath(fileName), text);
     if (!reason.empty())
         throw OrdinaryError("Cannot write \"" + fileName + "\": " + reason);

@@ -145,7 +145,7 @@ void insertTable(EditorWindow &w)
     const TableDialog::TableValues table = dialog->tableValues();
     // The dialog refuses such sizes itself; the command does not rely on it.
     if (const char *problem = TableDialog::sizeProblem(table.rows, table.columns)) {
-        messageDlg(MsgKind::Warning, problem);
+        showMessageBox(MessageKind::Warning, problem);
         return;
     }
     applyTableDialog(edit, *dialog, true);
@@ -164,7 +164,7 @@ void tableProperties(EditorWindow &w)
         return;
     const TableDialog::TableValues table = dialog->tableValues();
     if (const char *problem = TableDialog::sizeProblem(table.rows, table.columns)) {
-        messageDlg(MsgKind::Warning, problem);
+        showMessageBox(MessageKind::Warning, problem);
         return;
     }
     // Size, caption, table and cell in one change: one Undo takes it back.

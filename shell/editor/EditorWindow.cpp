@@ -8,7 +8,7 @@
 #include "foundation/ui/AboutBox.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/ui/BlogNoticeBoxes.h"
@@ -671,7 +671,7 @@ void EditorWindow::connectEditingComponent()
     connect(m_htmlEditor, &HtmlEditor::contextMenuRequested, this,
             [this](const QPoint &globalPos) { m_editingPopup->popup(globalPos); });
     connect(m_htmlEditor, &HtmlEditor::documentRestored, this, [] {
-        messageDlg(MsgKind::Warning, "The editor's page process stopped unexpectedly. The document was put back "
+        showMessageBox(MessageKind::Warning, "The editor's page process stopped unexpectedly. The document was put back "
                                      "as it was last read from it; the latest changes may be missing.");
     });
 }
@@ -903,7 +903,7 @@ bool EditorWindow::editPost(std::string &title, std::string &html, bool preset)
 
 void EditorWindow::setCurrentPostId(const std::string &id)
 {
-    if (rtl::sameText(id, m_currentPostId))
+    if (strings::equalsIgnoringCase(id, m_currentPostId))
         return;
     m_currentPostId = id;
     QAction *post = action("publishPost");
@@ -958,9 +958,9 @@ bool EditorWindow::postChanged() const
 bool EditorWindow::mayReplacePost(const std::string &action) const
 {
     return !postChanged()
-           || messageDlg(MsgKind::Confirmation, "The post has been changed. Discard the changes and " + action + "?",
-                         MbYes | MbNo)
-                  == MsgResult::Yes;
+           || showMessageBox(MessageKind::Confirmation, "The post has been changed. Discard the changes and " + action + "?",
+                         QMessageBox::Yes | QMessageBox::No)
+                  == QMessageBox::Yes;
 }
 
 void EditorWindow::closeEvent(QCloseEvent *event)
@@ -968,9 +968,9 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     bool close = true;
     guarded([&] {
         if (postChanged())
-            close = messageDlg(MsgKind::Confirmation, "The post has been changed. Discard the changes and close?",
-                               MbYes | MbNo)
-                    == MsgResult::Yes;
+            close = showMessageBox(MessageKind::Confirmation, "The post has been changed. Discard the changes and close?",
+                               QMessageBox::Yes | QMessageBox::No)
+                    == QMessageBox::Yes;
     });
     if (close)
         event->accept();
@@ -1041,10 +1041,10 @@ void EditorWindow::fillCategoriesPopup()
         list = std::move(*names);
     }
     std::stable_sort(list.begin(), list.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
-        return rtl::compareText(a.name, b.name) < 0;
+        return strings::compareIgnoringCase(a.name, b.name) < 0;
     });
     const auto main = std::find_if(list.begin(), list.end(),
-                                   [](const CategoryEntry &e) { return rtl::sameText(e.name, "Main Page"); });
+                                   [](const CategoryEntry &e) { return strings::equalsIgnoringCase(e.name, "Main Page"); });
     if (main != list.end())
         std::rotate(list.begin(), main, main + 1);
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
@@ -1060,16 +1060,18 @@ void EditorWindow::publishPost()
     // body out of the whole document text would let a <body> with attributes
     // publish the head too.
     std::string h = m_htmlEditor->bodyHtml();
-    if (rtl::trim(htmlToText(h)).empty()) {
+    if (strings::trimmed(htmlToText(h)).empty()) {
         showMessage("Content is Empty.  Nothing to Publish.");
         return;
     }
     // The title is part of the post: a character the code page lacks goes
     // out as its reference, like those of the body.
     std::string t = cp1252::fromUnicode(m_titleEdit->text());
-    if (t.empty() || rtl::sameText(t, defaultItemTitle)) {
-        if (!inputQuery("Post Title", "Please provide a title for this post :", t))
+    if (t.empty() || strings::equalsIgnoringCase(t, defaultItemTitle)) {
+        auto typed = askForText("Post Title", "Please provide a title for this post :", t);
+        if (!typed)
             return;
+        t = std::move(*typed);
         m_titleEdit->setText(cp1252::toUnicode(t));
     }
     fillAdPlaceholders(h, t);
@@ -1106,11 +1108,11 @@ void EditorWindow::publishPost()
             // Deleted on the blog since it was fetched or published: this
             // document is no longer that post, whatever the user answers.
             setCurrentPostId({});
-            if (messageDlg(MsgKind::Confirmation,
+            if (showMessageBox(MessageKind::Confirmation,
                            "The post no longer exists on the blog: it was deleted there.\r\n\r\n"
                            "Publish it as a new post?",
-                           MbYes | MbNo)
-                == MsgResult::Yes) {
+                           QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes) {
                 const Result<std::string> newPostId =
                     blogManager()->publishContent(t, h, cats, keywords, publisher);
                 ok = newPostId.hasValue();
@@ -1130,13 +1132,13 @@ void EditorWindow::fillAdPlaceholders(std::string &html, const std::string &titl
     if (k.empty())
         k = title;
     k = InsertionCommands::kelvoraKeywords(k);
-    html = rtl::replaceAll(html, "*__KelvoraKeywords__*", k, true);
+    html = strings::replaceAll(html, "*__KelvoraKeywords__*", k, strings::Case::Insensitive);
 
     const QDateTime now = m_clock();
     std::string g = std::string(std::string_view(title).substr(0, 30)) + " "
                     + cp1252::fromUnicode(now.toString(QStringLiteral("(MM/dd/yy HH:mm:ss)")));
     g = urlEncode(g);
-    html = rtl::replaceAll(html, "*__KelvoraGUID__*", g, true);
+    html = strings::replaceAll(html, "*__KelvoraGUID__*", g, strings::Case::Insensitive);
 }
 
 std::string EditorWindow::helpPageUrl(const char *path) { return std::string(peloraWebSite) + path; }

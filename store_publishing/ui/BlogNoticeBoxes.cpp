@@ -21,17 +21,17 @@ void showNotice(const BlogNotice &notice)
         showMessage(notice.text);
         break;
     case BlogNoticeKind::Information:
-        messageDlg(MsgKind::Information, notice.text);
+        showMessageBox(MessageKind::Information, notice.text);
         break;
     case BlogNoticeKind::Error:
-        messageDlg(MsgKind::Error, notice.text);
+        showMessageBox(MessageKind::Error, notice.text);
         break;
     }
 }
 
 bool askYesNo(const std::string &question)
 {
-    return messageDlg(MsgKind::Confirmation, question, MbYes | MbNo) == MsgResult::Yes;
+    return showMessageBox(MessageKind::Confirmation, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace

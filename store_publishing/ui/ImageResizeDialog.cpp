@@ -1,7 +1,7 @@
 #include "store_publishing/ui/ImageResizeDialog.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +47,7 @@ QComboBox *listBox(QWidget *parent, const char *name, const char *const *items, 
 
 int32_t boxValue(const QComboBox *box, int32_t def)
 {
-    return rtl::strToIntDef(cp1252::fromUnicode(box->currentText()), def);
+    return strings::toInt32(cp1252::fromUnicode(box->currentText())).value_or(def);
 }
 
 } // namespace
@@ -120,8 +120,8 @@ void ImageResizeDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    const auto w = rtl::tryStrToInt(cp1252::fromUnicode(m_widthBox->currentText()));
-    const auto h = rtl::tryStrToInt(cp1252::fromUnicode(m_heightBox->currentText()));
+    const auto w = strings::toInt32(cp1252::fromUnicode(m_widthBox->currentText()));
+    const auto h = strings::toInt32(cp1252::fromUnicode(m_heightBox->currentText()));
     // A height of 0 (or no number) leaves no usable ratio; the lock then
     // does nothing instead of dividing by zero.
     m_aspect = w && h && *h != 0 ? static_cast<double>(*w) / *h : 0.0;

@@ -82,9 +82,9 @@ void ImageRetouchDialog::resizePicture()
     try {
         m_document->resize();
     } catch (const ConvertError &e) {
-        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+        showMessageBox(MessageKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), QMessageBox::Ok);
     } catch (const imagecodecs::ImageError &e) {
-        messageDlg(MsgKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), MbOk);
+        showMessageBox(MessageKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), QMessageBox::Ok);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/ui/UiHelpers.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "store_publishing/BlogDiscovery.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/ui/DialogWidgets.h"
@@ -38,9 +38,9 @@ constexpr const char *kServerErrorPrefix = "Error reported from server : ";
 void showServerFailure(std::exception_ptr e)
 {
     if (isUserCancel(e))
-        messageDlg(MsgKind::Information, exceptionMessage(e), MbOk);
+        showMessageBox(MessageKind::Information, exceptionMessage(e), QMessageBox::Ok);
     else
-        messageDlg(MsgKind::Error, kServerErrorPrefix + std::string(rtl::CRLF) + rtl::CRLF + exceptionMessage(e), MbOk);
+        showMessageBox(MessageKind::Error, kServerErrorPrefix + std::string(strings::kCrLf) + strings::kCrLf + exceptionMessage(e), QMessageBox::Ok);
 }
 
 BlogManager &requireBlogManager()
@@ -312,7 +312,7 @@ void PublisherWizard::fillBoxes()
     setServerBox(BlogManager::apiToName(supportedApi));
     setBoxText(m_hostEdit, host);
     setBoxText(m_endPointEdit, endPoint);
-    setBoxText(m_serverPortEdit, rtl::intToStr(port));
+    setBoxText(m_serverPortEdit, std::to_string(port));
     m_useHttpsBox->setChecked(useHttps);
     setBoxText(m_userNameEdit, uName);
     setBoxText(m_passwordEdit, pwd);
@@ -339,7 +339,7 @@ void PublisherWizard::readBoxes()
     supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
     host = boxText(m_hostEdit);
     endPoint = boxText(m_endPointEdit);
-    port = rtl::strToIntDef(boxText(m_serverPortEdit), 80);
+    port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
     useHttps = m_useHttpsBox->isChecked();
     uName = boxText(m_userNameEdit);
     pwd = boxText(m_passwordEdit);
@@ -504,8 +504,8 @@ void PublisherWizard::discoverServer()
         m_discoveredBlogID.clear();
         std::string text = "Unable to discover Blog information.";
         if (!found.failure.empty())
-            text += rtl::CRLF + std::string(rtl::CRLF) + found.failure;
-        m_rsdLabel->setText(cp1252::toUnicode(text + rtl::CRLF + rtl::CRLF + "Proceed to Manual Setup."));
+            text += strings::kCrLf + std::string(strings::kCrLf) + found.failure;
+        m_rsdLabel->setText(cp1252::toUnicode(text + strings::kCrLf + strings::kCrLf + "Proceed to Manual Setup."));
         // Manual Setup starts from what the address tells: the endpoint it
         // names, else its host, port, scheme and path. The reason goes along,
         // where the user reads it next.
@@ -515,9 +515,9 @@ void PublisherWizard::discoverServer()
         return;
     }
     m_discoveredBlogID = found.blogId;
-    m_rsdLabel->setText(cp1252::toUnicode("Success." + std::string(rtl::CRLF) + "Blog server found at " + found.endPoint
-                                         + rtl::CRLF + "Using " + BlogManager::apiToName(found.code) + rtl::CRLF
-                                         + rtl::CRLF + "Proceed to Login."));
+    m_rsdLabel->setText(cp1252::toUnicode("Success." + std::string(strings::kCrLf) + "Blog server found at " + found.endPoint
+                                         + strings::kCrLf + "Using " + BlogManager::apiToName(found.code) + strings::kCrLf
+                                         + strings::kCrLf + "Proceed to Login."));
     setServerBox(BlogManager::apiToName(found.code));
     // Each discovery sets host, port and scheme afresh: those kept from an
     // earlier publisher would point at another server.
@@ -529,7 +529,7 @@ void PublisherWizard::discoverServer()
 void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps, int port)
 {
     const bool hasScheme = address.find("://") != std::string::npos;
-    const bool https = hasScheme ? rtl::startsText("https://", address) : useHttps;
+    const bool https = hasScheme ? strings::startsWithIgnoringCase(address, "https://") : useHttps;
     std::string hostName, path;
     BlogManager::splitUrl(address, hostName, path);
     // The port belongs in the Port box, where the blog manager looks for it,
@@ -538,7 +538,7 @@ void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps,
     setBoxText(m_endPointEdit, path);
     if (port <= 0)
         port = endPointPort((https ? "https://" : "http://") + (hasScheme ? address.substr(address.find("://") + 3) : address));
-    setBoxText(m_serverPortEdit, rtl::intToStr(port));
+    setBoxText(m_serverPortEdit, std::to_string(port));
     m_useHttpsBox->setChecked(https);
 }
 
@@ -556,7 +556,7 @@ void PublisherWizard::handBoxesToManager()
     BlogManager &m = requireBlogManager();
     m.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
     m.setBlogHost(boxText(hostEdit));
-    m.blogPort = rtl::strToIntDef(boxText(serverPortEdit), 80);
+    m.blogPort = strings::toInt32(boxText(serverPortEdit)).value_or(80);
     m.useHttps = useHttpsBox->isChecked();
     m.setBlogEndPoint(boxText(endPointEdit));
     m.setUserName(boxText(userNameEdit));
@@ -608,7 +608,7 @@ bool PublisherWizard::loadBlogList()
             const std::string typed = boxText(m_rsdUrlEdit);
             for (size_t i = 0; i < rows.size(); ++i) {
                 const bool match = !m_discoveredBlogID.empty() ? rows[i].blogId == m_discoveredBlogID
-                                                               : !typed.empty() && rtl::startsText(typed, rows[i].url);
+                                                               : !typed.empty() && strings::startsWithIgnoringCase(rows[i].url, typed);
                 if (match) {
                     selected = static_cast<int>(i);
                     break;

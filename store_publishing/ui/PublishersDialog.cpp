@@ -4,7 +4,7 @@
 #include "foundation/Schema.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/ui/BlogNoticeBoxes.h"
@@ -172,9 +172,9 @@ void PublishersDialog::storeWizardValues(const std::function<void()> &store, int
             m_publishersModel->reload();
             focusUniqueId(uniqueId, row);
             qCWarning(lcPublishing) << "a publisher was not stored:" << e.what();
-            const std::string text = "The publisher could not be stored:" + std::string(rtl::CRLF) + rtl::CRLF
+            const std::string text = "The publisher could not be stored:" + std::string(strings::kCrLf) + strings::kCrLf
                                      + exceptionMessage(std::current_exception());
-            if (messageDlg(MsgKind::Error, text, MbRetry | MbCancel) != MsgResult::Retry)
+            if (showMessageBox(MessageKind::Error, text, QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry)
                 return;
         }
     }
@@ -217,7 +217,7 @@ void PublishersDialog::editPublisher()
 
 void PublishersDialog::deletePublisher()
 {
-    if (messageDlg(MsgKind::Confirmation, "Confirm deletion of Publisher.", MbYes | MbNo) != MsgResult::Yes)
+    if (showMessageBox(MessageKind::Confirmation, "Confirm deletion of Publisher.", QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const int row = focusedRow();
     if (row < 0)

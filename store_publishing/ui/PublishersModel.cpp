@@ -2,7 +2,7 @@
 
 #include "foundation/Schema.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 
 #include <array>
@@ -34,11 +34,11 @@ std::string PublishersModel::fieldText(int row, int column) const
 {
     const PublisherRecord &r = record(row);
     switch (column) {
-    case UniqueIdColumn: return rtl::intToStr(r.uniqueId);
-    case PublisherTypeColumn: return rtl::intToStr(r.publisherType);
+    case UniqueIdColumn: return std::to_string(r.uniqueId);
+    case PublisherTypeColumn: return std::to_string(r.publisherType);
     case DisplayNameColumn: return r.displayName;
     case HostColumn: return r.host;
-    case PortColumn: return rtl::intToStr(r.port);
+    case PortColumn: return std::to_string(r.port);
     case EndPointColumn: return r.endPoint;
     case BlogIdColumn: return r.blogId;
     case UserNameColumn: return r.uName;

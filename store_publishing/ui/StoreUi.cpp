@@ -58,7 +58,7 @@ void databaseWaitEnded()
 DataModuleUi dataModuleUi()
 {
     DataModuleUi ui;
-    ui.showDatabaseFailure = [](const std::string &text) { messageDlg(MsgKind::Error, text); };
+    ui.showDatabaseFailure = [](const std::string &text) { showMessageBox(MessageKind::Error, text); };
     ui.waitForDatabase = databaseWaitSlice;
     ui.databaseWaitEnded = databaseWaitEnded;
     return ui;
@@ -70,14 +70,14 @@ WorkPadUi workPadUi()
 {
     WorkPadUi ui;
     ui.retryHeldLock = [](const std::string &holder) {
-        return messageDlg(MsgKind::Warning,
+        return showMessageBox(MessageKind::Warning,
                           holder
                               + "\r\n\r\nRetry to wait for it again, or Cancel to open a "
                                 "blank post and leave the collected items for later.",
-                          MbRetry | MbCancel)
-               == MsgResult::Retry;
+                          QMessageBox::Retry | QMessageBox::Cancel)
+               == QMessageBox::Retry;
     };
-    ui.reportUndeletedFiles = [](const std::string &text) { messageDlg(MsgKind::Error, text); };
+    ui.reportUndeletedFiles = [](const std::string &text) { showMessageBox(MessageKind::Error, text); };
     ui.beginWait = beginWait;
     ui.endWait = endWait;
     ui.handleFailure = handleException;
@@ -90,41 +90,41 @@ RetouchPrompts retouchPrompts()
 {
     RetouchPrompts p;
     p.askSaveChangedPage = [] {
-        switch (messageDlg(MsgKind::Confirmation, "Page has been modified. Save it?", MbYes | MbNo | MbCancel)) {
-        case MsgResult::Cancel:
-        case MsgResult::None:
+        switch (showMessageBox(MessageKind::Confirmation, "Page has been modified. Save it?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Cancel:
+        case QMessageBox::NoButton:
             return PageChangeAnswer::Cancel;
-        case MsgResult::Yes:
+        case QMessageBox::Yes:
             return PageChangeAnswer::Save;
         default:
             return PageChangeAnswer::Discard;
         }
     };
     p.warnNoColorQuantization = [] {
-        messageDlg(MsgKind::Warning,
+        showMessageBox(MessageKind::Warning,
                    "When converting to 16 or 256 colors it is\r"
                    "recommended to use the Format Conversion operation\r"
                    "as the Resize operation will not perform color\r"
                    "quantization.",
-                   MbOk);
+                   QMessageBox::Ok);
     };
     p.confirmOverwrite = [](const std::string &path) {
-        return messageDlg(MsgKind::Confirmation, "File " + path + " exists.\r Overwrite ?", MbYes | MbNo)
-               == MsgResult::Yes;
+        return showMessageBox(MessageKind::Confirmation, "File " + path + " exists.\r Overwrite ?", QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
     };
     p.tellExtensionMissing = [] {
-        messageDlg(MsgKind::Confirmation, "An extension must be specifed to indicate\r the file format.", MbOk);
+        showMessageBox(MessageKind::Confirmation, "An extension must be specifed to indicate\r the file format.", QMessageBox::Ok);
     };
     p.tellMultiPageNeedsTiff = [] {
-        messageDlg(MsgKind::Error, "Multi part images must be saved as TIF files.", MbOk);
+        showMessageBox(MessageKind::Error, "Multi part images must be saved as TIF files.", QMessageBox::Ok);
     };
     p.askUploadUnchanged = [](const std::string &path, std::exception_ptr failure) {
         const std::string name = cp1252::fromUnicode(QFileInfo(toQtPath(path)).fileName());
         std::string why = exceptionMessage(failure);
         if (why.find(name) == std::string::npos)
             why = name + " cannot be opened: " + why;
-        return messageDlg(MsgKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion, MbYes | MbNo)
-               == MsgResult::Yes;
+        return showMessageBox(MessageKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
     };
     p.beginWait = beginWait;
     p.endWait = endWait;

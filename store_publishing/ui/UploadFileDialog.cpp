@@ -170,7 +170,7 @@ void UploadFileDialog::selectPublisher()
         m_uploadFileAction->setEnabled(true);
     } else {
         m_uploadFileAction->setEnabled(false);
-        messageDlg(MsgKind::Error, "MetaWebLog API or higher currently required to upload files.", MbOk);
+        showMessageBox(MessageKind::Error, "MetaWebLog API or higher currently required to upload files.", QMessageBox::Ok);
     }
 }
 
@@ -191,12 +191,12 @@ void UploadFileDialog::uploadFile()
 {
     m_urlEdit->clear();
     if (!m_manager || BlogManager::mediaApi(m_manager->supportedApi) <= 1) {
-        messageDlg(MsgKind::Information, "File Upload Not Supported.", MbOk);
+        showMessageBox(MessageKind::Information, "File Upload Not Supported.", QMessageBox::Ok);
         return;
     }
     const std::string localFile = cp1252::fromUnicode(m_localFileEdit->text());
     if (!QFileInfo(toQtPath(localFile)).isFile()) {
-        messageDlg(MsgKind::Error, "Unable to locate local file.\r\n\r\n" + localFile, MbOk);
+        showMessageBox(MessageKind::Error, "Unable to locate local file.\r\n\r\n" + localFile, QMessageBox::Ok);
         return;
     }
     const std::string remoteFile = cp1252::fromUnicode(m_remoteFileEdit->text());
@@ -205,7 +205,7 @@ void UploadFileDialog::uploadFile()
     // A fault the server answered (a blog error) goes on to the
     // process-wide handler, which shows it in its own box.
     const auto failed = [](const char *why) {
-        messageDlg(MsgKind::Error, std::string("The file could not be uploaded.\r\n\r\n") + why, MbOk);
+        showMessageBox(MessageKind::Error, std::string("The file could not be uploaded.\r\n\r\n") + why, QMessageBox::Ok);
     };
     std::string address;
     bool uploaded = false;
@@ -233,7 +233,7 @@ void UploadFileDialog::uploadFile()
         uploaded = m_manager->uploadLocalFile(m_manager->blogId, remoteFile, localFile, address);
     } catch (const http::HttpError &e) {
         if (e.cancelledByUser())
-            messageDlg(MsgKind::Information, e.what(), MbOk);
+            showMessageBox(MessageKind::Information, e.what(), QMessageBox::Ok);
         else
             failed(e.what());
         return;
@@ -245,21 +245,21 @@ void UploadFileDialog::uploadFile()
         return;
     }
     if (!uploaded) {
-        messageDlg(MsgKind::Information, "File Not uploaded.", MbOk);
+        showMessageBox(MessageKind::Information, "File Not uploaded.", QMessageBox::Ok);
         return;
     }
     // Drupal answers the path below its host.
     if (m_manager->supportedApi == SupportedApi::Drupal)
         address = m_manager->blogHost() + "/" + address;
     m_urlEdit->setText(cp1252::toUnicode(address));
-    messageDlg(MsgKind::Information, "File uploaded to \"" + address + "\".", MbOk);
+    showMessageBox(MessageKind::Information, "File uploaded to \"" + address + "\".", QMessageBox::Ok);
 }
 
 void UploadFileDialog::copyUrl()
 {
     QGuiApplication::clipboard()->setText(m_urlEdit->text());
-    messageDlg(MsgKind::Information,
-               cp1252::fromUnicode(m_urlEdit->text()) + "\r\nHas been Copied to the clipboard.", MbOk);
+    showMessageBox(MessageKind::Information,
+               cp1252::fromUnicode(m_urlEdit->text()) + "\r\nHas been Copied to the clipboard.", QMessageBox::Ok);
 }
 
 void UploadFileDialog::chooseLocalFile()

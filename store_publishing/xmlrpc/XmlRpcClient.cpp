@@ -3,7 +3,7 @@
 #include "platform/widgets/CallProgress.h"
 #include "platform/text/Cp1252.h"
 #include "platform/network/Http.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "store_publishing/xmlrpc/XmlScanner.h"
 
 #include <QFile>
@@ -37,7 +37,7 @@ std::string markEmptyValues(std::string_view text)
         const std::string close = std::string("</") + tag + ">";
         const std::string marked = open + "[NULL]" + close;
         for (const char *inner : {"", "</nil>", "</null>", " "})
-            s = rtl::replaceAll(s, open + inner + close, marked, true);
+            s = strings::replaceAll(s, open + inner + close, marked, strings::Case::Insensitive);
     }
     return s;
 }
@@ -148,7 +148,7 @@ bool RpcResponseParser::keepsMember(std::string_view name) const
     if (listMembers.empty())
         return true;
     for (const std::string &kept : listMembers) {
-        if (rtl::sameText(kept, name))
+        if (strings::equalsIgnoringCase(kept, name))
             return true;
     }
     return false;
@@ -702,7 +702,7 @@ std::string randomMarker()
 // answer is the server's word, not a transport failure.
 bool carriesFault(const std::string &body)
 {
-    if (rtl::lowerCase(body).find("fault") == std::string::npos)
+    if (strings::toLowerAscii(body).find("fault") == std::string::npos)
         return false;
     try {
         RpcResponseParser parser;

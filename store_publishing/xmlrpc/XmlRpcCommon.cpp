@@ -1,6 +1,6 @@
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
 
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -129,7 +129,7 @@ RpcDateTime iso8601ToDateTime(std::string_view text)
     if (s.size() < 17)
         throw RpcConvertError(quoted);
     auto field = [&](size_t pos, size_t len) {
-        const auto v = rtl::tryStrToInt(std::string_view(s).substr(pos, len));
+        const auto v = strings::toInt32(std::string_view(s).substr(pos, len));
         if (!v)
             throw RpcConvertError(quoted);
         return *v;
@@ -281,7 +281,7 @@ std::string floatToText(double value)
 
 double textToFloat(std::string_view text)
 {
-    std::string s = rtl::trim(text);
+    std::string s = strings::trimmed(text);
     std::string_view v = s;
     if (!v.empty() && v.front() == '+')
         v.remove_prefix(1);
@@ -345,10 +345,10 @@ std::string int64Text(std::string_view text)
 
 bool textToBoolean(std::string_view text)
 {
-    const std::string s = rtl::trim(text);
-    if (rtl::sameText(s, "true"))
+    const std::string s = strings::trimmed(text);
+    if (strings::equalsIgnoringCase(s, "true"))
         return true;
-    if (rtl::sameText(s, "false"))
+    if (strings::equalsIgnoringCase(s, "false"))
         return false;
     try {
         return textToFloat(s) != 0;

@@ -1,7 +1,7 @@
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QFile>
 
@@ -259,7 +259,7 @@ void RpcResult::setStruct(RpcStructPtr value)
     if (codeItem.isInteger())
         code = codeItem.getInteger();
     else if (codeItem.isString())
-        code = rtl::tryStrToInt(rtl::trim(codeItem.getString())).value_or(0);
+        code = strings::toInt32(strings::trimmed(codeItem.getString())).value_or(0);
     setError(code, std::move(message));
 }
 
@@ -412,7 +412,7 @@ void RpcStruct::addStream(std::string name, std::istream &stream) { addItem(std:
 int RpcStruct::findName(std::string_view name) const
 {
     for (size_t i = 0; i < m_names.size(); ++i)
-        if (rtl::sameText(m_names[i], name))
+        if (strings::equalsIgnoringCase(m_names[i], name))
             return static_cast<int>(i);
     return -1;
 }

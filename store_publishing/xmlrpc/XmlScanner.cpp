@@ -1,7 +1,6 @@
 #include "store_publishing/xmlrpc/XmlScanner.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
 #include <QByteArray>
@@ -388,7 +387,7 @@ std::string declaredEncoding(std::string_view doc)
     const size_t close = decl.find(decl[i], i + 1);
     if (close == std::string_view::npos)
         return {};
-    return rtl::lowerCase(trimmed(decl.substr(i + 1, close - i - 1)));
+    return strings::toLowerAscii(trimmed(decl.substr(i + 1, close - i - 1)));
 }
 
 bool isUtf16(std::string_view raw)
@@ -1008,7 +1007,7 @@ XmlScanner::Markup XmlScanner::scanMarkup()
     }
     if (i >= d.size() && !m_final)
         return Markup::Incomplete;
-    if (text::findIgnoringCase(d.substr(p, i - p), "<!ENTITY") != std::string_view::npos)
+    if (strings::findIgnoringCase(d.substr(p, i - p), "<!ENTITY") != std::string_view::npos)
         m_refused = true;
     m_pos = i < d.size() ? i + 1 : d.size();
     return Markup::Passed;

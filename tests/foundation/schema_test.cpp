@@ -1,7 +1,7 @@
 // Schema creation and upgrade on real database files, checked with the
 // sqlite3 shell where another tool's view matters.
 #include "foundation/Schema.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/database/SqliteTableVersion.h"
 #include "schema_fixture.h"
 #include "schema_workers.h"
@@ -411,7 +411,7 @@ TEST(ItemTextIndexRules, FollowTheWordRulesOfTheItems)
          {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "i1", "j1", "k1", "l1", "m1", "n1", "o1", "p1", "q1", "r1"}},
         {"the 22 stop words",
          "A AN AND BE FOR HOW IN IS IT OF ON OR THAT THE THIS TO WAS WHAT WHEN WHICH WHY WILL the Which", {}},
-        {"word characters", "Under_Score 0123 " + high, {"under_score", "0123", rtl::lowerCase(high)}},
+        {"word characters", "Under_Score 0123 " + high, {"under_score", "0123", strings::toLowerAscii(high)}},
         {"255 and other bytes are no part of a word", "ab\xFF" "cd it's (x) \"q\" [z]", {"abcd", "its", "x", "q", "z"}},
         {"160 separates", "caf\xE9\xA0" "cr\xE8me", {"caf\xE9", "cr\xE8me"}},
     };

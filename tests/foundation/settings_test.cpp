@@ -249,7 +249,7 @@ TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
     EXPECT_TRUE(result);
     EXPECT_TRUE(m_crashes.empty());
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(m_messages.shown[0].text.rfind("The settings could not be saved.\r\n\r\nCannot write ", 0), 0u)
         << m_messages.shown[0].text;
     EXPECT_EQ(programSettings()->smtpServer, "mail.example.com");  // in effect for this process

@@ -4,7 +4,7 @@
 #include "foundation/Rtf.h"
 #include "foundation/TagParser.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "support/TempDir.h"
 
 #include <QJsonArray>
@@ -57,7 +57,7 @@ QJsonArray ourTags(const std::string &html)
 {
     QJsonArray tags;
     HtmlTagParser parser;
-    parser.lines = rtl::splitLines(html);
+    parser.lines = strings::splitLines(html);
     parser.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params, std::string &,
                        size_t, size_t, ModifyType &) {
         QJsonArray attributes;
@@ -72,14 +72,14 @@ QJsonArray ourTags(const std::string &html)
             }
             const size_t eq = item.find('=');
             if (eq == std::string::npos) {
-                attributes.append(QJsonArray{u(rtl::lowerCase(item)), QJsonValue::Null});
+                attributes.append(QJsonArray{u(strings::toLowerAscii(item)), QJsonValue::Null});
                 continue;
             }
             char quote = ' ';
-            attributes.append(QJsonArray{u(rtl::lowerCase(item.substr(0, eq))),
+            attributes.append(QJsonArray{u(strings::toLowerAscii(item.substr(0, eq))),
                                          u(HtmlTagParser::unquote(item.substr(eq + 1), quote))});
         }
-        tags.append(QJsonArray{u(rtl::lowerCase(type)), attributes});
+        tags.append(QJsonArray{u(strings::toLowerAscii(type)), attributes});
     };
     parser.execute();
     return tags;

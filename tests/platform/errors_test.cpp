@@ -70,7 +70,7 @@ TEST_F(ErrorHandlingTest, OrdinaryFailuresGetAnErrorBoxAndFaultsTheCrashReport)
     guarded([] { throw std::logic_error("broken"); });
     guarded([] { throw 42; });
     ASSERT_EQ(messages.shown.size(), 5u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(messages.shown[0].text, "Unable to write /x/a.htm: No such file or directory");
     EXPECT_EQ(messages.shown[1].text, "database is locked");
     EXPECT_EQ(crashes, (std::vector<std::string>{"near \"SELEC\": syntax error", "broken", "Unknown exception"}));

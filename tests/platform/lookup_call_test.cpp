@@ -175,7 +175,7 @@ TEST_F(HangingLookup, ACancelIsToldNotReportedAsAnError)
         probe.stop();
         ASSERT_GE(probe.cancelledAt, 0);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
         EXPECT_EQ(messages.shown[0].text, texts[i]);
     }
 }

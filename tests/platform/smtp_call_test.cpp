@@ -86,7 +86,7 @@ TEST(SmtpCall, AFailedSendIsAnErrorBox)
     guarded([&] { smtp::send(r); });
     setCrashReporter({});
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(messages.shown[0].text.rfind("Sending the message through 127.0.0.1 failed: ", 0), 0u)
         << messages.shown[0].text;
     EXPECT_TRUE(crashes.empty());

@@ -1,5 +1,4 @@
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
 #include "platform/text/StringUtils.h"
 
 #include <gtest/gtest.h>
@@ -71,15 +70,6 @@ TEST(Cp1252, CarriedReferencesLeaveAsCharacters)
     EXPECT_EQ(cp1252::toUnicodeRaw("&#20013;"), QStringLiteral("&#20013;"));
 }
 
-TEST(Rtl, CopyClampsLikeTheRunTimeLibrary)
-{
-    struct Row { long long index, count; const char *out; };
-    const Row rows[] = {{1, 3, "abc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {4, 10, "def"},
-                        {7, 1, ""},   {6, 1, "f"},  {2, 0, ""},    {2, -1, ""}};
-    for (const auto &r : rows)
-        EXPECT_EQ(rtl::copy("abcdef", r.index, r.count), r.out) << r.index << "," << r.count;
-}
-
 TEST(StringUtils, FindIgnoringCase)
 {
     constexpr size_t none = std::string_view::npos;
@@ -101,21 +91,19 @@ TEST(StringUtils, FindIgnoringCase)
         {"only ASCII letters fold", "\xe9", "\xc9", 0, none},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(text::findIgnoringCase(r.text, r.needle, r.from), r.found) << r.name;
+        EXPECT_EQ(strings::findIgnoringCase(r.text, r.needle, r.from), r.found) << r.name;
 }
 
-TEST(Rtl, TrimAndCase)
+TEST(StringUtils, TrimAndCase)
 {
-    EXPECT_EQ(rtl::trim(std::string("\x01\t a b \r\n\x1f", 9)), "a b");
-    EXPECT_EQ(rtl::trimLeft("  a "), "a ");
-    EXPECT_EQ(rtl::trimRight("  a "), "  a");
-    EXPECT_EQ(rtl::trim("\xa0x\xa0"), "\xa0x\xa0") << "0xA0 is not a blank here";
-    EXPECT_EQ(rtl::upperCase("ab\xe9z"), "AB\xe9Z");
-    EXPECT_TRUE(rtl::sameText("Grabbox", "gRABBOX"));
-    EXPECT_FALSE(rtl::sameText("\xe9", "\xc9"));
-    EXPECT_LT(rtl::compareText("abc", "ABD"), 0);
-    EXPECT_EQ(rtl::replaceAll("aXbxc", "x", "-", true), "a-b-c");
-    EXPECT_EQ(rtl::replaceAll("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(strings::trimmed(std::string("\x01\t a b \r\n\x1f", 9)), "a b");
+    EXPECT_EQ(strings::trimmedStart("  a "), "a ");
+    EXPECT_EQ(strings::trimmedEnd("  a "), "  a");
+    EXPECT_EQ(strings::trimmed("\xa0x\xa0"), "\xa0x\xa0") << "0xA0 is not a blank here";
+    EXPECT_EQ(strings::toUpperAscii("ab\xe9z"), "AB\xe9Z");
+    EXPECT_TRUE(strings::equalsIgnoringCase("Grabbox", "gRABBOX"));
+    EXPECT_FALSE(strings::equalsIgnoringCase("\xe9", "\xc9"));
+    EXPECT_LT(strings::compareIgnoringCase("abc", "ABD"), 0);
 }
 
 TEST(StringUtils, ReplaceAll)
@@ -124,32 +112,32 @@ TEST(StringUtils, ReplaceAll)
     {
         const char *name;
         std::string_view text, from, to;
-        text::Case matching;
+        strings::Case matching;
         const char *out;
     };
     const Row rows[] = {
-        {"ignoring case", "aXbxc", "x", "-", text::Case::Insensitive, "a-b-c"},
-        {"with case", "aXbxc", "x", "-", text::Case::Sensitive, "aXb-c"},
-        {"replacement holds the searched text", "aaa", "a", "aa", text::Case::Sensitive, "aaaaaa"},
-        {"only ASCII letters fold", "\xe9\xc9", "\xe9", "e", text::Case::Insensitive, "e\xc9"},
-        {"empty searched text changes nothing", "abc", "", "-", text::Case::Sensitive, "abc"},
+        {"ignoring case", "aXbxc", "x", "-", strings::Case::Insensitive, "a-b-c"},
+        {"with case", "aXbxc", "x", "-", strings::Case::Sensitive, "aXb-c"},
+        {"replacement holds the searched text", "aaa", "a", "aa", strings::Case::Sensitive, "aaaaaa"},
+        {"only ASCII letters fold", "\xe9\xc9", "\xe9", "e", strings::Case::Insensitive, "e\xc9"},
+        {"empty searched text changes nothing", "abc", "", "-", strings::Case::Sensitive, "abc"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(text::replaceAll(r.text, r.from, r.to, r.matching), r.out) << r.name;
+        EXPECT_EQ(strings::replaceAll(r.text, r.from, r.to, r.matching), r.out) << r.name;
 }
 
-TEST(Rtl, LinesEndWithAnyBreak)
+TEST(StringUtils, LinesEndWithAnyBreak)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(rtl::splitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
-    EXPECT_EQ(rtl::splitLines("a\r\n"), (V{"a"}));
-    EXPECT_EQ(rtl::splitLines("a\n\nb"), (V{"a", "", "b"}));
-    EXPECT_EQ(rtl::splitLines("\r\n"), (V{""}));
-    EXPECT_EQ(rtl::splitLines(""), V{});
-    EXPECT_EQ(rtl::joinLines({"a", "b"}), "a\r\nb\r\n");
+    EXPECT_EQ(strings::splitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(strings::splitLines("a\r\n"), (V{"a"}));
+    EXPECT_EQ(strings::splitLines("a\n\nb"), (V{"a", "", "b"}));
+    EXPECT_EQ(strings::splitLines("\r\n"), (V{""}));
+    EXPECT_EQ(strings::splitLines(""), V{});
+    EXPECT_EQ(strings::joinLines({"a", "b"}), "a\r\nb\r\n");
 }
 
-TEST(Rtl, IntegersAsStrToIntReadsThem)
+TEST(StringUtils, IntegersAreReadAsTheSettingsFilesAlwaysHaveBeen)
 {
     struct Row { const char *text; std::optional<int32_t> value; };
     const Row rows[] = {
@@ -161,14 +149,9 @@ TEST(Rtl, IntegersAsStrToIntReadsThem)
         {"18446744073709551617", {}}, {"-18446744073709551617", {}}, {"$10000000000000001", {}},
     };
     for (const auto &r : rows) {
-        EXPECT_EQ(rtl::tryStrToInt(r.text), r.value) << '"' << r.text << '"';
-        EXPECT_EQ(text::toInt32(r.text), r.value) << '"' << r.text << '"';
+        EXPECT_EQ(strings::toInt32(r.text), r.value) << '"' << r.text << '"';
     }
-    EXPECT_EQ(rtl::strToIntDef("x", 42), 42);
-    EXPECT_EQ(rtl::tryStrToInt64("9223372036854775807"), INT64_MAX);
-    EXPECT_EQ(rtl::tryStrToInt64("-9223372036854775808"), INT64_MIN);
-    EXPECT_EQ(rtl::tryStrToInt64("9223372036854775808"), std::nullopt);
-    EXPECT_EQ(rtl::tryStrToInt64("18446744073709551617"), std::nullopt);
+    EXPECT_EQ(strings::toInt32("x").value_or(42), 42);
 
     struct Row64 { const char *text; std::optional<int64_t> value; };
     const Row64 rows64[] = {
@@ -177,7 +160,7 @@ TEST(Rtl, IntegersAsStrToIntReadsThem)
         {"$7FFFFFFFFFFFFFFF", INT64_MAX},   {" -5", -5},  {"5 ", {}},  {"", {}},
     };
     for (const auto &r : rows64)
-        EXPECT_EQ(text::toInt64(r.text), r.value) << '"' << r.text << '"';
+        EXPECT_EQ(strings::toInt64(r.text), r.value) << '"' << r.text << '"';
 }
 
 } // namespace

@@ -519,7 +519,7 @@ TEST_F(EditingCommands, ViewModes)
     EXPECT_EQ(w().viewMode(), 0);
     EXPECT_TRUE(act("viewEditor")->isChecked());
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{refused});
-    EXPECT_EQ(m_messages.shown.at(0).kind, MsgKind::Plain);
+    EXPECT_EQ(m_messages.shown.at(0).kind, MessageKind::Plain);
 
     FileCommands::allowViewModes(w(), 1);
     EXPECT_TRUE(act("viewEditor")->isEnabled());

@@ -319,12 +319,12 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return body().find("more") != std::string::npos; }, 10000));
 
-    m_messages.answers.push_back(MsgResult::No);
+    m_messages.answers.push_back(QMessageBox::No);
     press(QKeySequence(QStringLiteral("Ctrl+F4")));
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{question});
     EXPECT_TRUE(window().isVisible());
 
-    m_messages.answers.push_back(MsgResult::Yes);
+    m_messages.answers.push_back(QMessageBox::Yes);
     window().close();
     EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{question, question}));
     EXPECT_FALSE(window().isVisible());
@@ -334,7 +334,7 @@ TEST_F(EditorInputTest, ClosingAChangedPostAsks)
     m_messages.shown.clear();
     window().titleEdit()->setFocus();
     QTest::keyClicks(window().titleEdit(), QStringLiteral("!"));
-    m_messages.answers.push_back(MsgResult::No);
+    m_messages.answers.push_back(QMessageBox::No);
     window().close();
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{question});
     EXPECT_TRUE(window().isVisible());

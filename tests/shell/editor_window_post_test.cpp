@@ -94,7 +94,7 @@ TEST_F(EditorPostTest, EmptyContentSendsNothing)
         load("A title", row.html);
         post();
         ASSERT_EQ(m_messages.texts(), std::vector<std::string>{kEmptyText});
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Plain);
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Plain);
         EXPECT_TRUE(m_messages.queries.empty()) << "no title prompt before the content check";
         EXPECT_EQ(m_peer.requestCount(), 0);
     }
@@ -369,7 +369,7 @@ TEST_F(EditorPostTest, APageThatDoesNotAnswerIsAnOrdinaryError)
 
     EXPECT_TRUE(crashes.empty()) << crashes.front();
     ASSERT_EQ(m_messages.shown.size(), 1u) << ::testing::PrintToString(m_messages.texts());
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     const std::string &text = m_messages.shown[0].text;
     EXPECT_EQ(text.rfind("The editor did not answer in time: ", 0), 0u) << text;
     EXPECT_NE(text.find("the post is kept in the editor as it is"), std::string::npos) << text;

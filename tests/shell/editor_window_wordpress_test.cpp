@@ -6,7 +6,7 @@
 #include "foundation/UrlHelpers.h"
 #include "platform/editing/HtmlEditor.h"
 #include "platform/widgets/CheckComboBox.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "support/Peers.h"
 #include "support/TestMessages.h"
 
@@ -78,8 +78,8 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     w.action("publishPost")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     const std::string prefix = "Content Published to PostID ";
-    ASSERT_TRUE(rtl::startsText(prefix, messages.shown[0].text)) << messages.shown[0].text;
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    ASSERT_TRUE(strings::startsWithIgnoringCase(messages.shown[0].text, prefix)) << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     cleanup.postId = messages.shown[0].text.substr(prefix.size());
     EXPECT_TRUE(messages.queries.empty());
 
@@ -91,7 +91,7 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     const QString body = back.value(QStringLiteral("descriptionText")).toString();
     EXPECT_TRUE(body.contains(QStringLiteral("<p>") + word + QStringLiteral("</p>"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("<p>window%20e2e</p>"))) << body.toStdString();
-    const std::string guid = urlEncode(rtl::copy(title, 1, 30) + " (06/04/07 13:05:09)");
+    const std::string guid = urlEncode(title.substr(0, 30) + " (06/04/07 13:05:09)");
     EXPECT_TRUE(body.contains(QStringLiteral("<p>") + QString::fromStdString(guid) + QStringLiteral("</p>")))
         << guid << " in " << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("__Kelvora"), Qt::CaseInsensitive)) << body.toStdString();
@@ -119,7 +119,7 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
     post->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     const std::string prefix = "Content Published to PostID ";
-    ASSERT_TRUE(rtl::startsText(prefix, messages.shown[0].text)) << messages.shown[0].text;
+    ASSERT_TRUE(strings::startsWithIgnoringCase(messages.shown[0].text, prefix)) << messages.shown[0].text;
     cleanup.postId = messages.shown[0].text.substr(prefix.size());
     EXPECT_EQ(w.currentPostId(), cleanup.postId);
     EXPECT_EQ(post->text(), QStringLiteral("Edit Post"));

@@ -164,7 +164,7 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
         // The changed post is replaced only once the user agreed (the
         // message service answers Yes).
         ASSERT_FALSE(messages.shown.empty());
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Confirmation);
         messages.shown.erase(messages.shown.begin());
         const std::string html = body();
         EXPECT_NE(html.find("kept"), std::string::npos) << html.substr(0, 200);
@@ -174,7 +174,7 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
         EXPECT_EQ(w->currentFileName(), "/somewhere/current.htm");
         if (r.message) {
             ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+            EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
             EXPECT_NE(messages.shown[0].text.find(r.message), std::string::npos) << messages.shown[0].text;
         } else {
             EXPECT_TRUE(messages.shown.empty());
@@ -249,7 +249,7 @@ TEST_F(EditorDocuments, AKilledPageProcessRestoresTheDocument)
     ASSERT_TRUE(restored.wait(60000));
     EXPECT_EQ(restored.count(), 1);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
     EXPECT_NE(messages.shown[0].text.find("put back"), std::string::npos);
 
     const std::string html = body();

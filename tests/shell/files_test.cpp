@@ -117,7 +117,7 @@ TEST_F(EditorFiles, LoadOnAChangedPostAsksFirst)
     const std::string body = w->htmlEditor()->bodyHtml();
     const std::string fileName = w->currentFileName();
 
-    messages.answers = {MsgResult::No};
+    messages.answers = {QMessageBox::No};
     answers = {path("other.htm")};
     w->action("loadFromFile")->trigger();
     EXPECT_EQ(messages.texts(),
@@ -127,7 +127,7 @@ TEST_F(EditorFiles, LoadOnAChangedPostAsksFirst)
     EXPECT_EQ(w->currentFileName(), fileName);
 
     messages.shown.clear();
-    messages.answers = {MsgResult::Yes};
+    messages.answers = {QMessageBox::Yes};
     answers = {path("other.htm")};
     w->action("loadFromFile")->trigger();
     EXPECT_EQ(messages.shown.size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(EditorFiles, LoadChecksTheFileFirst)
         if (r.message) {
             ASSERT_EQ(messages.shown.size(), 1u) << r.name;
             EXPECT_EQ(messages.shown[0].text, r.message);
-            EXPECT_EQ(messages.shown[0].kind, MsgKind::Plain);
+            EXPECT_EQ(messages.shown[0].kind, MessageKind::Plain);
             EXPECT_NE(w->htmlEditor()->bodyHtml().find("kept"), std::string::npos) << r.name << ": unchanged";
             EXPECT_TRUE(w->currentFileName().empty()) << r.name;
         } else {
@@ -285,7 +285,7 @@ TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)
         answers = {path(r.file)};
         w->action(r.action)->trigger();
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
         EXPECT_NE(messages.shown[0].text.find(QFileInfo(path(r.file)).fileName().toStdString()), std::string::npos)
             << messages.shown[0].text;
         EXPECT_NE(messages.shown[0].text.find(r.cause), std::string::npos) << messages.shown[0].text;

@@ -212,7 +212,7 @@ TEST_F(Insertions, TagsWithNothingToTagAsk)
     trigger("insertTechnoratiTags");
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Please enter some Tags for this post.");
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Plain);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Plain);
     EXPECT_EQ(body(), "<p>hello</p>");
 }
 
@@ -314,7 +314,7 @@ TEST_F(Insertions, UnwritableSettingsKeepTheDialogOpen)
     // An ordinary failure: an error box that names the file, no crash report.
     EXPECT_TRUE(reported.empty());
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(m_messages.shown[0].text.rfind("Cannot write ", 0), 0u) << m_messages.shown[0].text;
     EXPECT_EQ(body(), "<p>hello</p>");
 }

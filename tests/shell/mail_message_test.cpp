@@ -4,7 +4,7 @@
 #include "mail_support.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/network/MailSender.h"
 
 #include <QJsonArray>
@@ -178,9 +178,9 @@ TEST(MailMessage, FoldingAndEncodingsRoundTrip)
         m.html = row.html;
         const std::string bytes = buildMailMessage(m);
         const size_t bodyStart = bytes.find("\r\n\r\n");
-        for (const std::string &line : rtl::splitLines(bytes.substr(0, bodyStart)))
+        for (const std::string &line : strings::splitLines(bytes.substr(0, bodyStart)))
             EXPECT_LE(line.size(), 78u) << row.name << ": " << line;
-        for (const std::string &line : rtl::splitLines(bytes.substr(bodyStart)))
+        for (const std::string &line : strings::splitLines(bytes.substr(bodyStart)))
             EXPECT_LE(line.size(), 76u) << row.name << ": " << line;
 
         const QJsonObject mail = readMail(QByteArray::fromStdString(bytes));
@@ -206,7 +206,7 @@ TEST(MailMessage, LongAddressHeadersFold)
     }
     m.recipients = recipients;
     const std::string bytes = buildMailMessage(m);
-    for (const std::string &line : rtl::splitLines(bytes.substr(0, bytes.find("\r\n\r\n"))))
+    for (const std::string &line : strings::splitLines(bytes.substr(0, bytes.find("\r\n\r\n"))))
         EXPECT_LE(line.size(), 78u) << line;
     const QJsonObject mail = readMail(QByteArray::fromStdString(bytes));
     EXPECT_EQ(mail.value(QStringLiteral("defects")).toArray().size(), 0) << bytes;

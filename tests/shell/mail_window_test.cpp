@@ -6,7 +6,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/ui/ConfigureDialog.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorMail.h"
 #include "platform/network/MailSender.h"
@@ -101,7 +101,7 @@ TEST_F(MailWindowTest, MissingSettingsOpenTheEMailPage)
         poll.stop();
         ASSERT_EQ(m_messages.shown.size(), 1u) << row.name;
         EXPECT_EQ(m_messages.shown[0].text, kConfigure) << row.name;
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information) << row.name;
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Information) << row.name;
         EXPECT_EQ(page, 1) << row.name;
         EXPECT_TRUE(m_messages.queries.empty()) << row.name;
     }
@@ -126,7 +126,7 @@ TEST_F(MailWindowTest, SendsTheBodyAsPublished)
     postEmail();
     EXPECT_EQ(m_messages.queries, std::vector<std::string>{kToQuery});
     ASSERT_EQ(m_messages.texts(), std::vector<std::string>{"Message Sent"});
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Information);
 
     ASSERT_EQ(m_peer.count(), 1);
     EXPECT_EQ(m_peer.envelope(1).value(QStringLiteral("rcpt_tos")).toArray(),
@@ -139,7 +139,7 @@ TEST_F(MailWindowTest, SendsTheBodyAsPublished)
     EXPECT_EQ(partBytes(mail, 0),
               QByteArray("This message was sent as HTML, your mail client does not support Multipart Messages."));
     std::string joined;
-    const std::vector<std::string> lines = rtl::splitLines(expected);
+    const std::vector<std::string> lines = strings::splitLines(expected);
     for (size_t i = 0; i < lines.size(); ++i)
         joined += (i ? "\r\n" : "") + lines[i];
     EXPECT_EQ(partBytes(mail, 1).toStdString(), cp1252::toUtf8(joined));
@@ -227,7 +227,7 @@ TEST_F(MailWindowTest, FailedSendIsReported)
         postEmail();
         ASSERT_EQ(m_messages.shown.size(), 1u) << row.name;
         EXPECT_EQ(m_messages.shown[0].text, "Unable to send message.\r\n\r\n" + std::string(row.reason)) << row.name;
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error) << row.name;
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error) << row.name;
     }
     EXPECT_EQ(m_peer.count(), 0);
 }
@@ -253,7 +253,7 @@ TEST_F(MailWindowTest, AServerSilentAfterDataDoesNotFreezeTheEditor)
     EXPECT_EQ(probe.otherCommands, 0);
     // The user's own Cancel is told, not reported as a failure.
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Information);
     EXPECT_EQ(m_messages.shown[0].text, "Sending the message through 127.0.0.1 was cancelled.");
 }
 

@@ -50,7 +50,7 @@ const QString kCafeBox = QStringLiteral("Caf\u00e9 \u4e2d");
 class WatchingMessages : public TestMessages
 {
 public:
-    MsgResult show(const MessageRequest &request) override
+    QMessageBox::StandardButton show(const MessageRequest &request) override
     {
         if (onShow)
             onShow(request);
@@ -349,12 +349,12 @@ TEST_F(ServerCommandsTest, UpdatingAPostDeletedOnTheBlogOffersToPublishItAsNew)
     {
         const char *name;
         QByteArray fault;
-        MsgResult answer;
+        QMessageBox::StandardButton answer;
     };
     const Row rows[] = {
-        {"WordPress, answered No", rpcFault(404, "Invalid post ID."), MsgResult::No},
-        {"WordPress, answered Yes", rpcFault(404, "Invalid post ID."), MsgResult::Yes},
-        {"said in words", rpcFault(1, "No such entry."), MsgResult::Yes},
+        {"WordPress, answered No", rpcFault(404, "Invalid post ID."), QMessageBox::No},
+        {"WordPress, answered Yes", rpcFault(404, "Invalid post ID."), QMessageBox::Yes},
+        {"said in words", rpcFault(1, "No such entry."), QMessageBox::Yes},
     };
     usePublisher(SupportedApi::MetaWebLog);
     for (const Row &row : rows) {
@@ -365,14 +365,14 @@ TEST_F(ServerCommandsTest, UpdatingAPostDeletedOnTheBlogOffersToPublishItAsNew)
         const int before = m_peer.requestCount();
         m_peer.answer("metaWeblog.editPost", row.fault);
         m_messages.answers = {row.answer};
-        if (row.answer == MsgResult::Yes)
+        if (row.answer == QMessageBox::Yes)
             answer("metaWeblog.newPost", str("32"));
         trigger("publishPost");
         ASSERT_FALSE(m_messages.shown.empty());
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Confirmation);
         EXPECT_NE(m_messages.shown[0].text.find("no longer exists on the blog"), std::string::npos)
             << m_messages.shown[0].text;
-        if (row.answer == MsgResult::No) {
+        if (row.answer == QMessageBox::No) {
             EXPECT_EQ(m_peer.requestCount(), before + 1) << "nothing more is sent";
             EXPECT_EQ(m_messages.shown.size(), 1u);
             EXPECT_EQ(window().currentPostId(), "") << "the next Post publishes a new post";
@@ -514,7 +514,7 @@ TEST_F(ServerCommandsTest, FaultWhileFetchingReachesTheHookAndChangesNothing)
     trigger("getPost");
 
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Information);
     EXPECT_EQ(m_messages.shown[0].text, "Blog Server returned error #42 :\r\n\r\nNo such post");
     EXPECT_TRUE(shown() == before);
     EXPECT_EQ(waitNesting(), 0) << "the wait cursor goes with the error";
@@ -568,18 +568,18 @@ TEST_F(ServerCommandsTest, GetPostOnAChangedPostAsksFirst)
         const Shown before = shown();
 
         // Chosen in the list with a double click, and by the command.
-        m_messages.answers = {MsgResult::No, MsgResult::No};
+        m_messages.answers = {QMessageBox::No, QMessageBox::No};
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         trigger("getPost");
         EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{question, question}));
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Confirmation);
         EXPECT_EQ(m_peer.requestCount(), 0);
         EXPECT_TRUE(shown() == before) << "No keeps the post";
 
         answer("metaWeblog.getPost", structOf(member("postid", str("9")) + member("title", str("Nine"))
                                               + member("description", str("&lt;p&gt;nine&lt;/p&gt;"))));
-        m_messages.answers = {MsgResult::Yes};
+        m_messages.answers = {QMessageBox::Yes};
         trigger("getPost");
         EXPECT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.getPost"});
         EXPECT_EQ(window().titleEdit()->text().toStdString(), "Nine");
@@ -593,7 +593,7 @@ TEST_F(ServerCommandsTest, GetPostOnAChangedPostAsksFirst)
 struct DeleteRow
 {
     const char *name;
-    MsgResult answer;
+    QMessageBox::StandardButton answer;
     bool sent;
 };
 
@@ -603,9 +603,9 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
     load("Being edited", "<p>edited</p>");
     window().setCurrentPostId("31");
     const DeleteRow rows[] = {
-        {"No", MsgResult::No, false},
-        {"Cancel", MsgResult::Cancel, false},
-        {"Yes", MsgResult::Yes, true},
+        {"No", QMessageBox::No, false},
+        {"Cancel", QMessageBox::Cancel, false},
+        {"Yes", QMessageBox::Yes, true},
     };
     for (const DeleteRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -626,8 +626,8 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
 
         ASSERT_FALSE(m_messages.shown.empty());
         const MessageRequest &ask = m_messages.shown[0];
-        EXPECT_EQ(ask.kind, MsgKind::Confirmation);
-        EXPECT_EQ(ask.buttons, MbYes | MbNo | MbCancel);
+        EXPECT_EQ(ask.kind, MessageKind::Confirmation);
+        EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         EXPECT_EQ(ask.text, "Confirm permanent deletion of \r\n\r\n" + kCafe1252 + "\r\n\r\nfrom Server?");
         if (!row.sent) {
             EXPECT_EQ(m_peer.requestCount(), 0);
@@ -638,7 +638,7 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
         ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"blogger.deletePost"});
         EXPECT_EQ(params(1).at(1).toString().toStdString(), "31");
         ASSERT_EQ(m_messages.shown.size(), 2u);
-        EXPECT_EQ(m_messages.shown[1].kind, MsgKind::Plain);
+        EXPECT_EQ(m_messages.shown[1].kind, MessageKind::Plain);
         EXPECT_EQ(m_messages.shown[1].text, "Post Deleted");
         const std::vector<std::string> rest{"Thirty", "Thirty-two"};
         EXPECT_EQ(linesWhenDone, rest) << "the line goes before the message";
@@ -670,7 +670,7 @@ TEST_F(ServerCommandsTest, DeleteRefusedKeepsTheLine)
         window().clearPostsList();
         addLines({{"40", "Forty"}});
         select(0);
-        m_messages.answers = {MsgResult::Yes};
+        m_messages.answers = {QMessageBox::Yes};
         m_peer.answer("blogger.deletePost", row.answer);
         trigger("deletePost");
         EXPECT_EQ(m_peer.requestCount(), 1);

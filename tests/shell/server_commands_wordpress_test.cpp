@@ -5,7 +5,7 @@
 #include "wordpress_posts.h"
 
 #include "platform/widgets/CheckComboBox.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorInsertions.h"
 #include "shell/editor/EditorServerCommands.h"
@@ -121,14 +121,14 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     w.postsList()->setCurrentRow(rowOf(w, vanishing));
     w.action("getPost")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(rtl::startsText("Blog Server returned error #404 :\r\n\r\n", messages.shown[0].text))
+    EXPECT_TRUE(strings::startsWithIgnoringCase(messages.shown[0].text, "Blog Server returned error #404 :\r\n\r\n"))
         << messages.shown[0].text;
     EXPECT_EQ(w.currentPostId(), untitled);
     messages.shown.clear();
 
     // Delete: gone from the list, and in the blog's trash.
     w.postsList()->setCurrentRow(rowOf(w, titled));
-    messages.answers = {MsgResult::Yes};
+    messages.answers = {QMessageBox::Yes};
     w.action("deletePost")->trigger();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, "Post Deleted");
@@ -236,7 +236,7 @@ TEST(ServerCommandsWordPress, BloggerOneKeepsTextTypedAtTheStartAndTheCategory)
     EXPECT_EQ(w.postsList()->currentItem()->text(), title);
     EXPECT_EQ(w.titleEdit()->text(), title);
     std::string body = w.htmlEditor()->bodyHtml();
-    EXPECT_EQ(rtl::lowerCase(body).find("category"), std::string::npos) << body;
+    EXPECT_EQ(strings::toLowerAscii(body).find("category"), std::string::npos) << body;
 
     w.htmlEditor()->placeCaret(CaretPlace::DocumentStart);
     w.htmlEditor()->insertTextAtCaret("Typed first. ");

@@ -4,7 +4,7 @@
 #include "editor_window_support.h"
 
 #include "foundation/dialogs_driver.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorTables.h"
 #include "shell/editor/dialogs/TableDialog.h"
@@ -661,7 +661,7 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
     };
     // Markup inside the cells that the engine's own insertion might clean
     // away: a script, a handler, a comment, a line break.
-    const std::string table = rtl::replaceAll(kRowSpan, ">A<", "><b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y<");
+    const std::string table = strings::replaceAll(kRowSpan, ">A<", "><b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y<");
     ASSERT_TRUE(edit().setDocumentHtml("<p>first</p>" + table + "<!-- note --><p>last</p>"));
     for (const Step &s : steps) {
         SCOPED_TRACE(s.action);

@@ -30,17 +30,18 @@ public:
     // realBoxes is set; then the program's own box comes up.
     bool realBoxes = false;
 
-    MsgResult show(const MessageRequest &request) override
+    QMessageBox::StandardButton show(const MessageRequest &request) override
     {
         if (!realBoxes)
             return TestMessages::show(request);
         shown.push_back(request);
         return m_real->show(request);
     }
-    bool inputQuery(const std::string &caption, const std::string &prompt, std::string &value) override
+    std::optional<std::string> askForText(const std::string &caption, const std::string &prompt,
+                                          const std::string &value) override
     {
         queries.push_back(caption + "|" + prompt + "|" + value);
-        return m_real->inputQuery(caption, prompt, value);
+        return m_real->askForText(caption, prompt, value);
     }
 
 private:

@@ -38,8 +38,8 @@ TEST(WidgetText, MessageBoxesShowCharactersAndInputBoxesKeepTypedOnes)
 {
     // No test service: the program's own boxes come up.
     auto seen = answerNextMessageBox(QMessageBox::No);
-    EXPECT_EQ(messageDlg(MsgKind::Confirmation, "Delete " + kCarried + "?", MbYes | MbNo, "Caption &#20013; &#233;"),
-              MsgResult::No);
+    EXPECT_EQ(showMessageBox(MessageKind::Confirmation, "Delete " + kCarried + "?", QMessageBox::Yes | QMessageBox::No, "Caption &#20013; &#233;"),
+              QMessageBox::No);
     EXPECT_EQ(seen->text, QStringLiteral("Delete ") + kTyped + QStringLiteral("?"));
     // A reference to a character the code page holds is text, shown as written.
     EXPECT_EQ(seen->caption, QStringLiteral("Caption \u4e2d &#233;"));
@@ -61,8 +61,9 @@ TEST(WidgetText, MessageBoxesShowCharactersAndInputBoxesKeepTypedOnes)
     for (const Row &row : rows) {
         auto before = std::make_shared<QString>();
         typeIntoNextInputBox(row.typed, before);
-        std::string value = row.value;
-        ASSERT_TRUE(inputQuery("Title &#20013;", "Prompt", value)) << row.name;
+        const std::optional<std::string> typed = askForText("Title &#20013;", "Prompt", row.value);
+        ASSERT_TRUE(typed) << row.name;
+        const std::string value = *typed;
         EXPECT_EQ(*before, row.shown) << row.name;
         EXPECT_EQ(value, row.kept) << row.name;
     }

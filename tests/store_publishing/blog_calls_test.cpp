@@ -320,7 +320,7 @@ TEST_F(BlogCallTest, UncaughtFaultsReachTheHookWithTheirCode)
     });
     setExceptionHook({});
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #404 :\r\n\r\nInvalid post ID.");
 }
 
@@ -343,7 +343,7 @@ TEST_F(BlogCallTest, PublishingTwiceCreatesTwoPosts)
     EXPECT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID 101",
                                                           "Content Published to PostID 102"}));
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
 }
 
 TEST_F(BlogCallTest, OperationsShowFaultsByTheirMessage)
@@ -369,7 +369,7 @@ TEST_F(BlogCallTest, OperationsShowFaultsByTheirMessage)
         manager(c.api);
         EXPECT_FALSE(c.run(*m_manager, m_id)) << c.name;
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Error) << c.name;
         EXPECT_EQ(messages.shown[0].text, "denied & logged") << c.name;
     }
 }
@@ -409,7 +409,7 @@ TEST_F(BlogCallTest, UpdateAndDeleteReportTheServersAnswer)
     answer("blogger.editPost", str("no"));
     EXPECT_FALSE(m_manager->updateContent("5", "T", "B", nullptr, "", m_id));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content updated on server.", "Unknown error Editing content."}));
-    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].kind, MessageKind::Error);
 
     // Deleting shows nothing of its own; every family deletes the Blogger way.
     messages.shown.clear();
@@ -463,7 +463,7 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
         manager(f.api);
         EXPECT_FALSE(m_manager->getCategoryNames(m_id)) << f.name;
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The server listed no categories."}) << f.name;
-        EXPECT_EQ(messages.shown.front().kind, MsgKind::Error) << f.name;
+        EXPECT_EQ(messages.shown.front().kind, MessageKind::Error) << f.name;
     }
 }
 
@@ -674,7 +674,7 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
         answer("blogger.getUserInfo", value);
         EXPECT_FALSE(wizard.testLogin()) << value;
         ASSERT_EQ(messages.shown.size(), 1u) << value;
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(messages.shown[0].text, "The server did not answer the login with the user's details; "
                                           "check the server type and the EndPoint.");
     }

@@ -507,7 +507,7 @@ TEST_F(BlogPublisherTest, UnknownPublisherAsksForOneAndStops)
     setBlogDialogs({});
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Plain);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Plain);
     EXPECT_EQ(messages.shown[0].text, "Please configure a publisher.");
 }
 
@@ -545,7 +545,7 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         BlogManager m(&m_folder.store());
         EXPECT_FALSE(c.run(m, id)) << c.name;
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error) << c.name;
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Error) << c.name;
         EXPECT_EQ(messages.shown[0].text, c.box) << c.name;
     }
 }
@@ -568,9 +568,9 @@ TEST(BlogExceptionBoxes, FaultsShowTheirCodeOtherBlogErrorsTheirText)
     EXPECT_FALSE(blogExceptionHandler(std::make_exception_ptr(std::runtime_error("other"))));
     EXPECT_FALSE(blogExceptionHandler(std::make_exception_ptr(XmlRpcError("Item is not a string type"))));
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #4 :\r\n\r\ndenied");
-    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].kind, MessageKind::Error);
     EXPECT_EQ(messages.shown[1].text, "BlogHost, BlogPort and BlogEndPoint must be defined.");
 }
 

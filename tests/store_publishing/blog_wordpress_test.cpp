@@ -6,7 +6,7 @@
 #include "blog_support.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "support/Peers.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
@@ -143,7 +143,7 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     const std::string body = "<p>" + kWord + "</p>\r\n<p>" + nonce + "</p>";
     ASSERT_TRUE(m.publishContent(title, body, postCategories.empty() ? nullptr : &postCategories, "", m_id));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     const std::string postId = publishedId(messages.shown[0].text);
     const std::string bodyBack = "<p>" + kWordBack + "</p><p>" + nonce + "</p>";
 
@@ -318,7 +318,7 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
         readTitle = post.title;
         readTags = post.extension.mt_keywords;
         for (const MtCategory &c : post.categories)
-            readCategories.push_back({c.categoryName, std::max(0, rtl::strToIntDef(c.categoryId, 0))});
+            readCategories.push_back({c.categoryName, std::max(0, strings::toInt32(c.categoryId).value_or(0))});
         EXPECT_EQ(readTags, tags);
         ASSERT_EQ(readCategories.size(), 1u);
         EXPECT_EQ(readCategories[0].name, inside);

@@ -174,9 +174,9 @@ TEST_F(DataModuleTest, UncaughtBlogErrorsAreShownByTheHook)
     guarded([] { throw std::runtime_error("disk full"); });
     setCrashReporter({});
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     EXPECT_EQ(messages.shown[0].text, "Blog Server returned error #4 :\r\n\r\ndenied");
-    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].kind, MessageKind::Error);
     EXPECT_EQ(messages.shown[1].text, "Publisher not configured");
     EXPECT_EQ(crashes, std::vector<std::string>{"disk full"});
 
@@ -211,7 +211,7 @@ TEST_F(DataModuleTest, ADeleteWhileTheDatabaseIsBusyIsAnErrorBox)
     setCrashReporter({});
     EXPECT_TRUE(crashes.empty()) << crashes.front();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     const std::string &text = messages.shown[0].text;
     EXPECT_NE(text.find(m_folder + "Data/PLRDB.sqlite"), std::string::npos) << text;
     EXPECT_NE(text.find("database is locked"), std::string::npos) << text;
@@ -268,7 +268,7 @@ TEST_F(DataModuleTest, AWaitForTheDatabaseKeepsTheWindowAliveAndEndsInAnErrorBox
     EXPECT_NE(refused.find("busy"), std::string::npos) << refused;
     EXPECT_TRUE(crashes.empty()) << crashes.front();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_NE(messages.shown[0].text.find("Another Pelora window is writing to it"), std::string::npos)
         << messages.shown[0].text;
     EXPECT_TRUE(readRow(dm().database(), dbTable::Publishers, id)) << "nothing was deleted";
@@ -318,7 +318,7 @@ TEST_F(DataModuleTest, TheFirstWriteToAReadOnlyDatabaseIsAnErrorBox)
     setCrashReporter({});
     EXPECT_TRUE(crashes.empty()) << crashes.front();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     const std::string &text = messages.shown[0].text;
     EXPECT_NE(text.find(m_folder + "Data/PLRDB.sqlite"), std::string::npos) << text;
     EXPECT_NE(text.find("readonly"), std::string::npos) << text;

@@ -334,15 +334,15 @@ TEST_F(DialogsUi, DeleteNeedsYesAndRemovesTheFocusedRow)
     list.show();
     namedChild<QTableView>(list, "publishersGrid")->selectRow(1);
 
-    m_messages.answers = {MsgResult::No};
+    m_messages.answers = {QMessageBox::No};
     click(namedChild<QPushButton>(list, "deleteButton"));
     EXPECT_EQ(m_folder.publishers().size(), 3u);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Confirm deletion of Publisher.");
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
-    EXPECT_EQ(m_messages.shown[0].buttons, MbYes | MbNo);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(m_messages.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
 
-    m_messages.answers = {MsgResult::Yes};
+    m_messages.answers = {QMessageBox::Yes};
     click(namedChild<QPushButton>(list, "deleteButton"));
     std::vector<std::string> names;
     for (const PublisherRecord &r : m_folder.publishers()) {
@@ -422,13 +422,13 @@ TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
     });
     // The failure is told with its reason and offers to try again; Cancel
     // leaves the table as it is.
-    m_messages.answers = {MsgResult::Cancel};
+    m_messages.answers = {QMessageBox::Cancel};
     namedChild<QPushButton>(list, "newButton")->click();
     EXPECT_TRUE(m_folder.publishers().empty());
     EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->rowCount(), 0);
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
-    EXPECT_EQ(m_messages.shown[0].buttons, MbRetry | MbCancel);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(m_messages.shown[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
     EXPECT_EQ(m_messages.shown[0].text.rfind("The publisher could not be stored:\r\n\r\n", 0), 0u) << m_messages.shown[0].text;
     EXPECT_NE(m_messages.shown[0].text.find("refused"), std::string::npos) << m_messages.shown[0].text;
 }
@@ -451,11 +451,11 @@ TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
     struct FixThenRetry : TestMessages
     {
         std::function<void()> fix;
-        MsgResult show(const MessageRequest &request) override
+        QMessageBox::StandardButton show(const MessageRequest &request) override
         {
             TestMessages::show(request);
             fix();
-            return MsgResult::Retry;
+            return QMessageBox::Retry;
         }
     } messages;
     messages.fix = [&] { m_folder.db().executeScript("DROP TRIGGER no_edits;"); };
@@ -597,7 +597,7 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
     click(namedChild<QPushButton>(w, "loginButton"));
     EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Unable to Login."));
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_NE(m_messages.shown[0].text.find("Bad login"), std::string::npos);
     EXPECT_TRUE(w->isEnabled());
 

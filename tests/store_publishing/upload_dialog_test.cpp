@@ -379,8 +379,8 @@ TEST_F(UploadDialogTest, APictureThatCannotBeOpenedGoesUpOnlyOnYes)
     const QByteArray bytes = readFileBytes(whole);
     const QString broken = m_folder.path(QStringLiteral("broken.jpg"));
     writeFileBytes(broken, bytes.left(bytes.size() / 2));
-    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
-        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
         m_peer.reset();
         m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/broken.jpg")));
         m_messages.shown.clear();
@@ -388,7 +388,7 @@ TEST_F(UploadDialogTest, APictureThatCannotBeOpenedGoesUpOnlyOnYes)
         QString offered;
         bool opened = false;
         QTimer watch;
-        if (answer == MsgResult::Yes) {
+        if (answer == QMessageBox::Yes) {
             playUpload(true, true, &offered);
         } else {
             // Nothing may open; should the dialog open anyway, it is closed.
@@ -407,7 +407,7 @@ TEST_F(UploadDialogTest, APictureThatCannotBeOpenedGoesUpOnlyOnYes)
         const std::string &question = m_messages.shown[0].text;
         EXPECT_EQ(question.rfind("broken.jpg is damaged: ", 0), 0u) << question;
         EXPECT_NE(question.find(kUploadUnchangedQuestion), std::string::npos) << question;
-        if (answer == MsgResult::No) {
+        if (answer == QMessageBox::No) {
             EXPECT_FALSE(opened);
             EXPECT_EQ(lines, std::vector<std::string>{""});
             EXPECT_EQ(m_peer.requestCount(), 0);
@@ -459,13 +459,13 @@ TEST_F(UploadDialogTest, AFileNotUploadedIsOfferedAgainOrLeftOutWhenTheUserSaysS
     struct Row
     {
         const char *name;
-        MsgResult answer;
+        QMessageBox::StandardButton answer;
         std::string address;
         int dialogs;
     };
     const Row rows[] = {
-        {"tried again", MsgResult::Yes, "http://b/a.png", 2},
-        {"left out", MsgResult::No, "", 1},
+        {"tried again", QMessageBox::Yes, "http://b/a.png", 2},
+        {"left out", QMessageBox::No, "", 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -481,7 +481,7 @@ TEST_F(UploadDialogTest, AFileNotUploadedIsOfferedAgainOrLeftOutWhenTheUserSaysS
             }
         });
         m_messages.answers = {r.answer};
-        if (r.answer == MsgResult::Yes)
+        if (r.answer == QMessageBox::Yes)
             QTimer::singleShot(0, [&] {
                 onNextModal([&](QWidget *w) {
                     if (auto *d = asDialog<UploadFileDialog>(w)) {
@@ -496,7 +496,7 @@ TEST_F(UploadDialogTest, AFileNotUploadedIsOfferedAgainOrLeftOutWhenTheUserSaysS
         EXPECT_EQ(lines, std::vector<std::string>{r.address});
         EXPECT_EQ(dialogs, r.dialogs);
         ASSERT_GE(m_messages.shown.size(), 1u);
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Confirmation);
         EXPECT_EQ(m_messages.shown[0].text, question);
     }
 }

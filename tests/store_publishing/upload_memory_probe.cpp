@@ -31,10 +31,10 @@ namespace {
 class Messages : public MessageService
 {
 public:
-    MsgResult show(const MessageRequest &request) override
+    QMessageBox::StandardButton show(const MessageRequest &request) override
     {
         texts += (texts.empty() ? "" : "|") + request.text;
-        return (request.buttons & MbYes) ? MsgResult::No : MsgResult::Ok;
+        return (request.buttons & QMessageBox::Yes) ? QMessageBox::No : QMessageBox::Ok;
     }
     std::string texts;
 };

@@ -301,7 +301,7 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
         const char *name;
         QString path;
         bool currentOnly;
-        std::vector<MsgResult> answers;
+        std::vector<QMessageBox::StandardButton> answers;
         std::string message;
         bool saved;
     };
@@ -310,9 +310,9 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
          "Multi part images must be saved as TIF files.", false},
         {"no extension", file(QStringLiteral("noext")), true, {},
          "An extension must be specifed to indicate\r the file format.", false},
-        {"existing file kept on No", saved, false, {MsgResult::No},
+        {"existing file kept on No", saved, false, {QMessageBox::No},
          "File " + fromQtPath(saved) + " exists.\r Overwrite ?", false},
-        {"existing file replaced on Yes", saved, false, {MsgResult::Yes},
+        {"existing file replaced on Yes", saved, false, {QMessageBox::Yes},
          "File " + fromQtPath(saved) + " exists.\r Overwrite ?", true},
     };
     for (const SaveCase &s : saves) {
@@ -423,7 +423,7 @@ TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
         // file goes up as it is).
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].text, std::string(c.file) + " is damaged: Not a JPEG file.\r\n\r\n" + kUploadUnchangedQuestion);
-        EXPECT_EQ(m_messages.shown[0].buttons, MbYes | MbNo);
+        EXPECT_EQ(m_messages.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
     }
 }
 
@@ -436,13 +436,13 @@ TEST_F(RetouchTest, APictureThatCannotBeOpenedIsUploadedOnlyWhenTheUserSaysSo)
                                                   {QStringLiteral("-seed"), QStringLiteral("2"), QStringLiteral("-size"),
                                                    QStringLiteral("900x600"), QStringLiteral("plasma:fractal")}));
     writeFileBytes(cut, whole.left(whole.size() / 2));
-    for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
-        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
         m_messages.shown.clear();
         m_messages.answers = {answer};
         std::string p = fromQtPath(cut);
         EXPECT_FALSE(checkUploadImage(p));
-        EXPECT_EQ(p, answer == MsgResult::Yes ? fromQtPath(cut) : std::string());
+        EXPECT_EQ(p, answer == QMessageBox::Yes ? fromQtPath(cut) : std::string());
         ASSERT_EQ(m_messages.shown.size(), 1u);
         const std::string &text = m_messages.shown[0].text;
         EXPECT_EQ(text.rfind("photo.png is damaged: ", 0), 0u) << text;
@@ -647,7 +647,7 @@ TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
         EXPECT_FALSE(checkUploadImage(path));  // nothing changed, nothing to upload in its place
         EXPECT_EQ(path, fromQtPath(big));
         ASSERT_EQ(m_messages.shown.size(), 1u);
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(m_messages.shown[0].text, std::string("The picture cannot be resized.\r\n\r\n") + c.why);
     }
     setCrashReporter({});

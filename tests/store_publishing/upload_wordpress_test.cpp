@@ -356,7 +356,7 @@ TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
         address = manager.uploadFile(fromQtPath(png)).value_or(std::string());
         EXPECT_EQ(address, "");
         ASSERT_EQ(m_messages.shown.size(), 1u) << (crashes.empty() ? std::string("no crash report") : crashes.back());
-        EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(m_messages.shown[0].text.rfind("The file could not be uploaded.\r\n\r\n", 0), 0u);
         std::cout << "[ MESSAGE  ] " << c.name << ": " << m_messages.shown[0].text << "\n";
     }

@@ -268,7 +268,7 @@ TEST_F(WorkPadTest, APackageThatCannotBeDeletedIsReportedOnceAndNeverImportedAga
     importDroppedPackages(*m_dm);
     EXPECT_EQ(titlesWithOrder(), "stuck1 ");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_NE(messages.shown[0].text.find(file), std::string::npos) << messages.shown[0].text;
 
     for (int i = 0; i < 2; ++i) {
@@ -348,17 +348,17 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     struct Answers : TestMessages
     {
         std::function<void()> onRetry;
-        MsgResult show(const MessageRequest &request) override
+        QMessageBox::StandardButton show(const MessageRequest &request) override
         {
-            const MsgResult answer = TestMessages::show(request);
-            if (answer == MsgResult::Retry && onRetry)
+            const QMessageBox::StandardButton answer = TestMessages::show(request);
+            if (answer == QMessageBox::Retry && onRetry)
                 onRetry();
             return answer;
         }
     } messages;
 
     // Giving up: a blank post, the items stay for later.
-    messages.answers = {MsgResult::Cancel};
+    messages.answers = {QMessageBox::Cancel};
     std::string title, html;
     QElapsedTimer waited;
     waited.start();
@@ -366,8 +366,8 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     EXPECT_GE(waited.elapsed(), kWorkPadLockWaitMs - 100);
     EXPECT_LT(waited.elapsed(), 10000);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
-    EXPECT_EQ(messages.shown[0].buttons, MbRetry | MbCancel);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.shown[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
     const std::string text = messages.shown[0].text;
     EXPECT_EQ(text.rfind("Another Pelora window is composing the collected items (process "
                          + std::to_string(holder.processId()) + " holds the lock file " + m_dm->dataFolder()
@@ -377,7 +377,7 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     EXPECT_EQ(packageFiles().size(), 1);
 
     // Retrying after the other window let go composes the items.
-    messages.answers = {MsgResult::Retry};
+    messages.answers = {QMessageBox::Retry};
     messages.onRetry = [&] {
         holder.closeWriteChannel();
         EXPECT_TRUE(holder.waitForFinished(30000));

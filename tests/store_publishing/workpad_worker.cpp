@@ -47,14 +47,14 @@ void waitForEndOfInput()
 class StreamMessages : public MessageService
 {
 public:
-    MsgResult show(const MessageRequest &request) override
+    QMessageBox::StandardButton show(const MessageRequest &request) override
     {
         std::fprintf(stderr, "message: %s\n", request.text.c_str());
-        if (request.buttons & MbRetry) {
+        if (request.buttons & QMessageBox::Retry) {
             say("asked");
-            return MsgResult::Retry;
+            return QMessageBox::Retry;
         }
-        return MsgResult::Ok;
+        return QMessageBox::Ok;
     }
 };
 

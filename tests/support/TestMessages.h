@@ -13,32 +13,30 @@ public:
     TestMessages() { setMessageService(this); }
     ~TestMessages() override { setMessageService(nullptr); }
 
-    MsgResult show(const MessageRequest &request) override
+    QMessageBox::StandardButton show(const MessageRequest &request) override
     {
         shown.push_back(request);
         if (!answers.empty()) {
-            const MsgResult a = answers.front();
+            const QMessageBox::StandardButton a = answers.front();
             answers.pop_front();
             return a;
         }
-        if (request.buttons & MbOk) return MsgResult::Ok;
-        if (request.buttons & MbYes) return MsgResult::Yes;
-        return MsgResult::None;
+        if (request.buttons & QMessageBox::Ok) return QMessageBox::Ok;
+        if (request.buttons & QMessageBox::Yes) return QMessageBox::Yes;
+        return QMessageBox::NoButton;
     }
 
     // Input boxes: recorded as "caption|prompt|pre-filled value"; answered
     // from `inputs` (nullopt is Cancel), Cancel when it is empty.
-    bool inputQuery(const std::string &caption, const std::string &prompt, std::string &value) override
+    std::optional<std::string> askForText(const std::string &caption, const std::string &prompt,
+                                          const std::string &value) override
     {
         queries.push_back(caption + "|" + prompt + "|" + value);
         if (inputs.empty())
-            return false;
+            return std::nullopt;
         const std::optional<std::string> a = inputs.front();
         inputs.pop_front();
-        if (!a)
-            return false;
-        value = *a;
-        return true;
+        return a;
     }
 
     // The texts of the boxes shown so far.
@@ -51,7 +49,7 @@ public:
     }
 
     std::vector<MessageRequest> shown;
-    std::deque<MsgResult> answers;
+    std::deque<QMessageBox::StandardButton> answers;
     std::vector<std::string> queries;
     std::deque<std::optional<std::string>> inputs;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/MessageService.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
 
 #include <QAction>
@@ -105,7 +105,7 @@ W *withName(W *widget, const char *name)
 
 // A masked edit of up to `digits` digits; blank input is allowed.
 // What a number box reads as: an empty box is 0.
-int numberIn(const QLineEdit *edit) { return rtl::strToIntDef(cp1252::fromUnicode(edit->text()), 0); }
+int numberIn(const QLineEdit *edit) { return strings::toInt32(cp1252::fromUnicode(edit->text())).value_or(0); }
 
 QString numberText(int n) { return QString::number(n); }
 
@@ -444,7 +444,7 @@ void TableDialog::done(int result)
 {
     if (result == Accepted) {
         if (const char *problem = sizeProblem(numberIn(m_rowsEdit), numberIn(m_columnsEdit))) {
-            messageDlg(MsgKind::Warning, problem);
+            showMessageBox(MessageKind::Warning, problem);
             (numberIn(m_rowsEdit) < 1 ? m_rowsEdit : m_columnsEdit)->setFocus();
             return;
         }

@@ -2,7 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
-#include "platform/text/Rtl.h"
+#include "platform/text/StringUtils.h"
 #include "shell/editor/dialogs/SpellCheckDialog.h"
 
 #include <QGridLayout>
@@ -58,7 +58,7 @@ ThesaurusDialog::ThesaurusDialog(std::unique_ptr<Thesaurus> thesaurus, QWidget *
     grid->addLayout(buttons, 5, 0, 1, 2);
 
     connect(m_lookUpButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { lookUp(rtl::trim(cp1252::fromUnicode(m_lookedUpEdit->text()))); }); });
+            [this] { guarded([this] { lookUp(strings::trimmed(cp1252::fromUnicode(m_lookedUpEdit->text()))); }); });
     connect(m_lookedUpEdit, &QLineEdit::returnPressed, m_lookUpButton, &QPushButton::click);
     connect(m_meaningsList, &QListWidget::currentRowChanged, this, [this](int row) { showSynonyms(row); });
     connect(m_synonymsList, &QListWidget::currentTextChanged, this,

@@ -348,7 +348,7 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
             EXPECT_TRUE(waitFor([&] { return !m_messages.shown.empty(); }, 5000));
             if (!m_messages.shown.empty()) {
                 EXPECT_EQ(m_messages.shown[0].text, row.refusal);
-                EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+                EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
             }
         } else if (items.size() != 1) {
             ADD_FAILURE() << items.size() << " packages";
@@ -385,7 +385,7 @@ TEST_F(GrabboxTest, AnImageWithoutAnyAddressIsRefusedWithABox)
     ASSERT_TRUE(waitFor([&] { return !m_messages.shown.empty(); }));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Embedded bitmaps not currently supported.");
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_TRUE(waitFor([&] { return !window().showsDropPicture(); }));
     EXPECT_FALSE(animationTimer()->isActive());
 }
@@ -403,7 +403,7 @@ TEST_F(GrabboxTest, APackageThatCannotBeWrittenIsReported)
     drop(mime);
     ASSERT_TRUE(waitFor([&] { return !m_messages.shown.empty(); }));
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_NE(m_messages.shown[0].text.find("DropData"), std::string::npos) << m_messages.shown[0].text;
     EXPECT_EQ(readFileBytes(dropData), "not a folder");
 }
@@ -541,12 +541,12 @@ TEST_F(GrabboxTest, ALockThatStaysHeldAsksTheUser)
     ASSERT_TRUE(drop(text));
     QLockFile other(QString::fromStdString(window().dataModule().dataFolder() + WorkPadLock::kFileName));
     ASSERT_TRUE(other.tryLock(0));
-    m_messages.answers = {MsgResult::Retry, MsgResult::Cancel};
+    m_messages.answers = {QMessageBox::Retry, QMessageBox::Cancel};
     window().action("clearCollected")->trigger();
     ASSERT_TRUE(waitFor([&] { return m_messages.shown.size() == 2 && !window().clearWaiting(); }, 4 * kWorkPadLockWaitMs));
     for (const MessageRequest &r : m_messages.shown) {
-        EXPECT_EQ(r.kind, MsgKind::Warning);
-        EXPECT_EQ(r.buttons, MbRetry | MbCancel);
+        EXPECT_EQ(r.kind, MessageKind::Warning);
+        EXPECT_EQ(r.buttons, QMessageBox::Retry | QMessageBox::Cancel);
         // Who holds the lock, as the editor's box says it.
         EXPECT_EQ(r.text, "Another Pelora window is composing the collected items (process "
                               + std::to_string(QCoreApplication::applicationPid()) + " holds the lock file "

@@ -222,7 +222,7 @@ TEST_F(DropWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramSt
     window().action("exitProgram")->trigger();
     EXPECT_EQ(finished.count(), 1);
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
 }
 
 // --- Fading --------------------------------------------------------------
@@ -575,7 +575,7 @@ TEST_F(DropWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
     writeFileBytes(m_folder + QStringLiteral("/Data"), "not a folder");
     EXPECT_EQ(runDropWindow(), 1);
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(runningWindow(), nullptr);
     QApplication::setQuitOnLastWindowClosed(true);
 }
@@ -780,7 +780,7 @@ TEST_F(GrabboxRoleTest, AHeldLockEndsQuietlyAnUnusableOneIsAnErrorBox)
             m_messages.shown.clear();
             EXPECT_EQ(runGrabboxRole(), 1);
             ASSERT_EQ(m_messages.shown.size(), 1u);
-            EXPECT_EQ(m_messages.shown[0].kind, MsgKind::Error);
+            EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
             EXPECT_NE(m_messages.shown[0].text.find(first.path), std::string::npos) << m_messages.shown[0].text;
             EXPECT_EQ(runningWindow(), nullptr);
         }

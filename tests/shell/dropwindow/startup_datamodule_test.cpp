@@ -24,7 +24,7 @@ TEST(StartupDataModule, AFailureIsShownAndNoModuleComes)
     TestMessages messages;
     EXPECT_EQ(createDataModule(), nullptr);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_NE(messages.shown[0].text.find("Data"), std::string::npos) << messages.shown[0].text;
     EXPECT_EQ(blogManager(), nullptr);
 

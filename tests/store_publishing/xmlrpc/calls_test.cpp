@@ -198,7 +198,7 @@ TEST(CallLimits, NetworkFailuresAreErrorBoxesNotCrashReports)
         TestMessages messages;
         guarded([&] { callerFor(r.port, r.endPoint)->execute(newPostCall()); });
         ASSERT_EQ(messages.shown.size(), 1u) << r.text;
-        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(messages.shown[0].text.rfind(r.text, 0), 0u) << messages.shown[0].text;
     }
     setCrashReporter({});
