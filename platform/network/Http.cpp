@@ -350,4 +350,9 @@ void raiseForStatus(const Response &response)
     throw HttpError(message, response.statusCode);
 }
 
+void runAside(const std::string &operation, const std::function<void()> &work)
+{
+    callprogress::run(operation, work, [] {});
+}
+
 } // namespace http

@@ -163,4 +163,10 @@ Response perform(const Request &request);
 // a redirect the address it points to.
 void raiseForStatus(const Response &response);
 
+// Runs `work` as a transfer runs: on a worker thread while the window keeps
+// painting and takes no input, with the progress box naming `operation`
+// after half a second. For work that follows a call and cannot be cancelled
+// (reading an answer of megabytes that had to be held whole).
+void runAside(const std::string &operation, const std::function<void()> &work);
+
 } // namespace http

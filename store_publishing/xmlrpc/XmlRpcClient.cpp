@@ -1,6 +1,5 @@
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
-#include "platform/widgets/CallProgress.h"
 #include "platform/text/Cp1252.h"
 #include "platform/network/Http.h"
 #include "platform/text/StringUtils.h"
@@ -835,8 +834,8 @@ RpcResultPtr RpcCaller::executeText(const std::string &text)
     auto aside = [this, &total](const std::function<void()> &work) {
         if (total < kParseAsideBytes)
             return work();
-        callprogress::run(!operation.empty() ? operation : rpcOperationText(m_method.empty() ? "call" : m_method, host),
-                          work, [] {});
+        http::runAside(!operation.empty() ? operation : rpcOperationText(m_method.empty() ? "call" : m_method, host),
+                       work);
     };
 
     http::Response response;
