@@ -12,7 +12,7 @@
 #include "platform/network/Http.h"
 #include "platform/system/IniFile.h"
 #include "platform/text/StringUtils.h"
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/errors/Failures.h"
 
 #include <array>
 

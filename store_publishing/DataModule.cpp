@@ -7,7 +7,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "platform/text/Cp1252.h"
-#include "platform/widgets/ErrorHandling.h"
+#include "platform/errors/Failures.h"
 #include "platform/database/SqliteDatabase.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/DataRows.h"
@@ -175,10 +175,30 @@ DataModule::DataModule()
     programSettings()->load();
 }
 
+namespace {
+
+// Runs a step of closing down; its failure goes to the user interface (or
+// the log) and the next step still runs.
+template <typename F>
+void closingStep(F &&step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+        const std::exception_ptr e = std::current_exception();
+        if (const DataModuleUi &ui = installedUi(); ui.handleFailure)
+            ui.handleFailure(e);
+        else
+            qCWarning(lcDataModule) << "Closing the data module failed:" << exceptionMessage(e).c_str();
+    }
+}
+
+} // namespace
+
 DataModule::~DataModule()
 {
-    guarded([] { finishPackageDeletions(); });
-    guarded([this] {
+    closingStep([] { finishPackageDeletions(); });
+    closingStep([this] {
         m_packager.reset();
         if (programSettings())
             programSettings()->save(true);

@@ -32,6 +32,9 @@ struct DataModuleUi
     std::function<void(int ms)> waitForDatabase;
     // The wait for the database is over.
     std::function<void()> databaseWaitEnded;
+    // A failure of closing down (the last package deletions, saving the
+    // settings), which must not leave the destructor.
+    std::function<void(std::exception_ptr)> handleFailure;
 };
 void setDataModuleUi(DataModuleUi ui);
 

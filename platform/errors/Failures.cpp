@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ios>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <typeinfo>
 
@@ -76,4 +77,23 @@ std::string exceptionMessage(std::exception_ptr e)
     } catch (...) {
         return "Unknown exception";
     }
+}
+
+namespace {
+// Set by the data module, which may be made on a worker thread while the
+// GUI thread already handles failures.
+std::mutex g_hookMutex;
+ExceptionHook g_hook;
+} // namespace
+
+void setExceptionHook(ExceptionHook hook)
+{
+    const std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+ExceptionHook exceptionHook()
+{
+    const std::lock_guard<std::mutex> lock(g_hookMutex);
+    return g_hook;
 }

@@ -5,6 +5,7 @@
 #include "platform/system/OrdinaryError.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 // True for OrdinaryError, for database errors that come from the database's
@@ -20,3 +21,10 @@ std::string exceptionTypeName(std::exception_ptr e);
 
 // The message text of an exception (Windows-1252), whatever its type.
 std::string exceptionMessage(std::exception_ptr e);
+
+// The application's first say on an exception that escaped a command (the
+// data module installs one that shows blog errors in their boxes). Returns
+// true when it handled the exception.
+using ExceptionHook = std::function<bool(std::exception_ptr)>;
+void setExceptionHook(ExceptionHook hook);
+ExceptionHook exceptionHook();

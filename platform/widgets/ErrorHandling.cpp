@@ -17,20 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-// Set by the data module, which may be made on a worker thread while the
-// GUI thread already handles failures.
-std::mutex g_hookMutex;
-ExceptionHook g_hook;
-
-ExceptionHook currentHook()
-{
-    const std::lock_guard<std::mutex> lock(g_hookMutex);
-    return g_hook;
-}
 CrashReporter g_reporter;
 
 void showCrashDialog(const std::string &message, const std::string &type)
@@ -64,18 +53,12 @@ void showCrashDialog(const std::string &message, const std::string &type)
 
 } // namespace
 
-void setExceptionHook(ExceptionHook hook)
-{
-    const std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_hook = std::move(hook);
-}
-
 void setCrashReporter(CrashReporter reporter) { g_reporter = std::move(reporter); }
 
 void handleException(std::exception_ptr e) noexcept
 {
     try {
-        if (const ExceptionHook hook = currentHook(); hook && hook(e))
+        if (const ExceptionHook hook = exceptionHook(); hook && hook(e))
             return;
         const std::string message = exceptionMessage(e);
         if (isOrdinaryFailure(e)) {

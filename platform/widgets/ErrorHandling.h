@@ -19,10 +19,6 @@
 #include <string>
 
 
-// Returns true when it handled the exception.
-using ExceptionHook = std::function<bool(std::exception_ptr)>;
-void setExceptionHook(ExceptionHook hook);
-
 // The crash reporter gets the exception's message and a description of its
 // type. Tests replace it; the default shows the crash report dialog.
 using CrashReporter = std::function<void(const std::string &message, const std::string &type)>;

@@ -61,6 +61,7 @@ DataModuleUi dataModuleUi()
     ui.showDatabaseFailure = [](const std::string &text) { showMessageBox(MessageKind::Error, text); };
     ui.waitForDatabase = databaseWaitSlice;
     ui.databaseWaitEnded = databaseWaitEnded;
+    ui.handleFailure = handleException;
     return ui;
 }
 
