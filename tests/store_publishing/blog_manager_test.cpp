@@ -235,6 +235,35 @@ TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
     EXPECT_EQ(BlogManager::decodePassword(stored), pub.password);
 }
 
+TEST_F(BlogPublisherTest, SetPublisherTrimsOnlyTheConnectionTexts)
+{
+    // The wizard hands its boxes over as typed: blanks around the server's
+    // address or the login never reach the wire, the blog's own texts stay.
+    struct Row
+    {
+        const char *name;
+        std::string Publisher::*field;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"host", &Publisher::host, "x"},
+        {"end point", &Publisher::endPoint, "x"},
+        {"user name", &Publisher::userName, "x"},
+        {"password", &Publisher::password, "x"},
+        {"blog id", &Publisher::blogId, " x\t"},
+        {"display name", &Publisher::displayName, " x\t"},
+        {"address", &Publisher::url, " x\t"},
+        {"admin address", &Publisher::blogAdminUrl, " x\t"},
+    };
+    BlogManager m(&m_folder.store());
+    for (const Row &row : rows) {
+        Publisher typed;
+        typed.*row.field = " x\t";
+        m.setPublisher(typed);
+        EXPECT_EQ(m.publisher().*row.field, row.expected) << row.name;
+    }
+}
+
 TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
 {
     const int32_t id = m_folder.addPublisher(TestPublisher{});
