@@ -227,10 +227,10 @@ bool blogExceptionHandler(std::exception_ptr e)
 
 BlogManager::BlogManager(PublisherStore *store)
 {
-    appKey = kAppKey;
+    m_appKey = kAppKey;
     clearPublisher();
     loadProxySettings();
-    publishersTable = store;
+    m_publisherStore = store;
 }
 
 BlogManager::~BlogManager() = default;
@@ -239,65 +239,69 @@ void BlogManager::loadProxySettings()
 {
     // A missing file or section reads as the defaults: no proxy.
     const IniFile ini(toQtPath(appPath() + proxyIniFileName));
-    proxyEnabled = ini.readBool(proxySection, "ProxyEnabled", false);
-    setProxyServer(ini.readString(proxySection, "ProxyServer", ""));
-    proxyPort = ini.readInteger(proxySection, "ProxyPort", 0);
-    proxyUserName = ini.readString(proxySection, "ProxyUserName", "");
-    proxyPassword = ini.readString(proxySection, "ProxyPassword", "");
-    proxyBasicAuth = ini.readBool(proxySection, "ProxyBasicAuth", false);
+    ProxySettings proxy;
+    proxy.enabled = ini.readBool(proxySection, "ProxyEnabled", false);
+    proxy.server = ini.readString(proxySection, "ProxyServer", "");
+    proxy.port = ini.readInteger(proxySection, "ProxyPort", 0);
+    proxy.userName = ini.readString(proxySection, "ProxyUserName", "");
+    proxy.password = ini.readString(proxySection, "ProxyPassword", "");
+    proxy.basicAuthentication = ini.readBool(proxySection, "ProxyBasicAuth", false);
+    setProxySettings(std::move(proxy));
 }
 
-void BlogManager::setUserName(std::string_view value) { m_userName = strings::trimmed(value); }
-void BlogManager::setBlogHost(std::string_view value) { m_blogHost = strings::trimmed(value); }
-void BlogManager::setPassword(std::string_view value) { m_password = strings::trimmed(value); }
-void BlogManager::setBlogEndPoint(std::string_view value) { m_blogEndPoint = strings::trimmed(value); }
-void BlogManager::setProxyServer(std::string_view value) { m_proxyServer = strings::trimmed(value); }
+void BlogManager::setProxySettings(ProxySettings settings)
+{
+    settings.server = strings::trimmed(settings.server);
+    m_proxy = std::move(settings);
+}
+
+void BlogManager::setPublisher(Publisher publisher)
+{
+    publisher.host = strings::trimmed(publisher.host);
+    publisher.endPoint = strings::trimmed(publisher.endPoint);
+    publisher.userName = strings::trimmed(publisher.userName);
+    publisher.password = strings::trimmed(publisher.password);
+    m_publisher = std::move(publisher);
+}
 
 bool BlogManager::selectPublisher(int32_t id)
 {
     if (id == -1)
         return isConfigured();
     std::optional<PublisherRecord> row;
-    if (publishersTable)
-        row = publishersTable->findPublisher(id);
+    if (m_publisherStore)
+        row = m_publisherStore->findPublisher(id);
     clearPublisher();
     if (!row)
         return false;
-    publisherType = row->publisherType;
-    displayName = row->displayName;
-    setBlogHost(row->host);
-    blogPort = row->port;
-    useHttps = row->useHttps;
-    setBlogEndPoint(row->endPoint);
-    setUserName(row->uName);
-    setPassword(decodePassword(row->pwd));
-    blogId = row->blogId;
-    url = row->url;
-    blogAdminUrl = row->blogAdminUrl;
-    supportedApi = row->supportedApi;
-    uniqueId = row->uniqueId;
+    Publisher publisher;
+    publisher.publisherType = row->publisherType;
+    publisher.displayName = row->displayName;
+    publisher.host = row->host;
+    publisher.port = row->port;
+    publisher.useHttps = row->useHttps;
+    publisher.endPoint = row->endPoint;
+    publisher.userName = row->uName;
+    publisher.password = decodePassword(row->pwd);
+    publisher.blogId = row->blogId;
+    publisher.url = row->url;
+    publisher.blogAdminUrl = row->blogAdminUrl;
+    publisher.supportedApi = row->supportedApi;
+    publisher.uniqueId = row->uniqueId;
+    setPublisher(std::move(publisher));
     return true;
 }
 
 void BlogManager::clearPublisher()
 {
-    blogPort = 80;
-    useHttps = false;
-    m_userName.clear();
-    m_blogHost.clear();
-    m_password.clear();
-    m_blogEndPoint.clear();
-    supportedApi = 0;
-    url.clear();
-    publisherType = -1;
-    displayName.clear();
-    blogId.clear();
-    blogAdminUrl.clear();
+    Publisher empty;
+    empty.uniqueId = m_publisher.uniqueId;
+    m_publisher = std::move(empty);
 }
 
 bool BlogManager::isConfigured() const
 {
-    return !m_blogHost.empty() && !m_blogEndPoint.empty() && blogPort != 0;
+    return !m_publisher.host.empty() && !m_publisher.endPoint.empty() && m_publisher.port != 0;
 }
 
 std::unique_ptr<RpcCaller> BlogManager::createCaller() const
@@ -306,17 +310,17 @@ std::unique_ptr<RpcCaller> BlogManager::createCaller() const
         throw CallerError(callerNotConfiguredMessage);
     auto caller = std::make_unique<RpcCaller>();
     caller->userAgent = blogUserAgent;
-    caller->host = m_blogHost;
-    caller->port = blogPort;
-    caller->endPoint = m_blogEndPoint;
+    caller->host = m_publisher.host;
+    caller->port = m_publisher.port;
+    caller->endPoint = m_publisher.endPoint;
     // The system's CA store verifies the blog's certificate.
-    caller->useSsl = useHttps;
-    if (proxyEnabled) {
-        caller->proxyHost = m_proxyServer;
-        caller->proxyPort = proxyPort;
-        caller->proxyUser = proxyUserName;
-        caller->proxyPassword = proxyPassword;
-        caller->proxyBasicAuth = proxyBasicAuth;
+    caller->useSsl = m_publisher.useHttps;
+    if (m_proxy.enabled) {
+        caller->proxyHost = m_proxy.server;
+        caller->proxyPort = m_proxy.port;
+        caller->proxyUser = m_proxy.userName;
+        caller->proxyPassword = m_proxy.password;
+        caller->proxyBasicAuth = m_proxy.basicAuthentication;
     }
     return caller;
 }
@@ -330,20 +334,20 @@ RpcFunctionPtr BlogManager::newFunction(std::string methodName) const
 
 void BlogManager::addAppKey(const RpcFunctionPtr &call) const
 {
-    call->addString(appKey);
+    call->addString(m_appKey);
 }
 
 void BlogManager::addCredentials(const RpcFunctionPtr &call) const
 {
-    call->addString(m_userName);
-    call->addString(m_password);
+    call->addString(m_publisher.userName);
+    call->addString(m_publisher.password);
 }
 
 void BlogManager::storeLastMessages(RpcCaller &caller)
 {
     // Moved, not copied: an answer of a long post is not held twice.
-    lastResponseXml = std::move(caller.lastResponse);
-    lastRequestXml = std::move(caller.lastRequest);
+    m_lastResponseXml = std::move(caller.lastResponse);
+    m_lastRequestXml = std::move(caller.lastRequest);
     caller.lastResponse.clear();
     caller.lastRequest.clear();
 }

@@ -47,6 +47,37 @@ inline constexpr const char *proxyIniFileName = "Proxy.ini";
 inline constexpr const char *proxySection = "Proxy";
 inline constexpr const char *blogUserAgent = "Pelora";
 
+// The connection data of the selected publisher: the fields of its
+// Publishers row that the calls use, with the password in clear.
+struct Publisher
+{
+    std::string host;
+    int32_t port = 80;
+    // Calls and uploads go over https, on whatever port.
+    bool useHttps = false;
+    std::string endPoint;
+    std::string blogId;
+    std::string userName;
+    std::string password;
+    ApiCode supportedApi = 0;
+    std::string displayName;
+    std::string url;
+    std::string blogAdminUrl;
+    int32_t uniqueId = 0;
+    int32_t publisherType = -1;
+};
+
+// The proxy the calls go through, as "Proxy.ini" keeps it.
+struct ProxySettings
+{
+    bool enabled = false;
+    std::string server;
+    int32_t port = 0;
+    std::string userName;  // kept as typed, blanks included
+    std::string password;  // kept as typed, blanks included
+    bool basicAuthentication = false;
+};
+
 // What the Proxy Server dialog shows and gives back, as the user typed it.
 struct ProxyDialogValues
 {
@@ -83,44 +114,28 @@ public:
     BlogManager &operator=(const BlogManager &) = delete;
 
     // --- Publisher state ---
-    int32_t blogPort = 80;
-    // Calls and uploads go over https, on whatever port.
-    bool useHttps = false;
-    const std::string &userName() const { return m_userName; }
-    void setUserName(std::string_view value);
-    const std::string &blogHost() const { return m_blogHost; }
-    void setBlogHost(std::string_view value);
-    const std::string &password() const { return m_password; }
-    void setPassword(std::string_view value);
-    const std::string &blogEndPoint() const { return m_blogEndPoint; }
-    void setBlogEndPoint(std::string_view value);
-    std::string appKey;
-    PublisherStore *publishersTable = nullptr;
-    ApiCode supportedApi = 0;
-    std::string url;
-    int32_t publisherType = -1;
-    std::string displayName;
-    std::string blogId;
-    int32_t uniqueId = 0;
-    std::string blogAdminUrl;
+    const Publisher &publisher() const { return m_publisher; }
+    // Takes the record with host, endpoint, user name and password trimmed.
+    void setPublisher(Publisher publisher);
+    // The key every Blogger 1 call carries.
+    const std::string &appKey() const { return m_appKey; }
+    // The Publishers table the manager reads rows from; not owned.
+    PublisherStore *publisherStore() const { return m_publisherStore; }
 
     // --- Proxy settings ---
-    bool proxyEnabled = false;
-    const std::string &proxyServer() const { return m_proxyServer; }
-    void setProxyServer(std::string_view value);
-    bool proxyBasicAuth = false;
-    int32_t proxyPort = 0;
-    std::string proxyUserName;  // kept as typed, blanks included
-    std::string proxyPassword;  // kept as typed, blanks included
+    const ProxySettings &proxySettings() const { return m_proxy; }
+    // Takes the settings with the server trimmed; they hold in this process
+    // only (storeProxySettings writes "Proxy.ini").
+    void setProxySettings(ProxySettings settings);
 
     // The texts of the latest call, for diagnosis.
-    std::string lastResponseXml;
-    std::string lastRequestXml;
+    const std::string &lastResponseXml() const { return m_lastResponseXml; }
+    const std::string &lastRequestXml() const { return m_lastRequestXml; }
 
     // -1 keeps the loaded publisher and answers isConfigured. Any other id
     // clears the publisher first, then loads that row; false when no row has it.
     bool selectPublisher(int32_t id);
-    // Empties the publisher fields; uniqueId stays.
+    // Empties the publisher fields; the unique id stays.
     void clearPublisher();
     bool isConfigured() const;
 
@@ -279,11 +294,12 @@ private:
     // The "<category>" markup of the last Blogger 1 post fetched, by post id:
     // an update gives it back, so the server keeps the post's categories.
     std::pair<std::string, std::string> m_bloggerCategory;
-    std::string m_userName;
-    std::string m_blogHost;
-    std::string m_password;
-    std::string m_blogEndPoint;
-    std::string m_proxyServer;
+    Publisher m_publisher;
+    ProxySettings m_proxy;
+    std::string m_appKey;
+    PublisherStore *m_publisherStore = nullptr;
+    std::string m_lastResponseXml;
+    std::string m_lastRequestXml;
 };
 
 // The process's instance, or null: created and freed by the data module.

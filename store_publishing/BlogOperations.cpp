@@ -55,7 +55,7 @@ struct PostCalls
 
 bool metaWeblogNew(BlogManager &m, const PostText &p, std::string &newPostId)
 {
-    return m.metaWeblogNewPostEx(m.blogId, p.title, p.body, p.categories, newPostId, true, p.keywords);
+    return m.metaWeblogNewPostEx(m.publisher().blogId, p.title, p.body, p.categories, newPostId, true, p.keywords);
 }
 
 bool metaWeblogEdit(BlogManager &m, const std::string &postId, const PostText &p)
@@ -66,7 +66,7 @@ bool metaWeblogEdit(BlogManager &m, const std::string &postId, const PostText &p
 const PostCalls kPostCalls[] = {
     {ApiFamily::Blogger1,
      [](BlogManager &m, const PostText &p, std::string &newPostId) {
-         return m.bloggerNewPost(m.blogId, bloggerPost(p.title, p.body), newPostId, true);
+         return m.bloggerNewPost(m.publisher().blogId, bloggerPost(p.title, p.body), newPostId, true);
      },
      [](BlogManager &m, const std::string &postId, const PostText &p) {
          return m.bloggerEditPost(postId, bloggerPost(p.title, p.body), true);
@@ -76,10 +76,10 @@ const PostCalls kPostCalls[] = {
     {ApiFamily::MovableType, metaWeblogNew, metaWeblogEdit},
     {ApiFamily::Blogger2,
      [](BlogManager &m, const PostText &p, std::string &newPostId) {
-         return m.blogger2NewPost(m.blogId, bloggerPost(p.title, p.body), newPostId, true);
+         return m.blogger2NewPost(m.publisher().blogId, bloggerPost(p.title, p.body), newPostId, true);
      },
      [](BlogManager &m, const std::string &postId, const PostText &p) {
-         return m.blogger2EditPost(m.blogId, postId, bloggerPost(p.title, p.body), true);
+         return m.blogger2EditPost(m.publisher().blogId, postId, bloggerPost(p.title, p.body), true);
      }},
 };
 
@@ -131,13 +131,13 @@ Result<std::string> BlogManager::publishContent(const std::string &title, const 
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
         std::string newPostId;
-        const PostCalls *calls = postCallsOf(newPostApi(supportedApi));
+        const PostCalls *calls = postCallsOf(newPostApi(publisher().supportedApi));
         if (!calls || !calls->newPost(*this, PostText{title, body, categories, keywords}, newPostId))
-            return told(BlogOperation::Publish, unexpectedAnswer(displayName));
+            return told(BlogOperation::Publish, unexpectedAnswer(publisher().displayName));
         tellUser(publishedNotice(newPostId));
         return newPostId;
     } catch (...) {
-        return told(BlogOperation::Publish, blogErrorOf(std::current_exception(), displayName));
+        return told(BlogOperation::Publish, blogErrorOf(std::current_exception(), publisher().displayName));
     }
 }
 
@@ -163,13 +163,13 @@ Result<void> BlogManager::updateContent(const std::string &postId, const std::st
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        const PostCalls *calls = postCallsOf(editPostApi(supportedApi));
+        const PostCalls *calls = postCallsOf(editPostApi(publisher().supportedApi));
         if (!calls || !calls->editPost(*this, postId, PostText{title, body, categories, keywords}))
-            return told(BlogOperation::Update, unexpectedAnswer(displayName));
+            return told(BlogOperation::Update, unexpectedAnswer(publisher().displayName));
         tellUser(updatedNotice());
         return {};
     } catch (...) {
-        BlogError error = blogErrorOf(std::current_exception(), displayName);
+        BlogError error = blogErrorOf(std::current_exception(), publisher().displayName);
         if (callerHandlesGonePost && isUnknownPostFault(error))
             return error;
         return told(BlogOperation::Update, std::move(error));
@@ -183,10 +183,10 @@ Result<void> BlogManager::deleteContent(const std::string &postId, int32_t id)
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
         if (!bloggerDeletePost(postId))
-            return told(BlogOperation::Delete, unexpectedAnswer(displayName));
+            return told(BlogOperation::Delete, unexpectedAnswer(publisher().displayName));
         return {};
     } catch (...) {
-        return told(BlogOperation::Delete, blogErrorOf(std::current_exception(), displayName));
+        return told(BlogOperation::Delete, blogErrorOf(std::current_exception(), publisher().displayName));
     }
 }
 
@@ -196,18 +196,18 @@ Result<CategoryList> BlogManager::getCategoryNames(int32_t id)
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
         CategoryList list;
-        switch (categoryApi(supportedApi)) {
+        switch (categoryApi(publisher().supportedApi)) {
         case ApiFamily::MetaWeblog: {
             MetaWeblogCategories items;
-            if (!metaWeblogGetCategories(blogId, items))
-                return told(BlogOperation::Categories, unexpectedAnswer(displayName));
+            if (!metaWeblogGetCategories(publisher().blogId, items))
+                return told(BlogOperation::Categories, unexpectedAnswer(publisher().displayName));
             for (const MetaWeblogCategory &item : items)
                 list.push_back({item.description, 0});
             return list;
         }
         case ApiFamily::MovableType: {
             MtCategories items;
-            if (mtGetCategoryList(blogId, items)) {
+            if (mtGetCategoryList(publisher().blogId, items)) {
                 for (const MtCategory &item : items) {
                     const int32_t categoryId = strings::toInt32(item.categoryId).value_or(-1);
                     if (categoryId >= 0)
@@ -215,14 +215,14 @@ Result<CategoryList> BlogManager::getCategoryNames(int32_t id)
                 }
             }
             if (list.empty())
-                return told(BlogOperation::Categories, unexpectedAnswer(displayName));
+                return told(BlogOperation::Categories, unexpectedAnswer(publisher().displayName));
             return list;
         }
         default:
-            return told(BlogOperation::Categories, notSupported(displayName));
+            return told(BlogOperation::Categories, notSupported(publisher().displayName));
         }
     } catch (...) {
-        return told(BlogOperation::Categories, blogErrorOf(std::current_exception(), displayName));
+        return told(BlogOperation::Categories, blogErrorOf(std::current_exception(), publisher().displayName));
     }
 }
 
@@ -233,24 +233,24 @@ Result<PostTitles> BlogManager::getRecentPostTitles(const std::string &blog, int
             return prepared.error();
         PostTitles titles;
         bool ok = false;
-        switch (recentPostsApi(supportedApi)) {
+        switch (recentPostsApi(publisher().supportedApi)) {
         case ApiFamily::Blogger1:
         case ApiFamily::Blogger2: {
             ok = bloggerGetRecentPostTitles(blog, count, titles);
-            if (!ok || recentPostsApi(supportedApi) != ApiFamily::Blogger2)
+            if (!ok || recentPostsApi(publisher().supportedApi) != ApiFamily::Blogger2)
                 break;
             // Blogger 2 titles are not in the content: fetch each post.
             for (PostTitle &t : titles) {
                 BloggerPost post;
                 try {
-                    if (!blogger2GetPost(blogId, t.postid, post)) {
+                    if (!blogger2GetPost(publisher().blogId, t.postid, post)) {
                         ok = false;
                         break;
                     }
                 } catch (...) {
                     // A fetch that fails ends the listing: the user is told,
                     // and the titles read so far are shown.
-                    told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), displayName));
+                    told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), publisher().displayName));
                     return titles;
                 }
                 t.title = post.title;
@@ -263,27 +263,27 @@ Result<PostTitles> BlogManager::getRecentPostTitles(const std::string &blog, int
             ok = metaWeblogGetRecentPostTitles(blog, count, titles);
             break;
         case ApiFamily::MovableType:
-            ok = mtGetRecentPostTitles(blogId, count, titles);
+            ok = mtGetRecentPostTitles(publisher().blogId, count, titles);
             break;
         default:
             // A family without calls lists nothing; no family has no such call.
-            if (recentPostsApi(supportedApi) == ApiFamily::None)
-                return told(BlogOperation::RecentPosts, notSupported(displayName));
+            if (recentPostsApi(publisher().supportedApi) == ApiFamily::None)
+                return told(BlogOperation::RecentPosts, notSupported(publisher().displayName));
             break;
         }
         if (!ok)
-            return told(BlogOperation::RecentPosts, unexpectedAnswer(displayName));
+            return told(BlogOperation::RecentPosts, unexpectedAnswer(publisher().displayName));
         return titles;
     } catch (...) {
-        return told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), displayName));
+        return told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), publisher().displayName));
     }
 }
 
 std::vector<PublisherChoice> BlogManager::publisherChoices() const
 {
     std::vector<PublisherChoice> choices;
-    if (publishersTable) {
-        for (const PublisherRecord &row : publishersTable->listPublishers())
+    if (m_publisherStore) {
+        for (const PublisherRecord &row : m_publisherStore->listPublishers())
             choices.push_back({row.displayName, row.uniqueId});
     }
     return choices;
@@ -291,21 +291,21 @@ std::vector<PublisherChoice> BlogManager::publisherChoices() const
 
 bool BlogManager::configurePublishers()
 {
-    if (publishersTable)
-        publishersTable->refresh();
+    if (m_publisherStore)
+        m_publisherStore->refresh();
     const BlogDialogs &dialogs = blogDialogs();
-    return dialogs.showPublishers ? dialogs.showPublishers(publishersTable) : false;
+    return dialogs.showPublishers ? dialogs.showPublishers(m_publisherStore) : false;
 }
 
 void BlogManager::configureProxy()
 {
     ProxyDialogValues values;
-    values.enableProxy = proxyEnabled;
-    values.server = proxyServer();
-    values.port = std::to_string(proxyPort);
-    values.userName = proxyUserName;
-    values.password = proxyPassword;
-    values.basicAuthentication = proxyBasicAuth;
+    values.enableProxy = m_proxy.enabled;
+    values.server = m_proxy.server;
+    values.port = std::to_string(m_proxy.port);
+    values.userName = m_proxy.userName;
+    values.password = m_proxy.password;
+    values.basicAuthentication = m_proxy.basicAuthentication;
     const BlogDialogs &dialogs = blogDialogs();
     if (!dialogs.editProxy || !dialogs.editProxy(values))
         return;
@@ -314,23 +314,25 @@ void BlogManager::configureProxy()
 
 Result<void> BlogManager::storeProxySettings(const ProxyDialogValues &values)
 {
-    proxyEnabled = values.enableProxy;
-    setProxyServer(values.server);
-    proxyPort = strings::toInt32(values.port).value_or(0);
-    proxyUserName = values.userName;
-    proxyPassword = values.password;
-    proxyBasicAuth = values.basicAuthentication;
+    ProxySettings proxy;
+    proxy.enabled = values.enableProxy;
+    proxy.server = values.server;
+    proxy.port = strings::toInt32(values.port).value_or(0);
+    proxy.userName = values.userName;
+    proxy.password = values.password;
+    proxy.basicAuthentication = values.basicAuthentication;
+    setProxySettings(std::move(proxy));
     // The new values hold in this process whether or not the file can be
     // written; a failed write is the user's to know, not a crash report.
     try {
         // The file holds the proxy password in clear.
         IniFile ini(toQtPath(appPath() + proxyIniFileName), IniFile::Access::OwnerOnly);
-        ini.writeBool(proxySection, "ProxyEnabled", proxyEnabled);
-        ini.writeString(proxySection, "ProxyServer", proxyServer());
-        ini.writeInteger(proxySection, "ProxyPort", proxyPort);
-        ini.writeString(proxySection, "ProxyUserName", profileValue(proxyUserName));
-        ini.writeString(proxySection, "ProxyPassword", profileValue(proxyPassword));
-        ini.writeBool(proxySection, "ProxyBasicAuth", proxyBasicAuth);
+        ini.writeBool(proxySection, "ProxyEnabled", m_proxy.enabled);
+        ini.writeString(proxySection, "ProxyServer", m_proxy.server);
+        ini.writeInteger(proxySection, "ProxyPort", m_proxy.port);
+        ini.writeString(proxySection, "ProxyUserName", profileValue(m_proxy.userName));
+        ini.writeString(proxySection, "ProxyPassword", profileValue(m_proxy.password));
+        ini.writeBool(proxySection, "ProxyBasicAuth", m_proxy.basicAuthentication);
     } catch (const IniWriteError &e) {
         return told(BlogOperation::ProxySettings, blogError(BlogErrorKind::Other, e.what(), proxyIniFileName));
     }

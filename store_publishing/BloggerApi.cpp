@@ -229,9 +229,9 @@ Result<void> BlogManager::testLogin()
 RpcStructPtr BlogManager::blogger2Authentication() const
 {
     auto s = std::make_shared<RpcStruct>();
-    s->addString("username", m_userName);
-    s->addString("password", m_password);
-    s->addString("appkey", appKey);
+    s->addString("username", publisher().userName);
+    s->addString("password", publisher().password);
+    s->addString("appkey", appKey());
     return s;
 }
 

@@ -146,14 +146,14 @@ bool BlogManager::metaWeblogSend(const char *method, const std::string &firstPar
     {
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, firstParam);
-        call->addStruct(metaWeblogPostStruct(post, postApi(supportedApi)));
+        call->addStruct(metaWeblogPostStruct(post, postApi(publisher().supportedApi)));
         call->addBoolean(publish);
         const RpcResultPtr result = execute(*caller, call);
         ok = newPostId ? blogwire::readNewPostId(*result, *newPostId) : resultAsBoolean(result);
     }
     // Family 3 names no categories in the post; they follow by id. The post
     // stands even when this second call fails.
-    if (ok && !post.categories.empty() && postApi(supportedApi) == ApiFamily::MovableType)
+    if (ok && !post.categories.empty() && postApi(publisher().supportedApi) == ApiFamily::MovableType)
         mtSetPostCategories(newPostId ? *newPostId : firstParam, post.categories);
     return ok;
 }
@@ -169,7 +169,7 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
     post.permaLink = getStructString(s, "permaLink");
 
     post.categories.clear();
-    if (postApi(supportedApi) == ApiFamily::MetaWeblog && s.hasName("categories")) {
+    if (postApi(publisher().supportedApi) == ApiFamily::MetaWeblog && s.hasName("categories")) {
         const RpcItem &member = s.getItemByName("categories");
         if (member.isArray()) {
             const RpcArrayPtr names = member.getArray();
@@ -200,7 +200,7 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
 
     // Family 3 reads the categories with their ids: one more call per post,
     // so a listing, which only shows titles, does not ask for them.
-    if (withCategories && postApi(supportedApi) == ApiFamily::MovableType)
+    if (withCategories && postApi(publisher().supportedApi) == ApiFamily::MovableType)
         mtGetPostCategories(post.postid, post.categories);
 }
 

@@ -71,7 +71,7 @@ void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
 {
     BloggerPost r;
     const bool ok = family == ApiFamily::Blogger1 ? blogManager()->bloggerGetPost(id, r)
-                                                  : blogManager()->blogger2GetPost(blogManager()->blogId, id, r);
+                                                  : blogManager()->blogger2GetPost(blogManager()->publisher().blogId, id, r);
     if (ok)
         showFetchedPost(w, id, r.postid, r.title, {}, r.content);
 }
@@ -126,7 +126,7 @@ void refreshPosts(EditorWindow &w)
     withWaitCursor([&] {
         const int count = strings::toInt32(cp1252::fromUnicode(w.postCountEdit()->text())).value_or(10);
         selectServerPublisher(w);
-        const Result<PostTitles> titles = blogManager()->getRecentPostTitles(blogManager()->blogId, count, -1);
+        const Result<PostTitles> titles = blogManager()->getRecentPostTitles(blogManager()->publisher().blogId, count, -1);
         if (!titles)
             return;
         for (const PostTitle &t : *titles) {
@@ -146,7 +146,7 @@ void getPost(EditorWindow &w)
     const std::string id = postRefOf(*item).postid;
     if (id.empty() || !selectServerPublisher(w))
         return;
-    const int f = BlogManager::postApi(blogManager()->supportedApi);
+    const int f = BlogManager::postApi(blogManager()->publisher().supportedApi);
     if (f == ApiFamily::None || !w.mayReplacePost("get the post from the server"))
         return;
     // A server fault is not caught here: it reaches the process-wide handler,
@@ -202,8 +202,8 @@ void administerBlog(EditorWindow &w)
 {
     if (!blogManager() || !selectServerPublisher(w))
         return;
-    if (!blogManager()->blogAdminUrl.empty())
-        InsertionCommands::openInBrowser(blogManager()->blogAdminUrl);
+    if (!blogManager()->publisher().blogAdminUrl.empty())
+        InsertionCommands::openInBrowser(blogManager()->publisher().blogAdminUrl);
 }
 
 void bindServerCommands(EditorWindow &w)

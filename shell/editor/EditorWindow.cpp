@@ -1007,12 +1007,12 @@ void EditorWindow::applySelectedServer()
     const int publisher = selectedPublisher();
     bool title = false, categories = false, admin = false, refresh = false;
     if (blogManager() && blogManager()->selectPublisher(publisher)) {
-        const ApiCode c = blogManager()->supportedApi;
+        const ApiCode c = blogManager()->publisher().supportedApi;
         const int post = BlogManager::newPostApi(c);
         const int category = BlogManager::categoryApi(c);
         title = post > 0;
         categories = (post == 2 || post == 3) && (category == 2 || category == 3);
-        admin = !blogManager()->blogAdminUrl.empty();
+        admin = !blogManager()->publisher().blogAdminUrl.empty();
         refresh = BlogManager::recentPostsApi(c) > 0;
     }
     m_titleEdit->setEnabled(title);

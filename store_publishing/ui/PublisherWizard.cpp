@@ -554,13 +554,17 @@ void PublisherWizard::handBoxesToManager()
     QLineEdit *userNameEdit = m_userNameEdit;
     QLineEdit *passwordEdit = m_passwordEdit;
     BlogManager &m = requireBlogManager();
-    m.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    m.setBlogHost(boxText(hostEdit));
-    m.blogPort = strings::toInt32(boxText(serverPortEdit)).value_or(80);
-    m.useHttps = useHttpsBox->isChecked();
-    m.setBlogEndPoint(boxText(endPointEdit));
-    m.setUserName(boxText(userNameEdit));
-    m.setPassword(boxText(passwordEdit));
+    // The boxes replace the connection fields only; the rest of the loaded
+    // publisher stays.
+    Publisher publisher = m.publisher();
+    publisher.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    publisher.host = boxText(hostEdit);
+    publisher.port = strings::toInt32(boxText(serverPortEdit)).value_or(80);
+    publisher.useHttps = useHttpsBox->isChecked();
+    publisher.endPoint = boxText(endPointEdit);
+    publisher.userName = boxText(userNameEdit);
+    publisher.password = boxText(passwordEdit);
+    m.setPublisher(std::move(publisher));
 }
 
 void PublisherWizard::testLogin()

@@ -166,7 +166,7 @@ void UploadFileDialog::selectPublisher()
         return;
     if (!m_manager->selectPublisher(publishersBox->currentData().toInt()))
         return;
-    if (BlogManager::mediaApi(m_manager->supportedApi) > 1) {
+    if (BlogManager::mediaApi(m_manager->publisher().supportedApi) > 1) {
         m_uploadFileAction->setEnabled(true);
     } else {
         m_uploadFileAction->setEnabled(false);
@@ -190,7 +190,7 @@ void UploadFileDialog::configurePublishers()
 void UploadFileDialog::uploadFile()
 {
     m_urlEdit->clear();
-    if (!m_manager || BlogManager::mediaApi(m_manager->supportedApi) <= 1) {
+    if (!m_manager || BlogManager::mediaApi(m_manager->publisher().supportedApi) <= 1) {
         showMessageBox(MessageKind::Information, "File Upload Not Supported.", QMessageBox::Ok);
         return;
     }
@@ -230,7 +230,7 @@ void UploadFileDialog::uploadFile()
                 dialog->cancelAction()->setEnabled(true);
             }
         } busy(this);
-        uploaded = m_manager->uploadLocalFile(m_manager->blogId, remoteFile, localFile, address);
+        uploaded = m_manager->uploadLocalFile(m_manager->publisher().blogId, remoteFile, localFile, address);
     } catch (const http::HttpError &e) {
         if (e.cancelledByUser())
             showMessageBox(MessageKind::Information, e.what(), QMessageBox::Ok);
@@ -249,8 +249,8 @@ void UploadFileDialog::uploadFile()
         return;
     }
     // Drupal answers the path below its host.
-    if (m_manager->supportedApi == SupportedApi::Drupal)
-        address = m_manager->blogHost() + "/" + address;
+    if (m_manager->publisher().supportedApi == SupportedApi::Drupal)
+        address = m_manager->publisher().host + "/" + address;
     m_urlEdit->setText(cp1252::toUnicode(address));
     showMessageBox(MessageKind::Information, "File uploaded to \"" + address + "\".", QMessageBox::Ok);
 }

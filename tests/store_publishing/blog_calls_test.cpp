@@ -660,9 +660,11 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
 
     // The wizard tests a login on fields it set itself.
     BlogManager wizard(&m_folder.store());
-    wizard.setBlogHost("127.0.0.1");
-    wizard.blogPort = m_peer.port();
-    wizard.setBlogEndPoint("/RPC2");
+    Publisher typed = wizard.publisher();
+    typed.host = "127.0.0.1";
+    typed.port = m_peer.port();
+    typed.endPoint = "/RPC2";
+    wizard.setPublisher(typed);
     m_peer.answer("blogger.getUserInfo", rpcFault(403, "Incorrect username or password."));
     EXPECT_FALSE(wizard.testLogin());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Incorrect username or password."});

@@ -210,18 +210,18 @@ TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
 
     BlogManager m(&m_folder.store());
     ASSERT_TRUE(m.selectPublisher(id));
-    EXPECT_EQ(m.publisherType, 1);
-    EXPECT_EQ(m.displayName, "Caf\xe9 blog");
-    EXPECT_EQ(m.blogHost(), "blog.example.com");
-    EXPECT_EQ(m.blogPort, 8080);
-    EXPECT_EQ(m.blogEndPoint(), "/xmlrpc.php");
-    EXPECT_EQ(m.userName(), "joe");
-    EXPECT_EQ(m.password(), "pass word\xe9");
-    EXPECT_EQ(m.blogId, "7");
-    EXPECT_EQ(m.url, "http://blog.example.com/");
-    EXPECT_EQ(m.blogAdminUrl, "http://blog.example.com/wp-admin/");
-    EXPECT_EQ(m.supportedApi, SupportedApi::WordPress);
-    EXPECT_EQ(m.uniqueId, id);
+    EXPECT_EQ(m.publisher().publisherType, 1);
+    EXPECT_EQ(m.publisher().displayName, "Caf\xe9 blog");
+    EXPECT_EQ(m.publisher().host, "blog.example.com");
+    EXPECT_EQ(m.publisher().port, 8080);
+    EXPECT_EQ(m.publisher().endPoint, "/xmlrpc.php");
+    EXPECT_EQ(m.publisher().userName, "joe");
+    EXPECT_EQ(m.publisher().password, "pass word\xe9");
+    EXPECT_EQ(m.publisher().blogId, "7");
+    EXPECT_EQ(m.publisher().url, "http://blog.example.com/");
+    EXPECT_EQ(m.publisher().blogAdminUrl, "http://blog.example.com/wp-admin/");
+    EXPECT_EQ(m.publisher().supportedApi, SupportedApi::WordPress);
+    EXPECT_EQ(m.publisher().uniqueId, id);
     EXPECT_TRUE(m.isConfigured());
     EXPECT_TRUE(m.selectPublisher(-1));
 
@@ -235,6 +235,35 @@ TEST_F(BlogPublisherTest, SelectLoadsTheRowTrimmedWithItsClearPassword)
     EXPECT_EQ(BlogManager::decodePassword(stored), pub.password);
 }
 
+TEST_F(BlogPublisherTest, SetPublisherTrimsOnlyTheConnectionTexts)
+{
+    // The wizard hands its boxes over as typed: blanks around the server's
+    // address or the login never reach the wire, the blog's own texts stay.
+    struct Row
+    {
+        const char *name;
+        std::string Publisher::*field;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"host", &Publisher::host, "x"},
+        {"end point", &Publisher::endPoint, "x"},
+        {"user name", &Publisher::userName, "x"},
+        {"password", &Publisher::password, "x"},
+        {"blog id", &Publisher::blogId, " x\t"},
+        {"display name", &Publisher::displayName, " x\t"},
+        {"address", &Publisher::url, " x\t"},
+        {"admin address", &Publisher::blogAdminUrl, " x\t"},
+    };
+    BlogManager m(&m_folder.store());
+    for (const Row &row : rows) {
+        Publisher typed;
+        typed.*row.field = " x\t";
+        m.setPublisher(typed);
+        EXPECT_EQ(m.publisher().*row.field, row.expected) << row.name;
+    }
+}
+
 TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
 {
     const int32_t id = m_folder.addPublisher(TestPublisher{});
@@ -242,11 +271,11 @@ TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
     EXPECT_FALSE(m.selectPublisher(-1));  // nothing loaded: port 80, no host
     ASSERT_TRUE(m.selectPublisher(id));
     EXPECT_FALSE(m.selectPublisher(id + 100));
-    EXPECT_EQ(m.supportedApi, 0);
-    EXPECT_EQ(m.publisherType, -1);
-    EXPECT_EQ(m.blogPort, 80);
-    EXPECT_EQ(m.blogHost(), "");
-    EXPECT_EQ(m.uniqueId, id);
+    EXPECT_EQ(m.publisher().supportedApi, 0);
+    EXPECT_EQ(m.publisher().publisherType, -1);
+    EXPECT_EQ(m.publisher().port, 80);
+    EXPECT_EQ(m.publisher().host, "");
+    EXPECT_EQ(m.publisher().uniqueId, id);
     EXPECT_FALSE(m.isConfigured());
 }
 
@@ -276,9 +305,9 @@ TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
                                           "VALUES (4711, 'New Publisher', 1, 80)");
     insert.execute();
     ASSERT_TRUE(m.selectPublisher(4711));
-    EXPECT_EQ(m.displayName, "New Publisher");
-    EXPECT_EQ(m.password(), "");
-    EXPECT_EQ(m.supportedApi, 0);
+    EXPECT_EQ(m.publisher().displayName, "New Publisher");
+    EXPECT_EQ(m.publisher().password, "");
+    EXPECT_EQ(m.publisher().supportedApi, 0);
     EXPECT_FALSE(m.isConfigured());
     for (const Case &c : cases) {
         ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(c.pub))) << c.name;
@@ -318,7 +347,7 @@ TEST_F(BlogPublisherTest, TheStoredSchemeChoosesTls)
         EXPECT_EQ(caller->url(), row.url);
         EXPECT_EQ(caller->useSsl, std::string(row.url).rfind("https:", 0) == 0) << row.url;
         m.clearPublisher();
-        EXPECT_FALSE(m.useHttps);
+        EXPECT_FALSE(m.publisher().useHttps);
     }
 }
 
@@ -330,11 +359,13 @@ TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
     pub.endPoint = "/xmlrpc.php";
     BlogManager m(&m_folder.store());
     ASSERT_TRUE(m.selectPublisher(m_folder.addPublisher(pub)));
-    m.setProxyServer(" proxy.lan ");
-    m.proxyPort = 3128;
-    m.proxyUserName = " u ";
-    m.proxyPassword = " p ";
-    m.proxyBasicAuth = true;
+    ProxySettings proxy = m.proxySettings();
+    proxy.server = " proxy.lan ";
+    proxy.port = 3128;
+    proxy.userName = " u ";
+    proxy.password = " p ";
+    proxy.basicAuthentication = true;
+    m.setProxySettings(proxy);
 
     auto caller = m.createCaller();
     EXPECT_EQ(caller->userAgent, "Pelora");
@@ -345,7 +376,8 @@ TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
     EXPECT_EQ(caller->proxyHost, "");  // not enabled
     EXPECT_FALSE(caller->proxyBasicAuth);
 
-    m.proxyEnabled = true;
+    proxy.enabled = true;
+    m.setProxySettings(proxy);
     caller = m.createCaller();
     EXPECT_EQ(caller->proxyHost, "proxy.lan");
     EXPECT_EQ(caller->proxyPort, 3128);
@@ -388,12 +420,12 @@ TEST_F(BlogPublisherTest, ProxyIniIsReadAtConstruction)
         if (c.file)
             writeFileBytes(ini, QByteArray(c.file));
         const BlogManager m(&m_folder.store());
-        EXPECT_EQ(m.proxyEnabled, c.enabled) << c.name;
-        EXPECT_EQ(m.proxyServer(), c.server) << c.name;
-        EXPECT_EQ(m.proxyPort, c.port) << c.name;
-        EXPECT_EQ(m.proxyUserName, c.user) << c.name;
-        EXPECT_EQ(m.proxyPassword, c.password) << c.name;
-        EXPECT_EQ(m.proxyBasicAuth, c.basicAuth) << c.name;
+        EXPECT_EQ(m.proxySettings().enabled, c.enabled) << c.name;
+        EXPECT_EQ(m.proxySettings().server, c.server) << c.name;
+        EXPECT_EQ(m.proxySettings().port, c.port) << c.name;
+        EXPECT_EQ(m.proxySettings().userName, c.user) << c.name;
+        EXPECT_EQ(m.proxySettings().password, c.password) << c.name;
+        EXPECT_EQ(m.proxySettings().basicAuthentication, c.basicAuth) << c.name;
     }
 }
 
@@ -416,26 +448,26 @@ TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(shown.port, "8080");
     EXPECT_FALSE(shown.enableProxy);
-    EXPECT_FALSE(m.proxyEnabled);
+    EXPECT_FALSE(m.proxySettings().enabled);
 
     accept = true;
     m.configureProxy();
     setBlogDialogs({});
-    EXPECT_TRUE(m.proxyEnabled);
-    EXPECT_EQ(m.proxyServer(), "proxy.lan");
-    EXPECT_EQ(m.proxyPort, 0);  // "80a" is no number
-    EXPECT_EQ(m.proxyUserName, " user ");
+    EXPECT_TRUE(m.proxySettings().enabled);
+    EXPECT_EQ(m.proxySettings().server, "proxy.lan");
+    EXPECT_EQ(m.proxySettings().port, 0);  // "80a" is no number
+    EXPECT_EQ(m.proxySettings().userName, " user ");
     EXPECT_EQ(readFileBytes(m_folder.path(QStringLiteral("Proxy.ini"))).toStdString(),
               "; kept\r\n[Proxy]\r\nProxyPort=0\r\nProxyEnabled=1\r\nProxyServer=proxy.lan\r\n"
               "ProxyUserName=\" user \"\r\nProxyPassword=\" pass \"\r\nProxyBasicAuth=1\r\n");
 
     // The next manager of the program reads them back.
     const BlogManager next(&m_folder.store());
-    EXPECT_TRUE(next.proxyEnabled);
-    EXPECT_EQ(next.proxyServer(), "proxy.lan");
-    EXPECT_EQ(next.proxyUserName, " user ");
-    EXPECT_EQ(next.proxyPassword, " pass ");
-    EXPECT_TRUE(next.proxyBasicAuth);
+    EXPECT_TRUE(next.proxySettings().enabled);
+    EXPECT_EQ(next.proxySettings().server, "proxy.lan");
+    EXPECT_EQ(next.proxySettings().userName, " user ");
+    EXPECT_EQ(next.proxySettings().password, " pass ");
+    EXPECT_TRUE(next.proxySettings().basicAuthentication);
 }
 
 TEST_F(BlogPublisherTest, NoProxyDialogMeansNoChange)

@@ -72,8 +72,8 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     BlogManager(&folder.store()).storeProxySettings(
         {true, " 127.0.0.1 ", std::to_string(proxy.port()), "pelora", "s3cret", true});
     BlogManager m(&folder.store());
-    ASSERT_TRUE(m.proxyEnabled);
-    ASSERT_EQ(m.proxyPort, proxy.port());
+    ASSERT_TRUE(m.proxySettings().enabled);
+    ASSERT_EQ(m.proxySettings().port, proxy.port());
     ASSERT_TRUE(m.selectPublisher(id));
 
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
@@ -87,7 +87,9 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos) << head;
 
     // A wrong password is refused by the proxy: nothing reaches the blog.
-    m.proxyPassword = "wrong";
+    ProxySettings proxySettings = m.proxySettings();
+    proxySettings.password = "wrong";
+    m.setProxySettings(proxySettings);
     UserInfo info;
     try {
         m.bloggerGetUserInfo(info);
@@ -99,7 +101,8 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     EXPECT_EQ(peer.requestCount(), 1);
 
     // With the proxy switched off the call goes straight to the blog.
-    m.proxyEnabled = false;
+    proxySettings.enabled = false;
+    m.setProxySettings(proxySettings);
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
     EXPECT_TRUE(m.bloggerGetUserInfo(info));
     ASSERT_EQ(peer.requestCount(), 2);

@@ -150,8 +150,8 @@ TEST_F(BlogRequestTest, EveryCallSendsItsExactRequest)
             EXPECT_EQ(m_peer.body(i).toStdString(), expectedRequest(name).toStdString()) << name.toStdString();
         }
         // What the manager keeps of the exchange is the request as sent.
-        EXPECT_EQ(manager->lastRequestXml, m_peer.body(c.requests).toStdString());
-        EXPECT_EQ(manager->lastResponseXml, c.answer.toStdString());
+        EXPECT_EQ(manager->lastRequestXml(), m_peer.body(c.requests).toStdString());
+        EXPECT_EQ(manager->lastResponseXml(), c.answer.toStdString());
     }
 }
 

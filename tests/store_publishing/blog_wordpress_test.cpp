@@ -176,7 +176,7 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     checkPost("Second " + kWordBack + " " + nonce, "<p>Updated</p>" + bodyBack);
 
     // List recent posts.
-    Result<PostTitles> recent = m.getRecentPostTitles(m.blogId, 10, m_id);
+    Result<PostTitles> recent = m.getRecentPostTitles(m.publisher().blogId, 10, m_id);
     ASSERT_TRUE(recent);
     const PostTitles &titles = *recent;
     const auto listed = std::find_if(titles.begin(), titles.end(),
@@ -191,7 +191,7 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(png, "PNG"));
     std::string address;
-    ASSERT_TRUE(m.uploadLocalFile(m.blogId, "", fromQtPath(png), address));
+    ASSERT_TRUE(m.uploadLocalFile(m.publisher().blogId, "", fromQtPath(png), address));
     EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
     http::Request get;
     get.url = address;

@@ -120,9 +120,9 @@ TEST_F(DialogsText, ProxyBoxesKeepTypedTextAcrossASaveAndReopen)
         click(namedChild<QPushButton>(d, "okButton"));
     });
     blogManager()->configureProxy();
-    EXPECT_EQ(blogManager()->proxyServer(), "&#20195;&#29702;.example");
-    EXPECT_EQ(blogManager()->proxyUserName, kCarried);
-    EXPECT_EQ(blogManager()->proxyPassword, kCarried);
+    EXPECT_EQ(blogManager()->proxySettings().server, "&#20195;&#29702;.example");
+    EXPECT_EQ(blogManager()->proxySettings().userName, kCarried);
+    EXPECT_EQ(blogManager()->proxySettings().password, kCarried);
     EXPECT_EQ(IniFile(m_folder.path(QStringLiteral("Proxy.ini"))).readString("Proxy", "ProxyServer", ""),
               "&#20195;&#29702;.example");
 

@@ -79,8 +79,10 @@ protected:
 TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
 {
     registerPublishingDialogs(m_folder.db());
-    blogManager()->setProxyServer("old.lan");
-    blogManager()->proxyPort = 8080;
+    ProxySettings proxy = blogManager()->proxySettings();
+    proxy.server = "old.lan";
+    proxy.port = 8080;
+    blogManager()->setProxySettings(proxy);
 
     whenModal<ProxyDialog>([](ProxyDialog &d) {
         EXPECT_EQ(namedChild<QLineEdit>(d, "serverEdit")->text(), QStringLiteral("old.lan"));
@@ -91,7 +93,7 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     });
     blogManager()->configureProxy();
     EXPECT_FALSE(QFile::exists(m_folder.path(QStringLiteral("Proxy.ini"))));
-    EXPECT_EQ(blogManager()->proxyServer(), "old.lan");
+    EXPECT_EQ(blogManager()->proxySettings().server, "old.lan");
 
     whenModal<ProxyDialog>([](ProxyDialog &d) {
         namedChild<QCheckBox>(d, "enableProxyCheckBox")->setChecked(true);
@@ -123,8 +125,8 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
     EXPECT_EQ(ini.readString("Proxy", "ProxyServer", ""), "proxy.lan");
     EXPECT_EQ(ini.readInteger("Proxy", "ProxyPort", 0), 3128);
     EXPECT_TRUE(ini.readBool("Proxy", "ProxyBasicAuth", false));
-    EXPECT_EQ(blogManager()->proxyUserName, " me ");
-    EXPECT_EQ(blogManager()->proxyPassword, "p w");
+    EXPECT_EQ(blogManager()->proxySettings().userName, " me ");
+    EXPECT_EQ(blogManager()->proxySettings().password, "p w");
 
     // A port that is no number reads back as 0.
     whenModal<ProxyDialog>([](ProxyDialog &d) {

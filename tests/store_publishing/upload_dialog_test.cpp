@@ -116,7 +116,7 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
         EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->text(), QStringLiteral("&Close"));
         EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->count(), 2);
         EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->currentText(), QStringLiteral("First"));
-        EXPECT_EQ(manager.uniqueId, firstId);
+        EXPECT_EQ(manager.publisher().uniqueId, firstId);
         EXPECT_EQ(namedChild<QAction>(dialog, "uploadFileAction")->isEnabled(), c.canUpload);
         EXPECT_EQ(namedChild<QPushButton>(dialog, "closeButton")->isEnabled(), c.canUpload);
         EXPECT_EQ(m_messages.texts(),
@@ -124,7 +124,7 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
                               : std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
         // Picking the MetaWeblog publisher enables the upload again.
         namedChild<QComboBox>(dialog, "publishersBox")->setCurrentIndex(1);
-        EXPECT_EQ(manager.uniqueId, secondId);
+        EXPECT_EQ(manager.publisher().uniqueId, secondId);
         EXPECT_TRUE(namedChild<QAction>(dialog, "uploadFileAction")->isEnabled());
     }
 }
@@ -217,16 +217,18 @@ TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
 
 TEST_F(UploadDialogTest, WithoutPublishersTheManagersCurrentOneIsUsed)
 {
-    m_manager->setBlogHost("127.0.0.1");
-    m_manager->blogPort = m_peer.port();
-    m_manager->setBlogEndPoint("/RPC2");
-    m_manager->setUserName("joe");
-    m_manager->setPassword("pw");
-    m_manager->blogId = "7";
-    m_manager->supportedApi = SupportedApi::MovableType;
+    Publisher current = m_manager->publisher();
+    current.host = "127.0.0.1";
+    current.port = m_peer.port();
+    current.endPoint = "/RPC2";
+    current.userName = "joe";
+    current.password = "pw";
+    current.blogId = "7";
+    current.supportedApi = SupportedApi::MovableType;
+    m_manager->setPublisher(current);
     UploadFileDialog dialog(m_manager.get());
     EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->currentIndex(), -1);
-    EXPECT_EQ(m_manager->supportedApi, SupportedApi::MovableType);  // no selection ran
+    EXPECT_EQ(m_manager->publisher().supportedApi, SupportedApi::MovableType);  // no selection ran
     namedChild<QLineEdit>(dialog, "localFileEdit")->setText(smallPng(QStringLiteral("m.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/m.png")));
     namedChild<QAction>(dialog, "uploadFileAction")->trigger();
@@ -287,7 +289,7 @@ TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
     namedChild<QAction>(dialog, "configurePublishersAction")->trigger();
     setBlogDialogs({});
     EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->count(), 2);
-    EXPECT_EQ(m_manager->uniqueId, blogger);  // still the selected one
+    EXPECT_EQ(m_manager->publisher().uniqueId, blogger);  // still the selected one
     // The selection ran once: one box, not two.
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
 }

@@ -148,8 +148,8 @@ TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
         EXPECT_EQ((*titles)[i].dateCreated.year, 2005);
     }
     // Only the first pages of the answer are kept for diagnosis.
-    EXPECT_LT(blog.manager->lastResponseXml.size(), size_t{100 * 1024});
-    EXPECT_EQ(blog.manager->lastResponseXml.rfind(" bytes in all]"), blog.manager->lastResponseXml.size() - 14);
+    EXPECT_LT(blog.manager->lastResponseXml().size(), size_t{100 * 1024});
+    EXPECT_EQ(blog.manager->lastResponseXml().rfind(" bytes in all]"), blog.manager->lastResponseXml().size() - 14);
     EXPECT_EQ(peer.methods(), std::vector<std::string>{"metaWeblog.getRecentPosts"});
 }
 

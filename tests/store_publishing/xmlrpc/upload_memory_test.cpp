@@ -62,7 +62,7 @@ TEST(UploadMemory, AHundredMegabyteFileGoesUpWithoutBeingHeldInMemory)
     if (kMemoryIsMeasurable) {
         EXPECT_LT(peak - before, 64 * kMB) << "the upload raised resident memory by " << (peak - before) / kMB << " MB";
     }
-    EXPECT_LT(manager.lastRequestXml.size(), 4096u);
+    EXPECT_LT(manager.lastRequestXml().size(), 4096u);
 }
 
 } // namespace
