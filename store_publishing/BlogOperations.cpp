@@ -37,11 +37,6 @@ BlogError told(BlogOperation operation, BlogError error)
     return error;
 }
 
-BlogError unexpectedAnswer(std::string concerns)
-{
-    return blogError(BlogErrorKind::UnexpectedAnswer, {}, std::move(concerns));
-}
-
 // A call's error as the operation tells it: concerning the publisher.
 BlogError concerning(BlogError error, std::string displayName)
 {
@@ -55,6 +50,8 @@ BlogError notSupported(std::string concerns)
 }
 
 } // namespace
+
+using blogwire::unexpectedAnswer;
 
 Result<void> BlogManager::preparePublisher(int32_t id)
 {
