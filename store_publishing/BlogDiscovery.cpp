@@ -370,8 +370,7 @@ DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, con
     DiscoveryResult r = hostedServiceOf(address);
     if (r.code > 0) {
         if (userNameEmpty) {
-            std::string host, path;
-            BlogManager::splitUrl(address, host, path);
+            const std::string host = BlogManager::splitUrl(address).host;
             if (const size_t dot = host.find('.'); dot != std::string::npos)
                 r.userName = host.substr(0, dot);
         }

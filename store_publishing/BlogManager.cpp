@@ -191,6 +191,7 @@ BlogError blogErrorOf(std::exception_ptr e, std::string concerns)
     BlogError error;
     error.concerns = std::move(concerns);
     error.message = exceptionMessage(e);
+    error.exception = e;
     try {
         std::rethrow_exception(e);
     } catch (const CallerError &) {
@@ -467,11 +468,10 @@ std::string BlogManager::encodePassword(const std::string &clear)
     return text;
 }
 
-void BlogManager::splitUrl(const std::string &address, std::string &host, std::string &path)
+BlogManager::HostAndPath BlogManager::splitUrl(const std::string &address)
 {
     // Without a scheme the parse cannot tell "localhost:8089/blog/x.php" or
     // "10.0.0.5/x.php" from a relative path; with one, any host is a host.
     const UrlInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
-    host = info.host;
-    path = stripTrailingSlash(info.path + info.fileName);
+    return {info.host, stripTrailingSlash(info.path + info.fileName)};
 }

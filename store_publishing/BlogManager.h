@@ -6,15 +6,17 @@
 // supported-API code, builds and sends the XML-RPC calls, turns server faults
 // into exceptions and reads the answers.
 //
-// - The API calls (blogger*, blogger2*, metaWeblog*, mt*) raise on every
-//   failure: CallerError before sending when the publisher is not
-//   configured, ServerFaultError for a server fault (UnreadableAnswerError
-//   for an answer cut short), XmlRpcError for a missing required member or a
-//   value of an unexpected type, and the HTTP client's http::HttpError. An
-//   answer of another shape than expected gives false.
+// - The API calls (blogger*, blogger2*, metaWeblog*, mt*) answer with a
+//   Result. Inside them the layers below raise (CallerError before sending
+//   when the publisher is not configured, ServerFaultError for a server
+//   fault, UnreadableAnswerError for an answer cut short, XmlRpcError for a
+//   missing required member or a value of an unexpected type, the HTTP
+//   client's http::HttpError); each call turns them into its BlogError
+//   (blogErrorOf). An answer of another shape than expected is an
+//   UnexpectedAnswer.
 // - The operations the windows start (publishContent, updateContent, ...)
-//   turn every exception into a BlogError (blogErrorOf), tell the user
-//   through the installed notices (BlogNotices.h) and answer with a Result.
+//   tell the user through the installed notices (BlogNotices.h) and answer
+//   with a Result.
 // Nothing here shows a widget: the dialogs and boxes are the dialog layer's
 // (BlogDialogs, UploadDialogs, BlogNotices).
 //
@@ -172,61 +174,78 @@ public:
     static std::string decodePassword(const std::string &stored);
     static std::string encodePassword(const std::string &clear);
     // Host and path (path with file name, one trailing slash removed).
-    static void splitUrl(const std::string &address, std::string &host, std::string &path);
+    struct HostAndPath
+    {
+        std::string host;
+        std::string path;
+    };
+    static HostAndPath splitUrl(const std::string &address);
 
     // --- Blogger 1 and Blogger 2 ---
-    bool bloggerGetUsersBlogs(UserBlogs &blogs);
-    bool bloggerGetRecentPosts(const std::string &blogId, int32_t count, BloggerPosts &posts);
-    bool bloggerGetPost(const std::string &postId, BloggerPost &post);
-    bool bloggerNewPost(const std::string &blogId, const BloggerPost &post,
-                         std::string &newPostId, bool publish);
-    bool bloggerEditPost(const std::string &postId, const BloggerPost &post, bool publish);
-    bool bloggerDeletePost(const std::string &postId);
-    bool bloggerGetUserInfo(UserInfo &info);
-    bool blogger2NewPost(const std::string &blogId, const BloggerPost &post,
-                          std::string &newPostId, bool publish);
-    bool blogger2EditPost(const std::string &blogId, const std::string &postId,
-                           const BloggerPost &post, bool publish);
-    bool blogger2GetPost(const std::string &blogId, const std::string &postId, BloggerPost &post);
+    // Each call answers with what it read, or with the error that ended it:
+    // the exceptions of the XML-RPC library, the HTTP client and the blog
+    // layer become the BlogError (blogErrorOf, concerning the wire method
+    // name), and an answer of another shape than expected (no list or an
+    // empty one, no post, no new id, false) is UnexpectedAnswer.
+    Result<UserBlogs> bloggerGetUsersBlogs();
+    Result<BloggerPosts> bloggerGetRecentPosts(const std::string &blogId, int32_t count);
+    Result<BloggerPost> bloggerGetPost(const std::string &postId);
+    // The new post's id.
+    Result<std::string> bloggerNewPost(const std::string &blogId, const BloggerPost &post, bool publish);
+    Result<void> bloggerEditPost(const std::string &postId, const BloggerPost &post, bool publish);
+    Result<void> bloggerDeletePost(const std::string &postId);
+    Result<UserInfo> bloggerGetUserInfo();
+    Result<std::string> blogger2NewPost(const std::string &blogId, const BloggerPost &post, bool publish);
+    Result<void> blogger2EditPost(const std::string &blogId, const std::string &postId,
+                                  const BloggerPost &post, bool publish);
+    Result<BloggerPost> blogger2GetPost(const std::string &blogId, const std::string &postId);
     // blogger.getUserInfo with the fields as they are; tells the user of any
     // failure in an error box.
     Result<void> testLogin();
-    // A Blogger 1 post carries its title as a leading "<title>...</title>".
-    static void splitTitle(std::string &content, std::string &title);
+    // A Blogger 1 post carries its title as a leading "<title>...</title>":
+    // the title (nullopt without such a pair) and the content after it.
+    struct TitledContent
+    {
+        std::optional<std::string> title;
+        std::string content;
+    };
+    static TitledContent splitTitle(std::string_view content);
 
     // --- MetaWeblog and Movable Type ---
-    bool metaWeblogNewPostEx(const std::string &blogId, const std::string &title,
-                              const std::string &body, const CategoryList *categories,
-                              std::string &newPostId, bool publish, const std::string &keywords);
-    bool metaWeblogNewPost(const std::string &blogId, const MetaWeblogPost &post,
-                            std::string &newPostId, bool publish);
-    bool metaWeblogEditPostEx(const std::string &postId, const std::string &title,
-                               const std::string &body, const CategoryList *categories,
-                               bool publish, const std::string &keywords);
-    bool metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post, bool publish);
-    bool metaWeblogGetPost(const std::string &postId, MetaWeblogPost &post);
+    // The new post's id.
+    Result<std::string> metaWeblogNewPostEx(const std::string &blogId, const std::string &title,
+                                            const std::string &body, const CategoryList *categories,
+                                            bool publish, const std::string &keywords);
+    Result<std::string> metaWeblogNewPost(const std::string &blogId, const MetaWeblogPost &post, bool publish);
+    Result<void> metaWeblogEditPostEx(const std::string &postId, const std::string &title,
+                                      const std::string &body, const CategoryList *categories,
+                                      bool publish, const std::string &keywords);
+    Result<void> metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post, bool publish);
+    Result<MetaWeblogPost> metaWeblogGetPost(const std::string &postId);
     // withCategories false leaves each post's categories empty and saves a
     // family 3 publisher one mt.getPostCategories call per post.
-    bool metaWeblogGetRecentPosts(const std::string &blogId, int32_t count, MetaWeblogPosts &posts,
-                                   bool withCategories = true);
-    bool metaWeblogGetCategories(const std::string &blogId, MetaWeblogCategories &items);
-    // Uploads the whole stream under `name`; the address is where the server
-    // published it.
-    bool metaWeblogNewMediaObject(const std::string &blogId, const std::string &name,
-                                   std::istream &stream, std::string &address);
-    // False at once when the local file does not exist; an empty remote name
-    // means the local file's own name.
-    bool uploadLocalFile(const std::string &blogId, const std::string &remoteName,
-                         const std::string &localFileName, std::string &address);
-    bool mtGetCategoryList(const std::string &blogId, MtCategories &items);
-    bool mtGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
+    Result<MetaWeblogPosts> metaWeblogGetRecentPosts(const std::string &blogId, int32_t count,
+                                                     bool withCategories = true);
+    Result<MetaWeblogCategories> metaWeblogGetCategories(const std::string &blogId);
+    // Uploads the whole stream under `name`; the value is the address where
+    // the server published it.
+    Result<std::string> metaWeblogNewMediaObject(const std::string &blogId, const std::string &name,
+                                                 std::istream &stream);
+    // Fails at once, sending nothing and with no exception in its error,
+    // when the local file does not exist; an empty remote name means the
+    // local file's own name.
+    Result<std::string> uploadLocalFile(const std::string &blogId, const std::string &remoteName,
+                                        const std::string &localFileName);
+    Result<MtCategories> mtGetCategoryList(const std::string &blogId);
+    Result<PostTitles> mtGetRecentPostTitles(const std::string &blogId, int32_t count);
     // The titles of blogger.getRecentPosts and metaWeblog.getRecentPosts,
     // read without holding the posts' bodies (Blogger titles come from the
     // content, which is read one post at a time).
-    bool bloggerGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
-    bool metaWeblogGetRecentPostTitles(const std::string &blogId, int32_t count, PostTitles &titles);
-    bool mtGetPostCategories(const std::string &postId, MtCategories &items);
-    bool mtSetPostCategories(const std::string &postId, const MtCategories &items);
+    Result<PostTitles> bloggerGetRecentPostTitles(const std::string &blogId, int32_t count);
+    Result<PostTitles> metaWeblogGetRecentPostTitles(const std::string &blogId, int32_t count);
+    Result<MtCategories> mtGetPostCategories(const std::string &postId);
+    // Fails without sending when no category is given.
+    Result<void> mtSetPostCategories(const std::string &postId, const MtCategories &items);
 
     // --- Operations the windows start ---
     // Each tells the user its outcome through the installed notices
@@ -285,6 +304,11 @@ private:
     RpcFunctionPtr bloggerFunction(const char *method, const std::string *firstParam) const;
     // A MetaWeblog or Movable Type call: the first parameter and the credentials.
     RpcFunctionPtr metaWeblogFunction(const char *method, const std::string &firstParam) const;
+    // mt.getPostCategories and mt.setPostCategories inside a post call,
+    // whose failure is that call's: they raise, and answer as the wire did
+    // (the list read, the boolean answer).
+    MtCategories readPostCategories(const std::string &postId);
+    bool sendPostCategories(const std::string &postId, const MtCategories &items);
     RpcStructPtr blogger2Authentication() const;
     bool blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
                       std::string *newPostId);

@@ -1,8 +1,9 @@
 // The operations the windows start: publish, update, delete, categories,
 // recent posts, the publisher list, and the Publishers and Proxy Server
 // dialogs. Each server operation loads its publisher, picks the API family,
-// turns every exception into a BlogError and tells the user the outcome
+// makes that family's calls (BlogFamilies.h) and tells the user the outcome
 // through the installed notices.
+#include "store_publishing/BlogFamilies.h"
 #include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogNotices.h"
 #include "store_publishing/BlogWire.h"
@@ -14,14 +15,6 @@
 #include "platform/text/StringUtils.h"
 
 namespace {
-
-BloggerPost bloggerPost(const std::string &title, const std::string &body)
-{
-    BloggerPost post;
-    post.title = title;
-    post.content = body;
-    return post;
-}
 
 // A value as the INI file must hold it to read back the same: reading trims
 // blanks and removes one pair of enclosing quotes, so a proxy password with
@@ -35,64 +28,6 @@ std::string profileValue(const std::string &value)
     return value;
 }
 
-// A post as the windows hand it over.
-struct PostText
-{
-    const std::string &title;
-    const std::string &body;
-    const CategoryList *categories;
-    const std::string &keywords;
-};
-
-// The calls that publish and update a post, per API family: a family is a
-// row here, not a case in each operation. Every call publishes at once.
-struct PostCalls
-{
-    int family;
-    bool (*newPost)(BlogManager &m, const PostText &post, std::string &newPostId);
-    bool (*editPost)(BlogManager &m, const std::string &postId, const PostText &post);
-};
-
-bool metaWeblogNew(BlogManager &m, const PostText &p, std::string &newPostId)
-{
-    return m.metaWeblogNewPostEx(m.publisher().blogId, p.title, p.body, p.categories, newPostId, true, p.keywords);
-}
-
-bool metaWeblogEdit(BlogManager &m, const std::string &postId, const PostText &p)
-{
-    return m.metaWeblogEditPostEx(postId, p.title, p.body, p.categories, true, p.keywords);
-}
-
-const PostCalls kPostCalls[] = {
-    {ApiFamily::Blogger1,
-     [](BlogManager &m, const PostText &p, std::string &newPostId) {
-         return m.bloggerNewPost(m.publisher().blogId, bloggerPost(p.title, p.body), newPostId, true);
-     },
-     [](BlogManager &m, const std::string &postId, const PostText &p) {
-         return m.bloggerEditPost(postId, bloggerPost(p.title, p.body), true);
-     }},
-    // Family 3 sends the categories by id after the post (metaWeblogSend).
-    {ApiFamily::MetaWeblog, metaWeblogNew, metaWeblogEdit},
-    {ApiFamily::MovableType, metaWeblogNew, metaWeblogEdit},
-    {ApiFamily::Blogger2,
-     [](BlogManager &m, const PostText &p, std::string &newPostId) {
-         return m.blogger2NewPost(m.publisher().blogId, bloggerPost(p.title, p.body), newPostId, true);
-     },
-     [](BlogManager &m, const std::string &postId, const PostText &p) {
-         return m.blogger2EditPost(m.publisher().blogId, postId, bloggerPost(p.title, p.body), true);
-     }},
-};
-
-// Null for a family without post calls.
-const PostCalls *postCallsOf(int family)
-{
-    for (const PostCalls &calls : kPostCalls) {
-        if (calls.family == family)
-            return &calls;
-    }
-    return nullptr;
-}
-
 // Tells the user how the operation failed (when its words say anything)
 // and hands the error on.
 BlogError told(BlogOperation operation, BlogError error)
@@ -102,17 +37,21 @@ BlogError told(BlogOperation operation, BlogError error)
     return error;
 }
 
-BlogError unexpectedAnswer(std::string concerns = {})
+// A call's error as the operation tells it: concerning the publisher.
+BlogError concerning(BlogError error, std::string displayName)
 {
-    return blogError(BlogErrorKind::UnexpectedAnswer, {}, std::move(concerns));
+    error.concerns = std::move(displayName);
+    return error;
 }
 
-BlogError notSupported(std::string concerns = {})
+BlogError notSupported(std::string concerns)
 {
     return blogError(BlogErrorKind::NotSupported, {}, std::move(concerns));
 }
 
 } // namespace
+
+using blogwire::unexpectedAnswer;
 
 Result<void> BlogManager::preparePublisher(int32_t id)
 {
@@ -123,6 +62,10 @@ Result<void> BlogManager::preparePublisher(int32_t id)
     return error;
 }
 
+// The calls answer with results; the catch of each operation is for what
+// fails around them (reading the Publishers table, the notices), which the
+// user is told of as the operation's failure.
+
 Result<std::string> BlogManager::publishContent(const std::string &title, const std::string &body,
                                                 const CategoryList *categories, const std::string &keywords,
                                                 int32_t id)
@@ -130,12 +73,14 @@ Result<std::string> BlogManager::publishContent(const std::string &title, const 
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        std::string newPostId;
-        const PostCalls *calls = postCallsOf(newPostApi(publisher().supportedApi));
-        if (!calls || !calls->newPost(*this, PostText{title, body, categories, keywords}, newPostId))
+        const blogwire::FamilyCalls *calls = blogwire::familyCalls(newPostApi(publisher().supportedApi));
+        if (!calls || !calls->newPost)
             return told(BlogOperation::Publish, unexpectedAnswer(publisher().displayName));
-        tellUser(publishedNotice(newPostId));
-        return newPostId;
+        const Result<std::string> newPostId = calls->newPost(*this, {title, body, categories, keywords});
+        if (!newPostId)
+            return told(BlogOperation::Publish, concerning(newPostId.error(), publisher().displayName));
+        tellUser(publishedNotice(*newPostId));
+        return *newPostId;
     } catch (...) {
         return told(BlogOperation::Publish, blogErrorOf(std::current_exception(), publisher().displayName));
     }
@@ -163,27 +108,31 @@ Result<void> BlogManager::updateContent(const std::string &postId, const std::st
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        const PostCalls *calls = postCallsOf(editPostApi(publisher().supportedApi));
-        if (!calls || !calls->editPost(*this, postId, PostText{title, body, categories, keywords}))
+        const blogwire::FamilyCalls *calls = blogwire::familyCalls(editPostApi(publisher().supportedApi));
+        if (!calls || !calls->editPost)
             return told(BlogOperation::Update, unexpectedAnswer(publisher().displayName));
+        const Result<void> edited = calls->editPost(*this, postId, {title, body, categories, keywords});
+        if (!edited) {
+            BlogError error = concerning(edited.error(), publisher().displayName);
+            if (callerHandlesGonePost && isUnknownPostFault(error))
+                return error;
+            return told(BlogOperation::Update, std::move(error));
+        }
         tellUser(updatedNotice());
         return {};
     } catch (...) {
-        BlogError error = blogErrorOf(std::current_exception(), publisher().displayName);
-        if (callerHandlesGonePost && isUnknownPostFault(error))
-            return error;
-        return told(BlogOperation::Update, std::move(error));
+        return told(BlogOperation::Update, blogErrorOf(std::current_exception(), publisher().displayName));
     }
 }
 
 Result<void> BlogManager::deleteContent(const std::string &postId, int32_t id)
 {
-    // The caller confirms and reports; only a failure by exception shows here.
+    // The caller confirms and reports; only a failure shows here.
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        if (!bloggerDeletePost(postId))
-            return told(BlogOperation::Delete, unexpectedAnswer(publisher().displayName));
+        if (const Result<void> deleted = bloggerDeletePost(postId); !deleted)
+            return told(BlogOperation::Delete, concerning(deleted.error(), publisher().displayName));
         return {};
     } catch (...) {
         return told(BlogOperation::Delete, blogErrorOf(std::current_exception(), publisher().displayName));
@@ -195,32 +144,13 @@ Result<CategoryList> BlogManager::getCategoryNames(int32_t id)
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        CategoryList list;
-        switch (categoryApi(publisher().supportedApi)) {
-        case ApiFamily::MetaWeblog: {
-            MetaWeblogCategories items;
-            if (!metaWeblogGetCategories(publisher().blogId, items))
-                return told(BlogOperation::Categories, unexpectedAnswer(publisher().displayName));
-            for (const MetaWeblogCategory &item : items)
-                list.push_back({item.description, 0});
-            return list;
-        }
-        case ApiFamily::MovableType: {
-            MtCategories items;
-            if (mtGetCategoryList(publisher().blogId, items)) {
-                for (const MtCategory &item : items) {
-                    const int32_t categoryId = strings::toInt32(item.categoryId).value_or(-1);
-                    if (categoryId >= 0)
-                        list.push_back({item.categoryName, categoryId});
-                }
-            }
-            if (list.empty())
-                return told(BlogOperation::Categories, unexpectedAnswer(publisher().displayName));
-            return list;
-        }
-        default:
+        const blogwire::FamilyCalls *calls = blogwire::familyCalls(categoryApi(publisher().supportedApi));
+        if (!calls || !calls->categoryNames)
             return told(BlogOperation::Categories, notSupported(publisher().displayName));
-        }
+        Result<CategoryList> list = calls->categoryNames(*this);
+        if (!list)
+            return told(BlogOperation::Categories, concerning(list.error(), publisher().displayName));
+        return list;
     } catch (...) {
         return told(BlogOperation::Categories, blogErrorOf(std::current_exception(), publisher().displayName));
     }
@@ -231,48 +161,16 @@ Result<PostTitles> BlogManager::getRecentPostTitles(const std::string &blog, int
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
             return prepared.error();
-        PostTitles titles;
-        bool ok = false;
-        switch (recentPostsApi(publisher().supportedApi)) {
-        case ApiFamily::Blogger1:
-        case ApiFamily::Blogger2: {
-            ok = bloggerGetRecentPostTitles(blog, count, titles);
-            if (!ok || recentPostsApi(publisher().supportedApi) != ApiFamily::Blogger2)
-                break;
-            // Blogger 2 titles are not in the content: fetch each post.
-            for (PostTitle &t : titles) {
-                BloggerPost post;
-                try {
-                    if (!blogger2GetPost(publisher().blogId, t.postid, post)) {
-                        ok = false;
-                        break;
-                    }
-                } catch (...) {
-                    // A fetch that fails ends the listing: the user is told,
-                    // and the titles read so far are shown.
-                    told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), publisher().displayName));
-                    return titles;
-                }
-                t.title = post.title;
-            }
-            break;
-        }
-        case ApiFamily::MetaWeblog:
-            // Only the titles are shown: neither the bodies are kept nor the
-            // categories asked for.
-            ok = metaWeblogGetRecentPostTitles(blog, count, titles);
-            break;
-        case ApiFamily::MovableType:
-            ok = mtGetRecentPostTitles(publisher().blogId, count, titles);
-            break;
-        default:
-            // A family without calls lists nothing; no family has no such call.
-            if (recentPostsApi(publisher().supportedApi) == ApiFamily::None)
-                return told(BlogOperation::RecentPosts, notSupported(publisher().displayName));
-            break;
-        }
-        if (!ok)
+        const int family = recentPostsApi(publisher().supportedApi);
+        if (family == ApiFamily::None)
+            return told(BlogOperation::RecentPosts, notSupported(publisher().displayName));
+        // A family without calls lists nothing.
+        const blogwire::FamilyCalls *calls = blogwire::familyCalls(family);
+        if (!calls || !calls->recentPostTitles)
             return told(BlogOperation::RecentPosts, unexpectedAnswer(publisher().displayName));
+        Result<PostTitles> titles = calls->recentPostTitles(*this, blog, count);
+        if (!titles)
+            return told(BlogOperation::RecentPosts, concerning(titles.error(), publisher().displayName));
         return titles;
     } catch (...) {
         return told(BlogOperation::RecentPosts, blogErrorOf(std::current_exception(), publisher().displayName));

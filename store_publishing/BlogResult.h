@@ -4,6 +4,7 @@
 // `if (!r) ... r.error()`; nothing of it throws.
 // Texts are Windows-1252, like every text of the program.
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,10 @@ struct BlogError
     // What failed: the wire method name of a call, or the publisher's
     // display name for an operation.
     std::string concerns;
+    // The exception the error was made of (blogErrorOf), null for an error
+    // of the blog layer's own. A caller whose failures have always reached
+    // the process-wide handler rethrows it, so the user sees what they saw.
+    std::exception_ptr exception;
 };
 
 // A value or the error that took its place.
@@ -84,5 +89,5 @@ private:
 
 inline BlogError blogError(BlogErrorKind kind, std::string message = {}, std::string concerns = {})
 {
-    return BlogError{kind, std::move(message), 0, std::move(concerns)};
+    return BlogError{kind, std::move(message), 0, std::move(concerns), nullptr};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the blog API calls: reading members of an answer
 // and preparing texts for the wire. Internal to the blog manager.
+#include "store_publishing/BlogManager.h"
 #include "store_publishing/BlogTypes.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
@@ -13,6 +14,46 @@
 Q_DECLARE_LOGGING_CATEGORY(lcBlog)
 
 namespace blogwire {
+
+// What an API family is asked for; each is one wire method of the family
+// (wireMethod).
+enum class WireCall {
+    GetUsersBlogs,
+    GetUserInfo,
+    GetRecentPosts,
+    // The list the titles of recent posts are read from.
+    GetRecentPostTitles,
+    GetPost,
+    NewPost,
+    EditPost,
+    DeletePost,
+    GetCategories,
+    GetPostCategories,
+    SetPostCategories,
+    NewMediaObject,
+};
+
+// The XML-RPC method name of `call` in the API family (ApiFamily), from one
+// table of (family, call) rows; null when the family has no such call.
+const char *wireMethod(int family, WireCall call);
+
+// Runs an API call's body: an exception of the layers below becomes the
+// call's BlogError (blogErrorOf), concerning the wire method.
+template <typename Body>
+auto callResult(const char *method, Body &&body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (...) {
+        return blogErrorOf(std::current_exception(), method);
+    }
+}
+
+// A readable answer without what was asked for.
+inline BlogError unexpectedAnswer(std::string concerns)
+{
+    return blogError(BlogErrorKind::UnexpectedAnswer, {}, std::move(concerns));
+}
 
 // An item's text. Servers send ids (userid, postid, categoryId) as <int>
 // where the APIs say string (WordPress does), so an integer reads as its

@@ -7,8 +7,12 @@
 #include "platform/errors/Failures.h"
 #include "platform/text/StringUtils.h"
 
+using blogwire::callResult;
 using blogwire::itemText;
 using blogwire::requiredText;
+using blogwire::unexpectedAnswer;
+using blogwire::wireMethod;
+using blogwire::WireCall;
 
 namespace {
 
@@ -46,27 +50,32 @@ void splitCategory(std::string &content, std::string &category)
     content.erase(0, close + kClose.size());
 }
 
-void readBloggerPost(const RpcStruct &s, BloggerPost &post)
+BloggerPost readBloggerPost(const RpcStruct &s)
 {
+    BloggerPost post;
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
     post.userid = BlogManager::getStructString(s, "userid");
     post.postid = BlogManager::getStructString(s, "postid");
-    std::string content = BlogManager::getStructString(s, "content");
-    // Content without a leading <title> pair leaves the caller's title.
-    BlogManager::splitTitle(content, post.title);
-    splitCategory(content, post.category);
-    post.content = content;
+    BlogManager::TitledContent split = BlogManager::splitTitle(BlogManager::getStructString(s, "content"));
+    if (split.title)
+        post.title = std::move(*split.title);
+    splitCategory(split.content, post.category);
+    post.content = std::move(split.content);
+    return post;
 }
 
-void readBlogger2Post(const RpcStruct &s, BloggerPost &post)
+BloggerPost readBlogger2Post(const RpcStruct &s)
 {
+    BloggerPost post;
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
     post.postid = BlogManager::getStructString(s, "postid");
-    std::string body = BlogManager::getStructString(s, "body");
-    BlogManager::splitTitle(body, post.title);
+    BlogManager::TitledContent split = BlogManager::splitTitle(BlogManager::getStructString(s, "body"));
+    if (split.title)
+        post.title = std::move(*split.title);
     if (s.hasName("title"))
         post.title = itemText(s.getItemByName("title"));
-    post.content = body;
+    post.content = std::move(split.content);
+    return post;
 }
 
 RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &blog,
@@ -87,18 +96,18 @@ RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &bl
 
 } // namespace
 
-void BlogManager::splitTitle(std::string &content, std::string &title)
+BlogManager::TitledContent BlogManager::splitTitle(std::string_view content)
 {
     static constexpr std::string_view kOpen = "<TITLE>";
     static constexpr std::string_view kClose = "</TITLE>";
     const std::string upper = strings::toUpperAscii(content);
     if (upper.compare(0, kOpen.size(), kOpen) != 0)
-        return;
+        return {std::nullopt, std::string(content)};
     const size_t close = upper.find(kClose);
     if (close == std::string::npos)
-        return;
-    title = content.substr(kOpen.size(), close - kOpen.size());
-    content.erase(0, close + kClose.size());
+        return {std::nullopt, std::string(content)};
+    return {std::string(content.substr(kOpen.size(), close - kOpen.size())),
+            std::string(content.substr(close + kClose.size()))};
 }
 
 RpcFunctionPtr BlogManager::bloggerFunction(const char *method, const std::string *firstParam) const
@@ -111,119 +120,147 @@ RpcFunctionPtr BlogManager::bloggerFunction(const char *method, const std::strin
     return call;
 }
 
-bool BlogManager::bloggerGetUsersBlogs(UserBlogs &blogs)
+Result<UserBlogs> BlogManager::bloggerGetUsersBlogs()
 {
-    blogs.clear();
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.getUsersBlogs", nullptr);
-    return blogwire::readList(*execute(*caller, call), blogs, [](const RpcStruct &s, UserBlog &blog) {
-        blog.url = requiredText(s, "url");
-        blog.blogid = requiredText(s, "blogid");
-        blog.blogName = requiredText(s, "blogName");
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::GetUsersBlogs);
+    return callResult(method, [&]() -> Result<UserBlogs> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, nullptr);
+        UserBlogs blogs;
+        if (!blogwire::readList(*execute(*caller, call), blogs, [](const RpcStruct &s, UserBlog &blog) {
+                blog.url = requiredText(s, "url");
+                blog.blogid = requiredText(s, "blogid");
+                blog.blogName = requiredText(s, "blogName");
+            }))
+            return unexpectedAnswer(method);
+        return blogs;
     });
 }
 
-bool BlogManager::bloggerGetRecentPosts(const std::string &blog, int32_t count,
-                                             BloggerPosts &posts)
+Result<BloggerPosts> BlogManager::bloggerGetRecentPosts(const std::string &blog, int32_t count)
 {
-    posts.clear();
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.getRecentPosts", &blog);
-    call->addInteger(count);
-    return blogwire::readList(*execute(*caller, call), posts, readBloggerPost);
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::GetRecentPosts);
+    return callResult(method, [&]() -> Result<BloggerPosts> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, &blog);
+        call->addInteger(count);
+        BloggerPosts posts;
+        if (!blogwire::readList(*execute(*caller, call), posts,
+                                [](const RpcStruct &s, BloggerPost &post) { post = readBloggerPost(s); }))
+            return unexpectedAnswer(method);
+        return posts;
+    });
 }
 
-bool BlogManager::bloggerGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles)
+Result<PostTitles> BlogManager::bloggerGetRecentPostTitles(const std::string &blog, int32_t count)
 {
-    titles.clear();
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.getRecentPosts", &blog);
-    call->addInteger(count);
-    return readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"}, titles,
-                      [](const RpcStruct &s, PostTitle &t) {
-                          BloggerPost post;
-                          readBloggerPost(s, post);
-                          t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
-                               std::move(post.title)};
-                      });
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::GetRecentPostTitles);
+    return callResult(method, [&]() -> Result<PostTitles> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, &blog);
+        call->addInteger(count);
+        PostTitles titles;
+        if (!readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"}, titles,
+                        [](const RpcStruct &s, PostTitle &t) {
+                            BloggerPost post = readBloggerPost(s);
+                            t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                                 std::move(post.title)};
+                        }))
+            return unexpectedAnswer(method);
+        return titles;
+    });
 }
 
-bool BlogManager::bloggerGetPost(const std::string &postId, BloggerPost &post)
+Result<BloggerPost> BlogManager::bloggerGetPost(const std::string &postId)
 {
-    auto caller = createCaller();
-    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
-    auto call = bloggerFunction("blogger.getPost", &postId);
-    const RpcResultPtr result = execute(*caller, call);
-    if (!result->isStruct())
-        return false;
-    readBloggerPost(*result->getStruct(), post);
-    m_bloggerCategory = {postId, post.category};
-    return true;
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::GetPost);
+    return callResult(method, [&]() -> Result<BloggerPost> {
+        auto caller = createCaller();
+        caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
+        auto call = bloggerFunction(method, &postId);
+        const RpcResultPtr result = execute(*caller, call);
+        if (!result->isStruct())
+            return unexpectedAnswer(method);
+        BloggerPost post = readBloggerPost(*result->getStruct());
+        m_bloggerCategory = {postId, post.category};
+        return post;
+    });
 }
 
-bool BlogManager::bloggerNewPost(const std::string &blog, const BloggerPost &post,
-                                      std::string &newPostId, bool publish)
+Result<std::string> BlogManager::bloggerNewPost(const std::string &blog, const BloggerPost &post, bool publish)
 {
-    newPostId.clear();
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.newPost", &blog);
-    call->addString(bloggerContent(post));
-    call->addBoolean(publish);
-    return blogwire::readNewPostId(*execute(*caller, call), newPostId);
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::NewPost);
+    return callResult(method, [&]() -> Result<std::string> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, &blog);
+        call->addString(bloggerContent(post));
+        call->addBoolean(publish);
+        std::string newPostId;
+        if (!blogwire::readNewPostId(*execute(*caller, call), newPostId))
+            return unexpectedAnswer(method);
+        return newPostId;
+    });
 }
 
-bool BlogManager::bloggerEditPost(const std::string &postId, const BloggerPost &post,
-                                       bool publish)
+Result<void> BlogManager::bloggerEditPost(const std::string &postId, const BloggerPost &post, bool publish)
 {
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.editPost", &postId);
-    BloggerPost sent = post;
-    if (sent.category.empty() && m_bloggerCategory.first == postId)
-        sent.category = m_bloggerCategory.second;
-    call->addString(bloggerContent(sent));
-    call->addBoolean(publish);
-    return resultAsBoolean(execute(*caller, call));
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::EditPost);
+    return callResult(method, [&]() -> Result<void> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, &postId);
+        BloggerPost sent = post;
+        if (sent.category.empty() && m_bloggerCategory.first == postId)
+            sent.category = m_bloggerCategory.second;
+        call->addString(bloggerContent(sent));
+        call->addBoolean(publish);
+        if (!resultAsBoolean(execute(*caller, call)))
+            return unexpectedAnswer(method);
+        return {};
+    });
 }
 
-bool BlogManager::bloggerDeletePost(const std::string &postId)
+Result<void> BlogManager::bloggerDeletePost(const std::string &postId)
 {
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.deletePost", &postId);
-    call->addBoolean(true);
-    return resultAsBoolean(execute(*caller, call));
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::DeletePost);
+    return callResult(method, [&]() -> Result<void> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, &postId);
+        call->addBoolean(true);
+        if (!resultAsBoolean(execute(*caller, call)))
+            return unexpectedAnswer(method);
+        return {};
+    });
 }
 
-bool BlogManager::bloggerGetUserInfo(UserInfo &info)
+Result<UserInfo> BlogManager::bloggerGetUserInfo()
 {
-    auto caller = createCaller();
-    auto call = bloggerFunction("blogger.getUserInfo", nullptr);
-    const RpcResultPtr result = execute(*caller, call);
-    if (!result->isStruct())
-        return false;
-    const RpcStructPtr s = result->getStruct();
-    info.userid = getStructString(*s, "userid");
-    info.firstname = getStructString(*s, "firstname");
-    info.lastname = getStructString(*s, "lastname");
-    info.nickname = getStructString(*s, "nickname");
-    info.email = getStructString(*s, "email");
-    info.url = getStructString(*s, "url");
-    return true;
+    const char *method = wireMethod(ApiFamily::Blogger1, WireCall::GetUserInfo);
+    return callResult(method, [&]() -> Result<UserInfo> {
+        auto caller = createCaller();
+        auto call = bloggerFunction(method, nullptr);
+        const RpcResultPtr result = execute(*caller, call);
+        if (!result->isStruct())
+            return unexpectedAnswer(method);
+        const RpcStructPtr s = result->getStruct();
+        UserInfo info;
+        info.userid = getStructString(*s, "userid");
+        info.firstname = getStructString(*s, "firstname");
+        info.lastname = getStructString(*s, "lastname");
+        info.nickname = getStructString(*s, "nickname");
+        info.email = getStructString(*s, "email");
+        info.url = getStructString(*s, "url");
+        return info;
+    });
 }
 
 Result<void> BlogManager::testLogin()
 {
-    BlogError error;
-    try {
-        UserInfo info;
-        if (bloggerGetUserInfo(info))
-            return {};
-        error = blogError(BlogErrorKind::UnexpectedAnswer, {}, "blogger.getUserInfo");
-    } catch (...) {
-        error = blogErrorOf(std::current_exception(), "blogger.getUserInfo");
-    }
-    if (const std::optional<BlogNotice> notice = operationFailureNotice(BlogOperation::Login, error))
+    const Result<UserInfo> info = bloggerGetUserInfo();
+    if (info)
+        return {};
+    if (const std::optional<BlogNotice> notice = operationFailureNotice(BlogOperation::Login, info.error()))
         tellUser(*notice);
-    return error;
+    return info.error();
 }
 
 RpcStructPtr BlogManager::blogger2Authentication() const
@@ -251,35 +288,43 @@ bool BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruc
     return resultAsBoolean(result);
 }
 
-bool BlogManager::blogger2NewPost(const std::string &blog, const BloggerPost &post,
-                                       std::string &newPostId, bool publish)
+Result<std::string> BlogManager::blogger2NewPost(const std::string &blog, const BloggerPost &post, bool publish)
 {
-    newPostId.clear();
-    return blogger2Send("blogger2.newPost", blogger2PostStruct(nullptr, blog, post), publish,
-                        &newPostId);
+    const char *method = wireMethod(ApiFamily::Blogger2, WireCall::NewPost);
+    return callResult(method, [&]() -> Result<std::string> {
+        std::string newPostId;
+        if (!blogger2Send(method, blogger2PostStruct(nullptr, blog, post), publish, &newPostId))
+            return unexpectedAnswer(method);
+        return newPostId;
+    });
 }
 
-bool BlogManager::blogger2EditPost(const std::string &blog, const std::string &postId,
-                                        const BloggerPost &post, bool publish)
+Result<void> BlogManager::blogger2EditPost(const std::string &blog, const std::string &postId,
+                                           const BloggerPost &post, bool publish)
 {
-    return blogger2Send("blogger2.editPost", blogger2PostStruct(&postId, blog, post), publish,
-                        nullptr);
+    const char *method = wireMethod(ApiFamily::Blogger2, WireCall::EditPost);
+    return callResult(method, [&]() -> Result<void> {
+        if (!blogger2Send(method, blogger2PostStruct(&postId, blog, post), publish, nullptr))
+            return unexpectedAnswer(method);
+        return {};
+    });
 }
 
-bool BlogManager::blogger2GetPost(const std::string &blog, const std::string &postId,
-                                       BloggerPost &post)
+Result<BloggerPost> BlogManager::blogger2GetPost(const std::string &blog, const std::string &postId)
 {
-    auto caller = createCaller();
-    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
-    auto call = newFunction("blogger2.getPost");
-    call->addStruct(blogger2Authentication());
-    auto which = std::make_shared<RpcStruct>();
-    which->addString("postID", postId);
-    which->addString("blogID", blog);
-    call->addStruct(which);
-    const RpcResultPtr result = execute(*caller, call);
-    if (!result->isStruct())
-        return false;
-    readBlogger2Post(*result->getStruct(), post);
-    return true;
+    const char *method = wireMethod(ApiFamily::Blogger2, WireCall::GetPost);
+    return callResult(method, [&]() -> Result<BloggerPost> {
+        auto caller = createCaller();
+        caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
+        auto call = newFunction(method);
+        call->addStruct(blogger2Authentication());
+        auto which = std::make_shared<RpcStruct>();
+        which->addString("postID", postId);
+        which->addString("blogID", blog);
+        call->addStruct(which);
+        const RpcResultPtr result = execute(*caller, call);
+        if (!result->isStruct())
+            return unexpectedAnswer(method);
+        return readBlogger2Post(*result->getStruct());
+    });
 }

@@ -12,9 +12,13 @@
 
 #include <sstream>
 
+using blogwire::callResult;
 using blogwire::itemText;
 using blogwire::readList;
 using blogwire::requiredText;
+using blogwire::unexpectedAnswer;
+using blogwire::wireMethod;
+using blogwire::WireCall;
 
 namespace {
 
@@ -110,32 +114,40 @@ RpcFunctionPtr BlogManager::metaWeblogFunction(const char *method, const std::st
 
 // --- Posts -----------------------------------------------------------------------
 
-bool BlogManager::metaWeblogNewPostEx(const std::string &blog, const std::string &title,
-                                           const std::string &body, const CategoryList *categories,
-                                           std::string &newPostId, bool publish,
-                                           const std::string &keywords)
+Result<std::string> BlogManager::metaWeblogNewPostEx(const std::string &blog, const std::string &title,
+                                                     const std::string &body, const CategoryList *categories,
+                                                     bool publish, const std::string &keywords)
 {
-    return metaWeblogNewPost(blog, postRecord(title, body, categories, keywords), newPostId, publish);
+    return metaWeblogNewPost(blog, postRecord(title, body, categories, keywords), publish);
 }
 
-bool BlogManager::metaWeblogEditPostEx(const std::string &postId, const std::string &title,
-                                            const std::string &body, const CategoryList *categories,
-                                            bool publish, const std::string &keywords)
+Result<void> BlogManager::metaWeblogEditPostEx(const std::string &postId, const std::string &title,
+                                               const std::string &body, const CategoryList *categories,
+                                               bool publish, const std::string &keywords)
 {
     return metaWeblogEditPost(postId, postRecord(title, body, categories, keywords), publish);
 }
 
-bool BlogManager::metaWeblogNewPost(const std::string &blog, const MetaWeblogPost &post,
-                                         std::string &newPostId, bool publish)
+Result<std::string> BlogManager::metaWeblogNewPost(const std::string &blog, const MetaWeblogPost &post,
+                                                   bool publish)
 {
-    newPostId.clear();
-    return metaWeblogSend("metaWeblog.newPost", blog, post, publish, &newPostId);
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::NewPost);
+    return callResult(method, [&]() -> Result<std::string> {
+        std::string newPostId;
+        if (!metaWeblogSend(method, blog, post, publish, &newPostId))
+            return unexpectedAnswer(method);
+        return newPostId;
+    });
 }
 
-bool BlogManager::metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post,
-                                          bool publish)
+Result<void> BlogManager::metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post, bool publish)
 {
-    return metaWeblogSend("metaWeblog.editPost", postId, post, publish, nullptr);
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::EditPost);
+    return callResult(method, [&]() -> Result<void> {
+        if (!metaWeblogSend(method, postId, post, publish, nullptr))
+            return unexpectedAnswer(method);
+        return {};
+    });
 }
 
 bool BlogManager::metaWeblogSend(const char *method, const std::string &firstParam,
@@ -152,9 +164,10 @@ bool BlogManager::metaWeblogSend(const char *method, const std::string &firstPar
         ok = newPostId ? blogwire::readNewPostId(*result, *newPostId) : resultAsBoolean(result);
     }
     // Family 3 names no categories in the post; they follow by id. The post
-    // stands even when this second call fails.
+    // stands when the server answers false to them; a failure of that call
+    // is the post call's.
     if (ok && !post.categories.empty() && postApi(publisher().supportedApi) == ApiFamily::MovableType)
-        mtSetPostCategories(newPostId ? *newPostId : firstParam, post.categories);
+        sendPostCategories(newPostId ? *newPostId : firstParam, post.categories);
     return ok;
 }
 
@@ -201,104 +214,136 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
     // Family 3 reads the categories with their ids: one more call per post,
     // so a listing, which only shows titles, does not ask for them.
     if (withCategories && postApi(publisher().supportedApi) == ApiFamily::MovableType)
-        mtGetPostCategories(post.postid, post.categories);
+        post.categories = readPostCategories(post.postid);
 }
 
-bool BlogManager::metaWeblogGetPost(const std::string &postId, MetaWeblogPost &post)
+Result<MetaWeblogPost> BlogManager::metaWeblogGetPost(const std::string &postId)
 {
-    auto caller = createCaller();
-    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
-    auto call = metaWeblogFunction("metaWeblog.getPost", postId);
-    const RpcResultPtr result = execute(*caller, call);
-    if (!result->isStruct())
-        return false;
-    readMetaWeblogPost(*result->getStruct(), post, true);
-    return true;
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::GetPost);
+    return callResult(method, [&]() -> Result<MetaWeblogPost> {
+        auto caller = createCaller();
+        caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
+        auto call = metaWeblogFunction(method, postId);
+        const RpcResultPtr result = execute(*caller, call);
+        if (!result->isStruct())
+            return unexpectedAnswer(method);
+        MetaWeblogPost post;
+        readMetaWeblogPost(*result->getStruct(), post, true);
+        return post;
+    });
 }
 
-bool BlogManager::metaWeblogGetRecentPosts(const std::string &blog, int32_t count,
-                                                MetaWeblogPosts &posts, bool withCategories)
+Result<MetaWeblogPosts> BlogManager::metaWeblogGetRecentPosts(const std::string &blog, int32_t count,
+                                                              bool withCategories)
 {
-    posts.clear();
-    auto caller = createCaller();
-    caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
-    auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blog);
-    call->addInteger(count);
-    return readList(*execute(*caller, call), posts,
-                    [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) {
-                        readMetaWeblogPost(s, p, withCategories);
-                    });
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::GetRecentPosts);
+    return callResult(method, [&]() -> Result<MetaWeblogPosts> {
+        auto caller = createCaller();
+        caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
+        auto call = metaWeblogFunction(method, blog);
+        call->addInteger(count);
+        MetaWeblogPosts posts;
+        if (!readList(*execute(*caller, call), posts, [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) {
+                readMetaWeblogPost(s, p, withCategories);
+            }))
+            return unexpectedAnswer(method);
+        return posts;
+    });
 }
 
-bool BlogManager::metaWeblogGetRecentPostTitles(const std::string &blog, int32_t count, PostTitles &titles)
+Result<PostTitles> BlogManager::metaWeblogGetRecentPostTitles(const std::string &blog, int32_t count)
 {
-    titles.clear();
-    auto caller = createCaller();
-    auto call = metaWeblogFunction("metaWeblog.getRecentPosts", blog);
-    call->addInteger(count);
-    return readTitles(*caller, call, {"dateCreated", "userid", "postid", "title"}, titles,
-                      [this](const RpcStruct &s, PostTitle &t) {
-                          MetaWeblogPost post;
-                          readMetaWeblogPost(s, post, false);
-                          t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
-                               std::move(post.title)};
-                      });
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::GetRecentPostTitles);
+    return callResult(method, [&]() -> Result<PostTitles> {
+        auto caller = createCaller();
+        auto call = metaWeblogFunction(method, blog);
+        call->addInteger(count);
+        PostTitles titles;
+        if (!readTitles(*caller, call, {"dateCreated", "userid", "postid", "title"}, titles,
+                        [this](const RpcStruct &s, PostTitle &t) {
+                            MetaWeblogPost post;
+                            readMetaWeblogPost(s, post, false);
+                            t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                                 std::move(post.title)};
+                        }))
+            return unexpectedAnswer(method);
+        return titles;
+    });
 }
 
 // --- Categories ------------------------------------------------------------------
 
-bool BlogManager::metaWeblogGetCategories(const std::string &blog,
-                                               MetaWeblogCategories &items)
+Result<MetaWeblogCategories> BlogManager::metaWeblogGetCategories(const std::string &blog)
 {
-    items.clear();
-    auto caller = createCaller();
-    auto call = metaWeblogFunction("metaWeblog.getCategories", blog);
-    const RpcResultPtr result = execute(*caller, call);
-    // The older form: a struct with one struct member per category (the
-    // member names are not used). WordPress and most servers answer with an
-    // array of structs instead.
-    if (result->isStruct()) {
-        const RpcStructPtr s = result->getStruct();
-        MetaWeblogCategories read(static_cast<size_t>(s->count()));
-        for (int i = 0; i < s->count(); ++i) {
-            const RpcItem &member = s->getItem(i);
-            if (member.isStruct())
-                read[static_cast<size_t>(i)] = readMetaWeblogCategory(*member.getStruct());
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::GetCategories);
+    return callResult(method, [&]() -> Result<MetaWeblogCategories> {
+        auto caller = createCaller();
+        auto call = metaWeblogFunction(method, blog);
+        const RpcResultPtr result = execute(*caller, call);
+        MetaWeblogCategories items;
+        // The older form: a struct with one struct member per category (the
+        // member names are not used). WordPress and most servers answer with
+        // an array of structs instead.
+        if (result->isStruct()) {
+            const RpcStructPtr s = result->getStruct();
+            items.resize(static_cast<size_t>(s->count()));
+            for (int i = 0; i < s->count(); ++i) {
+                const RpcItem &member = s->getItem(i);
+                if (member.isStruct())
+                    items[static_cast<size_t>(i)] = readMetaWeblogCategory(*member.getStruct());
+            }
+        } else {
+            readList(*result, items, [](const RpcStruct &s, MetaWeblogCategory &item) {
+                item = readMetaWeblogCategory(s);
+            });
         }
-        items = std::move(read);
-        return !items.empty();
-    }
-    return readList(*result, items, [](const RpcStruct &s, MetaWeblogCategory &item) {
-        item = readMetaWeblogCategory(s);
+        if (items.empty())
+            return unexpectedAnswer(method);
+        return items;
     });
 }
 
-bool BlogManager::mtGetCategoryList(const std::string &blog, MtCategories &items)
+Result<MtCategories> BlogManager::mtGetCategoryList(const std::string &blog)
 {
-    items.clear();
-    auto caller = createCaller();
-    auto call = metaWeblogFunction("mt.getCategoryList", blog);
-    return readList(*execute(*caller, call), items, [](const RpcStruct &s, MtCategory &item) {
-        item = readCategoryItem(s, true);
+    const char *method = wireMethod(ApiFamily::MovableType, WireCall::GetCategories);
+    return callResult(method, [&]() -> Result<MtCategories> {
+        auto caller = createCaller();
+        auto call = metaWeblogFunction(method, blog);
+        MtCategories items;
+        if (!readList(*execute(*caller, call), items,
+                      [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, true); }))
+            return unexpectedAnswer(method);
+        return items;
     });
 }
 
-bool BlogManager::mtGetPostCategories(const std::string &postId, MtCategories &items)
+MtCategories BlogManager::readPostCategories(const std::string &postId)
 {
-    items.clear();
     auto caller = createCaller();
-    auto call = metaWeblogFunction("mt.getPostCategories", postId);
-    return readList(*execute(*caller, call), items, [](const RpcStruct &s, MtCategory &item) {
-        item = readCategoryItem(s, false);
+    auto call = metaWeblogFunction(wireMethod(ApiFamily::MovableType, WireCall::GetPostCategories), postId);
+    MtCategories items;
+    readList(*execute(*caller, call), items,
+             [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, false); });
+    return items;
+}
+
+Result<MtCategories> BlogManager::mtGetPostCategories(const std::string &postId)
+{
+    const char *method = wireMethod(ApiFamily::MovableType, WireCall::GetPostCategories);
+    return callResult(method, [&]() -> Result<MtCategories> {
+        MtCategories items = readPostCategories(postId);
+        if (items.empty())
+            return unexpectedAnswer(method);
+        return items;
     });
 }
 
-bool BlogManager::mtSetPostCategories(const std::string &postId, const MtCategories &items)
+bool BlogManager::sendPostCategories(const std::string &postId, const MtCategories &items)
 {
     if (items.empty())
         return false;
     auto caller = createCaller();
-    auto call = metaWeblogFunction("mt.setPostCategories", postId);
+    auto call = metaWeblogFunction(wireMethod(ApiFamily::MovableType, WireCall::SetPostCategories), postId);
     auto ids = std::make_shared<RpcArray>();
     for (const MtCategory &item : items) {
         if (item.categoryId.empty() || item.categoryId == "-1")
@@ -311,18 +356,32 @@ bool BlogManager::mtSetPostCategories(const std::string &postId, const MtCategor
     return resultAsBoolean(execute(*caller, call));
 }
 
-bool BlogManager::mtGetRecentPostTitles(const std::string &blog, int32_t count,
-                                             PostTitles &titles)
+Result<void> BlogManager::mtSetPostCategories(const std::string &postId, const MtCategories &items)
 {
-    titles.clear();
-    auto caller = createCaller();
-    auto call = metaWeblogFunction("mt.getRecentPostTitles", blog);
-    call->addInteger(count);
-    return readTitles(*caller, call, {}, titles, [](const RpcStruct &s, PostTitle &t) {
-        t.dateCreated = s.getItemByName("dateCreated").getDateTime();
-        t.userid = requiredText(s, "userid");
-        t.postid = requiredText(s, "postid");
-        t.title = getStructString(s, "title");
+    const char *method = wireMethod(ApiFamily::MovableType, WireCall::SetPostCategories);
+    return callResult(method, [&]() -> Result<void> {
+        if (!sendPostCategories(postId, items))
+            return unexpectedAnswer(method);
+        return {};
+    });
+}
+
+Result<PostTitles> BlogManager::mtGetRecentPostTitles(const std::string &blog, int32_t count)
+{
+    const char *method = wireMethod(ApiFamily::MovableType, WireCall::GetRecentPostTitles);
+    return callResult(method, [&]() -> Result<PostTitles> {
+        auto caller = createCaller();
+        auto call = metaWeblogFunction(method, blog);
+        call->addInteger(count);
+        PostTitles titles;
+        if (!readTitles(*caller, call, {}, titles, [](const RpcStruct &s, PostTitle &t) {
+                t.dateCreated = s.getItemByName("dateCreated").getDateTime();
+                t.userid = requiredText(s, "userid");
+                t.postid = requiredText(s, "postid");
+                t.title = getStructString(s, "title");
+            }))
+            return unexpectedAnswer(method);
+        return titles;
     });
 }
 
@@ -353,34 +412,42 @@ std::string mediaAddress(const RpcResultPtr &result)
 
 } // namespace
 
-bool BlogManager::metaWeblogNewMediaObject(const std::string &blog, const std::string &name,
-                                                std::istream &stream, std::string &address)
+Result<std::string> BlogManager::metaWeblogNewMediaObject(const std::string &blog, const std::string &name,
+                                                          std::istream &stream)
 {
-    address.clear();
-    auto caller = createCaller();
-    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blog);
-    auto media = mediaStruct(name);
-    media->addStream("bits", stream);
-    call->addStruct(media);
-    address = mediaAddress(execute(*caller, call));
-    return !address.empty();
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::NewMediaObject);
+    return callResult(method, [&]() -> Result<std::string> {
+        auto caller = createCaller();
+        auto call = metaWeblogFunction(method, blog);
+        auto media = mediaStruct(name);
+        media->addStream("bits", stream);
+        call->addStruct(media);
+        std::string address = mediaAddress(execute(*caller, call));
+        if (address.empty())
+            return unexpectedAnswer(method);
+        return address;
+    });
 }
 
-bool BlogManager::uploadLocalFile(const std::string &blog, const std::string &remoteName,
-                                      const std::string &localFileName, std::string &address)
+Result<std::string> BlogManager::uploadLocalFile(const std::string &blog, const std::string &remoteName,
+                                                 const std::string &localFileName)
 {
+    const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::NewMediaObject);
     if (!QFile::exists(cp1252::toUnicode(localFileName)))
-        return false;
-    address.clear();
-    auto caller = createCaller();
-    // The file goes out as it is read, never held in memory whole: the
-    // request carries a marker where its Base64 text belongs.
-    const std::string bits = caller->streamFileAsBase64(localFileName);
-    const std::string name = remoteName.empty() ? pathFileName(localFileName) : remoteName;
-    auto call = metaWeblogFunction("metaWeblog.newMediaObject", blog);
-    auto media = mediaStruct(name);
-    media->addBase64Text("bits", bits);
-    call->addStruct(media);
-    address = mediaAddress(execute(*caller, call));
-    return !address.empty();
+        return blogError(BlogErrorKind::Other, {}, localFileName);
+    return callResult(method, [&]() -> Result<std::string> {
+        auto caller = createCaller();
+        // The file goes out as it is read, never held in memory whole: the
+        // request carries a marker where its Base64 text belongs.
+        const std::string bits = caller->streamFileAsBase64(localFileName);
+        const std::string name = remoteName.empty() ? pathFileName(localFileName) : remoteName;
+        auto call = metaWeblogFunction(method, blog);
+        auto media = mediaStruct(name);
+        media->addBase64Text("bits", bits);
+        call->addStruct(media);
+        std::string address = mediaAddress(execute(*caller, call));
+        if (address.empty())
+            return unexpectedAnswer(method);
+        return address;
+    });
 }

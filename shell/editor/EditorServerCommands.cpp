@@ -67,20 +67,32 @@ void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::str
     w.htmlEditor()->setDocumentHtml(paragraphsFromLineBreaks(html));
 }
 
+// A fetch that failed leaves the window as it was. A failure of the call
+// (a server fault, no connection) goes on to the process-wide handler,
+// which shows it; an answer without a post shows nothing.
+template <typename T>
+bool fetched(const Result<T> &post)
+{
+    if (!post && post.error().exception)
+        std::rethrow_exception(post.error().exception);
+    return post.hasValue();
+}
+
 void fetchBloggerPost(EditorWindow &w, const std::string &id, int family)
 {
-    BloggerPost r;
-    const bool ok = family == ApiFamily::Blogger1 ? blogManager()->bloggerGetPost(id, r)
-                                                  : blogManager()->blogger2GetPost(blogManager()->publisher().blogId, id, r);
-    if (ok)
-        showFetchedPost(w, id, r.postid, r.title, {}, r.content);
+    const Result<BloggerPost> r = family == ApiFamily::Blogger1
+                                      ? blogManager()->bloggerGetPost(id)
+                                      : blogManager()->blogger2GetPost(blogManager()->publisher().blogId, id);
+    if (fetched(r))
+        showFetchedPost(w, id, r->postid, r->title, {}, r->content);
 }
 
 void fetchMetaWeblogPost(EditorWindow &w, const std::string &id)
 {
-    MetaWeblogPost m;
-    if (!blogManager()->metaWeblogGetPost(id, m))
+    const Result<MetaWeblogPost> r = blogManager()->metaWeblogGetPost(id);
+    if (!fetched(r))
         return;
+    const MetaWeblogPost &m = *r;
     CheckComboBox *box = w.categoriesBox();
     for (int i = 0; i < box->itemCount(); ++i)
         box->setChecked(i, false);

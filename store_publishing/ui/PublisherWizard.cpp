@@ -446,10 +446,9 @@ void PublisherWizard::applyServerType()
         focusNext = true;
         [[fallthrough]];
     case SupportedApi::WordPress: {
-        std::string hostName, path;
-        BlogManager::splitUrl(fixedEndPointOf(code).value_or(std::string()), hostName, path);
-        setBoxText(m_hostEdit, hostName);
-        setBoxText(m_endPointEdit, path);
+        const BlogManager::HostAndPath split = BlogManager::splitUrl(fixedEndPointOf(code).value_or(std::string()));
+        setBoxText(m_hostEdit, split.host);
+        setBoxText(m_endPointEdit, split.path);
         break;
     }
     default:
@@ -530,12 +529,11 @@ void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps,
 {
     const bool hasScheme = address.find("://") != std::string::npos;
     const bool https = hasScheme ? strings::startsWithIgnoringCase(address, "https://") : useHttps;
-    std::string hostName, path;
-    BlogManager::splitUrl(address, hostName, path);
+    const BlogManager::HostAndPath split = BlogManager::splitUrl(address);
     // The port belongs in the Port box, where the blog manager looks for it,
     // not in the host name.
-    setBoxText(m_hostEdit, hostWithoutPort(hostName));
-    setBoxText(m_endPointEdit, path);
+    setBoxText(m_hostEdit, hostWithoutPort(split.host));
+    setBoxText(m_endPointEdit, split.path);
     if (port <= 0)
         port = endPointPort((https ? "https://" : "http://") + (hasScheme ? address.substr(address.find("://") + 3) : address));
     setBoxText(m_serverPortEdit, std::to_string(port));
@@ -599,13 +597,16 @@ bool PublisherWizard::loadBlogList()
     setEnabled(false);
     try {
         handBoxesToManager();
-        UserBlogs blogs;
-        if (!requireBlogManager().bloggerGetUsersBlogs(blogs)) {
+        const Result<UserBlogs> blogs = requireBlogManager().bloggerGetUsersBlogs();
+        if (!blogs) {
+            // A failed call is shown; an answer without blogs lists none.
+            if (blogs.error().exception)
+                showServerFailure(blogs.error().exception);
             allow = false;
         } else {
             // Servers escape the names they list ("Tom &amp; Jerry"): the name is
             // shown, and names the publisher, as it reads.
-            for (const UserBlog &b : blogs)
+            for (const UserBlog &b : *blogs)
                 m_blogLookup->append({b.blogid, decodeHtmlReferences(b.blogName), b.url});
             const auto &rows = m_blogLookup->rows();
             int selected = rows.empty() ? -1 : static_cast<int>(rows.size()) - 1;

@@ -230,7 +230,14 @@ void UploadFileDialog::uploadFile()
                 dialog->cancelAction()->setEnabled(true);
             }
         } busy(this);
-        uploaded = m_manager->uploadLocalFile(m_manager->publisher().blogId, remoteFile, localFile, address);
+        const Result<std::string> sent = m_manager->uploadLocalFile(m_manager->publisher().blogId, remoteFile, localFile);
+        // The failure of the call goes the way its exception always went:
+        // to the boxes below, or on to the process-wide handler.
+        if (!sent && sent.error().exception)
+            std::rethrow_exception(sent.error().exception);
+        uploaded = sent.hasValue();
+        if (sent)
+            address = *sent;
     } catch (const http::HttpError &e) {
         if (e.cancelledByUser())
             showMessageBox(MessageKind::Information, e.what(), QMessageBox::Ok);

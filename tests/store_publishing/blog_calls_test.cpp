@@ -64,8 +64,9 @@ TEST_F(BlogCallTest, RecentPostsKeepThePlaceOfItemsThatAreNoStruct)
                    + str("not a post")
                    // An empty dateCreated is no date: the entry keeps its own.
                    + structOf(member("dateCreated", str("")) + member("content", str("Plain")))));
-    BloggerPosts posts;
-    ASSERT_TRUE(manager(1).bloggerGetRecentPosts("7", 3, posts));
+    const Result<BloggerPosts> read = manager(1).bloggerGetRecentPosts("7", 3);
+    ASSERT_TRUE(read);
+    const BloggerPosts &posts = *read;
     ASSERT_EQ(posts.size(), 3u);
     EXPECT_EQ(posts[0].dateCreated, kDateValue);
     EXPECT_EQ(posts[0].userid, "u1");
@@ -82,25 +83,25 @@ TEST_F(BlogCallTest, RecentPostsKeepThePlaceOfItemsThatAreNoStruct)
 TEST_F(BlogCallTest, UsersBlogsNeedAllThreeMembers)
 {
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUsersBlogs.xml")));
-    UserBlogs blogs;
     BlogManager &m = manager(1);
-    ASSERT_TRUE(m.bloggerGetUsersBlogs(blogs));
-    ASSERT_EQ(blogs.size(), 1u);
-    EXPECT_EQ(blogs[0].url, "http://127.0.0.1:8089/");
-    EXPECT_EQ(blogs[0].blogid, "1");
-    EXPECT_EQ(blogs[0].blogName, "Peer Test Blog");
+    const Result<UserBlogs> blogs = m.bloggerGetUsersBlogs();
+    ASSERT_TRUE(blogs);
+    ASSERT_EQ(blogs->size(), 1u);
+    EXPECT_EQ((*blogs)[0].url, "http://127.0.0.1:8089/");
+    EXPECT_EQ((*blogs)[0].blogid, "1");
+    EXPECT_EQ((*blogs)[0].blogName, "Peer Test Blog");
 
     answer("*", arrayOf(structOf(member("url", str("u")) + member("blogid", integer(1)))));
-    try {
-        m.bloggerGetUsersBlogs(blogs);
-        FAIL() << "no exception";
-    } catch (const XmlRpcError &e) {
-        EXPECT_STREQ(e.what(), "Key [blogName] not found");
-    }
-    EXPECT_TRUE(blogs.empty());
+    const Result<UserBlogs> incomplete = m.bloggerGetUsersBlogs();
+    ASSERT_FALSE(incomplete);
+    EXPECT_EQ(incomplete.error().kind, BlogErrorKind::UnreadableAnswer);
+    EXPECT_EQ(incomplete.error().message, "Key [blogName] not found");
+    EXPECT_EQ(incomplete.error().concerns, "blogger.getUsersBlogs");
 
     answer("*", arrayOf(""));
-    EXPECT_FALSE(m.bloggerGetUsersBlogs(blogs));
+    const Result<UserBlogs> none = m.bloggerGetUsersBlogs();
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().kind, BlogErrorKind::UnexpectedAnswer);
 }
 
 TEST_F(BlogCallTest, NewPostIdsComeAsStringOrInteger)
@@ -123,15 +124,15 @@ TEST_F(BlogCallTest, NewPostIdsComeAsStringOrInteger)
     for (const Case &c : cases) {
         for (const char *method : {"metaWeblog.newPost", "blogger.newPost", "blogger2.newPost"})
             answer(method, c.answer);
-        std::string id = "old";
-        EXPECT_EQ(m.metaWeblogNewPostEx("7", "T", "B", nullptr, id, true, ""), c.ok) << c.name;
-        EXPECT_EQ(id, c.id) << c.name;
-        id = "old";
-        EXPECT_EQ(m.bloggerNewPost("7", {}, id, true), c.ok) << c.name;
-        EXPECT_EQ(id, c.id) << c.name;
-        id = "old";
-        EXPECT_EQ(m.blogger2NewPost("7", {}, id, true), c.ok) << c.name;
-        EXPECT_EQ(id, c.id) << c.name;
+        for (const Result<std::string> &id : {m.metaWeblogNewPostEx("7", "T", "B", nullptr, true, ""),
+                                              m.bloggerNewPost("7", {}, true), m.blogger2NewPost("7", {}, true)}) {
+            EXPECT_EQ(id.hasValue(), c.ok) << c.name;
+            if (id) {
+                EXPECT_EQ(*id, c.id) << c.name;
+            } else {
+                EXPECT_EQ(id.error().kind, BlogErrorKind::UnexpectedAnswer) << c.name;
+            }
+        }
     }
 }
 
@@ -142,27 +143,32 @@ TEST_F(BlogCallTest, CategoriesComeAsAStructOrAnArray)
     answer("*", structOf(member("One", structOf(member("description", str("Main Page"))
                                                 + member("htmlUrl", str("h1")) + member("rssUrl", str("r1"))))
                          + member("Two", structOf(member("htmlUrl", str("h2")) + member("rssUrl", str("r2"))))));
-    MetaWeblogCategories items;
-    ASSERT_TRUE(m.metaWeblogGetCategories("7", items));
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].description, "Main Page");
-    EXPECT_EQ(items[0].htmlUrl, "h1");
-    EXPECT_EQ(items[1].description, "");
-    EXPECT_EQ(items[1].rssUrl, "r2");
+    Result<MetaWeblogCategories> items = m.metaWeblogGetCategories("7");
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].description, "Main Page");
+    EXPECT_EQ((*items)[0].htmlUrl, "h1");
+    EXPECT_EQ((*items)[1].description, "");
+    EXPECT_EQ((*items)[1].rssUrl, "r2");
 
     // WordPress's form: an array of structs.
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getCategories.xml")));
-    ASSERT_TRUE(m.metaWeblogGetCategories("7", items));
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].description, "Peer News");
-    EXPECT_EQ(items[1].htmlUrl, "http://127.0.0.1:8089/category/uncategorized/");
+    items = m.metaWeblogGetCategories("7");
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].description, "Peer News");
+    EXPECT_EQ((*items)[1].htmlUrl, "http://127.0.0.1:8089/category/uncategorized/");
 
     answer("*", structOf(member("One", structOf(member("htmlUrl", str("h1"))))));
-    EXPECT_THROW(m.metaWeblogGetCategories("7", items), XmlRpcError);
-    EXPECT_TRUE(items.empty());
+    items = m.metaWeblogGetCategories("7");
+    ASSERT_FALSE(items);
+    EXPECT_EQ(items.error().kind, BlogErrorKind::UnreadableAnswer);
+    EXPECT_EQ(items.error().message, "Key [rssUrl] not found");
 
     answer("*", str("none"));
-    EXPECT_FALSE(m.metaWeblogGetCategories("7", items));
+    items = m.metaWeblogGetCategories("7");
+    ASSERT_FALSE(items);
+    EXPECT_EQ(items.error().kind, BlogErrorKind::UnexpectedAnswer);
 }
 
 TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
@@ -170,40 +176,38 @@ TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
     BlogManager &m = manager(3);
     answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", integer(1))
                                  + member("postid", str("9")))));
-    PostTitles titles;
-    ASSERT_TRUE(m.mtGetRecentPostTitles("7", 3, titles));
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_EQ(titles[0].title, "");
-    EXPECT_EQ(titles[0].userid, "1");
-    EXPECT_EQ(titles[0].dateCreated, kDateValue);
+    Result<PostTitles> titles = m.mtGetRecentPostTitles("7", 3);
+    ASSERT_TRUE(titles);
+    ASSERT_EQ(titles->size(), 1u);
+    EXPECT_EQ((*titles)[0].title, "");
+    EXPECT_EQ((*titles)[0].userid, "1");
+    EXPECT_EQ((*titles)[0].dateCreated, kDateValue);
 
     answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1"))
                                  + member("title", str("T")))));
-    try {
-        m.mtGetRecentPostTitles("7", 3, titles);
-        FAIL() << "no exception";
-    } catch (const XmlRpcError &e) {
-        EXPECT_STREQ(e.what(), "Key [postid] not found");
-    }
-    EXPECT_TRUE(titles.empty());
+    titles = m.mtGetRecentPostTitles("7", 3);
+    ASSERT_FALSE(titles);
+    EXPECT_EQ(titles.error().kind, BlogErrorKind::UnreadableAnswer);
+    EXPECT_EQ(titles.error().message, "Key [postid] not found");
 }
 
 TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
 {
     // Family 2: the names inside the post, without ids.
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
-    MetaWeblogPost post;
-    ASSERT_TRUE(manager(2).metaWeblogGetPost("1", post));
-    EXPECT_EQ(post.title, "Hello world!");
-    EXPECT_EQ(post.postid, "1");
-    EXPECT_EQ(post.userid, "1");
-    EXPECT_EQ(post.link, "http://127.0.0.1:8089/2026/12/12/hello-world/");
-    EXPECT_EQ(post.description.substr(0, 22), "<!-- wp:paragraph -->\n");
-    ASSERT_EQ(post.categories.size(), 1u);
-    EXPECT_EQ(post.categories[0].categoryName, "Uncategorized");
-    EXPECT_EQ(post.categories[0].categoryId, "-1");
-    EXPECT_EQ(post.extension.mt_allow_comments, 1);
-    EXPECT_TRUE(post.extension.hasExtension);
+    Result<MetaWeblogPost> fetched = manager(2).metaWeblogGetPost("1");
+    ASSERT_TRUE(fetched);
+    const MetaWeblogPost *post = &*fetched;
+    EXPECT_EQ(post->title, "Hello world!");
+    EXPECT_EQ(post->postid, "1");
+    EXPECT_EQ(post->userid, "1");
+    EXPECT_EQ(post->link, "http://127.0.0.1:8089/2026/12/12/hello-world/");
+    EXPECT_EQ(post->description.substr(0, 22), "<!-- wp:paragraph -->\n");
+    ASSERT_EQ(post->categories.size(), 1u);
+    EXPECT_EQ(post->categories[0].categoryName, "Uncategorized");
+    EXPECT_EQ(post->categories[0].categoryId, "-1");
+    EXPECT_EQ(post->extension.mt_allow_comments, 1);
+    EXPECT_TRUE(post->extension.hasExtension);
     EXPECT_EQ(m_peer.requestCount(), 1);
 
     // Family 3: one more call per post for the categories with their ids.
@@ -211,18 +215,20 @@ TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
     m_peer.answer("metaWeblog.getPost", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
     answer("mt.getPostCategories", arrayOf(structOf(member("categoryName", str("Peer News"))
                                                     + member("categoryId", str("2")) + member("isPrimary", "<value><boolean>1</boolean></value>"))));
-    ASSERT_TRUE(manager(SupportedApi::WordPress).metaWeblogGetPost("1", post));
+    fetched = manager(SupportedApi::WordPress).metaWeblogGetPost("1");
+    ASSERT_TRUE(fetched);
+    post = &*fetched;
     EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"metaWeblog.getPost", "mt.getPostCategories"}));
-    ASSERT_EQ(post.categories.size(), 1u);
-    EXPECT_EQ(post.categories[0].categoryId, "2");
-    EXPECT_EQ(post.categories[0].categoryName, "Peer News");
+    ASSERT_EQ(post->categories.size(), 1u);
+    EXPECT_EQ(post->categories[0].categoryId, "2");
+    EXPECT_EQ(post->categories[0].categoryName, "Peer News");
 
     // Without any mt_ member and without categories.
     answer("*", structOf(member("postid", str("3")) + member("title", str("x")) + member("mt_excerpt", str(""))));
-    MetaWeblogPost plain;
-    ASSERT_TRUE(manager(2).metaWeblogGetPost("3", plain));
-    EXPECT_FALSE(plain.extension.hasExtension);
-    EXPECT_TRUE(plain.categories.empty());
+    const Result<MetaWeblogPost> plain = manager(2).metaWeblogGetPost("3");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->extension.hasExtension);
+    EXPECT_TRUE(plain->categories.empty());
 }
 
 TEST_F(BlogCallTest, MediaAddressComesAsStringOrStructUrl)
@@ -237,9 +243,11 @@ TEST_F(BlogCallTest, MediaAddressComesAsStringOrStructUrl)
     for (const auto &[answerXml, address] : cases) {
         answer("*", answerXml);
         std::istringstream bytes("png");
-        std::string got = "old";
-        EXPECT_EQ(m.metaWeblogNewMediaObject("7", "a.png", bytes, got), !address.empty()) << answerXml;
-        EXPECT_EQ(got, address);
+        const Result<std::string> got = m.metaWeblogNewMediaObject("7", "a.png", bytes);
+        EXPECT_EQ(got.hasValue(), !address.empty()) << answerXml;
+        if (got) {
+            EXPECT_EQ(*got, address);
+        }
     }
 }
 
@@ -248,9 +256,9 @@ TEST_F(BlogCallTest, UploadTakesTheLocalFilesNameAndBytes)
     const QString file = m_folder.path(QStringLiteral("a.png"));
     writeFileBytes(file, QByteArray("\x89PNG\r\n\x1a\n", 8));
     answer("*", str("http://blog/a.png"));
-    std::string address;
-    ASSERT_TRUE(manager(3).uploadLocalFile("7", "", fromQtPath(file), address));
-    EXPECT_EQ(address, "http://blog/a.png");
+    const Result<std::string> address = manager(3).uploadLocalFile("7", "", fromQtPath(file));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(*address, "http://blog/a.png");
     const QByteArray body = m_peer.body(1);
     EXPECT_NE(body.indexOf("<name>name</name>\r\n      <value><string>a.png</string>"), -1);
     EXPECT_NE(body.indexOf("<value><base64>iVBORw0KGgo=</base64></value>"), -1) << body.toStdString();
@@ -276,13 +284,14 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
     BlogManager &m = manager(2);
     for (const Case &c : cases) {
         m_peer.answer("*", c.answer, c.status);
-        MetaWeblogPost post;
-        try {
-            m.metaWeblogGetPost("99999", post);
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const ServerFaultError &e) {
+        const Result<MetaWeblogPost> post = m.metaWeblogGetPost("99999");
+        if (post) {
+            ADD_FAILURE() << c.name << ": no error";
+        } else {
+            const BlogError &e = post.error();
+            EXPECT_EQ(e.kind, c.code < 600 ? BlogErrorKind::ServerFault : BlogErrorKind::UnreadableAnswer) << c.name;
             EXPECT_EQ(e.faultCode, c.code) << c.name;
-            const std::string what = e.what();
+            const std::string what = e.message;
             if (c.code < 600) {
                 EXPECT_EQ(what, c.message) << c.name;
                 continue;
@@ -298,12 +307,17 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
         }
     }
     m_peer.answer("*", "<html>broken</html>", 500);
+    const Result<UserInfo> info = m.bloggerGetUserInfo();
+    ASSERT_FALSE(info);
+    EXPECT_EQ(info.error().kind, BlogErrorKind::Transport);
+    ASSERT_TRUE(info.error().exception);
     try {
-        UserInfo info;
-        m.bloggerGetUserInfo(info);
-        FAIL() << "no exception";
+        std::rethrow_exception(info.error().exception);
     } catch (const http::HttpError &e) {
         EXPECT_EQ(e.statusCode(), 500);
+        EXPECT_EQ(info.error().message, e.what());
+    } catch (...) {
+        ADD_FAILURE() << "not the HTTP client's error";
     }
 }
 
@@ -313,10 +327,12 @@ TEST_F(BlogCallTest, UncaughtFaultsReachTheHookWithTheirCode)
     setExceptionHook(blogExceptionHandler);
     m_peer.answer("*", fixture(QStringLiteral("answers/wordpress-fault.xml")));
     BlogManager &m = manager(1);
-    // The editor's Get Post calls the API directly and lets errors travel.
+    // The editor's Get Post calls the API directly and lets the error's
+    // exception travel.
     guarded([&] {
-        BloggerPost post;
-        m.bloggerGetPost("99999", post);
+        const Result<BloggerPost> post = m.bloggerGetPost("99999");
+        ASSERT_FALSE(post);
+        std::rethrow_exception(post.error().exception);
     });
     setExceptionHook({});
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -490,10 +506,10 @@ TEST_F(BlogCallTest, ListingAThousandPostsIsOneRequest)
     answer("metaWeblog.getPost", structOf(member("postid", str("5")) + member("title", str("Five"))));
     answer("mt.getPostCategories",
            arrayOf(structOf(member("categoryId", str("2")) + member("categoryName", str("Peer News")))));
-    MetaWeblogPost post;
-    ASSERT_TRUE(m_manager->metaWeblogGetPost("5", post));
-    ASSERT_EQ(post.categories.size(), 1u);
-    EXPECT_EQ(post.categories[0].categoryId, "2");
+    const Result<MetaWeblogPost> post = m_manager->metaWeblogGetPost("5");
+    ASSERT_TRUE(post);
+    ASSERT_EQ(post->categories.size(), 1u);
+    EXPECT_EQ(post->categories[0].categoryId, "2");
 }
 
 TEST_F(BlogCallTest, RecentTitlesByFamily)
@@ -573,32 +589,29 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
 
     answer("blogger2.getPost", structOf(member("postid", str("33")) + member("dateCreated", kDate)
                                         + member("userid", str("u")) + member("body", str("Body"))));
-    BloggerPost post;
-    post.userid = "kept";
-    post.title = "Caller's title";
-    ASSERT_TRUE(m_manager->blogger2GetPost("7", "33", post));
-    EXPECT_EQ(post.dateCreated, kDateValue);
-    EXPECT_EQ(post.userid, "kept");
-    EXPECT_EQ(post.title, "Caller's title") << "a body without <title> leaves the caller's title";
-    EXPECT_EQ(post.content, "Body");
+    const Result<BloggerPost> post = m_manager->blogger2GetPost("7", "33");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->dateCreated, kDateValue);
+    EXPECT_EQ(post->userid, "") << "blogger2.getPost's userid is not read";
+    EXPECT_EQ(post->title, "") << "a body without <title> gives no title";
+    EXPECT_EQ(post->content, "Body");
 }
 
-TEST_F(BlogCallTest, BloggerPostReadersKeepTheCallersTitleWithoutATitlePair)
+TEST_F(BlogCallTest, BloggerPostReadersTakeTheTitleOnlyFromATitlePair)
 {
     struct Case { const char *name; std::string content; const char *title; const char *rest; };
     const Case cases[] = {
-        {"no pair", "Just text", "Caller", "Just text"},
+        {"no pair", "Just text", "", "Just text"},
         {"a pair", "&lt;title&gt;Own&lt;/title&gt;Text", "Own", "Text"},
-        {"an open tag only", "&lt;title&gt;Text", "Caller", "<title>Text"},
+        {"an open tag only", "&lt;title&gt;Text", "", "<title>Text"},
     };
     manager(SupportedApi::Blogger);
     for (const Case &c : cases) {
         answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(c.content))));
-        BloggerPost post;
-        post.title = "Caller";
-        ASSERT_TRUE(m_manager->bloggerGetPost("9", post)) << c.name;
-        EXPECT_EQ(post.title, c.title) << c.name;
-        EXPECT_EQ(post.content, c.rest) << c.name;
+        const Result<BloggerPost> post = m_manager->bloggerGetPost("9");
+        ASSERT_TRUE(post) << c.name;
+        EXPECT_EQ(post->title, c.title) << c.name;
+        EXPECT_EQ(post->content, c.rest) << c.name;
     }
 }
 
@@ -611,25 +624,23 @@ TEST_F(BlogCallTest, BloggerCategoryMarkupIsTakenOffAndGivenBackOnUpdate)
     const Case cases[] = {
         {"title and category", "&lt;title&gt;T&lt;/title&gt;&lt;category&gt;1,3&lt;/category&gt;Text", "T", "1,3",
          "Text"},
-        {"category alone", "&lt;CATEGORY&gt;2&lt;/CATEGORY&gt;&lt;p&gt;Text&lt;/p&gt;", "Caller", "2", "<p>Text</p>"},
-        {"category later in the text", "Text &lt;category&gt;2&lt;/category&gt;", "Caller", "",
+        {"category alone", "&lt;CATEGORY&gt;2&lt;/CATEGORY&gt;&lt;p&gt;Text&lt;/p&gt;", "", "2", "<p>Text</p>"},
+        {"category later in the text", "Text &lt;category&gt;2&lt;/category&gt;", "", "",
          "Text <category>2</category>"},
-        {"an open tag only", "&lt;category&gt;Text", "Caller", "", "<category>Text"},
+        {"an open tag only", "&lt;category&gt;Text", "", "", "<category>Text"},
     };
     manager(SupportedApi::Blogger);
     for (const Case &c : cases) {
         answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(c.content))));
-        BloggerPost post;
-        post.title = "Caller";
-        ASSERT_TRUE(m_manager->bloggerGetPost("9", post)) << c.name;
-        EXPECT_EQ(post.title, c.title) << c.name;
-        EXPECT_EQ(post.category, c.category) << c.name;
-        EXPECT_EQ(post.content, c.rest) << c.name;
+        const Result<BloggerPost> post = m_manager->bloggerGetPost("9");
+        ASSERT_TRUE(post) << c.name;
+        EXPECT_EQ(post->title, c.title) << c.name;
+        EXPECT_EQ(post->category, c.category) << c.name;
+        EXPECT_EQ(post->content, c.rest) << c.name;
     }
 
     answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(cases[0].content))));
-    BloggerPost fetched;
-    ASSERT_TRUE(m_manager->bloggerGetPost("9", fetched));
+    ASSERT_TRUE(m_manager->bloggerGetPost("9"));
     const int before = m_peer.requestCount();
     BloggerPost edited;  // as the window sends it: title and body only
     edited.title = "T";
@@ -650,12 +661,12 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
     m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
     BlogManager &m = manager(2);
     EXPECT_TRUE(m.testLogin());
-    UserInfo info;
     m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
-    ASSERT_TRUE(m.bloggerGetUserInfo(info));
-    EXPECT_EQ(info.userid, "1");  // sent as an integer
-    EXPECT_EQ(info.nickname, "admin");
-    EXPECT_EQ(info.email, "");
+    const Result<UserInfo> info = m.bloggerGetUserInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->userid, "1");  // sent as an integer
+    EXPECT_EQ(info->nickname, "admin");
+    EXPECT_EQ(info->email, "");
     EXPECT_TRUE(messages.shown.empty());
 
     // The wizard tests a login on fields it set itself.

@@ -139,7 +139,7 @@ TEST(BlogAnswers, SplitTitleTakesALeadingTitlePair)
     struct Case
     {
         const char *content;
-        const char *title;      // after the split, starting from "(kept)"
+        const char *title;      // after the split; "(kept)" for none
         const char *rest;
     };
     const Case cases[] = {
@@ -152,11 +152,9 @@ TEST(BlogAnswers, SplitTitleTakesALeadingTitlePair)
         {"", "(kept)", ""},
     };
     for (const Case &c : cases) {
-        std::string content = c.content;
-        std::string title = "(kept)";
-        BlogManager::splitTitle(content, title);
-        EXPECT_EQ(title, c.title) << c.content;
-        EXPECT_EQ(content, c.rest) << c.content;
+        const BlogManager::TitledContent split = BlogManager::splitTitle(c.content);
+        EXPECT_EQ(split.title.value_or("(kept)"), c.title) << c.content;
+        EXPECT_EQ(split.content, c.rest) << c.content;
     }
 }
 
@@ -179,10 +177,9 @@ TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
         {"www.blogger.com/api", "www.blogger.com", "/api"},
     };
     for (const auto &[url, host, path] : cases) {
-        std::string h, p;
-        BlogManager::splitUrl(url, h, p);
-        EXPECT_EQ(h, host) << url;
-        EXPECT_EQ(p, path) << url;
+        const BlogManager::HostAndPath split = BlogManager::splitUrl(url);
+        EXPECT_EQ(split.host, host) << url;
+        EXPECT_EQ(split.path, path) << url;
     }
 }
 
@@ -585,9 +582,11 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
 TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
 {
     BlogManager m(&m_folder.store());  // not even configured
-    std::string address = "untouched";
-    EXPECT_FALSE(m.uploadLocalFile("7", "", fromQtPath(m_folder.path(QStringLiteral("none.png"))), address));
-    EXPECT_EQ(address, "untouched");
+    const Result<std::string> address =
+        m.uploadLocalFile("7", "", fromQtPath(m_folder.path(QStringLiteral("none.png"))));
+    ASSERT_FALSE(address);
+    EXPECT_EQ(address.error().kind, BlogErrorKind::Other);
+    EXPECT_FALSE(address.error().exception) << "nothing was tried";
 }
 
 // --- The hook's boxes ------------------------------------------------------------------
@@ -626,8 +625,7 @@ TEST(BlogWire, MediaTypeFollowsTheExtension)
         BlogManager m(&folder.store());
         ASSERT_TRUE(m.selectPublisher(folder.addPublisher(pub)));
         std::istringstream bytes("abc");
-        std::string address;
-        EXPECT_TRUE(m.metaWeblogNewMediaObject("7", name, bytes, address));
+        EXPECT_TRUE(m.metaWeblogNewMediaObject("7", name, bytes));
         EXPECT_NE(peer.body(1).indexOf(QByteArray("<name>type</name>\r\n      <value><string>") + type
                                        + "</string>"),
                   -1);
@@ -684,7 +682,7 @@ TEST(BlogErrors, EachOperationTellsItsFailureInItsOwnWords)
     const BlogError empty = blogError(BlogErrorKind::UnexpectedAnswer);
     const BlogError unsupported = blogError(BlogErrorKind::NotSupported);
     const BlogError cancelled = blogError(BlogErrorKind::Cancelled, "Cancelled by the user.");
-    const BlogError fault{BlogErrorKind::ServerFault, "denied & logged", 4, "metaWeblog.newPost"};
+    const BlogError fault{BlogErrorKind::ServerFault, "denied & logged", 4, "metaWeblog.newPost", {}};
     const Case cases[] = {
         {"no publisher", BlogOperation::Publish, noPublisher,
          BlogNotice{BlogNoticeKind::Plain, "Please configure a publisher."}},
@@ -730,9 +728,9 @@ TEST(BlogErrors, UncaughtErrorsShowFaultCodes)
         BlogNotice notice;
     };
     const Case cases[] = {
-        {"server fault", {BlogErrorKind::ServerFault, "denied", 4, {}},
+        {"server fault", {BlogErrorKind::ServerFault, "denied", 4, {}, {}},
          {BlogNoticeKind::Information, "Blog Server returned error #4 :\r\n\r\ndenied", true}},
-        {"answer cut short", {BlogErrorKind::UnreadableAnswer, "cut", 601, {}},
+        {"answer cut short", {BlogErrorKind::UnreadableAnswer, "cut", 601, {}, {}},
          {BlogNoticeKind::Information, "Blog Server returned error #601 :\r\n\r\ncut", true}},
         {"not configured", blogError(BlogErrorKind::NotConfigured, callerNotConfiguredMessage),
          {BlogNoticeKind::Error, callerNotConfiguredMessage, true}},

@@ -90,13 +90,17 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     ProxySettings proxySettings = m.proxySettings();
     proxySettings.password = "wrong";
     m.setProxySettings(proxySettings);
-    UserInfo info;
+    const Result<UserInfo> refused = m.bloggerGetUserInfo();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, BlogErrorKind::Transport);
+    ASSERT_TRUE(refused.error().exception);
     try {
-        m.bloggerGetUserInfo(info);
-        FAIL() << "no exception";
+        std::rethrow_exception(refused.error().exception);
     } catch (const http::HttpError &e) {
         // tinyproxy 1.11 refuses with 401 where a proxy would say 407.
         EXPECT_TRUE(e.statusCode() == 401 || e.statusCode() == 407) << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "not the HTTP client's error";
     }
     EXPECT_EQ(peer.requestCount(), 1);
 
@@ -104,7 +108,7 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
     proxySettings.enabled = false;
     m.setProxySettings(proxySettings);
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
-    EXPECT_TRUE(m.bloggerGetUserInfo(info));
+    EXPECT_TRUE(m.bloggerGetUserInfo());
     ASSERT_EQ(peer.requestCount(), 2);
     EXPECT_EQ(peer.head(2).indexOf("tinyproxy"), -1);
     EXPECT_TRUE(messages.shown.empty());

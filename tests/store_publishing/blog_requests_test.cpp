@@ -49,27 +49,25 @@ std::vector<RequestCase> requestCases()
 {
     std::string id;
     return {
-        {"blogger.getUsersBlogs", 1, kEmptyArray, [](BlogManager &m) { UserBlogs b; m.bloggerGetUsersBlogs(b); }},
-        {"blogger.getRecentPosts", 1, kEmptyArray, [](BlogManager &m) { BloggerPosts p; m.bloggerGetRecentPosts("7", 10, p); }},
-        {"blogger.getPost", 1, kEmptyStruct, [](BlogManager &m) { BloggerPost p; m.bloggerGetPost("42", p); }},
-        {"blogger.newPost", 1, kPostId, [](BlogManager &m) { std::string id; m.bloggerNewPost("7", bloggerPost(), id, true); }},
-        {"blogger.newPost-untitled", 1, kPostId, [](BlogManager &m) { std::string id; m.bloggerNewPost("7", bloggerPost(""), id, true); }},
+        {"blogger.getUsersBlogs", 1, kEmptyArray, [](BlogManager &m) { m.bloggerGetUsersBlogs(); }},
+        {"blogger.getRecentPosts", 1, kEmptyArray, [](BlogManager &m) { m.bloggerGetRecentPosts("7", 10); }},
+        {"blogger.getPost", 1, kEmptyStruct, [](BlogManager &m) { m.bloggerGetPost("42"); }},
+        {"blogger.newPost", 1, kPostId, [](BlogManager &m) { m.bloggerNewPost("7", bloggerPost(), true); }},
+        {"blogger.newPost-untitled", 1, kPostId, [](BlogManager &m) { m.bloggerNewPost("7", bloggerPost(""), true); }},
         {"blogger.editPost", 1, kTrue, [](BlogManager &m) { m.bloggerEditPost("42", bloggerPost(), true); }},
         {"blogger.deletePost", 1, kTrue, [](BlogManager &m) { m.bloggerDeletePost("42"); }},
-        {"blogger.getUserInfo", 1, kEmptyStruct, [](BlogManager &m) { UserInfo i; m.bloggerGetUserInfo(i); }},
-        {"blogger2.newPost", 5, kPostId, [](BlogManager &m) { std::string id; m.blogger2NewPost("7", bloggerPost(), id, true); }},
+        {"blogger.getUserInfo", 1, kEmptyStruct, [](BlogManager &m) { m.bloggerGetUserInfo(); }},
+        {"blogger2.newPost", 5, kPostId, [](BlogManager &m) { m.blogger2NewPost("7", bloggerPost(), true); }},
         {"blogger2.editPost", 5, kTrue, [](BlogManager &m) { m.blogger2EditPost("7", "42", bloggerPost(), true); }},
-        {"blogger2.getPost", 5, kEmptyStruct, [](BlogManager &m) { BloggerPost p; m.blogger2GetPost("7", "42", p); }},
+        {"blogger2.getPost", 5, kEmptyStruct, [](BlogManager &m) { m.blogger2GetPost("7", "42"); }},
         {"metaWeblog.newPost-family2", 2, kPostId, [](BlogManager &m) {
              const CategoryList categories{{"main page", 0}, {"Music & Film", 0}, {"My Photos!", 5}};
-             std::string id;
-             m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, id, true, "k1 & k2");
+             m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, true, "k1 & k2");
          }},
         {"metaWeblog.newPost-family3", 3, kPostId, [](BlogManager &m) {
              // Ids 0 and -1 mean "no id" and are left out of the second call.
              const CategoryList categories{{"Peer News", 2}, {"No id", 0}, {"Minus", -1}, {"Other", 9}};
-             std::string id;
-             m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, id, true, "");
+             m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, true, "");
          }, 2},
         {"metaWeblog.editPost-empty", 3, kTrue, [](BlogManager &m) { m.metaWeblogEditPostEx("42", "", "", nullptr, true, ""); }},
         {"metaWeblog.newPost-extension", 2, kPostId, [](BlogManager &m) {
@@ -83,23 +81,21 @@ std::vector<RequestCase> requestCases()
              post.extension.mt_convert_breaks = "markdown";
              post.extension.mt_keywords = "kw";
              post.extension.mt_tb_ping_urls = {{"http://a.example/tb"}, {"http://b.example/tb?x=1&y=2"}};
-             std::string id;
-             m.metaWeblogNewPost("7", post, id, false);
+             m.metaWeblogNewPost("7", post, false);
          }},
-        {"metaWeblog.getPost", 2, kEmptyStruct, [](BlogManager &m) { MetaWeblogPost p; m.metaWeblogGetPost("42", p); }},
-        {"metaWeblog.getRecentPosts", 2, kEmptyArray, [](BlogManager &m) { MetaWeblogPosts p; m.metaWeblogGetRecentPosts("7", 5, p); }},
-        {"metaWeblog.getCategories", 2, kEmptyStruct, [](BlogManager &m) { MetaWeblogCategories c; m.metaWeblogGetCategories("7", c); }},
+        {"metaWeblog.getPost", 2, kEmptyStruct, [](BlogManager &m) { m.metaWeblogGetPost("42"); }},
+        {"metaWeblog.getRecentPosts", 2, kEmptyArray, [](BlogManager &m) { m.metaWeblogGetRecentPosts("7", 5); }},
+        {"metaWeblog.getCategories", 2, kEmptyStruct, [](BlogManager &m) { m.metaWeblogGetCategories("7"); }},
         {"metaWeblog.newMediaObject", 3, kPostId, [](BlogManager &m) {
              std::string bytes;
              for (int i = 0; i < 60; ++i)
                  bytes += static_cast<char>(i);
              std::istringstream stream(bytes);
-             std::string address;
-             m.metaWeblogNewMediaObject("7", "a.png", stream, address);
+             m.metaWeblogNewMediaObject("7", "a.png", stream);
          }},
-        {"mt.getCategoryList", 3, kEmptyArray, [](BlogManager &m) { MtCategories c; m.mtGetCategoryList("7", c); }},
-        {"mt.getRecentPostTitles", 3, kEmptyArray, [](BlogManager &m) { PostTitles t; m.mtGetRecentPostTitles("7", 3, t); }},
-        {"mt.getPostCategories", 3, kEmptyArray, [](BlogManager &m) { MtCategories c; m.mtGetPostCategories("42", c); }},
+        {"mt.getCategoryList", 3, kEmptyArray, [](BlogManager &m) { m.mtGetCategoryList("7"); }},
+        {"mt.getRecentPostTitles", 3, kEmptyArray, [](BlogManager &m) { m.mtGetRecentPostTitles("7", 3); }},
+        {"mt.getPostCategories", 3, kEmptyArray, [](BlogManager &m) { m.mtGetPostCategories("42"); }},
     };
 }
 
@@ -159,8 +155,7 @@ TEST_F(BlogRequestTest, HeadersNameTheProgramAndCountTheBytesSent)
 {
     m_peer.answer("*", kPostId);
     auto manager = managerFor(SupportedApi::MetaWebLog);
-    std::string id;
-    ASSERT_TRUE(manager->metaWeblogNewPostEx("7", kTitle, kBody, nullptr, id, true, ""));
+    ASSERT_TRUE(manager->metaWeblogNewPostEx("7", kTitle, kBody, nullptr, true, ""));
     const std::string head = m_peer.head(1).toStdString();
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "POST /RPC2 HTTP/1.0");
     EXPECT_NE(head.find("User-Agent: Pelora\n"), std::string::npos) << head;

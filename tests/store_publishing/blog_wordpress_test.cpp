@@ -107,10 +107,10 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     // Login and blogs.
     ASSERT_TRUE(m.selectPublisher(m_id));
     EXPECT_TRUE(m.testLogin());
-    UserBlogs blogs;
-    ASSERT_TRUE(m.bloggerGetUsersBlogs(blogs));
-    EXPECT_EQ(blogs[0].blogid, m_wp.blogId.toStdString());
-    EXPECT_EQ(blogs[0].url, m_wp.url.toStdString());
+    const Result<UserBlogs> blogs = m.bloggerGetUsersBlogs();
+    ASSERT_TRUE(blogs);
+    EXPECT_EQ((*blogs)[0].blogid, m_wp.blogId.toStdString());
+    EXPECT_EQ((*blogs)[0].url, m_wp.url.toStdString());
 
     // Categories, and the one the post goes into.
     CategoryList categories;
@@ -149,16 +149,18 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
 
     auto checkPost = [&](const std::string &expectTitle, const std::string &expectBody) {
         if (BlogManager::postApi(api) == ApiFamily::Blogger1) {
-            BloggerPost post;
-            ASSERT_TRUE(m.bloggerGetPost(postId, post));
+            const Result<BloggerPost> fetched = m.bloggerGetPost(postId);
+            ASSERT_TRUE(fetched);
+            const BloggerPost &post = *fetched;
             EXPECT_EQ(post.postid, postId);
             EXPECT_EQ(post.title, expectTitle);
             // WordPress puts the post's category ids before the content; they
             // are taken off for editing.
             EXPECT_EQ(post.content, expectBody);
         } else {
-            MetaWeblogPost post;
-            ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
+            const Result<MetaWeblogPost> fetched = m.metaWeblogGetPost(postId);
+            ASSERT_TRUE(fetched);
+            const MetaWeblogPost &post = *fetched;
             EXPECT_EQ(post.postid, postId);
             EXPECT_EQ(post.title, expectTitle);
             EXPECT_EQ(post.description, expectBody);
@@ -190,8 +192,9 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(png, "PNG"));
-    std::string address;
-    ASSERT_TRUE(m.uploadLocalFile(m.publisher().blogId, "", fromQtPath(png), address));
+    const Result<std::string> uploaded = m.uploadLocalFile(m.publisher().blogId, "", fromQtPath(png));
+    ASSERT_TRUE(uploaded);
+    const std::string &address = *uploaded;
     EXPECT_EQ(address.rfind(m_wp.url.toStdString(), 0), 0u) << address;
     http::Request get;
     get.url = address;
@@ -313,8 +316,9 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     std::string readTitle, readTags;
     CategoryList readCategories;
     if (hasCategories) {
-        MetaWeblogPost post;
-        ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
+        const Result<MetaWeblogPost> fetched = m.metaWeblogGetPost(postId);
+        ASSERT_TRUE(fetched);
+        const MetaWeblogPost &post = *fetched;
         readTitle = post.title;
         readTags = post.extension.mt_keywords;
         for (const MtCategory &c : post.categories)
@@ -323,8 +327,9 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
         ASSERT_EQ(readCategories.size(), 1u);
         EXPECT_EQ(readCategories[0].name, inside);
     } else {
-        BloggerPost post;
-        ASSERT_TRUE(m.bloggerGetPost(postId, post));
+        const Result<BloggerPost> fetched = m.bloggerGetPost(postId);
+        ASSERT_TRUE(fetched);
+        const BloggerPost &post = *fetched;
         readTitle = post.title;
     }
     EXPECT_EQ(readTitle, title);

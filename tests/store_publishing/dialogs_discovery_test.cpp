@@ -191,9 +191,7 @@ TEST(BlogDiscoveryRules, EndPointPorts)
     };
     for (const Row &row : rows) {
         EXPECT_EQ(endPointPort(row.endPoint), row.port) << row.endPoint;
-        std::string host, path;
-        BlogManager::splitUrl(row.endPoint, host, path);
-        EXPECT_EQ(hostWithoutPort(host), row.host) << row.endPoint;
+        EXPECT_EQ(hostWithoutPort(BlogManager::splitUrl(row.endPoint).host), row.host) << row.endPoint;
     }
 }
 

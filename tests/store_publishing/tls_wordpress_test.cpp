@@ -120,10 +120,9 @@ TEST_F(TlsWordPress, DiscoveryFromEachTypedAddress)
         EXPECT_TRUE(r.useHttps);
         EXPECT_TRUE(r.manualSetup);
         EXPECT_EQ(r.failure, "");
-        std::string host, path;
-        BlogManager::splitUrl(r.endPoint, host, path);
-        EXPECT_EQ(hostWithoutPort(host), "127.0.0.1");
-        EXPECT_EQ(path, "/blog/xmlrpc.php");
+        const BlogManager::HostAndPath split = BlogManager::splitUrl(r.endPoint);
+        EXPECT_EQ(hostWithoutPort(split.host), "127.0.0.1");
+        EXPECT_EQ(split.path, "/blog/xmlrpc.php");
     }
 }
 
@@ -193,14 +192,15 @@ TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
     ASSERT_TRUE(published);
     const std::string postId = *published;
     ASSERT_FALSE(postId.empty());
-    MetaWeblogPost post;
-    ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
-    EXPECT_EQ(post.title, "Over TLS");
-    EXPECT_NE(post.description.find("Sent over HTTPS."), std::string::npos) << post.description;
+    Result<MetaWeblogPost> post = m.metaWeblogGetPost(postId);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->title, "Over TLS");
+    EXPECT_NE(post->description.find("Sent over HTTPS."), std::string::npos) << post->description;
     ASSERT_TRUE(m.updateContent(postId, "Over TLS, updated", "<p>Changed over HTTPS.</p>", nullptr, "", row.uniqueId));
-    ASSERT_TRUE(m.metaWeblogGetPost(postId, post));
-    EXPECT_EQ(post.title, "Over TLS, updated");
-    EXPECT_NE(post.description.find("Changed over HTTPS."), std::string::npos) << post.description;
+    post = m.metaWeblogGetPost(postId);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->title, "Over TLS, updated");
+    EXPECT_NE(post->description.find("Changed over HTTPS."), std::string::npos) << post->description;
 
     const QString file = m_folder.path(QStringLiteral("tls-upload.txt"));
     {
@@ -208,8 +208,9 @@ TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("uploaded over TLS\n");
     }
-    std::string address;
-    ASSERT_TRUE(m.uploadLocalFile(m_blog.blogId, "", fromQtPath(file), address));
+    const Result<std::string> sent = m.uploadLocalFile(m_blog.blogId, "", fromQtPath(file));
+    ASSERT_TRUE(sent);
+    const std::string &address = *sent;
     EXPECT_EQ(address.rfind(m_blog.blogUrl + "wp-content/uploads/", 0), 0u) << address;
     http::Request get;
     get.url = address;

@@ -50,10 +50,11 @@ TEST(PostAnswers, ATwentyMegabytePostIsFetched)
     peer.answer("metaWeblog.getPost", answer);
     peer.answer("mt.getPostCategories", rpcResponse("<value><array><data></data></array></value>"));
     Blog blog(peer.port());
-    MetaWeblogPost post;
     ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
     const long long before = procStatusBytes("VmRSS");
-    ASSERT_TRUE(blog.manager->metaWeblogGetPost("20", post));
+    const Result<MetaWeblogPost> fetched = blog.manager->metaWeblogGetPost("20");
+    ASSERT_TRUE(fetched);
+    const MetaWeblogPost &post = *fetched;
     const long long growth = procStatusBytes("VmHWM") - before;
     ::testing::Test::RecordProperty("peak_growth_mb", std::to_string(growth / kMB));
     // The answer is read while it arrives: the post's text is held as it is
@@ -83,20 +84,34 @@ TEST(PostAnswers, AnEndlessAnswerIsStillCut)
     struct Case
     {
         const char *name;
-        std::function<void(BlogManager &)> call;
+        // The call's error, nullopt when it succeeded.
+        std::function<std::optional<BlogError>(BlogManager &)> call;
     };
     const Case cases[] = {
-        {"getPost", [](BlogManager &m) { MetaWeblogPost post; m.metaWeblogGetPost("1", post); }},
-        {"titles", [](BlogManager &m) { PostTitles titles; m.metaWeblogGetRecentPostTitles("7", 10, titles); }},
+        {"getPost", [](BlogManager &m) -> std::optional<BlogError> {
+             const Result<MetaWeblogPost> post = m.metaWeblogGetPost("1");
+             return post ? std::nullopt : std::optional(post.error());
+         }},
+        {"titles", [](BlogManager &m) -> std::optional<BlogError> {
+             const Result<PostTitles> titles = m.metaWeblogGetRecentPostTitles("7", 10);
+             return titles ? std::nullopt : std::optional(titles.error());
+         }},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
-        try {
-            c.call(*blog.manager);
+        const std::optional<BlogError> error = c.call(*blog.manager);
+        if (!error) {
             ADD_FAILURE() << c.name << ": no error";
-        } catch (const http::HttpError &e) {
-            EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << c.name << ": " << e.what();
-            EXPECT_EQ(e.what(), expected) << c.name;
+        } else {
+            EXPECT_EQ(error->kind, BlogErrorKind::Transport) << c.name;
+            EXPECT_EQ(error->message, expected) << c.name;
+            try {
+                std::rethrow_exception(error->exception);
+            } catch (const http::HttpError &e) {
+                EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << c.name << ": " << e.what();
+            } catch (...) {
+                ADD_FAILURE() << c.name << ": not the HTTP client's error";
+            }
         }
         const long long peak = procStatusBytes("VmHWM");
         ::testing::Test::RecordProperty(std::string("peak_rss_mb_") + c.name, std::to_string(peak / kMB));

@@ -51,8 +51,9 @@ TEST(UploadMemory, AHundredMegabyteFileGoesUpWithoutBeingHeldInMemory)
 
     ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
     const long long before = procStatusBytes("VmRSS");
-    std::string address;
-    ASSERT_TRUE(manager.uploadLocalFile(pub.blogId, "", cp1252::fromUnicode(path), address));
+    const Result<std::string> uploaded = manager.uploadLocalFile(pub.blogId, "", cp1252::fromUnicode(path));
+    ASSERT_TRUE(uploaded);
+    const std::string &address = *uploaded;
     const long long peak = procStatusBytes("VmHWM");
 
     EXPECT_EQ(address, "http://uploads.invalid/" + std::to_string(size) + "/" + hash.result().toHex().toStdString());
