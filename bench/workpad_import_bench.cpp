@@ -73,10 +73,9 @@ HandOver handOver(int n)
         const Item it = itemOf(i);
         p.savePackage(p.buildPackage(3, it.title, it.preview, it.sourceURL, "", "", it.content));
     }
-    std::string title, html;
     QElapsedTimer t;
     t.start();
-    composeCollectedItems(*f.dm, title, html);
+    const std::string html = composeCollectedItems(*f.dm).post.html;
     HandOver ms;
     ms.postReady = t.nsecsElapsed() / 1e6;
     finishPackageDeletions();

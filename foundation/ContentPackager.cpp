@@ -280,9 +280,8 @@ std::string ContentPackager::savePackage(std::string_view package) const
     return fileName;
 }
 
-bool ContentPackager::listPackageFiles(std::vector<std::string> &list) const
+std::vector<std::string> ContentPackager::packageFiles() const
 {
-    list.clear();
     struct Entry
     {
         timespec modified;
@@ -306,9 +305,11 @@ bool ContentPackager::listPackageFiles(std::vector<std::string> &list) const
             return a.modified.tv_nsec < b.modified.tv_nsec;
         return a.name < b.name;
     });
+    std::vector<std::string> list;
+    list.reserve(entries.size());
     for (const Entry &e : entries)
         list.push_back(m_folder + fromQtPath(e.name));
-    return !list.empty();
+    return list;
 }
 
 bool ContentPackager::loadPackage(const std::string &fileName)

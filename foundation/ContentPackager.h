@@ -102,8 +102,8 @@ public:
 
     // The full paths of the ".pcp" and ".pxp" files of the package folder
     // (extension in any case; folders are skipped), in the order they were
-    // dropped: by modification time, then by name. True when there is any.
-    bool listPackageFiles(std::vector<std::string> &list) const;
+    // dropped: by modification time, then by name.
+    std::vector<std::string> packageFiles() const;
 
     // Loads one package file by its extension. False, with the item cleared,
     // when the file is missing, unreadable, of another extension or not a

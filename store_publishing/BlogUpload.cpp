@@ -27,8 +27,9 @@ const UploadDialogs &uploadDialogs() { return dialogSlot(); }
 
 std::optional<std::string> BlogManager::uploadFile(const std::string &localFileName)
 {
-    std::string fileToSend = localFileName;
-    const bool retouched = checkUploadImage(fileToSend);
+    const CheckedUpload checked = checkUploadImage(localFileName);
+    const std::string &fileToSend = checked.path;
+    const bool retouched = checked.retouched;
     // A picture that could not be opened, and the user chose not to send
     // it as it is.
     if (fileToSend.empty() && !localFileName.empty())

@@ -384,36 +384,36 @@ void MultiImage::endBusy()
 
 // --- The check before an upload ---------------------------------------------
 
-bool checkUploadImage(std::string &path)
+CheckedUpload checkUploadImage(const std::string &path)
 {
+    const CheckedUpload unchanged{path, false};
     try {
         const std::string ext = upperExtOf(path);
         if (strings::findIgnoringCase(rasterFileMasks(), ext) == std::string::npos)
-            return false;
+            return unchanged;
         if (ext != ".JPG" && ext != ".JPEG" && ext != ".PNG")
-            return false;
+            return unchanged;
         // The header is enough: nothing is decoded for pictures that are
         // narrow enough. The width is the upright one, as the picture shows.
         const int width = imagecodecs::readImageHeader(toQtPath(path)).uprightWidth();
         // Only the width counts: tall pictures fit a blog's column.
         if (width <= kRetouchWidthLimit)
-            return false;
+            return unchanged;
         std::optional<std::string> copy = showImageRetouch(path);
         if (!copy)
-            return false;
-        path = std::move(*copy);
-        return true;
+            return unchanged;
+        return {std::move(*copy), true};
     } catch (...) {
         // The user hears what went wrong with which file, and decides
         // whether the file goes up as it is.
         const RetouchPrompts &ask = prompts();
         if (!ask.askUploadUnchanged) {
             qCWarning(lcRetouch) << "Not uploaded, the picture cannot be checked:" << toQtPath(path);
-            path.clear();
-        } else if (!ask.askUploadUnchanged(path, std::current_exception())) {
-            path.clear();
+            return {};
         }
-        return false;
+        if (!ask.askUploadUnchanged(path, std::current_exception()))
+            return {};
+        return unchanged;
     }
 }
 

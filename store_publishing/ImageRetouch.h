@@ -231,13 +231,22 @@ private:
 
 inline constexpr int kRetouchWidthLimit = 640;
 
-// True when the user confirmed a changed picture: `path` then names the
-// temporary copy, which the caller deletes. An error (a damaged picture, one
-// too large to open, a copy that cannot be written) goes to the prompts'
-// askUploadUnchanged, which shows the file's name and the reason and asks
-// whether the file goes up unchanged: Yes answers false with `path` as it
-// was, No answers false with `path` emptied (nothing is to be uploaded).
-bool checkUploadImage(std::string &path);
+// The file an upload sends once its picture has been checked.
+struct CheckedUpload
+{
+    // The picture as it was, the confirmed temporary copy, or empty when
+    // nothing is to be uploaded.
+    std::string path;
+    // True when `path` names the temporary copy, which the caller deletes.
+    bool retouched = false;
+};
+
+// Retouched when the user confirmed a changed picture. An error (a damaged
+// picture, one too large to open, a copy that cannot be written) goes to the
+// prompts' askUploadUnchanged, which shows the file's name and the reason and
+// asks whether the file goes up unchanged: Yes answers `path` as it was, No
+// an empty path (nothing is to be uploaded).
+CheckedUpload checkUploadImage(const std::string &path);
 inline constexpr const char *kUploadUnchangedQuestion = "Upload the file unchanged?";
 // Shows the Image Retouch dialog for the picture (through retouchDialogs()):
 // the name of the confirmed temporary copy, or nullopt when nothing changed

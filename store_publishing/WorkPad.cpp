@@ -92,10 +92,6 @@ std::map<std::string, HeldLock> &heldLocks()
     return locks;
 }
 
-// The post of the WorkPad rows, into the caller's title and html (see
-// composeCollectedPost).
-void composeInto(DataStore &store, std::string &title, std::string &html);
-
 // --- Rows --------------------------------------------------------------------
 
 struct ItemValues
@@ -688,8 +684,7 @@ void importPackages(DataStore &store, bool deleteInBackground)
     finishPendingDeletion();
     SqliteDatabase &db = store.database();
     ContentPackager &packager = store.packager();
-    std::vector<std::string> files;
-    packager.listPackageFiles(files);
+    std::vector<std::string> files = packager.packageFiles();
     const std::map<std::string, bool> recorded = recordedPackages(db);
     if (files.empty() && recorded.empty())
         return;
@@ -758,28 +753,24 @@ void finishPackageDeletions() { finishPendingDeletion(); }
 
 void waitForUsedPackageSweep() { usedPackageSweep().wait(); }
 
-bool composeCollectedItems(DataStore &store, std::string &title, std::string &html)
+ComposedItems composeCollectedItems(DataStore &store)
 {
-    title.clear();
-    html.clear();
     std::unique_ptr<WorkPadLock> lock;
     while (!lock) {
         try {
             lock = std::make_unique<WorkPadLock>(store);
         } catch (const WorkPadBusy &e) {
             const WorkPadUi &ui = installedUi();
-            if (!ui.retryHeldLock || !ui.retryHeldLock(e.what())) {
-                html = blankPostHtml();
-                return false;
-            }
+            if (!ui.retryHeldLock || !ui.retryHeldLock(e.what()))
+                return {CollectedPost{std::string(), blankPostHtml()}, false};
         }
     }
     // The files go on a thread of their own while the post is composed: the
     // user waits for the post, not for the file system.
     importPackages(store, true);
-    composeInto(store, title, html);
+    ComposedItems items{composeCollectedPost(store), true};
     clearWorkPad(store);
-    return true;
+    return items;
 }
 
 void discardCollectedItems(DataStore &store)
@@ -787,8 +778,7 @@ void discardCollectedItems(DataStore &store)
     WorkPadLock lock(store);
     finishPendingDeletion();
     SqliteDatabase &db = store.database();
-    std::vector<std::string> files;
-    store.packager().listPackageFiles(files);
+    std::vector<std::string> files = store.packager().packageFiles();
     const std::vector<std::string> &consumed = files;
     std::map<std::string, bool> recorded = recordedPackages(db);
     withTransaction(db, [&] {
@@ -861,17 +851,14 @@ void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
 
 // --- Composition -------------------------------------------------------------
 
-namespace {
-
-void composeInto(DataStore &store, std::string &title, std::string &html)
+CollectedPost composeCollectedPost(DataStore &store)
 {
-    title.clear();
-    html.clear();
+    CollectedPost post;
     SqliteDatabase &db = store.database();
     const std::vector<DataRow> rows = readRows(db, dbTable::WorkPad, "RecordOrder, UniqueID");
     if (rows.empty()) {
-        html = blankPostHtml();
-        return;
+        post.html = blankPostHtml();
+        return post;
     }
     const DataRow style = readRow(db, dbTable::PublishStyles, store.currentPublishStyle())
                               .value_or(DataRow(dbTable::PublishStyles));
@@ -881,27 +868,19 @@ void composeInto(DataStore &store, std::string &title, std::string &html)
     for (const DataRow &r : rows) {
         const DataRow *row = &r;
         if (first)
-            title = row->asText(dbField::Title);
+            post.title = row->asText(dbField::Title);
         first = false;
         const int64_t type = row->asInt(dbField::ItemType, 0);
         const std::string item = type >= itHyperlink && type <= itImageLink
                                      ? expandTemplate({ProducerKind::WorkPad, *row, style}, itemTemplate)
                                      : std::string();
-        if (!html.empty() && !item.empty())
-            html += separator;
-        html += item;
+        if (!post.html.empty() && !item.empty())
+            post.html += separator;
+        post.html += item;
     }
-    if (htmlToText(html).empty() && strings::findIgnoringCase(html, "<IMG") == std::string::npos)
-        html = "<DIV>&nbsp;</DIV>";
-    html = wrapPostHtml(html);
-}
-
-} // namespace
-
-CollectedPost composeCollectedPost(DataStore &store)
-{
-    CollectedPost post;
-    composeInto(store, post.title, post.html);
+    if (htmlToText(post.html).empty() && strings::findIgnoringCase(post.html, "<IMG") == std::string::npos)
+        post.html = "<DIV>&nbsp;</DIV>";
+    post.html = wrapPostHtml(post.html);
     return post;
 }
 

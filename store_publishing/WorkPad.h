@@ -116,13 +116,29 @@ void finishPackageDeletions();
 // waits until that thread has nothing left to delete (benchmarks, tests).
 void waitForUsedPackageSweep();
 
+// A post made of the collected items.
+struct CollectedPost
+{
+    std::string title;
+    std::string html;
+};
+
+// The post the editor starts with (composeCollectedItems).
+struct ComposedItems
+{
+    CollectedPost post;
+    // False when the user gave up waiting for the WorkPad lock: the post is
+    // then the blank post, and the items stay for later.
+    bool composed = false;
+};
+
 // The editor's start with the collected items: under the WorkPad lock,
 // import, compose and clear. The imported package files are deleted on a
 // thread of their own meanwhile (after the commit, as always); the lock stays
 // held until that deletion is settled. When another window holds the lock for
 // longer than kWorkPadLockWaitMs the user is told and may retry or give up;
-// giving up opens the blank post and leaves the items for later. False then.
-bool composeCollectedItems(DataStore &store, std::string &title, std::string &html);
+// giving up opens the blank post and leaves the items for later.
+ComposedItems composeCollectedItems(DataStore &store);
 
 // "Clear Collected Items": deletes every WorkPad row and every package file,
 // uploading nothing. The caller holds the WorkPad lock. Files that cannot be
@@ -149,12 +165,6 @@ int recordOrderOf(SqliteDatabase &db, int64_t uniqueId);
 // moves). One write transaction.
 void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition);
 
-// A post made of the collected items.
-struct CollectedPost
-{
-    std::string title;
-    std::string html;
-};
 // The post made of all WorkPad rows in order: the title of the first row and
 // the wrapped HTML; the blank post and an empty title without rows.
 CollectedPost composeCollectedPost(DataStore &store);

@@ -1,6 +1,7 @@
 #include "foundation/ui/ConfigureDialog.h"
 
 #include "foundation/ProgramSettings.h"
+#include "foundation/ui/NamedWidget.h"
 #include "platform/text/Cp1252.h"
 #include "platform/system/IniFile.h"
 #include "platform/widgets/MessageService.h"
@@ -13,16 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
+using foundation_ui::named;
 
 ConfigureDialog::ConfigureDialog(QWidget *parent) : BaseDialog(parent)
 {

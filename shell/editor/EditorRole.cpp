@@ -98,7 +98,9 @@ int runEditor(int startMode)
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
             setWorkPadUploader([](std::vector<std::string> &lines) { lines = blogManager()->uploadFiles(lines); });
-            composeCollectedItems(*dataModule, title, html);
+            const ComposedItems composed = composeCollectedItems(*dataModule);
+            title = composed.post.title;
+            html = composed.post.html;
         });
     const bool preset = editor->presetDocumentHtml(html);
     auto window = std::make_unique<EditorWindow>(editor.release());

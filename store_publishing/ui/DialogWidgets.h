@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the publishing dialogs.
+#include "foundation/ui/NamedWidget.h"
 #include "platform/text/Cp1252.h"
 
 #include <QLineEdit>
@@ -9,13 +10,7 @@
 
 namespace publishing_ui {
 
-// Gives a widget the name the dialog's code and tests know it by.
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using foundation_ui::named;
 
 // A box's text as the program's text: a character the code page lacks becomes
 // its reference "&#N;", and such a reference shows as the character again.

@@ -306,23 +306,25 @@ void PublisherWizard::showEvent(QShowEvent *event)
 
 void PublisherWizard::fillBoxes()
 {
-    setBoxText(m_rsdUrlEdit, url);
+    const WizardAccount &a = m_account;
+    const int supportedApi = a.supportedApi;
+    setBoxText(m_rsdUrlEdit, a.url);
     if (m_rsdUrlEdit->text().isEmpty())
         m_rsdUrlEdit->setText(QStringLiteral("http://"));
     setServerBox(BlogManager::apiToName(supportedApi));
-    setBoxText(m_hostEdit, host);
-    setBoxText(m_endPointEdit, endPoint);
-    setBoxText(m_serverPortEdit, std::to_string(port));
-    m_useHttpsBox->setChecked(useHttps);
-    setBoxText(m_userNameEdit, uName);
-    setBoxText(m_passwordEdit, pwd);
-    setBoxText(m_publisherNameEdit, displayName);
-    setBoxText(m_blogUrlEdit, url);
-    setBoxText(m_adminUrlEdit, blogAdminUrl);
-    m_discoveredBlogID = blogId;
-    if (!displayName.empty())
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(displayName));
-    if (!host.empty())
+    setBoxText(m_hostEdit, a.host);
+    setBoxText(m_endPointEdit, a.endPoint);
+    setBoxText(m_serverPortEdit, std::to_string(a.port));
+    m_useHttpsBox->setChecked(a.useHttps);
+    setBoxText(m_userNameEdit, a.uName);
+    setBoxText(m_passwordEdit, a.pwd);
+    setBoxText(m_publisherNameEdit, a.displayName);
+    setBoxText(m_blogUrlEdit, a.url);
+    setBoxText(m_adminUrlEdit, a.blogAdminUrl);
+    m_discoveredBlogID = a.blogId;
+    if (!a.displayName.empty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + cp1252::toUnicode(a.displayName));
+    if (!a.host.empty())
         showPage(BlogServerPage);
 }
 
@@ -335,18 +337,20 @@ void PublisherWizard::done(int result)
 
 void PublisherWizard::readBoxes()
 {
+    WizardAccount &a = m_account;
+    int &supportedApi = a.supportedApi;
     QComboBox *serverTypeBox = m_serverTypeBox;
     supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    host = boxText(m_hostEdit);
-    endPoint = boxText(m_endPointEdit);
-    port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
-    useHttps = m_useHttpsBox->isChecked();
-    uName = boxText(m_userNameEdit);
-    pwd = boxText(m_passwordEdit);
-    displayName = boxText(m_publisherNameEdit);
-    url = boxText(m_blogUrlEdit);
-    blogAdminUrl = boxText(m_adminUrlEdit);
-    blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
+    a.host = boxText(m_hostEdit);
+    a.endPoint = boxText(m_endPointEdit);
+    a.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
+    a.useHttps = m_useHttpsBox->isChecked();
+    a.uName = boxText(m_userNameEdit);
+    a.pwd = boxText(m_passwordEdit);
+    a.displayName = boxText(m_publisherNameEdit);
+    a.url = boxText(m_blogUrlEdit);
+    a.blogAdminUrl = boxText(m_adminUrlEdit);
+    a.blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
 }
 
 int PublisherWizard::currentPage() const { return m_wizardPages->currentIndex(); }

@@ -5,11 +5,11 @@
 // login, lists the user's blogs to pick one and proposes a title, address
 // and administration address.
 //
-// It works on ten result values that carry one Publishers row: the caller
-// sets them (or leaves them empty for a new publisher), runs the wizard
-// modally and, on OK (Finish), reads them back. The wizard never touches the
-// database; it talks to blog servers through the global blog manager, which
-// keeps the connection data the wizard handed it.
+// It works on one account that carries one Publishers row: the caller sets
+// it (or leaves it empty for a new publisher), runs the wizard modally and,
+// on OK (Finish), reads it back. The wizard never touches the database; it
+// talks to blog servers through the global blog manager, which keeps the
+// connection data the wizard handed it.
 #include "foundation/ui/BaseDialog.h"
 
 #include <QAbstractTableModel>
@@ -54,15 +54,10 @@ private:
     std::vector<Row> m_rows;
 };
 
-class PublisherWizard : public BaseDialog
+// The account the wizard sets up, named after the Publishers columns its
+// values fill.
+struct WizardAccount
 {
-    Q_OBJECT
-public:
-    enum Page { NoPage = -1, RsdPage = 0, BlogServerPage = 1, LoginPage = 2, SelectBlogPage = 3, FinishedPage = 4 };
-
-    explicit PublisherWizard(QWidget *parent = nullptr);
-
-    // --- Result values, named after the Publishers columns they fill ---
     int supportedApi = 0;
     std::string host;
     std::string endPoint;
@@ -74,6 +69,21 @@ public:
     std::string url;
     std::string blogAdminUrl;
     std::string blogId;
+};
+
+class PublisherWizard : public BaseDialog
+{
+    Q_OBJECT
+public:
+    enum Page { NoPage = -1, RsdPage = 0, BlogServerPage = 1, LoginPage = 2, SelectBlogPage = 3, FinishedPage = 4 };
+
+    explicit PublisherWizard(QWidget *parent = nullptr);
+
+    // The account the boxes start from when the wizard first shows; set it
+    // before showing the wizard.
+    void setAccount(const WizardAccount &account) { m_account = account; }
+    // The wizard's result: after OK (Finish), the account as the boxes hold it.
+    const WizardAccount &account() const { return m_account; }
 
     int currentPage() const;
     const std::string &discoveredBlogId() const { return m_discoveredBlogID; }
@@ -142,6 +152,7 @@ private:
     QPushButton *m_previousButton = nullptr;
     QPushButton *m_nextButton = nullptr;
 
+    WizardAccount m_account;
     Page m_forcedNextPage = NoPage;
     std::string m_discoveredBlogID;
     bool m_shown = false;

@@ -30,21 +30,20 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPublishing, "pelora.publishing.dialogs")
 
-// The wizard's ten result values into a row (PWD scrambled through the
-// field's text).
-void copyWizardToRecord(const PublisherWizard &wizard, DataRow &row)
+// The wizard's account into a row (PWD scrambled through the field's text).
+void copyAccountToRecord(const WizardAccount &account, DataRow &row)
 {
-    row.set(dbField::SupportedAPI, int64_t{wizard.supportedApi});
-    row.set(dbField::Host, wizard.host);
-    row.set(dbField::EndPoint, wizard.endPoint);
-    row.set(dbField::Port, int64_t{wizard.port});
-    row.set(dbField::UseHTTPS, int64_t{wizard.useHttps ? 1 : 0});
-    row.set(dbField::UName, wizard.uName);
-    row.set(dbField::PWD, setPasswordText(wizard.pwd));
-    row.set(dbField::DisplayName, wizard.displayName);
-    row.set(dbField::URL, wizard.url);
-    row.set(dbField::BlogAdminURL, wizard.blogAdminUrl);
-    row.set(dbField::BlogID, wizard.blogId);
+    row.set(dbField::SupportedAPI, int64_t{account.supportedApi});
+    row.set(dbField::Host, account.host);
+    row.set(dbField::EndPoint, account.endPoint);
+    row.set(dbField::Port, int64_t{account.port});
+    row.set(dbField::UseHTTPS, int64_t{account.useHttps ? 1 : 0});
+    row.set(dbField::UName, account.uName);
+    row.set(dbField::PWD, setPasswordText(account.pwd));
+    row.set(dbField::DisplayName, account.displayName);
+    row.set(dbField::URL, account.url);
+    row.set(dbField::BlogAdminURL, account.blogAdminUrl);
+    row.set(dbField::BlogID, account.blogId);
 }
 
 // True when the point (in screen coordinates) is over a row of the grid and
@@ -154,7 +153,7 @@ void PublishersDialog::addPublisher()
         return;
     storeWizardValues([&] {
         DataRow row(dbTable::Publishers);
-        copyWizardToRecord(wizard, row);
+        copyAccountToRecord(wizard.account(), row);
         focusUniqueId(m_publishersModel->appendRow(row), focusedRow());
     }, 0, focusedRow());
 }
@@ -186,24 +185,26 @@ void PublishersDialog::editPublisher()
     PublisherWizard wizard(this);
     if (row >= 0) {
         const PublisherRecord &r = m_publishersModel->record(row);
-        wizard.supportedApi = r.supportedApi;
-        wizard.host = r.host;
-        wizard.endPoint = r.endPoint;
-        wizard.port = r.port;
-        wizard.useHttps = r.useHttps;
-        wizard.uName = r.uName;
-        wizard.pwd = m_publishersModel->fieldText(row, PublishersModel::PasswordColumn);
-        wizard.displayName = r.displayName;
-        wizard.url = r.url;
-        wizard.blogAdminUrl = r.blogAdminUrl;
-        wizard.blogId = r.blogId;
+        WizardAccount account;
+        account.supportedApi = r.supportedApi;
+        account.host = r.host;
+        account.endPoint = r.endPoint;
+        account.port = r.port;
+        account.useHttps = r.useHttps;
+        account.uName = r.uName;
+        account.pwd = m_publishersModel->fieldText(row, PublishersModel::PasswordColumn);
+        account.displayName = r.displayName;
+        account.url = r.url;
+        account.blogAdminUrl = r.blogAdminUrl;
+        account.blogId = r.blogId;
+        wizard.setAccount(account);
     }
     const int64_t uniqueId = row >= 0 ? m_publishersModel->record(row).uniqueId : 0;
     if (!runWizard(wizard))
         return;
     storeWizardValues([&] {
         DataRow changes(dbTable::Publishers);
-        copyWizardToRecord(wizard, changes);
+        copyAccountToRecord(wizard.account(), changes);
         // Editing an empty table starts a new row, with the defaults of a new
         // publisher under the wizard's values.
         if (row < 0) {

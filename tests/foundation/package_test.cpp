@@ -273,9 +273,7 @@ TEST_F(PackageTest, SavingIntoAMissingFolderThrows)
 
 TEST_F(PackageTest, ListsPackagesInTheOrderTheyWereDropped)
 {
-    std::vector<std::string> list{"stale"};
-    EXPECT_FALSE(m_packager->listPackageFiles(list));
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(m_packager->packageFiles().empty());
 
     // name, seconds of its modification time
     const std::pair<const char *, int> files[] = {
@@ -289,10 +287,9 @@ TEST_F(PackageTest, ListsPackagesInTheOrderTheyWereDropped)
     }
     ASSERT_TRUE(QDir(qFolder()).mkdir(QStringLiteral("folder.pcp")));
 
-    ASSERT_TRUE(m_packager->listPackageFiles(list));
     const std::vector<std::string> expected{folder() + "c.pcp", folder() + "a.pcp", folder() + "b.pxp",
                                             folder() + "A.PCP"};
-    EXPECT_EQ(list, expected);
+    EXPECT_EQ(m_packager->packageFiles(), expected);
 }
 
 TEST_F(PackageTest, LoadPackageGoesByTheExtension)

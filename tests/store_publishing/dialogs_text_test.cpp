@@ -56,11 +56,13 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     routeBlogServer({{"b1", "\xe4\xb8\xad\xe6\x96\x87 \xc5\x82 Blog", site().url("/one/")},
                      {"b2", "&#20013;&#25991; Two", site().url("/two/")}});
     Wizard w;
-    w.supportedApi = SupportedApi::MetaWebLog;
-    w.host = "127.0.0.1";
-    w.endPoint = "/xmlrpc";
-    w.port = site().port();
-    w.uName = "joe";
+    WizardAccount account;
+    account.supportedApi = SupportedApi::MetaWebLog;
+    account.host = "127.0.0.1";
+    account.endPoint = "/xmlrpc";
+    account.port = site().port();
+    account.uName = "joe";
+    w.setAccount(account);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     click(namedChild<QPushButton>(w, "nextButton"));
@@ -83,9 +85,9 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     retypeText(namedChild<QLineEdit>(w, "userNameEdit"), kTyped);
     click(namedChild<QPushButton>(w, "okButton"));
     EXPECT_EQ(w.result(), Wizard::Accepted);
-    EXPECT_EQ(w.displayName, "&#20013;&#25991; &#322; Blog " + kCarried);
-    EXPECT_EQ(w.uName, kCarried);
-    EXPECT_EQ(w.blogId, "b1");
+    EXPECT_EQ(w.account().displayName, "&#20013;&#25991; &#322; Blog " + kCarried);
+    EXPECT_EQ(w.account().uName, kCarried);
+    EXPECT_EQ(w.account().blogId, "b1");
 }
 
 TEST_F(DialogsText, PublishersListAndWizardShowTheStoredName)

@@ -41,12 +41,14 @@ protected:
     void SetUp() override { site().reset(); }
     static SitePeer &site() { return SitePeer::instance(); }
 
-    // A wizard shown without a modal loop, as its caller fills it.
-    std::unique_ptr<Wizard> openWizard(const std::function<void(Wizard &)> &fill = {})
+    // A wizard shown without a modal loop, with the account its caller fills.
+    std::unique_ptr<Wizard> openWizard(const std::function<void(WizardAccount &)> &fill = {})
     {
         auto w = std::make_unique<Wizard>();
+        WizardAccount account;
         if (fill)
-            fill(*w);
+            fill(account);
+        w->setAccount(account);
         w->show();
         return w;
     }
@@ -246,8 +248,8 @@ TEST_F(DialogsUi, EditOpensTheRowAndCancelChangesNothing)
     list.show();
     namedChild<QTableView>(list, "publishersGrid")->selectRow(1);
     whenModal<Wizard>([](Wizard &w) {
-        EXPECT_EQ(w.supportedApi, 13);
-        EXPECT_EQ(w.pwd, kPassword);
+        EXPECT_EQ(w.account().supportedApi, 13);
+        EXPECT_EQ(w.account().pwd, kPassword);
         EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("WordPress"));
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "wp.example");
         EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
@@ -267,7 +269,7 @@ TEST_F(DialogsUi, EditOnAnEmptyTableAddsARow)
     routeBlogServer({{"b1", "Only blog", site().url("/only/")}});
     PublishersDialog list(m_folder.db());
     whenModal<Wizard>([&](Wizard &w) {
-        EXPECT_EQ(w.port, 0);
+        EXPECT_EQ(w.account().port, 0);
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "0");
         click(namedChild<QPushButton>(w, "nextButton"));  // empty address box: straight to Manual Setup, no message
         namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QStringLiteral("   "));
@@ -307,7 +309,7 @@ TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
     for (const Row &row : rows) {
         std::optional<std::string> opened;
         whenModal<Wizard>([&](Wizard &w) {
-            opened = w.displayName;
+            opened = w.account().displayName;
             click(namedChild<QPushButton>(w, "cancelButton"));
         });
         // As a real double click arrives: a click, then the double click.
@@ -374,11 +376,11 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
         row.site->reset();
         row.site->route({"/wp/", "<html><head><meta name=\"generator\" content=\"WordPress 6.1\" /></head></html>"});
         routeBlogServer({{"1", "Any host", row.site->url("/wp/")}}, *row.site, "/wp/xmlrpc.php");
-        auto w = openWizard([](Wizard &w) {
-            w.supportedApi = SupportedApi::WordPress;
-            w.host = "old.example";
-            w.endPoint = "/old/xmlrpc.php";
-            w.port = 8089;
+        auto w = openWizard([](WizardAccount &a) {
+            a.supportedApi = SupportedApi::WordPress;
+            a.host = "old.example";
+            a.endPoint = "/old/xmlrpc.php";
+            a.port = 8089;
         });
         ASSERT_EQ(w->currentPage(), Wizard::BlogServerPage);
         click(namedChild<QPushButton>(w, "previousButton"));
@@ -402,7 +404,7 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
     site().route({"/", "<link rel=\"EditURI\" href=\"/rsd.xml\" />"});
     site().route({"/rsd.xml", "<rsd><service><engineName>WordPress</engineName><apis><api name=\"MetaWeblog\" "
                               "blogID=\"1\" apiLink=\"http://blog.invalid/xmlrpc.php\"/></apis></service></rsd>"});
-    auto w = openWizard([](Wizard &w) { w.supportedApi = SupportedApi::MetaWebLog; w.host = "old.example"; w.port = 8089; });
+    auto w = openWizard([](WizardAccount &a) { a.supportedApi = SupportedApi::MetaWebLog; a.host = "old.example"; a.port = 8089; });
     click(namedChild<QPushButton>(w, "previousButton"));
     namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/")));
     click(namedChild<QPushButton>(w, "nextButton"));
@@ -486,7 +488,7 @@ TEST_F(DialogsUi, ServerTypeRule)
         {"MovableType API", "typed.example", "/typed", true, false},
     };
     for (const Row &row : rows) {
-        auto w = openWizard([](Wizard &w) { w.host = "typed.example"; w.endPoint = "/typed"; w.port = 8080; });
+        auto w = openWizard([](WizardAccount &a) { a.host = "typed.example"; a.endPoint = "/typed"; a.port = 8080; });
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "8080");
         namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromLatin1(row.name)));
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), row.host) << row.name;
@@ -582,11 +584,11 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
 TEST_F(DialogsUi, LoginAndBlogListFailures)
 {
     const auto atLogin = [&](const std::string &host) {
-        auto w = openWizard([&](Wizard &w) {
-            w.host = host;
-            w.endPoint = "/xmlrpc";
-            w.port = site().port();
-            w.supportedApi = SupportedApi::MetaWebLog;
+        auto w = openWizard([&](WizardAccount &a) {
+            a.host = host;
+            a.endPoint = "/xmlrpc";
+            a.port = site().port();
+            a.supportedApi = SupportedApi::MetaWebLog;
         });
         namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(site().port()));
         click(namedChild<QPushButton>(w, "nextButton"));
@@ -643,15 +645,15 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
         {"no match keeps the last row", "", "http://elsewhere.example/", SupportedApi::BlogHarbor, 2, "stored admin"},
     };
     for (const Row &row : rows) {
-        auto w = openWizard([&](Wizard &w) {
-            w.supportedApi = row.api;
-            w.host = "127.0.0.1";
-            w.endPoint = "/xmlrpc";
-            w.port = site().port();
-            w.blogId = row.blogId;
-            w.url = row.url;
-            w.displayName = "My own title";
-            w.blogAdminUrl = "stored admin";
+        auto w = openWizard([&](WizardAccount &a) {
+            a.supportedApi = row.api;
+            a.host = "127.0.0.1";
+            a.endPoint = "/xmlrpc";
+            a.port = site().port();
+            a.blogId = row.blogId;
+            a.url = row.url;
+            a.displayName = "My own title";
+            a.blogAdminUrl = "stored admin";
         });
         // Hosted server types put their own host in; the scripted server
         // stands in for them here.
@@ -670,9 +672,9 @@ TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
         namedChild<QLineEdit>(w, "serverPortEdit")->setText(QStringLiteral("x"));
         click(namedChild<QPushButton>(w, "okButton"));
         EXPECT_EQ(w->result(), Wizard::Accepted);
-        EXPECT_EQ(w->blogId, blog.blogId) << row.name;
-        EXPECT_EQ(w->port, 80) << row.name;
-        EXPECT_EQ(w->supportedApi, row.api) << row.name;
+        EXPECT_EQ(w->account().blogId, blog.blogId) << row.name;
+        EXPECT_EQ(w->account().port, 80) << row.name;
+        EXPECT_EQ(w->account().supportedApi, row.api) << row.name;
     }
 }
 

@@ -155,10 +155,12 @@ TEST_F(DialogsWordPress, DiscoveryThroughEachNameOfTheHostGivesAWorkingLogin)
         // A publisher set up for another server first: the discovery replaces
         // host, endpoint and port.
         Wizard w;
-        w.supportedApi = SupportedApi::WordPress;
-        w.host = "stale.example";
-        w.endPoint = "/old/xmlrpc.php";
-        w.port = 80;
+        WizardAccount account;
+        account.supportedApi = SupportedApi::WordPress;
+        account.host = "stale.example";
+        account.endPoint = "/old/xmlrpc.php";
+        account.port = 80;
+        w.setAccount(account);
         w.show();
         QTest::mouseClick(namedChild<QPushButton>(w, "previousButton"), Qt::LeftButton);
         namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(address));

@@ -102,10 +102,12 @@ int main(int argc, char **argv)
     setMessageService(&messages);
     registerUploadDialogs();
     drive(QString::fromLocal8Bit(argv[2]));
-    std::string path = QString::fromLocal8Bit(argv[1]).toStdString();
+    const std::string picture = QString::fromLocal8Bit(argv[1]).toStdString();
     resetPeak();
     const long baseline = statusKb("VmRSS:");
-    const bool retouched = checkUploadImage(path);
+    const CheckedUpload checked = checkUploadImage(picture);
+    const std::string &path = checked.path;
+    const bool retouched = checked.retouched;
     const long peak = statusKb("VmHWM:");
     int copyWidth = 0;
     if (retouched) {

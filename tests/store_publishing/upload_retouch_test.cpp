@@ -411,9 +411,9 @@ TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
                     d->cancelAction()->trigger();
             });
         }
-        std::string p = fromQtPath(path);
-        EXPECT_FALSE(checkUploadImage(p));
-        EXPECT_EQ(p, fromQtPath(path));
+        const CheckedUpload checked = checkUploadImage(fromQtPath(path));
+        EXPECT_FALSE(checked.retouched);
+        EXPECT_EQ(checked.path, fromQtPath(path));
         EXPECT_EQ(shown, c.retouchShown);
         if (!c.errorBox) {
             EXPECT_TRUE(m_messages.shown.empty());
@@ -440,9 +440,9 @@ TEST_F(RetouchTest, APictureThatCannotBeOpenedIsUploadedOnlyWhenTheUserSaysSo)
         SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
         m_messages.shown.clear();
         m_messages.answers = {answer};
-        std::string p = fromQtPath(cut);
-        EXPECT_FALSE(checkUploadImage(p));
-        EXPECT_EQ(p, answer == QMessageBox::Yes ? fromQtPath(cut) : std::string());
+        const CheckedUpload checked = checkUploadImage(fromQtPath(cut));
+        EXPECT_FALSE(checked.retouched);
+        EXPECT_EQ(checked.path, answer == QMessageBox::Yes ? fromQtPath(cut) : std::string());
         ASSERT_EQ(m_messages.shown.size(), 1u);
         const std::string &text = m_messages.shown[0].text;
         EXPECT_EQ(text.rfind("photo.png is damaged: ", 0), 0u) << text;
@@ -482,9 +482,9 @@ TEST_F(RetouchTest, WithoutPromptsEveryQuestionIsAnsweredAsCancel)
                                                   {QStringLiteral("-seed"), QStringLiteral("2"), QStringLiteral("-size"),
                                                    QStringLiteral("900x600"), QStringLiteral("plasma:fractal")}));
     writeFileBytes(cut, whole.left(whole.size() / 2));
-    std::string p = fromQtPath(cut);
-    EXPECT_FALSE(checkUploadImage(p));
-    EXPECT_EQ(p, "");
+    const CheckedUpload checked = checkUploadImage(fromQtPath(cut));
+    EXPECT_FALSE(checked.retouched);
+    EXPECT_EQ(checked.path, "");
 
     EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
 }
@@ -556,8 +556,9 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
         script.resizes = f.resizes;
         script.ok = f.ok;
         playRetouch(script);
-        std::string path = fromQtPath(big);
-        EXPECT_EQ(checkUploadImage(path), f.retouched);
+        const CheckedUpload checked = checkUploadImage(fromQtPath(big));
+        const std::string &path = checked.path;
+        EXPECT_EQ(checked.retouched, f.retouched);
         EXPECT_TRUE(m_messages.shown.empty());
         EXPECT_EQ(script.hint.toStdString(), kRetouchHint);
         EXPECT_TRUE(script.headerShown);
@@ -607,8 +608,9 @@ TEST_F(RetouchTest, TurnedPhotoIsShownAndResizedUpright)
         QTest::mouseClick(namedChild<QPushButton>(d, "resizeButton"), Qt::LeftButton);
         d->okAction()->trigger();
     });
-    std::string p = fromQtPath(path);
-    ASSERT_TRUE(checkUploadImage(p));
+    const CheckedUpload checked = checkUploadImage(fromQtPath(path));
+    ASSERT_TRUE(checked.retouched);
+    const std::string &p = checked.path;
     EXPECT_EQ(shownWidth, 960);
     EXPECT_EQ(shownHeight, 1280);
     const auto frames = identify(toQtPath(p));
@@ -643,9 +645,9 @@ TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
         RetouchScript script;
         script.resizes = {QString::fromLatin1(c.typed)};
         playRetouch(script);
-        std::string path = fromQtPath(big);
-        EXPECT_FALSE(checkUploadImage(path));  // nothing changed, nothing to upload in its place
-        EXPECT_EQ(path, fromQtPath(big));
+        const CheckedUpload checked = checkUploadImage(fromQtPath(big));
+        EXPECT_FALSE(checked.retouched);  // nothing changed, nothing to upload in its place
+        EXPECT_EQ(checked.path, fromQtPath(big));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(m_messages.shown[0].text, std::string("The picture cannot be resized.\r\n\r\n") + c.why);

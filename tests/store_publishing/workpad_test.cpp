@@ -324,11 +324,11 @@ TEST_F(WorkPadTest, WithoutTheUserInterfaceAHeldLockIsGivenUp)
     ASSERT_EQ(holder.readLine().trimmed(), "held");
 
     TestMessages messages;
-    std::string title = "stale", html;
-    EXPECT_FALSE(composeCollectedItems(*m_dm, title, html));
+    const ComposedItems composed = composeCollectedItems(*m_dm);
+    EXPECT_FALSE(composed.composed);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(title, "");
-    EXPECT_EQ(html, blankPostHtml());
+    EXPECT_EQ(composed.post.title, "");
+    EXPECT_EQ(composed.post.html, blankPostHtml());
     EXPECT_EQ(packageFiles().size(), 1);
 
     holder.closeWriteChannel();
@@ -359,10 +359,10 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
 
     // Giving up: a blank post, the items stay for later.
     messages.answers = {QMessageBox::Cancel};
-    std::string title, html;
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(composeCollectedItems(*m_dm, title, html));
+    const ComposedItems givenUp = composeCollectedItems(*m_dm);
+    EXPECT_FALSE(givenUp.composed);
     EXPECT_GE(waited.elapsed(), kWorkPadLockWaitMs - 100);
     EXPECT_LT(waited.elapsed(), 10000);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -372,8 +372,8 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     EXPECT_EQ(text.rfind("Another Pelora window is composing the collected items (process "
                          + std::to_string(holder.processId()) + " holds the lock file " + m_dm->dataFolder()
                          + "WorkPad.lock).", 0), 0u) << text;
-    EXPECT_EQ(html, blankPostHtml());
-    EXPECT_EQ(title, "");
+    EXPECT_EQ(givenUp.post.html, blankPostHtml());
+    EXPECT_EQ(givenUp.post.title, "");
     EXPECT_EQ(packageFiles().size(), 1);
 
     // Retrying after the other window let go composes the items.
@@ -382,11 +382,12 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
         holder.closeWriteChannel();
         EXPECT_TRUE(holder.waitForFinished(30000));
     };
-    EXPECT_TRUE(composeCollectedItems(*m_dm, title, html));
+    const ComposedItems retried = composeCollectedItems(*m_dm);
+    EXPECT_TRUE(retried.composed);
     finishPackageDeletions();
     EXPECT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(title, "waiting");
-    EXPECT_NE(html.find("waiting"), std::string::npos);
+    EXPECT_EQ(retried.post.title, "waiting");
+    EXPECT_NE(retried.post.html.find("waiting"), std::string::npos);
     EXPECT_TRUE(packageFiles().isEmpty());
     EXPECT_TRUE(rows().empty());
 }

@@ -78,8 +78,7 @@ int main(int argc, char **argv)
                     say("committed");
                     waitForEndOfInput();
                 });
-            std::string title, html;
-            composeCollectedItems(dm, title, html);
+            const std::string html = composeCollectedItems(dm).post.html;
             if (std::strcmp(option, "slow-window") == 0) {
                 say("composed");
                 waitForEndOfInput();

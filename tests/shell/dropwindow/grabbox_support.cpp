@@ -69,10 +69,8 @@ bool GrabboxTest::drop(const QMimeData &mime, Qt::DropActions actions)
 std::vector<PackageItem> GrabboxTest::packages() const
 {
     ContentPackager reader(appPath() + dropDataFolderName);
-    std::vector<std::string> files;
-    reader.listPackageFiles(files);
     std::vector<PackageItem> items;
-    for (const std::string &file : files) {
+    for (const std::string &file : reader.packageFiles()) {
         EXPECT_TRUE(reader.loadPackage(file)) << file;
         items.push_back(reader.item());
     }
@@ -82,9 +80,7 @@ std::vector<PackageItem> GrabboxTest::packages() const
 void GrabboxTest::removePackages() const
 {
     ContentPackager reader(appPath() + dropDataFolderName);
-    std::vector<std::string> files;
-    reader.listPackageFiles(files);
-    for (const std::string &file : files)
+    for (const std::string &file : reader.packageFiles())
         EXPECT_TRUE(QFile::remove(toQtPath(file))) << file;
 }
 
