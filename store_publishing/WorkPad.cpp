@@ -768,8 +768,12 @@ ComposedItems composeCollectedItems(DataStore &store)
     // The files go on a thread of their own while the post is composed: the
     // user waits for the post, not for the file system.
     importPackages(store, true);
-    ComposedItems items{composeCollectedPost(store), true};
-    clearWorkPad(store);
+    ComposedItems items{composeCollectedPost(store), true, {}};
+    try {
+        clearWorkPad(store);
+    } catch (...) {
+        items.clearFailure = std::current_exception();
+    }
     return items;
 }
 

@@ -130,6 +130,10 @@ struct ComposedItems
     // False when the user gave up waiting for the WorkPad lock: the post is
     // then the blank post, and the items stay for later.
     bool composed = false;
+    // Emptying the WorkPad after composing failed (a busy or read-only
+    // database): the post is still the composed one, and the caller shows
+    // this failure beside it.
+    std::exception_ptr clearFailure;
 };
 
 // The editor's start with the collected items: under the WorkPad lock,

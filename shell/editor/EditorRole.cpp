@@ -101,6 +101,8 @@ int runEditor(int startMode)
             const ComposedItems composed = composeCollectedItems(*dataModule);
             title = composed.post.title;
             html = composed.post.html;
+            if (composed.clearFailure)
+                std::rethrow_exception(composed.clearFailure);
         });
     const bool preset = editor->presetDocumentHtml(html);
     auto window = std::make_unique<EditorWindow>(editor.release());
