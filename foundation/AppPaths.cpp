@@ -27,10 +27,10 @@ const std::string &appExeBaseName() { return g_paths.exeBaseName; }
 const std::string &appIniFileName() { return g_paths.iniFileName; }
 bool debugMode() { return g_paths.debugMode; }
 
-std::string extractFilePath(const std::string &fileName)
+std::string pathFolder(const std::string &path)
 {
-    const size_t p = fileName.find_last_of('/');
-    return p == std::string::npos ? std::string() : fileName.substr(0, p + 1);
+    const size_t p = path.find_last_of('/');
+    return p == std::string::npos ? std::string() : path.substr(0, p + 1);
 }
 
 std::string pathFileName(const std::string &path)
@@ -54,7 +54,7 @@ std::string fromQtPath(const QString &path) { return cp1252::fromUnicode(path); 
 void initAppPathsFrom(const std::string &exePath, const std::vector<std::string> &args)
 {
     g_paths.exePath = exePath;
-    g_paths.path = extractFilePath(exePath);
+    g_paths.path = pathFolder(exePath);
     g_paths.exeBaseName = withExtension(pathFileName(exePath), "");
     g_paths.iniFileName = g_paths.path + g_paths.exeBaseName + ".ini";
     g_paths.debugMode = false;

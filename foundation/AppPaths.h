@@ -22,7 +22,7 @@ void initAppPathsFrom(const std::string &exePath, const std::vector<std::string>
 
 // The folder part of a path, up to and including the last "/"; empty when
 // there is none.
-std::string extractFilePath(const std::string &fileName);
+std::string pathFolder(const std::string &path);
 // The part of a path after the last "/", as QFileInfo::fileName gives it.
 std::string pathFileName(const std::string &path);
 // The path with the extension of its file name (from its last ".") replaced

@@ -690,8 +690,10 @@ std::string htmlToText(const std::string &html)
     }
 
     // Tags go from the front while the first "<" comes before the first ">".
-    // Deleting one leaves no "<" or ">" in front of the rest, so both searches
-    // simply go on from the end of the deleted tag.
+    // A tag is read to its end as browsers read it (a quoted value may hold
+    // ">"; one that never closes takes the rest of the text). Deleting one
+    // leaves no "<" or ">" in front of the rest, so both searches simply go
+    // on from the end of the deleted tag.
     std::string stripped;
     stripped.reserve(text.size());
     size_t from = 0;
@@ -701,7 +703,7 @@ std::string htmlToText(const std::string &html)
         if (lt == std::string::npos || gt == std::string::npos || lt > gt)
             break;
         stripped.append(text, from, lt - from);
-        from = gt + 1;
+        from = html::tagEnd(text, lt);
     }
     stripped.append(text, from, std::string::npos);
 

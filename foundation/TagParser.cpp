@@ -73,7 +73,7 @@ void HtmlTagParser::execute()
             return;
         std::string raw = t.substr(from, last - from + 1);
         std::vector<std::string> params;
-        const std::string type = splitTag(raw, params);
+        const std::string type = splitTag(raw, params, html::TagReader::Options::ScriptEscapes);
         ModifyType modified = ModifyNone;
         onTag(*this, type, params, raw, w.documentPos(from), last - from + 1, modified);
         if (modified == ModifyParams && unterminated)
@@ -195,7 +195,8 @@ void HtmlTagParser::execute()
     lines = strings::splitLines(w.finish());
 }
 
-std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::string> &list)
+std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::string> &list,
+                                    html::TagReader::Options options)
 {
     const std::string tag = strings::trimmed(rawTag);
     if (tag.empty() || tag.front() != '<' || tag.back() != '>')
@@ -203,22 +204,22 @@ std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::
     list.clear();
     bool wordOpen = false;
     size_t wordStart = 0;
-    char quote = 0;
     auto addWord = [&](size_t end) {
         list.push_back(strings::trimmed(std::string_view(tag).substr(wordStart, end - wordStart)));
         wordOpen = false;
     };
+    html::TagReader reader(options);
     for (size_t i = 1; i < tag.size(); ++i) {
         const char c = tag[i];
-        if (quote) {
+        const html::TagReader::Role role = reader.read(c);
+        if (role == html::TagReader::Role::Quoted || role == html::TagReader::Role::OpensQuote) {
             // Inside a quoted value everything is value: blanks, TABs, line
             // breaks, "<", ">" and the other quote.
-            if (c == quote) {
-                // A doubled quote stands for one quote character.
-                if (i + 1 < tag.size() && tag[i + 1] == c)
-                    ++i;
-                else
-                    quote = 0;
+        } else if (role == html::TagReader::Role::ClosesQuote) {
+            // A doubled quote stands for one quote character.
+            if (i + 1 < tag.size() && tag[i + 1] == c) {
+                reader.continueQuote();
+                ++i;
             }
         } else if (c == '<' || c == '>') {
             if (wordOpen) {
@@ -228,8 +229,6 @@ std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::
         } else if (c == ' ' || c == '\t' || c == '\f') {
             if (wordOpen)
                 addWord(i);
-        } else if (isQuote(c)) {
-            quote = c;
         } else if (c == '\r') {
             if (wordOpen)
                 addWord(i);
@@ -251,6 +250,8 @@ std::string HtmlTagParser::splitTag(const std::string &rawTag, std::vector<std::
                 addWord(i);
             list.emplace_back("/");
         } else if (!wordOpen) {
+            // A quote where no value starts ("<p it's>", "title=x'y") is
+            // part of the word.
             wordOpen = true;
             wordStart = i;
         }

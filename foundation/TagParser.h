@@ -6,6 +6,8 @@
 // other quote, any white space separates attributes, and "/>" ends an empty
 // element. Broken markup from the clipboard is expected: a stray quote inside
 // a tag is neutralised.
+#include "platform/text/HtmlTagScanner.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,8 +40,12 @@ public:
     // The tag type in upper case ("A", "/A", "IMG"); fills `list` with the tag
     // name, each attribute as written, a marker per line break between
     // attributes, and "/" for the "/>" of an empty element. A text that is
-    // not "<...>" gives an empty type and leaves `list` alone.
-    static std::string splitTag(const std::string &rawTag, std::vector<std::string> &list);
+    // not "<...>" gives an empty type and leaves `list` alone. Quotes open
+    // values as `options` of the tag scanner say (in HTML only after "=");
+    // any other quote is part of its word, and a doubled quote inside a
+    // value stands for one quote character.
+    static std::string splitTag(const std::string &rawTag, std::vector<std::string> &list,
+                                html::TagReader::Options options = html::TagReader::Options::Html);
     static std::string buildTag(const std::vector<std::string> &list);
     // The value without enclosing quotes; `quoteChar` gets the quote, or a
     // blank when the value was not quoted.

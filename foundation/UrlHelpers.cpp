@@ -293,17 +293,11 @@ std::string fixSlashes(const std::string &text)
     return out;
 }
 
-size_t smallerPos(size_t a, size_t b)
-{
-    if (a == 0) return b;
-    if (b == 0) return a;
-    return a < b ? a : b;
-}
+size_t smallerPos(size_t a, size_t b) { return a < b ? a : b; }
 
 size_t strPosCi(const std::string &text, const std::string &searched)
 {
-    const size_t p = strings::findIgnoringCase(text, searched);
-    return p == std::string::npos ? 0 : p + 1;
+    return searched.empty() ? std::string::npos : strings::findIgnoringCase(text, searched);
 }
 
 std::string textBetween(const std::string &text, const std::string &startMark,
@@ -314,6 +308,10 @@ std::string textBetween(const std::string &text, const std::string &startMark,
     const size_t p1 = strings::findIgnoringCase(text, startMark);
     if (p1 == std::string::npos)
         return {};
+    if (endMark == ">" && startMark.front() == '<') {
+        const html::TagExtent tag = html::scanTag(text, p1);
+        return tag.closed ? text.substr(p1, tag.end - p1) : std::string();
+    }
     const size_t p2 = strings::findIgnoringCase(text, endMark, p1 + startMark.size());
     if (p2 == std::string::npos)
         return {};

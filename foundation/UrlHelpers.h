@@ -2,8 +2,8 @@
 // Links and markup found in dropped content, blog addresses and uploaded file
 // names: a lenient URL split, the resolution of relative references, form
 // encoding, path helpers and case-insensitive searching for marked spans in
-// markup. All texts are Windows-1252 byte strings; positions count from 1
-// (0 = not found) unless a function says otherwise.
+// markup. All texts are Windows-1252 byte strings; positions count from 0,
+// and npos is "not found".
 #include <string>
 #include <string_view>
 
@@ -53,13 +53,16 @@ std::string stripTrailingSlash(const std::string &text);
 std::string stripLeadingSlash(const std::string &text);
 std::string fixSlashes(const std::string &text);
 
-// The smaller of two found positions (0 = not found).
+// The smaller of two found positions (npos = not found).
 size_t smallerPos(size_t a, size_t b);
-// 1-based position of `searched` in `text` ignoring ASCII case; 0 when absent
-// or when `searched` is empty.
+// Position of `searched` in `text` ignoring ASCII case; npos when absent or
+// when `searched` is empty.
 size_t strPosCi(const std::string &text, const std::string &searched);
 // The first span from `startMark` through the next `endMark`, markers
 // included, searched ignoring case; empty when either is missing or empty.
+// A span from a tag's start ("<img") to ">" is the whole tag, read as
+// browsers read it (a quoted value may hold ">"); a tag that never ends is
+// no span.
 std::string textBetween(const std::string &text, const std::string &startMark,
                         const std::string &endMark);
 // The value of `name` (given with its "=", e.g. "SRC=") inside the first

@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FoundTag tag = findTagAround(html, "<a", base.size());
     if (tag.start != std::string::npos && (tag.end <= tag.start || tag.end > html.size()))
         abort();
+    // A marked tag is read whole: it ends with its ">".
+    const std::string img = textBetween(html, "<img", ">");
+    if (!img.empty() && img.back() != '>')
+        abort();
     attributeValue(html, "<img", ">", "src=");
     return 0;
 }

@@ -57,6 +57,12 @@ TagReader::Role TagReader::read(char c)
     return Role::Ends;
 }
 
+void TagReader::continueQuote()
+{
+    m_quote = m_previous;
+    m_state = State::QuotedValue;
+}
+
 TagExtent scanTag(std::string_view text, size_t lt, TagReader::Options options)
 {
     TagExtent extent;

@@ -36,6 +36,10 @@ public:
 
     Role read(char c);
     bool inQuote() const { return m_quote != 0; }
+    // Right after Role::ClosesQuote: the value goes on after that quote. For
+    // readers that take a doubled quote (say ""hi"") for one quote character;
+    // the caller passes over the second quote itself.
+    void continueQuote();
     // After Role::Ends: whether the tag ended with "/>" (a "/" that ends an
     // unquoted value belongs to the value: "<a href=sub/>").
     bool endedEmpty() const { return m_endedEmpty; }

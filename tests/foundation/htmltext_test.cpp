@@ -128,6 +128,9 @@ TEST(HtmlText, HtmlToText)
         {"an unclosed tag stays", "a<b>c<d", "ac<d"},
         {"nbsp and quot", "x&nbsp;&QUOT;y&quot;", "x \"y\""},
         {"trimmed", "<p> \t hi \r\n", "hi"},
+        {"a quoted > inside a tag", "a<p title=\"x>y\">b</p>", "ab"},
+        {"an apostrophe where no value starts", "<p it's>x</p>", "x"},
+        {"a quoted value that never closes takes the rest", "a<p title=\"x>y", "a"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(htmlToText(r.in), r.out) << r.name;

@@ -188,6 +188,7 @@ TEST(TagParser, SplitAndBuild)
         const char *name;
         std::string raw, type;
         std::vector<std::string> items;
+        html::TagReader::Options options = html::TagReader::Options::Html;
     };
     const Row rows[] = {
         {"quoted blank and double blank", "<IMG SRC='a b.gif'  width=3>", "IMG", {"IMG", "SRC='a b.gif'", "width=3"}},
@@ -205,10 +206,17 @@ TEST(TagParser, SplitAndBuild)
         {"empty element with a quoted value", "<img src=\"a.png\"/>", "IMG", {"img", "src=\"a.png\"", "/"}},
         {"slash of an unquoted value", "<a href=http://h/>", "A", {"a", "href=http://h/"}},
         {"slash before a name", "<a b/>", "A", {"a", "b", "/"}},
+        // A quote opens a value only after "=".
+        {"quote inside an unquoted value", "<p title=x'y z=1>", "P", {"p", "title=x'y", "z=1"}},
+        {"apostrophe in a name", "<p it's class=a>", "P", {"p", "it's", "class=a"}},
+        {"quote after a blank", "<a b \"c d\">", "A", {"a", "b", "\"c", "d\""}},
+        {"backslash quote in HTML", "<a href=\\\"a b\\\">", "A", {"a", "href=\\\"a", "b\\\""}},
+        {"backslash quote in script markup", "<a href=\\\"a b\\\">", "A", {"a", "href=\\\"a b\\\""},
+         html::TagReader::Options::ScriptEscapes},
     };
     for (const auto &r : rows) {
         std::vector<std::string> items = {"old"};
-        EXPECT_EQ(HtmlTagParser::splitTag(r.raw, items), r.type) << r.name;
+        EXPECT_EQ(HtmlTagParser::splitTag(r.raw, items, r.options), r.type) << r.name;
         EXPECT_EQ(items, r.items) << r.name;
     }
     std::vector<std::string> untouched = {"keep"};

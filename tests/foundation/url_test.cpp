@@ -190,16 +190,22 @@ TEST(UrlHelpers, EncodeAndPaths)
 
 TEST(HtmlSearch, MarkersAndAttributes)
 {
-    EXPECT_EQ(smallerPos(0, 5), 5u);
-    EXPECT_EQ(smallerPos(5, 0), 5u);
+    constexpr size_t none = std::string::npos;
+    EXPECT_EQ(smallerPos(none, 5), 5u);
+    EXPECT_EQ(smallerPos(5, none), 5u);
     EXPECT_EQ(smallerPos(3, 5), 3u);
-    EXPECT_EQ(smallerPos(0, 0), 0u);
-    EXPECT_EQ(strPosCi("abcDEF", "def"), 4u);
-    EXPECT_EQ(strPosCi("abc", ""), 0u);
-    EXPECT_EQ(strPosCi("abc", "x"), 0u);
+    EXPECT_EQ(smallerPos(0, 5), 0u);
+    EXPECT_EQ(smallerPos(none, none), none);
+    EXPECT_EQ(strPosCi("abcDEF", "def"), 3u);
+    EXPECT_EQ(strPosCi("abc", "A"), 0u);
+    EXPECT_EQ(strPosCi("abc", ""), none);
+    EXPECT_EQ(strPosCi("abc", "x"), none);
 
     EXPECT_EQ(textBetween("x<IMG src=a>y<img b>", "<img", ">"), "<IMG src=a>");
     EXPECT_EQ(textBetween("x<IMG src=a", "<img", ">"), "");
+    EXPECT_EQ(textBetween("x<IMG alt=\"a>b\" src=a>y", "<img", ">"), "<IMG alt=\"a>b\" src=a>")
+        << "a quoted > does not end the tag";
+    EXPECT_EQ(textBetween("x<IMG alt=\"a>b", "<img", ">"), "") << "a tag that never ends";
     EXPECT_EQ(textBetween("<!-->x-->", "<!--", "-->"), "<!-->x-->") << "the end marker follows the start marker";
 
     struct Row
@@ -219,6 +225,9 @@ TEST(HtmlSearch, MarkersAndAttributes)
         {"any occurrence counts", "<img data-src=a src=b>", "src=", "a"},
         {"empty name", "<img src=a>", "", ""},
         {"no span", "<p src=a>", "src=", ""},
+        {"> inside the quoted value", "<img alt='1 > 0' src=a>", "ALT=", "1 > 0"},
+        {"> inside an earlier quoted value", "<img alt=\"a>b\" src=x.gif>", "SRC=", "x.gif"},
+        {"quote inside an unquoted value", "<img alt=it's src=a>", "ALT=", "it's"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(attributeValue(r.text, "<IMG", ">", r.attr), r.value) << r.name;

@@ -62,6 +62,8 @@ TEST(HtmlTagScanner, QuoteRoles)
         std::string tag;  // without its "<"
         std::string roles;
         Options options = Options::Html;
+        // A doubled quote inside a value stands for one quote character ("D").
+        bool doubledQuotes = false;
     };
     const Row rows[] = {
         {"quoted value", "a b='c'>", "....O.C."},
@@ -70,17 +72,26 @@ TEST(HtmlTagScanner, QuoteRoles)
         {"backslash quote opens in script markup", "a h=x\\\"y\">", "......O.C.", Options::ScriptEscapes},
         {"quote after = in an unquoted value, script markup", "a h=x=\"y\">", "......O.C.", Options::ScriptEscapes},
         {"quote after = in an unquoted value, HTML", "a h=x=\"y\">", "......S.S."},
+        {"doubled quote, the value goes on", "a t=\"x\"\"y>\">", "....O.CD..C.", Options::Html, true},
+        {"doubled single quote", "a t='''>'>", "....OCD.C.", Options::Html, true},
+        {"doubled quotes not asked for", "a t=\"x\"\"y>\">", "....O.CS..S.", Options::Html},
     };
     for (const auto &r : rows) {
         html::TagReader reader(r.options);
         std::string roles;
-        for (const char c : r.tag) {
+        for (size_t i = 0; i < r.tag.size(); ++i) {
+            const char c = r.tag[i];
             switch (reader.read(c)) {
             case html::TagReader::Role::OpensQuote:
                 roles += 'O';
                 break;
             case html::TagReader::Role::ClosesQuote:
                 roles += 'C';
+                if (r.doubledQuotes && i + 1 < r.tag.size() && r.tag[i + 1] == c) {
+                    reader.continueQuote();
+                    roles += 'D';
+                    ++i;
+                }
                 break;
             case html::TagReader::Role::StrayQuote:
                 roles += 'S';

@@ -76,6 +76,10 @@ TEST(BlogDiscoveryRules, GeneratorTag)
         {"another engine", "<meta name=\"generator\" content=\"Hugo 0.1\">", "http://x.example/", {}},
         {"empty content", "<meta name=\"generator\" content=\"\">", "http://x.example/", {}},
         {"no tag around the text", "name=\"generator\" content=\"WordPress\"", "http://x.example/", {}},
+        {"a quoted > in the content", "<meta name=\"generator\" content=\"WordPress > 6\">", "http://blog.example.com/",
+         {13, "blog.example.com/xmlrpc.php", "", 80, true}},
+        {"a quoted > before the content", "<meta data-x=\"a>b\" name=\"generator\" content=\"Blogger\">",
+         "http://x.example/", {10, bloggerEndPoint}},
     };
     for (const Row &row : rows)
         expectResult(generatorRule(row.page, row.address), row.expect, row.name);
@@ -88,6 +92,9 @@ TEST(BlogDiscoveryRules, EditURILink)
     EXPECT_EQ(editUriOf(page), "http://h.example/xmlrpc.php?rsd");
     EXPECT_EQ(editUriOf("<link rel=\"edituri\" href=\"http://h.example/rsd\">"), "");
     EXPECT_EQ(editUriOf("<link rel=\"EditURI\">"), "");
+    // A quoted ">" does not end the tag.
+    EXPECT_EQ(editUriOf("<link title=\"a>b\" rel=\"EditURI\" href=\"http://h.example/rsd\">"), "http://h.example/rsd");
+    EXPECT_EQ(editUriOf("<link rel=\"EditURI\" href=\"http://h.example/x?a=>\">"), "http://h.example/x?a=>");
 }
 
 TEST(BlogDiscoveryRules, RsdDocument)
