@@ -18,7 +18,7 @@
 //
 //   post_answers_bench [Google Benchmark flags]
 #include "LoopbackAnswerServer.h"
-#include "store_publishing/BlogTypes.h"
+#include "store_publishing/blog/BlogTypes.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 #include "tests/support/PostAnswerText.h"
 #include "tests/support/ResidentMemory.h"

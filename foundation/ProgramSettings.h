@@ -33,11 +33,6 @@ public:
     // Writes the five settings unless Skip. Throws IniWriteError when the
     // file cannot be written.
     void save(bool skip);
-    // Shows the settings dialog on page 0 (General) or 1 (EMail); on OK takes
-    // the dialog's values and saves them. True when the user pressed OK.
-    // A failed save is shown in an error box; the values stay in effect for
-    // this process. (Defined beside the dialog, in ui/ConfigureDialog.cpp.)
-    bool configure(int page);
 
     uint8_t imgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
     bool includePoweredBy = true;

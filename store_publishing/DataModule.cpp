@@ -9,9 +9,9 @@
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
 #include "platform/database/SqliteDatabase.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataRows.h"
-#include "store_publishing/PublisherStore.h"
+#include "store_publishing/blog/PublisherStore.h"
 #include "store_publishing/WorkPad.h"
 
 #include <QDir>
@@ -259,4 +259,3 @@ void DataModule::launchEditor(int mode) const
         qCWarning(lcDataModule) << "Editor process not started";
 }
 
-bool DataModule::configure(int page) const { return programSettings() && programSettings()->configure(page); }

@@ -61,8 +61,6 @@ public:
     // Starts another editor process: -1 composes the collected items, -2
     // opens a blank post.
     void launchEditor(int mode) const;
-    // The settings dialog on the given page; true when confirmed.
-    bool configure(int page) const;
 
     // The database file inside the data folder.
     static constexpr const char *kDatabaseFileName = "PLRDB.sqlite";

@@ -6,7 +6,7 @@
 #include "foundation/Constants.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 
 #include <cctype>
 #include <memory>

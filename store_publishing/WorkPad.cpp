@@ -762,7 +762,7 @@ ComposedItems composeCollectedItems(DataStore &store)
         } catch (const WorkPadBusy &e) {
             const WorkPadUi &ui = installedUi();
             if (!ui.retryHeldLock || !ui.retryHeldLock(e.what()))
-                return {CollectedPost{std::string(), blankPostHtml()}, false};
+                return {CollectedPost{std::string(), blankPostHtml()}, false, {}};
         }
     }
     // The files go on a thread of their own while the post is composed: the

@@ -124,23 +124,24 @@ void ConfigureDialog::setCurrentPage(int page)
         m_pages->setCurrentIndex(page);
 }
 
-bool ProgramSettings::configure(int page)
+bool configureProgram(ProgramSettings &settings, int page)
 {
     ConfigureDialog dialog;
-    dialog.setValues({imgDropResponse, includePoweredBy, smtpServer, fromName, fromEmail});
+    dialog.setValues({settings.imgDropResponse, settings.includePoweredBy, settings.smtpServer, settings.fromName,
+                      settings.fromEmail});
     dialog.setCurrentPage(page);
 
     if (dialog.exec() != BaseDialog::Accepted)
         return false;
 
     const ConfigureValues values = dialog.values();
-    imgDropResponse = values.imageDrop;
-    includePoweredBy = values.includePoweredBy;
-    smtpServer = values.smtpServer;
-    fromName = values.fromName;
-    fromEmail = values.fromEmail;
+    settings.imgDropResponse = values.imageDrop;
+    settings.includePoweredBy = values.includePoweredBy;
+    settings.smtpServer = values.smtpServer;
+    settings.fromName = values.fromName;
+    settings.fromEmail = values.fromEmail;
     try {
-        save(false);
+        settings.save(false);
     } catch (const IniWriteError &e) {
         showMessageBox(MessageKind::Error, std::string("The settings could not be saved.") + "\r\n\r\n" + e.what());
     }

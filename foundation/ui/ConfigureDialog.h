@@ -47,3 +47,12 @@ private:
     QLineEdit *m_fromNameEdit = nullptr;
     QLineEdit *m_fromEmailEdit = nullptr;
 };
+
+class ProgramSettings;
+
+// Shows the settings dialog on page 0 (General) or 1 (EMail); on OK takes the
+// dialog's values into `settings` and saves them. True when the user pressed
+// OK. A failed save is shown in an error box; the values stay in effect for
+// this process.
+bool configureProgram(ProgramSettings &settings, int page);
+

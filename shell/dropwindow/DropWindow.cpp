@@ -1,5 +1,7 @@
 #include "shell/dropwindow/DropWindow.h"
 
+#include "foundation/ProgramSettings.h"
+#include "foundation/ui/ConfigureDialog.h"
 #include "foundation/AppPaths.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/DropData.h"
@@ -14,7 +16,7 @@
 #include "platform/database/SqliteDatabase.h"
 #include "shell/dropwindow/DropMime.h"
 #include "shell/dropwindow/Startup.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
@@ -402,7 +404,10 @@ void DropWindow::createActions()
         bind(name, [this, name] { moveToEdge(action(name)); });
     bind("fadeWhenNotUsed", [this] { activateForm(); });
     bind("showNavButtons", [this] { m_navButton->setVisible(action("showNavButtons")->isChecked()); });
-    bind("configureProgram", [this] { m_dm->configure(0); });
+    bind("configureProgram", [] {
+        if (programSettings())
+            configureProgram(*programSettings(), 0);
+    });
     bind("editPublishers", [] {
         if (blogManager())
             blogManager()->configurePublishers();

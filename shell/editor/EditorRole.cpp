@@ -6,7 +6,7 @@
 #include "foundation/AppPaths.h"
 #include "shell/editor/EditorWindow.h"
 #include "shell/editor/EditorWindowIcons.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"

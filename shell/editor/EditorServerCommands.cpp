@@ -12,7 +12,7 @@
 #include "shell/editor/EditorFiles.h"
 #include "shell/editor/EditorInsertions.h"
 #include "shell/editor/EditorWindow.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 
 #include <QComboBox>
 #include <QLineEdit>

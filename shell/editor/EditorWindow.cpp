@@ -1,5 +1,6 @@
 #include "shell/editor/EditorWindow.h"
 
+#include "foundation/ui/ConfigureDialog.h"
 #include "foundation/HtmlText.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
@@ -10,7 +11,7 @@
 #include "platform/widgets/MessageService.h"
 #include "platform/text/StringUtils.h"
 #include "platform/editing/HtmlEditor.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "platform/widgets/CheckComboBox.h"
 #include "platform/text/Cp1252.h"
@@ -1153,13 +1154,13 @@ void EditorWindow::configurePublishers()
 void EditorWindow::configureProgram()
 {
     if (programSettings())
-        programSettings()->configure(0);
+        ::configureProgram(*programSettings(), 0);
 }
 
 void EditorWindow::configureEmail()
 {
     if (programSettings())
-        programSettings()->configure(1);
+        ::configureProgram(*programSettings(), 1);
 }
 
 void EditorWindow::configureProxy()

@@ -1,7 +1,7 @@
 #include "store_publishing/ui/BlogNoticeBoxes.h"
 
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogNotices.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogNotices.h"
 
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/MessageService.h"

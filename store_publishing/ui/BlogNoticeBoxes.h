@@ -1,5 +1,5 @@
 #pragma once
-// The blog manager's notices (store_publishing/BlogNotices.h) as message
+// The blog manager's notices (store_publishing/blog/BlogNotices.h) as message
 // boxes of the message service, and the publisher list as a combo box.
 class QComboBox;
 class BlogManager;

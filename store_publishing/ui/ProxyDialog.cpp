@@ -1,6 +1,6 @@
 #include "store_publishing/ui/ProxyDialog.h"
 
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/ui/DialogWidgets.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
 #include "platform/text/StringUtils.h"
-#include "store_publishing/BlogDiscovery.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogDiscovery.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/ui/DialogWidgets.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "platform/widgets/MessageService.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/ui/BlogNoticeBoxes.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/ui/DialogWidgets.h"

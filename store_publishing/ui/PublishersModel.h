@@ -5,7 +5,7 @@
 // field-text functions. The model reads the database afresh on reload() and
 // writes each change at once, in its own transaction.
 #include "store_publishing/DataRows.h"
-#include "store_publishing/PublisherStore.h"
+#include "store_publishing/blog/PublisherStore.h"
 
 #include <QAbstractTableModel>
 

@@ -132,7 +132,7 @@ TEST_F(SettingsTest, OkWithoutChangesWritesAllFiveKeys)
         EXPECT_EQ(namedChild<QTabWidget>(d, "pages")->tabPosition(), QTabWidget::West);
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
-    EXPECT_TRUE(settings().configure(0));
+    EXPECT_TRUE(configureProgram(settings(), 0));
     EXPECT_EQ(iniBytes(), kOtherSections +
                               "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
                               "[Editor]\r\nini_IncludePoweredBy=1\r\n"
@@ -153,7 +153,7 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
         namedChild<QCheckBox>(d, "showPoweredByCheckBox")->setChecked(false);
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
-    ASSERT_TRUE(settings().configure(1));
+    ASSERT_TRUE(configureProgram(settings(), 1));
     EXPECT_EQ(settings().smtpServer, " smtp.example.com ");
     EXPECT_EQ(settings().fromName, "Ren\xE9 &#8594;");
     EXPECT_EQ(settings().imgDropResponse, 1);
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, UnknownImageChoiceOpensWithImgAndStoresZero)
         EXPECT_FALSE(namedChild<QRadioButton>(d, "dropImageAsLinkButton")->isChecked());
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
-    ASSERT_TRUE(settings().configure(0));
+    ASSERT_TRUE(configureProgram(settings(), 0));
     EXPECT_EQ(settings().imgDropResponse, 0);
     EXPECT_NE(iniBytes().find("[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"), std::string::npos);
 }
@@ -192,7 +192,7 @@ TEST_F(SettingsTest, CancelChangesNothing)
         namedChild<QCheckBox>(d, "showPoweredByCheckBox")->setChecked(false);
         QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
-    EXPECT_FALSE(settings().configure(1));
+    EXPECT_FALSE(configureProgram(settings(), 1));
     EXPECT_EQ(settings().smtpServer, "old.example.com");
     EXPECT_EQ(settings().fromName, "");
     EXPECT_EQ(settings().imgDropResponse, 0);
@@ -211,7 +211,7 @@ TEST_F(SettingsTest, EnterInATextBoxDoesNotPressOk)
         EXPECT_TRUE(d.isVisible());
         d.close();  // closing the window is not OK
     });
-    EXPECT_FALSE(settings().configure(1));
+    EXPECT_FALSE(configureProgram(settings(), 1));
     EXPECT_EQ(iniBytes(), kOtherSections);
 }
 
@@ -225,7 +225,7 @@ TEST_F(SettingsTest, PastedLineBreaksDoNotInjectLines)
         namedChild<QLineEdit>(d, "fromNameEdit")->setText(QStringLiteral("Jane\nini_From_Email=evil@example.com"));
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
-    ASSERT_TRUE(settings().configure(1));
+    ASSERT_TRUE(configureProgram(settings(), 1));
     EXPECT_EQ(iniBytes(), kOtherSections +
                               "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
                               "[Editor]\r\nini_IncludePoweredBy=1\r\n"
@@ -245,7 +245,7 @@ TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
     });
     // The settings dialog runs from a command, inside the error guard.
     bool result = false;
-    guarded([&] { result = programSettings()->configure(1); });
+    guarded([&] { result = configureProgram(*programSettings(), 1); });
     EXPECT_TRUE(result);
     EXPECT_TRUE(m_crashes.empty());
     ASSERT_EQ(m_messages.shown.size(), 1u);

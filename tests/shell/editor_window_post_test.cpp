@@ -6,7 +6,7 @@
 #include "platform/widgets/CheckComboBox.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/editing/HtmlEditor.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/blog_support.h"
 #include "support/TestMessages.h"
 

@@ -10,7 +10,7 @@
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorInsertions.h"
 #include "shell/editor/EditorServerCommands.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/blog_support.h"
 #include "store_publishing/ui/UploadFileDialog.h"
 #include "store_publishing/upload_support.h"

@@ -81,7 +81,7 @@ TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
         retypeText(namedChild<QLineEdit>(d, "fromEmailEdit"), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
-    ASSERT_TRUE(programSettings()->configure(1));
+    ASSERT_TRUE(configureProgram(*programSettings(), 1));
     EXPECT_EQ(programSettings()->fromName, kCarried);
     EXPECT_EQ(programSettings()->smtpServer, "smtp.&#20363;&#12360;.jp");
     freeProgramSettings();
@@ -96,7 +96,7 @@ TEST(WidgetText, SettingsBoxesKeepTypedTextAcrossASaveAndReopen)
         EXPECT_EQ(namedChild<QLineEdit>(d, "fromEmailEdit")->text(), QStringLiteral("\u0142@\u4f8b\u3048.jp"));
         QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
     });
-    EXPECT_FALSE(programSettings()->configure(1));
+    EXPECT_FALSE(configureProgram(*programSettings(), 1));
     EXPECT_TRUE(shown);
     freeProgramSettings();
     EXPECT_TRUE(messages.shown.empty());

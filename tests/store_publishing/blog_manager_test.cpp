@@ -2,7 +2,7 @@
 // readers, publisher selection over a real database, "Proxy.ini", callers,
 // the publisher list and the boxes of operations that never reach a server.
 #include "blog_support.h"
-#include "store_publishing/BlogNotices.h"
+#include "store_publishing/blog/BlogNotices.h"
 #include "store_publishing/ui/BlogNoticeBoxes.h"
 
 #include "foundation/PasswordScramble.h"

@@ -4,8 +4,8 @@
 //   made by the schema, holding Publishers rows;
 // - the scripted XML-RPC peer, which records every request it receives.
 #include "platform/database/SqliteDatabase.h"
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/PublisherStore.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/PublisherStore.h"
 
 #include "foundation/AppPaths.h"
 #include "foundation/IdGenerator.h"

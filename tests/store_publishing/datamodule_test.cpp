@@ -4,7 +4,7 @@
 #include "foundation/Schema.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/database/SqliteDatabase.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/ui/BlogNoticeBoxes.h"

@@ -3,7 +3,7 @@
 // missing links, broken documents, pages and documents in other encodings).
 #include "dialogs_support.h"
 
-#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/blog/BlogDiscovery.h"
 
 #include <QStringEncoder>
 

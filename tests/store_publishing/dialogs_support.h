@@ -6,9 +6,9 @@
 //   documents and XML-RPC answers on loopback);
 // - driving modal dialogs from inside their own event loop.
 #include "platform/database/SqliteDatabase.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataRows.h"
-#include "store_publishing/PublisherStore.h"
+#include "store_publishing/blog/PublisherStore.h"
 
 #include "foundation/dialogs_driver.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
 #include "platform/system/IniFile.h"
-#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/blog/BlogDiscovery.h"
 #include "store_publishing/ui/ProxyDialog.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "store_publishing/ui/PublishersDialog.h"

@@ -4,7 +4,7 @@
 #include "dialogs_support.h"
 
 #include "platform/text/Cp1252.h"
-#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/blog/BlogDiscovery.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "support/Peers.h"

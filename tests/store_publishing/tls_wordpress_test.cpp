@@ -9,7 +9,7 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/network/Http.h"
-#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/blog/BlogDiscovery.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "support/TestMessages.h"

@@ -4,7 +4,7 @@
 #include "blog_support.h"
 #include "upload_support.h"
 
-#include "store_publishing/BlogUpload.h"
+#include "store_publishing/blog/BlogUpload.h"
 #include "store_publishing/ImageRetouch.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"

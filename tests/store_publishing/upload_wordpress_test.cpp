@@ -5,7 +5,7 @@
 #include "upload_pictures.h"
 #include "upload_support.h"
 
-#include "store_publishing/BlogUpload.h"
+#include "store_publishing/blog/BlogUpload.h"
 #include "store_publishing/ui/ImageResizeDialog.h"
 #include "store_publishing/ui/ImageRetouchDialog.h"
 #include "store_publishing/ui/UploadFileDialog.h"

@@ -1,7 +1,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/ProgramSettings.h"
 #include "shell/dropwindow/Startup.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"

@@ -4,7 +4,7 @@
 #include "platform/call_probe.h"
 
 #include "platform/network/Http.h"
-#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/blog/BlogDiscovery.h"
 #include "support/ScriptPeer.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 // services, which the wizard's server-type rule and last page use.
 // All texts are Windows-1252.
 #include "platform/network/Http.h"
-#include "store_publishing/BlogTypes.h"
+#include "store_publishing/blog/BlogTypes.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 // The MetaWeblog calls (metaWeblog.*) and the Movable Type category and
 // title calls (mt.*). Family 2 names categories inside the post; family 3
 // sets and reads them with the mt calls, by id.
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogWire.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogWire.h"
 
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"

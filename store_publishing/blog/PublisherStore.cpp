@@ -1,4 +1,4 @@
-#include "store_publishing/PublisherStore.h"
+#include "store_publishing/blog/PublisherStore.h"
 
 #include "platform/database/SqliteDatabase.h"
 

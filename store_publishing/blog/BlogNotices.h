@@ -5,7 +5,7 @@
 // the kind of box it goes in. The boxes themselves belong to the dialog
 // layer, which installs them at start-up (setBlogNotices); until then
 // nothing is shown and every question is answered No.
-#include "store_publishing/BlogResult.h"
+#include "store_publishing/blog/BlogResult.h"
 
 #include <functional>
 #include <optional>

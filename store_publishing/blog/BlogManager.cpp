@@ -1,9 +1,9 @@
 // The blog manager's state and call plumbing: publisher selection, proxy
 // settings, callers, fault checks, the supported-API tables and the wire
 // helpers the API calls share.
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogNotices.h"
-#include "store_publishing/BlogWire.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogNotices.h"
+#include "store_publishing/blog/BlogWire.h"
 
 #include "foundation/AppPaths.h"
 #include "foundation/PasswordScramble.h"

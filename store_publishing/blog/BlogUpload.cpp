@@ -1,11 +1,11 @@
-#include "store_publishing/BlogUpload.h"
+#include "store_publishing/blog/BlogUpload.h"
 
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
 #include "platform/text/StringUtils.h"
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogNotices.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogNotices.h"
 #include "store_publishing/ImageRetouch.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers shared by the blog API calls: reading members of an answer
 // and preparing texts for the wire. Internal to the blog manager.
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogTypes.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogTypes.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
 #include <QLoggingCategory>

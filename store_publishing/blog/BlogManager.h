@@ -22,9 +22,9 @@
 //
 // The one instance of a process is blogManager(), created and
 // freed by the data module.
-#include "store_publishing/BlogResult.h"
-#include "store_publishing/BlogTypes.h"
-#include "store_publishing/PublisherStore.h"
+#include "store_publishing/blog/BlogResult.h"
+#include "store_publishing/blog/BlogTypes.h"
+#include "store_publishing/blog/PublisherStore.h"
 #include "store_publishing/xmlrpc/XmlRpcClient.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "store_publishing/BlogDiscovery.h"
+#include "store_publishing/blog/BlogDiscovery.h"
 
 #include "foundation/UrlHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/network/Http.h"
 #include "platform/text/StringUtils.h"
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 
 #include <QDomDocument>
 #include <QDomElement>

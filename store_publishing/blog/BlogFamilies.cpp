@@ -4,9 +4,9 @@
 // here; the calls of BloggerApi.cpp and MetaWeblogApi.cpp take their names
 // from the first table, the operations of BlogOperations.cpp their calls
 // from the second.
-#include "store_publishing/BlogFamilies.h"
-#include "store_publishing/BlogNotices.h"
-#include "store_publishing/BlogWire.h"
+#include "store_publishing/blog/BlogFamilies.h"
+#include "store_publishing/blog/BlogNotices.h"
+#include "store_publishing/blog/BlogWire.h"
 
 #include "platform/text/StringUtils.h"
 

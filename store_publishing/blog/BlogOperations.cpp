@@ -3,10 +3,10 @@
 // dialogs. Each server operation loads its publisher, picks the API family,
 // makes that family's calls (BlogFamilies.h) and tells the user the outcome
 // through the installed notices.
-#include "store_publishing/BlogFamilies.h"
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogNotices.h"
-#include "store_publishing/BlogWire.h"
+#include "store_publishing/blog/BlogFamilies.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogNotices.h"
+#include "store_publishing/blog/BlogWire.h"
 
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"

@@ -1,8 +1,8 @@
 // The Blogger 1 calls (blogger.*, flat parameters starting with the
 // application key) and the struct-based Blogger 2 calls (blogger2.*).
-#include "store_publishing/BlogManager.h"
-#include "store_publishing/BlogNotices.h"
-#include "store_publishing/BlogWire.h"
+#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogNotices.h"
+#include "store_publishing/blog/BlogWire.h"
 
 #include "platform/errors/Failures.h"
 #include "platform/text/StringUtils.h"

@@ -1,4 +1,4 @@
-#include "store_publishing/BlogNotices.h"
+#include "store_publishing/blog/BlogNotices.h"
 
 #include "platform/text/StringUtils.h"
 

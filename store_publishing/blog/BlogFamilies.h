@@ -4,7 +4,7 @@
 // One row per family (BlogFamilies.cpp), beside the table of wire method
 // names; an operation picks the family (BlogManager::newPostApi, ...) and
 // calls its row. Internal to the blog manager.
-#include "store_publishing/BlogManager.h"
+#include "store_publishing/blog/BlogManager.h"
 
 #include <cstdint>
 #include <string>
