@@ -104,15 +104,13 @@ void readDateTime(const RpcStruct &s, std::string_view name, RpcDateTime &value)
         value = item.getDateTime();
 }
 
-bool readNewPostId(const RpcResult &result, std::string &newPostId)
+std::string newPostIdOf(const RpcResult &result)
 {
     if (result.isString())
-        newPostId = result.getString();
-    else if (result.isInteger())
-        newPostId = std::to_string(result.getInteger());
-    else
-        return false;
-    return !newPostId.empty();
+        return result.getString();
+    if (result.isInteger())
+        return std::to_string(result.getInteger());
+    return {};
 }
 
 // The wire is UTF-8, so the code page's own characters go out as
@@ -382,10 +380,9 @@ RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
     return result;
 }
 
-bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std::vector<std::string> members,
-                             PostTitles &titles, const std::function<void(const RpcStruct &, PostTitle &)> &read)
+PostTitles BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std::vector<std::string> members,
+                                   const std::function<void(const RpcStruct &, PostTitle &)> &read)
 {
-    titles.clear();
     // A list of many long posts is far larger than one post: the bodies are
     // passed over while the answer arrives, but the cap counts them.
     caller.maxAnswerBytes = rpcMaxPostAnswerBytes;
@@ -411,10 +408,9 @@ bool BlogManager::readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std:
         throw;
     }
     if (!result->isArray())
-        return false;
+        return {};
     entries.shrink_to_fit();
-    titles = std::move(entries);
-    return !titles.empty();
+    return entries;
 }
 
 std::string BlogManager::getStructString(const RpcStruct &s, std::string_view name)

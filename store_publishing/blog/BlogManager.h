@@ -295,10 +295,11 @@ private:
     void loadProxySettings();
     // Reads a list answer item by item: only the named members of each
     // struct are read, `read` turns them into a title, and nothing else of
-    // the answer is kept (not even whole for diagnosis).
-    bool readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std::vector<std::string> members,
-                    PostTitles &titles, const std::function<void(const RpcStruct &, PostTitle &)> &read);
-    void readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, bool withCategories);
+    // the answer is kept (not even whole for diagnosis). Empty when the
+    // answer is no list.
+    PostTitles readTitles(RpcCaller &caller, const RpcFunctionPtr &call, std::vector<std::string> members,
+                          const std::function<void(const RpcStruct &, PostTitle &)> &read);
+    MetaWeblogPost readMetaWeblogPost(const RpcStruct &s, bool withCategories);
     // A Blogger 1 call: application key, the first parameter (if any) and
     // the credentials.
     RpcFunctionPtr bloggerFunction(const char *method, const std::string *firstParam) const;
@@ -310,10 +311,13 @@ private:
     MtCategories readPostCategories(const std::string &postId);
     bool sendPostCategories(const std::string &postId, const MtCategories &items);
     RpcStructPtr blogger2Authentication() const;
-    bool blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
-                      std::string *newPostId);
-    bool metaWeblogSend(const char *method, const std::string &firstParam,
-                        const MetaWeblogPost &post, bool publish, std::string *newPostId);
+    // A post call of Blogger 2 or MetaWeblog: the new post's id when
+    // `newPost`, else an empty text when the server took the edit; nothing
+    // when the answer says no.
+    std::optional<std::string> blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
+                                            bool newPost);
+    std::optional<std::string> metaWeblogSend(const char *method, const std::string &firstParam,
+                                              const MetaWeblogPost &post, bool publish, bool newPost);
 
     // The "<category>" markup of the last Blogger 1 post fetched, by post id:
     // an update gives it back, so the server keeps the post's categories.

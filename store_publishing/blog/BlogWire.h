@@ -69,9 +69,9 @@ std::string requiredText(const RpcStruct &s, std::string_view name);
 void readDateTime(const RpcStruct &s, std::string_view name, RpcDateTime &value);
 
 // The id a new-post call answered with: a string, or an integer (some
-// servers send the id as <int>, and the post exists either way). False for
-// an empty id or another answer.
-bool readNewPostId(const RpcResult &result, std::string &newPostId);
+// servers send the id as <int>, and the post exists either way). Empty for
+// another answer.
+std::string newPostIdOf(const RpcResult &result);
 
 // A body and a title as they go to the server: special characters as
 // numeric character references, line breaks removed (a title's line feeds
@@ -84,13 +84,13 @@ std::string wireTitle(std::string_view text);
 std::string mediaTypeOf(std::string_view fileName);
 
 // A list answer: one entry per item of an array, struct items read by
-// `read`, other items leaving their entry empty. False, with `out` left as
-// it is, when the answer is no array; nothing is stored when reading fails.
+// `read`, other items leaving their entry empty. Empty when the answer is
+// no array.
 template <typename Entry, typename Read>
-bool readList(const RpcResult &result, std::vector<Entry> &out, Read read)
+std::vector<Entry> readList(const RpcResult &result, Read read)
 {
     if (!result.isArray())
-        return false;
+        return {};
     const RpcArrayPtr items = result.getArray();
     std::vector<Entry> entries(static_cast<size_t>(items->count()));
     for (int i = 0; i < items->count(); ++i) {
@@ -98,8 +98,7 @@ bool readList(const RpcResult &result, std::vector<Entry> &out, Read read)
         if (item.isStruct())
             read(*item.getStruct(), entries[static_cast<size_t>(i)]);
     }
-    out = std::move(entries);
-    return !out.empty();
+    return entries;
 }
 
 } // namespace blogwire

@@ -126,12 +126,12 @@ Result<UserBlogs> BlogManager::bloggerGetUsersBlogs()
     return callResult(method, [&]() -> Result<UserBlogs> {
         auto caller = createCaller();
         auto call = bloggerFunction(method, nullptr);
-        UserBlogs blogs;
-        if (!blogwire::readList(*execute(*caller, call), blogs, [](const RpcStruct &s, UserBlog &blog) {
-                blog.url = requiredText(s, "url");
-                blog.blogid = requiredText(s, "blogid");
-                blog.blogName = requiredText(s, "blogName");
-            }))
+        UserBlogs blogs = blogwire::readList<UserBlog>(*execute(*caller, call), [](const RpcStruct &s, UserBlog &blog) {
+            blog.url = requiredText(s, "url");
+            blog.blogid = requiredText(s, "blogid");
+            blog.blogName = requiredText(s, "blogName");
+        });
+        if (blogs.empty())
             return unexpectedAnswer(method);
         return blogs;
     });
@@ -144,9 +144,9 @@ Result<BloggerPosts> BlogManager::bloggerGetRecentPosts(const std::string &blog,
         auto caller = createCaller();
         auto call = bloggerFunction(method, &blog);
         call->addInteger(count);
-        BloggerPosts posts;
-        if (!blogwire::readList(*execute(*caller, call), posts,
-                                [](const RpcStruct &s, BloggerPost &post) { post = readBloggerPost(s); }))
+        BloggerPosts posts = blogwire::readList<BloggerPost>(
+            *execute(*caller, call), [](const RpcStruct &s, BloggerPost &post) { post = readBloggerPost(s); });
+        if (posts.empty())
             return unexpectedAnswer(method);
         return posts;
     });
@@ -159,13 +159,13 @@ Result<PostTitles> BlogManager::bloggerGetRecentPostTitles(const std::string &bl
         auto caller = createCaller();
         auto call = bloggerFunction(method, &blog);
         call->addInteger(count);
-        PostTitles titles;
-        if (!readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"}, titles,
-                        [](const RpcStruct &s, PostTitle &t) {
-                            BloggerPost post = readBloggerPost(s);
-                            t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
-                                 std::move(post.title)};
-                        }))
+        PostTitles titles = readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"},
+                                       [](const RpcStruct &s, PostTitle &t) {
+                                           BloggerPost post = readBloggerPost(s);
+                                           t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                                                std::move(post.title)};
+                                       });
+        if (titles.empty())
             return unexpectedAnswer(method);
         return titles;
     });
@@ -195,8 +195,8 @@ Result<std::string> BlogManager::bloggerNewPost(const std::string &blog, const B
         auto call = bloggerFunction(method, &blog);
         call->addString(bloggerContent(post));
         call->addBoolean(publish);
-        std::string newPostId;
-        if (!blogwire::readNewPostId(*execute(*caller, call), newPostId))
+        std::string newPostId = blogwire::newPostIdOf(*execute(*caller, call));
+        if (newPostId.empty())
             return unexpectedAnswer(method);
         return newPostId;
     });
@@ -272,8 +272,8 @@ RpcStructPtr BlogManager::blogger2Authentication() const
     return s;
 }
 
-bool BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
-                                   std::string *newPostId)
+std::optional<std::string> BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruct,
+                                                     bool publish, bool newPost)
 {
     auto caller = createCaller();
     auto call = newFunction(method);
@@ -283,19 +283,25 @@ bool BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruc
     publishStruct->addBoolean("doPublish", publish);
     call->addStruct(publishStruct);
     const RpcResultPtr result = execute(*caller, call);
-    if (newPostId)
-        return blogwire::readNewPostId(*result, *newPostId);
-    return resultAsBoolean(result);
+    if (newPost) {
+        std::string newPostId = blogwire::newPostIdOf(*result);
+        if (newPostId.empty())
+            return std::nullopt;
+        return newPostId;
+    }
+    if (!resultAsBoolean(result))
+        return std::nullopt;
+    return std::string();
 }
 
 Result<std::string> BlogManager::blogger2NewPost(const std::string &blog, const BloggerPost &post, bool publish)
 {
     const char *method = wireMethod(ApiFamily::Blogger2, WireCall::NewPost);
     return callResult(method, [&]() -> Result<std::string> {
-        std::string newPostId;
-        if (!blogger2Send(method, blogger2PostStruct(nullptr, blog, post), publish, &newPostId))
+        std::optional<std::string> newPostId = blogger2Send(method, blogger2PostStruct(nullptr, blog, post), publish, true);
+        if (!newPostId)
             return unexpectedAnswer(method);
-        return newPostId;
+        return std::move(*newPostId);
     });
 }
 
@@ -304,7 +310,7 @@ Result<void> BlogManager::blogger2EditPost(const std::string &blog, const std::s
 {
     const char *method = wireMethod(ApiFamily::Blogger2, WireCall::EditPost);
     return callResult(method, [&]() -> Result<void> {
-        if (!blogger2Send(method, blogger2PostStruct(&postId, blog, post), publish, nullptr))
+        if (!blogger2Send(method, blogger2PostStruct(&postId, blog, post), publish, false))
             return unexpectedAnswer(method);
         return {};
     });

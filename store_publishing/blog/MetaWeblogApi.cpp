@@ -133,10 +133,10 @@ Result<std::string> BlogManager::metaWeblogNewPost(const std::string &blog, cons
 {
     const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::NewPost);
     return callResult(method, [&]() -> Result<std::string> {
-        std::string newPostId;
-        if (!metaWeblogSend(method, blog, post, publish, &newPostId))
+        std::optional<std::string> newPostId = metaWeblogSend(method, blog, post, publish, true);
+        if (!newPostId)
             return unexpectedAnswer(method);
-        return newPostId;
+        return std::move(*newPostId);
     });
 }
 
@@ -144,35 +144,40 @@ Result<void> BlogManager::metaWeblogEditPost(const std::string &postId, const Me
 {
     const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::EditPost);
     return callResult(method, [&]() -> Result<void> {
-        if (!metaWeblogSend(method, postId, post, publish, nullptr))
+        if (!metaWeblogSend(method, postId, post, publish, false))
             return unexpectedAnswer(method);
         return {};
     });
 }
 
-bool BlogManager::metaWeblogSend(const char *method, const std::string &firstParam,
-                                     const MetaWeblogPost &post, bool publish,
-                                     std::string *newPostId)
+std::optional<std::string> BlogManager::metaWeblogSend(const char *method, const std::string &firstParam,
+                                                       const MetaWeblogPost &post, bool publish, bool newPost)
 {
-    bool ok = false;
+    std::optional<std::string> answer;
     {
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, firstParam);
         call->addStruct(metaWeblogPostStruct(post, postApi(publisher().supportedApi)));
         call->addBoolean(publish);
         const RpcResultPtr result = execute(*caller, call);
-        ok = newPostId ? blogwire::readNewPostId(*result, *newPostId) : resultAsBoolean(result);
+        if (newPost) {
+            if (std::string newPostId = blogwire::newPostIdOf(*result); !newPostId.empty())
+                answer = std::move(newPostId);
+        } else if (resultAsBoolean(result)) {
+            answer = std::string();
+        }
     }
     // Family 3 names no categories in the post; they follow by id. The post
     // stands when the server answers false to them; a failure of that call
     // is the post call's.
-    if (ok && !post.categories.empty() && postApi(publisher().supportedApi) == ApiFamily::MovableType)
-        sendPostCategories(newPostId ? *newPostId : firstParam, post.categories);
-    return ok;
+    if (answer && !post.categories.empty() && postApi(publisher().supportedApi) == ApiFamily::MovableType)
+        sendPostCategories(newPost ? *answer : firstParam, post.categories);
+    return answer;
 }
 
-void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, bool withCategories)
+MetaWeblogPost BlogManager::readMetaWeblogPost(const RpcStruct &s, bool withCategories)
 {
+    MetaWeblogPost post;
     blogwire::readDateTime(s, "dateCreated", post.dateCreated);
     post.userid = getStructString(s, "userid");
     post.postid = getStructString(s, "postid");
@@ -215,6 +220,7 @@ void BlogManager::readMetaWeblogPost(const RpcStruct &s, MetaWeblogPost &post, b
     // so a listing, which only shows titles, does not ask for them.
     if (withCategories && postApi(publisher().supportedApi) == ApiFamily::MovableType)
         post.categories = readPostCategories(post.postid);
+    return post;
 }
 
 Result<MetaWeblogPost> BlogManager::metaWeblogGetPost(const std::string &postId)
@@ -227,9 +233,7 @@ Result<MetaWeblogPost> BlogManager::metaWeblogGetPost(const std::string &postId)
         const RpcResultPtr result = execute(*caller, call);
         if (!result->isStruct())
             return unexpectedAnswer(method);
-        MetaWeblogPost post;
-        readMetaWeblogPost(*result->getStruct(), post, true);
-        return post;
+        return readMetaWeblogPost(*result->getStruct(), true);
     });
 }
 
@@ -242,10 +246,10 @@ Result<MetaWeblogPosts> BlogManager::metaWeblogGetRecentPosts(const std::string 
         caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
         auto call = metaWeblogFunction(method, blog);
         call->addInteger(count);
-        MetaWeblogPosts posts;
-        if (!readList(*execute(*caller, call), posts, [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) {
-                readMetaWeblogPost(s, p, withCategories);
-            }))
+        MetaWeblogPosts posts = readList<MetaWeblogPost>(
+            *execute(*caller, call),
+            [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) { p = readMetaWeblogPost(s, withCategories); });
+        if (posts.empty())
             return unexpectedAnswer(method);
         return posts;
     });
@@ -258,14 +262,13 @@ Result<PostTitles> BlogManager::metaWeblogGetRecentPostTitles(const std::string 
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, blog);
         call->addInteger(count);
-        PostTitles titles;
-        if (!readTitles(*caller, call, {"dateCreated", "userid", "postid", "title"}, titles,
-                        [this](const RpcStruct &s, PostTitle &t) {
-                            MetaWeblogPost post;
-                            readMetaWeblogPost(s, post, false);
-                            t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
-                                 std::move(post.title)};
-                        }))
+        PostTitles titles = readTitles(*caller, call, {"dateCreated", "userid", "postid", "title"},
+                                       [this](const RpcStruct &s, PostTitle &t) {
+                                           MetaWeblogPost post = readMetaWeblogPost(s, false);
+                                           t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
+                                                std::move(post.title)};
+                                       });
+        if (titles.empty())
             return unexpectedAnswer(method);
         return titles;
     });
@@ -293,9 +296,8 @@ Result<MetaWeblogCategories> BlogManager::metaWeblogGetCategories(const std::str
                     items[static_cast<size_t>(i)] = readMetaWeblogCategory(*member.getStruct());
             }
         } else {
-            readList(*result, items, [](const RpcStruct &s, MetaWeblogCategory &item) {
-                item = readMetaWeblogCategory(s);
-            });
+            items = readList<MetaWeblogCategory>(
+                *result, [](const RpcStruct &s, MetaWeblogCategory &item) { item = readMetaWeblogCategory(s); });
         }
         if (items.empty())
             return unexpectedAnswer(method);
@@ -309,9 +311,9 @@ Result<MtCategories> BlogManager::mtGetCategoryList(const std::string &blog)
     return callResult(method, [&]() -> Result<MtCategories> {
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, blog);
-        MtCategories items;
-        if (!readList(*execute(*caller, call), items,
-                      [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, true); }))
+        MtCategories items = readList<MtCategory>(
+            *execute(*caller, call), [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, true); });
+        if (items.empty())
             return unexpectedAnswer(method);
         return items;
     });
@@ -321,10 +323,8 @@ MtCategories BlogManager::readPostCategories(const std::string &postId)
 {
     auto caller = createCaller();
     auto call = metaWeblogFunction(wireMethod(ApiFamily::MovableType, WireCall::GetPostCategories), postId);
-    MtCategories items;
-    readList(*execute(*caller, call), items,
-             [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, false); });
-    return items;
+    return readList<MtCategory>(*execute(*caller, call),
+                                [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, false); });
 }
 
 Result<MtCategories> BlogManager::mtGetPostCategories(const std::string &postId)
@@ -373,13 +373,13 @@ Result<PostTitles> BlogManager::mtGetRecentPostTitles(const std::string &blog, i
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, blog);
         call->addInteger(count);
-        PostTitles titles;
-        if (!readTitles(*caller, call, {}, titles, [](const RpcStruct &s, PostTitle &t) {
-                t.dateCreated = s.getItemByName("dateCreated").getDateTime();
-                t.userid = requiredText(s, "userid");
-                t.postid = requiredText(s, "postid");
-                t.title = getStructString(s, "title");
-            }))
+        PostTitles titles = readTitles(*caller, call, {}, [](const RpcStruct &s, PostTitle &t) {
+            t.dateCreated = s.getItemByName("dateCreated").getDateTime();
+            t.userid = requiredText(s, "userid");
+            t.postid = requiredText(s, "postid");
+            t.title = getStructString(s, "title");
+        });
+        if (titles.empty())
             return unexpectedAnswer(method);
         return titles;
     });
