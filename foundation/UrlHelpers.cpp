@@ -293,13 +293,6 @@ std::string fixSlashes(const std::string &text)
     return out;
 }
 
-size_t smallerPos(size_t a, size_t b) { return a < b ? a : b; }
-
-size_t strPosCi(const std::string &text, const std::string &searched)
-{
-    return searched.empty() ? std::string::npos : strings::findIgnoringCase(text, searched);
-}
-
 std::string textBetween(const std::string &text, const std::string &startMark,
                         const std::string &endMark)
 {

@@ -53,11 +53,6 @@ std::string stripTrailingSlash(const std::string &text);
 std::string stripLeadingSlash(const std::string &text);
 std::string fixSlashes(const std::string &text);
 
-// The smaller of two found positions (npos = not found).
-size_t smallerPos(size_t a, size_t b);
-// Position of `searched` in `text` ignoring ASCII case; npos when absent or
-// when `searched` is empty.
-size_t strPosCi(const std::string &text, const std::string &searched);
 // The first span from `startMark` through the next `endMark`, markers
 // included, searched ignoring case; empty when either is missing or empty.
 // A span from a tag's start ("<img") to ">" is the whole tag, read as

@@ -161,12 +161,11 @@ PublisherWizard::PublisherWizard(QWidget *parent) : BaseDialog(parent)
     buildPages();
     fillMissingHints();
     {
-        QComboBox *serverTypeBox = m_serverTypeBox;
-        const QSignalBlocker quiet(serverTypeBox);
-        serverTypeBox->clear();
+        const QSignalBlocker quiet(m_serverTypeBox);
+        m_serverTypeBox->clear();
         for (int code : serverCodes())
-            serverTypeBox->addItem(cp1252::toUnicode(BlogManager::apiToName(code)));
-        serverTypeBox->setCurrentIndex(-1);
+            m_serverTypeBox->addItem(cp1252::toUnicode(BlogManager::apiToName(code)));
+        m_serverTypeBox->setCurrentIndex(-1);
     }
     m_rsdLabel->clear();
     m_manualSetupLabel->clear();
@@ -307,11 +306,10 @@ void PublisherWizard::showEvent(QShowEvent *event)
 void PublisherWizard::fillBoxes()
 {
     const WizardAccount &a = m_account;
-    const int supportedApi = a.supportedApi;
     setBoxText(m_rsdUrlEdit, a.url);
     if (m_rsdUrlEdit->text().isEmpty())
         m_rsdUrlEdit->setText(QStringLiteral("http://"));
-    setServerBox(BlogManager::apiToName(supportedApi));
+    setServerBox(BlogManager::apiToName(a.supportedApi));
     setBoxText(m_hostEdit, a.host);
     setBoxText(m_endPointEdit, a.endPoint);
     setBoxText(m_serverPortEdit, std::to_string(a.port));
@@ -338,9 +336,7 @@ void PublisherWizard::done(int result)
 void PublisherWizard::readBoxes()
 {
     WizardAccount &a = m_account;
-    int &supportedApi = a.supportedApi;
-    QComboBox *serverTypeBox = m_serverTypeBox;
-    supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    a.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
     a.host = boxText(m_hostEdit);
     a.endPoint = boxText(m_endPointEdit);
     a.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
@@ -432,8 +428,7 @@ void PublisherWizard::setServerBox(const std::string &name)
 
 void PublisherWizard::applyServerType()
 {
-    QComboBox *serverTypeBox = m_serverTypeBox;
-    const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
     m_serverPortEdit->setText(QStringLiteral("80"));
     m_useHttpsBox->setChecked(false);
     bool focusNext = false;
@@ -472,13 +467,11 @@ void PublisherWizard::applyServerType()
 
 void PublisherWizard::discoverServer()
 {
-    QLineEdit *rsdUrlEdit = m_rsdUrlEdit;
-    QLineEdit *userNameEdit = m_userNameEdit;
     m_forcedNextPage = NoPage;
-    const std::string address = normalizeDiscoveryAddress(boxText(rsdUrlEdit));
+    const std::string address = normalizeDiscoveryAddress(boxText(m_rsdUrlEdit));
     if (address.empty())
         return;
-    setBoxText(rsdUrlEdit, address);
+    setBoxText(m_rsdUrlEdit, address);
 
     DiscoveryResult found;
     beginWait();
@@ -486,7 +479,7 @@ void PublisherWizard::discoverServer()
     m_rsdLabel->setText(QStringLiteral("Connecting..."));
     try {
         letWindowPaint();
-        found = discoverBlog(address, userNameEdit->text().isEmpty(), fetchDiscoveryPage, letWindowPaint);
+        found = discoverBlog(address, m_userNameEdit->text().isEmpty(), fetchDiscoveryPage, letWindowPaint);
     } catch (...) {
         m_rsdLabel->clear();
         setEnabled(true);
@@ -500,7 +493,7 @@ void PublisherWizard::discoverServer()
     endWait();
 
     if (found.userName)
-        setBoxText(userNameEdit, *found.userName);
+        setBoxText(m_userNameEdit, *found.userName);
     if (found.manualSetup)
         m_forcedNextPage = BlogServerPage;
     if (found.code == 0) {
@@ -548,24 +541,17 @@ void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps,
 
 void PublisherWizard::handBoxesToManager()
 {
-    QComboBox *serverTypeBox = m_serverTypeBox;
-    QLineEdit *hostEdit = m_hostEdit;
-    QLineEdit *serverPortEdit = m_serverPortEdit;
-    QCheckBox *useHttpsBox = m_useHttpsBox;
-    QLineEdit *endPointEdit = m_endPointEdit;
-    QLineEdit *userNameEdit = m_userNameEdit;
-    QLineEdit *passwordEdit = m_passwordEdit;
     BlogManager &m = requireBlogManager();
     // The boxes replace the connection fields only; the rest of the loaded
     // publisher stays.
     Publisher publisher = m.publisher();
-    publisher.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
-    publisher.host = boxText(hostEdit);
-    publisher.port = strings::toInt32(boxText(serverPortEdit)).value_or(80);
-    publisher.useHttps = useHttpsBox->isChecked();
-    publisher.endPoint = boxText(endPointEdit);
-    publisher.userName = boxText(userNameEdit);
-    publisher.password = boxText(passwordEdit);
+    publisher.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
+    publisher.host = boxText(m_hostEdit);
+    publisher.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
+    publisher.useHttps = m_useHttpsBox->isChecked();
+    publisher.endPoint = boxText(m_endPointEdit);
+    publisher.userName = boxText(m_userNameEdit);
+    publisher.password = boxText(m_passwordEdit);
     m.setPublisher(std::move(publisher));
 }
 
@@ -637,10 +623,9 @@ bool PublisherWizard::loadBlogList()
 
 void PublisherWizard::fillFinishedPage()
 {
-    QComboBox *serverTypeBox = m_serverTypeBox;
     setBoxText(m_publisherNameEdit, selectedBlogField(BlogLookupModel::BlogNameColumn));
     setBoxText(m_blogUrlEdit, selectedBlogField(BlogLookupModel::UrlColumn));
-    const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(serverTypeBox->currentText()));
+    const ApiCode code = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
     if (const auto admin = adminUrlFor(code, boxText(m_blogUrlEdit), selectedBlogField(BlogLookupModel::BlogIdColumn)))
         setBoxText(m_adminUrlEdit, *admin);
 }

@@ -150,9 +150,8 @@ UploadFileDialog::UploadFileDialog(BlogManager *manager, QWidget *parent)
 
 void UploadFileDialog::fillPublishers()
 {
-    QComboBox *publishersBox = m_publishersBox;
     if (m_manager)
-        fillPublisherCombo(publishersBox, *m_manager);
+        fillPublisherCombo(m_publishersBox, *m_manager);
 }
 
 void UploadFileDialog::selectPublisher()

@@ -190,17 +190,6 @@ TEST(UrlHelpers, EncodeAndPaths)
 
 TEST(HtmlSearch, MarkersAndAttributes)
 {
-    constexpr size_t none = std::string::npos;
-    EXPECT_EQ(smallerPos(none, 5), 5u);
-    EXPECT_EQ(smallerPos(5, none), 5u);
-    EXPECT_EQ(smallerPos(3, 5), 3u);
-    EXPECT_EQ(smallerPos(0, 5), 0u);
-    EXPECT_EQ(smallerPos(none, none), none);
-    EXPECT_EQ(strPosCi("abcDEF", "def"), 3u);
-    EXPECT_EQ(strPosCi("abc", "A"), 0u);
-    EXPECT_EQ(strPosCi("abc", ""), none);
-    EXPECT_EQ(strPosCi("abc", "x"), none);
-
     EXPECT_EQ(textBetween("x<IMG src=a>y<img b>", "<img", ">"), "<IMG src=a>");
     EXPECT_EQ(textBetween("x<IMG src=a", "<img", ">"), "");
     EXPECT_EQ(textBetween("x<IMG alt=\"a>b\" src=a>y", "<img", ">"), "<IMG alt=\"a>b\" src=a>")
