@@ -22,8 +22,7 @@ inline int serveAnswer(const std::string &answer, bool withLength = true)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener, 4) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        || ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return -1;
     // Shared, not copied: the answer may be a hundred megabytes.
     auto reply = std::make_shared<const std::string>(

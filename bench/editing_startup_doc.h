@@ -14,8 +14,8 @@ inline QByteArray editingStartupDocument()
     QByteArray body;
     for (int i = 0; body.size() < 40 * 1024; ++i) {
         body += "<h2>Section " + QByteArray::number(i) + "</h2>";
-        body += "<p>A paragraph with <b>bold</b>, <i>italic</i> and a <a href=\"http://example.invalid/p" +
-                QByteArray::number(i) + "\">link</a>; caf\xC3\xA9 cr\xC3\xA8me.</p>";
+        body += "<p>A paragraph with <b>bold</b>, <i>italic</i> and a <a href=\"http://example.invalid/p"
+                + QByteArray::number(i) + "\">link</a>; caf\xC3\xA9 cr\xC3\xA8me.</p>";
         body += "<ul><li>one</li><li>two</li></ul><!-- note -->";
         body += "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table>";
     }
@@ -27,7 +27,7 @@ inline QByteArray editingStartupDocument()
 // ends the process at once, so that the engine's shut-down is not counted.
 [[noreturn]] inline void reportEditableAndExit()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long long t0 = qEnvironmentVariable("PELORA_BENCH_T0").toLongLong();
     const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;

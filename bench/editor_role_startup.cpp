@@ -56,17 +56,18 @@ protected:
 // little later.
 void checkEditable(QPointer<QWebEngineView> view)
 {
-    view->page()->runJavaScript(
-        QStringLiteral("document.designMode === 'on' && document.body ? document.body.innerHTML.length : -1"),
-        QWebEngineScript::UserWorld, [view](const QVariant &length) {
-            if (length.toInt() >= g_minBodyLength) {
-                g_documentReady = true;
-                reportOnceEditable();
-                return;
-            }
-            if (view)
-                QTimer::singleShot(5, view, [view] { checkEditable(view); });
-        });
+    view->page()
+        ->runJavaScript(QStringLiteral(
+                            "document.designMode === 'on' && document.body ? document.body.innerHTML.length : -1"),
+                        QWebEngineScript::UserWorld, [view](const QVariant &length) {
+                            if (length.toInt() >= g_minBodyLength) {
+                                g_documentReady = true;
+                                reportOnceEditable();
+                                return;
+                            }
+                            if (view)
+                                QTimer::singleShot(5, view, [view] { checkEditable(view); });
+                        });
 }
 
 // Finds the window's view, then watches it as the bare program watches its

@@ -28,7 +28,8 @@ int main(int argc, char **argv)
         // reduced only as far as the new size allows (MultiImage::applyResize).
         if (picture.reduced())
             picture = imagecodecs::readImageFile(in, {t.width, t.height});
-        t.filter = static_cast<ResampleFilter>(argc > 4 ? std::atoi(argv[4]) : static_cast<int>(ResampleFilter::Lanczos3));
+        t.filter = static_cast<ResampleFilter>(argc > 4 ? std::atoi(argv[4])
+                                                        : static_cast<int>(ResampleFilter::Lanczos3));
         imagecodecs::writeImageFile(QString::fromLocal8Bit(argv[2]), t.apply(picture));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

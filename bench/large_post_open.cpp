@@ -100,9 +100,8 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, this,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     }
     void start()
     {
@@ -147,7 +146,9 @@ StallWatch *g_stalls = nullptr;
 class KeyPaint : public QObject
 {
 public:
-    explicit KeyPaint(QWebEngineView *view) : m_view(view) {}
+    explicit KeyPaint(QWebEngineView *view)
+        : m_view(view)
+    {}
     void press()
     {
         QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
@@ -192,12 +193,12 @@ void focusPage(QWebEngineView *view, int tries, const std::function<void()> &the
         input->setFocus(Qt::OtherFocusReason);
     view->page()->runJavaScript(QStringLiteral("document.hasFocus()"), QWebEngineScript::ApplicationWorld,
                                 [view, tries, then](const QVariant &focused) {
-        if (focused.toBool() || tries <= 0) {
-            QTimer::singleShot(200, then);
-            return;
-        }
-        QTimer::singleShot(200, [view, tries, then] { focusPage(view, tries - 1, then); });
-    });
+                                    if (focused.toBool() || tries <= 0) {
+                                        QTimer::singleShot(200, then);
+                                        return;
+                                    }
+                                    QTimer::singleShot(200, [view, tries, then] { focusPage(view, tries - 1, then); });
+                                });
 }
 
 void finish(qint64 editableMs, QWebEngineView *view, const std::function<void()> &placeCaret,
@@ -299,27 +300,30 @@ int runBare(const QByteArray &post, bool asFile, bool design)
                     page->load(QUrl(QStringLiteral("bench:post")));
                 }
             } else {
-                finish(g_clock.elapsed(), view, [page] {
-                    page->runJavaScript(QStringLiteral(
-                        "(function () { const r = document.createRange();"
-                        " r.selectNodeContents(document.body); r.collapse(false);"
-                        " getSelection().removeAllRanges(); getSelection().addRange(r); })()"),
-                        QWebEngineScript::ApplicationWorld);
-                }, [page, design] {
-                    // Read-only, the key changes nothing: its frame is what
-                    // was timed.
-                    if (!design)
-                        return true;
-                    bool done = false;
-                    page->runJavaScript(QStringLiteral("document.body.lastChild.textContent.endsWith('x')"),
-                                        QWebEngineScript::ApplicationWorld,
-                                        [&done](const QVariant &v) { done = v.toBool() ? true : done; });
-                    QElapsedTimer t;
-                    t.start();
-                    while (!done && t.elapsed() < 60000)
-                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-                    return done;
-                });
+                finish(
+                    g_clock.elapsed(), view,
+                    [page] {
+                        page->runJavaScript(QStringLiteral(
+                                                "(function () { const r = document.createRange();"
+                                                " r.selectNodeContents(document.body); r.collapse(false);"
+                                                " getSelection().removeAllRanges(); getSelection().addRange(r); })()"),
+                                            QWebEngineScript::ApplicationWorld);
+                    },
+                    [page, design] {
+                        // Read-only, the key changes nothing: its frame is what
+                        // was timed.
+                        if (!design)
+                            return true;
+                        bool done = false;
+                        page->runJavaScript(QStringLiteral("document.body.lastChild.textContent.endsWith('x')"),
+                                            QWebEngineScript::ApplicationWorld,
+                                            [&done](const QVariant &v) { done = v.toBool() ? true : done; });
+                        QElapsedTimer t;
+                        t.start();
+                        while (!done && t.elapsed() < 60000)
+                            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                        return done;
+                    });
             }
         });
     });
@@ -339,24 +343,25 @@ int runBare(const QByteArray &post, bool asFile, bool design)
 void reportComponent(HtmlEditor *edit)
 {
     edit->timeout = 120;
-    finish(g_clock.elapsed(), edit->findChild<QWebEngineView *>(),
-           [edit] { edit->placeCaret(CaretPlace::DocumentEnd); }, [edit] { return edit->isModified(); },
-           [edit] {
-               // The modified flag, with the 5 s the editor window gives a
-               // read: "modified_read_ms -1" when it did not answer in time.
-               edit->timeout = 5;
-               QElapsedTimer t;
-               t.start();
-               bool answered = true;
-               try {
-                   edit->isModified();
-               } catch (const EditingError &) {
-                   answered = false;
-               }
-               std::printf("modified_read_ms %lld\n", answered ? t.elapsed() : -1LL);
-               std::fflush(stdout);
-               edit->timeout = 120;
-           });
+    finish(
+        g_clock.elapsed(), edit->findChild<QWebEngineView *>(), [edit] { edit->placeCaret(CaretPlace::DocumentEnd); },
+        [edit] { return edit->isModified(); },
+        [edit] {
+            // The modified flag, with the 5 s the editor window gives a
+            // read: "modified_read_ms -1" when it did not answer in time.
+            edit->timeout = 5;
+            QElapsedTimer t;
+            t.start();
+            bool answered = true;
+            try {
+                edit->isModified();
+            } catch (const EditingError &) {
+                answered = false;
+            }
+            std::printf("modified_read_ms %lld\n", answered ? t.elapsed() : -1LL);
+            std::fflush(stdout);
+            edit->timeout = 120;
+        });
 }
 
 // The editing component in a shown window: once its engine is up, the clock
@@ -367,15 +372,18 @@ int runInComponent(const std::function<bool(HtmlEditor *)> &load)
     auto *edit = new HtmlEditor;
     std::unique_ptr<QWidget> window(frame(edit));
     window->show();
-    QObject::connect(edit, &HtmlEditor::created, edit, [&] {
-        g_stalls->start();
-        g_clock.start();
-        if (!load(edit)) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        reportComponent(edit);
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        edit, &HtmlEditor::created, edit,
+        [&] {
+            g_stalls->start();
+            g_clock.start();
+            if (!load(edit)) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            reportComponent(edit);
+        },
+        Qt::QueuedConnection);
     return QApplication::exec();
 }
 
@@ -394,8 +402,7 @@ int runOpen(const QByteArray &post)
     if (!file.open(QIODevice::WriteOnly) || file.write(post) != post.size())
         return 1;
     file.close();
-    return runInComponent(
-        [&](HtmlEditor *edit) { return edit->loadFromFile(path) == HtmlEditor::LoadResult::Loaded; });
+    return runInComponent([&](HtmlEditor *edit) { return edit->loadFromFile(path) == HtmlEditor::LoadResult::Loaded; });
 }
 
 // With LARGE_POST_TRACE=N set, a watchdog writes the GUI thread's stack to
@@ -408,8 +415,8 @@ qint64 g_watchMs = 100;
 
 qint64 nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void dumpStack(int)
@@ -419,7 +426,7 @@ void dumpStack(int)
     char head[64];
     const int len = std::snprintf(head, sizeof head, "stack after %lld ms of stall:\n",
                                   static_cast<long long>(nowMs() - g_stallStart.load()));
-    (void)!write(2, head, len);
+    (void) !write(2, head, len);
     backtrace_symbols_fd(frames, n, 2);
 }
 
@@ -492,7 +499,8 @@ public:
         const QByteArray cls = receiver->metaObject()->className();
         QString name = receiver->objectName();
         if (auto *timer = qobject_cast<QTimer *>(receiver))
-            name = QStringLiteral("%1 ms, parent %2").arg(timer->interval())
+            name = QStringLiteral("%1 ms, parent %2")
+                       .arg(timer->interval())
                        .arg(timer->parent() ? timer->parent()->metaObject()->className() : "none");
         const bool r = QApplication::notify(receiver, event);
         const qint64 ms = t.elapsed();

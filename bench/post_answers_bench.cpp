@@ -81,7 +81,7 @@ struct Measured
     double peakBytes = 0;
 };
 
-template <typename Call>
+template<typename Call>
 Measured measure(Call &&call)
 {
     // Memory freed by the runs before goes back to the system first, or a
@@ -120,10 +120,9 @@ void BM_GetPost(benchmark::State &state)
     const size_t megabytes = static_cast<size_t>(state.range(0));
     const int path = static_cast<int>(state.range(1));
     const bool withLength = state.range(2) != 0;
-    std::string answer = response("<struct>" + member("postid", "<string>7</string>")
-                                  + member("title", "<string>Long</string>")
-                                  + member("description", "<string>" + escapedBody(megabytes << 20, 1) + "</string>")
-                                  + "</struct>");
+    std::string answer = response(
+        "<struct>" + member("postid", "<string>7</string>") + member("title", "<string>Long</string>")
+        + member("description", "<string>" + escapedBody(megabytes << 20, 1) + "</string>") + "</struct>");
     const double answerBytes = double(answer.size());
     const int port = serveAnswer(answer, withLength);
     answer = {};
@@ -164,8 +163,7 @@ void BM_ListTitles(benchmark::State &state)
     std::string items;
     for (int i = 1; i <= posts; ++i) {
         const std::string n = std::to_string(i);
-        items += "<value><struct>"
-                 + member("dateCreated", "<dateTime.iso8601>20050102T10:20:30</dateTime.iso8601>")
+        items += "<value><struct>" + member("dateCreated", "<dateTime.iso8601>20050102T10:20:30</dateTime.iso8601>")
                  + member("userid", "<string>1</string>") + member("postid", "<string>" + n + "</string>")
                  + member("description", "<string>" + wireBody(8800, i) + "</string>")
                  + member("categories", "<array><data><value>News</value></data></array>")

@@ -19,8 +19,10 @@ std::string fragment(size_t megabytes)
     html.reserve(megabytes * 1000000 + 1000);
     for (size_t i = 0; i < units; ++i) {
         const std::string n = std::to_string(i);
-        std::string unit = "<p>Caf\xe9 item " + n + " with <a href=\"dir/page" + n + ".htm\">a link &amp; text</a>"
-                           " and an image <img src='img/p" + n + ".gif' alt=\"x\"><br>and words</p>\r\n";
+        std::string unit = "<p>Caf\xe9 item " + n + " with <a href=\"dir/page" + n
+                           + ".htm\">a link &amp; text</a>"
+                             " and an image <img src='img/p"
+                           + n + ".gif' alt=\"x\"><br>and words</p>\r\n";
         unit.append(200 - std::min<size_t>(unit.size(), 200), 'w');
         html += unit;
     }

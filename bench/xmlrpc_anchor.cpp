@@ -68,10 +68,10 @@ struct Timing
 
 // One warm-up, then `runs` timed runs of `work`, which returns what it made
 // so that freeing it happens after the clock stopped.
-template <typename Work>
+template<typename Work>
 Timing timeRuns(int runs, Work work)
 {
-    (void)work();
+    (void) work();
     Timing t;
     const long faults = minorFaults();
     for (int i = 0; i < runs; ++i) {
@@ -79,7 +79,7 @@ Timing timeRuns(int runs, Work work)
         auto made = work();
         const auto stop = std::chrono::steady_clock::now();
         t.ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-        (void)made; // freed here, after the clock
+        (void) made; // freed here, after the clock
     }
     t.faults = (minorFaults() - faults) / std::max(runs, 1);
     return t;
@@ -125,11 +125,21 @@ RpcFunctionPtr loadCall(const std::string &request)
     for (int i = 0; i < params->count(); ++i) {
         const RpcItem &item = params->getItem(i);
         switch (item.getDataType()) {
-        case RpcDataType::String: call->addString(item.getString()); break;
-        case RpcDataType::Integer: call->addInteger(item.getInteger()); break;
-        case RpcDataType::Boolean: call->addBoolean(item.getBoolean()); break;
-        case RpcDataType::Struct: call->addStruct(item.getStruct()); break;
-        case RpcDataType::Array: call->addArray(item.getArray()); break;
+        case RpcDataType::String:
+            call->addString(item.getString());
+            break;
+        case RpcDataType::Integer:
+            call->addInteger(item.getInteger());
+            break;
+        case RpcDataType::Boolean:
+            call->addBoolean(item.getBoolean());
+            break;
+        case RpcDataType::Struct:
+            call->addStruct(item.getStruct());
+            break;
+        case RpcDataType::Array:
+            call->addArray(item.getArray());
+            break;
         default:
             std::fprintf(stderr, "unexpected parameter type\n");
             std::exit(2);

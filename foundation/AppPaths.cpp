@@ -21,11 +21,26 @@ AppPaths g_paths;
 
 } // namespace
 
-const std::string &appExePath() { return g_paths.exePath; }
-const std::string &appPath() { return g_paths.path; }
-const std::string &appExeBaseName() { return g_paths.exeBaseName; }
-const std::string &appIniFileName() { return g_paths.iniFileName; }
-bool debugMode() { return g_paths.debugMode; }
+const std::string &appExePath()
+{
+    return g_paths.exePath;
+}
+const std::string &appPath()
+{
+    return g_paths.path;
+}
+const std::string &appExeBaseName()
+{
+    return g_paths.exeBaseName;
+}
+const std::string &appIniFileName()
+{
+    return g_paths.iniFileName;
+}
+bool debugMode()
+{
+    return g_paths.debugMode;
+}
 
 std::string pathFolder(const std::string &path)
 {
@@ -48,8 +63,14 @@ std::string withExtension(const std::string &path, const std::string &extension)
     return path.substr(0, dot) + extension;
 }
 
-QString toQtPath(const std::string &path) { return cp1252::toUnicode(path); }
-std::string fromQtPath(const QString &path) { return cp1252::fromUnicode(path); }
+QString toQtPath(const std::string &path)
+{
+    return cp1252::toUnicode(path);
+}
+std::string fromQtPath(const QString &path)
+{
+    return cp1252::fromUnicode(path);
+}
 
 void initAppPathsFrom(const std::string &exePath, const std::vector<std::string> &args)
 {

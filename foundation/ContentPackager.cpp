@@ -20,7 +20,10 @@
 
 namespace {
 
-QByteArray bytesOf(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray bytesOf(std::string_view s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 // ---- XML packages -------------------------------------------------------
 
@@ -75,9 +78,8 @@ std::string declaredEncoding(std::string_view data)
 // say Latin-1 are written on that code page in practice.
 bool isWindows1252(const std::string &encoding)
 {
-    static const char *const names[] = {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1",
-                                        "iso8859-1", "iso_8859-1", "latin1", "l1",
-                                        "us-ascii", "ascii"};
+    static const char *const names[] = {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
+                                        "iso_8859-1",   "latin1", "l1",       "us-ascii",   "ascii"};
     return std::any_of(std::begin(names), std::end(names),
                        [&](const char *n) { return strings::equalsIgnoringCase(encoding, n); });
 }
@@ -116,9 +118,8 @@ public:
 private:
     static bool isXmlWhiteSpace(const QString &s)
     {
-        return std::all_of(s.begin(), s.end(), [](QChar c) {
-            return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-        });
+        return std::all_of(s.begin(), s.end(),
+                           [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
     }
     struct Node
     {
@@ -148,7 +149,7 @@ std::optional<XmlPackage> parseXmlPackage(std::string_view data)
     XmlPackage package;
     std::array<bool, kXmlFields.size()> seen{};
     int depth = 0;
-    int current = -1;  // the field whose element is open, when its text is read
+    int current = -1; // the field whose element is open, when its text is read
     ElementText text;
     bool hasRoot = false;
     bool bad = false;
@@ -161,7 +162,7 @@ std::optional<XmlPackage> parseXmlPackage(std::string_view data)
             } else if (depth == 2) {
                 for (size_t i = 0; i < kXmlFields.size(); ++i) {
                     if (!seen[i] && reader.name() == QLatin1StringView(kXmlFields[i].name)) {
-                        seen[i] = true;  // only the first element of a name counts
+                        seen[i] = true; // only the first element of a name counts
                         if (kXmlFields[i].field == XmlField::CreateDate)
                             package.createDate = true;
                         else
@@ -226,23 +227,28 @@ std::optional<std::string> loadFileToStream(const std::string &fileName)
     return bytes;
 }
 
-ContentPackager::ContentPackager() : ContentPackager(appPath() + dropDataFolderName) {}
+ContentPackager::ContentPackager()
+    : ContentPackager(appPath() + dropDataFolderName)
+{}
 
 ContentPackager::ContentPackager(std::string folder)
-    : m_folder(std::move(folder)),
-      m_now([] { return dateTimeToDays(QDateTime::currentDateTime()); }),
-      m_newGuid(newGuidText)
+    : m_folder(std::move(folder))
+    , m_now([] { return dateTimeToDays(QDateTime::currentDateTime()); })
+    , m_newGuid(newGuidText)
 {
     QDir().mkpath(toQtPath(m_folder));
     clear();
 }
 
-void ContentPackager::clear() { m_item = PackageItem(); }
+void ContentPackager::clear()
+{
+    m_item = PackageItem();
+}
 
-std::string ContentPackager::buildPackage(int32_t itemType, std::string_view title,
-                                               std::string_view previewText, std::string_view sourceURL,
-                                               std::string_view itemURL, std::string_view keyWords,
-                                               std::string_view content, std::string_view secondBlob) const
+std::string ContentPackager::buildPackage(int32_t itemType, std::string_view title, std::string_view previewText,
+                                          std::string_view sourceURL, std::string_view itemURL,
+                                          std::string_view keyWords, std::string_view content,
+                                          std::string_view secondBlob) const
 {
     size_t bytes = 0;
     for (std::string_view part : {title, previewText, sourceURL, itemURL, keyWords, content, secondBlob})
@@ -293,7 +299,8 @@ std::vector<std::string> ContentPackager::packageFiles() const
         const std::string n = fromQtPath(name);
         if (!strings::endsWithIgnoringCase(n, binaryPackageExt) && !strings::endsWithIgnoringCase(n, xmlPackageExt))
             continue;
-        struct stat st {};
+        struct stat st
+        {};
         if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         entries.push_back({st.st_mtim, name});
@@ -369,14 +376,29 @@ bool ContentPackager::readXmlPackageData(std::string_view data)
             continue;
         std::string text = cp1252::fromUnicode(*package->texts[i]);
         switch (kXmlFields[i].field) {
-        case XmlField::CreateDate: break;
-        case XmlField::FileType: item.itemType = strings::toInt32(text).value_or(-1); break;
-        case XmlField::Title: item.title = std::move(text); break;
-        case XmlField::PreviewText: item.previewText = std::move(text); break;
-        case XmlField::ItemURL: item.itemUrl = std::move(text); break;
-        case XmlField::SourceURL: item.sourceUrl = std::move(text); break;
-        case XmlField::KeyWords: item.keyWords = std::move(text); break;
-        case XmlField::Content: item.content = std::move(text); break;
+        case XmlField::CreateDate:
+            break;
+        case XmlField::FileType:
+            item.itemType = strings::toInt32(text).value_or(-1);
+            break;
+        case XmlField::Title:
+            item.title = std::move(text);
+            break;
+        case XmlField::PreviewText:
+            item.previewText = std::move(text);
+            break;
+        case XmlField::ItemURL:
+            item.itemUrl = std::move(text);
+            break;
+        case XmlField::SourceURL:
+            item.sourceUrl = std::move(text);
+            break;
+        case XmlField::KeyWords:
+            item.keyWords = std::move(text);
+            break;
+        case XmlField::Content:
+            item.content = std::move(text);
+            break;
         }
     }
     m_item = std::move(item);

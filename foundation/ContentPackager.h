@@ -48,7 +48,7 @@ std::string packageTooLargeMessage(size_t bytes);
 struct PackageItem
 {
     int32_t itemType = -1;
-    double creationDate = 0;  // local time as days since 30 December 1899; 0 is none
+    double creationDate = 0; // local time as days since 30 December 1899; 0 is none
     std::string title;
     std::string previewText;
     std::string sourceUrl;
@@ -90,9 +90,8 @@ public:
     // One binary package of the given item, dated now. The packager's own item
     // is neither used nor changed.
     std::string buildPackage(int32_t itemType, std::string_view title, std::string_view previewText,
-                             std::string_view sourceURL, std::string_view itemURL,
-                             std::string_view keyWords, std::string_view content,
-                             std::string_view secondBlob = {}) const;
+                             std::string_view sourceURL, std::string_view itemURL, std::string_view keyWords,
+                             std::string_view content, std::string_view secondBlob = {}) const;
 
     // Writes a package under a new GUID name + ".pcp" and returns the full
     // path. The bytes go to a temporary name in the same folder first and are

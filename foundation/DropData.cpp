@@ -134,9 +134,9 @@ class Extraction
 {
 public:
     Extraction(const DroppedFormats &formats, const UrlCacheLookup &lookup)
-        : m_f(formats), m_lookup(lookup)
-    {
-    }
+        : m_f(formats)
+        , m_lookup(lookup)
+    {}
 
     DroppedItem run()
     {
@@ -247,8 +247,7 @@ private:
 
 bool DroppedFormats::hasText() const
 {
-    return !ansiText.empty() || !unicodeText.empty() || !richText.empty() || !oemText.empty()
-           || !csvText.empty();
+    return !ansiText.empty() || !unicodeText.empty() || !richText.empty() || !oemText.empty() || !csvText.empty();
 }
 
 DroppedItem extractDroppedData(const DroppedFormats &formats, const UrlCacheLookup &lookup)
@@ -256,8 +255,8 @@ DroppedItem extractDroppedData(const DroppedFormats &formats, const UrlCacheLook
     // Refused before anything is made of it: the extraction holds several
     // copies of the text on the way to a package.
     size_t bytes = 0;
-    for (const std::string *text : {&formats.ansiText, &formats.unicodeText, &formats.richText, &formats.oemText,
-                                    &formats.csvText, &formats.url})
+    for (const std::string *text :
+         {&formats.ansiText, &formats.unicodeText, &formats.richText, &formats.oemText, &formats.csvText, &formats.url})
         bytes += text->size();
     if (bytes > kMaxPackageBytes)
         throw DropDataError(packageTooLargeMessage(bytes));
@@ -304,10 +303,11 @@ bool isMailProgramAddress(std::string_view url)
 {
     // The schemes under which mail and news programs address their messages,
     // folders, parts and accounts.
-    static constexpr std::string_view schemes[] = {
-        "imap",    "imaps",  "imap-message", "mailbox", "mailbox-message", "news",    "news-message",
-        "nntp",    "snews",  "mid",          "cid",     "pop",             "pop3",    "pops",
-        "message", "outlook", "ms-outlook"};
+    static constexpr std::string_view schemes[]
+        = {"imap",    "imaps",        "imap-message", "mailbox", "mailbox-message",
+           "news",    "news-message", "nntp",         "snews",   "mid",
+           "cid",     "pop",          "pop3",         "pops",    "message",
+           "outlook", "ms-outlook"};
     const std::string trimmed = strings::trimmed(url);
     const size_t colon = trimmed.find(':');
     if (colon == std::string::npos || colon == 0)

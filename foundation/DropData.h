@@ -15,8 +15,8 @@
 
 // Item type codes of collected items (WorkPad and Library rows).
 using ItemType = int;
-inline constexpr ItemType itNone = -1;         // nothing recognised
-inline constexpr ItemType itFolder = 0;        // Library folders only
+inline constexpr ItemType itNone = -1;  // nothing recognised
+inline constexpr ItemType itFolder = 0; // Library folders only
 inline constexpr ItemType itHyperlink = 1;
 inline constexpr ItemType itEmbeddedFile = 2;
 inline constexpr ItemType itHTML = 3;
@@ -56,11 +56,11 @@ struct DroppedFormats
 struct DroppedItem
 {
     ItemType itemType = itNone;
-    std::string title;        // never contains a CR; a LF became a blank
+    std::string title; // never contains a CR; a LF became a blank
     std::string previewText;
-    std::string sourceURL;    // the page the HTML came from
-    std::string itemURL;      // the link or image URL
-    std::string keyWords;     // always empty
+    std::string sourceURL; // the page the HTML came from
+    std::string itemURL;   // the link or image URL
+    std::string keyWords;  // always empty
     std::string content;
 };
 
@@ -72,9 +72,9 @@ public:
 };
 
 inline constexpr const char *embeddedBitmapsMessage = "Embedded bitmaps not currently supported.";
-inline constexpr const char *mailProgramAddressMessage =
-    "Messages and attachments cannot be collected from a mail program by their mail address. "
-    "Save the message or attachment as a file and drop the file instead.";
+inline constexpr const char *mailProgramAddressMessage
+    = "Messages and attachments cannot be collected from a mail program by their mail address. "
+      "Save the message or attachment as a file and drop the file instead.";
 
 // True for an address under which a mail or news program reaches a message,
 // a part of one or a folder ("imap://user@server/...", "mailbox:", "news:",
@@ -92,8 +92,7 @@ using UrlCacheLookup = std::function<std::string(const std::string &localFile)>;
 // (isMailProgramAddress) when the drop offers no file instead,
 // and for an HTML clipboard header whose StartFragment or EndFragment value
 // is no integer; errors of the rich-text reader pass through.
-DroppedItem extractDroppedData(const DroppedFormats &formats,
-                               const UrlCacheLookup &lookup = {});
+DroppedItem extractDroppedData(const DroppedFormats &formats, const UrlCacheLookup &lookup = {});
 
 // The fragment of HTML clipboard data (with its source URL), or of plain text
 // or markup without the header: the marked selection, or what a whole

@@ -13,20 +13,21 @@ namespace {
 
 // HTML 4 entity names of the bytes 160 to 255, which are the Latin-1
 // characters U+00A0 to U+00FF.
-const std::array<const char *, 96> latin1Names = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
-    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
-    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
-    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
-    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
-    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
-    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
-    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
-    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
-    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
-    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+const std::array<const char *, 96> latin1Names
+    = {"nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
+       "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
+       "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
+       "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
+       "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+       "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+       "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
+       "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+       "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
-const char *latin1EntityName(unsigned char b) { return latin1Names[b - 160]; }
+const char *latin1EntityName(unsigned char b)
+{
+    return latin1Names[b - 160];
+}
 
 struct NamedEntity
 {
@@ -35,39 +36,39 @@ struct NamedEntity
 };
 
 // The other HTML 4 entities.
-const NamedEntity otherEntities[] = {
-    {"quot", 0x22}, {"amp", 0x26}, {"apos", 0x27}, {"lt", 0x3C}, {"gt", 0x3E}, {"OElig", 0x152},
-    {"oelig", 0x153}, {"Scaron", 0x160}, {"scaron", 0x161}, {"Yuml", 0x178}, {"fnof", 0x192},
-    {"circ", 0x2C6}, {"tilde", 0x2DC}, {"Alpha", 0x391}, {"Beta", 0x392}, {"Gamma", 0x393},
-    {"Delta", 0x394}, {"Epsilon", 0x395}, {"Zeta", 0x396}, {"Eta", 0x397}, {"Theta", 0x398},
-    {"Iota", 0x399}, {"Kappa", 0x39A}, {"Lambda", 0x39B}, {"Mu", 0x39C}, {"Nu", 0x39D},
-    {"Xi", 0x39E}, {"Omicron", 0x39F}, {"Pi", 0x3A0}, {"Rho", 0x3A1}, {"Sigma", 0x3A3},
-    {"Tau", 0x3A4}, {"Upsilon", 0x3A5}, {"Phi", 0x3A6}, {"Chi", 0x3A7}, {"Psi", 0x3A8},
-    {"Omega", 0x3A9}, {"alpha", 0x3B1}, {"beta", 0x3B2}, {"gamma", 0x3B3}, {"delta", 0x3B4},
-    {"epsilon", 0x3B5}, {"zeta", 0x3B6}, {"eta", 0x3B7}, {"theta", 0x3B8}, {"iota", 0x3B9},
-    {"kappa", 0x3BA}, {"lambda", 0x3BB}, {"mu", 0x3BC}, {"nu", 0x3BD}, {"xi", 0x3BE},
-    {"omicron", 0x3BF}, {"pi", 0x3C0}, {"rho", 0x3C1}, {"sigmaf", 0x3C2}, {"sigma", 0x3C3},
-    {"tau", 0x3C4}, {"upsilon", 0x3C5}, {"phi", 0x3C6}, {"chi", 0x3C7}, {"psi", 0x3C8},
-    {"omega", 0x3C9}, {"thetasym", 0x3D1}, {"upsih", 0x3D2}, {"piv", 0x3D6}, {"ensp", 0x2002},
-    {"emsp", 0x2003}, {"thinsp", 0x2009}, {"zwnj", 0x200C}, {"zwj", 0x200D}, {"lrm", 0x200E},
-    {"rlm", 0x200F}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
-    {"sbquo", 0x201A}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020},
-    {"Dagger", 0x2021}, {"bull", 0x2022}, {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032},
-    {"Prime", 0x2033}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"oline", 0x203E}, {"frasl", 0x2044},
-    {"euro", 0x20AC}, {"image", 0x2111}, {"weierp", 0x2118}, {"real", 0x211C}, {"trade", 0x2122},
-    {"alefsym", 0x2135}, {"larr", 0x2190}, {"uarr", 0x2191}, {"rarr", 0x2192}, {"darr", 0x2193},
-    {"harr", 0x2194}, {"crarr", 0x21B5}, {"lArr", 0x21D0}, {"uArr", 0x21D1}, {"rArr", 0x21D2},
-    {"dArr", 0x21D3}, {"hArr", 0x21D4}, {"forall", 0x2200}, {"part", 0x2202}, {"exist", 0x2203},
-    {"empty", 0x2205}, {"nabla", 0x2207}, {"isin", 0x2208}, {"notin", 0x2209}, {"ni", 0x220B},
-    {"prod", 0x220F}, {"sum", 0x2211}, {"minus", 0x2212}, {"lowast", 0x2217}, {"radic", 0x221A},
-    {"prop", 0x221D}, {"infin", 0x221E}, {"ang", 0x2220}, {"and", 0x2227}, {"or", 0x2228},
-    {"cap", 0x2229}, {"cup", 0x222A}, {"int", 0x222B}, {"there4", 0x2234}, {"sim", 0x223C},
-    {"cong", 0x2245}, {"asymp", 0x2248}, {"ne", 0x2260}, {"equiv", 0x2261}, {"le", 0x2264},
-    {"ge", 0x2265}, {"sub", 0x2282}, {"sup", 0x2283}, {"nsub", 0x2284}, {"sube", 0x2286},
-    {"supe", 0x2287}, {"oplus", 0x2295}, {"otimes", 0x2297}, {"perp", 0x22A5}, {"sdot", 0x22C5},
-    {"lceil", 0x2308}, {"rceil", 0x2309}, {"lfloor", 0x230A}, {"rfloor", 0x230B}, {"lang", 0x2329},
-    {"rang", 0x232A}, {"loz", 0x25CA}, {"spades", 0x2660}, {"clubs", 0x2663}, {"hearts", 0x2665},
-    {"diams", 0x2666}};
+const NamedEntity otherEntities[]
+    = {{"quot", 0x22},     {"amp", 0x26},       {"apos", 0x27},      {"lt", 0x3C},       {"gt", 0x3E},
+       {"OElig", 0x152},   {"oelig", 0x153},    {"Scaron", 0x160},   {"scaron", 0x161},  {"Yuml", 0x178},
+       {"fnof", 0x192},    {"circ", 0x2C6},     {"tilde", 0x2DC},    {"Alpha", 0x391},   {"Beta", 0x392},
+       {"Gamma", 0x393},   {"Delta", 0x394},    {"Epsilon", 0x395},  {"Zeta", 0x396},    {"Eta", 0x397},
+       {"Theta", 0x398},   {"Iota", 0x399},     {"Kappa", 0x39A},    {"Lambda", 0x39B},  {"Mu", 0x39C},
+       {"Nu", 0x39D},      {"Xi", 0x39E},       {"Omicron", 0x39F},  {"Pi", 0x3A0},      {"Rho", 0x3A1},
+       {"Sigma", 0x3A3},   {"Tau", 0x3A4},      {"Upsilon", 0x3A5},  {"Phi", 0x3A6},     {"Chi", 0x3A7},
+       {"Psi", 0x3A8},     {"Omega", 0x3A9},    {"alpha", 0x3B1},    {"beta", 0x3B2},    {"gamma", 0x3B3},
+       {"delta", 0x3B4},   {"epsilon", 0x3B5},  {"zeta", 0x3B6},     {"eta", 0x3B7},     {"theta", 0x3B8},
+       {"iota", 0x3B9},    {"kappa", 0x3BA},    {"lambda", 0x3BB},   {"mu", 0x3BC},      {"nu", 0x3BD},
+       {"xi", 0x3BE},      {"omicron", 0x3BF},  {"pi", 0x3C0},       {"rho", 0x3C1},     {"sigmaf", 0x3C2},
+       {"sigma", 0x3C3},   {"tau", 0x3C4},      {"upsilon", 0x3C5},  {"phi", 0x3C6},     {"chi", 0x3C7},
+       {"psi", 0x3C8},     {"omega", 0x3C9},    {"thetasym", 0x3D1}, {"upsih", 0x3D2},   {"piv", 0x3D6},
+       {"ensp", 0x2002},   {"emsp", 0x2003},    {"thinsp", 0x2009},  {"zwnj", 0x200C},   {"zwj", 0x200D},
+       {"lrm", 0x200E},    {"rlm", 0x200F},     {"ndash", 0x2013},   {"mdash", 0x2014},  {"lsquo", 0x2018},
+       {"rsquo", 0x2019},  {"sbquo", 0x201A},   {"ldquo", 0x201C},   {"rdquo", 0x201D},  {"bdquo", 0x201E},
+       {"dagger", 0x2020}, {"Dagger", 0x2021},  {"bull", 0x2022},    {"hellip", 0x2026}, {"permil", 0x2030},
+       {"prime", 0x2032},  {"Prime", 0x2033},   {"lsaquo", 0x2039},  {"rsaquo", 0x203A}, {"oline", 0x203E},
+       {"frasl", 0x2044},  {"euro", 0x20AC},    {"image", 0x2111},   {"weierp", 0x2118}, {"real", 0x211C},
+       {"trade", 0x2122},  {"alefsym", 0x2135}, {"larr", 0x2190},    {"uarr", 0x2191},   {"rarr", 0x2192},
+       {"darr", 0x2193},   {"harr", 0x2194},    {"crarr", 0x21B5},   {"lArr", 0x21D0},   {"uArr", 0x21D1},
+       {"rArr", 0x21D2},   {"dArr", 0x21D3},    {"hArr", 0x21D4},    {"forall", 0x2200}, {"part", 0x2202},
+       {"exist", 0x2203},  {"empty", 0x2205},   {"nabla", 0x2207},   {"isin", 0x2208},   {"notin", 0x2209},
+       {"ni", 0x220B},     {"prod", 0x220F},    {"sum", 0x2211},     {"minus", 0x2212},  {"lowast", 0x2217},
+       {"radic", 0x221A},  {"prop", 0x221D},    {"infin", 0x221E},   {"ang", 0x2220},    {"and", 0x2227},
+       {"or", 0x2228},     {"cap", 0x2229},     {"cup", 0x222A},     {"int", 0x222B},    {"there4", 0x2234},
+       {"sim", 0x223C},    {"cong", 0x2245},    {"asymp", 0x2248},   {"ne", 0x2260},     {"equiv", 0x2261},
+       {"le", 0x2264},     {"ge", 0x2265},      {"sub", 0x2282},     {"sup", 0x2283},    {"nsub", 0x2284},
+       {"sube", 0x2286},   {"supe", 0x2287},    {"oplus", 0x2295},   {"otimes", 0x2297}, {"perp", 0x22A5},
+       {"sdot", 0x22C5},   {"lceil", 0x2308},   {"rceil", 0x2309},   {"lfloor", 0x230A}, {"rfloor", 0x230B},
+       {"lang", 0x2329},   {"rang", 0x232A},    {"loz", 0x25CA},     {"spades", 0x2660}, {"clubs", 0x2663},
+       {"hearts", 0x2665}, {"diams", 0x2666}};
 
 bool inEncodeSet(unsigned char b)
 {
@@ -89,10 +90,14 @@ std::vector<Utf8Replacement> buildUtf8Table()
         }
     }
     rows.insert(rows.end(), {
-        {"\xCB\x9C", "&tilde;"}, {"\xC6\x92", "&#131;"},  {"\xC3\x80", "&Agrave;"},
-        {"\xC2\xA0", "&nbsp;"},  {"\xC3\xA0", "&agrave;"}, {"\xE2\x80\x93", "&ndash;"},
-        {"\xE2\x80\x94", "&mdash;"},
-    });
+                                {"\xCB\x9C", "&tilde;"},
+                                {"\xC6\x92", "&#131;"},
+                                {"\xC3\x80", "&Agrave;"},
+                                {"\xC2\xA0", "&nbsp;"},
+                                {"\xC3\xA0", "&agrave;"},
+                                {"\xE2\x80\x93", "&ndash;"},
+                                {"\xE2\x80\x94", "&mdash;"},
+                            });
     return rows;
 }
 
@@ -103,9 +108,12 @@ std::string escapeText(const std::string &s)
     std::string out;
     out.reserve(s.size());
     for (const char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -117,23 +125,29 @@ std::string escapeAttribute(const std::string &s, const char *quote)
     return strings::replaceAll(s, "\"", quote);
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The elements of HTML, old and current, in ASCII order.
-constexpr std::string_view htmlElements[] = {
-    "a", "abbr", "acronym", "address", "applet", "area", "article", "aside", "audio", "b", "base",
-    "basefont", "bdi", "bdo", "bgsound", "big", "blink", "blockquote", "body", "br", "button", "canvas",
-    "caption", "center", "cite", "code", "col", "colgroup", "data", "datalist", "dd", "del", "details",
-    "dfn", "dialog", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font",
-    "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup",
-    "hr", "html", "i", "iframe", "img", "input", "ins", "isindex", "kbd", "keygen", "label", "legend",
-    "li", "link", "listing", "main", "map", "mark", "marquee", "math", "menu", "meta", "meter", "nav",
-    "nobr", "noembed", "noframes", "noscript", "object", "ol", "optgroup", "option", "output", "p",
-    "param", "picture", "plaintext", "pre", "progress", "q", "rb", "rp", "rt", "rtc", "ruby", "s",
-    "samp", "script", "search", "section", "select", "slot", "small", "source", "spacer", "span",
-    "strike", "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template",
-    "textarea", "tfoot", "th", "thead", "time", "title", "tr", "track", "tt", "u", "ul", "var", "video",
-    "wbr", "xmp"};
+constexpr std::string_view htmlElements[]
+    = {"a",        "abbr",    "acronym",  "address",  "applet",    "area",     "article",    "aside",    "audio",
+       "b",        "base",    "basefont", "bdi",      "bdo",       "bgsound",  "big",        "blink",    "blockquote",
+       "body",     "br",      "button",   "canvas",   "caption",   "center",   "cite",       "code",     "col",
+       "colgroup", "data",    "datalist", "dd",       "del",       "details",  "dfn",        "dialog",   "dir",
+       "div",      "dl",      "dt",       "em",       "embed",     "fieldset", "figcaption", "figure",   "font",
+       "footer",   "form",    "frame",    "frameset", "h1",        "h2",       "h3",         "h4",       "h5",
+       "h6",       "head",    "header",   "hgroup",   "hr",        "html",     "i",          "iframe",   "img",
+       "input",    "ins",     "isindex",  "kbd",      "keygen",    "label",    "legend",     "li",       "link",
+       "listing",  "main",    "map",      "mark",     "marquee",   "math",     "menu",       "meta",     "meter",
+       "nav",      "nobr",    "noembed",  "noframes", "noscript",  "object",   "ol",         "optgroup", "option",
+       "output",   "p",       "param",    "picture",  "plaintext", "pre",      "progress",   "q",        "rb",
+       "rp",       "rt",      "rtc",      "ruby",     "s",         "samp",     "script",     "search",   "section",
+       "select",   "slot",    "small",    "source",   "spacer",    "span",     "strike",     "strong",   "style",
+       "sub",      "summary", "sup",      "svg",      "table",     "tbody",    "td",         "template", "textarea",
+       "tfoot",    "th",      "thead",    "time",     "title",     "tr",       "track",      "tt",       "u",
+       "ul",       "var",     "video",    "wbr",      "xmp"};
 
 // When text[lt] opens a start or end tag of an HTML element ("<" or "</",
 // the element's name ignoring case, then white space, "/" or ">"): the
@@ -155,8 +169,7 @@ size_t htmlElementNameEnd(const std::string &text, size_t lt)
     if (i == nameStart || !isAsciiLetter(text[nameStart]) || i >= text.size())
         return std::string::npos;
     const char next = text[i];
-    if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n'
-        && next != '\f')
+    if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '\f')
         return std::string::npos;
     if (!std::binary_search(std::begin(htmlElements), std::end(htmlElements), std::string_view(name, length)))
         return std::string::npos;
@@ -187,9 +200,11 @@ std::string stripLineBreaks(const std::string &text, bool lfToBlank)
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c == '\r') continue;
+        if (c == '\r')
+            continue;
         if (c == '\n') {
-            if (lfToBlank) out += ' ';
+            if (lfToBlank)
+                out += ' ';
             continue;
         }
         out += c;
@@ -199,7 +214,10 @@ std::string stripLineBreaks(const std::string &text, bool lfToBlank)
 
 namespace {
 
-bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool isHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
 // The lower-case element name of the tag at text[lt] ("<pre", "</PRE"),
 // empty when there is none.
@@ -234,7 +252,8 @@ bool isRawTextElement(const std::string &name)
 class StopSet
 {
 public:
-    explicit constexpr StopSet(std::string_view chars) : m_stop{}
+    explicit constexpr StopSet(std::string_view chars)
+        : m_stop{}
     {
         for (const char c : chars)
             m_stop[static_cast<unsigned char>(c)] = true;
@@ -263,8 +282,8 @@ std::string stripBodyLineBreaks(const std::string &html)
     std::string out;
     out.reserve(html.size());
     const size_t n = html.size();
-    int keep = 0;               // open elements that keep their line breaks
-    bool afterMarkup = false;   // the last thing written was a tag or comment
+    int keep = 0;             // open elements that keep their line breaks
+    bool afterMarkup = false; // the last thing written was a tag or comment
     size_t i = 0;
 
     // A run of line breaks outside kept content: one blank where it parts
@@ -345,7 +364,7 @@ std::string stripBodyLineBreaks(const std::string &html)
             continue;
         }
         if (out.size() >= 2 && out[out.size() - 2] == '/')
-            continue;  // "<pre/>" opens nothing
+            continue; // "<pre/>" opens nothing
         if (isRawTextElement(name)) {
             // Its content runs to its end tag and is copied as it stands.
             size_t end = i;
@@ -424,7 +443,7 @@ std::string declareUtf8Charset(const std::string &html)
             || !(isHtmlSpace(out[lt + 5]) || out[lt + 5] == '/' || out[lt + 5] == '>'))
             continue;
         const html::TagExtent tag = html::scanTag(out, lt);
-        const size_t end = tag.closed ? tag.end - 1 : out.size();  // its ">"
+        const size_t end = tag.closed ? tag.end - 1 : out.size(); // its ">"
         lt = replaceKeyValues(out, lt + 5, end, "charset", "utf-8");
     }
     return out;
@@ -447,7 +466,10 @@ bool hasHtmlTag(const std::string &text)
     return false;
 }
 
-std::string numericEntity(int code) { return "&#" + std::to_string(code) + ";"; }
+std::string numericEntity(int code)
+{
+    return "&#" + std::to_string(code) + ";";
+}
 
 std::string charToEntity(char c)
 {
@@ -463,8 +485,10 @@ std::string encodeEntities(const std::string &text)
     out.reserve(text.size());
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (inEncodeSet(b)) out += numericEntity(b);
-        else out += c;
+        if (inEncodeSet(b))
+            out += numericEntity(b);
+        else
+            out += c;
     }
     return out;
 }
@@ -507,8 +531,7 @@ std::string linkHtml(const std::string &title, const std::string &url, bool mark
     if (url.empty())
         return markup ? "<STRONG>" + escapeText(shown) + "</STRONG>" : shown;
     if (markup)
-        return "<A HREF=\"" + escapeAttribute(url, "%22") + "\" TARGET=\"_blank\">" + escapeText(shown)
-               + "</A>";
+        return "<A HREF=\"" + escapeAttribute(url, "%22") + "\" TARGET=\"_blank\">" + escapeText(shown) + "</A>";
     return strings::equalsIgnoringCase(shown, url) ? url : shown + " - " + url;
 }
 
@@ -517,8 +540,7 @@ std::string imageHtml(const std::string &title, const std::string &url, bool asL
     if (asLink)
         return linkHtml(title, url, markup);
     if (markup)
-        return "<IMG SRC=\"" + escapeAttribute(url, "%22") + "\" ALT=\"" + escapeAttribute(title, "&quot;")
-               + "\">";
+        return "<IMG SRC=\"" + escapeAttribute(url, "%22") + "\" ALT=\"" + escapeAttribute(title, "&quot;") + "\">";
     return url;
 }
 
@@ -723,9 +745,12 @@ std::string textToHtml(const std::string &text)
     // "&lt;" and "&gt;" rather than numeric references, so that the text read
     // back (htmlToText, previews) shows the brackets again.
     for (const char c : text) {
-        if (c == '<') encoded += "&lt;";
-        else if (c == '>') encoded += "&gt;";
-        else encoded += charToEntity(c);
+        if (c == '<')
+            encoded += "&lt;";
+        else if (c == '>')
+            encoded += "&gt;";
+        else
+            encoded += charToEntity(c);
     }
     std::string out;
     for (const std::string &raw : strings::splitLines(encoded)) {
@@ -802,11 +827,13 @@ namespace {
 // out by its markup, not by its line breaks.
 bool isBlockElementName(const std::string &name)
 {
-    static constexpr std::array<std::string_view, 46> kBlocks{
-        "address", "article", "aside", "blockquote", "caption", "col", "colgroup", "dd", "details", "div",
-        "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5",
-        "h6", "header", "hgroup", "hr", "li", "map", "math", "menu", "nav", "ol", "p", "pre", "section",
-        "style", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul", "legend"};
+    static constexpr std::array<std::string_view, 46>
+        kBlocks{"address", "article", "aside",   "blockquote", "caption",  "col",        "colgroup", "dd",
+                "details", "div",     "dl",      "dt",         "fieldset", "figcaption", "figure",   "footer",
+                "form",    "h1",      "h2",      "h3",         "h4",       "h5",         "h6",       "header",
+                "hgroup",  "hr",      "li",      "map",        "math",     "menu",       "nav",      "ol",
+                "p",       "pre",     "section", "style",      "summary",  "table",      "tbody",    "td",
+                "tfoot",   "th",      "thead",   "tr",         "ul",       "legend"};
     return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
 }
 
@@ -883,8 +910,8 @@ std::string paragraphsFromLineBreaks(const std::string &html)
     std::string out;
     for (const std::string &p : paragraphs) {
         // A paragraph that is only a comment ("<!--more-->") stays one.
-        const bool onlyComment = p.compare(0, 4, "<!--") == 0 && p.size() >= 7
-                                 && p.compare(p.size() - 3, 3, "-->") == 0 && p.find("-->") == p.size() - 3;
+        const bool onlyComment = p.compare(0, 4, "<!--") == 0 && p.size() >= 7 && p.compare(p.size() - 3, 3, "-->") == 0
+                                 && p.find("-->") == p.size() - 3;
         out += onlyComment ? p + "\n" : "<p>" + p + "</p>\n";
     }
     return out;

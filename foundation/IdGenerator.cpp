@@ -28,7 +28,10 @@ const char *counterTable(const std::string &name)
 
 } // namespace
 
-IdGenerator *idGenerator() { return &g_autoNum; }
+IdGenerator *idGenerator()
+{
+    return &g_autoNum;
+}
 
 IdGenerator::IdGenerator() = default;
 
@@ -72,8 +75,7 @@ int IdGenerator::nextNumber(const std::string &tableName)
     // process cannot draw between our insert and our read.
     return withTransaction(db, [&] {
         db.executeScript(std::string("DELETE FROM ") + table);
-        SqliteStatement insert(db, std::string("INSERT INTO ") + table
-                                       + " (dummy) VALUES (0) RETURNING auto_num");
+        SqliteStatement insert(db, std::string("INSERT INTO ") + table + " (dummy) VALUES (0) RETURNING auto_num");
         SqliteStatement::ResetGuard guard(insert);
         if (!insert.step())
             throw SqliteError(std::string("No number drawn from ") + table, SQLITE_ERROR);

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <limits>
 
-static_assert(std::endian::native == std::endian::little,
-              "package values are little-endian and copied as they are");
+static_assert(std::endian::native == std::endian::little, "package values are little-endian and copied as they are");
 
 namespace {
 
@@ -40,8 +39,7 @@ void PackageValueWriter::writeInteger(int32_t value)
 
 void PackageValueWriter::writeString(std::string_view text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
     const std::string utf8 = plain ? std::string() : cp1252::toUtf8(text);
     const std::string_view bytes = plain ? text : std::string_view(utf8);
     if (bytes.size() > uint32_t(std::numeric_limits<int32_t>::max()))
@@ -66,7 +64,10 @@ void PackageValueWriter::writeDate(double days)
     put(&days, 8);
 }
 
-void PackageValueWriter::writeRaw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+void PackageValueWriter::writeRaw(std::string_view bytes)
+{
+    put(bytes.data(), bytes.size());
+}
 
 const char *PackageValueReader::take(uint64_t count)
 {
@@ -77,7 +78,7 @@ const char *PackageValueReader::take(uint64_t count)
     return p;
 }
 
-template <typename T>
+template<typename T>
 T PackageValueReader::readLittleEndian()
 {
     T v;
@@ -85,7 +86,10 @@ T PackageValueReader::readLittleEndian()
     return v;
 }
 
-uint8_t PackageValueReader::readTag() { return readLittleEndian<uint8_t>(); }
+uint8_t PackageValueReader::readTag()
+{
+    return readLittleEndian<uint8_t>();
+}
 
 uint32_t PackageValueReader::readLength()
 {
@@ -98,10 +102,14 @@ uint32_t PackageValueReader::readLength()
 int32_t PackageValueReader::readInteger()
 {
     switch (ValueTag(readTag())) {
-    case ValueTag::Int8: return readLittleEndian<int8_t>();
-    case ValueTag::Int16: return readLittleEndian<int16_t>();
-    case ValueTag::Int32: return readLittleEndian<int32_t>();
-    default: throw PackageReadError("package value is not an integer");
+    case ValueTag::Int8:
+        return readLittleEndian<int8_t>();
+    case ValueTag::Int16:
+        return readLittleEndian<int16_t>();
+    case ValueTag::Int32:
+        return readLittleEndian<int32_t>();
+    default:
+        throw PackageReadError("package value is not an integer");
     }
 }
 
@@ -127,7 +135,8 @@ std::string PackageValueReader::readString()
         std::memcpy(text.data(), p, size_t(units) * 2);
         return cp1252::fromUnicode(text);
     }
-    default: throw PackageReadError("package value is not a text");
+    default:
+        throw PackageReadError("package value is not a text");
     }
 }
 
@@ -139,13 +148,15 @@ double PackageValueReader::readDate()
         const double d = readLittleEndian<double>();
         return std::isfinite(d) ? d : 0.0;
     }
-    case ValueTag::Int64: return double(readLittleEndian<int64_t>());
+    case ValueTag::Int64:
+        return double(readLittleEndian<int64_t>());
     case ValueTag::Int8:
     case ValueTag::Int16:
     case ValueTag::Int32:
         m_pos = start;
         return readInteger();
-    default: throw PackageReadError("package value is not a date");
+    default:
+        throw PackageReadError("package value is not a date");
     }
 }
 
@@ -176,9 +187,9 @@ QDateTime daysToDateTime(double days)
     const double whole = std::trunc(days);
     auto ms = static_cast<int64_t>(std::llround(std::fabs(days - whole) * kMsPerDay));
     qint64 dayCount = static_cast<qint64>(whole);
-    if (ms >= static_cast<int64_t>(kMsPerDay)) {  // rounded up to the next midnight
+    if (ms >= static_cast<int64_t>(kMsPerDay)) { // rounded up to the next midnight
         ms = 0;
-        ++dayCount;  // the time of day counts forward, also before day zero
+        ++dayCount; // the time of day counts forward, also before day zero
     }
     const QDate date = kDayZero.addDays(dayCount);
     if (!date.isValid())

@@ -19,12 +19,12 @@ enum class ValueTag : uint8_t {
     Int8 = 2,
     Int16 = 3,
     Int32 = 4,
-    String = 6,       // up to 255 bytes, 1-byte length
-    LString = 12,     // 4-byte length
-    Date = 17,        // 8-byte IEEE double
-    WString = 18,     // 4-byte count of UTF-16 code units (read only)
-    Int64 = 19,       // read only, as a date
-    Utf8String = 20,  // 4-byte byte count
+    String = 6,      // up to 255 bytes, 1-byte length
+    LString = 12,    // 4-byte length
+    Date = 17,       // 8-byte IEEE double
+    WString = 18,    // 4-byte count of UTF-16 code units (read only)
+    Int64 = 19,      // read only, as a date
+    Utf8String = 20, // 4-byte byte count
 };
 
 class PackageReadError : public std::runtime_error
@@ -58,7 +58,9 @@ private:
 class PackageValueReader
 {
 public:
-    explicit PackageValueReader(std::string_view data) : m_data(data) {}
+    explicit PackageValueReader(std::string_view data)
+        : m_data(data)
+    {}
 
     // Each throws PackageReadError on a tag of the wrong kind, a negative
     // length or the end of the data inside the value.
@@ -76,7 +78,8 @@ public:
 private:
     uint8_t readTag();
     const char *take(uint64_t count);
-    template <typename T> T readLittleEndian();
+    template<typename T>
+    T readLittleEndian();
     uint32_t readLength();
 
     std::string_view m_data;

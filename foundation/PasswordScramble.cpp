@@ -7,12 +7,10 @@ namespace {
 
 // A shuffle of 0 to 95 drawn once at random, then frozen.
 constexpr std::array<uint8_t, 96> kScramble = {
-    80,  8, 22, 79, 73,  3, 68, 13, 25,  2, 83, 78, 48, 89,  4, 11,
-    12, 14, 49, 33,  7, 45,  5,  0, 43, 30, 75, 64, 69, 32, 57, 59,
-    10, 21, 16, 35, 27, 36, 61, 34, 41, 87, 74, 15, 88, 50, 92, 24,
-     1, 93, 85, 18, 72, 91, 54, 31, 65, 47, 20, 19, 26, 63, 51, 86,
-    17, 94, 53, 70, 71, 29, 55, 81, 95, 42, 66, 28, 40, 46, 77, 67,
-    58, 52, 62, 23, 39, 37, 82, 56,  9, 84, 44, 90,  6, 60, 76, 38,
+    80, 8,  22, 79, 73, 3,  68, 13, 25, 2,  83, 78, 48, 89, 4,  11, 12, 14, 49, 33, 7,  45, 5,  0,
+    43, 30, 75, 64, 69, 32, 57, 59, 10, 21, 16, 35, 27, 36, 61, 34, 41, 87, 74, 15, 88, 50, 92, 24,
+    1,  93, 85, 18, 72, 91, 54, 31, 65, 47, 20, 19, 26, 63, 51, 86, 17, 94, 53, 70, 71, 29, 55, 81,
+    95, 42, 66, 28, 40, 46, 77, 67, 58, 52, 62, 23, 39, 37, 82, 56, 9,  84, 44, 90, 6,  60, 76, 38,
 };
 
 constexpr std::array<uint8_t, 96> inverse(const std::array<uint8_t, 96> &p)
@@ -40,7 +38,7 @@ constexpr std::array<uint8_t, 96> kUnscramble = inverse(kScramble);
 // `step` gets the character's value (0 to 95) and the key's mask, and returns
 // the scrambled value (which advances the key, in both directions) and the
 // value to store.
-template <typename Step>
+template<typename Step>
 void walk(std::string &text, Step step)
 {
     const size_t length = text.size();
@@ -74,7 +72,5 @@ void scramblePassword(std::string &text)
 
 void unscramblePassword(std::string &text)
 {
-    walk(text, [](uint32_t s, uint32_t mask) {
-        return std::pair{s, uint32_t(kUnscramble[s ^ mask])};
-    });
+    walk(text, [](uint32_t s, uint32_t mask) { return std::pair{s, uint32_t(kUnscramble[s ^ mask])}; });
 }

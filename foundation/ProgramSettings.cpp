@@ -8,9 +8,16 @@ namespace {
 std::unique_ptr<ProgramSettings> g_programSettings;
 }
 
-ProgramSettings *programSettings() { return g_programSettings.get(); }
+ProgramSettings *programSettings()
+{
+    return g_programSettings.get();
+}
 
-ProgramSettings::ProgramSettings(std::string iniFileName) : m_iniFileName(std::move(iniFileName)) { load(); }
+ProgramSettings::ProgramSettings(std::string iniFileName)
+    : m_iniFileName(std::move(iniFileName))
+{
+    load();
+}
 
 void ProgramSettings::load()
 {
@@ -35,8 +42,17 @@ void ProgramSettings::save(bool skip)
     ini.writeString(sectionEMail, kIniFromEmail, fromEmail);
 }
 
-void createProgramSettings() { createProgramSettings(appIniFileName()); }
+void createProgramSettings()
+{
+    createProgramSettings(appIniFileName());
+}
 
-void createProgramSettings(const std::string &iniFileName) { g_programSettings = std::make_unique<ProgramSettings>(iniFileName); }
+void createProgramSettings(const std::string &iniFileName)
+{
+    g_programSettings = std::make_unique<ProgramSettings>(iniFileName);
+}
 
-void freeProgramSettings() { g_programSettings.reset(); }
+void freeProgramSettings()
+{
+    g_programSettings.reset();
+}

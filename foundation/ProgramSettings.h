@@ -34,7 +34,7 @@ public:
     // file cannot be written.
     void save(bool skip);
 
-    uint8_t imgDropResponse = 0;  // 0: a dropped image shows as IMG, 1: as a link to it
+    uint8_t imgDropResponse = 0; // 0: a dropped image shows as IMG, 1: as a link to it
     bool includePoweredBy = true;
     std::string smtpServer;
     std::string fromName;

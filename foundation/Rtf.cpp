@@ -38,7 +38,8 @@ std::string htmlBody(const std::string &html)
             const size_t s = out.find_first_not_of(" \t\r\n", k);
             if (s == std::string::npos || out[s] != '<')
                 break;
-            if (!strings::startsWithIgnoringCase(out.substr(s, 9), "<!doctype") && !strings::startsWithIgnoringCase(out.substr(s, 5), "<html"))
+            if (!strings::startsWithIgnoringCase(out.substr(s, 9), "<!doctype")
+                && !strings::startsWithIgnoringCase(out.substr(s, 5), "<html"))
                 break;
             const size_t gt = out.find('>', s);
             if (gt == std::string::npos)
@@ -56,10 +57,14 @@ std::string plainToHtml(const std::string &text)
     for (const std::string &line : strings::splitLines(text)) {
         std::string escaped;
         for (const char c : line) {
-            if (c == '&') escaped += "&amp;";
-            else if (c == '<') escaped += "&lt;";
-            else if (c == '>') escaped += "&gt;";
-            else escaped += c;
+            if (c == '&')
+                escaped += "&amp;";
+            else if (c == '<')
+                escaped += "&lt;";
+            else if (c == '>')
+                escaped += "&gt;";
+            else
+                escaped += c;
         }
         out += "<p>" + (strings::trimmed(escaped).empty() ? std::string("&nbsp;") : escaped) + "</p>\r\n";
     }

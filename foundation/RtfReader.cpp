@@ -28,13 +28,20 @@ std::string escapeHtmlAttribute(const std::u32string &s)
     std::string out;
     for (const char32_t c : s) {
         const int b = cp1252::fromCodePoint(c);
-        if (c < 0x20) continue;  // browsers drop TABs and line breaks from URLs
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (b >= 0) out += static_cast<char>(b);
-        else out += numericEntity(static_cast<int>(c));
+        if (c < 0x20)
+            continue; // browsers drop TABs and line breaks from URLs
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (b >= 0)
+            out += static_cast<char>(b);
+        else
+            out += numericEntity(static_cast<int>(c));
     }
     return out;
 }
@@ -48,26 +55,46 @@ constexpr int kCodePageSymbol = 42;
 int charsetCodePage(int charset)
 {
     switch (charset) {
-    case 0: return 1252;     // ANSI
-    case 2: return kCodePageSymbol;
-    case 77: return 10000;   // Mac Roman
-    case 128: return 932;    // Shift JIS
-    case 129: return 949;    // Hangul
-    case 130: return 1361;   // Johab
-    case 134: return 936;    // GB 2312
-    case 136: return 950;    // Big5
-    case 161: return 1253;   // Greek
-    case 162: return 1254;   // Turkish
-    case 163: return 1258;   // Vietnamese
-    case 177: return 1255;   // Hebrew
-    case 178: return 1256;   // Arabic
-    case 186: return 1257;   // Baltic
-    case 204: return 1251;   // Cyrillic
-    case 222: return 874;    // Thai
-    case 238: return 1250;   // Eastern European
-    case 254: return 437;    // PC 437
-    case 255: return 850;    // OEM
-    default: return 0;
+    case 0:
+        return 1252; // ANSI
+    case 2:
+        return kCodePageSymbol;
+    case 77:
+        return 10000; // Mac Roman
+    case 128:
+        return 932; // Shift JIS
+    case 129:
+        return 949; // Hangul
+    case 130:
+        return 1361; // Johab
+    case 134:
+        return 936; // GB 2312
+    case 136:
+        return 950; // Big5
+    case 161:
+        return 1253; // Greek
+    case 162:
+        return 1254; // Turkish
+    case 163:
+        return 1258; // Vietnamese
+    case 177:
+        return 1255; // Hebrew
+    case 178:
+        return 1256; // Arabic
+    case 186:
+        return 1257; // Baltic
+    case 204:
+        return 1251; // Cyrillic
+    case 222:
+        return 874; // Thai
+    case 238:
+        return 1250; // Eastern European
+    case 254:
+        return 437; // PC 437
+    case 255:
+        return 850; // OEM
+    default:
+        return 0;
     }
 }
 
@@ -81,8 +108,10 @@ char32_t symbolCodePoint(unsigned char b)
     static const char16_t small[] = u"\u03b1\u03b2\u03c7\u03b4\u03b5\u03c6\u03b3\u03b7\u03b9\u03d5\u03ba\u03bb"
                                     u"\u03bc\u03bd\u03bf\u03c0\u03b8\u03c1\u03c3\u03c4\u03c5\u03d6\u03c9\u03be"
                                     u"\u03c8\u03b6";
-    if (b >= 'A' && b <= 'Z') return greek[b - 'A'];
-    if (b >= 'a' && b <= 'z') return small[b - 'a'];
+    if (b >= 'A' && b <= 'Z')
+        return greek[b - 'A'];
+    if (b >= 'a' && b <= 'z')
+        return small[b - 'a'];
     return cp1252::toCodePoint(b);
 }
 
@@ -92,7 +121,7 @@ struct GroupState
 {
     bool bold = false, italic = false, underline = false, hidden = false;
     int uc = 1;
-    int font = -1;  // -1: the document's default font
+    int font = -1; // -1: the document's default font
     Destination destination = Destination::Text;
     // Target of the field result this group belongs to, as an index into the
     // reader's link list (0: none), so that deep nesting copies no strings.
@@ -117,7 +146,9 @@ struct InlineState
 class RtfReader
 {
 public:
-    explicit RtfReader(const std::string &rtf) : m_in(rtf) {}
+    explicit RtfReader(const std::string &rtf)
+        : m_in(rtf)
+    {}
 
     std::string read()
     {
@@ -240,7 +271,7 @@ private:
         case '\n':
             paragraph();
             return i + 1;
-        default:  // \- optional hyphen, \| \: index marks
+        default: // \- optional hyphen, \| \: index marks
             return i + 1;
         }
     }
@@ -274,12 +305,23 @@ private:
             }
             return;
         }
-        static const std::unordered_set<std::string_view> skipped = {
-            "colortbl", "stylesheet",  "info",     "pict",      "object",    "header",
-            "headerl",  "headerr",  "headerf",     "footer",   "footerl",   "footerr",   "footerf",
-            "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
-            "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl", "nonshppict",
-            "pgdsctbl", "annotation", "atnid",     "atnauthor", "xe",        "tc",        "txe"};
+        static const std::unordered_set<std::string_view> skipped = {"colortbl",     "stylesheet",
+                                                                     "info",         "pict",
+                                                                     "object",       "header",
+                                                                     "headerl",      "headerr",
+                                                                     "headerf",      "footer",
+                                                                     "footerl",      "footerr",
+                                                                     "footerf",      "footnote",
+                                                                     "listtable",    "listoverridetable",
+                                                                     "revtbl",       "rsidtbl",
+                                                                     "generator",    "xmlnstbl",
+                                                                     "themedata",    "colorschememapping",
+                                                                     "latentstyles", "datastore",
+                                                                     "filetbl",      "nonshppict",
+                                                                     "pgdsctbl",     "annotation",
+                                                                     "atnid",        "atnauthor",
+                                                                     "xe",           "tc",
+                                                                     "txe"};
         if (skipped.count(word)) {
             m_group.destination = Destination::Skip;
             return;
@@ -370,7 +412,7 @@ private:
     // \m and \n take no argument. Empty for other fields.
     static Link hyperlink(const std::u32string &instruction)
     {
-        std::vector<std::pair<bool, std::u32string>> tokens;  // (switch, text)
+        std::vector<std::pair<bool, std::u32string>> tokens; // (switch, text)
         const size_t n = instruction.size();
         for (size_t i = 0; i < n;) {
             const char32_t c = instruction[i];
@@ -417,9 +459,12 @@ private:
             if (!takesArgument || k + 1 >= tokens.size() || tokens[k + 1].first)
                 continue;
             const std::u32string &argument = tokens[++k].second;
-            if (name == 'l') anchor = argument;
-            else if (name == 'o') link.title = argument;
-            else link.target = argument;
+            if (name == 'l')
+                anchor = argument;
+            else if (name == 'o')
+                link.title = argument;
+            else
+                link.target = argument;
         }
         link.href = address;
         if (!anchor.empty())
@@ -440,7 +485,7 @@ private:
     {
         if (m_group.destination == Destination::Skip)
             return;
-        const auto unit = static_cast<uint16_t>(param);  // negative N stands for N + 65536
+        const auto unit = static_cast<uint16_t>(param); // negative N stands for N + 65536
         char32_t cp = unit;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             m_highSurrogate = unit;
@@ -461,8 +506,7 @@ private:
 
     void byte(unsigned char b)
     {
-        if (!fallbackDone() || m_group.destination == Destination::Skip
-            || m_group.destination == Destination::FontTable)
+        if (!fallbackDone() || m_group.destination == Destination::Skip || m_group.destination == Destination::FontTable)
             return;
         const int codePage = currentCodePage();
         if (codePage == kCodePage1252) {
@@ -559,11 +603,16 @@ private:
         openParagraph();
         syncInline();
         const int b = cp1252::fromCodePoint(cp);
-        if (cp == '&') m_html += "&amp;";
-        else if (cp == '<') m_html += "&lt;";
-        else if (cp == '>') m_html += "&gt;";
-        else if (b >= 0) m_html += static_cast<char>(b);
-        else m_html += numericEntity(static_cast<int>(cp));
+        if (cp == '&')
+            m_html += "&amp;";
+        else if (cp == '<')
+            m_html += "&lt;";
+        else if (cp == '>')
+            m_html += "&gt;";
+        else if (b >= 0)
+            m_html += static_cast<char>(b);
+        else
+            m_html += numericEntity(static_cast<int>(cp));
     }
 
     void openParagraph()
@@ -587,10 +636,14 @@ private:
 
     void closeInline()
     {
-        if (m_emitted.underline) m_html += "</u>";
-        if (m_emitted.italic) m_html += "</i>";
-        if (m_emitted.bold) m_html += "</b>";
-        if (m_emitted.link) m_html += "</a>";
+        if (m_emitted.underline)
+            m_html += "</u>";
+        if (m_emitted.italic)
+            m_html += "</i>";
+        if (m_emitted.bold)
+            m_html += "</b>";
+        if (m_emitted.link)
+            m_html += "</a>";
         m_emitted = InlineState();
     }
 
@@ -612,9 +665,12 @@ private:
                 m_html += " target=\"" + escapeHtmlAttribute(link.target) + "\"";
             m_html += ">";
         }
-        if (want.bold) m_html += "<b>";
-        if (want.italic) m_html += "<i>";
-        if (want.underline) m_html += "<u>";
+        if (want.bold)
+            m_html += "<b>";
+        if (want.italic)
+            m_html += "<i>";
+        if (want.underline)
+            m_html += "<u>";
         m_emitted = want;
     }
 
@@ -644,4 +700,7 @@ private:
 
 } // namespace
 
-std::string rtfToHtml(const std::string &rtf) { return RtfReader(rtf).read(); }
+std::string rtfToHtml(const std::string &rtf)
+{
+    return RtfReader(rtf).read();
+}

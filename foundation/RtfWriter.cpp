@@ -49,7 +49,8 @@ std::optional<std::string> attribute(const std::vector<std::string> &params, std
     for (size_t k = 1; k < params.size(); ++k) {
         const std::string &item = params[k];
         const size_t eq = item.find('=');
-        if (!strings::equalsIgnoringCase(std::string_view(item).substr(0, eq == std::string::npos ? item.size() : eq), name))
+        if (!strings::equalsIgnoringCase(std::string_view(item).substr(0, eq == std::string::npos ? item.size() : eq),
+                                         name))
             continue;
         if (eq == std::string::npos)
             return std::string();
@@ -169,15 +170,15 @@ int parseColor(const std::string &text)
         }
         return -1;
     }
-    static const std::pair<const char *, int> names[] = {
-        {"black", 0x000000},  {"silver", 0xc0c0c0}, {"gray", 0x808080},   {"grey", 0x808080},
-        {"white", 0xffffff},  {"maroon", 0x800000}, {"red", 0xff0000},    {"purple", 0x800080},
-        {"fuchsia", 0xff00ff}, {"magenta", 0xff00ff}, {"green", 0x008000}, {"lime", 0x00ff00},
-        {"olive", 0x808000},  {"yellow", 0xffff00}, {"navy", 0x000080},   {"blue", 0x0000ff},
-        {"teal", 0x008080},   {"aqua", 0x00ffff},   {"cyan", 0x00ffff},   {"orange", 0xffa500},
-        {"brown", 0xa52a2a},  {"pink", 0xffc0cb},   {"gold", 0xffd700},   {"darkred", 0x8b0000},
-        {"darkgreen", 0x006400}, {"darkblue", 0x00008b}, {"lightgray", 0xd3d3d3}, {"lightgrey", 0xd3d3d3},
-        {"darkgray", 0xa9a9a9}, {"darkgrey", 0xa9a9a9}, {"violet", 0xee82ee}, {"indigo", 0x4b0082}};
+    static const std::pair<const char *, int> names[]
+        = {{"black", 0x000000},     {"silver", 0xc0c0c0},   {"gray", 0x808080},      {"grey", 0x808080},
+           {"white", 0xffffff},     {"maroon", 0x800000},   {"red", 0xff0000},       {"purple", 0x800080},
+           {"fuchsia", 0xff00ff},   {"magenta", 0xff00ff},  {"green", 0x008000},     {"lime", 0x00ff00},
+           {"olive", 0x808000},     {"yellow", 0xffff00},   {"navy", 0x000080},      {"blue", 0x0000ff},
+           {"teal", 0x008080},      {"aqua", 0x00ffff},     {"cyan", 0x00ffff},      {"orange", 0xffa500},
+           {"brown", 0xa52a2a},     {"pink", 0xffc0cb},     {"gold", 0xffd700},      {"darkred", 0x8b0000},
+           {"darkgreen", 0x006400}, {"darkblue", 0x00008b}, {"lightgray", 0xd3d3d3}, {"lightgrey", 0xd3d3d3},
+           {"darkgray", 0xa9a9a9},  {"darkgrey", 0xa9a9a9}, {"violet", 0xee82ee},    {"indigo", 0x4b0082}};
     for (const auto &[name, value] : names)
         if (t == name)
             return value;
@@ -196,17 +197,17 @@ int pixelLength(const std::string &text)
 }
 
 const char *const kMonospaceFont = "Courier New";
-constexpr int kTextWidth = 8640;  // twips between the default page margins
+constexpr int kTextWidth = 8640; // twips between the default page margins
 constexpr int kMaxColumns = 63;
 constexpr size_t kMaxPictureBytes = 64u << 20;
 
 struct CharFormat
 {
     bool bold = false, italic = false, underline = false, strike = false;
-    int vertical = 0;  // 1 superscript, 2 subscript
-    int size = 24;     // half-points
-    int color = 0;     // index into the colour table, 0 the reader's default
-    int font = 0;      // index into the font table
+    int vertical = 0; // 1 superscript, 2 subscript
+    int size = 24;    // half-points
+    int color = 0;    // index into the colour table, 0 the reader's default
+    int font = 0;     // index into the font table
     bool operator==(const CharFormat &) const = default;
 };
 
@@ -214,15 +215,15 @@ struct CharFormat
 struct InlineEntry
 {
     std::string name;
-    CharFormat format;  // the format with this element and those around it applied
+    CharFormat format; // the format with this element and those around it applied
 };
 
 // What one open block element says about its paragraphs.
 struct BlockEntry
 {
     std::string name;
-    char align = 0;  // 'l', 'c', 'r', 'j'; 0 inherits
-    int quote = 0;   // 1 for a BLOCKQUOTE
+    char align = 0; // 'l', 'c', 'r', 'j'; 0 inherits
+    int quote = 0;  // 1 for a BLOCKQUOTE
 };
 
 struct TableCell
@@ -242,9 +243,9 @@ struct TableRow
 struct Table
 {
     std::vector<TableRow> rows;
-    std::vector<int> columnWidths;  // from COL elements, twips (negative: percent)
-    int border = 0;                 // twips, 0 none
-    int width = 0;                  // twips
+    std::vector<int> columnWidths; // from COL elements, twips (negative: percent)
+    int border = 0;                // twips, 0 none
+    int width = 0;                 // twips
     bool cellOpen = false;
     std::string savedOut;
 };
@@ -269,7 +270,7 @@ public:
         std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
         for (size_t k = 0; k < m_fonts.size(); ++k) {
             out += "{\\f" + std::to_string(k) + (m_fonts[k] == kMonospaceFont ? "\\fmodern" : "\\fswiss")
-                + "\\fcharset0 ";
+                   + "\\fcharset0 ";
             for (size_t i = 0; i < m_fonts[k].size();) {
                 char32_t cp = 0;
                 if (const size_t length = cp1252::carriedReferenceAt(m_fonts[k], i, cp)) {
@@ -285,8 +286,8 @@ public:
         if (!m_colors.empty()) {
             out += "{\\colortbl;";
             for (const int c : m_colors)
-                out += "\\red" + std::to_string((c >> 16) & 255) + "\\green" + std::to_string((c >> 8) & 255)
-                    + "\\blue" + std::to_string(c & 255) + ";";
+                out += "\\red" + std::to_string((c >> 16) & 255) + "\\green" + std::to_string((c >> 8) & 255) + "\\blue"
+                       + std::to_string(c & 255) + ";";
             out += "}";
         }
         out += "\r\n";
@@ -360,11 +361,12 @@ public:
                 m_skipUntil = name;
             return;
         }
-        if (closing && name != "TD" && name != "TH")  // a cell's elements end with the cell
+        if (closing && name != "TD" && name != "TH") // a cell's elements end with the cell
             popInline(name);
         if (!closing)
             closeImplicitly(name);
-        if (name == "BR") return lineBreak();
+        if (name == "BR")
+            return lineBreak();
         if (name == "IMG") {
             if (!closing)
                 picture(params);
@@ -395,7 +397,8 @@ public:
                 pushBlock(name, params);
                 int start = 1;
                 if (const auto value = attribute(params, "start"))
-                    start = static_cast<int>(std::clamp(strings::toInt32(strings::trimmed(*value)).value_or(1), -1000000, 1000000));
+                    start = static_cast<int>(
+                        std::clamp(strings::toInt32(strings::trimmed(*value)).value_or(1), -1000000, 1000000));
                 m_lists.push_back({name == "OL", start - 1});
             } else {
                 popBlock(name);
@@ -410,8 +413,10 @@ public:
                 if (m_lists.empty())
                     m_lists.push_back({false, 0});
                 if (const auto value = attribute(params, "value"))
-                    m_lists.back().counter =
-                        static_cast<int>(std::clamp(strings::toInt32(strings::trimmed(*value)).value_or(1), -1000000, 1000000)) - 1;
+                    m_lists.back().counter = static_cast<int>(
+                                                 std::clamp(strings::toInt32(strings::trimmed(*value)).value_or(1),
+                                                            -1000000, 1000000))
+                                             - 1;
                 ++m_lists.back().counter;
                 m_pendingMarker = true;
                 pushInline(name, stacked(), params);
@@ -421,9 +426,12 @@ public:
             }
             return;
         }
-        if (name == "TABLE") return closing ? endTable() : startTable(params);
-        if (name == "TR") return closing ? endRow() : startRow();
-        if (name == "TD" || name == "TH") return closing ? endCell(name) : startCell(name, params);
+        if (name == "TABLE")
+            return closing ? endTable() : startTable(params);
+        if (name == "TR")
+            return closing ? endRow() : startRow();
+        if (name == "TD" || name == "TH")
+            return closing ? endCell(name) : startCell(name, params);
         if (name == "COL") {
             if (!closing && m_tableDepth == 1)
                 column(params);
@@ -449,15 +457,24 @@ public:
         }
         if (!closing) {
             CharFormat f = stacked();
-            if (name == "B" || name == "STRONG") f.bold = true;
-            else if (name == "I" || name == "EM" || name == "CITE" || name == "DFN" || name == "VAR") f.italic = true;
-            else if (name == "U" || name == "INS") f.underline = true;
-            else if (name == "S" || name == "STRIKE" || name == "DEL") f.strike = true;
-            else if (name == "SUP") f.vertical = 1;
-            else if (name == "SUB") f.vertical = 2;
-            else if (name == "CODE" || name == "TT" || name == "KBD" || name == "SAMP") f.font = 1;
-            else if (name == "FONT") fontElement(f, params);
-            else if (name != "SPAN" && !isBlock(name) && !attribute(params, "style")) return;  // no formatting of its own
+            if (name == "B" || name == "STRONG")
+                f.bold = true;
+            else if (name == "I" || name == "EM" || name == "CITE" || name == "DFN" || name == "VAR")
+                f.italic = true;
+            else if (name == "U" || name == "INS")
+                f.underline = true;
+            else if (name == "S" || name == "STRIKE" || name == "DEL")
+                f.strike = true;
+            else if (name == "SUP")
+                f.vertical = 1;
+            else if (name == "SUB")
+                f.vertical = 2;
+            else if (name == "CODE" || name == "TT" || name == "KBD" || name == "SAMP")
+                f.font = 1;
+            else if (name == "FONT")
+                fontElement(f, params);
+            else if (name != "SPAN" && !isBlock(name) && !attribute(params, "style"))
+                return; // no formatting of its own
             if (isBlock(name))
                 endParagraph();
             pushInline(name, f, params);
@@ -486,7 +503,8 @@ private:
             return;
         const std::string &open = m_blocks.back().name;
         const bool endsParagraph = isBlock(name) || name == "UL" || name == "OL" || name == "PRE" || name == "TABLE"
-                                   || name == "HR" || (name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '6');
+                                   || name == "HR"
+                                   || (name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '6');
         if ((open == "P" && endsParagraph && name != "BODY" && name != "HTML") || (open == "LI" && name == "LI")) {
             const std::string ended = open;
             popInline(ended);
@@ -496,10 +514,12 @@ private:
 
     static bool isBlock(const std::string &name)
     {
-        static const std::unordered_set<std::string_view> blocks = {
-            "P",      "DIV",    "BLOCKQUOTE", "CENTER", "ADDRESS", "DL",   "DT",         "DD",
-            "FORM",   "SECTION", "ARTICLE",   "HEADER", "FOOTER",  "NAV",  "ASIDE",      "FIGURE",
-            "FIGCAPTION", "MAIN", "BODY",     "HTML",   "CAPTION", "THEAD", "TBODY",     "TFOOT"};
+        static const std::unordered_set<std::string_view> blocks = {"P",          "DIV",     "BLOCKQUOTE", "CENTER",
+                                                                    "ADDRESS",    "DL",      "DT",         "DD",
+                                                                    "FORM",       "SECTION", "ARTICLE",    "HEADER",
+                                                                    "FOOTER",     "NAV",     "ASIDE",      "FIGURE",
+                                                                    "FIGCAPTION", "MAIN",    "BODY",       "HTML",
+                                                                    "CAPTION",    "THEAD",   "TBODY",      "TFOOT"};
         return blocks.count(name) > 0;
     }
 
@@ -570,23 +590,31 @@ private:
                 if (const int rgb = parseColor(value); rgb >= 0)
                     f.color = colorIndex(rgb);
             } else if (prop == "font-size") {
-                static const std::pair<const char *, int> keywords[] = {
-                    {"xx-small", 14}, {"x-small", 15}, {"small", 20}, {"medium", 24},
-                    {"large", 27},    {"x-large", 36}, {"xx-large", 48}, {"xxx-large", 72}};
+                static const std::pair<const char *, int> keywords[] = {{"xx-small", 14}, {"x-small", 15},
+                                                                        {"small", 20},    {"medium", 24},
+                                                                        {"large", 27},    {"x-large", 36},
+                                                                        {"xx-large", 48}, {"xxx-large", 72}};
                 double x = 0;
                 std::string unit;
                 int halfPoints = 0;
                 for (const auto &[word, size] : keywords)
                     if (v == word)
                         halfPoints = size;
-                if (v == "smaller") halfPoints = outer.size * 5 / 6;
-                if (v == "larger") halfPoints = outer.size * 6 / 5;
+                if (v == "smaller")
+                    halfPoints = outer.size * 5 / 6;
+                if (v == "larger")
+                    halfPoints = outer.size * 6 / 5;
                 if (halfPoints == 0 && parseLength(v, x, unit) && x > 0) {
-                    if (unit == "px") x *= 1.5;
-                    else if (unit == "pt") x *= 2;
-                    else if (unit == "em" || unit == "rem") x *= outer.size;
-                    else if (unit == "%") x *= outer.size / 100.0;
-                    else x = 0;
+                    if (unit == "px")
+                        x *= 1.5;
+                    else if (unit == "pt")
+                        x *= 2;
+                    else if (unit == "em" || unit == "rem")
+                        x *= outer.size;
+                    else if (unit == "%")
+                        x *= outer.size / 100.0;
+                    else
+                        x = 0;
                     halfPoints = static_cast<int>(std::lround(std::min(x, 3276.0)));
                 }
                 if (halfPoints > 0)
@@ -595,15 +623,18 @@ private:
                 if (const int k = fontIndex(value); k >= 0)
                     f.font = k;
             } else if (prop == "font-weight") {
-                f.bold = v == "bold" || v == "bolder" || (isDigit(v.empty() ? ' ' : v[0]) && strings::toInt32(v).value_or(400) >= 600);
+                f.bold = v == "bold" || v == "bolder"
+                         || (isDigit(v.empty() ? ' ' : v[0]) && strings::toInt32(v).value_or(400) >= 600);
             } else if (prop == "font-style") {
                 f.italic = v == "italic" || v == "oblique";
             } else if (prop == "text-decoration" || prop == "text-decoration-line") {
                 if (v.find("none") != std::string::npos) {
                     f.underline = f.strike = false;
                 } else {
-                    if (v.find("underline") != std::string::npos) f.underline = true;
-                    if (v.find("line-through") != std::string::npos) f.strike = true;
+                    if (v.find("underline") != std::string::npos)
+                        f.underline = true;
+                    if (v.find("line-through") != std::string::npos)
+                        f.strike = true;
                 }
             } else if (prop == "vertical-align") {
                 f.vertical = v == "super" ? 1 : v == "sub" ? 2 : v == "baseline" ? 0 : f.vertical;
@@ -621,7 +652,8 @@ private:
     // Closing an element ends the elements opened inside it and left open.
     // Only the nearest open elements are searched, so that a document of
     // unmatched closing tags costs no more than its length.
-    template <typename Entry> static bool popTo(std::vector<Entry> &stack, const std::string &name)
+    template<typename Entry>
+    static bool popTo(std::vector<Entry> &stack, const std::string &name)
     {
         const size_t limit = stack.size() > 64 ? stack.size() - 64 : 0;
         for (size_t k = stack.size(); k > limit; --k) {
@@ -654,10 +686,14 @@ private:
     static char alignmentOf(const std::string &value)
     {
         const std::string v = lowerAscii(strings::trimmed(value));
-        if (v == "center" || v == "middle") return 'c';
-        if (v == "right" || v == "end") return 'r';
-        if (v == "justify") return 'j';
-        if (v == "left" || v == "start") return 'l';
+        if (v == "center" || v == "middle")
+            return 'c';
+        if (v == "right" || v == "end")
+            return 'r';
+        if (v == "justify")
+            return 'j';
+        if (v == "left" || v == "start")
+            return 'l';
         return 0;
     }
 
@@ -682,14 +718,22 @@ private:
     {
         if (f == m_emitted)
             return;
-        if (f.bold != m_emitted.bold) m_out += f.bold ? "\\b" : "\\b0";
-        if (f.italic != m_emitted.italic) m_out += f.italic ? "\\i" : "\\i0";
-        if (f.underline != m_emitted.underline) m_out += f.underline ? "\\ul" : "\\ulnone";
-        if (f.strike != m_emitted.strike) m_out += f.strike ? "\\strike" : "\\strike0";
-        if (f.vertical != m_emitted.vertical) m_out += f.vertical == 1 ? "\\super" : f.vertical == 2 ? "\\sub" : "\\nosupersub";
-        if (f.font != m_emitted.font) m_out += "\\f" + std::to_string(f.font);
-        if (f.size != m_emitted.size) m_out += "\\fs" + std::to_string(f.size);
-        if (f.color != m_emitted.color) m_out += "\\cf" + std::to_string(f.color);
+        if (f.bold != m_emitted.bold)
+            m_out += f.bold ? "\\b" : "\\b0";
+        if (f.italic != m_emitted.italic)
+            m_out += f.italic ? "\\i" : "\\i0";
+        if (f.underline != m_emitted.underline)
+            m_out += f.underline ? "\\ul" : "\\ulnone";
+        if (f.strike != m_emitted.strike)
+            m_out += f.strike ? "\\strike" : "\\strike0";
+        if (f.vertical != m_emitted.vertical)
+            m_out += f.vertical == 1 ? "\\super" : f.vertical == 2 ? "\\sub" : "\\nosupersub";
+        if (f.font != m_emitted.font)
+            m_out += "\\f" + std::to_string(f.font);
+        if (f.size != m_emitted.size)
+            m_out += "\\fs" + std::to_string(f.size);
+        if (f.color != m_emitted.color)
+            m_out += "\\cf" + std::to_string(f.color);
         m_out += ' ';
         m_emitted = f;
     }
@@ -718,9 +762,12 @@ private:
             m_out += "\\ri" + std::to_string(720 * quotes);
         if (!m_lists.empty())
             m_out += "\\fi-360";
-        if (align == 'c') m_out += "\\qc";
-        else if (align == 'r') m_out += "\\qr";
-        else if (align == 'j') m_out += "\\qj";
+        if (align == 'c')
+            m_out += "\\qc";
+        else if (align == 'r')
+            m_out += "\\qr";
+        else if (align == 'j')
+            m_out += "\\qj";
         if (m_heading > 0)
             m_out += "\\sb240\\sa120";
         m_out += ' ';
@@ -846,7 +893,7 @@ private:
         for (const char32_t cp : decodeAttribute(href)) {
             const int b = cp1252::fromCodePoint(cp);
             if (cp < 0x20)
-                continue;  // browsers drop TABs and line breaks from URLs
+                continue; // browsers drop TABs and line breaks from URLs
             if (cp == '"')
                 m_out += "%22";
             else if (b >= 0)
@@ -958,8 +1005,10 @@ private:
         int height = pixelLength(attribute(params, "height").value_or(""));
         if (const auto style = attribute(params, "style")) {
             for (const auto &[prop, value] : styleDeclarations(*style)) {
-                if (prop == "width" && pixelLength(value) > 0) width = pixelLength(value);
-                if (prop == "height" && pixelLength(value) > 0) height = pixelLength(value);
+                if (prop == "width" && pixelLength(value) > 0)
+                    width = pixelLength(value);
+                if (prop == "height" && pixelLength(value) > 0)
+                    height = pixelLength(value);
             }
         }
         if (width == 0 && height == 0) {
@@ -972,8 +1021,8 @@ private:
         }
         beforeCharacter();
         m_out += "{\\pict" + blip + "\\picw" + std::to_string(header.width) + "\\pich" + std::to_string(header.height)
-            + "\\picwgoal" + std::to_string(std::min(width, 100000) * 15) + "\\pichgoal"
-            + std::to_string(std::min(height, 100000) * 15) + "\r\n";
+                 + "\\picwgoal" + std::to_string(std::min(width, 100000) * 15) + "\\pichgoal"
+                 + std::to_string(std::min(height, 100000) * 15) + "\r\n";
         for (size_t k = 0; k < data.size(); ++k) {
             m_out += hexDigits[data[k] >> 4];
             m_out += hexDigits[data[k] & 15];
@@ -1044,7 +1093,7 @@ private:
         const int width = widthOf(params);
         m_table.width = width < 0 ? kTextWidth * -width / 100 : width;
         pushBlock("TABLE", params);
-        m_blocks.back().align = 0;  // the table's align places the table, not its text
+        m_blocks.back().align = 0; // the table's align places the table, not its text
     }
 
     void endTable()
@@ -1079,7 +1128,9 @@ private:
 
     void column(const std::vector<std::string> &params)
     {
-        const int span = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "span").value_or("1"))).value_or(1), 1, kMaxColumns);
+        const int span
+            = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "span").value_or("1"))).value_or(1), 1,
+                         kMaxColumns);
         const int width = widthOf(params);
         for (int k = 0; k < span && m_table.columnWidths.size() < kMaxColumns; ++k)
             m_table.columnWidths.push_back(width);
@@ -1100,8 +1151,12 @@ private:
         if (m_table.rows.empty())
             m_table.rows.emplace_back();
         TableCell cell;
-        cell.colspan = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "colspan").value_or("1"))).value_or(1), 1, kMaxColumns);
-        cell.rowspan = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "rowspan").value_or("1"))).value_or(1), 0, 65534);
+        cell.colspan
+            = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "colspan").value_or("1"))).value_or(1), 1,
+                         kMaxColumns);
+        cell.rowspan
+            = std::clamp(strings::toInt32(strings::trimmed(attribute(params, "rowspan").value_or("1"))).value_or(1), 0,
+                         65534);
         const int width = widthOf(params);
         if (width < 0)
             cell.widthPercent = -width;
@@ -1229,7 +1284,8 @@ private:
         for (const Placed &p : placed) {
             if (p.columns != 1)
                 continue;
-            const int w = p.cell->width > 0 ? p.cell->width : p.cell->widthPercent * (total > 0 ? total : kTextWidth) / 100;
+            const int w = p.cell->width > 0 ? p.cell->width
+                                            : p.cell->widthPercent * (total > 0 ? total : kTextWidth) / 100;
             widths[p.column] = std::max(widths[p.column], w);
         }
         for (size_t c = 0; c < columns && c < table.columnWidths.size(); ++c) {
@@ -1245,7 +1301,8 @@ private:
             open += w == 0 ? 1 : 0;
         }
         if (total <= 0)
-            total = open == 0 ? static_cast<int>(given) : std::max<int>(kTextWidth, static_cast<int>(given + 720 * open));
+            total = open == 0 ? static_cast<int>(given)
+                              : std::max<int>(kTextWidth, static_cast<int>(given + 720 * open));
         for (int &w : widths)
             if (w == 0)
                 w = std::max<int>(360, static_cast<int>((total - given) / static_cast<long long>(open)));
@@ -1272,8 +1329,10 @@ private:
                     definition += p.row == r ? "\\clvmgf" : "\\clvmrg";
                 if (p.columns > 1)
                     definition += p.column == c ? "\\clmgf" : "\\clmrg";
-                if (p.cell->valign == 'c') definition += "\\clvertalc";
-                if (p.cell->valign == 'b') definition += "\\clvertalb";
+                if (p.cell->valign == 'c')
+                    definition += "\\clvertalc";
+                if (p.cell->valign == 'b')
+                    definition += "\\clvertalb";
                 definition += border;
                 if (p.cell->background > 0)
                     definition += "\\clcbpat" + std::to_string(p.cell->background);
@@ -1318,8 +1377,8 @@ std::string htmlToRtf(const std::string &html)
             writer.htmlText(joined, done, from);
         done = std::max(done, from + length);
     };
-    parser.onTag = [&](HtmlTagParser &, const std::string &tagType, std::vector<std::string> &params,
-                       std::string &, size_t startPos, size_t length, ModifyType &) {
+    parser.onTag = [&](HtmlTagParser &, const std::string &tagType, std::vector<std::string> &params, std::string &,
+                       size_t startPos, size_t length, ModifyType &) {
         textUpTo(startPos, length);
         writer.tag(tagType, params);
     };

@@ -22,24 +22,21 @@ constexpr const char *kPageHead = "<HTML><HEAD></HEAD><BODY>";
 constexpr const char *kPageFoot = "</BODY></HTML>";
 constexpr const char *kEmptyParagraph = "<DIV>&nbsp;</DIV>";
 
-constexpr const char *kPreviewRow =
-    "<TABLE WIDTH=100% bgcolor=#ffff99 CELLSPACING=0>"
-    "<TR><TD align=center colspan=2><strong><#ItemType></strong></TD></TR>"
-    "<TR><TD width=100>Title</TD><TD bgcolor=#ffffcc><#Title></TD></TR>"
-    "<#ItemURL><#SourceURL>"
-    "<TR><TD width=100>Keywords</TD><TD bgcolor=#ffffcc><#Keywords></TD></TR>"
-    "<TR><TD width=100>Categories</TD><TD bgcolor=#ffffcc><#Categories></TD></TR>"
-    "<TR><TD width=100>Comments</TD><TD bgcolor=#ffffcc><#Comments></TD></TR>"
-    "</TABLE><DIV>&nbsp;</DIV><DIV><#HTMLContent></DIV>";
-constexpr const char *kPreviewSourceURL =
-    "<TR><TD width=100>Source URL</TD><TD bgcolor=#ffffcc><#SourceURL></TD></TR>";
-constexpr const char *kPreviewItemURL =
-    "<TR><TD width=100>Item URL</TD><TD bgcolor=#ffffcc><#ItemURL></TD></TR>";
+constexpr const char *kPreviewRow = "<TABLE WIDTH=100% bgcolor=#ffff99 CELLSPACING=0>"
+                                    "<TR><TD align=center colspan=2><strong><#ItemType></strong></TD></TR>"
+                                    "<TR><TD width=100>Title</TD><TD bgcolor=#ffffcc><#Title></TD></TR>"
+                                    "<#ItemURL><#SourceURL>"
+                                    "<TR><TD width=100>Keywords</TD><TD bgcolor=#ffffcc><#Keywords></TD></TR>"
+                                    "<TR><TD width=100>Categories</TD><TD bgcolor=#ffffcc><#Categories></TD></TR>"
+                                    "<TR><TD width=100>Comments</TD><TD bgcolor=#ffffcc><#Comments></TD></TR>"
+                                    "</TABLE><DIV>&nbsp;</DIV><DIV><#HTMLContent></DIV>";
+constexpr const char *kPreviewSourceURL = "<TR><TD width=100>Source URL</TD><TD bgcolor=#ffffcc><#SourceURL></TD></TR>";
+constexpr const char *kPreviewItemURL = "<TR><TD width=100>Item URL</TD><TD bgcolor=#ffffcc><#ItemURL></TD></TR>";
 
-constexpr const char *kSimpleSourceURL =
-    "<DIV><em><font size=-1>Source URL : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></font></em></DIV>";
-constexpr const char *kSimpleItemURL =
-    "<DIV><em><font size=-1>Item URL : <A HREF=\"<#ItemUrl>\" target=\"_blank\"><#ItemUrl></A></font></em></DIV>";
+constexpr const char *kSimpleSourceURL
+    = "<DIV><em><font size=-1>Source URL : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></font></em></DIV>";
+constexpr const char *kSimpleItemURL
+    = "<DIV><em><font size=-1>Item URL : <A HREF=\"<#ItemUrl>\" target=\"_blank\"><#ItemUrl></A></font></em></DIV>";
 
 struct StyleText
 {
@@ -72,14 +69,12 @@ std::vector<PublishStyleSeed> makeSeeds()
     const std::string foot = std::string(poweredByLine) + kPageFoot;
     const std::string tableFoot = std::string("</TABLE>") + poweredByLine + kPageFoot;
     const StyleText styles[] = {
-        {"Simple", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV>", kSimpleSourceURL,
+        {"Simple", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV>", kSimpleSourceURL, kSimpleItemURL},
+        {"Source URL", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV><#SourceURL>", kSimpleSourceURL,
          kSimpleItemURL},
-        {"Source URL", head, foot, kEmptyParagraph, "<DIV><#HTMLContent></DIV><#SourceURL>",
-         kSimpleSourceURL, kSimpleItemURL},
         {"Reporter", head, foot, kEmptyParagraph,
          "<DIV><#Comments></DIV><BLOCKQUOTE><font size=-1><EM><DIV><#HTMLContent></DIV><#SourceURL></EM></font></BLOCKQUOTE>",
-         "<DIV align=right>Source : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></DIV>",
-         kSimpleItemURL},
+         "<DIV align=right>Source : <A HREF=\"<#SourceUrl>\" target=\"_blank\"><#SourceUrl></A></DIV>", kSimpleItemURL},
         {"Detailed", head, foot, kEmptyParagraph,
          "<DIV><#HTMLContent></DIV>"
          "<TABLE WIDTH=100% CELLSPACING=0>"
@@ -117,13 +112,12 @@ std::string publishersTable(const char *name)
              "PRIMARY KEY (\"UniqueID\"));";
 }
 
-constexpr const char *kPublishersColumns =
-    "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, "
-    "SupportedAPI, BlogAdminURL";
+constexpr const char *kPublishersColumns
+    = "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, "
+      "SupportedAPI, BlogAdminURL";
 
 // The tables that hold ids drawn from AutoNum.
-const char *const kIdTables[] = {dbTable::PublishStyles, dbTable::Publishers, dbTable::Library,
-                                 dbTable::WorkPad};
+const char *const kIdTables[] = {dbTable::PublishStyles, dbTable::Publishers, dbTable::Library, dbTable::WorkPad};
 
 void createAutoNum(IdGenerator &helper)
 {
@@ -140,7 +134,8 @@ void createAutoNum(IdGenerator &helper)
             last = std::max(last, q.columnInt64(0));
     }
     helper.execSql("DELETE FROM sqlite_sequence WHERE name = 'AutoNum';\r\n"
-                   "INSERT INTO sqlite_sequence (name, seq) VALUES ('AutoNum', " + std::to_string(last) + ");");
+                   "INSERT INTO sqlite_sequence (name, seq) VALUES ('AutoNum', "
+                   + std::to_string(last) + ");");
 }
 
 void createItemCategories(IdGenerator &helper)
@@ -176,11 +171,11 @@ void createPublishers(IdGenerator &helper)
 }
 
 // The content-item columns from Title on, shared by Library and WorkPad.
-constexpr const char *kItemColumns =
-    "Title VarChar(50), ItemURL VarChar(256), SourceURL VarChar(256), HTMLContent text, "
-    "BlobContent blob, PreviewText VarChar(256), KeyWords VarChar(256), Categories VarChar(256), "
-    "Comments text, ThumbNail blob, AutoGeneratePreview SmallInt DEFAULT 1, "
-    "ShowIMGAsAnchor Smallint DEFAULT 0, PRIMARY KEY (\"UniqueID\")";
+constexpr const char *kItemColumns
+    = "Title VarChar(50), ItemURL VarChar(256), SourceURL VarChar(256), HTMLContent text, "
+      "BlobContent blob, PreviewText VarChar(256), KeyWords VarChar(256), Categories VarChar(256), "
+      "Comments text, ThumbNail blob, AutoGeneratePreview SmallInt DEFAULT 1, "
+      "ShowIMGAsAnchor Smallint DEFAULT 0, PRIMARY KEY (\"UniqueID\")";
 
 void createLibrary(IdGenerator &helper)
 {
@@ -241,11 +236,9 @@ void addBlogAdminURL(IdGenerator &helper)
 // declared VarChar(100); rows and the other columns are copied as they are.
 void widenBlogID(IdGenerator &helper)
 {
-    helper.execSql(publishersTable("Publishers_Upgrade") + "\r\n"
-                   + "INSERT INTO Publishers_Upgrade (" + kPublishersColumns + ") SELECT "
-                   + kPublishersColumns + " FROM Publishers;\r\n"
-                   + "DROP TABLE Publishers;\r\n"
-                   + "ALTER TABLE Publishers_Upgrade RENAME TO Publishers;");
+    helper.execSql(publishersTable("Publishers_Upgrade") + "\r\n" + "INSERT INTO Publishers_Upgrade ("
+                   + kPublishersColumns + ") SELECT " + kPublishersColumns + " FROM Publishers;\r\n"
+                   + "DROP TABLE Publishers;\r\n" + "ALTER TABLE Publishers_Upgrade RENAME TO Publishers;");
 }
 
 // The scheme of the endpoint. Rows already there keep NULL, which reads as
@@ -275,7 +268,9 @@ void upgradePublishers(IdGenerator &helper)
     std::string version = helper.tableVersion(dbTable::Publishers);
     while (!strings::equalsIgnoringCase(version, kPublishersVersion)) {
         const auto step = std::find_if(std::begin(kPublishersSteps), std::end(kPublishersSteps),
-                                       [&](const UpgradeStep &s) { return strings::equalsIgnoringCase(s.from, version); });
+                                       [&](const UpgradeStep &s) {
+                                           return strings::equalsIgnoringCase(s.from, version);
+                                       });
         if (step == std::end(kPublishersSteps)) {
             // Written by another release, or by hand: nothing here knows how
             // to change it, and the columns we need may well be there.
@@ -311,8 +306,8 @@ const TextIndexRules &itemTextIndexRules()
             if (c != 160)
                 r.wordChars += static_cast<char>(c);
         }
-        r.stopWords = {"A",  "AN", "AND", "BE",   "FOR",  "HOW",  "IN",    "IS",  "IT",  "OF",   "ON",
-                       "OR", "THAT", "THE", "THIS", "TO", "WAS", "WHAT", "WHEN", "WHICH", "WHY", "WILL"};
+        r.stopWords = {"A",  "AN",   "AND", "BE",   "FOR", "HOW", "IN",   "IS",   "IT",    "OF",  "ON",
+                       "OR", "THAT", "THE", "THIS", "TO",  "WAS", "WHAT", "WHEN", "WHICH", "WHY", "WILL"};
         return r;
     }();
     return rules;
@@ -320,9 +315,9 @@ const TextIndexRules &itemTextIndexRules()
 
 const std::vector<std::string> &itemTextIndexColumns()
 {
-    static const std::vector<std::string> columns = {
-        dbField::Title,       dbField::ItemURL,  dbField::SourceURL,  dbField::HTMLContent,
-        dbField::PreviewText, dbField::KeyWords, dbField::Categories, dbField::Comments};
+    static const std::vector<std::string> columns = {dbField::Title,       dbField::ItemURL,     dbField::SourceURL,
+                                                     dbField::HTMLContent, dbField::PreviewText, dbField::KeyWords,
+                                                     dbField::Categories,  dbField::Comments};
     return columns;
 }
 

@@ -84,9 +84,9 @@ inline constexpr const char *HTMLPrvItemURL = "HTMLPrvItemURL";
 // The product's web site, and the line that new posts and the stock styles
 // end with.
 inline constexpr const char *peloraWebSite = "https://www.pelora.example";
-inline constexpr const char *poweredByLine =
-    "<DIV align=right><FONT FACE=\"VERDANA\" COLOR=\"#000080\" size=1><I>Powered By "
-    "<A HREF=\"https://www.pelora.example\" TARGET=\"_blank\">Pelora</A></I></FONT></DIV>";
+inline constexpr const char *poweredByLine
+    = "<DIV align=right><FONT FACE=\"VERDANA\" COLOR=\"#000080\" size=1><I>Powered By "
+      "<A HREF=\"https://www.pelora.example\" TARGET=\"_blank\">Pelora</A></I></FONT></DIV>";
 static_assert(std::string_view(poweredByLine).find(std::string_view(peloraWebSite)) != std::string_view::npos);
 
 // The word rules of the Library and WorkPad text indexes:

@@ -8,9 +8,18 @@ namespace {
 
 enum class ScanState { None, Tag, Comment, Body };
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
-bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+bool isHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // An attribute item "name=value" whose value is written without quotes; a
 // "/" there belongs to the value ("<a href=http://h/>").
@@ -28,7 +37,9 @@ bool isUnquotedValue(std::string_view item)
 class WorkingText
 {
 public:
-    explicit WorkingText(std::string input) : text(std::move(input)) {}
+    explicit WorkingText(std::string input)
+        : text(std::move(input))
+    {}
 
     size_t documentPos(size_t index) const { return index + done.size() - copied + 1; }
 
@@ -164,8 +175,7 @@ void HtmlTagParser::execute()
             if (state == ScanState::Body)
                 reportBody(start, i);
             start = i;
-            state = (i + 2 < t.size() && t[i + 1] == '!' && t[i + 2] == '-') ? ScanState::Comment
-                                                                               : ScanState::Tag;
+            state = (i + 2 < t.size() && t[i + 1] == '!' && t[i + 2] == '-') ? ScanState::Comment : ScanState::Tag;
             tag = newTag();
         } else if (c == '>') {
             if (state == ScanState::Comment && t[i - 1] == '-') {
@@ -341,13 +351,15 @@ std::string resolveSrcset(const std::string &baseURL, const std::string &srcset)
             out += resolveUrl(baseURL, srcset.substr(urlStart, urlEnd - urlStart));
         out.append(srcset, urlEnd, i - urlEnd);
         if (urlEnd < i)
-            continue;  // the URL ended with commas: no descriptors
+            continue; // the URL ended with commas: no descriptors
         // Descriptors run to the next comma outside parentheses.
         const size_t descriptors = i;
         int depth = 0;
         while (i < n && !(srcset[i] == ',' && depth == 0)) {
-            if (srcset[i] == '(') ++depth;
-            else if (srcset[i] == ')' && depth > 0) --depth;
+            if (srcset[i] == '(')
+                ++depth;
+            else if (srcset[i] == ')' && depth > 0)
+                --depth;
             ++i;
         }
         out.append(srcset, descriptors, i - descriptors);
@@ -357,9 +369,8 @@ std::string resolveSrcset(const std::string &baseURL, const std::string &srcset)
 
 } // namespace
 
-void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType,
-                                            std::vector<std::string> &params, std::string &,
-                                            size_t, size_t, ModifyType &modified)
+void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType, std::vector<std::string> &params,
+                                 std::string &, size_t, size_t, ModifyType &modified)
 {
     struct UrlAttribute
     {
@@ -367,15 +378,18 @@ void RelativeUrlFixer::handleTag(HtmlTagParser &, const std::string &tagType,
         const char *attribute;
         bool srcset;
     };
-    static const UrlAttribute urlAttributes[] = {
-        {"A", "HREF", false}, {"IMG", "SRC", false}, {"IMG", "SRCSET", true}, {"SOURCE", "SRCSET", true}};
+    static const UrlAttribute urlAttributes[] = {{"A", "HREF", false},
+                                                 {"IMG", "SRC", false},
+                                                 {"IMG", "SRCSET", true},
+                                                 {"SOURCE", "SRCSET", true}};
     for (const UrlAttribute &u : urlAttributes) {
         if (!strings::equalsIgnoringCase(tagType, u.tag))
             continue;
         // The first item of that name counts, as in browsers.
         for (std::string &item : params) {
             const size_t eq = item.find('=');
-            if (eq == std::string::npos || !strings::equalsIgnoringCase(std::string_view(item).substr(0, eq), u.attribute))
+            if (eq == std::string::npos
+                || !strings::equalsIgnoringCase(std::string_view(item).substr(0, eq), u.attribute))
                 continue;
             const std::string value = item.substr(eq + 1);
             if (value.empty())
@@ -400,9 +414,8 @@ std::string RelativeUrlFixer::fixRelativeUrLs(const std::string &baseURL, const 
     handler.baseUrl = baseURL;
     HtmlTagParser parser;
     parser.originalUrl = baseURL;
-    parser.onTag = [&handler](HtmlTagParser &sender, const std::string &tagType,
-                              std::vector<std::string> &params, std::string &rawTag, size_t startPos,
-                              size_t length, ModifyType &modified) {
+    parser.onTag = [&handler](HtmlTagParser &sender, const std::string &tagType, std::vector<std::string> &params,
+                              std::string &rawTag, size_t startPos, size_t length, ModifyType &modified) {
         handler.handleTag(sender, tagType, params, rawTag, startPos, length, modified);
     };
     parser.lines = strings::splitLines(html);

@@ -19,11 +19,10 @@ class HtmlTagParser;
 enum ModifyType { ModifyNone = 0, ModifyParams = 1, ModifyRaw = 2 };
 
 // Positions are 1-based in the document as it stands while the scan runs.
-using TagHandler = std::function<void(HtmlTagParser &sender, const std::string &tagType,
-                                     std::vector<std::string> &params, std::string &rawTag,
-                                     size_t startPos, size_t iLength, ModifyType &modified)>;
-using BodyTextHandler = std::function<void(HtmlTagParser &sender, std::string &rawText,
-                                          size_t startPos, size_t iLength, bool &modified)>;
+using TagHandler = std::function<void(HtmlTagParser &sender, const std::string &tagType, std::vector<std::string> &params,
+                                      std::string &rawTag, size_t startPos, size_t iLength, ModifyType &modified)>;
+using BodyTextHandler
+    = std::function<void(HtmlTagParser &sender, std::string &rawText, size_t startPos, size_t iLength, bool &modified)>;
 
 class HtmlTagParser
 {
@@ -68,9 +67,8 @@ public:
     // lines come back each ended with CR LF.
     static std::string fixRelativeUrLs(const std::string &baseURL, const std::string &html);
 
-    void handleTag(HtmlTagParser &sender, const std::string &tagType,
-                   std::vector<std::string> &params, std::string &rawTag, size_t startPos,
-                   size_t iLength, ModifyType &modified);
+    void handleTag(HtmlTagParser &sender, const std::string &tagType, std::vector<std::string> &params,
+                   std::string &rawTag, size_t startPos, size_t iLength, ModifyType &modified);
 
     std::string baseUrl;
 };

@@ -14,7 +14,10 @@ bool startsWith(const std::string &s, std::string_view prefix)
     return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
 
-char delimiterOf(const std::string &text) { return usesSlashes(text) ? '/' : '\\'; }
+char delimiterOf(const std::string &text)
+{
+    return usesSlashes(text) ? '/' : '\\';
+}
 
 // Index of the last delimiter of the text's path style or ":", npos when none.
 size_t lastSegmentBreak(const std::string &text)
@@ -23,7 +26,10 @@ size_t lastSegmentBreak(const std::string &text)
     return text.find_last_of(delimiters);
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // "mailto:", "javascript:", "data:" and the like. One letter before the colon
 // is a drive ("C:\web\a.htm"), not a scheme.
@@ -33,8 +39,8 @@ bool hasOwnScheme(const std::string &ref)
         return false;
     size_t i = 1;
     while (i < ref.size()
-           && (isAsciiLetter(ref[i]) || (ref[i] >= '0' && ref[i] <= '9') || ref[i] == '+'
-               || ref[i] == '-' || ref[i] == '.'))
+           && (isAsciiLetter(ref[i]) || (ref[i] >= '0' && ref[i] <= '9') || ref[i] == '+' || ref[i] == '-'
+               || ref[i] == '.'))
         ++i;
     return i >= 2 && i < ref.size() && ref[i] == ':';
 }
@@ -52,7 +58,7 @@ std::string removeDotDotSegments(const std::string &path)
         i = 1;
     }
     std::vector<std::string> segments;
-    size_t keep = 0;  // segments that belong to the root (a drive)
+    size_t keep = 0; // segments that belong to the root (a drive)
     bool endsAtFolder = false;
     while (true) {
         size_t slash = path.find('/', i);
@@ -76,7 +82,8 @@ std::string removeDotDotSegments(const std::string &path)
     }
     std::string out = root;
     for (size_t k = 0; k < segments.size(); ++k) {
-        if (k) out += '/';
+        if (k)
+            out += '/';
         out += segments[k];
     }
     if (endsAtFolder && !segments.empty())
@@ -99,7 +106,11 @@ std::optional<std::string> webPathOf(const std::string &address, const UrlInfo &
 
 } // namespace
 
-UrlInfo::UrlInfo(const std::string &address) : url(address) { parse(); }
+UrlInfo::UrlInfo(const std::string &address)
+    : url(address)
+{
+    parse();
+}
 
 void UrlInfo::clear()
 {
@@ -113,9 +124,15 @@ void UrlInfo::clear()
     anchor.clear();
 }
 
-std::string UrlInfo::protocolPrefix() const { return protocol.empty() ? std::string() : protocol + "://"; }
+std::string UrlInfo::protocolPrefix() const
+{
+    return protocol.empty() ? std::string() : protocol + "://";
+}
 
-std::string UrlInfo::queryPart() const { return query.empty() ? std::string() : "?" + query; }
+std::string UrlInfo::queryPart() const
+{
+    return query.empty() ? std::string() : "?" + query;
+}
 
 void UrlInfo::parse()
 {
@@ -205,8 +222,7 @@ std::string resolveUrl(const std::string &baseURL, const std::string &reference)
     std::string result;
     if (refText.empty() || refText[0] == '?') {
         // The page itself, or the page with another query.
-        result = base.protocolPrefix() + base.host + basePath
-                 + (refText.empty() ? base.queryPart() : refText);
+        result = base.protocolPrefix() + base.host + basePath + (refText.empty() ? base.queryPart() : refText);
     } else if (refText[0] == '/') {
         if (!base.protocol.empty() && base.protocol != "file")
             result = base.protocolPrefix() + base.host + refText;
@@ -289,12 +305,12 @@ std::string fixSlashes(const std::string &text)
 {
     std::string out = text;
     for (char &c : out)
-        if (c == '\\') c = '/';
+        if (c == '\\')
+            c = '/';
     return out;
 }
 
-std::string textBetween(const std::string &text, const std::string &startMark,
-                        const std::string &endMark)
+std::string textBetween(const std::string &text, const std::string &startMark, const std::string &endMark)
 {
     if (startMark.empty() || endMark.empty())
         return {};
@@ -311,8 +327,8 @@ std::string textBetween(const std::string &text, const std::string &startMark,
     return text.substr(p1, p2 - p1 + endMark.size());
 }
 
-std::string attributeValue(const std::string &text, const std::string &startMark,
-                           const std::string &endMark, const std::string &name)
+std::string attributeValue(const std::string &text, const std::string &startMark, const std::string &endMark,
+                           const std::string &name)
 {
     const std::string span = textBetween(text, startMark, endMark);
     const size_t p = strings::findIgnoringCase(span, name);

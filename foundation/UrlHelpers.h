@@ -26,14 +26,14 @@ public:
     // "?" + Query, or empty without a query.
     std::string queryPart() const;
 
-    std::string protocol;   // scheme without "://"; "http" for "//host"
-    std::string host;       // host (and port) of a slash-style URL
-    std::string path;       // folder part, ending with its delimiter
-    std::string fileName;   // last segment when it has a "." or a query follows
-    std::string query;      // after the first "?", without the anchor
+    std::string protocol; // scheme without "://"; "http" for "//host"
+    std::string host;     // host (and port) of a slash-style URL
+    std::string path;     // folder part, ending with its delimiter
+    std::string fileName; // last segment when it has a "." or a query follows
+    std::string query;    // after the first "?", without the anchor
     bool isSlashStyle = false;
-    std::string url;        // the text as given
-    std::string anchor;     // after the first "#"
+    std::string url;    // the text as given
+    std::string anchor; // after the first "#"
 };
 
 // The absolute form of `reference` relative to `baseURL`.
@@ -58,12 +58,11 @@ std::string fixSlashes(const std::string &text);
 // A span from a tag's start ("<img") to ">" is the whole tag, read as
 // browsers read it (a quoted value may hold ">"); a tag that never ends is
 // no span.
-std::string textBetween(const std::string &text, const std::string &startMark,
-                        const std::string &endMark);
+std::string textBetween(const std::string &text, const std::string &startMark, const std::string &endMark);
 // The value of `name` (given with its "=", e.g. "SRC=") inside the first
 // marked span: quoted, or up to the next white space or ">".
-std::string attributeValue(const std::string &text, const std::string &startMark,
-                           const std::string &endMark, const std::string &name);
+std::string attributeValue(const std::string &text, const std::string &startMark, const std::string &endMark,
+                           const std::string &name);
 // A tag found around a position: its text, its start and its end (just after
 // its ">"), 0-based; empty text and npos when there is none.
 struct FoundTag

@@ -36,7 +36,7 @@ void roundTrip(Image image)
     decodeTiffPages(tiff.data(), tiff.size());
 }
 
-template <typename F>
+template<typename F>
 void quietly(F &&f)
 {
     try {

@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HtmlTagParser keep;
     keep.lines = strings::splitLines(input);
     size_t events = 0;
-    keep.onTag = [&](HtmlTagParser &, const std::string &, std::vector<std::string> &params, std::string &raw,
-                     size_t, size_t, ModifyType &) {
+    keep.onTag = [&](HtmlTagParser &, const std::string &, std::vector<std::string> &params, std::string &raw, size_t,
+                     size_t, ModifyType &) {
         ++events;
         std::vector<std::string> again;
         HtmlTagParser::splitTag(HtmlTagParser::buildTag(params), again);
         char q = 0;
         for (const std::string &p : params)
             HtmlTagParser::quote(HtmlTagParser::unquote(p, q), q, true);
-        (void)raw;
+        (void) raw;
     };
     keep.onBodyText = [&](HtmlTagParser &, std::string &, size_t, size_t, bool &) { ++events; };
     keep.onComment = keep.onBodyText;
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HtmlTagParser change;
     change.lines = strings::splitLines(input);
     const unsigned mode = size ? data[0] : 0;
-    change.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params,
-                       std::string &raw, size_t, size_t, ModifyType &modified) {
+    change.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &params, std::string &raw,
+                       size_t, size_t, ModifyType &modified) {
         if (mode & 1) {
             params.push_back("x=\"1\"");
             modified = ModifyParams;

@@ -39,7 +39,8 @@ DataModuleUi &installedUi()
 void removeOthersRights(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st
+    {};
     if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
         ::chmod(name.constData(), st.st_mode & 0700);
 }
@@ -124,7 +125,10 @@ std::string databaseFailureText(const SqliteError &e)
 
 } // namespace
 
-void setDataModuleUi(DataModuleUi ui) { installedUi() = std::move(ui); }
+void setDataModuleUi(DataModuleUi ui)
+{
+    installedUi() = std::move(ui);
+}
 
 bool dataModuleExceptionHook(std::exception_ptr e)
 {
@@ -179,7 +183,7 @@ namespace {
 
 // Runs a step of closing down; its failure goes to the user interface (or
 // the log) and the next step still runs.
-template <typename F>
+template<typename F>
 void closingStep(F &&step) noexcept
 {
     try {
@@ -258,4 +262,3 @@ void DataModule::launchEditor(int mode) const
     if (!QProcess::startDetached(toQtPath(appExePath()), args))
         qCWarning(lcDataModule) << "Editor process not started";
 }
-

@@ -58,7 +58,8 @@ void bindValue(SqliteStatement &s, int index, const FieldValue &v)
 
 bool isDateColumn(const std::string &c)
 {
-    return strings::equalsIgnoringCase(c, dbField::CreationDate) || strings::equalsIgnoringCase(c, dbField::ModifiedDate);
+    return strings::equalsIgnoringCase(c, dbField::CreationDate)
+           || strings::equalsIgnoringCase(c, dbField::ModifiedDate);
 }
 
 bool isBlobColumn(const std::string &c)
@@ -68,10 +69,10 @@ bool isBlobColumn(const std::string &c)
 
 bool isIntegerColumn(const std::string &c)
 {
-    for (const char *name : {dbField::UniqueID, dbField::ParentID, dbField::ItemType, dbField::RecordOrder,
-                             dbField::LibraryID, dbField::IsModified, dbField::AutoGeneratePreview,
-                             dbField::ShowIMGAsAnchor, dbField::PublisherType, dbField::Port, dbField::SupportedAPI,
-                             dbField::UseHTTPS})
+    for (const char *name :
+         {dbField::UniqueID, dbField::ParentID, dbField::ItemType, dbField::RecordOrder, dbField::LibraryID,
+          dbField::IsModified, dbField::AutoGeneratePreview, dbField::ShowIMGAsAnchor, dbField::PublisherType,
+          dbField::Port, dbField::SupportedAPI, dbField::UseHTTPS})
         if (strings::equalsIgnoringCase(c, name))
             return true;
     return false;

@@ -25,7 +25,9 @@ using FieldValue = std::variant<std::monostate, int64_t, std::string, BlobValue,
 class DataRow
 {
 public:
-    explicit DataRow(std::string table) : m_table(std::move(table)) {}
+    explicit DataRow(std::string table)
+        : m_table(std::move(table))
+    {}
 
     const std::string &table() const { return m_table; }
     void set(const std::string &column, FieldValue value);

@@ -45,7 +45,7 @@ std::vector<Contribution> contributions(int srcLen, int dstLen, ResampleFilter f
         double sum = 0.0;
         for (int j = left; j <= right; ++j) {
             const double w = filterWeight(filter, (center - j) / blur);
-            const int k = std::clamp(j, 0, srcLen - 1);  // edges repeat the border pixel
+            const int k = std::clamp(j, 0, srcLen - 1); // edges repeat the border pixel
             c.weights[static_cast<size_t>(k - c.first)] += static_cast<float>(w);
             sum += w;
         }
@@ -54,18 +54,22 @@ std::vector<Contribution> contributions(int srcLen, int dstLen, ResampleFilter f
                 w = static_cast<float>(w / sum);
         } else {
             c.weights.assign(c.weights.size(), 0.0f);
-            c.weights[static_cast<size_t>(std::clamp(static_cast<int>(std::lround(center)), c.first, last) - c.first)] = 1.0f;
+            c.weights[static_cast<size_t>(std::clamp(static_cast<int>(std::lround(center)), c.first, last) - c.first)]
+                = 1.0f;
         }
     }
     return result;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t toByte(float v)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // Colour with alpha is blended weighted by each tap's alpha (premultiplied
 // within a pass, divided out after it, as ImageMagick does): a transparent
 // pixel's colour, which nobody sees, must not bleed into its neighbours.
-template <bool Alpha>
+template<bool Alpha>
 void blendRow(const float *weights, size_t taps, const auto *src, size_t stride, int ch, float *out)
 {
     if constexpr (Alpha) {
@@ -161,16 +165,19 @@ Image nearest(const Image &src, int width, int height)
     return dst;
 }
 
-uint8_t luminance(const uint8_t *p) { return static_cast<uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000); }
+uint8_t luminance(const uint8_t *p)
+{
+    return static_cast<uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000);
+}
 
 using Rgb = std::array<uint8_t, 3>;
 
 const std::vector<Rgb> &standard16()
 {
-    static const std::vector<Rgb> colors = {
-        {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-        {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    static const std::vector<Rgb> colors = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                            {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
     return colors;
 }
 

@@ -25,9 +25,12 @@ std::vector<PictureFormat> &formatRegistry()
     // registers at start-up when nobody has yet.
     static std::vector<PictureFormat> formats = [] {
         std::vector<PictureFormat> f = {
-            {"TIF", "TIFF Bitmap", true},          {"TIFF", "TIFF Bitmap", true},
-            {"JPG", "JPEG Bitmap", true},          {"JPEG", "JPEG Bitmap", true},
-            {"PNG", "Portable Network Graphics", true}, {"GIF", "CompuServe Bitmap", true},
+            {"TIF", "TIFF Bitmap", true},
+            {"TIFF", "TIFF Bitmap", true},
+            {"JPG", "JPEG Bitmap", true},
+            {"JPEG", "JPEG Bitmap", true},
+            {"PNG", "Portable Network Graphics", true},
+            {"GIF", "CompuServe Bitmap", true},
         };
         const auto add = [&f](const PictureFormat &p) {
             for (const PictureFormat &e : f) {
@@ -45,7 +48,10 @@ std::vector<PictureFormat> &formatRegistry()
     return formats;
 }
 
-std::string upperExtOf(const std::string &path) { return strings::toUpperAscii(extOf(path)); }
+std::string upperExtOf(const std::string &path)
+{
+    return strings::toUpperAscii(extOf(path));
+}
 
 // Set during static initialisation by whoever registers first: made on
 // first use, never before.
@@ -61,13 +67,25 @@ RetouchPrompts &prompts()
     return installed;
 }
 
-bool hasTiffExtension(const std::string &path) { return upperExtOf(path).find("TIF") != std::string::npos; }
+bool hasTiffExtension(const std::string &path)
+{
+    return upperExtOf(path).find("TIF") != std::string::npos;
+}
 
 } // namespace
 
-void setRetouchDialogs(RetouchDialogs dialogs) { dialogSlot() = std::move(dialogs); }
-void setRetouchPrompts(RetouchPrompts installed) { prompts() = std::move(installed); }
-const RetouchDialogs &retouchDialogs() { return dialogSlot(); }
+void setRetouchDialogs(RetouchDialogs dialogs)
+{
+    dialogSlot() = std::move(dialogs);
+}
+void setRetouchPrompts(RetouchPrompts installed)
+{
+    prompts() = std::move(installed);
+}
+const RetouchDialogs &retouchDialogs()
+{
+    return dialogSlot();
+}
 
 // --- PictureHolder -------------------------------------------------------------
 
@@ -147,7 +165,8 @@ std::string rasterFileMasks()
 
 // --- MultiImage --------------------------------------------------------------
 
-MultiImage::MultiImage() : m_ownView(std::make_unique<PictureHolder>())
+MultiImage::MultiImage()
+    : m_ownView(std::make_unique<PictureHolder>())
 {
     m_view = m_ownView.get();
     clear();
@@ -169,7 +188,10 @@ void MultiImage::clear()
     m_isMultiPage = false;
 }
 
-void MultiImage::setView(PictureHolder *view) { m_view = view ? view : m_ownView.get(); }
+void MultiImage::setView(PictureHolder *view)
+{
+    m_view = view ? view : m_ownView.get();
+}
 
 void MultiImage::loadFromFile(const std::string &path)
 {
@@ -307,7 +329,8 @@ void MultiImage::applyResize(const ResizeEntries &entries)
     Image source;
     const Image &current = m_view->picture();
     if (current.reduced() && !m_fileName.empty() && !m_isMultiPage && transform.width >= 1 && transform.height >= 1
-        && static_cast<uint64_t>(transform.width) * static_cast<uint64_t>(transform.height) <= imagecodecs::maxImagePixels())
+        && static_cast<uint64_t>(transform.width) * static_cast<uint64_t>(transform.height)
+               <= imagecodecs::maxImagePixels())
         source = imagecodecs::readImageFile(toQtPath(m_fileName), {transform.width, transform.height});
     // The new picture is made before anything changes: a size the transform
     // refuses leaves the document as it was.

@@ -36,9 +36,9 @@ public:
 
 struct PictureFormat
 {
-    std::string extension;    // upper case, without the dot: "JPG"
+    std::string extension; // upper case, without the dot: "JPG"
     std::string description;
-    bool raster = true;       // false for metafiles
+    bool raster = true; // false for metafiles
 };
 // Registers a format unless one is already registered for the extension.
 void registerPictureFormat(const PictureFormat &format);
@@ -94,7 +94,7 @@ private:
 // The entries of the Resize dialog.
 struct ResizeEntries
 {
-    std::string width;   // as typed
+    std::string width; // as typed
     std::string height;
     bool interpolated = true;
     int filter = static_cast<int>(ResampleFilter::Lanczos3);

@@ -39,4 +39,7 @@ std::string wrapPostHtml(const std::string &body)
     return html + "</BODY></HTML>";
 }
 
-std::string blankPostHtml() { return wrapPostHtml("<DIV>&nbsp;</DIV>"); }
+std::string blankPostHtml()
+{
+    return wrapPostHtml("<DIV>&nbsp;</DIV>");
+}

@@ -125,7 +125,7 @@ DataRow workPadRow(const ItemValues &v, int64_t id, int position)
 
 struct PlacedRow
 {
-    int position = 0;  // the position the row took
+    int position = 0; // the position the row took
     bool written = false;
 };
 
@@ -213,7 +213,7 @@ std::string displayText(const std::string &column, const FieldValue &value)
         return dateTimeText(*d);
     const auto *s = std::get_if<std::string>(&value);
     if (!s)
-        return {};  // NULL, and binary columns, which have no text
+        return {}; // NULL, and binary columns, which have no text
     if (isOneOf(column, {dbField::ItemURL, dbField::SourceURL}))
         return strings::replaceAll(strings::replaceAll(strings::replaceAll(*s, "\"", "%22"), "<", "%3C"), ">", "%3E");
     if (isOneOf(column, {dbField::HTMLContent, dbField::HTMLHeader, dbField::HTMLFooter}))
@@ -231,7 +231,10 @@ std::optional<std::string> columnDisplayText(const DataRow &row, const std::stri
     return std::nullopt;
 }
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 struct Tag
 {
@@ -267,11 +270,20 @@ Tag splitTag(const std::string &inner)
 
 } // namespace
 
-void setWorkPadUploader(UploadFilesFn fn) { uploader() = std::move(fn); }
+void setWorkPadUploader(UploadFilesFn fn)
+{
+    uploader() = std::move(fn);
+}
 
-void setWorkPadCommitHook(std::function<void()> hook) { commitHook() = std::move(hook); }
+void setWorkPadCommitHook(std::function<void()> hook)
+{
+    commitHook() = std::move(hook);
+}
 
-void setWorkPadUi(WorkPadUi ui) { installedUi() = std::move(ui); }
+void setWorkPadUi(WorkPadUi ui)
+{
+    installedUi() = std::move(ui);
+}
 
 // --- Lock --------------------------------------------------------------------
 
@@ -321,12 +333,12 @@ WorkPadLock::WorkPadLock(const DataStore &store, int waitMs)
         file->getLockInfo(&pid, &host, &app);
         heldLocks().erase(m_path);
         if (error == QLockFile::LockFailedError)
-            throw WorkPadBusy("Another Pelora window is composing the collected items (process "
-                              + std::to_string(pid) + " holds the lock file " + m_path + ").");
-        throw std::runtime_error("Unable to use the lock file " + m_path + ": "
-                                 + (error == QLockFile::PermissionError ? "no permission to create it in its folder"
-                                                                        : "unknown error")
-                                 + ".");
+            throw WorkPadBusy("Another Pelora window is composing the collected items (process " + std::to_string(pid)
+                              + " holds the lock file " + m_path + ").");
+        throw std::runtime_error(
+            "Unable to use the lock file " + m_path + ": "
+            + (error == QLockFile::PermissionError ? "no permission to create it in its folder" : "unknown error")
+            + ".");
     }
     held.file = std::move(file);
     held.nesting = 1;
@@ -423,7 +435,7 @@ public:
         if (m_running)
             return;
         if (m_thread.joinable())
-            m_thread.join();  // it has ended
+            m_thread.join(); // it has ended
         m_running = true;
         m_thread = std::thread([this] { run(); });
     }
@@ -469,7 +481,7 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_idle;
-    std::set<std::string> m_folders;  // in the file system's encoding
+    std::set<std::string> m_folders; // in the file system's encoding
     bool m_running = false;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -483,19 +495,19 @@ UsedPackageSweep &usedPackageSweep()
 
 struct PackageDeletion
 {
-    std::vector<std::string> files;  // to delete
-    std::set<std::string> listed;    // names of the package files when listed
-    std::map<std::string, bool> recorded;  // the recorded names then, and whether reported
+    std::vector<std::string> files;       // to delete
+    std::set<std::string> listed;         // names of the package files when listed
+    std::map<std::string, bool> recorded; // the recorded names then, and whether reported
     std::vector<std::string> gone;
-    std::vector<std::pair<std::string, std::string>> failed;  // file, reason
-    std::set<std::string> usedFolders;  // where files were moved to
+    std::vector<std::pair<std::string, std::string>> failed; // file, reason
+    std::set<std::string> usedFolders;                       // where files were moved to
 
     // Each file leaves the package folder by a rename into its folder of
     // used packages, which costs next to nothing; where that cannot be
     // done, it is deleted in place.
     void run()
     {
-        std::map<std::string, bool> asideReady;  // package folder -> its used folder exists
+        std::map<std::string, bool> asideReady; // package folder -> its used folder exists
         for (const std::string &file : files) {
             const std::string name = pathFileName(file);
             const std::string folder = file.substr(0, file.size() - name.size());
@@ -503,7 +515,8 @@ struct PackageDeletion
             auto ready = asideReady.find(folder);
             if (ready == asideReady.end()) {
                 const QByteArray path = QFile::encodeName(toQtPath(used));
-                struct stat st{};
+                struct stat st
+                {};
                 const bool made = ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
                 ready = asideReady.emplace(folder, made && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
                             .first;
@@ -548,7 +561,7 @@ std::string settle(SqliteDatabase &db, const PackageDeletion &d)
         const std::string name = pathFileName(file);
         const auto it = d.recorded.find(name);
         if (it != d.recorded.end() && it->second)
-            continue;  // told before
+            continue; // told before
         failed.push_back(name);
         failures += "\r\n" + file + ": " + reason;
     }
@@ -559,8 +572,8 @@ std::string settle(SqliteDatabase &db, const PackageDeletion &d)
                 forget.bindText(1, name);
                 forget.execute();
             }
-            SqliteStatement told(db, std::string("UPDATE ") + kImportedPackagesTable
-                                         + " SET Reported = 1 WHERE Name = ?");
+            SqliteStatement told(db,
+                                 std::string("UPDATE ") + kImportedPackagesTable + " SET Reported = 1 WHERE Name = ?");
             for (const std::string &name : failed) {
                 told.bindText(1, name);
                 told.execute();
@@ -643,9 +656,8 @@ void finishPendingDeletionFromEventLoop()
 
 // Deletes the consumed files and settles. The caller holds the WorkPad lock
 // and listed the files and read the recorded names under it.
-void removePackageFiles(DataStore &store, const std::vector<std::string> &listed,
-                        std::map<std::string, bool> recorded, const std::vector<std::string> &consumed,
-                        bool inBackground)
+void removePackageFiles(DataStore &store, const std::vector<std::string> &listed, std::map<std::string, bool> recorded,
+                        const std::vector<std::string> &consumed, bool inBackground)
 {
     PackageDeletion d;
     d.files = consumed;
@@ -663,7 +675,7 @@ void removePackageFiles(DataStore &store, const std::vector<std::string> &listed
     }
     auto pending = std::make_unique<PendingDeletion>();
     pending->store = &store;
-    pending->lock = std::make_unique<WorkPadLock>(store);  // nested within the caller's
+    pending->lock = std::make_unique<WorkPadLock>(store); // nested within the caller's
     pending->deletion = std::move(d);
     PackageDeletion *job = &pending->deletion;
     pending->thread = std::thread([job] {
@@ -675,8 +687,6 @@ void removePackageFiles(DataStore &store, const std::vector<std::string> &listed
     });
     pendingDeletion() = std::move(pending);
 }
-
-
 
 void importPackages(DataStore &store, bool deleteInBackground)
 {
@@ -734,8 +744,7 @@ void importPackages(DataStore &store, bool deleteInBackground)
             dataRows.reserve(rows.size());
             for (size_t i = 0; i < rows.size(); ++i)
                 dataRows.push_back(workPadRow(rows[i], ids[i], last + 1 + static_cast<int>(i)));
-            addRowsInBulk(db, dbTable::WorkPad, dbField::UniqueID, ids,
-                          [&] { postNewRows(db, std::move(dataRows)); });
+            addRowsInBulk(db, dbTable::WorkPad, dbField::UniqueID, ids, [&] { postNewRows(db, std::move(dataRows)); });
             recordPackages(db, imported);
         });
         if (commitHook())
@@ -747,11 +756,20 @@ void importPackages(DataStore &store, bool deleteInBackground)
 
 } // namespace
 
-void importDroppedPackages(DataStore &store) { importPackages(store, false); }
+void importDroppedPackages(DataStore &store)
+{
+    importPackages(store, false);
+}
 
-void finishPackageDeletions() { finishPendingDeletion(); }
+void finishPackageDeletions()
+{
+    finishPendingDeletion();
+}
 
-void waitForUsedPackageSweep() { usedPackageSweep().wait(); }
+void waitForUsedPackageSweep()
+{
+    usedPackageSweep().wait();
+}
 
 ComposedItems composeCollectedItems(DataStore &store)
 {
@@ -903,7 +921,8 @@ std::string expandTemplate(const PageProducer &producer, const std::string &html
     size_t from = 0;
     while (true) {
         const size_t open = htmlTemplate.find("<#", from);
-        const html::TagExtent extent = open == std::string::npos ? html::TagExtent() : html::scanTag(htmlTemplate, open);
+        const html::TagExtent extent = open == std::string::npos ? html::TagExtent()
+                                                                 : html::scanTag(htmlTemplate, open);
         if (!extent.closed) {
             out.append(htmlTemplate, from, std::string::npos);
             return out;
@@ -931,10 +950,18 @@ void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString
         const std::string title = row.asText(dbField::Title);
         const std::string url = row.asText(dbField::ItemURL);
         switch (row.asInt(dbField::ItemType, 0)) {
-        case itHyperlink: replaceText = linkHtml(title, url, true); break;
-        case itEmbeddedFile: replaceText = "Embedded File"; break;
-        case itImageLink: replaceText = imageHtml(title, url, row.asInt(dbField::ShowIMGAsAnchor, 0) == 1, true); break;
-        default: replaceText = bodyOf(row.asText(dbField::HTMLContent)); break;
+        case itHyperlink:
+            replaceText = linkHtml(title, url, true);
+            break;
+        case itEmbeddedFile:
+            replaceText = "Embedded File";
+            break;
+        case itImageLink:
+            replaceText = imageHtml(title, url, row.asInt(dbField::ShowIMGAsAnchor, 0) == 1, true);
+            break;
+        default:
+            replaceText = bodyOf(row.asText(dbField::HTMLContent));
+            break;
         }
     } else if (strings::equalsIgnoringCase(tagString, dbField::SourceURL)) {
         if (!replaceText.empty())
@@ -958,12 +985,18 @@ void topProducerHtmlTag(const PageProducer &sender, const std::string &tagString
 std::string itemTypeName(int itemType)
 {
     switch (itemType) {
-    case itFolder: return "Folder";
-    case itHyperlink: return "Hyperlink";
-    case itEmbeddedFile: return "Embedded File";
-    case itHTML: return "HTML";
-    case itImageLink: return "Image Link";
-    default: return {};
+    case itFolder:
+        return "Folder";
+    case itHyperlink:
+        return "Hyperlink";
+    case itEmbeddedFile:
+        return "Embedded File";
+    case itHTML:
+        return "HTML";
+    case itImageLink:
+        return "Image Link";
+    default:
+        return {};
     }
 }
 

@@ -183,8 +183,8 @@ enum class ProducerKind { WorkPad, WorkPad2, Library, Library2 };
 struct PageProducer
 {
     ProducerKind kind;
-    const DataRow &row;    // the current row
-    const DataRow &style;  // the current publish style
+    const DataRow &row;   // the current row
+    const DataRow &style; // the current publish style
 };
 
 // Copies the template with each tag "<#name params>" replaced: by the

@@ -21,12 +21,14 @@ QLabel *labelAt(QWidget *parent, const char *name, const QString &text, int left
     return label;
 }
 
-QString shortDate(const QDate &date) { return QLocale().toString(date, QLocale::ShortFormat); }
+QString shortDate(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
 
 } // namespace
 
-AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
-                         const std::string &exeFile)
+AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &fileVersion, const std::string &exeFile)
 {
     if (productVersion.empty() && fileVersion.empty())
         return {QStringLiteral("1"), QStringLiteral("1.0.0.0"), shortDate(QDate::currentDate())};
@@ -39,7 +41,8 @@ AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &f
     return t;
 }
 
-AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Pelora"));
     setFixedSize(260, 183);
@@ -58,7 +61,8 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     QLabel *dateLabel = labelAt(this, "dateLabel", QString(), 68, 92);
 
     const QString site = QString::fromLatin1(peloraWebSite);
-    QLabel *siteLink = labelAt(this, "siteLink", QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(site), 12, 116);
+    QLabel *siteLink = labelAt(this, "siteLink", QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(site),
+                               12, 116);
     siteLink->setCursor(Qt::PointingHandCursor);
     siteLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(siteLink, &QLabel::linkActivated, this, [this] { guarded([this] { openWebSite(); }); });
@@ -78,7 +82,10 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 }
 
 // The shell's answer does not matter: there is nothing to tell the user.
-void AboutBox::openWebSite() { shellOpen(peloraWebSite); }
+void AboutBox::openWebSite()
+{
+    shellOpen(peloraWebSite);
+}
 
 void showAboutBox()
 {

@@ -17,8 +17,7 @@ struct AboutTexts
 // compiled in) gives "1", "1.0.0.0" and today; otherwise a missing one takes
 // the other. The date is the executable's modification date in the short date
 // format, or 30 December 1899 when the file cannot be read.
-AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &fileVersion,
-                         const std::string &exeFile);
+AboutTexts aboutBoxTexts(const std::string &productVersion, const std::string &fileVersion, const std::string &exeFile);
 
 class AboutBox : public QDialog
 {

@@ -24,7 +24,8 @@ struct BaseActionSpec
 
 } // namespace
 
-BaseDialog::BaseDialog(QWidget *parent) : QDialog(parent)
+BaseDialog::BaseDialog(QWidget *parent)
+    : QDialog(parent)
 {
     setSizeGripEnabled(true);
     resize(594, 400);
@@ -66,8 +67,7 @@ BaseDialog::BaseDialog(QWidget *parent) : QDialog(parent)
     setTabOrder(m_okButton, m_cancelButton);
 }
 
-QAction *BaseDialog::addDialogAction(const char *name, const char *caption,
-                                                std::function<void()> execute)
+QAction *BaseDialog::addDialogAction(const char *name, const char *caption, std::function<void()> execute)
 {
     auto *action = new QAction(QString::fromLatin1(caption), this);
     action->setObjectName(QString::fromLatin1(name));
@@ -102,13 +102,25 @@ void BaseDialog::bindButtonToAction(QAbstractButton *button, QAction *action)
     connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
 }
 
-void BaseDialog::setOkIsDefault(bool on) { m_okButton->setDefault(on); }
+void BaseDialog::setOkIsDefault(bool on)
+{
+    m_okButton->setDefault(on);
+}
 
-void BaseDialog::fillMissingHints() { fillActionHints(m_actions); }
+void BaseDialog::fillMissingHints()
+{
+    fillActionHints(m_actions);
+}
 
-void BaseDialog::confirm() { done(Accepted); }
+void BaseDialog::confirm()
+{
+    done(Accepted);
+}
 
-void BaseDialog::cancel() { done(Rejected); }
+void BaseDialog::cancel()
+{
+    done(Rejected);
+}
 
 void BaseDialog::keyPressEvent(QKeyEvent *event)
 {

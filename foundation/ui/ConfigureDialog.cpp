@@ -16,7 +16,8 @@
 
 using foundation_ui::named;
 
-ConfigureDialog::ConfigureDialog(QWidget *parent) : BaseDialog(parent)
+ConfigureDialog::ConfigureDialog(QWidget *parent)
+    : BaseDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configure"));
     resize(572, 370);
@@ -44,8 +45,10 @@ void ConfigureDialog::buildGeneralPage()
     auto *dragDropGroup = named(new QGroupBox(QStringLiteral("Drag / Drop"), m_generalPage), "dragDropGroup");
     auto *dragDrop = new QVBoxLayout(dragDropGroup);
     auto *imageDropLabel = named(new QLabel(QStringLiteral("When an Image is dropped on Pelora:")), "imageDropLabel");
-    m_dropImageAsImageButton = named(new QRadioButton(QStringLiteral("Display linked image (<IMG...)")), "dropImageAsImageButton");
-    m_dropImageAsLinkButton = named(new QRadioButton(QStringLiteral("Link to the image (<A...)")), "dropImageAsLinkButton");
+    m_dropImageAsImageButton = named(new QRadioButton(QStringLiteral("Display linked image (<IMG...)")),
+                                     "dropImageAsImageButton");
+    m_dropImageAsLinkButton = named(new QRadioButton(QStringLiteral("Link to the image (<A...)")),
+                                    "dropImageAsLinkButton");
     m_dropImageAsImageButton->setChecked(true);
     dragDrop->addWidget(imageDropLabel);
     dragDrop->addWidget(m_dropImageAsImageButton);
@@ -70,7 +73,8 @@ void ConfigureDialog::buildEMailPage()
     auto *smtpHintLabel = named(new QLabel(QStringLiteral("SMTP Server to send mail through (ie: mail.example.com)")),
                                 "smtpHintLabel");
     m_smtpEdit = named(new QLineEdit, "smtpEdit");
-    auto *smtpServerLabel = named(new QLabel(QStringLiteral("Note: Currently does not support servers that require authentication.")),
+    auto *smtpServerLabel = named(new QLabel(QStringLiteral(
+                                      "Note: Currently does not support servers that require authentication.")),
                                   "smtpServerLabel");
     smtp->addWidget(smtpHintLabel);
     smtp->addWidget(m_smtpEdit);

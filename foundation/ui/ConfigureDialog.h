@@ -14,7 +14,7 @@ class QTabWidget;
 // What the dialog edits, as ProgramSettings keeps it.
 struct ConfigureValues
 {
-    int imageDrop = 0;  // 0: the image itself, 1: a link to it
+    int imageDrop = 0; // 0: the image itself, 1: a link to it
     bool includePoweredBy = false;
     std::string smtpServer;
     std::string fromName;
@@ -55,4 +55,3 @@ class ProgramSettings;
 // OK. A failed save is shown in an error box; the values stay in effect for
 // this process.
 bool configureProgram(ProgramSettings &settings, int page);
-

@@ -5,7 +5,7 @@
 namespace foundation_ui {
 
 // Gives a widget the name the dialog's code and tests know it by.
-template <typename W>
+template<typename W>
 W *named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));

@@ -54,7 +54,10 @@ void resetWait()
     g_waitNesting = 0;
 }
 
-int waitNesting() { return g_waitNesting; }
+int waitNesting()
+{
+    return g_waitNesting;
+}
 
 void delay(uint32_t ms)
 {
@@ -106,7 +109,10 @@ uint32_t processIdOfExe(const std::string &name)
     return 0;
 }
 
-bool isProgramRunning(const std::string &name) { return processIdOfExe(name) != 0; }
+bool isProgramRunning(const std::string &name)
+{
+    return processIdOfExe(name) != 0;
+}
 
 bool shellOpen(const std::string &fileName)
 {

@@ -59,9 +59,10 @@ int rollBack(SqliteDatabase &db, const std::string &sql) noexcept
 } // namespace
 
 SqliteError::SqliteError(const std::string &message, int code, std::string sql)
-    : std::runtime_error(message), m_code(code), m_sql(std::move(sql))
-{
-}
+    : std::runtime_error(message)
+    , m_code(code)
+    , m_sql(std::move(sql))
+{}
 
 void SqliteDatabase::Closer::operator()(sqlite3 *db) const
 {
@@ -75,8 +76,7 @@ SqliteDatabase::SqliteDatabase(const QString &fileName, int busyTimeoutMs)
 {
     sqlite3 *raw = nullptr;
     const QByteArray name = fileName.toUtf8();
-    const int rc = sqlite3_open_v2(name.constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK) {
         const int code = raw ? sqlite3_extended_errcode(raw) : rc;
@@ -213,7 +213,8 @@ int SqliteDatabase::onBusy(void *self, int count) noexcept
     return 1;
 }
 
-SqliteDatabase::Call::Call(SqliteDatabase &db) : m_db(db)
+SqliteDatabase::Call::Call(SqliteDatabase &db)
+    : m_db(db)
 {
     if (db.m_inSlice)
         throw SqliteError("The database is busy: this window waits for it already.", SQLITE_BUSY);
@@ -242,13 +243,13 @@ std::string SqliteDatabase::nextSavepointName()
 // ---------------------------------------------------------------------------
 
 SqliteStatement::SqliteStatement(SqliteDatabase &db, std::string_view sql)
-    : m_db(db), m_sql(sql)
+    : m_db(db)
+    , m_sql(sql)
 {
     const std::string utf8 = cp1252::toUtf8(sql);
     const char *tail = nullptr;
     const SqliteDatabase::Call call(db);
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.data(), static_cast<int>(utf8.size()),
-                                      &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.data(), static_cast<int>(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -291,8 +292,7 @@ void SqliteStatement::bindDouble(int index, double value)
 void SqliteStatement::bindText(int index, std::string_view cp1252Text)
 {
     const std::string utf8 = cp1252::toUtf8(cp1252Text);
-    checkBind(sqlite3_bind_text64(m_stmt, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8));
+    checkBind(sqlite3_bind_text64(m_stmt, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void SqliteStatement::bindOptionalText(int index, const std::optional<std::string> &cp1252Text)
@@ -307,8 +307,7 @@ void SqliteStatement::bindBlob(int index, std::string_view bytes)
 {
     // A zero-length pointer would bind NULL; an empty BLOB is not NULL.
     static const char empty = 0;
-    checkBind(sqlite3_bind_blob64(m_stmt, index, bytes.empty() ? &empty : bytes.data(),
-                                  bytes.size(), SQLITE_TRANSIENT));
+    checkBind(sqlite3_bind_blob64(m_stmt, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT));
 }
 
 void SqliteStatement::bindDateTime(int index, const QDateTime &value)
@@ -436,7 +435,8 @@ SqliteTransaction::~SqliteTransaction()
 }
 
 SqliteSavepoint::SqliteSavepoint(SqliteDatabase &db)
-    : m_db(db), m_name(enclosed(db.nextSavepointName(), '"'))
+    : m_db(db)
+    , m_name(enclosed(db.nextSavepointName(), '"'))
 {
     const std::string sql = "SAVEPOINT " + m_name;
     db.check(execRaw(db, sql), sql);
@@ -466,16 +466,14 @@ std::string toIsoDateTimeText(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
-    return value.toLocalTime()
-        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"))
-        .toStdString();
+    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString();
 }
 
 QDateTime fromIsoDateTimeText(std::string_view text)
 {
     const QString s = cp1252::toUnicode(text);
-    for (const char *format : {"yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz",
-                               "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
+    for (const char *format :
+         {"yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
         QDateTime value = QDateTime::fromString(s, QString::fromLatin1(format));
         if (value.isValid())
             return value;

@@ -114,7 +114,10 @@ public:
     std::string nextSavepointName();
 
 private:
-    struct Closer { void operator()(sqlite3 *db) const; };
+    struct Closer
+    {
+        void operator()(sqlite3 *db) const;
+    };
     static int onBusy(void *self, int count) noexcept;
 
     std::unique_ptr<sqlite3, Closer> m_db;
@@ -123,9 +126,9 @@ private:
     int m_busyTimeoutMs = 0;
     BusyWait m_busyWait;
     QElapsedTimer m_busyClock;
-    bool m_waited = false;   // the running call has waited for a lock
-    bool m_inSlice = false;  // a slice of a wait is running
-    int m_calls = 0;         // Call objects alive
+    bool m_waited = false;  // the running call has waited for a lock
+    bool m_inSlice = false; // a slice of a wait is running
+    int m_calls = 0;        // Call objects alive
 };
 
 // One prepared statement. Parameters and columns count as in SQLite:
@@ -145,7 +148,9 @@ public:
     class ResetGuard
     {
     public:
-        explicit ResetGuard(SqliteStatement &s) : m_s(s) {}
+        explicit ResetGuard(SqliteStatement &s)
+            : m_s(s)
+        {}
         ~ResetGuard() { m_s.reset(); }
         ResetGuard(const ResetGuard &) = delete;
         ResetGuard &operator=(const ResetGuard &) = delete;
@@ -239,7 +244,7 @@ private:
 // Runs f inside a write transaction and returns its value: BEGIN IMMEDIATE
 // when none is open, a savepoint when the caller already has one. Commits when
 // f returns; rolls back and rethrows when it throws.
-template <typename F>
+template<typename F>
 auto withTransaction(SqliteDatabase &db, F &&f) -> std::invoke_result_t<F &>
 {
     using R = std::invoke_result_t<F &>;

@@ -23,8 +23,7 @@ struct CompiledRules
     std::array<CharClass, 256> classes{};
     std::set<std::string> stopWords; // folded to lower case
 
-    CompiledRules(std::string_view separators, std::string_view wordChars,
-                  const std::vector<std::string> &stops)
+    CompiledRules(std::string_view separators, std::string_view wordChars, const std::vector<std::string> &stops)
     {
         classes.fill(CharClass::Dropped);
         for (char c : wordChars)
@@ -36,10 +35,7 @@ struct CompiledRules
             stopWords.insert(strings::toLowerAscii(w));
     }
 
-    CharClass classOf(int byte) const
-    {
-        return byte < 0 ? CharClass::Dropped : classes[static_cast<size_t>(byte)];
-    }
+    CharClass classOf(int byte) const { return byte < 0 ? CharClass::Dropped : classes[static_cast<size_t>(byte)]; }
 };
 
 // Length of the UTF-8 sequence that starts with `lead` in text already known
@@ -62,7 +58,7 @@ char32_t decodeValid(const unsigned char *p, size_t n)
 // Calls onWord(word, start, end) for every indexed word of a UTF-8 text, with
 // the word in Windows-1252 and the byte offsets of its span in the text. Text
 // that is not valid UTF-8 (written by some other tool) is taken byte by byte.
-template <typename OnWord>
+template<typename OnWord>
 int forEachWord(const CompiledRules &rules, std::string_view utf8, OnWord onWord)
 {
     const bool valid = cp1252::isValidUtf8(utf8);
@@ -145,9 +141,12 @@ bool decodeByteSet(std::string_view text, std::string &bytes)
         for (int i = 0; i < 2; ++i) {
             const char c = text[p++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= unsigned(c - 'a' + 10);
+            else
+                return false;
         }
         value = int(v);
         return true;
@@ -251,8 +250,7 @@ bool isIdentifier(std::string_view s)
     if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
         return false;
     for (char c : s) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                        || c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok)
             return false;
     }
@@ -281,7 +279,9 @@ std::string joined(const std::vector<std::string> &items, const std::string &pre
 class TriggerHeldBack
 {
 public:
-    TriggerHeldBack(SqliteDatabase &db, const std::string &name) : m_db(db), m_name(name)
+    TriggerHeldBack(SqliteDatabase &db, const std::string &name)
+        : m_db(db)
+        , m_name(name)
     {
         SqliteStatement q(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?1");
         q.bindText(1, name);
@@ -356,26 +356,32 @@ void createTextIndex(SqliteDatabase &db, std::string_view table, std::string_vie
     const std::string cols = joined(columns, "");
     const std::string oldCols = joined(columns, "old.");
     const std::string newCols = joined(columns, "new.");
-    const std::string remove = "INSERT INTO " + index + " (" + index + ", rowid, " + cols
-                               + ") VALUES ('delete', old." + key + ", " + oldCols + ");\n";
-    const std::string add = "INSERT INTO " + index + " (rowid, " + cols + ") VALUES (new." + key
-                            + ", " + newCols + ");\n";
+    const std::string remove = "INSERT INTO " + index + " (" + index + ", rowid, " + cols + ") VALUES ('delete', old."
+                               + key + ", " + oldCols + ");\n";
+    const std::string add = "INSERT INTO " + index + " (rowid, " + cols + ") VALUES (new." + key + ", " + newCols
+                            + ");\n";
 
-    db.executeScript(
-        "DROP TABLE IF EXISTS " + index + ";\n"
-        "CREATE VIRTUAL TABLE " + index + " USING fts5(" + cols + ", content='" + t
-        + "', content_rowid='" + key + "', tokenize=\"" + kTokenizerName + " separators '"
-        + encodeByteSet(rules.separators) + "' words '" + encodeByteSet(rules.wordChars)
-        + "' stopwords '" + stops + "'\");\n"
-        "CREATE TRIGGER " + index + "_insert AFTER INSERT ON " + t + " BEGIN\n" + add + "END;\n"
-        "CREATE TRIGGER " + index + "_delete AFTER DELETE ON " + t + " BEGIN\n" + remove + "END;\n"
-        "CREATE TRIGGER " + index + "_update AFTER UPDATE OF " + key + ", " + cols + " ON " + t
-        + " BEGIN\n" + remove + add + "END;\n"
-        "INSERT INTO " + index + " (" + index + ") VALUES ('rebuild');\n");
+    db.executeScript("DROP TABLE IF EXISTS " + index
+                     + ";\n"
+                       "CREATE VIRTUAL TABLE "
+                     + index + " USING fts5(" + cols + ", content='" + t + "', content_rowid='" + key + "', tokenize=\""
+                     + kTokenizerName + " separators '" + encodeByteSet(rules.separators) + "' words '"
+                     + encodeByteSet(rules.wordChars) + "' stopwords '" + stops
+                     + "'\");\n"
+                       "CREATE TRIGGER "
+                     + index + "_insert AFTER INSERT ON " + t + " BEGIN\n" + add
+                     + "END;\n"
+                       "CREATE TRIGGER "
+                     + index + "_delete AFTER DELETE ON " + t + " BEGIN\n" + remove
+                     + "END;\n"
+                       "CREATE TRIGGER "
+                     + index + "_update AFTER UPDATE OF " + key + ", " + cols + " ON " + t + " BEGIN\n" + remove + add
+                     + "END;\n"
+                       "INSERT INTO "
+                     + index + " (" + index + ") VALUES ('rebuild');\n");
 }
 
-std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table,
-                                     std::string_view words)
+std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table, std::string_view words)
 {
     requireIdentifier(table);
     // Each piece becomes an FTS5 string, so no character of it is taken as
@@ -426,8 +432,8 @@ void addRowsInBulk(SqliteDatabase &db, std::string_view table, std::string_view 
         const std::string cols = joined(indexColumns(db, index), "");
         // Keys drawn together are consecutive: one statement per run of them.
         SqliteStatement add(db, "INSERT INTO " + index + " (rowid, " + cols + ") SELECT " + std::string(keyColumn)
-                                    + ", " + cols + " FROM " + std::string(table) + " WHERE "
-                                    + std::string(keyColumn) + " BETWEEN ?1 AND ?2");
+                                    + ", " + cols + " FROM " + std::string(table) + " WHERE " + std::string(keyColumn)
+                                    + " BETWEEN ?1 AND ?2");
         std::vector<int64_t> sorted = keys;
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());

@@ -44,8 +44,7 @@ void createTextIndex(SqliteDatabase &db, std::string_view table, std::string_vie
 // Keys of the rows that contain every word of `words` (split at blanks; each
 // piece is split further by the index's own rules), ascending. Words that
 // are stop words are ignored; no word at all finds nothing.
-std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table,
-                                     std::string_view words);
+std::vector<int64_t> searchTextIndex(SqliteDatabase &db, std::string_view table, std::string_view words);
 
 // Bulk changes to an indexed table. The triggers index row by row, which
 // costs several times the writing of the rows themselves; these bring the

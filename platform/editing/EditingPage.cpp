@@ -32,7 +32,7 @@ bool EditorPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     // Frames of a post (embedded players) may show web content.
     const QString s = url.scheme();
     return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("about")
-        || s == QLatin1String("data");
+           || s == QLatin1String("data");
 }
 
 void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,

@@ -52,7 +52,10 @@
 
 // Resources of a static library are registered by hand: nothing else would
 // pull their object file into the program.
-static void initEditingResources() { Q_INIT_RESOURCE(editing); }
+static void initEditingResources()
+{
+    Q_INIT_RESOURCE(editing);
+}
 
 using namespace editing;
 
@@ -66,7 +69,10 @@ constexpr EditCommand kJustifyCommands[] = {EditCommand::JustifyNone, EditComman
                                             EditCommand::JustifyCenter, EditCommand::JustifyRight,
                                             EditCommand::JustifyFull};
 
-QString colourText(const QColor &c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
+QString colourText(const QColor &c)
+{
+    return c.isValid() ? c.name(QColor::HexRgb) : QString();
+}
 
 QColor colourOf(const QVariant &v)
 {
@@ -74,7 +80,10 @@ QColor colourOf(const QVariant &v)
     return text.isEmpty() ? QColor() : QColor(text);
 }
 
-std::string fromEngine(const QString &text) { return cp1252::fromUnicode(text); }
+std::string fromEngine(const QString &text)
+{
+    return cp1252::fromUnicode(text);
+}
 
 // A document as the engine is handed it: UTF-8 behind a byte-order mark,
 // which outranks any charset a post declares in a meta tag.
@@ -102,7 +111,8 @@ QByteArray documentBytes(const QString &html)
 }
 
 // A number read from the page in the range of a table record's field.
-template <typename Field> Field clampedField(const QVariant &v)
+template<typename Field>
+Field clampedField(const QVariant &v)
 {
     const double n = v.toDouble();
     if (!(n > 0))
@@ -138,7 +148,9 @@ struct HtmlEditor::Private
 {
     enum Event : unsigned { EvCreated = 1, EvComplete = 2, EvDisplay = 4, EvRestored = 8 };
 
-    explicit Private(HtmlEditor *owner) : q(owner) {}
+    explicit Private(HtmlEditor *owner)
+        : q(owner)
+    {}
 
     HtmlEditor *q;
     QWebEngineProfile *profile = nullptr;
@@ -150,7 +162,7 @@ struct HtmlEditor::Private
     // document has loaded. Without a folder, the scheme handler serves it.
     std::unique_ptr<QTemporaryDir> folder; // of the document loading now
     bool folderWarned = false;
-    QByteArray loadBytes;  // what the last load was handed, and as what
+    QByteArray loadBytes; // what the last load was handed, and as what
     QByteArray loadType;
     EditorPage *page = nullptr;
     QWebEngineView *view = nullptr;
@@ -161,9 +173,9 @@ struct HtmlEditor::Private
     quint64 serial = 0;       // of the document loaded last
     quint64 loadRequests = 0; // documents asked for, the same one again included
     QUrl currentUrl;
-    bool ready = false;     // the document's script has set it up for editing
-    bool loading = false;   // a load was started and is not ready nor failed
-    bool complete = false;  // the engine finished loading (or gave up)
+    bool ready = false;    // the document's script has set it up for editing
+    bool loading = false;  // a load was started and is not ready nor failed
+    bool complete = false; // the engine finished loading (or gave up)
     bool everCreated = false;
     bool borders = false;
     std::vector<QString> queue; // writes waiting for the document or an action
@@ -213,7 +225,7 @@ struct HtmlEditor::Private
     static QString call(const QJsonArray &list)
     {
         return QStringLiteral("pelora.call(") + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))
-            + QLatin1Char(')');
+               + QLatin1Char(')');
     }
 
     // Writes the document's bytes into the private folder; an empty URL when
@@ -362,7 +374,7 @@ struct HtmlEditor::Private
     {
         if (QUrl(url) != currentUrl || ready)
             return;
-        
+
         ready = true;
         loading = false;
         restoring = false;
@@ -526,21 +538,21 @@ struct HtmlEditor::Private
         // its count of input events so far.
         page->runJavaScript(call({QStringLiteral("inputs")}), kWorld,
                             [self, action, changesContent, serialNow, document](const QVariant &inputs) {
-            if (!self || self->d->serial != document)
-                return;
-            Private *p = self->d.get();
-            p->inputsBeforeAction = inputs.toInt();
-            p->actionSent = true;
-            p->view->setFocus(Qt::OtherFocusReason);
-            p->page->triggerAction(action);
-            if (!changesContent)
-                return;
-            // Nothing to paste, or nothing the engine takes: no input comes.
-            QTimer::singleShot(std::max(1, self->timeout) * 1000, self, [self, serialNow] {
-                if (self && self->d->actionPending && self->d->actionSerial == serialNow)
-                    self->d->endAction();
-            });
-        });
+                                if (!self || self->d->serial != document)
+                                    return;
+                                Private *p = self->d.get();
+                                p->inputsBeforeAction = inputs.toInt();
+                                p->actionSent = true;
+                                p->view->setFocus(Qt::OtherFocusReason);
+                                p->page->triggerAction(action);
+                                if (!changesContent)
+                                    return;
+                                // Nothing to paste, or nothing the engine takes: no input comes.
+                                QTimer::singleShot(std::max(1, self->timeout) * 1000, self, [self, serialNow] {
+                                    if (self && self->d->actionPending && self->d->actionSerial == serialNow)
+                                        self->d->endAction();
+                                });
+                            });
     }
 
     // The one place that waits for the engine: a local event loop that takes
@@ -588,7 +600,9 @@ struct HtmlEditor::Private
 
     bool waitReady(const char *what)
     {
-        return waitFor(what, [this] { return writable() || (!ready && !loading); }, q->timeout) && ready;
+        return waitFor(
+                   what, [this] { return writable() || (!ready && !loading); }, q->timeout)
+               && ready;
     }
 
     // Waits for the document that is loading, with no fixed limit. User
@@ -673,7 +687,8 @@ struct HtmlEditor::Private
         });
         const quint64 endsBefore = processEnds;
         // A page process that dies never answers: no use waiting for it.
-        if (!waitFor(what, [&] { return answer->arrived || processEnds != endsBefore; }, q->timeout)
+        if (!waitFor(
+                what, [&] { return answer->arrived || processEnds != endsBefore; }, q->timeout)
             || !answer->arrived)
             throw EditingError(std::string("The editor did not answer in time: ") + what + ". " + kNothingDone);
         return answer->value;
@@ -699,7 +714,8 @@ struct HtmlEditor::Private
                 error = std::current_exception();
             }
             done.store(true);
-            QMetaObject::invokeMethod(&localLoop, [&localLoop] { localLoop.quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &localLoop, [&localLoop] { localLoop.quit(); }, Qt::QueuedConnection);
         });
         waiting = true;
         loop = &localLoop;
@@ -738,10 +754,13 @@ struct HtmlEditor::Private
         if (waiting || deliveryPosted || pendingEvents == 0)
             return;
         deliveryPosted = true;
-        QMetaObject::invokeMethod(q, [this] {
-            deliveryPosted = false;
-            deliver();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            q,
+            [this] {
+                deliveryPosted = false;
+                deliver();
+            },
+            Qt::QueuedConnection);
     }
 
     void deliver()
@@ -760,13 +779,12 @@ struct HtmlEditor::Private
             emit q->displayChanged();
     }
 
-    int status(const QString &name) const
-    {
-        return state.status.value(name, int(CommandStatus::Disabled));
-    }
+    int status(const QString &name) const { return state.status.value(name, int(CommandStatus::Disabled)); }
 };
 
-HtmlEditor::HtmlEditor(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>(this))
+HtmlEditor::HtmlEditor(QWidget *parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>(this))
 {
     initEditingResources();
     if (QWebEngineUrlScheme::schemeByName(kScheme).name().isEmpty())
@@ -847,9 +865,15 @@ HtmlEditor::~HtmlEditor()
     delete d->profile;
 }
 
-bool HtmlEditor::isReady() const { return d->ready; }
+bool HtmlEditor::isReady() const
+{
+    return d->ready;
+}
 
-bool HtmlEditor::isBusy() const { return d->loading || !d->complete; }
+bool HtmlEditor::isBusy() const
+{
+    return d->loading || !d->complete;
+}
 
 void HtmlEditor::stopLoading()
 {
@@ -943,8 +967,8 @@ HtmlEditor::LoadResult HtmlEditor::loadFromFile(const QString &path)
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        throw EditingError("Cannot read \"" + cp1252::fromUnicode(path) + "\": "
-                           + cp1252::fromUnicode(file.errorString()));
+        throw EditingError("Cannot read \"" + cp1252::fromUnicode(path)
+                           + "\": " + cp1252::fromUnicode(file.errorString()));
     file.close();
 
     // What to put back when the load does not end well.
@@ -980,7 +1004,10 @@ void HtmlEditor::saveToFile(const QString &path)
         throw EditingError("Cannot write \"" + cp1252::fromUnicode(path) + "\": " + reason);
 }
 
-void HtmlEditor::setWindowShortcuts(const QList<QKeySequence> &keys) { d->keyGuard->keys = keys; }
+void HtmlEditor::setWindowShortcuts(const QList<QKeySequence> &keys)
+{
+    d->keyGuard->keys = keys;
+}
 
 void HtmlEditor::focusDocument()
 {
@@ -989,11 +1016,20 @@ void HtmlEditor::focusDocument()
         input->setFocus(Qt::OtherFocusReason);
 }
 
-QPointF HtmlEditor::scrollPosition() const { return d->page->scrollPosition(); }
+QPointF HtmlEditor::scrollPosition() const
+{
+    return d->page->scrollPosition();
+}
 
-qint64 HtmlEditor::pageProcessId() const { return d->page->renderProcessPid(); }
+qint64 HtmlEditor::pageProcessId() const
+{
+    return d->page->renderProcessPid();
+}
 
-QByteArray HtmlEditor::keptDocument() const { return d->lastDocument; }
+QByteArray HtmlEditor::keptDocument() const
+{
+    return d->lastDocument;
+}
 
 bool HtmlEditor::isModified()
 {
@@ -1047,10 +1083,12 @@ void HtmlEditor::insertHtmlAtCaret(const std::string &html)
     d->write({QStringLiteral("insertHtml"), cp1252::toUnicode(html)});
 }
 
-void HtmlEditor::insertTextAtCaret(const std::string &text) { insertHtmlAtCaret(htmlEscapeText(text)); }
+void HtmlEditor::insertTextAtCaret(const std::string &text)
+{
+    insertHtmlAtCaret(htmlEscapeText(text));
+}
 
-void HtmlEditor::replaceText(int run, int start, int length, const std::string &expected,
-                                 const std::string &replacement)
+void HtmlEditor::replaceText(int run, int start, int length, const std::string &expected, const std::string &replacement)
 {
     d->write({QStringLiteral("replaceText"), run, start, length, cp1252::toUnicode(expected),
               cp1252::toUnicode(replacement)});
@@ -1109,23 +1147,50 @@ CommandStatus HtmlEditor::status(EditCommand command) const
 }
 
 namespace {
-bool onOrEnabled(CommandStatus s) { return s == CommandStatus::Enabled || s == CommandStatus::Latched; }
+bool onOrEnabled(CommandStatus s)
+{
+    return s == CommandStatus::Enabled || s == CommandStatus::Latched;
+}
 } // namespace
 
-bool HtmlEditor::canCut() const { return status(EditCommand::Cut) == CommandStatus::Enabled; }
-bool HtmlEditor::canCopy() const { return status(EditCommand::Copy) == CommandStatus::Enabled; }
-bool HtmlEditor::canPaste() const { return status(EditCommand::Paste) == CommandStatus::Enabled; }
-bool HtmlEditor::canUndo() const { return status(EditCommand::Undo) == CommandStatus::Enabled; }
-bool HtmlEditor::canRedo() const { return status(EditCommand::Redo) == CommandStatus::Enabled; }
-bool HtmlEditor::isBold() const { return status(EditCommand::Bold) == CommandStatus::Latched; }
-bool HtmlEditor::isItalic() const { return status(EditCommand::Italic) == CommandStatus::Latched; }
-bool HtmlEditor::isUnderline() const { return status(EditCommand::Underline) == CommandStatus::Latched; }
+bool HtmlEditor::canCut() const
+{
+    return status(EditCommand::Cut) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canCopy() const
+{
+    return status(EditCommand::Copy) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canPaste() const
+{
+    return status(EditCommand::Paste) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canUndo() const
+{
+    return status(EditCommand::Undo) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canRedo() const
+{
+    return status(EditCommand::Redo) == CommandStatus::Enabled;
+}
+bool HtmlEditor::isBold() const
+{
+    return status(EditCommand::Bold) == CommandStatus::Latched;
+}
+bool HtmlEditor::isItalic() const
+{
+    return status(EditCommand::Italic) == CommandStatus::Latched;
+}
+bool HtmlEditor::isUnderline() const
+{
+    return status(EditCommand::Underline) == CommandStatus::Latched;
+}
 
 namespace {
 bool isHeading(const QString &format)
 {
     return format.size() == 2 && format[0] == QLatin1Char('h') && format[1] >= QLatin1Char('1')
-        && format[1] <= QLatin1Char('6');
+           && format[1] <= QLatin1Char('6');
 }
 } // namespace
 
@@ -1137,26 +1202,50 @@ bool HtmlEditor::canItalic() const
 {
     return onOrEnabled(status(EditCommand::Italic)) && !isHeading(d->state.blockFormat);
 }
-bool HtmlEditor::canUnderline() const { return onOrEnabled(status(EditCommand::Underline)); }
+bool HtmlEditor::canUnderline() const
+{
+    return onOrEnabled(status(EditCommand::Underline));
+}
 
 bool HtmlEditor::canHyperlink() const
 {
     const CommandStatus s = status(EditCommand::Hyperlink);
     return (s == CommandStatus::Enabled && !d->state.multiCell)
-        || (d->ready && s == CommandStatus::Disabled && d->state.collapsed);
+           || (d->ready && s == CommandStatus::Disabled && d->state.collapsed);
 }
 
-bool HtmlEditor::canImage() const { return status(EditCommand::Image) == CommandStatus::Enabled; }
+bool HtmlEditor::canImage() const
+{
+    return status(EditCommand::Image) == CommandStatus::Enabled;
+}
 bool HtmlEditor::canHorizontalLine() const
 {
     return status(EditCommand::HorizontalLine) == CommandStatus::Enabled;
 }
-bool HtmlEditor::canIndent() const { return status(EditCommand::Indent) == CommandStatus::Enabled; }
-bool HtmlEditor::canOutdent() const { return status(EditCommand::Outdent) == CommandStatus::Enabled; }
-bool HtmlEditor::isBulleted() const { return status(EditCommand::UnorderedList) == CommandStatus::Latched; }
-bool HtmlEditor::isNumbered() const { return status(EditCommand::OrderedList) == CommandStatus::Latched; }
-bool HtmlEditor::canBullet() const { return onOrEnabled(status(EditCommand::UnorderedList)); }
-bool HtmlEditor::canNumber() const { return onOrEnabled(status(EditCommand::OrderedList)); }
+bool HtmlEditor::canIndent() const
+{
+    return status(EditCommand::Indent) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canOutdent() const
+{
+    return status(EditCommand::Outdent) == CommandStatus::Enabled;
+}
+bool HtmlEditor::isBulleted() const
+{
+    return status(EditCommand::UnorderedList) == CommandStatus::Latched;
+}
+bool HtmlEditor::isNumbered() const
+{
+    return status(EditCommand::OrderedList) == CommandStatus::Latched;
+}
+bool HtmlEditor::canBullet() const
+{
+    return onOrEnabled(status(EditCommand::UnorderedList));
+}
+bool HtmlEditor::canNumber() const
+{
+    return onOrEnabled(status(EditCommand::OrderedList));
+}
 
 void HtmlEditor::toggleBullets()
 {
@@ -1182,7 +1271,10 @@ void HtmlEditor::setNumbered(bool on)
     d->write({QStringLiteral("setList"), QStringLiteral("insertOrderedList"), on});
 }
 
-int HtmlEditor::justify() const { return d->ready ? d->state.justify : 0; }
+int HtmlEditor::justify() const
+{
+    return d->ready ? d->state.justify : 0;
+}
 
 void HtmlEditor::setJustify(int value)
 {
@@ -1197,10 +1289,22 @@ bool HtmlEditor::canJustify(int value) const
     return onOrEnabled(status(kJustifyCommands[value])) && !(value == JustifyFull && d->state.tableSelected);
 }
 
-std::string HtmlEditor::fontName() const { return d->ready ? fromEngine(d->state.fontName) : std::string(); }
-void HtmlEditor::setFontName(const std::string &name) { execCommand(EditCommand::FontName, name); }
-int HtmlEditor::fontSize() const { return d->ready ? fontSizeToPoints(d->state.fontSize) : 0; }
-void HtmlEditor::setFontSize(int points) { execCommand(EditCommand::FontSize, std::to_string(points)); }
+std::string HtmlEditor::fontName() const
+{
+    return d->ready ? fromEngine(d->state.fontName) : std::string();
+}
+void HtmlEditor::setFontName(const std::string &name)
+{
+    execCommand(EditCommand::FontName, name);
+}
+int HtmlEditor::fontSize() const
+{
+    return d->ready ? fontSizeToPoints(d->state.fontSize) : 0;
+}
+void HtmlEditor::setFontSize(int points)
+{
+    execCommand(EditCommand::FontSize, std::to_string(points));
+}
 
 QColor HtmlEditor::foreColor() const
 {
@@ -1215,22 +1319,52 @@ void HtmlEditor::setForeColor(const QColor &colour)
         execCommand(EditCommand::ForeColor, colourText(colour).toStdString());
 }
 
-bool HtmlEditor::canSetFontName() const { return status(EditCommand::FontName) != CommandStatus::Disabled; }
-bool HtmlEditor::canSetFontSize() const { return status(EditCommand::FontSize) != CommandStatus::Disabled; }
+bool HtmlEditor::canSetFontName() const
+{
+    return status(EditCommand::FontName) != CommandStatus::Disabled;
+}
+bool HtmlEditor::canSetFontSize() const
+{
+    return status(EditCommand::FontSize) != CommandStatus::Disabled;
+}
 bool HtmlEditor::canSetForeColor() const
 {
     const CommandStatus s = status(EditCommand::ForeColor);
     return s == CommandStatus::Enabled || s == CommandStatus::Indeterminate;
 }
-bool HtmlEditor::canFontDialog() const { return canSetFontName(); }
-std::string HtmlEditor::blockFormat() const { return d->ready ? fromEngine(d->state.blockFormat) : std::string(); }
+bool HtmlEditor::canFontDialog() const
+{
+    return canSetFontName();
+}
+std::string HtmlEditor::blockFormat() const
+{
+    return d->ready ? fromEngine(d->state.blockFormat) : std::string();
+}
 
-bool HtmlEditor::isInTableCell() const { return d->ready && d->state.inCell; }
-bool HtmlEditor::documentHasFocus() const { return d->ready && d->state.focused; }
-bool HtmlEditor::canInsertTable() const { return status(EditCommand::InsertTable) == CommandStatus::Enabled; }
-bool HtmlEditor::canInsertRow() const { return status(EditCommand::InsertRow) == CommandStatus::Enabled; }
-bool HtmlEditor::canInsertColumn() const { return status(EditCommand::InsertColumn) == CommandStatus::Enabled; }
-bool HtmlEditor::canInsertCell() const { return status(EditCommand::InsertCell) == CommandStatus::Enabled; }
+bool HtmlEditor::isInTableCell() const
+{
+    return d->ready && d->state.inCell;
+}
+bool HtmlEditor::documentHasFocus() const
+{
+    return d->ready && d->state.focused;
+}
+bool HtmlEditor::canInsertTable() const
+{
+    return status(EditCommand::InsertTable) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canInsertRow() const
+{
+    return status(EditCommand::InsertRow) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canInsertColumn() const
+{
+    return status(EditCommand::InsertColumn) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canInsertCell() const
+{
+    return status(EditCommand::InsertCell) == CommandStatus::Enabled;
+}
 bool HtmlEditor::canDeleteRows() const
 {
     return status(EditCommand::DeleteRows) == CommandStatus::Enabled && d->state.tableRows > 1;
@@ -1242,10 +1376,16 @@ bool HtmlEditor::canDeleteColumns() const
 bool HtmlEditor::canDeleteCells() const
 {
     return status(EditCommand::DeleteCells) == CommandStatus::Enabled
-        && (d->state.tableColumns > 1 || d->state.tableRows > 1);
+           && (d->state.tableColumns > 1 || d->state.tableRows > 1);
 }
-bool HtmlEditor::canMergeCells() const { return status(EditCommand::MergeCells) == CommandStatus::Enabled; }
-bool HtmlEditor::canSplitCell() const { return status(EditCommand::SplitCell) == CommandStatus::Enabled; }
+bool HtmlEditor::canMergeCells() const
+{
+    return status(EditCommand::MergeCells) == CommandStatus::Enabled;
+}
+bool HtmlEditor::canSplitCell() const
+{
+    return status(EditCommand::SplitCell) == CommandStatus::Enabled;
+}
 bool HtmlEditor::canTableProperties() const
 {
     const PushedState &s = d->state;
@@ -1319,7 +1459,10 @@ void HtmlEditor::setTableProperties(int rows, int columns, const std::string &ca
               withCell ? QJsonValue(cellAttrsJson(tableCellAttrs)) : QJsonValue()});
 }
 
-void HtmlEditor::applyTableAttrs() { d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(tableAttrs)}); }
+void HtmlEditor::applyTableAttrs()
+{
+    d->write({QStringLiteral("applyTableAttrs"), tableAttrsJson(tableAttrs)});
+}
 
 bool HtmlEditor::getCellAttrs()
 {
@@ -1335,17 +1478,23 @@ bool HtmlEditor::getCellAttrs()
     return true;
 }
 
-void HtmlEditor::applyCellAttrs() { d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(tableCellAttrs)}); }
+void HtmlEditor::applyCellAttrs()
+{
+    d->write({QStringLiteral("applyCellAttrs"), cellAttrsJson(tableCellAttrs)});
+}
 
 void HtmlEditor::insertTable(int rows, int columns, const std::string &caption)
 {
     if (!tableSizeAllowed(rows, columns))
         return;
-    d->write({QStringLiteral("insertTable"), rows, columns, cp1252::toUnicode(caption),
-              tableAttrsJson(tableAttrs), cellAttrsJson(tableCellAttrs)});
+    d->write({QStringLiteral("insertTable"), rows, columns, cp1252::toUnicode(caption), tableAttrsJson(tableAttrs),
+              cellAttrsJson(tableCellAttrs)});
 }
 
-bool HtmlEditor::showBorders() const { return d->borders; }
+bool HtmlEditor::showBorders() const
+{
+    return d->borders;
+}
 
 void HtmlEditor::setShowBorders(bool on)
 {
@@ -1375,7 +1524,8 @@ bool HtmlEditor::printToPdf(const QString &path, const QPageLayout &layout)
                                     });
     d->page->printToPdf(path, layout);
     // Printing lays out every page, which takes longer than a read.
-    const bool done = d->waitFor("the PDF file", [result] { return result->has_value(); }, timeout * 6);
+    const bool done = d->waitFor(
+        "the PDF file", [result] { return result->has_value(); }, timeout * 6);
     disconnect(connection);
     return done && **result;
 }
@@ -1392,7 +1542,8 @@ bool HtmlEditor::print(QPrinter *printer)
             self->d->wake();
     });
     d->view->print(printer);
-    const bool done = d->waitFor("the printer", [result] { return result->has_value(); }, timeout * 6);
+    const bool done = d->waitFor(
+        "the printer", [result] { return result->has_value(); }, timeout * 6);
     disconnect(connection);
     return done && **result;
 }
@@ -1417,4 +1568,3 @@ int pointsToFontSize(int points)
             best = i;
     return best;
 }
-

@@ -48,7 +48,6 @@ public:
     using OrdinaryError::OrdinaryError;
 };
 
-
 // Font sizes in points that the engine's seven HTML font sizes stand for.
 int fontSizeToPoints(int htmlSize);
 int pointsToFontSize(int points);
@@ -58,14 +57,41 @@ int pointsToFontSize(int points);
 enum class CommandStatus { Disabled = 1, Enabled = 3, Latched = 7, Indeterminate = 11 };
 
 enum class EditCommand {
-    Undo, Redo, Cut, Copy, Paste, SelectAll,
-    Bold, Italic, Underline,
-    Indent, Outdent, UnorderedList, OrderedList,
-    HorizontalLine, Image, Hyperlink, Unlink,
-    FontName, FontSize, ForeColor, FormatBlock,
-    JustifyNone, JustifyLeft, JustifyCenter, JustifyRight, JustifyFull,
-    InsertTable, InsertRow, InsertColumn, InsertCell,
-    DeleteRows, DeleteColumns, DeleteCells, MergeCells, SplitCell,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    Bold,
+    Italic,
+    Underline,
+    Indent,
+    Outdent,
+    UnorderedList,
+    OrderedList,
+    HorizontalLine,
+    Image,
+    Hyperlink,
+    Unlink,
+    FontName,
+    FontSize,
+    ForeColor,
+    FormatBlock,
+    JustifyNone,
+    JustifyLeft,
+    JustifyCenter,
+    JustifyRight,
+    JustifyFull,
+    InsertTable,
+    InsertRow,
+    InsertColumn,
+    InsertCell,
+    DeleteRows,
+    DeleteColumns,
+    DeleteCells,
+    MergeCells,
+    SplitCell,
 };
 
 // Alignment values: 0 none, 1 left, 2 center, 3 right, 4 full.
@@ -75,8 +101,8 @@ enum Justify { JustifyNone = 0, JustifyLeft = 1, JustifyCenter = 2, JustifyRight
 // valid means no colour.
 struct HtmlTableAttrs
 {
-    int align = 0;              // 0 default, 1 left, 2 right, 3 center
-    std::string background;     // picture file name or address; empty for none
+    int align = 0;          // 0 default, 1 left, 2 right, 3 center
+    std::string background; // picture file name or address; empty for none
     QColor bgColor;
     QColor borderColor;
     uint8_t borderSize = 1;
@@ -88,8 +114,8 @@ struct HtmlTableAttrs
 
 struct HtmlTableCellAttrs
 {
-    int align = 0;              // 0 default, 1 left, 2 right, 3 center
-    int vAlign = 0;             // 0 default, 1 top, 2 middle, 3 bottom, 4 baseline
+    int align = 0;  // 0 default, 1 left, 2 right, 3 center
+    int vAlign = 0; // 0 default, 1 top, 2 middle, 3 bottom, 4 baseline
     bool noWrap = false;
     QColor borderColor;
     QColor bgColor;
@@ -245,9 +271,9 @@ public:
     bool canJustify(int value) const;
     std::string fontName() const;
     void setFontName(const std::string &name);
-    int fontSize() const;      // points; 0 when unknown
+    int fontSize() const; // points; 0 when unknown
     void setFontSize(int points);
-    QColor foreColor() const;  // invalid when indeterminate
+    QColor foreColor() const; // invalid when indeterminate
     void setForeColor(const QColor &colour);
     bool canSetFontName() const;
     bool canSetFontSize() const;

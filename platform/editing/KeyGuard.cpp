@@ -7,7 +7,12 @@
 
 namespace editing {
 
-KeyGuard::KeyGuard(QWidget *view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+KeyGuard::KeyGuard(QWidget *view)
+    : QObject(view)
+    , m_view(view)
+{
+    view->installEventFilter(this);
+}
 
 bool KeyGuard::eventFilter(QObject *watched, QEvent *event)
 {
@@ -55,14 +60,14 @@ bool KeyGuard::changesText(const QKeyEvent *e)
     // A character typed; keys with Ctrl or Alt are commands.
     const QString text = e->text();
     return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
-        && text.at(0).isPrint();
+           && text.at(0).isPrint();
 }
 
 bool KeyGuard::isWindowKey(const QKeyEvent *e) const
 {
     const int key = e->key();
-    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift
-        || key == Qt::Key_Alt || key == Qt::Key_Meta)
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt
+        || key == Qt::Key_Meta)
         return false;
     // The keypad's Enter is the same key for the window's shortcuts.
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;

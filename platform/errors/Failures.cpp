@@ -42,8 +42,16 @@ bool isOrdinaryFailure(std::exception_ptr e)
         return true;
     } catch (const SqliteError &x) {
         switch (x.code() & 0xFF) {
-        case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_READONLY: case SQLITE_IOERR: case SQLITE_FULL:
-        case SQLITE_CANTOPEN: case SQLITE_PERM: case SQLITE_CORRUPT: case SQLITE_NOTADB: case SQLITE_AUTH:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_AUTH:
             return true;
         default:
             return false;

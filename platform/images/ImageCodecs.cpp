@@ -16,7 +16,7 @@ namespace imagecodecs {
 
 namespace {
 
-std::atomic<size_t> g_maxPixels{size_t{1} << 26};  // 8192 x 8192
+std::atomic<size_t> g_maxPixels{size_t{1} << 26}; // 8192 x 8192
 
 [[noreturn]] void unsupported(const QString &path)
 {
@@ -26,7 +26,7 @@ std::atomic<size_t> g_maxPixels{size_t{1} << 26};  // 8192 x 8192
 }
 
 // Runs a decoder on a file's bytes; its errors name the file.
-template <typename Decode>
+template<typename Decode>
 auto decodeNamed(const QString &path, Decode decode)
 {
     try {
@@ -130,12 +130,15 @@ std::vector<ScaledSize> integerScales(uint64_t width, uint64_t height)
 }
 
 RowReducer::RowReducer(Image &out, int storedWidth, int storedHeight, int factor)
-    : m_sink(out), m_out(out), m_storedWidth(storedWidth), m_storedHeight(storedHeight), m_factor(factor),
-      m_sums(new uint64_t[static_cast<size_t>(out.width) * static_cast<size_t>(out.channels)]),
-      m_counts(new uint64_t[static_cast<size_t>(out.width)]),
-      m_row(new uint8_t[static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels)])
-{
-}
+    : m_sink(out)
+    , m_out(out)
+    , m_storedWidth(storedWidth)
+    , m_storedHeight(storedHeight)
+    , m_factor(factor)
+    , m_sums(new uint64_t[static_cast<size_t>(out.width) * static_cast<size_t>(out.channels)])
+    , m_counts(new uint64_t[static_cast<size_t>(out.width)])
+    , m_row(new uint8_t[static_cast<size_t>(storedWidth) * static_cast<size_t>(out.channels)])
+{}
 
 void RowReducer::add(int y)
 {
@@ -181,8 +184,7 @@ void RowReducer::flush(int outY)
 
 bool looksLikeTiff(const uint8_t *data, size_t size)
 {
-    return size >= 8
-           && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
+    return size >= 8 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
 }
 
 } // namespace detail
@@ -204,8 +206,14 @@ Image Image::blank(int width, int height, int channels, PixelFormat format)
     return image;
 }
 
-size_t maxImagePixels() { return g_maxPixels.load(); }
-void setMaxImagePixels(size_t pixels) { g_maxPixels.store(pixels); }
+size_t maxImagePixels()
+{
+    return g_maxPixels.load();
+}
+void setMaxImagePixels(size_t pixels)
+{
+    g_maxPixels.store(pixels);
+}
 
 FileKind kindOfFileName(const QString &fileName)
 {
@@ -243,14 +251,34 @@ void applyOrientation(Image &image)
             int x = u;
             int y = v;
             switch (o) {
-            case 2: x = w - 1 - u; break;
-            case 3: x = w - 1 - u; y = h - 1 - v; break;
-            case 4: y = h - 1 - v; break;
-            case 5: x = v; y = u; break;
-            case 6: x = v; y = h - 1 - u; break;
-            case 7: x = w - 1 - v; y = h - 1 - u; break;
-            case 8: x = w - 1 - v; y = u; break;
-            default: break;
+            case 2:
+                x = w - 1 - u;
+                break;
+            case 3:
+                x = w - 1 - u;
+                y = h - 1 - v;
+                break;
+            case 4:
+                y = h - 1 - v;
+                break;
+            case 5:
+                x = v;
+                y = u;
+                break;
+            case 6:
+                x = v;
+                y = h - 1 - u;
+                break;
+            case 7:
+                x = w - 1 - v;
+                y = h - 1 - u;
+                break;
+            case 8:
+                x = w - 1 - v;
+                y = u;
+                break;
+            default:
+                break;
             }
             std::memcpy(dst, image.row(y) + static_cast<size_t>(x) * ch, ch);
         }
@@ -281,10 +309,14 @@ std::vector<uint8_t> readFileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ImageError("Cannot open file \"" + cp1252::fromUnicode(path) + "\". " + cp1252::fromUnicode(file.errorString()), ImageError::Kind::Other);
+        throw ImageError("Cannot open file \"" + cp1252::fromUnicode(path) + "\". "
+                             + cp1252::fromUnicode(file.errorString()),
+                         ImageError::Kind::Other);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ImageError("Cannot read file \"" + cp1252::fromUnicode(path) + "\". " + cp1252::fromUnicode(file.errorString()), ImageError::Kind::Other);
+        throw ImageError("Cannot read file \"" + cp1252::fromUnicode(path) + "\". "
+                             + cp1252::fromUnicode(file.errorString()),
+                         ImageError::Kind::Other);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -295,7 +327,9 @@ void writeFileBytes(const QString &path, const std::vector<uint8_t> &bytes)
         || file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()))
                != static_cast<qint64>(bytes.size())
         || !file.commit())
-        throw ImageError("Cannot write file \"" + cp1252::fromUnicode(path) + "\". " + cp1252::fromUnicode(file.errorString()), ImageError::Kind::Other);
+        throw ImageError("Cannot write file \"" + cp1252::fromUnicode(path) + "\". "
+                             + cp1252::fromUnicode(file.errorString()),
+                         ImageError::Kind::Other);
 }
 
 ImageHeader readImageHeader(const QString &path)
@@ -305,23 +339,29 @@ ImageHeader readImageHeader(const QString &path)
         unsupported(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ImageError("Cannot open file \"" + cp1252::fromUnicode(path) + "\". " + cp1252::fromUnicode(file.errorString()), ImageError::Kind::Other);
+        throw ImageError("Cannot open file \"" + cp1252::fromUnicode(path) + "\". "
+                             + cp1252::fromUnicode(file.errorString()),
+                         ImageError::Kind::Other);
     // The headers of a picture sit in its first bytes; a JPEG may put large
     // EXIF and profile segments before its frame header, and TIFF
     // directories may lie anywhere, so those read on when the start is not
     // enough.
     const auto parse = [kind, &path](const QByteArray &b) {
         return decodeNamed(path, [&] {
-        const auto *d = reinterpret_cast<const uint8_t *>(b.constData());
-        const auto n = static_cast<size_t>(b.size());
-        switch (kind) {
-        case FileKind::Jpeg: return readJpegHeader(d, n);
-        case FileKind::Png: return readPngHeader(d, n);
-        case FileKind::Gif: return readGifHeader(d, n);
-        case FileKind::Tiff:
-        case FileKind::Unknown: break;
-        }
-        return readTiffHeader(d, n);
+            const auto *d = reinterpret_cast<const uint8_t *>(b.constData());
+            const auto n = static_cast<size_t>(b.size());
+            switch (kind) {
+            case FileKind::Jpeg:
+                return readJpegHeader(d, n);
+            case FileKind::Png:
+                return readPngHeader(d, n);
+            case FileKind::Gif:
+                return readGifHeader(d, n);
+            case FileKind::Tiff:
+            case FileKind::Unknown:
+                break;
+            }
+            return readTiffHeader(d, n);
         });
     };
     const QByteArray start = file.read(1 << 20);

@@ -49,19 +49,19 @@ bool isGrayFormat(PixelFormat f);
 struct PngText
 {
     std::string key;
-    std::string text;  // UTF-8 for iTXt chunks, Latin-1 otherwise
-    int compression = -1;  // libpng's PNG_TEXT_COMPRESSION_* / PNG_ITXT_COMPRESSION_*
+    std::string text;     // UTF-8 for iTXt chunks, Latin-1 otherwise
+    int compression = -1; // libpng's PNG_TEXT_COMPRESSION_* / PNG_ITXT_COMPRESSION_*
 };
 
 struct ImageMetadata
 {
-    std::vector<uint8_t> icc;         // ICC profile (JPEG APP2, PNG iCCP)
-    std::vector<uint8_t> exif;        // EXIF block as a TIFF structure ("II*\0" or "MM\0*")
-    std::vector<uint8_t> iptc;        // JPEG APP13 (Photoshop resources), as stored
-    std::vector<std::string> comments;  // JPEG COM segments
-    std::vector<PngText> texts;       // PNG tEXt, zTXt and iTXt chunks
-    int srgbIntent = -1;              // PNG sRGB chunk, -1 when absent
-    double gamma = 0.0;               // PNG gAMA, 0 when absent
+    std::vector<uint8_t> icc;          // ICC profile (JPEG APP2, PNG iCCP)
+    std::vector<uint8_t> exif;         // EXIF block as a TIFF structure ("II*\0" or "MM\0*")
+    std::vector<uint8_t> iptc;         // JPEG APP13 (Photoshop resources), as stored
+    std::vector<std::string> comments; // JPEG COM segments
+    std::vector<PngText> texts;        // PNG tEXt, zTXt and iTXt chunks
+    int srgbIntent = -1;               // PNG sRGB chunk, -1 when absent
+    double gamma = 0.0;                // PNG gAMA, 0 when absent
     // The EXIF orientation (1 to 8) the pixels are stored in; 1 is upright.
     int orientation = 1;
 };
@@ -74,9 +74,9 @@ struct Image
     // (as stored, turned like width and height). 0 otherwise.
     int fileWidth = 0;
     int fileHeight = 0;
-    int channels = 0;  // 1 grey, 3 RGB, 4 RGBA
+    int channels = 0; // 1 grey, 3 RGB, 4 RGBA
     PixelFormat format = PixelFormat::TrueColor;
-    std::vector<uint8_t> pixels;  // rows top down, width * channels bytes each
+    std::vector<uint8_t> pixels; // rows top down, width * channels bytes each
     ImageMetadata meta;
 
     bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
@@ -100,9 +100,11 @@ class ImageError : public std::runtime_error
 public:
     enum class Kind { Damaged, TooLarge, Other };
     explicit ImageError(const std::string &what, Kind kind = Kind::Damaged, uint64_t width = 0, uint64_t height = 0)
-        : std::runtime_error(what), m_kind(kind), m_width(width), m_height(height)
-    {
-    }
+        : std::runtime_error(what)
+        , m_kind(kind)
+        , m_width(width)
+        , m_height(height)
+    {}
     Kind kind() const { return m_kind; }
     uint64_t width() const { return m_width; }
     uint64_t height() const { return m_height; }
@@ -147,9 +149,9 @@ std::vector<Image> decodeTiffPages(const uint8_t *data, size_t size);
 // refused (the picture may still be read reduced).
 struct ImageHeader
 {
-    int width = 0;        // as stored
+    int width = 0; // as stored
     int height = 0;
-    int orientation = 1;  // EXIF, 1 to 8
+    int orientation = 1; // EXIF, 1 to 8
     // The size as the picture is meant to be seen.
     int uprightWidth() const { return orientation >= 5 ? height : width; }
     int uprightHeight() const { return orientation >= 5 ? width : height; }
@@ -185,9 +187,9 @@ std::vector<uint8_t> encodePng(const Image &image);
 // other pages asking for it are stored with LZW.
 struct TiffCompression
 {
-    uint16_t blackWhite = 4;  // CCITT group 4, the usual choice for scanned text
-    uint16_t trueColor = 5;   // LZW: a document read page by page is not made lossy
-    uint16_t other = 5;       // LZW
+    uint16_t blackWhite = 4; // CCITT group 4, the usual choice for scanned text
+    uint16_t trueColor = 5;  // LZW: a document read page by page is not made lossy
+    uint16_t other = 5;      // LZW
     int jpegQuality = 50;
     uint16_t forFormat(PixelFormat f) const;
 };

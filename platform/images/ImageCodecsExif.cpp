@@ -22,7 +22,8 @@ constexpr size_t kEntrySize = 12;
 class TiffBlock
 {
 public:
-    explicit TiffBlock(std::vector<uint8_t> &bytes) : m_b(bytes)
+    explicit TiffBlock(std::vector<uint8_t> &bytes)
+        : m_b(bytes)
     {
         if (m_b.size() >= 8 && std::memcmp(m_b.data(), "II*\0", 4) == 0)
             m_valid = true;
@@ -145,7 +146,7 @@ std::vector<uint8_t> exifForWriting(const std::vector<uint8_t> &exif, int orient
             // The position where the photo was taken is not for the blog:
             // the directory's bytes are cleared and its entry taken out.
             block.clearIfd(block.u32(e + 8));
-            const size_t end = block.entryAt(ifd0, n) + 4;  // with the next-directory offset
+            const size_t end = block.entryAt(ifd0, n) + 4; // with the next-directory offset
             std::memmove(out.data() + e, out.data() + e + kEntrySize, end - e - kEntrySize);
             block.clear(end - kEntrySize, kEntrySize);
             block.put16(ifd0, static_cast<uint16_t>(--n));

@@ -35,7 +35,9 @@ bool paletteOf(const Image &image, size_t limit, std::vector<uint8_t> &palette, 
 class RowSink
 {
 public:
-    explicit RowSink(Image &image) : m_image(image) {}
+    explicit RowSink(Image &image)
+        : m_image(image)
+    {}
     // The row to decode into; rows come in order from 0.
     uint8_t *row(int y);
 

@@ -26,7 +26,7 @@ namespace {
 
 using detail::checkSize;
 
-constexpr char kExifId[] = "Exif\0";  // with the string's own NUL: six bytes
+constexpr char kExifId[] = "Exif\0"; // with the string's own NUL: six bytes
 constexpr size_t kExifIdSize = 6;
 // A damaged stream may be a long chain of tiny progressive scans; real
 // pictures have a dozen or so.
@@ -50,7 +50,10 @@ struct JpegError
     std::longjmp(err->jump, 1);
 }
 
-void jpegErrorExit(j_common_ptr cinfo) { jpegFail(cinfo); }
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    jpegFail(cinfo);
+}
 
 // Data that ends or breaks inside a scan is an error: libjpeg would go on
 // and fill the rest of the claimed size with grey, which is how a 20 KB file
@@ -323,7 +326,7 @@ struct JpegEncoder
 // allocation may happen between setjmp and the library's calls).
 struct JpegSegments
 {
-    std::vector<uint8_t> exif;  // with its "Exif\0\0" identifier
+    std::vector<uint8_t> exif; // with its "Exif\0\0" identifier
     const ImageMetadata *meta = nullptr;
 };
 
@@ -383,7 +386,10 @@ bool runJpegEncode(JpegEncoder &e, const Image &image, int quality, const JpegSe
     return true;
 }
 
-uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint16_t be16(const uint8_t *p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 
 } // namespace
 
@@ -395,12 +401,12 @@ ImageHeader readJpegHeader(const uint8_t *data, size_t size)
     size_t pos = 2;
     while (pos + 4 <= size) {
         if (data[pos] != 0xff) {
-            ++pos;  // stray bytes before a marker, as libjpeg allows
+            ++pos; // stray bytes before a marker, as libjpeg allows
             continue;
         }
         const uint8_t marker = data[pos + 1];
         if (marker == 0xff) {
-            ++pos;  // fill byte
+            ++pos; // fill byte
             continue;
         }
         if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
@@ -408,7 +414,7 @@ ImageHeader readJpegHeader(const uint8_t *data, size_t size)
             continue;
         }
         if (marker == 0xd9 || marker == 0xda)
-            break;  // no frame header before the image data
+            break; // no frame header before the image data
         const size_t length = be16(data + pos + 2);
         if (length < 2 || pos + 2 + length > size)
             break;

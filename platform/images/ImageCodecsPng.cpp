@@ -61,7 +61,7 @@ void pngWrite(png_structp png, png_bytep buffer, size_t length)
     try {
         state->out->insert(state->out->end(), buffer, buffer + length);
     } catch (...) {
-        ok = false;  // no exception may cross libpng
+        ok = false; // no exception may cross libpng
     }
     if (!ok)
         png_error(png, "Out of memory.");
@@ -135,7 +135,8 @@ void readMetadata(png_structp png, png_infop info, ImageMetadata &meta)
     for (int i = 0; i < count; ++i) {
         if (!texts[i].key || !keepText(texts[i].key))
             continue;
-        const size_t length = texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? texts[i].itxt_length : texts[i].text_length;
+        const size_t length = texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? texts[i].itxt_length
+                                                                                : texts[i].text_length;
         meta.texts.push_back({texts[i].key, std::string(texts[i].text ? texts[i].text : "", texts[i].text ? length : 0),
                               texts[i].compression});
     }
@@ -178,9 +179,12 @@ RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::
         factor = step + 1;
     }
     // What the file could hold at most, before anything its size is made.
-    const uint64_t channelsStored = (colorType & PNG_COLOR_MASK_PALETTE) ? 1
-                                    : ((colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1) + ((colorType & PNG_COLOR_MASK_ALPHA) ? 1 : 0);
-    const uint64_t rawBytes = uint64_t{h} * (1 + (uint64_t{w} * channelsStored * static_cast<uint64_t>(bitDepth) + 7) / 8);
+    const uint64_t channelsStored = (colorType & PNG_COLOR_MASK_PALETTE)
+                                        ? 1
+                                        : ((colorType & PNG_COLOR_MASK_COLOR) ? 3 : 1)
+                                              + ((colorType & PNG_COLOR_MASK_ALPHA) ? 1 : 0);
+    const uint64_t rawBytes = uint64_t{h}
+                              * (1 + (uint64_t{w} * channelsStored * static_cast<uint64_t>(bitDepth) + 7) / 8);
     if (rawBytes > kDeflateMaxRatio * r.state.size + 65536)
         return RunResult::Implausible;
 
@@ -197,7 +201,9 @@ RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::
     out.height = static_cast<int>(h);
     if (gray && !alpha) {
         out.channels = 1;
-        out.format = bitDepth == 1 ? PixelFormat::BlackWhite : bitDepth <= 4 ? PixelFormat::Gray16 : PixelFormat::Gray256;
+        out.format = bitDepth == 1   ? PixelFormat::BlackWhite
+                     : bitDepth <= 4 ? PixelFormat::Gray16
+                                     : PixelFormat::Gray256;
     } else {
         out.channels = alpha ? 4 : 3;
         out.format = colorType == PNG_COLOR_TYPE_PALETTE && !alpha
@@ -237,7 +243,8 @@ RunResult runPngDecode(PngReader &r, const DecodeSize &target, Image &out, std::
             for (png_uint_32 y = 0; y < rows; ++y) {
                 const size_t rowBytes = size_t{cols} * ch;
                 if (used + rowBytes > passes.size()) {
-                    const size_t grown = std::min(out.rowBytes() * h, std::max({used + rowBytes, passes.size() * 2, size_t{1} << 20}));
+                    const size_t grown = std::min(out.rowBytes() * h,
+                                                  std::max({used + rowBytes, passes.size() * 2, size_t{1} << 20}));
                     passes.reserve(grown);
                     passes.resize(grown);
                 }
@@ -283,7 +290,8 @@ bool runPngEncode(PngWriter &wr, const Image &image, const PngPlan &plan)
     png_set_write_fn(wr.png, &wr.state, pngWrite, pngFlush);
     png_set_benign_errors(wr.png, 1);
     png_set_IHDR(wr.png, wr.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                 plan.bitDepth, plan.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 plan.bitDepth, plan.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!plan.palette.empty()) {
         png_set_PLTE(wr.png, wr.info, plan.palette.data(), static_cast<int>(plan.palette.size()));
         if (!plan.paletteAlpha.empty())
@@ -300,7 +308,8 @@ bool runPngEncode(PngWriter &wr, const Image &image, const PngPlan &plan)
             png_set_gAMA(wr.png, wr.info, meta.gamma);
     }
     if (!plan.exif.empty())
-        png_set_eXIf_1(wr.png, wr.info, static_cast<png_uint_32>(plan.exif.size()), const_cast<png_bytep>(plan.exif.data()));
+        png_set_eXIf_1(wr.png, wr.info, static_cast<png_uint_32>(plan.exif.size()),
+                       const_cast<png_bytep>(plan.exif.data()));
     if (!plan.texts.empty())
         png_set_text(wr.png, wr.info, plan.texts.data(), static_cast<int>(plan.texts.size()));
     png_write_info(wr.png, wr.info);
@@ -315,7 +324,10 @@ bool runPngEncode(PngWriter &wr, const Image &image, const PngPlan &plan)
     return true;
 }
 
-uint32_t be32(const uint8_t *p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
+uint32_t be32(const uint8_t *p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 // libpng reserves a chunk's stated length before it reads the chunk, so a
 // damaged length of a text or profile chunk would reserve gigabytes for a
@@ -394,15 +406,14 @@ std::vector<uint8_t> encodePng(const Image &image)
     if (image.empty())
         throw ImageError("An empty picture cannot be saved.");
     PngPlan plan;
-    plan.colorType = image.channels == 1 ? PNG_COLOR_TYPE_GRAY
+    plan.colorType = image.channels == 1   ? PNG_COLOR_TYPE_GRAY
                      : image.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA
                                            : PNG_COLOR_TYPE_RGB;
     // Black and white goes out as 8-bit grey.
     const bool paletted = image.channels != 1
                           && (image.format == PixelFormat::Color16 || image.format == PixelFormat::Color256);
     std::vector<uint8_t> colors;
-    if (paletted
-        && detail::paletteOf(image, image.format == PixelFormat::Color256 ? 256 : 16, colors, plan.indices)) {
+    if (paletted && detail::paletteOf(image, image.format == PixelFormat::Color256 ? 256 : 16, colors, plan.indices)) {
         const size_t ch = static_cast<size_t>(image.channels);
         const size_t entries = colors.size() / ch;
         plan.colorType = PNG_COLOR_TYPE_PALETTE;

@@ -122,7 +122,7 @@ tmsize_t tiffWrite(thandle_t h, void *buf, tmsize_t n)
         if (end > s->out->size())
             s->out->resize(end);
     } catch (const std::bad_alloc &) {
-        return -1;  // libtiff reports the short write as its own error
+        return -1; // libtiff reports the short write as its own error
     }
     std::memcpy(s->out->data() + s->pos, buf, static_cast<size_t>(n));
     s->pos = end;
@@ -143,7 +143,10 @@ toff_t tiffSeek(thandle_t h, toff_t off, int whence)
     return s->pos;
 }
 
-int tiffClose(thandle_t) { return 0; }
+int tiffClose(thandle_t)
+{
+    return 0;
+}
 
 toff_t tiffSize(thandle_t h)
 {
@@ -151,7 +154,10 @@ toff_t tiffSize(thandle_t h)
     return s->out ? s->out->size() : s->size;
 }
 
-int tiffMap(thandle_t, tdata_t *, toff_t *) { return 0; }
+int tiffMap(thandle_t, tdata_t *, toff_t *)
+{
+    return 0;
+}
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 int tiffErrorHandler(TIFF *, void *user, const char *module, const char *fmt, va_list ap)
@@ -165,7 +171,10 @@ int tiffErrorHandler(TIFF *, void *user, const char *module, const char *fmt, va
     return 1;
 }
 
-int tiffWarningHandler(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+int tiffWarningHandler(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
 
 struct TiffCloser
 {
@@ -186,8 +195,8 @@ TiffHandle openTiff(TiffStream &stream, const char *mode)
     // No single strip or table may need more than a full picture of the
     // largest size we accept.
     tiff().OpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxImagePixels() * 4 + 65536));
-    TIFF *t = tiff().ClientOpenExt("memory", mode, &stream, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                tiffMap, tiffUnmap, options.get());
+    TIFF *t = tiff().ClientOpenExt("memory", mode, &stream, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                   tiffUnmap, options.get());
     if (!t)
         throw ImageError(stream.error.empty() ? "Not a TIFF file." : stream.error);
     return TiffHandle(t);
@@ -536,6 +545,5 @@ std::vector<uint8_t> encodeTiff(const std::vector<const Image *> &pages, const T
         throw ImageError(stream.error);
     return out;
 }
-
 
 } // namespace imagecodecs

@@ -7,7 +7,8 @@
 
 namespace curl {
 
-Transfer::Transfer(CURL *easy) : m_easy(easy)
+Transfer::Transfer(CURL *easy)
+    : m_easy(easy)
 {
     m_multi = lib().multi_init();
     bool ok = m_multi != nullptr;

@@ -73,7 +73,8 @@ void takeHeader(Transfer *t, const char *data, size_t n)
         const size_t sp = line.find(' ');
         t->response.statusCode = sp == std::string::npos
                                      ? 0
-                                     : strings::toInt32(std::string(std::string_view(line).substr(sp + 1, 3))).value_or(0);
+                                     : strings::toInt32(std::string(std::string_view(line).substr(sp + 1, 3)))
+                                           .value_or(0);
     } else if (line.empty()) {
         t->headersComplete = true;
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
@@ -85,8 +86,7 @@ void takeHeader(Transfer *t, const char *data, size_t n)
             const std::string &value = t->response.headers.back().second;
             unsigned long long declared = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), declared);
-            if (error == std::errc() && end == value.data() + value.size() && declared <= t->maxAnswerBytes
-                && !t->sink)
+            if (error == std::errc() && end == value.data() + value.size() && declared <= t->maxAnswerBytes && !t->sink)
                 t->response.body.reserve(static_cast<size_t>(declared));
         }
     }
@@ -148,7 +148,7 @@ bool hasHeader(const Headers &headers, std::string_view name)
     return false;
 }
 
-template <typename T>
+template<typename T>
 void set(CURL *h, CURLoption option, T value)
 {
     const CURLcode rc = lib().easy_setopt(h, option, value);
@@ -234,7 +234,7 @@ Response perform(const Request &request)
         curl_slist *l = lib().slist_append(headers.get(), line.c_str());
         if (!l)
             throw HttpError("HTTP client setup failed: out of memory");
-        (void)headers.release();
+        (void) headers.release();
         headers.reset(l);
     };
     for (const auto &[name, value] : request.headers)
@@ -285,8 +285,9 @@ Response perform(const Request &request)
 
     const std::string where = whereOf(request.url);
     CURLcode rc = CURLE_OK;
-    callprogress::run(request.operation.empty() ? "Contacting " + where + "..." : request.operation,
-                      [&] { rc = run.perform(); }, [&] { run.cancel(); });
+    callprogress::run(
+        request.operation.empty() ? "Contacting " + where + "..." : request.operation, [&] { rc = run.perform(); },
+        [&] { run.cancel(); });
     if (transfer.error)
         std::rethrow_exception(transfer.error);
     if (run.cancelled())
@@ -299,8 +300,8 @@ Response perform(const Request &request)
         curl_off_t elapsedUs = 0;
         lib().easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (elapsedUs / 1000 >= deadlineMs - 50)
-            throw HttpError("The call to " + where + " did not end within "
-                                + callprogress::durationText(deadlineMs) + " and was stopped.",
+            throw HttpError("The call to " + where + " did not end within " + callprogress::durationText(deadlineMs)
+                                + " and was stopped.",
                             0, HttpError::Cause::Deadline);
     }
     // A proxy or server that refuses a request often closes the connection
@@ -338,7 +339,7 @@ void raiseForStatus(const Response &response)
     if (response.isSuccess())
         return;
     std::string message = response.statusLine.empty() ? "HTTP " + std::to_string(response.statusCode)
-                                                       : response.statusLine;
+                                                      : response.statusLine;
     if (!response.effectiveUrl.empty())
         message += " from " + response.effectiveUrl;
     // A moved endpoint is fixed by the address the server names.

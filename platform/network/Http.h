@@ -76,7 +76,7 @@ inline constexpr const char *kCaBundleVariable = "PELORA_CA_BUNDLE";
 
 struct Proxy
 {
-    std::string host;      // empty: no proxy
+    std::string host; // empty: no proxy
     int port = 0;
     std::string user;
     std::string password;
@@ -90,9 +90,9 @@ struct Request
 
     Method method = Method::Get;
     Version version = Version::Http11;
-    std::string url;     // http:// or https://, ASCII or UTF-8
-    Headers headers;     // sent in this order
-    std::string body;    // the bytes a POST sends, unless bodySource is set
+    std::string url;  // http:// or https://, ASCII or UTF-8
+    Headers headers;  // sent in this order
+    std::string body; // the bytes a POST sends, unless bodySource is set
     BodySource bodySource;
     Proxy proxy;
     bool followRedirects = false;
@@ -123,7 +123,7 @@ struct Request
 
 struct Response
 {
-    std::string statusLine;   // "HTTP/1.1 200 OK", without the line break
+    std::string statusLine; // "HTTP/1.1 200 OK", without the line break
     int statusCode = 0;
     Headers headers;          // of the final response, in order
     std::string body;         // empty when the request had a bodySink
@@ -143,7 +143,10 @@ class HttpError : public OrdinaryError
 public:
     enum class Cause { Transport, Status, Cancelled, Deadline, TooLarge };
     explicit HttpError(const std::string &message, int statusCode = 0, Cause cause = Cause::Transport)
-        : OrdinaryError(message), m_statusCode(statusCode), m_cause(statusCode ? Cause::Status : cause) {}
+        : OrdinaryError(message)
+        , m_statusCode(statusCode)
+        , m_cause(statusCode ? Cause::Status : cause)
+    {}
     // 0 when no status arrived.
     int statusCode() const { return m_statusCode; }
     Cause cause() const { return m_cause; }

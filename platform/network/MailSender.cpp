@@ -16,12 +16,12 @@
 
 namespace {
 
-const char *const kNoMultipartText =
-    "This message was sent as HTML, your mail client does not support Multipart Messages.";
+const char *const kNoMultipartText
+    = "This message was sent as HTML, your mail client does not support Multipart Messages.";
 const char *const kMultipartPreamble = "This is a multi-part message in MIME format";
-constexpr size_t kLineLimit = 78;     // header lines are folded to stay within this
-constexpr size_t kQpLineLimit = 76;   // quoted-printable lines, the soft break's "=" included
-constexpr size_t kWordBytes = 39;     // UTF-8 bytes per encoded word: 12 + 52 characters
+constexpr size_t kLineLimit = 78;   // header lines are folded to stay within this
+constexpr size_t kQpLineLimit = 76; // quoted-printable lines, the soft break's "=" included
+constexpr size_t kWordBytes = 39;   // UTF-8 bytes per encoded word: 12 + 52 characters
 
 MailTransport &transport()
 {
@@ -55,7 +55,8 @@ std::string headerUtf8(const std::string &text)
                 const char c = text[j];
                 const unsigned digit = std::isdigit(static_cast<unsigned char>(c))
                                            ? static_cast<unsigned>(c - '0')
-                                           : static_cast<unsigned>(std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+                                           : static_cast<unsigned>(std::tolower(static_cast<unsigned char>(c)) - 'a'
+                                                                   + 10);
                 cp = cp * (hex ? 16 : 10) + digit;
                 ++j;
             }
@@ -227,10 +228,12 @@ std::vector<std::string> utf8Lines(const std::vector<std::string> &lines)
 }
 
 const char *const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two(int n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
 
 // "Tue, 04 Jun 2024 10:11:12 +0200", in English whatever the locale.
 std::string rfc5322Date(const QDateTime &dt)
@@ -364,22 +367,27 @@ std::string buildMailMessage(const MailMessage &message)
     return out;
 }
 
-void setMailTransport(const MailTransport &t) { transport() = t; }
+void setMailTransport(const MailTransport &t)
+{
+    transport() = t;
+}
 
-const MailTransport &mailTransport() { return transport(); }
+const MailTransport &mailTransport()
+{
+    return transport();
+}
 
 bool sendMail(const std::string &host, const std::string &name, const std::string &address,
               const std::string &recipients, const std::string &subject, const std::string &plain,
               const std::string &html, std::string *reason, bool *cancelled)
 {
-    return sendMailLists(host, name, address, recipients, subject, strings::splitLines(plain), strings::splitLines(html),
-                         reason, cancelled);
+    return sendMailLists(host, name, address, recipients, subject, strings::splitLines(plain),
+                         strings::splitLines(html), reason, cancelled);
 }
 
 bool sendMailLists(const std::string &host, const std::string &name, const std::string &address,
-                   const std::string &recipients, const std::string &subject,
-                   const std::vector<std::string> &plain, const std::vector<std::string> &html,
-                   std::string *reason, bool *cancelled)
+                   const std::string &recipients, const std::string &subject, const std::vector<std::string> &plain,
+                   const std::vector<std::string> &html, std::string *reason, bool *cancelled)
 {
     if (cancelled)
         *cancelled = false;

@@ -38,12 +38,12 @@ struct MailMessage
 {
     std::string fromName;
     std::string fromAddress;
-    std::string recipients;           // as typed: comma-separated
+    std::string recipients; // as typed: comma-separated
     std::string subject;
-    std::vector<std::string> plain;   // lines of the text/plain part
-    std::vector<std::string> html;    // lines of the text/html part
-    QDateTime date;                   // the Date header
-    std::string token;                // unique: the Message-ID's left part and the MIME boundary's tail
+    std::vector<std::string> plain; // lines of the text/plain part
+    std::vector<std::string> html;  // lines of the text/html part
+    QDateTime date;                 // the Date header
+    std::string token;              // unique: the Message-ID's left part and the MIME boundary's tail
 };
 
 // The message's bytes as they go into the DATA phase: headers, a blank line
@@ -61,9 +61,9 @@ struct MailTransport
     long connectTimeoutMs = 30000;
     long responseTimeoutSeconds = 60;
     long lowSpeedSeconds = 60;
-    long deadlineMs = 0;                    // 0: smtp::deadlineFor(the message's size)
-    std::function<QDateTime()> clock;       // empty: the system clock
-    std::function<std::string()> token;     // empty: random hex digits
+    long deadlineMs = 0;                // 0: smtp::deadlineFor(the message's size)
+    std::function<QDateTime()> clock;   // empty: the system clock
+    std::function<std::string()> token; // empty: random hex digits
 };
 void setMailTransport(const MailTransport &transport);
 const MailTransport &mailTransport();
@@ -79,6 +79,5 @@ bool sendMail(const std::string &host, const std::string &name, const std::strin
 // connection) answers false, with its description in *reason when given;
 // *cancelled tells whether the user's Cancel ended it.
 bool sendMailLists(const std::string &host, const std::string &name, const std::string &address,
-                   const std::string &recipients, const std::string &subject,
-                   const std::vector<std::string> &plain, const std::vector<std::string> &html,
-                   std::string *reason = nullptr, bool *cancelled = nullptr);
+                   const std::string &recipients, const std::string &subject, const std::vector<std::string> &plain,
+                   const std::vector<std::string> &html, std::string *reason = nullptr, bool *cancelled = nullptr);

@@ -16,7 +16,7 @@ using CurlHandle = curl::EasyHandle;
 using StringList = curl::StringList;
 using curl::lib;
 
-template <typename T>
+template<typename T>
 void set(CURL *h, CURLoption option, T value)
 {
     const CURLcode rc = lib().easy_setopt(h, option, value);
@@ -121,7 +121,7 @@ void send(const Request &request)
         curl_slist *l = lib().slist_append(recipients.get(), ("<" + r + ">").c_str());
         if (!l)
             throw SmtpError("SMTP client setup failed: out of memory");
-        (void)recipients.release();
+        (void) recipients.release();
         recipients.reset(l);
     }
     set(h, CURLOPT_MAIL_RCPT, recipients.get());
@@ -139,9 +139,9 @@ void send(const Request &request)
         throw SmtpError("SMTP client setup failed");
 
     CURLcode rc = CURLE_OK;
-    callprogress::run(request.operation.empty() ? "Sending the message through " + request.host + "..."
-                                                : request.operation,
-                      [&] { rc = run.perform(); }, [&] { run.cancel(); });
+    callprogress::run(
+        request.operation.empty() ? "Sending the message through " + request.host + "..." : request.operation,
+        [&] { rc = run.perform(); }, [&] { run.cancel(); });
     if (run.cancelled())
         throw SmtpError("Sending the message through " + request.host + " was cancelled.", 0, true);
     if (rc != CURLE_OK) {
@@ -153,8 +153,8 @@ void send(const Request &request)
             throw SmtpError("The SMTP server " + request.host + " did not take the message within "
                                 + callprogress::durationText(deadlineMs) + " (timed out).",
                             reply);
-        throw SmtpError("Sending the message through " + request.host + " failed: "
-                            + (errorBuffer[0] ? errorBuffer : lib().easy_strerror(rc)),
+        throw SmtpError("Sending the message through " + request.host
+                            + " failed: " + (errorBuffer[0] ? errorBuffer : lib().easy_strerror(rc)),
                         reply);
     }
 }

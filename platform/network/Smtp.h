@@ -24,7 +24,7 @@ long deadlineFor(size_t messageBytes);
 
 struct Request
 {
-    std::string host;                    // name or address of the SMTP server
+    std::string host; // name or address of the SMTP server
     int port = 25;
     std::string heloName = "localhost";  // the name given in EHLO/HELO
     std::string mailFrom;                // envelope sender address
@@ -36,7 +36,7 @@ struct Request
     // while the message is uploaded.
     long lowSpeedSeconds = 60;
     long lowSpeedBytes = 1;
-    long deadlineMs = 0;                 // 0: deadlineFor(the message's size)
+    long deadlineMs = 0; // 0: deadlineFor(the message's size)
     // What the progress box says (Windows-1252); empty: "Sending the message
     // through <host>...".
     std::string operation;
@@ -49,7 +49,10 @@ class SmtpError : public OrdinaryError
 {
 public:
     explicit SmtpError(const std::string &message, long replyCode = 0, bool cancelled = false)
-        : OrdinaryError(message), m_replyCode(replyCode), m_cancelled(cancelled) {}
+        : OrdinaryError(message)
+        , m_replyCode(replyCode)
+        , m_cancelled(cancelled)
+    {}
     // The server's last reply code, 0 when it gave none.
     long replyCode() const { return m_replyCode; }
     bool cancelledByUser() const override { return m_cancelled; }

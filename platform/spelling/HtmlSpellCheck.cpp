@@ -142,22 +142,31 @@ qsizetype wholeCharacter(const QString &text, qsizetype at)
     return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate() ? at + 1 : at;
 }
 
-template <typename Test>
+template<typename Test>
 bool anyCharacter(const QString &w, Test test)
 {
     const QList<uint> cps = w.toUcs4();
     return std::any_of(cps.begin(), cps.end(), test);
 }
 
-bool hasDigit(const QString &w) { return anyCharacter(w, [](uint c) { return QChar::isDigit(c); }); }
+bool hasDigit(const QString &w)
+{
+    return anyCharacter(w, [](uint c) { return QChar::isDigit(c); });
+}
 
 bool allDigits(const QString &w)
 {
     return !anyCharacter(w, [](uint c) { return !QChar::isDigit(c) && c != '-'; });
 }
 
-bool hasLower(const QString &w) { return anyCharacter(w, [](uint c) { return QChar::isLower(c); }); }
-bool hasUpper(const QString &w) { return anyCharacter(w, [](uint c) { return QChar::isUpper(c); }); }
+bool hasLower(const QString &w)
+{
+    return anyCharacter(w, [](uint c) { return QChar::isLower(c); });
+}
+bool hasUpper(const QString &w)
+{
+    return anyCharacter(w, [](uint c) { return QChar::isUpper(c); });
+}
 
 // "THe": two capitals, then small letters.
 bool isDualCaps(const QString &w)
@@ -192,9 +201,11 @@ QString tokenAround(const QString &run, qsizetype at, qsizetype len)
 
 HtmlSpellCheck::HtmlSpellCheck(SpellDictionary &dictionary, SpellOptions options, std::string html,
                                EntityLookup entities)
-    : m_dictionary(dictionary), m_entities(std::move(entities)), m_options(options), m_html(std::move(html))
-{
-}
+    : m_dictionary(dictionary)
+    , m_entities(std::move(entities))
+    , m_options(options)
+    , m_html(std::move(html))
+{}
 
 bool HtmlSpellCheck::accepted(const QString &word, const QString &run, qsizetype at, qsizetype len)
 {
@@ -277,7 +288,7 @@ std::optional<HtmlSpellCheck::Found> HtmlSpellCheck::scanFrom(size_t pos)
                 f.rawStart = from;
                 f.rawEnd = rawEnd;
                 const qsizetype textStart = kind == SpellIssue::Repeated ? words[k - 1].start + words[k - 1].length
-                                                                          : tw.start;
+                                                                         : tw.start;
                 f.where.run = runIndex;
                 f.where.start = codePointsBefore(run.text, textStart);
                 f.where.length = codePointsBefore(run.text, wordEnd) - f.where.start;
@@ -420,4 +431,3 @@ void HtmlSpellCheck::add()
     m_known.insert(m_current->word);
     m_pos = m_rawEnd;
 }
-

@@ -18,13 +18,13 @@
 // Options of the check. Defaults are those a new user gets.
 struct SpellOptions
 {
-    bool ignoreUpcase = false;    // soUpcase: words in capitals are not checked
-    bool ignoreNumbers = false;   // soNumbers: words with digits are not checked
-    bool primaryOnly = false;     // soPrimaryOnly: the custom dictionaries are not used
-    bool repeated = true;         // soRepeated: a word written twice is reported
-    bool dualCaps = true;         // soDUalCaps: "THe" is reported
-    bool ignoreInternet = true;   // soInternet: addresses are not checked
-    bool abbreviations = true;    // soAbbreviations: "etc." is accepted with its dot
+    bool ignoreUpcase = false;  // soUpcase: words in capitals are not checked
+    bool ignoreNumbers = false; // soNumbers: words with digits are not checked
+    bool primaryOnly = false;   // soPrimaryOnly: the custom dictionaries are not used
+    bool repeated = true;       // soRepeated: a word written twice is reported
+    bool dualCaps = true;       // soDUalCaps: "THe" is reported
+    bool ignoreInternet = true; // soInternet: addresses are not checked
+    bool abbreviations = true;  // soAbbreviations: "etc." is accepted with its dot
 };
 
 // Pairs of a misspelling and its replacement.
@@ -40,9 +40,9 @@ struct SpellIssue
 {
     enum Kind { Misspelt, Repeated };
     Kind kind = Misspelt;
-    std::string word;         // as written (the program's text)
-    std::string context;      // the text around it (plain text)
-    size_t contextPos = 0;    // where the word starts in context
+    std::string word;      // as written (the program's text)
+    std::string context;   // the text around it (plain text)
+    size_t contextPos = 0; // where the word starts in context
     std::vector<std::string> suggestions;
 };
 

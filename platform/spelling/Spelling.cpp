@@ -11,16 +11,21 @@
 #include <hunspell/hunspell.hxx>
 #include <mythes.hxx>
 
-
 namespace {
 
 const char kSystemHunspellDir[] = "/usr/share/hunspell/";
 const char kSystemMythesDir[] = "/usr/share/mythes/";
 
 // Paths are the program's text; the engines open the file's real name.
-std::string systemPath(const std::string &path) { return QFile::encodeName(cp1252::toUnicode(path)).toStdString(); }
+std::string systemPath(const std::string &path)
+{
+    return QFile::encodeName(cp1252::toUnicode(path)).toStdString();
+}
 
-bool fileExists(const std::string &path) { return QFileInfo(cp1252::toUnicode(path)).isFile(); }
+bool fileExists(const std::string &path)
+{
+    return QFileInfo(cp1252::toUnicode(path)).isFile();
+}
 
 void requireFile(const std::string &path, const char *what)
 {
@@ -42,7 +47,10 @@ QByteArray codecName(std::string_view name)
     return n;
 }
 
-QString composed(const QString &word) { return word.normalized(QString::NormalizationForm_C); }
+QString composed(const QString &word)
+{
+    return word.normalized(QString::NormalizationForm_C);
+}
 
 } // namespace
 
@@ -64,7 +72,8 @@ ThesaurusFiles findThesaurus(const std::string &dir)
 
 // --- EngineCodec ---------------------------------------------------------------
 
-EngineCodec::EngineCodec(std::string_view name) : m_name(codecName(name))
+EngineCodec::EngineCodec(std::string_view name)
+    : m_name(codecName(name))
 {
     if (!QStringEncoder(m_name.constData()).isValid() || !QStringDecoder(m_name.constData()).isValid())
         throw SpellingError("The encoding \"" + m_name.toStdString() + "\" is not supported.");

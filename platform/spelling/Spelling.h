@@ -94,7 +94,7 @@ private:
 
 struct ThesaurusMeaning
 {
-    std::string definition;  // e.g. "(adj)", or a short gloss
+    std::string definition; // e.g. "(adj)", or a short gloss
     std::vector<std::string> synonyms;
 };
 

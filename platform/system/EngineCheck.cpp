@@ -14,11 +14,13 @@ bool editingEngineAvailable(QString *problem)
     const QString pak = resources + QStringLiteral("/qtwebengine_resources.pak");
     const QFileInfo h(helper);
     if (!h.isFile() || !h.isExecutable()) {
-        if (problem) *problem = helper;
+        if (problem)
+            *problem = helper;
         return false;
     }
     if (!QFileInfo::exists(pak)) {
-        if (problem) *problem = pak;
+        if (problem)
+            *problem = pak;
         return false;
     }
     return true;

@@ -32,8 +32,9 @@ std::string writeFileWhole(const QString &path, std::string_view bytes, bool own
     if (!file.commit()) {
         const int error = errno;
         const QString reason = file.errorString();
-        return reason.isEmpty() || reason == QLatin1String("Unknown error") ? std::string(std::strerror(error ? error : EIO))
-                                                                         : cp1252::fromUnicode(reason);
+        return reason.isEmpty() || reason == QLatin1String("Unknown error")
+                   ? std::string(std::strerror(error ? error : EIO))
+                   : cp1252::fromUnicode(reason);
     }
     return {};
 }

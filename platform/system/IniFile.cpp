@@ -62,8 +62,8 @@ std::string valueOf(const std::string &line)
 
 struct SectionRange
 {
-    size_t header;  // index of the "[name]" line
-    size_t end;     // one past the last line of the section
+    size_t header; // index of the "[name]" line
+    size_t end;    // one past the last line of the section
 };
 
 std::optional<SectionRange> findSection(const Lines &lines, std::string_view section)
@@ -100,12 +100,13 @@ public:
         const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
         m_fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
     }
     ~FolderLock()
     {
         if (m_fd >= 0)
-            ::close(m_fd);  // closing releases the lock
+            ::close(m_fd); // closing releases the lock
     }
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
@@ -145,7 +146,10 @@ std::string singleLine(std::string_view v)
 
 } // namespace
 
-IniFile::IniFile(QString fileName, Access access) : m_fileName(std::move(fileName)), m_access(access) {}
+IniFile::IniFile(QString fileName, Access access)
+    : m_fileName(std::move(fileName))
+    , m_access(access)
+{}
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const
 {
@@ -224,9 +228,11 @@ void IniFile::deleteKey(std::string_view section, std::string_view key)
 {
     modify(m_fileName, m_access == Access::OwnerOnly, [&](Lines &lines) {
         const auto r = findSection(lines, section);
-        if (!r) return false;
+        if (!r)
+            return false;
         const auto k = findKey(lines, *r, key);
-        if (!k) return false;
+        if (!k)
+            return false;
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*k));
         return true;
     });
@@ -236,7 +242,8 @@ void IniFile::eraseSection(std::string_view section)
 {
     modify(m_fileName, m_access == Access::OwnerOnly, [&](Lines &lines) {
         const auto r = findSection(lines, section);
-        if (!r) return false;
+        if (!r)
+            return false;
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(r->header),
                     lines.begin() + static_cast<std::ptrdiff_t>(r->end));
         return true;

@@ -34,8 +34,7 @@ public:
 
     const QString &fileName() const { return m_fileName; }
 
-    std::string readString(std::string_view section, std::string_view key,
-                           std::string_view def = {}) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
     // Like the run-time library: a value that is not an integer gives def.
     int32_t readInteger(std::string_view section, std::string_view key, int32_t def) const;
     // Any integer other than 0 is true; a value that is not an integer gives def.

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::string systemError(int error) { return std::strerror(error); }
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
 
 // A folder only this user can write: it exists as a real folder (no link),
 // belongs to the user and is closed to everyone else. A folder of ours that
@@ -25,7 +28,8 @@ bool privateFolder(const QString &dir, SessionLockResult &result)
         result.reason = "the folder cannot be created: " + systemError(errno);
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {};
     if (::lstat(path.constData(), &st) != 0) {
         result.reason = "the folder cannot be read: " + systemError(errno);
         return false;
@@ -65,7 +69,8 @@ SessionLockResult acquireSessionLock(const std::string &name)
         result.reason = "the file cannot be opened: " + systemError(errno);
         return result;
     }
-    struct stat st {};
+    struct stat st
+    {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
         result.reason = "the file belongs to another user";
         ::close(fd);

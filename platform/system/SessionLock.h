@@ -14,8 +14,8 @@ struct SessionLockResult
         Unusable,      // the lock file cannot be used; `reason` says why
     };
     State state = Unusable;
-    std::string path;    // the lock file (or the folder that is unusable), as the system names it
-    std::string reason;  // for Unusable
+    std::string path;   // the lock file (or the folder that is unusable), as the system names it
+    std::string reason; // for Unusable
 };
 
 SessionLockResult acquireSessionLock(const std::string &name);

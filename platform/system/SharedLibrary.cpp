@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
-SharedLibrary::SharedLibrary(const char *soname, const char *what) : m_soname(soname), m_what(what)
+SharedLibrary::SharedLibrary(const char *soname, const char *what)
+    : m_soname(soname)
+    , m_what(what)
 {
     m_handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {

@@ -17,7 +17,7 @@ public:
 
     // Sets `slot` to the function `name`; a missing one is recorded as the
     // error (the first is kept).
-    template <typename F>
+    template<typename F>
     void resolve(F &slot, const char *name)
     {
         slot = reinterpret_cast<F>(symbol(name));

@@ -9,7 +9,10 @@
 namespace html {
 
 // The white space of HTML: blank, TAB, LF, FF and CR.
-constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+constexpr bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 // Reads a tag one character at a time, from the character after its "<".
 class TagReader
@@ -24,15 +27,17 @@ public:
     };
     // What a character is to the tag.
     enum class Role {
-        Markup,       // a name, "=", white space or an unquoted value
-        OpensQuote,   // the quote that starts a value
-        Quoted,       // inside a quoted value
-        ClosesQuote,  // the quote that ends a value
-        StrayQuote,   // a quote where no value starts
-        Ends,         // the ">" that ends the tag
+        Markup,      // a name, "=", white space or an unquoted value
+        OpensQuote,  // the quote that starts a value
+        Quoted,      // inside a quoted value
+        ClosesQuote, // the quote that ends a value
+        StrayQuote,  // a quote where no value starts
+        Ends,        // the ">" that ends the tag
     };
 
-    explicit TagReader(Options options = Options::Html) : m_options(options) {}
+    explicit TagReader(Options options = Options::Html)
+        : m_options(options)
+    {}
 
     Role read(char c);
     bool inQuote() const { return m_quote != 0; }
@@ -50,17 +55,17 @@ private:
     Options m_options;
     State m_state = State::Markup;
     char m_quote = 0;
-    char m_lastMarkup = 0;  // the last character outside white space and quoted values
+    char m_lastMarkup = 0; // the last character outside white space and quoted values
     char m_previous = 0;
     bool m_endedEmpty = false;
 };
 
 struct TagExtent
 {
-    size_t end = 0;           // just after the ">" that ends the tag; the text's size when none does
-    bool closed = false;      // a ">" ended the tag
-    bool openQuote = false;   // the text ended inside a quoted value
-    bool empty = false;       // the tag ended with "/>"
+    size_t end = 0;         // just after the ">" that ends the tag; the text's size when none does
+    bool closed = false;    // a ">" ended the tag
+    bool openQuote = false; // the text ended inside a quoted value
+    bool empty = false;     // the tag ended with "/>"
 };
 
 // The extent of the tag whose "<" is at text[lt].
@@ -68,6 +73,9 @@ TagExtent scanTag(std::string_view text, size_t lt, TagReader::Options options =
 
 // Just after the ">" that ends the tag whose "<" is at text[lt]; the text's
 // size when the tag never ends.
-inline size_t tagEnd(std::string_view text, size_t lt) { return scanTag(text, lt).end; }
+inline size_t tagEnd(std::string_view text, size_t lt)
+{
+    return scanTag(text, lt).end;
+}
 
 } // namespace html

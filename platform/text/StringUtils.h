@@ -15,7 +15,10 @@ namespace strings {
 inline constexpr const char *kCrLf = "\r\n";
 
 // Characters 0 to 32: what trimming removes.
-constexpr bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string trimmed(std::string_view s);
 std::string trimmedStart(std::string_view s);
@@ -36,8 +39,7 @@ bool endsWithIgnoringCase(std::string_view s, std::string_view suffix);
 size_t findIgnoringCase(std::string_view s, std::string_view needle, size_t from = 0);
 
 enum class Case { Sensitive, Insensitive };
-std::string replaceAll(std::string_view s, std::string_view from, std::string_view to,
-                       Case matching = Case::Sensitive);
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to, Case matching = Case::Sensitive);
 
 // The lines of a text whose lines end with CR LF, LF or CR. A final line
 // break does not start another line; an empty text has no lines.

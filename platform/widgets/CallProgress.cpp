@@ -92,8 +92,7 @@ std::string durationText(long ms)
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
 }
 
-void run(const std::string &operation, const std::function<void()> &transfer,
-         const std::function<void()> &cancel)
+void run(const std::string &operation, const std::function<void()> &transfer, const std::function<void()> &cancel)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) {
@@ -158,7 +157,8 @@ void run(const std::string &operation, const std::function<void()> &transfer,
             error = std::current_exception();
         }
         done.store(true);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     if (!done.load())
         loop.exec();

@@ -26,7 +26,6 @@ inline constexpr const char *kCancelName = "CallProgressCancel";
 // A duration for messages: "3 minutes", "90 seconds", "1.5 seconds".
 std::string durationText(long ms);
 
-void run(const std::string &operation, const std::function<void()> &transfer,
-         const std::function<void()> &cancel);
+void run(const std::string &operation, const std::function<void()> &transfer, const std::function<void()> &cancel);
 
 } // namespace callprogress

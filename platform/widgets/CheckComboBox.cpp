@@ -9,9 +9,11 @@
 namespace {
 constexpr int kTagRole = Qt::UserRole + 1;
 constexpr int kValueRole = Qt::UserRole + 2;
-}
+} // namespace
 
-CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent), m_model(new QStandardItemModel(this))
+CheckComboBox::CheckComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_model(new QStandardItemModel(this))
 {
     setModel(m_model);
     // The plain item delegate draws each row's own tick box; the combo box's
@@ -22,7 +24,10 @@ CheckComboBox::CheckComboBox(QWidget *parent) : QComboBox(parent), m_model(new Q
     connect(m_model, &QStandardItemModel::itemChanged, this, [this] { update(); });
 }
 
-void CheckComboBox::clearItems() { m_model->clear(); }
+void CheckComboBox::clearItems()
+{
+    m_model->clear();
+}
 
 void CheckComboBox::addCheckItem(const QString &caption, int tag, bool checked, const QString &value)
 {
@@ -35,9 +40,15 @@ void CheckComboBox::addCheckItem(const QString &caption, int tag, bool checked, 
     m_model->appendRow(item);
 }
 
-int CheckComboBox::itemCount() const { return m_model->rowCount(); }
+int CheckComboBox::itemCount() const
+{
+    return m_model->rowCount();
+}
 
-QString CheckComboBox::itemCaption(int index) const { return m_model->item(index)->text(); }
+QString CheckComboBox::itemCaption(int index) const
+{
+    return m_model->item(index)->text();
+}
 
 QString CheckComboBox::itemValue(int index) const
 {
@@ -45,7 +56,10 @@ QString CheckComboBox::itemValue(int index) const
     return value.isValid() ? value.toString() : itemCaption(index);
 }
 
-int CheckComboBox::itemTag(int index) const { return m_model->item(index)->data(kTagRole).toInt(); }
+int CheckComboBox::itemTag(int index) const
+{
+    return m_model->item(index)->data(kTagRole).toInt();
+}
 
 bool CheckComboBox::isChecked(int index) const
 {

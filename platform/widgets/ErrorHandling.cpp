@@ -53,7 +53,10 @@ void showCrashDialog(const std::string &message, const std::string &type)
 
 } // namespace
 
-void setCrashReporter(CrashReporter reporter) { g_reporter = std::move(reporter); }
+void setCrashReporter(CrashReporter reporter)
+{
+    g_reporter = std::move(reporter);
+}
 
 void handleException(std::exception_ptr e) noexcept
 {
@@ -77,7 +80,9 @@ void handleException(std::exception_ptr e) noexcept
     }
 }
 
-PeloraApplication::PeloraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+PeloraApplication::PeloraApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{}
 
 bool PeloraApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -18,7 +18,6 @@
 #include <stdexcept>
 #include <string>
 
-
 // The crash reporter gets the exception's message and a description of its
 // type. Tests replace it; the default shows the crash report dialog.
 using CrashReporter = std::function<void(const std::string &message, const std::string &type)>;
@@ -31,7 +30,7 @@ inline constexpr const char *kBugReportAddress = "bugs@pelora.invalid";
 void handleException(std::exception_ptr e) noexcept;
 
 // Runs f; an exception that escapes it goes to handleException.
-template <typename F>
+template<typename F>
 void guarded(F &&f) noexcept
 {
     try {

@@ -16,16 +16,27 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         switch (r.kind) {
-        case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-        case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
-        case MessageKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
+        case MessageKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageKind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageKind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MessageKind::Plain:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
         }
         box.setWindowTitle(r.caption.empty() ? defaultCaption(r.kind) : cp1252::toUnicode(r.caption));
         box.setText(cp1252::toUnicode(r.text));
         box.setTextFormat(Qt::PlainText);
-        const QMessageBox::StandardButtons buttons = r.buttons ? r.buttons : QMessageBox::StandardButtons(QMessageBox::Ok);
+        const QMessageBox::StandardButtons buttons = r.buttons ? r.buttons
+                                                               : QMessageBox::StandardButtons(QMessageBox::Ok);
         box.setStandardButtons(buttons);
         const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
         if (buttons.testFlag(clicked))
@@ -37,11 +48,16 @@ private:
     static QString defaultCaption(MessageKind kind)
     {
         switch (kind) {
-        case MessageKind::Information: return QStringLiteral("Information");
-        case MessageKind::Error: return QStringLiteral("Error");
-        case MessageKind::Warning: return QStringLiteral("Warning");
-        case MessageKind::Confirmation: return QStringLiteral("Confirm");
-        case MessageKind::Plain: break;
+        case MessageKind::Information:
+            return QStringLiteral("Information");
+        case MessageKind::Error:
+            return QStringLiteral("Error");
+        case MessageKind::Warning:
+            return QStringLiteral("Warning");
+        case MessageKind::Confirmation:
+            return QStringLiteral("Confirm");
+        case MessageKind::Plain:
+            break;
         }
         return QApplication::applicationDisplayName();
     }
@@ -52,9 +68,15 @@ MessageService *g_current = nullptr;
 
 } // namespace
 
-void setMessageService(MessageService *service) { g_current = service; }
+void setMessageService(MessageService *service)
+{
+    g_current = service;
+}
 
-MessageService &messageService() { return g_current ? *g_current : g_default; }
+MessageService &messageService()
+{
+    return g_current ? *g_current : g_default;
+}
 
 QMessageBox::StandardButton showMessageBox(MessageKind kind, const std::string &text,
                                            QMessageBox::StandardButtons buttons, const std::string &caption)
@@ -81,8 +103,7 @@ std::optional<std::string> MessageService::askForText(const std::string &caption
     return cp1252::fromUnicode(dlg.textValue());
 }
 
-std::optional<std::string> askForText(const std::string &caption, const std::string &prompt,
-                                      const std::string &value)
+std::optional<std::string> askForText(const std::string &caption, const std::string &prompt, const std::string &value)
 {
     return messageService().askForText(caption, prompt, value);
 }

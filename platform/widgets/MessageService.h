@@ -12,8 +12,8 @@ enum class MessageKind { Information, Error, Warning, Plain, Confirmation };
 struct MessageRequest
 {
     MessageKind kind = MessageKind::Plain;
-    std::string text;     // Windows-1252
-    std::string caption;  // empty: the kind's own caption or the application title
+    std::string text;    // Windows-1252
+    std::string caption; // empty: the kind's own caption or the application title
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
 
@@ -41,5 +41,4 @@ QMessageBox::StandardButton showMessageBox(MessageKind kind, const std::string &
                                            const std::string &caption = {});
 // A plain box (no icon, OK) captioned with the application title.
 void showMessage(const std::string &text);
-std::optional<std::string> askForText(const std::string &caption, const std::string &prompt,
-                                      const std::string &value);
+std::optional<std::string> askForText(const std::string &caption, const std::string &prompt, const std::string &value);

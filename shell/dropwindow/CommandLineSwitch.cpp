@@ -4,8 +4,14 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isSwitchChar(char c) { return c == '-' || c == '/'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isSwitchChar(char c)
+{
+    return c == '-' || c == '/';
+}
 
 // A value word from pos: a double quote toggles the quoted state and counts as
 // one quote (three in a row count as one); reading stops at the end, after two

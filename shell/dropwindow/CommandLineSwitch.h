@@ -7,8 +7,8 @@
 // Finds the first switch whose name contains switchChar (see the .cpp for the
 // exact rules). True when found; value is "+" or "-" for a switch written
 // without "=", else the value word after "=".
-bool getCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switchChar,
-                           bool ignoreCase, std::string &value);
+bool getCmdLineSwitchValue(const std::string &cmdLine, int wordIndex, char switchChar, bool ignoreCase,
+                           std::string &value);
 
 // Removes one level of surrounding double or single quotes; a doubled quote
 // inside becomes one, and whatever follows the closing quote is dropped.

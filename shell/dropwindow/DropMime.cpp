@@ -26,8 +26,14 @@ constexpr const char *kLinkTitleFormats[] = {"text/x-moz-url", "_NETSCAPE_URL"};
 constexpr const char *kRichTextFormats[] = {"text/rtf", "text/richtext", "application/rtf", "application/x-rtf"};
 
 // Letters and digits of ASCII only, whatever the locale says.
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiLetterOrDigit(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiLetterOrDigit(char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
 
 // The Unicode encoding of text from another program, told by its byte-order
 // mark, or UTF-16 told by the zero byte of its first character (Firefox
@@ -72,8 +78,9 @@ QByteArray declaredCharset(const QByteArray &bytes)
         while (i < tag.size() && (tag.at(i) == ' ' || tag.at(i) == '\t' || tag.at(i) == '"' || tag.at(i) == '\''))
             ++i;
         const qsizetype start = i;
-        while (i < tag.size() && (isAsciiLetterOrDigit(tag.at(i)) || tag.at(i) == '-'
-                                  || tag.at(i) == '_' || tag.at(i) == '.' || tag.at(i) == ':'))
+        while (i < tag.size()
+               && (isAsciiLetterOrDigit(tag.at(i)) || tag.at(i) == '-' || tag.at(i) == '_' || tag.at(i) == '.'
+                   || tag.at(i) == ':'))
             ++i;
         if (i > start)
             return tag.mid(start, i - start);
@@ -90,9 +97,10 @@ QString decodeHtml(const QByteArray &bytes)
     if (const auto encoding = unicodeEncodingOf(bytes))
         return QStringDecoder(*encoding).decode(bytes);
     const QByteArray charset = declaredCharset(bytes);
-    static const char *const windows1252[] = {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
-                                              "iso_8859-1", "iso88591", "latin1", "l1", "cp819", "ibm819",
-                                              "us-ascii", "ascii", "iso-ir-100", "csisolatin1", "ansi_x3.4-1968"};
+    static const char *const windows1252[] = {"windows-1252", "cp1252",     "x-cp1252",    "iso-8859-1",
+                                              "iso8859-1",    "iso_8859-1", "iso88591",    "latin1",
+                                              "l1",           "cp819",      "ibm819",      "us-ascii",
+                                              "ascii",        "iso-ir-100", "csisolatin1", "ansi_x3.4-1968"};
     for (const char *name : windows1252)
         if (charset == name)
             return cp1252::toUnicodeRaw(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -113,7 +121,10 @@ QStringList foreignLines(const QMimeData &mime, const char *format)
     return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
 }
 
-std::string toStd(const QByteArray &bytes) { return std::string(bytes.constData(), static_cast<size_t>(bytes.size())); }
+std::string toStd(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
 
 // UTF-8, as the HTML clipboard format wants it.
 std::string sourceURLOf(const QMimeData &mime)
@@ -246,7 +257,8 @@ bool readInternetShortcut(const std::string &path, DroppedFormats &f)
 
 bool isPictureFile(const std::string &path)
 {
-    static const char *const kinds[] = {"jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "svg", "ico", "avif"};
+    static const char *const kinds[] = {"jpg", "jpeg", "png", "gif", "bmp", "webp",
+                                        "tif", "tiff", "svg", "ico", "avif"};
     const QString suffix = QFileInfo(toQtPath(path)).suffix().toLower();
     for (const char *kind : kinds)
         if (suffix == QLatin1String(kind))
@@ -350,6 +362,7 @@ DroppedFormats droppedFormatsFromMime(const QMimeData &mime)
     // A picture file that records the address it was saved from stands for
     // that image, as a browser's cache copy does.
     f.hasBitmap = hasImageFormat(mime)
-                  || (!f.files.empty() && isPictureFile(f.files.front()) && !sourceUrlOfCacheFile(f.files.front()).empty());
+                  || (!f.files.empty() && isPictureFile(f.files.front())
+                      && !sourceUrlOfCacheFile(f.files.front()).empty());
     return f;
 }

@@ -48,7 +48,7 @@ struct DropWindowActionSpec
 {
     const char *name;
     const char *caption;
-    const char *shortcut = "";  // portable text of QKeySequence
+    const char *shortcut = ""; // portable text of QKeySequence
     bool checkable = false;
     bool checked = false;
     bool visible = true;
@@ -161,8 +161,15 @@ QPixmap drawPicture(QSize size, QColor top, QColor bottom, const QString &text)
     return pixmap;
 }
 
-QPixmap idlePicture() { return drawPicture({320, 128}, QColor(0x4f, 0x8f, 0xe0), QColor(0x1c, 0x4a, 0x9c), QStringLiteral("Drop Content Here")); }
-QPixmap dropPicture() { return drawPicture({105, 105}, QColor(0xf0, 0x60, 0x50), QColor(0xa8, 0x1c, 0x14), QStringLiteral("Got it")); }
+QPixmap idlePicture()
+{
+    return drawPicture({320, 128}, QColor(0x4f, 0x8f, 0xe0), QColor(0x1c, 0x4a, 0x9c),
+                       QStringLiteral("Drop Content Here"));
+}
+QPixmap dropPicture()
+{
+    return drawPicture({105, 105}, QColor(0xf0, 0x60, 0x50), QColor(0xa8, 0x1c, 0x14), QStringLiteral("Got it"));
+}
 
 // Four arrows in 10-pixel cells: left, up, down, right, as the strip's
 // sections move the window.
@@ -185,7 +192,10 @@ QPixmap navPicture()
 
 } // namespace
 
-void setDropWindowDesktop(DropWindowDesktop desktop) { desktopOverride() = std::move(desktop); }
+void setDropWindowDesktop(DropWindowDesktop desktop)
+{
+    desktopOverride() = std::move(desktop);
+}
 
 QPoint snapToScreenEdges(const QRect &frame, const QRect &available, int distance)
 {
@@ -328,14 +338,14 @@ DropWindow::DropWindow(QWidget *parent)
                     startFading();
             });
         });
-    #if QT_CONFIG(sessionmanager)
+#if QT_CONFIG(sessionmanager)
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
             guarded([this] {
                 removeTrayIcon();
                 close();
             });
         });
-    #endif
+#endif
 
         m_packager = std::make_unique<ContentPackager>();
         setAcceptDrops(true);
@@ -375,9 +385,15 @@ DropWindow::DropWindow(QWidget *parent)
     }
 }
 
-DropWindow::~DropWindow() { shutDown(); }
+DropWindow::~DropWindow()
+{
+    shutDown();
+}
 
-QAction *DropWindow::action(const char *name) const { return m_actions.value(QLatin1String(name)); }
+QAction *DropWindow::action(const char *name) const
+{
+    return m_actions.value(QLatin1String(name));
+}
 
 void DropWindow::createActions()
 {
@@ -390,7 +406,7 @@ void DropWindow::createActions()
         a->setChecked(spec.checked);
         a->setVisible(spec.visible);
         m_actions.insert(a->objectName(), a);
-        addAction(a);  // the arrow keys work wherever the focus is in the window
+        addAction(a); // the arrow keys work wherever the focus is in the window
     }
     fillActionHints(actions());
 
@@ -435,13 +451,13 @@ void DropWindow::createMenu()
         move->addAction(action(name));
     m_popupMenu->addSeparator();
     QMenu *configure = m_popupMenu->addMenu(QStringLiteral("Configure"));
-    for (const char *name : {"beepOnDrop", "fadeWhenNotUsed", "showNavButtons", "configureProgram",
-                             "editPublishers", "editProxyServer"})
+    for (const char *name :
+         {"beepOnDrop", "fadeWhenNotUsed", "showNavButtons", "configureProgram", "editPublishers", "editProxyServer"})
         configure->addAction(action(name));
     m_popupMenu->addSeparator();
     m_popupMenu->addAction(action("openWebsite"));
     m_popupMenu->addSeparator();
-    m_popupMenu->addAction(action("hideDropWindow"));  // its entry shows the check
+    m_popupMenu->addAction(action("hideDropWindow")); // its entry shows the check
     m_popupMenu->addAction(action("exitProgram"));
     connect(m_popupMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { updateLaunchEditor(); }); });
 }
@@ -560,8 +576,9 @@ std::string DropWindow::packageDrop(const QMimeData &data)
 {
     startDropAnimation();
     const DroppedItem item = extractDroppedData(droppedFormatsFromMime(data));
-    const std::string file = m_packager->savePackage(m_packager->buildPackage(
-        item.itemType, item.title, item.previewText, item.sourceURL, item.itemURL, item.keyWords, item.content));
+    const std::string file = m_packager->savePackage(
+        m_packager->buildPackage(item.itemType, item.title, item.previewText, item.sourceURL, item.itemURL,
+                                 item.keyWords, item.content));
     // Only a main window that neither role of the program creates listens;
     // within this process that is a top-level widget of that class.
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -641,7 +658,10 @@ void DropWindow::dragTo(const QPoint &globalPos)
         move(globalPos - *m_dragOffset);
 }
 
-void DropWindow::endDrag() { m_dragOffset.reset(); }
+void DropWindow::endDrag()
+{
+    m_dragOffset.reset();
+}
 
 void DropWindow::moveEvent(QMoveEvent *e)
 {
@@ -686,7 +706,7 @@ void DropWindow::exitProgram()
 void DropWindow::clearCollected()
 {
     if (m_clearWaiting)
-        return;  // the earlier command still waits for the lock
+        return; // the earlier command still waits for the lock
     m_clearDeadline = QDeadlineTimer(kWorkPadLockWaitMs);
     tryClearCollected();
 }
@@ -712,10 +732,12 @@ void DropWindow::tryClearCollected()
             return;
         }
         m_clearWaiting = false;
-        const QMessageBox::StandardButton answer = showMessageBox(MessageKind::Warning,
-                                            heldBy + "\r\n\r\n"
-                                                     "Retry to wait for it again, or Cancel to keep the items.",
-                                            QMessageBox::Retry | QMessageBox::Cancel);
+        const QMessageBox::StandardButton answer
+            = showMessageBox(MessageKind::Warning,
+                             heldBy
+                                 + "\r\n\r\n"
+                                   "Retry to wait for it again, or Cancel to keep the items.",
+                             QMessageBox::Retry | QMessageBox::Cancel);
         if (answer == QMessageBox::Retry)
             clearCollected();
         return;
@@ -725,7 +747,7 @@ void DropWindow::tryClearCollected()
         discardCollectedItems(*m_dm);
     } catch (...) {
         showMessageBox(MessageKind::Error,
-                   "Unable to clear the collected items.\r\n\r\n" + describeFailure(std::current_exception()));
+                       "Unable to clear the collected items.\r\n\r\n" + describeFailure(std::current_exception()));
     }
 }
 
@@ -859,9 +881,15 @@ void DropWindow::mouseMoveEvent(QMouseEvent *e)
         guarded([this, e] { dragTo(e->globalPosition().toPoint()); });
 }
 
-void DropWindow::mouseReleaseEvent(QMouseEvent *) { endDrag(); }
+void DropWindow::mouseReleaseEvent(QMouseEvent *)
+{
+    endDrag();
+}
 
-void DropWindow::contextMenuEvent(QContextMenuEvent *e) { m_popupMenu->popup(e->globalPos()); }
+void DropWindow::contextMenuEvent(QContextMenuEvent *e)
+{
+    m_popupMenu->popup(e->globalPos());
+}
 
 namespace {
 
@@ -891,7 +919,10 @@ void DropWindow::dragEnterEvent(QDragEnterEvent *e)
     acceptDrop(e);
 }
 
-void DropWindow::dragMoveEvent(QDragMoveEvent *e) { acceptDrop(e); }
+void DropWindow::dragMoveEvent(QDragMoveEvent *e)
+{
+    acceptDrop(e);
+}
 
 void DropWindow::dropEvent(QDropEvent *e)
 {
@@ -923,9 +954,10 @@ int runGrabboxRole()
     if (lock.state == SessionLockResult::HeldElsewhere)
         return 0;
     if (lock.state == SessionLockResult::Unusable) {
-        showMessageBox(MessageKind::Error, "Unable to start the Pelora Grabbox: its lock\r\n"
-                                       + cp1252::fromUnicode(QFile::decodeName(QByteArray::fromStdString(lock.path)))
-                                       + "\r\ncannot be used (" + lock.reason + ").");
+        showMessageBox(MessageKind::Error,
+                       "Unable to start the Pelora Grabbox: its lock\r\n"
+                           + cp1252::fromUnicode(QFile::decodeName(QByteArray::fromStdString(lock.path)))
+                           + "\r\ncannot be used (" + lock.reason + ").");
         return 1;
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Pelora Grabbox"));

@@ -20,7 +20,10 @@
 
 #include <memory>
 
-bool registerEditingComponent() { return editingEngineAvailable(); }
+bool registerEditingComponent()
+{
+    return editingEngineAvailable();
+}
 
 QIcon applicationIcon()
 {
@@ -29,7 +32,7 @@ QIcon applicationIcon()
         Q_INIT_RESOURCE(pelora);
         return true;
     }();
-    (void)registered;
+    (void) registered;
     return QIcon(QStringLiteral(":/pelora/pelora.svg"));
 }
 
@@ -95,7 +98,8 @@ int runEditorLibrary(int argc, char **argv)
         tried << library.errorString();
     }
     PeloraApplication app(argc, argv);
-    showMessageBox(MessageKind::Error, "Unable to load the editor: " + cp1252::fromUnicode(tried.join(QStringLiteral("; "))));
+    showMessageBox(MessageKind::Error,
+                   "Unable to load the editor: " + cp1252::fromUnicode(tried.join(QStringLiteral("; "))));
     return 1;
 }
 

@@ -25,10 +25,10 @@ std::vector<std::string> argumentsOf(int argc, char **argv);
 // this only tests that the engine can be instantiated.
 bool registerEditingComponent();
 
-inline constexpr const char *kEngineErrorText =
-    "Unable to register required Windows Components. \r\n"
-    "Please start Internet Explorer, choose \"Tools\" | \"Windows Update\" from the main menu, "
-    "and install all the critical and recommended updates for Internet Explorer.";
+inline constexpr const char *kEngineErrorText
+    = "Unable to register required Windows Components. \r\n"
+      "Please start Internet Explorer, choose \"Tools\" | \"Windows Update\" from the main menu, "
+      "and install all the critical and recommended updates for Internet Explorer.";
 
 // Start modes of the editor role.
 inline constexpr int kStartCompose = -1;

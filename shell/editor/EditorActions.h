@@ -7,10 +7,10 @@ struct EditorActionSpec
 {
     const char *name;
     const char *caption;
-    const char *hint;        // empty: the caption becomes the hint
-    const char *shortcut;    // portable text of QKeySequence ("; " between several), empty for none
+    const char *hint;     // empty: the caption becomes the hint
+    const char *shortcut; // portable text of QKeySequence ("; " between several), empty for none
     bool checkable = false;
-    const char *group = "";  // actions of one group are mutually exclusive
+    const char *group = ""; // actions of one group are mutually exclusive
     bool enabled = true;
 };
 

@@ -29,7 +29,11 @@ namespace {
 class EditingState : public QObject
 {
 public:
-    explicit EditingState(QObject *parent) : QObject(parent) { setObjectName(kName); }
+    explicit EditingState(QObject *parent)
+        : QObject(parent)
+    {
+        setObjectName(kName);
+    }
     static constexpr const char *kName = "editingCommandsState";
 
     bool bound = false;
@@ -55,7 +59,11 @@ EditingState &state(const EditorWindow &w)
 class FontUpdateScope
 {
 public:
-    explicit FontUpdateScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    explicit FontUpdateScope(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
     ~FontUpdateScope() { m_flag = false; }
     FontUpdateScope(const FontUpdateScope &) = delete;
     FontUpdateScope &operator=(const FontUpdateScope &) = delete;
@@ -148,9 +156,8 @@ struct AlignAction
     int justify;
 };
 constexpr AlignAction kAlignActions[] = {
-    {"alignNone", JustifyNone},   {"alignLeft", JustifyLeft},
-    {"alignRight", JustifyRight}, {"alignCenter", JustifyCenter},
-    {"alignJustify", JustifyFull},
+    {"alignNone", JustifyNone},     {"alignLeft", JustifyLeft},    {"alignRight", JustifyRight},
+    {"alignCenter", JustifyCenter}, {"alignJustify", JustifyFull},
 };
 
 // Actions whose enabled state (and check) follow one query of the
@@ -175,16 +182,11 @@ const StateRow kFormatRows[] = {
     {"addHorizontalRule", &HtmlEditor::canHorizontalLine},
 };
 const StateRow kTableRows[] = {
-    {"insertTable", &HtmlEditor::canInsertTable},
-    {"insertColumn", &HtmlEditor::canInsertColumn},
-    {"insertRow", &HtmlEditor::canInsertRow},
-    {"insertCell", &HtmlEditor::canInsertCell},
-    {"deleteColumn", &HtmlEditor::canDeleteColumns},
-    {"deleteRow", &HtmlEditor::canDeleteRows},
-    {"deleteCells", &HtmlEditor::canDeleteCells},
-    {"mergeCells", &HtmlEditor::canMergeCells},
-    {"splitCells", &HtmlEditor::canSplitCell},
-    {"tableProperties", &HtmlEditor::canTableProperties},
+    {"insertTable", &HtmlEditor::canInsertTable},    {"insertColumn", &HtmlEditor::canInsertColumn},
+    {"insertRow", &HtmlEditor::canInsertRow},        {"insertCell", &HtmlEditor::canInsertCell},
+    {"deleteColumn", &HtmlEditor::canDeleteColumns}, {"deleteRow", &HtmlEditor::canDeleteRows},
+    {"deleteCells", &HtmlEditor::canDeleteCells},    {"mergeCells", &HtmlEditor::canMergeCells},
+    {"splitCells", &HtmlEditor::canSplitCell},       {"tableProperties", &HtmlEditor::canTableProperties},
 };
 const StateRow kParagraphRows[] = {
     {"increaseIndent", &HtmlEditor::canIndent},
@@ -205,7 +207,7 @@ void applyRows(EditorWindow &w, const HtmlEditor *edit, const StateRow *rows, st
     }
 }
 
-template <std::size_t N>
+template<std::size_t N>
 void applyRows(EditorWindow &w, const HtmlEditor *edit, const StateRow (&rows)[N])
 {
     applyRows(w, edit, rows, N);
@@ -258,7 +260,8 @@ void confirmFontBox(EditorWindow &w, QComboBox *box)
     if (s.boxConfirmed)
         return;
     s.boxConfirmed = true;
-    QMetaObject::invokeMethod(&s, [&s] { s.boxConfirmed = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &s, [&s] { s.boxConfirmed = false; }, Qt::QueuedConnection);
     updateFont(w, box);
 }
 
@@ -272,31 +275,67 @@ void restoreCheck(QAction *a, bool checkedNow)
 
 } // namespace
 
-void setEditingDialogs(EditingDialogs d) { dialogs() = std::move(d); }
+void setEditingDialogs(EditingDialogs d)
+{
+    dialogs() = std::move(d);
+}
 
-void setPrinterCheck(std::function<bool()> check) { printerCheck() = std::move(check); }
+void setPrinterCheck(std::function<bool()> check)
+{
+    printerCheck() = std::move(check);
+}
 
-bool isFontUpdating(const EditorWindow &w) { return state(w).fontUpdate; }
+bool isFontUpdating(const EditorWindow &w)
+{
+    return state(w).fontUpdate;
+}
 
 // --- Simple commands -------------------------------------------------------
 
-void undo(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canUndo, EditCommand::Undo); }
+void undo(EditorWindow &w)
+{
+    execWhenEnabled(w, &HtmlEditor::canUndo, EditCommand::Undo);
+}
 
-void redo(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canRedo, EditCommand::Redo); }
+void redo(EditorWindow &w)
+{
+    execWhenEnabled(w, &HtmlEditor::canRedo, EditCommand::Redo);
+}
 
-void cut(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canCut, EditCommand::Cut); }
+void cut(EditorWindow &w)
+{
+    execWhenEnabled(w, &HtmlEditor::canCut, EditCommand::Cut);
+}
 
-void copy(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canCopy, EditCommand::Copy); }
+void copy(EditorWindow &w)
+{
+    execWhenEnabled(w, &HtmlEditor::canCopy, EditCommand::Copy);
+}
 
-void paste(EditorWindow &w) { execWhenEnabled(w, &HtmlEditor::canPaste, EditCommand::Paste); }
+void paste(EditorWindow &w)
+{
+    execWhenEnabled(w, &HtmlEditor::canPaste, EditCommand::Paste);
+}
 
-void bold(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::Bold); }
+void bold(EditorWindow &w)
+{
+    w.htmlEditor()->execCommand(EditCommand::Bold);
+}
 
-void italic(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::Italic); }
+void italic(EditorWindow &w)
+{
+    w.htmlEditor()->execCommand(EditCommand::Italic);
+}
 
-void underline(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::Underline); }
+void underline(EditorWindow &w)
+{
+    w.htmlEditor()->execCommand(EditCommand::Underline);
+}
 
-void addHorizontalRule(EditorWindow &w) { w.htmlEditor()->execCommand(EditCommand::HorizontalLine); }
+void addHorizontalRule(EditorWindow &w)
+{
+    w.htmlEditor()->execCommand(EditCommand::HorizontalLine);
+}
 
 void increaseIndent(EditorWindow &w)
 {
@@ -413,13 +452,16 @@ void changeAlign(EditorWindow &w, QAction *sender)
 
 // --- Font controls ------------------------------------------------------------------
 
-QColor fontColorBoxColor(const EditorWindow &w) { return state(w).fontColour; }
+QColor fontColorBoxColor(const EditorWindow &w)
+{
+    return state(w).fontColour;
+}
 
 void setFontColorBoxColor(EditorWindow &w, const QColor &colour)
 {
     state(w).fontColour = colour;
     w.fontColorBox()->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1").arg(colour.name())
-                                                   : QString());
+                                                     : QString());
 }
 
 void updateFont(EditorWindow &w, QObject *sender)
@@ -431,7 +473,8 @@ void updateFont(EditorWindow &w, QObject *sender)
     if (sender == w.fontNameBox())
         w.htmlEditor()->setFontName(cp1252::fromUnicode(w.fontNameBox()->currentText()));
     else if (sender == w.fontSizeBox())
-        w.htmlEditor()->setFontSize(strings::toInt32(strings::trimmed(cp1252::fromUnicode(w.fontSizeBox()->currentText()))).value_or(8));
+        w.htmlEditor()->setFontSize(
+            strings::toInt32(strings::trimmed(cp1252::fromUnicode(w.fontSizeBox()->currentText()))).value_or(8));
     else if (sender == w.fontColorBox())
         w.htmlEditor()->setForeColor(s.fontColour);
 }
@@ -472,9 +515,7 @@ void editorDisplayChanged(EditorWindow &w)
     applyRows(w, edit, kTableRows);
     w.action("showGridlines")->setChecked(edit && edit->showBorders());
     applyRows(w, edit, kParagraphRows);
-    w.action("noList")
-        ->setChecked(!w.action("bulletList")->isChecked()
-                     && !w.action("numberedList")->isChecked());
+    w.action("noList")->setChecked(!w.action("bulletList")->isChecked() && !w.action("numberedList")->isChecked());
     for (const AlignAction &a : kAlignActions) {
         QAction *action = w.action(a.name);
         action->setEnabled(edit && edit->canJustify(a.justify));
@@ -519,8 +560,7 @@ void bindEditingCommands(EditorWindow &w)
     bind("decreaseIndent", decreaseIndent);
 
     // Handlers that are told which action was pressed.
-    auto bindSender = [window](const char *name, void (*handler)(EditorWindow &, QAction *),
-                               bool ownCheck) {
+    auto bindSender = [window](const char *name, void (*handler)(EditorWindow &, QAction *), bool ownCheck) {
         QAction *a = window->action(name);
         QObject::connect(a, &QAction::triggered, window, [window, handler, a, ownCheck](bool checked) {
             guarded([&] {
@@ -530,8 +570,7 @@ void bindEditingCommands(EditorWindow &w)
             });
         });
     };
-    for (const char *name :
-         {"noList", "bulletList", "numberedList"})
+    for (const char *name : {"noList", "bulletList", "numberedList"})
         bindSender(name, changeBullets, true);
     for (const AlignAction &a : kAlignActions)
         bindSender(a.name, changeAlign, true);

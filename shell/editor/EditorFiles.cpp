@@ -24,7 +24,6 @@
 
 namespace FileCommands {
 
-
 namespace {
 
 const QString kHtmlFilter = QStringLiteral("HTML Files (*.htm *.html)");
@@ -118,8 +117,8 @@ std::string writeProblem(const QString &path)
 
 void reportWriteFailure(const QString &path, const std::string &why)
 {
-    showMessageBox(MessageKind::Error,
-               "The file \"" + cp1252::fromUnicode(QDir::toNativeSeparators(path)) + "\" could not be saved.\n" + why);
+    showMessageBox(MessageKind::Error, "The file \"" + cp1252::fromUnicode(QDir::toNativeSeparators(path))
+                                           + "\" could not be saved.\n" + why);
 }
 
 } // namespace
@@ -139,9 +138,15 @@ void setEditorPreview(PreviewFunction preview)
     previewRunner() = preview ? std::move(preview) : PreviewFunction([](QPrintPreviewDialog &d) { d.exec(); });
 }
 
-std::string editorDialogFileName(const EditorWindow &w) { return state(w).dialogFileName; }
+std::string editorDialogFileName(const EditorWindow &w)
+{
+    return state(w).dialogFileName;
+}
 
-int editorModalResult(const EditorWindow &w) { return state(w).modalResult; }
+int editorModalResult(const EditorWindow &w)
+{
+    return state(w).modalResult;
+}
 
 void allowViewModes(EditorWindow &w, unsigned char modes)
 {
@@ -194,8 +199,8 @@ bool loadFromHtmlFile(EditorWindow &w, const std::string &fileName)
         break;
     }
     showMessageBox(MessageKind::Error, "The file \"" + fileName
-                                   + "\" could not be loaded: the editor's page stopped while loading it. "
-                                     "The document is as it was before.");
+                                           + "\" could not be loaded: the editor's page stopped while loading it. "
+                                             "The document is as it was before.");
     return false;
 }
 
@@ -229,16 +234,16 @@ bool saveToHtmlFile(EditorWindow &w, const std::string &fileName)
 
 void loadFromFile(EditorWindow &w)
 {
-    const QString name = fileDialog()(&w, {false, kHtmlFilter, QStringLiteral("htm"),
-                                            toQtPath(state(w).dialogFileName), true});
+    const QString name = fileDialog()(&w, {false, kHtmlFilter, QStringLiteral("htm"), toQtPath(state(w).dialogFileName),
+                                           true});
     if (!name.isEmpty())
         loadFromHtmlFile(w, fromQtPath(name));
 }
 
 void saveToFile(EditorWindow &w)
 {
-    const QString name = fileDialog()(&w, {true, kHtmlFilter, QStringLiteral("htm"),
-                                            toQtPath(state(w).dialogFileName), true});
+    const QString name = fileDialog()(&w, {true, kHtmlFilter, QStringLiteral("htm"), toQtPath(state(w).dialogFileName),
+                                           true});
     if (!name.isEmpty())
         saveToHtmlFile(w, fromQtPath(name));
 }

@@ -18,9 +18,9 @@ namespace FileCommands {
 struct FileDialogRequest
 {
     bool save = false;
-    QString filter;          // Qt form, e.g. "HTML Files (*.htm *.html)"
-    QString defaultSuffix;   // without the dot
-    QString fileName;        // the name the dialog starts at
+    QString filter;        // Qt form, e.g. "HTML Files (*.htm *.html)"
+    QString defaultSuffix; // without the dot
+    QString fileName;      // the name the dialog starts at
     bool confirmOverwrite = true;
 };
 

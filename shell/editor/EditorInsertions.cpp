@@ -48,7 +48,10 @@ std::string titleText(const EditorWindow &w)
     return cp1252::fromUnicode(w.titleEdit()->text());
 }
 
-void insertAtCaret(EditorWindow &w, const std::string &html) { w.htmlEditor()->insertHtmlAtCaret(html); }
+void insertAtCaret(EditorWindow &w, const std::string &html)
+{
+    w.htmlEditor()->insertHtmlAtCaret(html);
+}
 
 // A carried reference "&#N;" at `at`: its length, else 0.
 size_t referenceAt(const std::string &s, size_t at)
@@ -73,12 +76,23 @@ std::string htmlText(const std::string &word)
             continue;
         }
         switch (word[i]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += word[i];
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += word[i];
         }
     }
     return out;
@@ -93,7 +107,10 @@ std::string addressSegment(const std::string &word)
 
 } // namespace
 
-void setShellOpener(ShellOpener opener) { shellOpener() = std::move(opener); }
+void setShellOpener(ShellOpener opener)
+{
+    shellOpener() = std::move(opener);
+}
 
 bool openInBrowser(const std::string &address)
 {
@@ -282,7 +299,10 @@ void insertHtml(EditorWindow &w)
         insertAtCaret(w, text);
 }
 
-void toggleAdvertisingBanner(EditorWindow &w) { insertAtCaret(w, pBannerHtml()); }
+void toggleAdvertisingBanner(EditorWindow &w)
+{
+    insertAtCaret(w, pBannerHtml());
+}
 
 void openBannerDesigner(EditorWindow &) {}
 

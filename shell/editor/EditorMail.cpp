@@ -20,7 +20,8 @@ namespace MailCommands {
 void postToEmail(EditorWindow &w)
 {
     // A value of blanks only names no server either.
-    if (!programSettings() || strings::trimmed(programSettings()->smtpServer).empty() || strings::trimmed(programSettings()->fromEmail).empty()) {
+    if (!programSettings() || strings::trimmed(programSettings()->smtpServer).empty()
+        || strings::trimmed(programSettings()->fromEmail).empty()) {
         showMessageBox(MessageKind::Information, "Please configure your SMTP Server and eMail address.");
         // The mail is not sent after the dialog: the user runs the command again.
         w.configureEmail();
@@ -50,14 +51,15 @@ void postToEmail(EditorWindow &w)
 
     std::string reason;
     bool cancelled = false;
-    const bool ok = sendMail(programSettings()->smtpServer, programSettings()->fromName, programSettings()->fromEmail, recipients,
-                             t, std::string(), h, &reason, &cancelled);
+    const bool ok = sendMail(programSettings()->smtpServer, programSettings()->fromName, programSettings()->fromEmail,
+                             recipients, t, std::string(), h, &reason, &cancelled);
     if (ok)
         showMessageBox(MessageKind::Information, "Message Sent");
     else if (cancelled)
         showMessageBox(MessageKind::Information, reason);
     else
-        showMessageBox(MessageKind::Error, std::string("Unable to send message.") + strings::kCrLf + strings::kCrLf + reason);
+        showMessageBox(MessageKind::Error,
+                       std::string("Unable to send message.") + strings::kCrLf + strings::kCrLf + reason);
 }
 
 void bindMailCommands(EditorWindow &w)

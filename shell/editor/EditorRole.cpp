@@ -55,8 +55,7 @@ void showWhenCommitted(EditorWindow &window)
             return;
         w->show();
     };
-    QObject::connect(window.htmlEditor(), &HtmlEditor::documentCommitted, &window, show,
-                     Qt::SingleShotConnection);
+    QObject::connect(window.htmlEditor(), &HtmlEditor::documentCommitted, &window, show, Qt::SingleShotConnection);
     QTimer::singleShot(kShowWaitMs, &window, show);
 }
 
@@ -68,8 +67,8 @@ int runEditor(int startMode)
     // engine's start-up mostly waits on its own threads and page process, and
     // nothing needs the module before the post is composed. The module holds
     // no objects tied to a thread.
-    std::future<std::unique_ptr<DataModule>> opening =
-        std::async(std::launch::async, [] { return std::make_unique<DataModule>(); });
+    std::future<std::unique_ptr<DataModule>> opening = std::async(std::launch::async,
+                                                                  [] { return std::make_unique<DataModule>(); });
     // The bars' pictures are read from their cache meanwhile too, or drawn
     // at a first start.
     prefetchEditorIcons(EditorWindow::startPictures());

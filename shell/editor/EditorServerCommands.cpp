@@ -23,7 +23,7 @@ namespace ServerCommands {
 namespace {
 
 // Runs f with the wait cursor on; the cursor goes back however f ends.
-template <typename F>
+template<typename F>
 void withWaitCursor(F &&f)
 {
     const WaitCursor wait;
@@ -51,13 +51,16 @@ QListWidgetItem *selectedPost(const EditorWindow &w)
     return item && item->isSelected() ? item : nullptr;
 }
 
-PostRef postRefOf(const QListWidgetItem &item) { return item.data(kPostRefRole).value<PostRef>(); }
+PostRef postRefOf(const QListWidgetItem &item)
+{
+    return item.data(kPostRefRole).value<PostRef>();
+}
 
 // A title, tags line and HTML fetched from the server into the window. The
 // id asked for stands in when the answer carries none: the fetched post must
 // be updated by the next Post, not published a second time.
-void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::string &postid,
-                     const std::string &title, const std::string &tags, const std::string &html)
+void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::string &postid, const std::string &title,
+                     const std::string &tags, const std::string &html)
 {
     w.titleEdit()->setText(serverTextToBox(title));
     w.tagsEdit()->setText(serverTextToBox(tags));
@@ -70,7 +73,7 @@ void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::str
 // A fetch that failed leaves the window as it was. A failure of the call
 // (a server fault, no connection) goes on to the process-wide handler,
 // which shows it; an answer without a post shows nothing.
-template <typename T>
+template<typename T>
 bool fetched(const Result<T> &post)
 {
     if (!post && post.error().exception)
@@ -138,7 +141,8 @@ void refreshPosts(EditorWindow &w)
     withWaitCursor([&] {
         const int count = strings::toInt32(cp1252::fromUnicode(w.postCountEdit()->text())).value_or(10);
         selectServerPublisher(w);
-        const Result<PostTitles> titles = blogManager()->getRecentPostTitles(blogManager()->publisher().blogId, count, -1);
+        const Result<PostTitles> titles = blogManager()->getRecentPostTitles(blogManager()->publisher().blogId, count,
+                                                                             -1);
         if (!titles)
             return;
         for (const PostTitle &t : *titles) {
@@ -187,9 +191,10 @@ void deletePost(EditorWindow &w)
     const PostRef ref = postRefOf(*item);
     if (ref.postid.empty())
         return;
-    const std::string question =
-        std::string("Confirm permanent deletion of ") + strings::kCrLf + strings::kCrLf + ref.title + strings::kCrLf + strings::kCrLf + "from Server?";
-    if (showMessageBox(MessageKind::Confirmation, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
+    const std::string question = std::string("Confirm permanent deletion of ") + strings::kCrLf + strings::kCrLf
+                                 + ref.title + strings::kCrLf + strings::kCrLf + "from Server?";
+    if (showMessageBox(MessageKind::Confirmation, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+        != QMessageBox::Yes)
         return;
     const int publisher = serverPublisher(w);
     withWaitCursor([&] {

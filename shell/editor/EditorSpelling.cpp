@@ -38,9 +38,9 @@ struct OptionKey
     bool SpellOptions::*member;
 };
 const OptionKey kOptionKeys[] = {
-    {"soUpcase", &SpellOptions::ignoreUpcase},     {"soNumbers", &SpellOptions::ignoreNumbers},
-    {"soPrimaryOnly", &SpellOptions::primaryOnly}, {"soRepeated", &SpellOptions::repeated},
-    {"soDUalCaps", &SpellOptions::dualCaps},       {"soInternet", &SpellOptions::ignoreInternet},
+    {"soUpcase", &SpellOptions::ignoreUpcase},         {"soNumbers", &SpellOptions::ignoreNumbers},
+    {"soPrimaryOnly", &SpellOptions::primaryOnly},     {"soRepeated", &SpellOptions::repeated},
+    {"soDUalCaps", &SpellOptions::dualCaps},           {"soInternet", &SpellOptions::ignoreInternet},
     {"soAbbreviations", &SpellOptions::abbreviations},
 };
 
@@ -168,7 +168,7 @@ void spellCheck(EditorWindow &w)
     }
     const SpellConfig config = loadSpellConfig();
     auto *dialog = new SpellCheckDialog(std::make_unique<SpellDictionary>(findMainDictionary(appPath())), config,
-                                         w.htmlEditor()->bodyHtml(), &w);
+                                        w.htmlEditor()->bodyHtml(), &w);
     EditorWindow *window = &w;
     // The dialog blocks input to the window while it runs, so the document
     // holds the text the check reads. Each change goes into the document in
@@ -212,7 +212,10 @@ void thesaurus(EditorWindow &w)
     dialog.release()->open();
 }
 
-void spellSetup(EditorWindow &w) { runSpellSetup(&w); }
+void spellSetup(EditorWindow &w)
+{
+    runSpellSetup(&w);
+}
 
 void bindSpellingCommands(EditorWindow &w)
 {

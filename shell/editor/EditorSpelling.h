@@ -24,12 +24,12 @@ class EditorWindow;
 
 struct SpellConfig
 {
-    std::string configId;   // the user name
+    std::string configId; // the user name
     SpellOptions options;
     // Windows-1252 file names of the custom dictionaries, the user's own last.
     std::vector<std::string> customDictionaries;
-    std::string userDictionary;  // where Add writes
-    std::string autoCorrectList; // "autocorrect.adu"
+    std::string userDictionary;     // where Add writes
+    std::string autoCorrectList;    // "autocorrect.adu"
     std::string learningDictionary; // "<user>_sp.adl"
     // The pack's settings that the program fixes: replacements chosen are
     // learnt and suggested first; the mapped misspellings are replaced.
@@ -55,7 +55,6 @@ Replacements readReplacements(const std::string &fileName);
 // Remembers a replacement in the learning dictionary: the pair moves to the
 // end (the newest), the file is replaced atomically.
 void learnReplacement(const std::string &fileName, const std::string &misspelling, const std::string &replacement);
-
 
 namespace SpellingCommands {
 

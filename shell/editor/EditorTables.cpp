@@ -20,7 +20,8 @@ namespace {
 
 // A number of the dialog in the range of its field: too large a border,
 // spacing or padding becomes the largest the field holds.
-template <typename Field> Field clampedNumber(int number)
+template<typename Field>
+Field clampedNumber(int number)
 {
     return static_cast<Field>(std::clamp<long long>(number, 0, std::numeric_limits<Field>::max()));
 }
@@ -30,7 +31,8 @@ template <typename Field> Field clampedNumber(int number)
 class TableDialogScope
 {
 public:
-    explicit TableDialogScope(EditorWindow &w) : m_dialog(std::make_unique<TableDialog>(&w))
+    explicit TableDialogScope(EditorWindow &w)
+        : m_dialog(std::make_unique<TableDialog>(&w))
     {
         setCurrentTableDialog(m_dialog.get());
     }
@@ -54,7 +56,7 @@ const ModifyCommand kModifyCommands[] = {
     {"insertColumn", EditCommand::InsertColumn}, {"insertRow", EditCommand::InsertRow},
     {"insertCell", EditCommand::InsertCell},     {"deleteColumn", EditCommand::DeleteColumns},
     {"deleteRow", EditCommand::DeleteRows},      {"deleteCells", EditCommand::DeleteCells},
-    {"mergeCells", EditCommand::MergeCells},      {"splitCells", EditCommand::SplitCell},
+    {"mergeCells", EditCommand::MergeCells},     {"splitCells", EditCommand::SplitCell},
 };
 
 } // namespace

@@ -121,11 +121,23 @@ constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
 
 // The commands of the small bars, in their order ("" a separator).
-constexpr const char *kTableBarCommands[] = {"insertRow", "insertColumn", "", "deleteRow", "deleteColumn", "",
-                                             "tableProperties"};
-constexpr const char *kFontBarCommands[] = {"", "selectFont", "", "bold", "italic", "underline", "",
-                                            "alignLeft", "alignCenter", "alignRight", "",
-                                            "numberedList", "bulletList", "increaseIndent", "decreaseIndent"};
+constexpr const char *kTableBarCommands[] = {"insertRow", "insertColumn",   "", "deleteRow", "deleteColumn",
+                                             "",          "tableProperties"};
+constexpr const char *kFontBarCommands[] = {"",
+                                            "selectFont",
+                                            "",
+                                            "bold",
+                                            "italic",
+                                            "underline",
+                                            "",
+                                            "alignLeft",
+                                            "alignCenter",
+                                            "alignRight",
+                                            "",
+                                            "numberedList",
+                                            "bulletList",
+                                            "increaseIndent",
+                                            "decreaseIndent"};
 constexpr const char *kEditBarCommands[] = {"cut", "copy", "paste", "", "undo", "redo", "", "spellCheck"};
 constexpr const char *kHtmlBarCommands[] = {"addHyperlink", "uploadFile", "addImage", "addHorizontalRule"};
 
@@ -139,7 +151,10 @@ const FontChoice kSourceFont{"Courier New", 10};
 const FontChoice kComponentFont{"Arial", 8};
 const FontChoice kFontBoxFont{"Arial", -1};
 
-QFont fontOf(const FontChoice &choice) { return QFont(QLatin1String(choice.family), choice.pointSize); }
+QFont fontOf(const FontChoice &choice)
+{
+    return QFont(QLatin1String(choice.family), choice.pointSize);
+}
 
 const char *commandPicture(const char *command)
 {
@@ -151,9 +166,12 @@ const char *commandPicture(const char *command)
 
 } // namespace
 
-EditorWindow::EditorWindow(QWidget *parent) : EditorWindow(nullptr, parent) {}
+EditorWindow::EditorWindow(QWidget *parent)
+    : EditorWindow(nullptr, parent)
+{}
 
-EditorWindow::EditorWindow(HtmlEditor *editor, QWidget *parent) : QMainWindow(parent)
+EditorWindow::EditorWindow(HtmlEditor *editor, QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("EditorWindow"));
     setWindowTitle(QStringLiteral("HTML Editor"));
@@ -212,7 +230,8 @@ void EditorWindow::createActions()
             a->setStatusTip(QString::fromLatin1(spec.hint));
         }
         if (*spec.shortcut)
-            a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
+            a->setShortcuts(
+                QKeySequence::listFromString(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
         a->setCheckable(spec.checkable);
         a->setEnabled(spec.enabled);
         if (*spec.group) {
@@ -223,7 +242,7 @@ void EditorWindow::createActions()
         }
         m_actions.insert(a->objectName(), a);
         m_actionList << a;
-        addAction(a);  // shortcuts work wherever the focus is in the window
+        addAction(a); // shortcuts work wherever the focus is in the window
     }
 }
 
@@ -353,8 +372,7 @@ void EditorWindow::createMenus()
         }
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, {"saveToFile", "loadFromFile", "saveAsRtf", "", "print",
-               "printPreview", "", "closePost"});
+    add(file, {"saveToFile", "loadFromFile", "saveAsRtf", "", "print", "printPreview", "", "closePost"});
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, {"insertHtml", "cut", "copy", "paste", "", "undo", "redo", ""});
@@ -362,8 +380,7 @@ void EditorWindow::createMenus()
     add(format, {"bold", "italic", "underline"});
     QMenu *paragraph = edit->addMenu(QStringLiteral("Paragraph"));
     QMenu *alignment = paragraph->addMenu(QStringLiteral("Alignment"));
-    add(alignment, {"alignNone", "alignLeft", "alignCenter",
-                    "alignRight", "alignJustify"});
+    add(alignment, {"alignNone", "alignLeft", "alignCenter", "alignRight", "alignJustify"});
     QMenu *bullets = paragraph->addMenu(QStringLiteral("Bullets"));
     add(bullets, {"noList", "bulletList", "numberedList"});
     add(paragraph, {"", "increaseIndent", "decreaseIndent"});
@@ -373,12 +390,10 @@ void EditorWindow::createMenus()
     add(html, {"addHyperlink", "addImage", "addHorizontalRule"});
     QMenu *table = edit->addMenu(QStringLiteral("Table"));
     QMenu *tableInsert = table->addMenu(QStringLiteral("Insert"));
-    add(tableInsert, {"insertRow", "insertColumn", "insertCell", "",
-                      "insertTable"});
+    add(tableInsert, {"insertRow", "insertColumn", "insertCell", "", "insertTable"});
     QMenu *tableDelete = table->addMenu(QStringLiteral("Delete"));
     add(tableDelete, {"deleteRow", "deleteColumn", "deleteCells"});
-    add(table, {"", "mergeCells", "splitCells", "", "tableProperties",
-                "showGridlines"});
+    add(table, {"", "mergeCells", "splitCells", "", "tableProperties", "showGridlines"});
     add(edit, {"", "find"});
 
     // The editing commands of the Edit menu, its submenus shared.
@@ -395,8 +410,8 @@ void EditorWindow::createMenus()
 
     QMenu *posting = m_postingMenu = menuBar()->addMenu(QStringLiteral("&Posting"));
     m_postingMenu->setObjectName(QStringLiteral("postingMenu"));
-    add(posting, {"publishPost", "uploadFile", "postToEmail", "", "refreshPosts", "getPost",
-                  "deletePost", "", "administerBlog"});
+    add(posting, {"publishPost", "uploadFile", "postToEmail", "", "refreshPosts", "getPost", "deletePost", "",
+                  "administerBlog"});
     QMenu *configure = posting->addMenu(QStringLiteral("Configure"));
     add(configure, {"configurePublishers", "configureProgram", "configureEmail", "configureProxy"});
 
@@ -414,8 +429,8 @@ void EditorWindow::createMenus()
             [this](const QPoint &p) { m_postsPopup->popup(m_postsList->viewport()->mapToGlobal(p)); });
     m_settingsMenu = new QMenu(this);
     m_settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
-    add(m_settingsMenu, {"administerBlog", "configurePublishers", "configureProgram",
-                                  "configureEmail", "configureProxy", "", "showHelp", "showFaq"});
+    add(m_settingsMenu, {"administerBlog", "configurePublishers", "configureProgram", "configureEmail",
+                         "configureProxy", "", "showHelp", "showFaq"});
     m_advertisingMenu = new QMenu(this);
     m_advertisingMenu->setObjectName(QStringLiteral("advertisingMenu"));
     add(m_advertisingMenu, {"showAbout", "", "showHelp", "showFaq"});
@@ -457,8 +472,8 @@ void EditorWindow::createBars()
         connect(b, &QToolButton::clicked, b, [b] { b->showMenu(); });
         return b;
     };
-    QToolButton *settings = dropButton(QStringLiteral("Settings"), "settingsButton",
-                                       m_settingsMenu, Qt::ToolButtonTextUnderIcon);
+    QToolButton *settings = dropButton(QStringLiteral("Settings"), "settingsButton", m_settingsMenu,
+                                       Qt::ToolButtonTextUnderIcon);
     settings->setIcon(lazyThemeIcon(kSettingsButtonIcon));
     m_bigButtonsBar->addWidget(settings);
     m_bigButtonsBar->addAction(action("configureAdvertising"));
@@ -508,7 +523,7 @@ void EditorWindow::createBars()
     m_fontSizeBox->setObjectName(QStringLiteral("fontSizeBox"));
     m_fontSizeBox->setFixedWidth(34 + 16);
     m_fontSizeBox->addItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
-                           QStringLiteral("18"), QStringLiteral("24"), QStringLiteral("36")});
+                             QStringLiteral("18"), QStringLiteral("24"), QStringLiteral("36")});
     m_fontSizeBox->setCurrentIndex(0);
     m_fontBar->addWidget(m_fontSizeBox);
     m_fontColorBox = new QToolButton(m_fontBar);
@@ -616,7 +631,10 @@ void EditorWindow::showFontColorInMenu()
     m_fontColorMenuBox->setIcon(QIcon(picture));
 }
 
-std::vector<FontChoice> EditorWindow::startFonts() { return {kSourceFont, kComponentFont, kFontBoxFont}; }
+std::vector<FontChoice> EditorWindow::startFonts()
+{
+    return {kSourceFont, kComponentFont, kFontBoxFont};
+}
 
 std::vector<StartPicture> EditorWindow::startPictures()
 {
@@ -658,8 +676,7 @@ void EditorWindow::connectEditingComponent()
 {
     m_editorPage->layout()->addWidget(m_htmlEditor);
     connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { loadFirstDocument(); }); });
-    connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this,
-            [this] { guarded([this] { showInitialHtml(); }); });
+    connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this, [this] { guarded([this] { showInitialHtml(); }); });
     m_htmlEditor->timeout = 5;
 
     // The window's keys go to the window even while the document has the
@@ -672,8 +689,9 @@ void EditorWindow::connectEditingComponent()
     connect(m_htmlEditor, &HtmlEditor::contextMenuRequested, this,
             [this](const QPoint &globalPos) { m_editingPopup->popup(globalPos); });
     connect(m_htmlEditor, &HtmlEditor::documentRestored, this, [] {
-        showMessageBox(MessageKind::Warning, "The editor's page process stopped unexpectedly. The document was put back "
-                                     "as it was last read from it; the latest changes may be missing.");
+        showMessageBox(MessageKind::Warning,
+                       "The editor's page process stopped unexpectedly. The document was put back "
+                       "as it was last read from it; the latest changes may be missing.");
     });
 }
 
@@ -697,8 +715,7 @@ void EditorWindow::bindCommands()
             applySelectedServer();
         });
     });
-    connect(m_categoriesBox, &CheckComboBox::initPopup, this,
-            [this] { guarded([this] { fillCategoriesPopup(); }); });
+    connect(m_categoriesBox, &CheckComboBox::initPopup, this, [this] { guarded([this] { fillCategoriesPopup(); }); });
 
     // The command sets of the other menus bind their own actions.
     EditingCommands::bindEditingCommands(*this);
@@ -718,9 +735,18 @@ void EditorWindow::bindCommands()
     }
 }
 
-QKeySequence EditorWindow::nextFieldKey() { return QKeySequence(Qt::CTRL | Qt::Key_Tab); }
-QKeySequence EditorWindow::previousFieldKey() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab); }
-QKeySequence EditorWindow::barsKey() { return QKeySequence(Qt::ALT | Qt::Key_F10); }
+QKeySequence EditorWindow::nextFieldKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Tab);
+}
+QKeySequence EditorWindow::previousFieldKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab);
+}
+QKeySequence EditorWindow::barsKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_F10);
+}
 
 // Keys of the window, apart from the command table: Ctrl+Tab and
 // Ctrl+Shift+Tab go to the next or previous field from anywhere, the
@@ -773,7 +799,8 @@ QList<QWidget *> EditorWindow::barItems() const
             continue;
         for (QAction *a : bar->actions()) {
             QWidget *w = bar->widgetForAction(a);
-            if (w && w->isVisible() && w->isEnabled() && (qobject_cast<QToolButton *>(w) || qobject_cast<QComboBox *>(w)))
+            if (w && w->isVisible() && w->isEnabled()
+                && (qobject_cast<QToolButton *>(w) || qobject_cast<QComboBox *>(w)))
                 items << w;
         }
     }
@@ -959,8 +986,9 @@ bool EditorWindow::postChanged() const
 bool EditorWindow::mayReplacePost(const std::string &action) const
 {
     return !postChanged()
-           || showMessageBox(MessageKind::Confirmation, "The post has been changed. Discard the changes and " + action + "?",
-                         QMessageBox::Yes | QMessageBox::No)
+           || showMessageBox(MessageKind::Confirmation,
+                             "The post has been changed. Discard the changes and " + action + "?",
+                             QMessageBox::Yes | QMessageBox::No)
                   == QMessageBox::Yes;
 }
 
@@ -969,8 +997,9 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     bool close = true;
     guarded([&] {
         if (postChanged())
-            close = showMessageBox(MessageKind::Confirmation, "The post has been changed. Discard the changes and close?",
-                               QMessageBox::Yes | QMessageBox::No)
+            close = showMessageBox(MessageKind::Confirmation,
+                                   "The post has been changed. Discard the changes and close?",
+                                   QMessageBox::Yes | QMessageBox::No)
                     == QMessageBox::Yes;
     });
     if (close)
@@ -988,7 +1017,10 @@ void EditorWindow::refreshServerCombo()
     applySelectedServer();
 }
 
-void EditorWindow::clearPostsList() { m_postsList->clear(); }
+void EditorWindow::clearPostsList()
+{
+    m_postsList->clear();
+}
 
 int EditorWindow::selectedPublisher() const
 {
@@ -1044,8 +1076,9 @@ void EditorWindow::fillCategoriesPopup()
     std::stable_sort(list.begin(), list.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
         return strings::compareIgnoringCase(a.name, b.name) < 0;
     });
-    const auto main = std::find_if(list.begin(), list.end(),
-                                   [](const CategoryEntry &e) { return strings::equalsIgnoringCase(e.name, "Main Page"); });
+    const auto main = std::find_if(list.begin(), list.end(), [](const CategoryEntry &e) {
+        return strings::equalsIgnoringCase(e.name, "Main Page");
+    });
     if (main != list.end())
         std::rotate(list.begin(), main, main + 1);
     // Names of the MetaWeblog family come without ids (0): their tag is -1.
@@ -1102,20 +1135,19 @@ void EditorWindow::publishPost()
         if (ok && !newPostId->empty())
             setCurrentPostId(*newPostId);
     } else {
-        const Result<void> updated =
-            blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher, true);
+        const Result<void> updated = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher,
+                                                                  true);
         ok = updated.hasValue();
         if (!ok && BlogManager::isUnknownPostFault(updated.error())) {
             // Deleted on the blog since it was fetched or published: this
             // document is no longer that post, whatever the user answers.
             setCurrentPostId({});
             if (showMessageBox(MessageKind::Confirmation,
-                           "The post no longer exists on the blog: it was deleted there.\r\n\r\n"
-                           "Publish it as a new post?",
-                           QMessageBox::Yes | QMessageBox::No)
+                               "The post no longer exists on the blog: it was deleted there.\r\n\r\n"
+                               "Publish it as a new post?",
+                               QMessageBox::Yes | QMessageBox::No)
                 == QMessageBox::Yes) {
-                const Result<std::string> newPostId =
-                    blogManager()->publishContent(t, h, cats, keywords, publisher);
+                const Result<std::string> newPostId = blogManager()->publishContent(t, h, cats, keywords, publisher);
                 ok = newPostId.hasValue();
                 if (ok && !newPostId->empty())
                     setCurrentPostId(*newPostId);
@@ -1142,7 +1174,10 @@ void EditorWindow::fillAdPlaceholders(std::string &html, const std::string &titl
     html = strings::replaceAll(html, "*__KelvoraGUID__*", g, strings::Case::Insensitive);
 }
 
-std::string EditorWindow::helpPageUrl(const char *path) { return std::string(peloraWebSite) + path; }
+std::string EditorWindow::helpPageUrl(const char *path)
+{
+    return std::string(peloraWebSite) + path;
+}
 
 void EditorWindow::configurePublishers()
 {
@@ -1169,8 +1204,17 @@ void EditorWindow::configureProxy()
         blogManager()->configureProxy();
 }
 
-void EditorWindow::showHelp() { shellOpen(helpPageUrl("/user_guide.html")); }
+void EditorWindow::showHelp()
+{
+    shellOpen(helpPageUrl("/user_guide.html"));
+}
 
-void EditorWindow::showFaq() { shellOpen(helpPageUrl("/faq.html")); }
+void EditorWindow::showFaq()
+{
+    shellOpen(helpPageUrl("/faq.html"));
+}
 
-void EditorWindow::showAbout() { showAboutBox(); }
+void EditorWindow::showAbout()
+{
+    showAboutBox();
+}

@@ -44,7 +44,7 @@ void useIconTheme()
         QIcon::setFallbackThemeName(QStringLiteral("breeze"));
         return true;
     }();
-    (void)done;
+    (void) done;
 }
 
 QIcon themeIcon(const char *names)
@@ -56,7 +56,10 @@ QIcon themeIcon(const char *names)
     return QIcon::fromTheme(list.constFirst());
 }
 
-QString editorIconCacheFile() { return toQtPath(appPath() + dataFolderName) + QStringLiteral("EditorIcons.cache"); }
+QString editorIconCacheFile()
+{
+    return toQtPath(appPath() + dataFolderName) + QStringLiteral("EditorIcons.cache");
+}
 
 namespace {
 
@@ -75,9 +78,8 @@ QByteArray themeStamp()
             for (const char *file : {"index.theme", "icon-theme.cache"}) {
                 const QFileInfo f(dir + QLatin1Char('/') + theme + QLatin1Char('/') + QLatin1String(file));
                 if (f.exists())
-                    parts << f.filePath() + QLatin1Char(' ')
-                                 + QString::number(f.lastModified().toMSecsSinceEpoch()) + QLatin1Char(' ')
-                                 + QString::number(f.size());
+                    parts << f.filePath() + QLatin1Char(' ') + QString::number(f.lastModified().toMSecsSinceEpoch())
+                                 + QLatin1Char(' ') + QString::number(f.size());
             }
         }
     }
@@ -86,8 +88,7 @@ QByteArray themeStamp()
 
 using IconEntries = QHash<QString, QVariant>;
 
-QString pictureKey(char kind, const QString &names, const QSize &size, QIcon::Mode mode, QIcon::State state,
-                   qreal scale)
+QString pictureKey(char kind, const QString &names, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
 {
     return QStringLiteral("%1|%2|%3x%4|%5|%6|%7")
         .arg(QLatin1Char(kind))
@@ -99,7 +100,10 @@ QString pictureKey(char kind, const QString &names, const QSize &size, QIcon::Mo
         .arg(scale);
 }
 
-QString nullKey(const QString &names) { return QStringLiteral("N|") + names; }
+QString nullKey(const QString &names)
+{
+    return QStringLiteral("N|") + names;
+}
 
 // The theme's picture for a size in device pixels, as the bars ask for it.
 QPixmap themePixmap(const QIcon &icon, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
@@ -136,8 +140,7 @@ IconEntries readIconCache(const QString &path, const QByteArray &stamp)
 // Platforms where Qt draws pictures on any thread.
 bool picturesDrawOnAnyThread()
 {
-    static const QStringList platforms{QStringLiteral("xcb"), QStringLiteral("wayland"),
-                                       QStringLiteral("offscreen")};
+    static const QStringList platforms{QStringLiteral("xcb"), QStringLiteral("wayland"), QStringLiteral("offscreen")};
     return platforms.contains(QGuiApplication::platformName());
 }
 
@@ -151,8 +154,7 @@ struct ReadAhead
 // holds nothing made from these themes (a first start), draws the pictures
 // that the window shows at once, in their normal mode. The GUI thread does
 // not use the icon theme meanwhile.
-ReadAhead readAhead(const QString &path, const QByteArray &stamp, const std::vector<StartPicture> &pictures,
-                    qreal scale)
+ReadAhead readAhead(const QString &path, const QByteArray &stamp, const std::vector<StartPicture> &pictures, qreal scale)
 {
     ReadAhead ahead;
     ahead.entries = readIconCache(path, stamp);
@@ -294,7 +296,9 @@ private:
 class ThemeIconEngine : public QIconEngine
 {
 public:
-    explicit ThemeIconEngine(const char *names) : m_names(QString::fromLatin1(names)) {}
+    explicit ThemeIconEngine(const char *names)
+        : m_names(QString::fromLatin1(names))
+    {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -356,10 +360,10 @@ public:
     QPixmap draw(const QString &key, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale)
     {
         QPixmap pm;
-        const QVariantList normal =
-            mode == QIcon::Normal
-                ? QVariantList()
-                : IconCache::instance().value(keyOf('P', size, QIcon::Normal, state, scale)).toList();
+        const QVariantList normal
+            = mode == QIcon::Normal
+                  ? QVariantList()
+                  : IconCache::instance().value(keyOf('P', size, QIcon::Normal, state, scale)).toList();
         if (normal.size() == 2 && QApplication::style()) {
             QPixmap base = QPixmap::fromImage(normal[0].value<QImage>());
             base.setDevicePixelRatio(normal[1].toDouble());
@@ -417,7 +421,10 @@ private:
 
 } // namespace
 
-QIcon lazyThemeIcon(const char *names) { return QIcon(new ThemeIconEngine(names)); }
+QIcon lazyThemeIcon(const char *names)
+{
+    return QIcon(new ThemeIconEngine(names));
+}
 
 void prefetchEditorIcons(std::vector<StartPicture> startPictures)
 {
@@ -425,4 +432,7 @@ void prefetchEditorIcons(std::vector<StartPicture> startPictures)
     IconCache::instance().prefetch(std::move(startPictures));
 }
 
-void waitForEditorIcons() { IconCache::instance().waitForReading(); }
+void waitForEditorIcons()
+{
+    IconCache::instance().waitForReading();
+}

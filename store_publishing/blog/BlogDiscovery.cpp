@@ -17,7 +17,7 @@ namespace {
 
 struct HostedService
 {
-    const char *domain;  // the blog domain, with its leading dot
+    const char *domain; // the blog domain, with its leading dot
     ApiCode code;
     const char *endPoint;
 };
@@ -31,7 +31,10 @@ constexpr std::array<HostedService, 5> kHostedServices{{
     {".typepad.com", SupportedApi::TypePad, typePadEndPoint},
 }};
 
-std::string text(const QString &s) { return cp1252::fromUnicode(s); }
+std::string text(const QString &s)
+{
+    return cp1252::fromUnicode(s);
+}
 
 // The encoding an XML document's declaration names, "" when it names none.
 std::string declaredEncoding(const std::string &bytes)
@@ -107,27 +110,38 @@ QString withoutProlog(QString text)
 std::optional<std::string> fixedEndPointOf(ApiCode code)
 {
     switch (code) {
-    case SupportedApi::BloggerCom: return bloggerEndPoint;
+    case SupportedApi::BloggerCom:
+        return bloggerEndPoint;
     case SupportedApi::Blogware:
-    case SupportedApi::BlogHarbor: return blogwareEndPoint;
-    case SupportedApi::TypePad: return typePadEndPoint;
-    case SupportedApi::SquareSpace: return squareSpaceEndPoint;
-    case SupportedApi::WordPress: return wordPressTemplateEndPoint;
-    default: return std::nullopt;
+    case SupportedApi::BlogHarbor:
+        return blogwareEndPoint;
+    case SupportedApi::TypePad:
+        return typePadEndPoint;
+    case SupportedApi::SquareSpace:
+        return squareSpaceEndPoint;
+    case SupportedApi::WordPress:
+        return wordPressTemplateEndPoint;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<std::string> adminUrlFor(ApiCode code, const std::string &urlBox, const std::string &blogId)
 {
     switch (code) {
-    case SupportedApi::BloggerCom: return std::string("http://www.blogger.com/home");
+    case SupportedApi::BloggerCom:
+        return std::string("http://www.blogger.com/home");
     case SupportedApi::Blogware:
         return "http://www.blogware.com/admin/index.cgi/cmd=select_blog&blog_id=" + blogId;
-    case SupportedApi::TypePad: return "https://www.typepad.com/t/app/weblog/manage?blog_id=" + blogId;
-    case SupportedApi::WordPress: return pathOf(urlBox) + "wp-login.php";
+    case SupportedApi::TypePad:
+        return "https://www.typepad.com/t/app/weblog/manage?blog_id=" + blogId;
+    case SupportedApi::WordPress:
+        return pathOf(urlBox) + "wp-login.php";
     case SupportedApi::SquareSpace:
-    case SupportedApi::Drupal: return urlBox;
-    default: return std::nullopt;
+    case SupportedApi::Drupal:
+        return urlBox;
+    default:
+        return std::nullopt;
     }
 }
 

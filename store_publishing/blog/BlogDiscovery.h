@@ -43,8 +43,7 @@ std::optional<std::string> fixedEndPointOf(ApiCode code);
 
 // The Admin URL a finished publisher gets; nullopt leaves the box as it is.
 // `urlBox` is the blog's address, `blogId` the selected blog's id.
-std::optional<std::string> adminUrlFor(ApiCode code, const std::string &urlBox,
-                                       const std::string &blogId);
+std::optional<std::string> adminUrlFor(ApiCode code, const std::string &urlBox, const std::string &blogId);
 
 // --- Discovery ---------------------------------------------------------------
 
@@ -116,7 +115,9 @@ class PageStatusError : public http::HttpError
 {
 public:
     PageStatusError(const http::HttpError &e, std::string url)
-        : http::HttpError(e.what(), e.statusCode(), e.cause()), m_url(std::move(url)) {}
+        : http::HttpError(e.what(), e.statusCode(), e.cause())
+        , m_url(std::move(url))
+    {}
     // The address that answered the status, after redirects.
     const std::string &url() const { return m_url; }
 

@@ -22,15 +22,18 @@ namespace {
 BlogManager *g_blogManager = nullptr;
 }
 
-BlogManager *blogManager() { return g_blogManager; }
+BlogManager *blogManager()
+{
+    return g_blogManager;
+}
 
 namespace {
 
 // The application key every Blogger 1 call carries; the same for every
 // publisher.
-constexpr const char *kAppKey =
-    "7b3e9c1a5d20b8e4c6a19f3b72d05e8a4c1b9e637a2d5f0c8b14e29a6d3c70b5e18f4a2c9d6b03e7a15c8f2b4d9e06"
-    "a3c7b1e5d8f2a9";
+constexpr const char *kAppKey
+    = "7b3e9c1a5d20b8e4c6a19f3b72d05e8a4c1b9e637a2d5f0c8b14e29a6d3c70b5e18f4a2c9d6b03e7a15c8f2b4d9e06"
+      "a3c7b1e5d8f2a9";
 
 BlogDialogs g_dialogs;
 
@@ -47,24 +50,24 @@ struct ApiRow
 constexpr const char *kNoneName = "(None)";
 
 constexpr std::array<ApiRow, 18> kApiTable{{
-    {kNoneName, 0, 0, 0, 0},               // 0
-    {"Blogger API", 1, 1, 0, 0},           // 1
-    {"MetaWebLog API", 2, 2, 2, 2},        // 2
-    {"MovableType API", 3, 3, 3, 3},       // 3
-    {kNoneName, 4, 4, 0, 0},               // 4: a family without calls
-    {"Blogger2 API", 5, 5, 0, 0},          // 5
-    {kNoneName, 0, 0, 0, 0},               // 6
-    {kNoneName, 0, 0, 0, 0},               // 7
-    {kNoneName, 0, 0, 0, 0},               // 8
-    {kNoneName, 0, 0, 0, 0},               // 9
-    {"Blogger", 5, 5, 0, 0},               // 10
-    {"Blogware", 3, 3, 3, 2},              // 11
-    {"TypePad", 3, 3, 3, 3},               // 12
-    {"WordPress", 3, 2, 3, 3},             // 13: lists recent posts the MetaWeblog way
-    {"DairyLand", 0, 0, 0, 0},             // 14
-    {"SquareSpace", 2, 2, 0, 3},           // 15
-    {"BlogHarbor", 3, 3, 3, 2},            // 16
-    {"Drupal", 3, 3, 3, 3},                // 17
+    {kNoneName, 0, 0, 0, 0},         // 0
+    {"Blogger API", 1, 1, 0, 0},     // 1
+    {"MetaWebLog API", 2, 2, 2, 2},  // 2
+    {"MovableType API", 3, 3, 3, 3}, // 3
+    {kNoneName, 4, 4, 0, 0},         // 4: a family without calls
+    {"Blogger2 API", 5, 5, 0, 0},    // 5
+    {kNoneName, 0, 0, 0, 0},         // 6
+    {kNoneName, 0, 0, 0, 0},         // 7
+    {kNoneName, 0, 0, 0, 0},         // 8
+    {kNoneName, 0, 0, 0, 0},         // 9
+    {"Blogger", 5, 5, 0, 0},         // 10
+    {"Blogware", 3, 3, 3, 2},        // 11
+    {"TypePad", 3, 3, 3, 3},         // 12
+    {"WordPress", 3, 2, 3, 3},       // 13: lists recent posts the MetaWeblog way
+    {"DairyLand", 0, 0, 0, 0},       // 14
+    {"SquareSpace", 2, 2, 0, 3},     // 15
+    {"BlogHarbor", 3, 3, 3, 2},      // 16
+    {"Drupal", 3, 3, 3, 3},          // 17
 }};
 
 const ApiRow &apiRow(ApiCode code)
@@ -134,17 +137,34 @@ std::string mediaTypeOf(std::string_view fileName)
         const char *type;
     };
     static constexpr Type kTypes[] = {
-        {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"}, {".jpe", "image/jpeg"},
-        {".png", "image/png"},   {".gif", "image/gif"},   {".bmp", "image/bmp"},
-        {".tif", "image/tiff"},  {".tiff", "image/tiff"}, {".ico", "image/x-icon"},
-        {".webp", "image/webp"}, {".svg", "image/svg+xml"},
-        {".pdf", "application/pdf"}, {".zip", "application/zip"},
-        {".txt", "text/plain"},  {".htm", "text/html"},   {".html", "text/html"},
-        {".css", "text/css"},    {".mp3", "audio/mpeg"},  {".wav", "audio/wav"},
-        {".ogg", "audio/ogg"},   {".mp4", "video/mp4"},   {".mov", "video/quicktime"},
-        {".avi", "video/x-msvideo"}, {".wmv", "video/x-ms-wmv"},
-        {".doc", "application/msword"}, {".rtf", "application/rtf"},
-        {".xls", "application/vnd.ms-excel"}, {".ppt", "application/vnd.ms-powerpoint"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".jpe", "image/jpeg"},
+        {".png", "image/png"},
+        {".gif", "image/gif"},
+        {".bmp", "image/bmp"},
+        {".tif", "image/tiff"},
+        {".tiff", "image/tiff"},
+        {".ico", "image/x-icon"},
+        {".webp", "image/webp"},
+        {".svg", "image/svg+xml"},
+        {".pdf", "application/pdf"},
+        {".zip", "application/zip"},
+        {".txt", "text/plain"},
+        {".htm", "text/html"},
+        {".html", "text/html"},
+        {".css", "text/css"},
+        {".mp3", "audio/mpeg"},
+        {".wav", "audio/wav"},
+        {".ogg", "audio/ogg"},
+        {".mp4", "video/mp4"},
+        {".mov", "video/quicktime"},
+        {".avi", "video/x-msvideo"},
+        {".wmv", "video/x-ms-wmv"},
+        {".doc", "application/msword"},
+        {".rtf", "application/rtf"},
+        {".xls", "application/vnd.ms-excel"},
+        {".ppt", "application/vnd.ms-powerpoint"},
     };
     const size_t dot = fileName.find_last_of("./\\");
     if (dot != std::string_view::npos && fileName[dot] == '.') {
@@ -372,10 +392,11 @@ RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
     // request: what was asked may be done, and a blind retry would publish
     // a post twice. The user is told where, and to look first.
     if (result->isError() && isUnreadableAnswer(result->getErrorCode(), result->getErrorMessage()))
-        throw UnreadableAnswerError(result->getErrorMessage() + " (" + caller.url() + "). The answer was cut short or "
-                                   "is not XML-RPC, so the operation may have taken effect on the server: "
-                                   "check the blog before trying again.",
-                               result->getErrorCode());
+        throw UnreadableAnswerError(result->getErrorMessage() + " (" + caller.url()
+                                        + "). The answer was cut short or "
+                                          "is not XML-RPC, so the operation may have taken effect on the server: "
+                                          "check the blog before trying again.",
+                                    result->getErrorCode());
     checkFault(result);
     return result;
 }
@@ -443,12 +464,30 @@ ApiCode BlogManager::nameToApi(std::string_view name)
     return 0;
 }
 
-int BlogManager::postApi(ApiCode code) { return apiRow(code).post; }
-int BlogManager::newPostApi(ApiCode code) { return postApi(code); }
-int BlogManager::editPostApi(ApiCode code) { return postApi(code); }
-int BlogManager::recentPostsApi(ApiCode code) { return apiRow(code).recentPosts; }
-int BlogManager::categoryApi(ApiCode code) { return apiRow(code).categories; }
-int BlogManager::mediaApi(ApiCode code) { return apiRow(code).media; }
+int BlogManager::postApi(ApiCode code)
+{
+    return apiRow(code).post;
+}
+int BlogManager::newPostApi(ApiCode code)
+{
+    return postApi(code);
+}
+int BlogManager::editPostApi(ApiCode code)
+{
+    return postApi(code);
+}
+int BlogManager::recentPostsApi(ApiCode code)
+{
+    return apiRow(code).recentPosts;
+}
+int BlogManager::categoryApi(ApiCode code)
+{
+    return apiRow(code).categories;
+}
+int BlogManager::mediaApi(ApiCode code)
+{
+    return apiRow(code).media;
+}
 
 std::string BlogManager::decodePassword(const std::string &stored)
 {

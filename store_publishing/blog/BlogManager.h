@@ -75,8 +75,8 @@ struct ProxySettings
     bool enabled = false;
     std::string server;
     int32_t port = 0;
-    std::string userName;  // kept as typed, blanks included
-    std::string password;  // kept as typed, blanks included
+    std::string userName; // kept as typed, blanks included
+    std::string password; // kept as typed, blanks included
     bool basicAuthentication = false;
 };
 
@@ -196,8 +196,8 @@ public:
     Result<void> bloggerDeletePost(const std::string &postId);
     Result<UserInfo> bloggerGetUserInfo();
     Result<std::string> blogger2NewPost(const std::string &blogId, const BloggerPost &post, bool publish);
-    Result<void> blogger2EditPost(const std::string &blogId, const std::string &postId,
-                                  const BloggerPost &post, bool publish);
+    Result<void> blogger2EditPost(const std::string &blogId, const std::string &postId, const BloggerPost &post,
+                                  bool publish);
     Result<BloggerPost> blogger2GetPost(const std::string &blogId, const std::string &postId);
     // blogger.getUserInfo with the fields as they are; tells the user of any
     // failure in an error box.
@@ -214,12 +214,11 @@ public:
     // --- MetaWeblog and Movable Type ---
     // The new post's id.
     Result<std::string> metaWeblogNewPostEx(const std::string &blogId, const std::string &title,
-                                            const std::string &body, const CategoryList *categories,
-                                            bool publish, const std::string &keywords);
+                                            const std::string &body, const CategoryList *categories, bool publish,
+                                            const std::string &keywords);
     Result<std::string> metaWeblogNewPost(const std::string &blogId, const MetaWeblogPost &post, bool publish);
-    Result<void> metaWeblogEditPostEx(const std::string &postId, const std::string &title,
-                                      const std::string &body, const CategoryList *categories,
-                                      bool publish, const std::string &keywords);
+    Result<void> metaWeblogEditPostEx(const std::string &postId, const std::string &title, const std::string &body,
+                                      const CategoryList *categories, bool publish, const std::string &keywords);
     Result<void> metaWeblogEditPost(const std::string &postId, const MetaWeblogPost &post, bool publish);
     Result<MetaWeblogPost> metaWeblogGetPost(const std::string &postId);
     // withCategories false leaves each post's categories empty and saves a

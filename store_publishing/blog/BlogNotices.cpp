@@ -67,8 +67,8 @@ BlogNotice uncaughtErrorNotice(const BlogError &error)
     if (error.kind == BlogErrorKind::ServerFault
         || (error.kind == BlogErrorKind::UnreadableAnswer && error.faultCode != 0))
         return {BlogNoticeKind::Information,
-                "Blog Server returned error #" + std::to_string(error.faultCode) + " :" + strings::kCrLf + strings::kCrLf
-                    + error.message,
+                "Blog Server returned error #" + std::to_string(error.faultCode) + " :" + strings::kCrLf
+                    + strings::kCrLf + error.message,
                 true};
     return {BlogNoticeKind::Error, error.message, true};
 }
@@ -85,13 +85,19 @@ BlogNotice updatedNotice()
 
 std::string uploadRetryQuestion(const std::string &fileName)
 {
-    return std::string("The collected file") + strings::kCrLf + strings::kCrLf + fileName + strings::kCrLf + strings::kCrLf
-           + "was not uploaded. Try again?" + strings::kCrLf + strings::kCrLf
+    return std::string("The collected file") + strings::kCrLf + strings::kCrLf + fileName + strings::kCrLf
+           + strings::kCrLf + "was not uploaded. Try again?" + strings::kCrLf + strings::kCrLf
            + "No leaves it out of the post, and it is no longer collected.";
 }
 
-void setBlogNotices(BlogNotices notices) { noticeSlot() = std::move(notices); }
-const BlogNotices &blogNotices() { return noticeSlot(); }
+void setBlogNotices(BlogNotices notices)
+{
+    noticeSlot() = std::move(notices);
+}
+const BlogNotices &blogNotices()
+{
+    return noticeSlot();
+}
 
 void tellUser(const BlogNotice &notice)
 {

@@ -67,8 +67,7 @@ Result<void> BlogManager::preparePublisher(int32_t id)
 // user is told of as the operation's failure.
 
 Result<std::string> BlogManager::publishContent(const std::string &title, const std::string &body,
-                                                const CategoryList *categories, const std::string &keywords,
-                                                int32_t id)
+                                                const CategoryList *categories, const std::string &keywords, int32_t id)
 {
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)
@@ -101,9 +100,9 @@ bool BlogManager::isUnknownPostFault(const BlogError &fault)
     return false;
 }
 
-Result<void> BlogManager::updateContent(const std::string &postId, const std::string &title,
-                                        const std::string &body, const CategoryList *categories,
-                                        const std::string &keywords, int32_t id, bool callerHandlesGonePost)
+Result<void> BlogManager::updateContent(const std::string &postId, const std::string &title, const std::string &body,
+                                        const CategoryList *categories, const std::string &keywords, int32_t id,
+                                        bool callerHandlesGonePost)
 {
     try {
         if (Result<void> prepared = preparePublisher(id); !prepared)

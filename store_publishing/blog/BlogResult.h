@@ -50,12 +50,16 @@ struct BlogError
 };
 
 // A value or the error that took its place.
-template <typename T>
+template<typename T>
 class Result
 {
 public:
-    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    Result(BlogError error) : m_state(std::in_place_index<1>, std::move(error)) {}
+    Result(T value)
+        : m_state(std::in_place_index<0>, std::move(value))
+    {}
+    Result(BlogError error)
+        : m_state(std::in_place_index<1>, std::move(error))
+    {}
 
     bool hasValue() const { return m_state.index() == 0; }
     explicit operator bool() const { return hasValue(); }
@@ -72,12 +76,14 @@ private:
     std::variant<T, BlogError> m_state;
 };
 
-template <>
+template<>
 class Result<void>
 {
 public:
     Result() = default;
-    Result(BlogError error) : m_error(std::move(error)) {}
+    Result(BlogError error)
+        : m_error(std::move(error))
+    {}
 
     bool hasValue() const { return !m_error; }
     explicit operator bool() const { return hasValue(); }

@@ -35,7 +35,9 @@ class ServerFaultError : public BlogException
 {
 public:
     ServerFaultError(const std::string &faultString, int32_t code)
-        : BlogException(faultString), faultCode(code) {}
+        : BlogException(faultString)
+        , faultCode(code)
+    {}
     int32_t faultCode;
 };
 
@@ -47,8 +49,7 @@ public:
     using ServerFaultError::ServerFaultError;
 };
 
-inline constexpr const char *callerNotConfiguredMessage =
-    "BlogHost, BlogPort and BlogEndPoint must be defined.";
+inline constexpr const char *callerNotConfiguredMessage = "BlogHost, BlogPort and BlogEndPoint must be defined.";
 
 // --- Supported APIs and API families ---------------------------------------
 

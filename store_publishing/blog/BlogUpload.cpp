@@ -22,8 +22,14 @@ UploadDialogs &dialogSlot()
 
 } // namespace
 
-void setUploadDialogs(UploadDialogs dialogs) { dialogSlot() = std::move(dialogs); }
-const UploadDialogs &uploadDialogs() { return dialogSlot(); }
+void setUploadDialogs(UploadDialogs dialogs)
+{
+    dialogSlot() = std::move(dialogs);
+}
+const UploadDialogs &uploadDialogs()
+{
+    return dialogSlot();
+}
 
 std::optional<std::string> BlogManager::uploadFile(const std::string &localFileName)
 {

@@ -39,7 +39,7 @@ const char *wireMethod(int family, WireCall call);
 
 // Runs an API call's body: an exception of the layers below becomes the
 // call's BlogError (blogErrorOf), concerning the wire method.
-template <typename Body>
+template<typename Body>
 auto callResult(const char *method, Body &&body) -> decltype(body())
 {
     try {
@@ -86,7 +86,7 @@ std::string mediaTypeOf(std::string_view fileName);
 // A list answer: one entry per item of an array, struct items read by
 // `read`, other items leaving their entry empty. Empty when the answer is
 // no array.
-template <typename Entry, typename Read>
+template<typename Entry, typename Read>
 std::vector<Entry> readList(const RpcResult &result, Read read)
 {
     if (!result.isArray())

@@ -11,8 +11,8 @@ using blogwire::callResult;
 using blogwire::itemText;
 using blogwire::requiredText;
 using blogwire::unexpectedAnswer;
-using blogwire::wireMethod;
 using blogwire::WireCall;
+using blogwire::wireMethod;
 
 namespace {
 
@@ -78,8 +78,7 @@ BloggerPost readBlogger2Post(const RpcStruct &s)
     return post;
 }
 
-RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &blog,
-                              const BloggerPost &post)
+RpcStructPtr blogger2PostStruct(const std::string *postId, const std::string &blog, const BloggerPost &post)
 {
     const std::string title = blogwire::wireTitle(post.title);
     auto s = std::make_shared<RpcStruct>();
@@ -144,8 +143,10 @@ Result<BloggerPosts> BlogManager::bloggerGetRecentPosts(const std::string &blog,
         auto caller = createCaller();
         auto call = bloggerFunction(method, &blog);
         call->addInteger(count);
-        BloggerPosts posts = blogwire::readList<BloggerPost>(
-            *execute(*caller, call), [](const RpcStruct &s, BloggerPost &post) { post = readBloggerPost(s); });
+        BloggerPosts posts = blogwire::readList<BloggerPost>(*execute(*caller, call),
+                                                             [](const RpcStruct &s, BloggerPost &post) {
+                                                                 post = readBloggerPost(s);
+                                                             });
         if (posts.empty())
             return unexpectedAnswer(method);
         return posts;
@@ -159,12 +160,11 @@ Result<PostTitles> BlogManager::bloggerGetRecentPostTitles(const std::string &bl
         auto caller = createCaller();
         auto call = bloggerFunction(method, &blog);
         call->addInteger(count);
-        PostTitles titles = readTitles(*caller, call, {"dateCreated", "userid", "postid", "content"},
-                                       [](const RpcStruct &s, PostTitle &t) {
-                                           BloggerPost post = readBloggerPost(s);
-                                           t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
-                                                std::move(post.title)};
-                                       });
+        PostTitles titles = readTitles(
+            *caller, call, {"dateCreated", "userid", "postid", "content"}, [](const RpcStruct &s, PostTitle &t) {
+                BloggerPost post = readBloggerPost(s);
+                t = {post.dateCreated, std::move(post.userid), std::move(post.postid), std::move(post.title)};
+            });
         if (titles.empty())
             return unexpectedAnswer(method);
         return titles;
@@ -272,8 +272,8 @@ RpcStructPtr BlogManager::blogger2Authentication() const
     return s;
 }
 
-std::optional<std::string> BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruct,
-                                                     bool publish, bool newPost)
+std::optional<std::string> BlogManager::blogger2Send(const char *method, const RpcStructPtr &postStruct, bool publish,
+                                                     bool newPost)
 {
     auto caller = createCaller();
     auto call = newFunction(method);
@@ -298,15 +298,16 @@ Result<std::string> BlogManager::blogger2NewPost(const std::string &blog, const 
 {
     const char *method = wireMethod(ApiFamily::Blogger2, WireCall::NewPost);
     return callResult(method, [&]() -> Result<std::string> {
-        std::optional<std::string> newPostId = blogger2Send(method, blogger2PostStruct(nullptr, blog, post), publish, true);
+        std::optional<std::string> newPostId = blogger2Send(method, blogger2PostStruct(nullptr, blog, post), publish,
+                                                            true);
         if (!newPostId)
             return unexpectedAnswer(method);
         return std::move(*newPostId);
     });
 }
 
-Result<void> BlogManager::blogger2EditPost(const std::string &blog, const std::string &postId,
-                                           const BloggerPost &post, bool publish)
+Result<void> BlogManager::blogger2EditPost(const std::string &blog, const std::string &postId, const BloggerPost &post,
+                                           bool publish)
 {
     const char *method = wireMethod(ApiFamily::Blogger2, WireCall::EditPost);
     return callResult(method, [&]() -> Result<void> {

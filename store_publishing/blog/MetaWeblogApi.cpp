@@ -17,8 +17,8 @@ using blogwire::itemText;
 using blogwire::readList;
 using blogwire::requiredText;
 using blogwire::unexpectedAnswer;
-using blogwire::wireMethod;
 using blogwire::WireCall;
+using blogwire::wireMethod;
 
 namespace {
 
@@ -69,8 +69,8 @@ RpcStructPtr metaWeblogPostStruct(const MetaWeblogPost &post, int postFamily)
     return s;
 }
 
-MetaWeblogPost postRecord(const std::string &title, const std::string &body,
-                               const CategoryList *categories, const std::string &keywords)
+MetaWeblogPost postRecord(const std::string &title, const std::string &body, const CategoryList *categories,
+                          const std::string &keywords)
 {
     MetaWeblogPost post;
     post.description = body;
@@ -87,8 +87,7 @@ MetaWeblogPost postRecord(const std::string &title, const std::string &body,
 MtCategory readCategoryItem(const RpcStruct &s, bool idRequired)
 {
     MtCategory item;
-    item.categoryId = idRequired ? requiredText(s, "categoryId")
-                                 : BlogManager::getStructString(s, "categoryId");
+    item.categoryId = idRequired ? requiredText(s, "categoryId") : BlogManager::getStructString(s, "categoryId");
     item.categoryName = BlogManager::getStructString(s, "categoryName");
     return item;
 }
@@ -122,14 +121,13 @@ Result<std::string> BlogManager::metaWeblogNewPostEx(const std::string &blog, co
 }
 
 Result<void> BlogManager::metaWeblogEditPostEx(const std::string &postId, const std::string &title,
-                                               const std::string &body, const CategoryList *categories,
-                                               bool publish, const std::string &keywords)
+                                               const std::string &body, const CategoryList *categories, bool publish,
+                                               const std::string &keywords)
 {
     return metaWeblogEditPost(postId, postRecord(title, body, categories, keywords), publish);
 }
 
-Result<std::string> BlogManager::metaWeblogNewPost(const std::string &blog, const MetaWeblogPost &post,
-                                                   bool publish)
+Result<std::string> BlogManager::metaWeblogNewPost(const std::string &blog, const MetaWeblogPost &post, bool publish)
 {
     const char *method = wireMethod(ApiFamily::MetaWeblog, WireCall::NewPost);
     return callResult(method, [&]() -> Result<std::string> {
@@ -199,8 +197,8 @@ MetaWeblogPost BlogManager::readMetaWeblogPost(const RpcStruct &s, bool withCate
     MtPostExtension &ext = post.extension;
     ext.mt_excerpt = getStructString(s, "mt_excerpt");
     ext.mt_text_more = getStructString(s, "mt_text_more");
-    for (auto [name, field] : {std::pair{"mt_allow_comments", &ext.mt_allow_comments},
-                               std::pair{"mt_allow_pings", &ext.mt_allow_pings}}) {
+    for (auto [name, field] :
+         {std::pair{"mt_allow_comments", &ext.mt_allow_comments}, std::pair{"mt_allow_pings", &ext.mt_allow_pings}}) {
         if (s.hasName(name) && s.getItemByName(name).isInteger())
             *field = s.getItemByName(name).getInteger();
     }
@@ -212,9 +210,8 @@ MetaWeblogPost BlogManager::readMetaWeblogPost(const RpcStruct &s, bool withCate
         for (int i = 0; i < urls->count(); ++i)
             ext.mt_tb_ping_urls.push_back({itemText(urls->getItem(i))});
     }
-    ext.hasExtension = !ext.mt_excerpt.empty() || !ext.mt_text_more.empty()
-                       || !ext.mt_convert_breaks.empty() || !ext.mt_keywords.empty()
-                       || ext.mt_allow_comments != 0 || ext.mt_allow_pings != 0;
+    ext.hasExtension = !ext.mt_excerpt.empty() || !ext.mt_text_more.empty() || !ext.mt_convert_breaks.empty()
+                       || !ext.mt_keywords.empty() || ext.mt_allow_comments != 0 || ext.mt_allow_pings != 0;
 
     // Family 3 reads the categories with their ids: one more call per post,
     // so a listing, which only shows titles, does not ask for them.
@@ -246,9 +243,10 @@ Result<MetaWeblogPosts> BlogManager::metaWeblogGetRecentPosts(const std::string 
         caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
         auto call = metaWeblogFunction(method, blog);
         call->addInteger(count);
-        MetaWeblogPosts posts = readList<MetaWeblogPost>(
-            *execute(*caller, call),
-            [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) { p = readMetaWeblogPost(s, withCategories); });
+        MetaWeblogPosts posts = readList<MetaWeblogPost>(*execute(*caller, call),
+                                                         [this, withCategories](const RpcStruct &s, MetaWeblogPost &p) {
+                                                             p = readMetaWeblogPost(s, withCategories);
+                                                         });
         if (posts.empty())
             return unexpectedAnswer(method);
         return posts;
@@ -262,12 +260,11 @@ Result<PostTitles> BlogManager::metaWeblogGetRecentPostTitles(const std::string 
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, blog);
         call->addInteger(count);
-        PostTitles titles = readTitles(*caller, call, {"dateCreated", "userid", "postid", "title"},
-                                       [this](const RpcStruct &s, PostTitle &t) {
-                                           MetaWeblogPost post = readMetaWeblogPost(s, false);
-                                           t = {post.dateCreated, std::move(post.userid), std::move(post.postid),
-                                                std::move(post.title)};
-                                       });
+        PostTitles titles = readTitles(
+            *caller, call, {"dateCreated", "userid", "postid", "title"}, [this](const RpcStruct &s, PostTitle &t) {
+                MetaWeblogPost post = readMetaWeblogPost(s, false);
+                t = {post.dateCreated, std::move(post.userid), std::move(post.postid), std::move(post.title)};
+            });
         if (titles.empty())
             return unexpectedAnswer(method);
         return titles;
@@ -296,8 +293,9 @@ Result<MetaWeblogCategories> BlogManager::metaWeblogGetCategories(const std::str
                     items[static_cast<size_t>(i)] = readMetaWeblogCategory(*member.getStruct());
             }
         } else {
-            items = readList<MetaWeblogCategory>(
-                *result, [](const RpcStruct &s, MetaWeblogCategory &item) { item = readMetaWeblogCategory(s); });
+            items = readList<MetaWeblogCategory>(*result, [](const RpcStruct &s, MetaWeblogCategory &item) {
+                item = readMetaWeblogCategory(s);
+            });
         }
         if (items.empty())
             return unexpectedAnswer(method);
@@ -311,8 +309,9 @@ Result<MtCategories> BlogManager::mtGetCategoryList(const std::string &blog)
     return callResult(method, [&]() -> Result<MtCategories> {
         auto caller = createCaller();
         auto call = metaWeblogFunction(method, blog);
-        MtCategories items = readList<MtCategory>(
-            *execute(*caller, call), [](const RpcStruct &s, MtCategory &item) { item = readCategoryItem(s, true); });
+        MtCategories items = readList<MtCategory>(*execute(*caller, call), [](const RpcStruct &s, MtCategory &item) {
+            item = readCategoryItem(s, true);
+        });
         if (items.empty())
             return unexpectedAnswer(method);
         return items;

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr const char *kSelectColumns =
-    "SELECT UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, "
-    "URL, SupportedAPI, BlogAdminURL, UseHTTPS FROM Publishers";
+constexpr const char *kSelectColumns
+    = "SELECT UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, "
+      "URL, SupportedAPI, BlogAdminURL, UseHTTPS FROM Publishers";
 
 // A NULL integer column reads as 0, as the data layer the rows were designed
 // for reads it.

@@ -47,7 +47,9 @@ public:
 class SqlitePublisherStore : public PublisherStore
 {
 public:
-    explicit SqlitePublisherStore(SqliteDatabase &db) : m_db(db) {}
+    explicit SqlitePublisherStore(SqliteDatabase &db)
+        : m_db(db)
+    {}
 
     std::optional<PublisherRecord> findPublisher(int32_t uniqueId) override;
     std::vector<PublisherRecord> listPublishers() override;

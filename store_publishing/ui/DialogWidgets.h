@@ -14,7 +14,13 @@ using foundation_ui::named;
 
 // A box's text as the program's text: a character the code page lacks becomes
 // its reference "&#N;", and such a reference shows as the character again.
-inline std::string boxText(const QLineEdit *box) { return cp1252::fromUnicode(box->text()); }
-inline void setBoxText(QLineEdit *box, const std::string &text) { box->setText(cp1252::toUnicode(text)); }
+inline std::string boxText(const QLineEdit *box)
+{
+    return cp1252::fromUnicode(box->text());
+}
+inline void setBoxText(QLineEdit *box, const std::string &text)
+{
+    box->setText(cp1252::toUnicode(text));
+}
 
 } // namespace publishing_ui

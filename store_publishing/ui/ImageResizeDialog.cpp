@@ -52,7 +52,8 @@ int32_t boxValue(const QComboBox *box, int32_t def)
 
 } // namespace
 
-ImageResizeDialog::ImageResizeDialog(QWidget *parent) : QDialog(parent)
+ImageResizeDialog::ImageResizeDialog(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ImageResizeDialog"));
     setWindowTitle(QStringLiteral("Resize"));

@@ -16,7 +16,6 @@ class ImageResizeDialog : public QDialog
 public:
     explicit ImageResizeDialog(QWidget *parent = nullptr);
 
-
     // The boxes as the document reads them, and filled from its values.
     ResizeEntries entries() const;
     void setEntries(const ResizeEntries &entries);

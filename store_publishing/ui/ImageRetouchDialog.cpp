@@ -17,7 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-ImageRetouchDialog::ImageRetouchDialog(QWidget *parent) : BaseDialog(parent)
+ImageRetouchDialog::ImageRetouchDialog(QWidget *parent)
+    : BaseDialog(parent)
 {
     setObjectName(QStringLiteral("ImageRetouchDialog"));
     setWindowTitle(QStringLiteral("Image Retouch"));
@@ -82,9 +83,11 @@ void ImageRetouchDialog::resizePicture()
     try {
         m_document->resize();
     } catch (const ConvertError &e) {
-        showMessageBox(MessageKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), QMessageBox::Ok);
+        showMessageBox(MessageKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(),
+                       QMessageBox::Ok);
     } catch (const imagecodecs::ImageError &e) {
-        showMessageBox(MessageKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(), QMessageBox::Ok);
+        showMessageBox(MessageKind::Error, std::string("The picture cannot be resized.\r\n\r\n") + e.what(),
+                       QMessageBox::Ok);
     }
 }
 

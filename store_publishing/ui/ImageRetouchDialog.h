@@ -32,8 +32,8 @@ private:
     std::unique_ptr<MultiImage> m_document;
 };
 
-inline constexpr const char *kRetouchHint =
-    "- This image is larger than 640 x 480, and may not display well in all blogs.  You can resize it.";
+inline constexpr const char *kRetouchHint
+    = "- This image is larger than 640 x 480, and may not display well in all blogs.  You can resize it.";
 
 // The Image Retouch dialog for the picture at `path`, as showImageRetouch
 // describes it.

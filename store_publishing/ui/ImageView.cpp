@@ -37,7 +37,8 @@ QImage displayImage(const Image &picture)
 
 } // namespace
 
-ImageView::ImageView(QWidget *parent) : QScrollArea(parent)
+ImageView::ImageView(QWidget *parent)
+    : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("imageView"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,7 +7,9 @@
 
 class QLabel;
 
-class ImageView : public QScrollArea, public PictureHolder
+class ImageView
+    : public QScrollArea
+    , public PictureHolder
 {
     Q_OBJECT
 public:

@@ -14,7 +14,8 @@ using publishing_ui::boxText;
 using publishing_ui::named;
 using publishing_ui::setBoxText;
 
-ProxyDialog::ProxyDialog(QWidget *parent) : BaseDialog(parent)
+ProxyDialog::ProxyDialog(QWidget *parent)
+    : BaseDialog(parent)
 {
     setObjectName(QStringLiteral("ProxyDialog"));
     setWindowTitle(QStringLiteral("Proxy Server"));
@@ -23,7 +24,8 @@ ProxyDialog::ProxyDialog(QWidget *parent) : BaseDialog(parent)
     setFixedSize(249, 225);
 
     auto *layout = new QVBoxLayout(clientArea());
-    m_enableProxyCheckBox = named(new QCheckBox(QStringLiteral("Enable Proxy Support"), clientArea()), "enableProxyCheckBox");
+    m_enableProxyCheckBox = named(new QCheckBox(QStringLiteral("Enable Proxy Support"), clientArea()),
+                                  "enableProxyCheckBox");
     layout->addWidget(m_enableProxyCheckBox);
     auto *proxyGroup = named(new QGroupBox(QStringLiteral("Proxy Server"), clientArea()), "proxyGroup");
     layout->addWidget(proxyGroup);
@@ -35,7 +37,7 @@ ProxyDialog::ProxyDialog(QWidget *parent) : BaseDialog(parent)
     // Shown as typed, not masked.
     m_passwordEdit = named(new QLineEdit(proxyGroup), "passwordEdit");
     m_basicAuthenticationCheckBox = named(new QCheckBox(QStringLiteral("Basic Authentication"), proxyGroup),
-                                     "basicAuthenticationCheckBox");
+                                          "basicAuthenticationCheckBox");
     form->addRow(QStringLiteral("Proxy Server"), m_serverEdit);
     form->addRow(QStringLiteral("Port"), m_portEdit);
     form->addRow(QStringLiteral("UserName"), m_userNameEdit);

@@ -40,7 +40,9 @@ void showServerFailure(std::exception_ptr e)
     if (isUserCancel(e))
         showMessageBox(MessageKind::Information, exceptionMessage(e), QMessageBox::Ok);
     else
-        showMessageBox(MessageKind::Error, kServerErrorPrefix + std::string(strings::kCrLf) + strings::kCrLf + exceptionMessage(e), QMessageBox::Ok);
+        showMessageBox(MessageKind::Error,
+                       kServerErrorPrefix + std::string(strings::kCrLf) + strings::kCrLf + exceptionMessage(e),
+                       QMessageBox::Ok);
 }
 
 BlogManager &requireBlogManager()
@@ -52,7 +54,10 @@ BlogManager &requireBlogManager()
 
 // Lets the status label paint while the window waits for a server; the
 // window is disabled, so no user command can slip in.
-void letWindowPaint() { QCoreApplication::processEvents(); }
+void letWindowPaint()
+{
+    QCoreApplication::processEvents();
+}
 
 QLabel *newLabel(const char *text, QWidget *parent)
 {
@@ -96,10 +101,14 @@ QVariant BlogLookupModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &r = m_rows[static_cast<size_t>(index.row())];
     switch (index.column()) {
-    case BlogIdColumn: return cp1252::toUnicode(r.blogId);
-    case BlogNameColumn: return cp1252::toUnicode(r.blogName);
-    case UrlColumn: return cp1252::toUnicode(r.url);
-    default: return {};
+    case BlogIdColumn:
+        return cp1252::toUnicode(r.blogId);
+    case BlogNameColumn:
+        return cp1252::toUnicode(r.blogName);
+    case UrlColumn:
+        return cp1252::toUnicode(r.url);
+    default:
+        return {};
     }
 }
 
@@ -108,10 +117,14 @@ QVariant BlogLookupModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case BlogIdColumn: return QStringLiteral("BlogID");
-    case BlogNameColumn: return QStringLiteral("Name");
-    case UrlColumn: return QStringLiteral("URL");
-    default: return {};
+    case BlogIdColumn:
+        return QStringLiteral("BlogID");
+    case BlogNameColumn:
+        return QStringLiteral("Name");
+    case UrlColumn:
+        return QStringLiteral("URL");
+    default:
+        return {};
     }
 }
 
@@ -139,7 +152,8 @@ const std::vector<int> &PublisherWizard::serverCodes()
     return codes;
 }
 
-PublisherWizard::PublisherWizard(QWidget *parent) : BaseDialog(parent)
+PublisherWizard::PublisherWizard(QWidget *parent)
+    : BaseDialog(parent)
 {
     setObjectName(QStringLiteral("PublisherWizard"));
     setWindowTitle(QStringLiteral("Publisher Wizard"));
@@ -203,8 +217,8 @@ void PublisherWizard::buildPages()
     QWidget *rsdPage = newPage("rsdPage", "Auto Configure");
     {
         auto *layout = static_cast<QVBoxLayout *>(rsdPage->layout());
-        layout->addWidget(newLabel("Enter the URL that you use to view your Blog in a web browser, then click \"Next\".",
-                                   rsdPage));
+        layout->addWidget(
+            newLabel("Enter the URL that you use to view your Blog in a web browser, then click \"Next\".", rsdPage));
         layout->addWidget(new QLabel(QStringLiteral("ie: ") + QString::fromLatin1(exampleBlogAddress), rsdPage));
         m_rsdUrlEdit = named(new QLineEdit(QStringLiteral("http://"), rsdPage), "rsdUrlEdit");
         layout->addWidget(m_rsdUrlEdit);
@@ -349,7 +363,10 @@ void PublisherWizard::readBoxes()
     a.blogId = selectedBlogField(BlogLookupModel::BlogIdColumn);
 }
 
-int PublisherWizard::currentPage() const { return m_wizardPages->currentIndex(); }
+int PublisherWizard::currentPage() const
+{
+    return m_wizardPages->currentIndex();
+}
 
 int PublisherWizard::selectedBlogRow() const
 {
@@ -363,7 +380,9 @@ std::string PublisherWizard::selectedBlogField(int column) const
     if (row < 0)
         return {};
     const BlogLookupModel::Row &r = m_blogLookup->rows()[static_cast<size_t>(row)];
-    return column == BlogLookupModel::BlogIdColumn ? r.blogId : column == BlogLookupModel::BlogNameColumn ? r.blogName : r.url;
+    return column == BlogLookupModel::BlogIdColumn     ? r.blogId
+           : column == BlogLookupModel::BlogNameColumn ? r.blogName
+                                                       : r.url;
 }
 
 // --- Navigation ---------------------------------------------------------------------
@@ -455,8 +474,9 @@ void PublisherWizard::applyServerType()
     }
     for (QWidget *box : std::initializer_list<QWidget *>{m_hostEdit, m_endPointEdit, m_serverPortEdit, m_useHttpsBox})
         box->setEnabled(!focusNext);
-    m_manualSetupLabel->setText(focusNext ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
-                                         : QStringLiteral("Configure Host and EndPoint \r\nbefore proceeding to Login."));
+    m_manualSetupLabel->setText(focusNext
+                                    ? QStringLiteral("Setup Complete\r\n\r\nProceed to Login.")
+                                    : QStringLiteral("Configure Host and EndPoint \r\nbefore proceeding to Login."));
     if (currentPage() == BlogServerPage && isEnabled()) {
         QWidget *target = focusNext ? static_cast<QWidget *>(m_nextButton) : m_hostEdit;
         target->setFocus();
@@ -511,9 +531,9 @@ void PublisherWizard::discoverServer()
         return;
     }
     m_discoveredBlogID = found.blogId;
-    m_rsdLabel->setText(cp1252::toUnicode("Success." + std::string(strings::kCrLf) + "Blog server found at " + found.endPoint
-                                         + strings::kCrLf + "Using " + BlogManager::apiToName(found.code) + strings::kCrLf
-                                         + strings::kCrLf + "Proceed to Login."));
+    m_rsdLabel->setText(cp1252::toUnicode(
+        "Success." + std::string(strings::kCrLf) + "Blog server found at " + found.endPoint + strings::kCrLf + "Using "
+        + BlogManager::apiToName(found.code) + strings::kCrLf + strings::kCrLf + "Proceed to Login."));
     setServerBox(BlogManager::apiToName(found.code));
     // Each discovery sets host, port and scheme afresh: those kept from an
     // earlier publisher would point at another server.
@@ -532,7 +552,8 @@ void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps,
     setBoxText(m_hostEdit, hostWithoutPort(split.host));
     setBoxText(m_endPointEdit, split.path);
     if (port <= 0)
-        port = endPointPort((https ? "https://" : "http://") + (hasScheme ? address.substr(address.find("://") + 3) : address));
+        port = endPointPort((https ? "https://" : "http://")
+                            + (hasScheme ? address.substr(address.find("://") + 3) : address));
     setBoxText(m_serverPortEdit, std::to_string(port));
     m_useHttpsBox->setChecked(https);
 }
@@ -602,8 +623,9 @@ bool PublisherWizard::loadBlogList()
             int selected = rows.empty() ? -1 : static_cast<int>(rows.size()) - 1;
             const std::string typed = boxText(m_rsdUrlEdit);
             for (size_t i = 0; i < rows.size(); ++i) {
-                const bool match = !m_discoveredBlogID.empty() ? rows[i].blogId == m_discoveredBlogID
-                                                               : !typed.empty() && strings::startsWithIgnoringCase(rows[i].url, typed);
+                const bool match = !m_discoveredBlogID.empty()
+                                       ? rows[i].blogId == m_discoveredBlogID
+                                       : !typed.empty() && strings::startsWithIgnoringCase(rows[i].url, typed);
                 if (match) {
                     selected = static_cast<int>(i);
                     break;

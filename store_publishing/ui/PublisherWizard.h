@@ -62,9 +62,9 @@ struct WizardAccount
     std::string host;
     std::string endPoint;
     int port = 0;
-    bool useHttps = false;  // UseHTTPS
+    bool useHttps = false; // UseHTTPS
     std::string uName;
-    std::string pwd;  // in clear
+    std::string pwd; // in clear
     std::string displayName;
     std::string url;
     std::string blogAdminUrl;

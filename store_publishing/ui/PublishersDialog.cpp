@@ -71,7 +71,8 @@ PublishersDialog::PublishersDialog(SqliteDatabase &db, QWidget *parent)
     auto *topPanel = named(new QWidget(clientArea()), "topPanel");
     topPanel->setFixedHeight(41);
     auto *top = new QVBoxLayout(topPanel);
-    auto *intro = new QLabel(QStringLiteral("This is where you configure the destinations you want to publish to."), topPanel);
+    auto *intro = new QLabel(QStringLiteral("This is where you configure the destinations you want to publish to."),
+                             topPanel);
     intro->setWordWrap(true);
     top->addWidget(intro);
     layout->addWidget(topPanel);
@@ -151,11 +152,13 @@ void PublishersDialog::addPublisher()
     PublisherWizard wizard(this);
     if (!runWizard(wizard))
         return;
-    storeWizardValues([&] {
-        DataRow row(dbTable::Publishers);
-        copyAccountToRecord(wizard.account(), row);
-        focusUniqueId(m_publishersModel->appendRow(row), focusedRow());
-    }, 0, focusedRow());
+    storeWizardValues(
+        [&] {
+            DataRow row(dbTable::Publishers);
+            copyAccountToRecord(wizard.account(), row);
+            focusUniqueId(m_publishersModel->appendRow(row), focusedRow());
+        },
+        0, focusedRow());
 }
 
 void PublishersDialog::storeWizardValues(const std::function<void()> &store, int64_t uniqueId, int row)
@@ -202,23 +205,26 @@ void PublishersDialog::editPublisher()
     const int64_t uniqueId = row >= 0 ? m_publishersModel->record(row).uniqueId : 0;
     if (!runWizard(wizard))
         return;
-    storeWizardValues([&] {
-        DataRow changes(dbTable::Publishers);
-        copyAccountToRecord(wizard.account(), changes);
-        // Editing an empty table starts a new row, with the defaults of a new
-        // publisher under the wizard's values.
-        if (row < 0) {
-            focusUniqueId(m_publishersModel->appendRow(changes), 0);
-        } else {
-            m_publishersModel->editRow(uniqueId, changes);
-            focusUniqueId(uniqueId, row);
-        }
-    }, uniqueId, row);
+    storeWizardValues(
+        [&] {
+            DataRow changes(dbTable::Publishers);
+            copyAccountToRecord(wizard.account(), changes);
+            // Editing an empty table starts a new row, with the defaults of a new
+            // publisher under the wizard's values.
+            if (row < 0) {
+                focusUniqueId(m_publishersModel->appendRow(changes), 0);
+            } else {
+                m_publishersModel->editRow(uniqueId, changes);
+                focusUniqueId(uniqueId, row);
+            }
+        },
+        uniqueId, row);
 }
 
 void PublishersDialog::deletePublisher()
 {
-    if (showMessageBox(MessageKind::Confirmation, "Confirm deletion of Publisher.", QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (showMessageBox(MessageKind::Confirmation, "Confirm deletion of Publisher.", QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     const int row = focusedRow();
     if (row < 0)
@@ -238,9 +244,8 @@ bool PublishersDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         const QPoint globalPos = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         // The wizard is modal; run it after the click has been handled.
-        QTimer::singleShot(0, this, [this, watched, globalPos] {
-            guarded([&] { editPublisherAt(watched, globalPos); });
-        });
+        QTimer::singleShot(0, this,
+                           [this, watched, globalPos] { guarded([&] { editPublisherAt(watched, globalPos); }); });
         return true;
     }
     return NewDeleteDialog::eventFilter(watched, event);
@@ -264,4 +269,7 @@ void registerPublishingDialogs(SqliteDatabase &db)
     registerUploadDialogs();
 }
 
-void unregisterPublishingDialogs() { setBlogDialogs({}); }
+void unregisterPublishingDialogs()
+{
+    setBlogDialogs({});
+}

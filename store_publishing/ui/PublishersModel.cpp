@@ -9,13 +9,18 @@
 
 namespace {
 
-constexpr std::array<const char *, PublishersModel::ColumnCount> kColumnNames{
-    "UniqueID", "PublisherType", "DisplayName", "Host", "Port", "EndPoint", "BlogID",
-    "UName", "PWD", "URL", "SupportedAPI", "BlogAdminURL"};
+constexpr std::array<const char *, PublishersModel::ColumnCount> kColumnNames{"UniqueID",     "PublisherType",
+                                                                              "DisplayName",  "Host",
+                                                                              "Port",         "EndPoint",
+                                                                              "BlogID",       "UName",
+                                                                              "PWD",          "URL",
+                                                                              "SupportedAPI", "BlogAdminURL"};
 
 } // namespace
 
-PublishersModel::PublishersModel(SqliteDatabase &db, QObject *parent) : QAbstractTableModel(parent), m_db(db)
+PublishersModel::PublishersModel(SqliteDatabase &db, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_db(db)
 {
     reload();
 }
@@ -34,19 +39,32 @@ std::string PublishersModel::fieldText(int row, int column) const
 {
     const PublisherRecord &r = record(row);
     switch (column) {
-    case UniqueIdColumn: return std::to_string(r.uniqueId);
-    case PublisherTypeColumn: return std::to_string(r.publisherType);
-    case DisplayNameColumn: return r.displayName;
-    case HostColumn: return r.host;
-    case PortColumn: return std::to_string(r.port);
-    case EndPointColumn: return r.endPoint;
-    case BlogIdColumn: return r.blogId;
-    case UserNameColumn: return r.uName;
-    case PasswordColumn: return passwordText(r.pwd);
-    case UrlColumn: return r.url;
-    case SupportedApiColumn: return supportedApiText(int64_t{r.supportedApi});
-    case BlogAdminUrlColumn: return r.blogAdminUrl;
-    default: return {};
+    case UniqueIdColumn:
+        return std::to_string(r.uniqueId);
+    case PublisherTypeColumn:
+        return std::to_string(r.publisherType);
+    case DisplayNameColumn:
+        return r.displayName;
+    case HostColumn:
+        return r.host;
+    case PortColumn:
+        return std::to_string(r.port);
+    case EndPointColumn:
+        return r.endPoint;
+    case BlogIdColumn:
+        return r.blogId;
+    case UserNameColumn:
+        return r.uName;
+    case PasswordColumn:
+        return passwordText(r.pwd);
+    case UrlColumn:
+        return r.url;
+    case SupportedApiColumn:
+        return supportedApiText(int64_t{r.supportedApi});
+    case BlogAdminUrlColumn:
+        return r.blogAdminUrl;
+    default:
+        return {};
     }
 }
 

@@ -19,8 +19,19 @@ class PublishersModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        UniqueIdColumn, PublisherTypeColumn, DisplayNameColumn, HostColumn, PortColumn, EndPointColumn, BlogIdColumn,
-        UserNameColumn, PasswordColumn, UrlColumn, SupportedApiColumn, BlogAdminUrlColumn, ColumnCount
+        UniqueIdColumn,
+        PublisherTypeColumn,
+        DisplayNameColumn,
+        HostColumn,
+        PortColumn,
+        EndPointColumn,
+        BlogIdColumn,
+        UserNameColumn,
+        PasswordColumn,
+        UrlColumn,
+        SupportedApiColumn,
+        BlogAdminUrlColumn,
+        ColumnCount
     };
 
     explicit PublishersModel(SqliteDatabase &db, QObject *parent = nullptr);

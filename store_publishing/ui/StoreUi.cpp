@@ -72,10 +72,10 @@ WorkPadUi workPadUi()
     WorkPadUi ui;
     ui.retryHeldLock = [](const std::string &holder) {
         return showMessageBox(MessageKind::Warning,
-                          holder
-                              + "\r\n\r\nRetry to wait for it again, or Cancel to open a "
-                                "blank post and leave the collected items for later.",
-                          QMessageBox::Retry | QMessageBox::Cancel)
+                              holder
+                                  + "\r\n\r\nRetry to wait for it again, or Cancel to open a "
+                                    "blank post and leave the collected items for later.",
+                              QMessageBox::Retry | QMessageBox::Cancel)
                == QMessageBox::Retry;
     };
     ui.reportUndeletedFiles = [](const std::string &text) { showMessageBox(MessageKind::Error, text); };
@@ -91,7 +91,8 @@ RetouchPrompts retouchPrompts()
 {
     RetouchPrompts p;
     p.askSaveChangedPage = [] {
-        switch (showMessageBox(MessageKind::Confirmation, "Page has been modified. Save it?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        switch (showMessageBox(MessageKind::Confirmation, "Page has been modified. Save it?",
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
         case QMessageBox::Cancel:
         case QMessageBox::NoButton:
             return PageChangeAnswer::Cancel;
@@ -103,18 +104,20 @@ RetouchPrompts retouchPrompts()
     };
     p.warnNoColorQuantization = [] {
         showMessageBox(MessageKind::Warning,
-                   "When converting to 16 or 256 colors it is\r"
-                   "recommended to use the Format Conversion operation\r"
-                   "as the Resize operation will not perform color\r"
-                   "quantization.",
-                   QMessageBox::Ok);
+                       "When converting to 16 or 256 colors it is\r"
+                       "recommended to use the Format Conversion operation\r"
+                       "as the Resize operation will not perform color\r"
+                       "quantization.",
+                       QMessageBox::Ok);
     };
     p.confirmOverwrite = [](const std::string &path) {
-        return showMessageBox(MessageKind::Confirmation, "File " + path + " exists.\r Overwrite ?", QMessageBox::Yes | QMessageBox::No)
+        return showMessageBox(MessageKind::Confirmation, "File " + path + " exists.\r Overwrite ?",
+                              QMessageBox::Yes | QMessageBox::No)
                == QMessageBox::Yes;
     };
     p.tellExtensionMissing = [] {
-        showMessageBox(MessageKind::Confirmation, "An extension must be specifed to indicate\r the file format.", QMessageBox::Ok);
+        showMessageBox(MessageKind::Confirmation, "An extension must be specifed to indicate\r the file format.",
+                       QMessageBox::Ok);
     };
     p.tellMultiPageNeedsTiff = [] {
         showMessageBox(MessageKind::Error, "Multi part images must be saved as TIF files.", QMessageBox::Ok);
@@ -124,7 +127,8 @@ RetouchPrompts retouchPrompts()
         std::string why = exceptionMessage(failure);
         if (why.find(name) == std::string::npos)
             why = name + " cannot be opened: " + why;
-        return showMessageBox(MessageKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion, QMessageBox::Yes | QMessageBox::No)
+        return showMessageBox(MessageKind::Warning, why + "\r\n\r\n" + kUploadUnchangedQuestion,
+                              QMessageBox::Yes | QMessageBox::No)
                == QMessageBox::Yes;
     };
     p.beginWait = beginWait;
@@ -141,7 +145,10 @@ void installStoreUi()
     installRetouchPrompts();
 }
 
-void installRetouchPrompts() { setRetouchPrompts(retouchPrompts()); }
+void installRetouchPrompts()
+{
+    setRetouchPrompts(retouchPrompts());
+}
 
 void removeStoreUi()
 {

@@ -54,7 +54,8 @@ std::string uploadNameOf(const std::string &path)
 }
 
 UploadFileDialog::UploadFileDialog(BlogManager *manager, QWidget *parent)
-    : BaseDialog(parent), m_manager(manager ? manager : blogManager())
+    : BaseDialog(parent)
+    , m_manager(manager ? manager : blogManager())
 {
     setObjectName(QStringLiteral("UploadFileDialog"));
     setWindowTitle(QStringLiteral("Upload File"));
@@ -62,7 +63,7 @@ UploadFileDialog::UploadFileDialog(BlogManager *manager, QWidget *parent)
     m_uploadFileAction = addDialogAction("uploadFileAction", "Upload File", [this] { uploadFile(); });
     m_uploadFileAction->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     QAction *configurePublishersAction = addDialogAction("configurePublishersAction", "Configure Publishers...",
-                                              [this] { configurePublishers(); });
+                                                         [this] { configurePublishers(); });
     okAction()->setText(QStringLiteral("&Close"));
     cancelButton()->setVisible(false);
 
@@ -133,14 +134,13 @@ UploadFileDialog::UploadFileDialog(BlogManager *manager, QWidget *parent)
     m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
     m_openDialog->setFileMode(QFileDialog::ExistingFile);
     m_openDialog->setNameFilters({QStringLiteral("Images (*.gif *.jpg *.png)"),
-                                 QStringLiteral("Documents (*.pdf *.doc *.htm *.html)"),
-                                 QStringLiteral("All Files (*)")});
+                                  QStringLiteral("Documents (*.pdf *.doc *.htm *.html)"),
+                                  QStringLiteral("All Files (*)")});
 
     connect(localFileButton, &QToolButton::clicked, this, [this] { guarded([this] { chooseLocalFile(); }); });
     connect(urlButton, &QToolButton::clicked, this, [this] { guarded([this] { copyUrl(); }); });
     connect(m_localFileEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { proposeRemoteName(); }); });
-    connect(m_publishersBox, &QComboBox::currentIndexChanged, this,
-            [this] { guarded([this] { selectPublisher(); }); });
+    connect(m_publishersBox, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { selectPublisher(); }); });
 
     adjustSize();
     fillMissingHints();
@@ -169,7 +169,8 @@ void UploadFileDialog::selectPublisher()
         m_uploadFileAction->setEnabled(true);
     } else {
         m_uploadFileAction->setEnabled(false);
-        showMessageBox(MessageKind::Error, "MetaWebLog API or higher currently required to upload files.", QMessageBox::Ok);
+        showMessageBox(MessageKind::Error, "MetaWebLog API or higher currently required to upload files.",
+                       QMessageBox::Ok);
     }
 }
 
@@ -204,7 +205,8 @@ void UploadFileDialog::uploadFile()
     // A fault the server answered (a blog error) goes on to the
     // process-wide handler, which shows it in its own box.
     const auto failed = [](const char *why) {
-        showMessageBox(MessageKind::Error, std::string("The file could not be uploaded.\r\n\r\n") + why, QMessageBox::Ok);
+        showMessageBox(MessageKind::Error, std::string("The file could not be uploaded.\r\n\r\n") + why,
+                       QMessageBox::Ok);
     };
     std::string address;
     bool uploaded = false;
@@ -214,7 +216,8 @@ void UploadFileDialog::uploadFile()
         struct Busy
         {
             UploadFileDialog *dialog;
-            explicit Busy(UploadFileDialog *d) : dialog(d)
+            explicit Busy(UploadFileDialog *d)
+                : dialog(d)
             {
                 dialog->okAction()->setEnabled(false);
                 dialog->cancelAction()->setEnabled(false);
@@ -229,7 +232,8 @@ void UploadFileDialog::uploadFile()
                 dialog->cancelAction()->setEnabled(true);
             }
         } busy(this);
-        const Result<std::string> sent = m_manager->uploadLocalFile(m_manager->publisher().blogId, remoteFile, localFile);
+        const Result<std::string> sent = m_manager->uploadLocalFile(m_manager->publisher().blogId, remoteFile,
+                                                                    localFile);
         // The failure of the call goes the way its exception always went:
         // to the boxes below, or on to the process-wide handler.
         if (!sent && sent.error().exception)
@@ -265,7 +269,7 @@ void UploadFileDialog::copyUrl()
 {
     QGuiApplication::clipboard()->setText(m_urlEdit->text());
     showMessageBox(MessageKind::Information,
-               cp1252::fromUnicode(m_urlEdit->text()) + "\r\nHas been Copied to the clipboard.", QMessageBox::Ok);
+                   cp1252::fromUnicode(m_urlEdit->text()) + "\r\nHas been Copied to the clipboard.", QMessageBox::Ok);
 }
 
 void UploadFileDialog::chooseLocalFile()
@@ -295,7 +299,10 @@ void UploadFileDialog::setRemoteName(const std::string &remoteName)
     m_remoteFileEdit->setText(cp1252::toUnicode(remoteName));
 }
 
-std::string UploadFileDialog::address() const { return cp1252::fromUnicode(m_urlEdit->text()); }
+std::string UploadFileDialog::address() const
+{
+    return cp1252::fromUnicode(m_urlEdit->text());
+}
 
 bool showUploadFileDialog(BlogManager *manager, const std::string &localFile, const std::string *remoteName,
                           std::string &address)

@@ -76,12 +76,19 @@ RpcResponseParser::~RpcResponseParser() = default;
 
 RpcResponseParser::Tag RpcResponseParser::classify(std::string_view name)
 {
-    struct Known { std::string_view name; Tag tag; };
-    static constexpr Known known[] = {
-        {"VALUE", Tag::Value}, {"STRING", Tag::String}, {"INT", Tag::Int}, {"I4", Tag::Int}, {"I8", Tag::I8},
-        {"NIL", Tag::Nil}, {"DOUBLE", Tag::Double}, {"DATETIME.ISO8601", Tag::DateTime}, {"BASE64", Tag::Base64},
-        {"BOOLEAN", Tag::Boolean}, {"STRUCT", Tag::Struct}, {"ARRAY", Tag::Array}, {"MEMBER", Tag::Member},
-        {"NAME", Tag::Name}, {"PARAMS", Tag::Params}, {"METHODRESPONSE", Tag::MethodResponse}};
+    struct Known
+    {
+        std::string_view name;
+        Tag tag;
+    };
+    static constexpr Known known[] = {{"VALUE", Tag::Value},   {"STRING", Tag::String},
+                                      {"INT", Tag::Int},       {"I4", Tag::Int},
+                                      {"I8", Tag::I8},         {"NIL", Tag::Nil},
+                                      {"DOUBLE", Tag::Double}, {"DATETIME.ISO8601", Tag::DateTime},
+                                      {"BASE64", Tag::Base64}, {"BOOLEAN", Tag::Boolean},
+                                      {"STRUCT", Tag::Struct}, {"ARRAY", Tag::Array},
+                                      {"MEMBER", Tag::Member}, {"NAME", Tag::Name},
+                                      {"PARAMS", Tag::Params}, {"METHODRESPONSE", Tag::MethodResponse}};
     auto match = [](std::string_view n) {
         for (const Known &k : known) {
             if (k.name.size() != n.size())
@@ -430,17 +437,28 @@ void RpcResponseParser::takeValue(Tag tag, const std::string &text)
     m_lastTag = Tag::None;
     RpcDataType type;
     switch (tag) {
-    case Tag::Int: type = RpcDataType::Integer; break;
-    case Tag::Double: type = RpcDataType::Float; break;
-    case Tag::DateTime: type = RpcDataType::DateTime; break;
-    case Tag::Base64: type = RpcDataType::Base64; break;
-    case Tag::Boolean: type = RpcDataType::Boolean; break;
+    case Tag::Int:
+        type = RpcDataType::Integer;
+        break;
+    case Tag::Double:
+        type = RpcDataType::Float;
+        break;
+    case Tag::DateTime:
+        type = RpcDataType::DateTime;
+        break;
+    case Tag::Base64:
+        type = RpcDataType::Base64;
+        break;
+    case Tag::Boolean:
+        type = RpcDataType::Boolean;
+        break;
     case Tag::I8:
         // A 64-bit integer does not fit the value model: it is read as its
         // decimal text, like the ids that servers send as <int>.
         takeString(int64Text(text));
         return;
-    default: return; // other tags take nothing
+    default:
+        return; // other tags take nothing
     }
     if (!m_containers.empty()) {
         Container &top = m_containers.back();
@@ -452,12 +470,23 @@ void RpcResponseParser::takeValue(Tag tag, const std::string &text)
         return;
     }
     switch (type) {
-    case RpcDataType::Integer: m_result->setInteger(textToInteger(text)); break;
-    case RpcDataType::Float: m_result->setFloat(textToFloat(text)); break;
-    case RpcDataType::DateTime: m_result->setDateTime(iso8601ToDateTime(text)); break;
-    case RpcDataType::Base64: m_result->setBase64Text(text); break;
-    case RpcDataType::Boolean: m_result->setBoolean(textToBoolean(text)); break;
-    default: break;
+    case RpcDataType::Integer:
+        m_result->setInteger(textToInteger(text));
+        break;
+    case RpcDataType::Float:
+        m_result->setFloat(textToFloat(text));
+        break;
+    case RpcDataType::DateTime:
+        m_result->setDateTime(iso8601ToDateTime(text));
+        break;
+    case RpcDataType::Base64:
+        m_result->setBase64Text(text);
+        break;
+    case RpcDataType::Boolean:
+        m_result->setBoolean(textToBoolean(text));
+        break;
+    default:
+        break;
     }
 }
 
@@ -517,8 +546,7 @@ void RpcResponseParser::endTag(Tag tag)
     m_openTag = Tag::None;
     // A member a listing does not keep: its value is passed over up to the
     // member's end tag.
-    if (tag == Tag::Name && !listMembers.empty() && inListStruct() && !m_names.empty()
-        && !keepsMember(m_names.back())) {
+    if (tag == Tag::Name && !listMembers.empty() && inListStruct() && !m_names.empty() && !keepsMember(m_names.back())) {
         m_skipping = true;
         m_skipMembers = 1;
         m_skipStructs = 0;
@@ -612,9 +640,10 @@ public:
     };
 
     Base64FileBody(std::string head, File file, std::string tail)
-        : m_head(std::move(head)), m_tail(std::move(tail)), m_file(std::move(file))
-    {
-    }
+        : m_head(std::move(head))
+        , m_tail(std::move(tail))
+        , m_file(std::move(file))
+    {}
 
     uint64_t size() const { return m_head.size() + base64Length(m_file.size) + m_tail.size(); }
 
@@ -763,7 +792,8 @@ std::string RpcCaller::streamFileAsBase64(const std::string &fileName)
     file->fileName = fileName;
     const QByteArray path = QFile::encodeName(cp1252::toUnicode(fileName));
     file->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st
+    {};
     if (file->fd < 0 || ::fstat(file->fd, &st) != 0)
         throw RpcFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     if (!S_ISREG(st.st_mode))

@@ -94,8 +94,23 @@ protected:
 private:
     // The tags the parser acts on, matched ignoring case.
     enum class Tag : uint8_t {
-        None, Other, Value, String, Int, I8, Nil, Double, DateTime, Base64, Boolean, Struct, Array, Member, Name,
-        Params, MethodResponse
+        None,
+        Other,
+        Value,
+        String,
+        Int,
+        I8,
+        Nil,
+        Double,
+        DateTime,
+        Base64,
+        Boolean,
+        Struct,
+        Array,
+        Member,
+        Name,
+        Params,
+        MethodResponse
     };
     struct Container
     {
@@ -170,12 +185,12 @@ public:
     std::string sslRootCertFile;
     std::string sslCertFile;
     std::string sslKeyFile;
-    std::string endPoint;   // the path, beginning with "/"
+    std::string endPoint; // the path, beginning with "/"
     bool proxyBasicAuth = false;
     // The answer's bytes as received; of a long answer its head (see
     // rpcKeptAnswerBytes), followed by "\n[... N bytes in all]".
     std::string lastResponse;
-    std::string lastRequest;  // the request's bytes as sent (UTF-8)
+    std::string lastRequest; // the request's bytes as sent (UTF-8)
     std::string userAgent = "XML-RPC Impl";
 
     // Bounds of one exchange, so a dead server never holds the window.

@@ -18,8 +18,7 @@
 
 bool RpcDateTime::isValid() const
 {
-    return QDate::isValid(year, month, day) && year >= 1 && year <= 9999
-           && QTime::isValid(hour, minute, second);
+    return QDate::isValid(year, month, day) && year >= 1 && year <= 9999 && QTime::isValid(hour, minute, second);
 }
 
 QDateTime RpcDateTime::toQDateTime() const
@@ -52,12 +51,23 @@ std::string xmlEncode(std::string_view text)
     };
     for (size_t i = 0; i < text.size(); ++i) {
         switch (text[i]) {
-        case '&': put("&amp;", 5); break;
-        case '<': put("&lt;", 4); break;
-        case '>': put("&gt;", 4); break;
-        case '"': put("&quot;", 6); break;
-        case '\'': put("&apos;", 6); break;
-        default: *w++ = text[i];
+        case '&':
+            put("&amp;", 5);
+            break;
+        case '<':
+            put("&lt;", 4);
+            break;
+        case '>':
+            put("&gt;", 4);
+            break;
+        case '"':
+            put("&quot;", 6);
+            break;
+        case '\'':
+            put("&apos;", 6);
+            break;
+        default:
+            *w++ = text[i];
         }
     }
     return out;
@@ -67,9 +77,12 @@ std::string xmlEncode(std::string_view text)
 // other: no replacement character can form or break another entity.
 std::string xmlDecode(std::string_view text)
 {
-    struct Named { std::string_view entity; char ch; };
-    static constexpr Named named[] = {
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
+    struct Named
+    {
+        std::string_view entity;
+        char ch;
+    };
+    static constexpr Named named[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
     std::string out;
     out.reserve(text.size());
     size_t start = 0;
@@ -148,8 +161,7 @@ RpcDateTime iso8601ToDateTime(std::string_view text)
 
 namespace {
 
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int8_t, 256> makeBase64Values()
 {
@@ -240,8 +252,7 @@ std::string floatToText(double value)
         return "0";
     // 15 significant digits, rounded, as d.dddddddddddddde±x.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific, 14);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
     const size_t e = sci.find('e');
     std::string digits;

@@ -196,12 +196,10 @@ void RpcItem::loadFromFile(const std::string &fileName)
 {
     QFile file(cp1252::toUnicode(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw RpcFileError("Cannot open file \"" + fileName + "\". "
-                           + cp1252::fromUnicode(file.errorString()));
+        throw RpcFileError("Cannot open file \"" + fileName + "\". " + cp1252::fromUnicode(file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw RpcFileError("Cannot read file \"" + fileName + "\". "
-                           + cp1252::fromUnicode(file.errorString()));
+        throw RpcFileError("Cannot read file \"" + fileName + "\". " + cp1252::fromUnicode(file.errorString()));
     std::istringstream stream(bytes.toStdString());
     loadFromStream(stream);
 }
@@ -210,15 +208,13 @@ void RpcItem::saveToFile(const std::string &fileName) const
 {
     QFile file(cp1252::toUnicode(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw RpcFileError("Cannot create file \"" + fileName + "\". "
-                           + cp1252::fromUnicode(file.errorString()));
+        throw RpcFileError("Cannot create file \"" + fileName + "\". " + cp1252::fromUnicode(file.errorString()));
     std::ostringstream stream;
     saveToStream(stream);
     const std::string bytes = stream.str();
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
         || !file.flush())
-        throw RpcFileError("Cannot write file \"" + fileName + "\". "
-                           + cp1252::fromUnicode(file.errorString()));
+        throw RpcFileError("Cannot write file \"" + fileName + "\". " + cp1252::fromUnicode(file.errorString()));
 }
 
 // ---- RpcResult ----
@@ -289,17 +285,50 @@ RpcItem &RpcArrayBase::addItem()
     return *m_items.back();
 }
 
-void RpcArrayBase::addString(std::string_view text) { addItem().setString(text); }
-void RpcArrayBase::addInteger(int32_t value) { addItem().setInteger(value); }
-void RpcArrayBase::addBoolean(bool value) { addItem().setBoolean(value); }
-void RpcArrayBase::addFloat(double value) { addItem().setFloat(value); }
-void RpcArrayBase::addStruct(RpcStructPtr value) { addItem().RpcItem::setStruct(std::move(value)); }
-void RpcArrayBase::addArray(RpcArrayPtr value) { addItem().setArray(std::move(value)); }
-void RpcArrayBase::addBase64Text(std::string text) { addItem().setBase64Text(std::move(text)); }
-void RpcArrayBase::addBinary(std::string_view bytes) { addItem().setBinary(bytes); }
-void RpcArrayBase::addFile(const std::string &fileName) { addItem().loadFromFile(fileName); }
-void RpcArrayBase::addStream(std::istream &stream) { addItem().loadFromStream(stream); }
-void RpcArrayBase::addDateTime(const RpcDateTime &value) { addItem().setDateTime(value); }
+void RpcArrayBase::addString(std::string_view text)
+{
+    addItem().setString(text);
+}
+void RpcArrayBase::addInteger(int32_t value)
+{
+    addItem().setInteger(value);
+}
+void RpcArrayBase::addBoolean(bool value)
+{
+    addItem().setBoolean(value);
+}
+void RpcArrayBase::addFloat(double value)
+{
+    addItem().setFloat(value);
+}
+void RpcArrayBase::addStruct(RpcStructPtr value)
+{
+    addItem().RpcItem::setStruct(std::move(value));
+}
+void RpcArrayBase::addArray(RpcArrayPtr value)
+{
+    addItem().setArray(std::move(value));
+}
+void RpcArrayBase::addBase64Text(std::string text)
+{
+    addItem().setBase64Text(std::move(text));
+}
+void RpcArrayBase::addBinary(std::string_view bytes)
+{
+    addItem().setBinary(bytes);
+}
+void RpcArrayBase::addFile(const std::string &fileName)
+{
+    addItem().loadFromFile(fileName);
+}
+void RpcArrayBase::addStream(std::istream &stream)
+{
+    addItem().loadFromStream(stream);
+}
+void RpcArrayBase::addDateTime(const RpcDateTime &value)
+{
+    addItem().setDateTime(value);
+}
 
 void RpcArrayBase::clear()
 {
@@ -318,7 +347,7 @@ void RpcArrayBase::remove(int index)
 namespace {
 
 // Converts first, so that a text that does not convert adds nothing.
-template <typename Add>
+template<typename Add>
 void addFromText(RpcDataType type, std::string_view text, Add add)
 {
     switch (type) {
@@ -391,23 +420,50 @@ RpcItem &RpcStruct::getItemByName(std::string_view name) const
     return getItem(indexOfName(name));
 }
 
-void RpcStruct::addInteger(std::string name, int32_t value) { addItem(std::move(name)).setInteger(value); }
-void RpcStruct::addString(std::string name, std::string_view text) { addItem(std::move(name)).setString(text); }
-void RpcStruct::addFloat(std::string name, double value) { addItem(std::move(name)).setFloat(value); }
-void RpcStruct::addBoolean(std::string name, bool value) { addItem(std::move(name)).setBoolean(value); }
-void RpcStruct::addArray(std::string name, RpcArrayPtr value) { addItem(std::move(name)).setArray(std::move(value)); }
+void RpcStruct::addInteger(std::string name, int32_t value)
+{
+    addItem(std::move(name)).setInteger(value);
+}
+void RpcStruct::addString(std::string name, std::string_view text)
+{
+    addItem(std::move(name)).setString(text);
+}
+void RpcStruct::addFloat(std::string name, double value)
+{
+    addItem(std::move(name)).setFloat(value);
+}
+void RpcStruct::addBoolean(std::string name, bool value)
+{
+    addItem(std::move(name)).setBoolean(value);
+}
+void RpcStruct::addArray(std::string name, RpcArrayPtr value)
+{
+    addItem(std::move(name)).setArray(std::move(value));
+}
 void RpcStruct::addStruct(std::string name, RpcStructPtr value)
 {
     addItem(std::move(name)).RpcItem::setStruct(std::move(value));
 }
-void RpcStruct::addDateTime(std::string name, const RpcDateTime &value) { addItem(std::move(name)).setDateTime(value); }
-void RpcStruct::addBinary(std::string name, std::string_view bytes) { addItem(std::move(name)).setBinary(bytes); }
+void RpcStruct::addDateTime(std::string name, const RpcDateTime &value)
+{
+    addItem(std::move(name)).setDateTime(value);
+}
+void RpcStruct::addBinary(std::string name, std::string_view bytes)
+{
+    addItem(std::move(name)).setBinary(bytes);
+}
 void RpcStruct::addBase64Text(std::string name, std::string text)
 {
     addItem(std::move(name)).setBase64Text(std::move(text));
 }
-void RpcStruct::addFile(std::string name, const std::string &fileName) { addItem(std::move(name)).loadFromFile(fileName); }
-void RpcStruct::addStream(std::string name, std::istream &stream) { addItem(std::move(name)).loadFromStream(stream); }
+void RpcStruct::addFile(std::string name, const std::string &fileName)
+{
+    addItem(std::move(name)).loadFromFile(fileName);
+}
+void RpcStruct::addStream(std::string name, std::istream &stream)
+{
+    addItem(std::move(name)).loadFromStream(stream);
+}
 
 int RpcStruct::findName(std::string_view name) const
 {

@@ -124,7 +124,7 @@ private:
     int32_t m_integer = 0;
     double m_float = 0;
     RpcDateTime m_dateTime;
-    std::string m_text;  // the string in the form it was given, or the Base64 text
+    std::string m_text; // the string in the form it was given, or the Base64 text
     bool m_textIsStored = false;
     RpcStructPtr m_struct;
     RpcArrayPtr m_array;

@@ -69,7 +69,7 @@ struct ByteForms
     std::array<uint8_t, 256> size{};
 };
 
-template <Mode M>
+template<Mode M>
 const ByteForms &byteForms()
 {
     static const ByteForms forms = [] {
@@ -107,7 +107,7 @@ const ByteForms &byteForms()
 // Bytes that are copied as they are: printable ASCII, minus "&" where a
 // carried reference may start, minus the five special characters where the
 // characters are encoded. Everything below 0x20 and from 0x80 up needs a look.
-template <Mode M>
+template<Mode M>
 constexpr std::array<bool, 256> plainBytes()
 {
     std::array<bool, 256> t{};
@@ -130,7 +130,7 @@ bool isXmlChar(char32_t cp)
 
 // The length of the carried reference at i ("&#N;", or "&amp;#N;" in a
 // stored form), 0 when there is none.
-template <Mode M>
+template<Mode M>
 size_t carriedAt(std::string_view text, size_t i, char32_t &cp)
 {
     if constexpr (M == Mode::Stored) {
@@ -152,7 +152,7 @@ size_t carriedAt(std::string_view text, size_t i, char32_t &cp)
 
 // Writes a text into the end of `out` in one pass. The string is sized
 // ahead, written through a pointer and cut to what was written.
-template <Mode M>
+template<Mode M>
 void appendText(std::string &out, std::string_view text)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
@@ -179,7 +179,8 @@ void appendText(std::string &out, std::string_view text)
     };
 
     // Writes what the byte at `at` becomes; returns how many bytes it took.
-    auto special = [&](size_t at) __attribute__((always_inline)) -> size_t {
+    auto special = [&](size_t at) __attribute__((always_inline))->size_t
+    {
         const unsigned char c = p[at];
         if (c == '&' && M != Mode::Plain) {
             // A character the code page lacks, carried as "&#N;": in the
@@ -277,7 +278,7 @@ void line(std::string &out, std::string_view text)
 }
 
 // "<tag>text</tag></value>" after the given opening of the value.
-template <typename Text>
+template<typename Text>
 void typedValue(std::string &out, std::string_view open, std::string_view tag, Text text,
                 std::string_view closeIndent = {})
 {
@@ -295,8 +296,7 @@ void typedValue(std::string &out, std::string_view open, std::string_view tag, T
 // A simple value as "<value><type>text</type></value>" with `indent` before
 // it; nested structs and arrays as their own text. Returns false for the
 // types that write nothing (error, none).
-bool appendValue(std::string &out, const RpcItem &item, std::string_view indent,
-                 std::string_view base64CloseIndent)
+bool appendValue(std::string &out, const RpcItem &item, std::string_view indent, std::string_view base64CloseIndent)
 {
     std::string open(indent);
     open += "<value>";
@@ -317,7 +317,8 @@ bool appendValue(std::string &out, const RpcItem &item, std::string_view indent,
         typedValue(out, open, "dateTime.iso8601", [&] { out.append(dateTimeToIso8601(item.getDateTime())); });
         return true;
     case RpcDataType::Base64:
-        typedValue(out, open, "base64", [&] { plain(out, item.heldText()); }, base64CloseIndent);
+        typedValue(
+            out, open, "base64", [&] { plain(out, item.heldText()); }, base64CloseIndent);
         return true;
     case RpcDataType::Struct:
         item.getStruct()->appendXml(out);

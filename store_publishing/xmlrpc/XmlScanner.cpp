@@ -75,9 +75,9 @@ size_t findDeclaration(std::string_view raw)
 // browsers assume too, so these bytes are taken as they are.
 bool isSingleByteWindows1252(std::string_view encoding)
 {
-    static constexpr std::string_view names[] = {
-        "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1",
-        "latin1", "latin-1", "l1", "us-ascii", "ascii"};
+    static constexpr std::string_view names[] = {"windows-1252", "cp1252",     "x-cp1252", "iso-8859-1",
+                                                 "iso8859-1",    "iso_8859-1", "latin1",   "latin-1",
+                                                 "l1",           "us-ascii",   "ascii"};
     for (std::string_view n : names)
         if (encoding == n)
             return true;
@@ -118,15 +118,18 @@ Reference readReference(std::string_view rest)
     while (i < n && i - digitsStart < 8) {
         const char c = rest[i];
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
         ++i;
     }
-    if (i == digitsStart || i >= n || rest[i] != ';' || cp == 0 || cp > 0x10FFFF
-        || (cp >= 0xD800 && cp <= 0xDFFF))
+    if (i == digitsStart || i >= n || rest[i] != ';' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return {};
     return {i + 1, cp};
 }
@@ -157,7 +160,9 @@ int codePageByte(char32_t cp)
 class ContentSink
 {
 public:
-    ContentSink(std::string &out, size_t expected) : m_out(out), m_start(out.size())
+    ContentSink(std::string &out, size_t expected)
+        : m_out(out)
+        , m_start(out.size())
     {
         const size_t used = out.size();
         out.resize(used + expected + 32);
@@ -224,7 +229,7 @@ constexpr uint32_t asWord(std::string_view s)
 }
 
 // Bytes that the conversion copies as they are, for each way of reading.
-template <bool Utf8, bool Literal>
+template<bool Utf8, bool Literal>
 constexpr std::array<bool, 256> plainBytes()
 {
     std::array<bool, 256> t{};
@@ -237,7 +242,7 @@ constexpr std::array<bool, 256> plainBytes()
 // follows), as much of it as can be read without what follows: reading
 // stops sixteen bytes before the end, where no reference or sequence can
 // reach past it. Answers how many bytes were read.
-template <bool Utf8, bool Literal>
+template<bool Utf8, bool Literal>
 size_t convert(std::string &out, std::string_view text, bool complete)
 {
     if constexpr (!Utf8 && Literal) {
@@ -249,7 +254,8 @@ size_t convert(std::string &out, std::string_view text, bool complete)
     ContentSink sink(out, n);
 
     // Writes what the text at `at` stands for; returns how many bytes it took.
-    auto special = [&](size_t at) __attribute__((always_inline)) -> size_t {
+    auto special = [&](size_t at) __attribute__((always_inline))->size_t
+    {
         const unsigned char c = p[at];
         if (c == '&' && !Literal) {
             if (at + 5 <= n) {
@@ -412,7 +418,8 @@ std::string decodedAsUtf8(std::string_view raw, QStringDecoder &decoder)
 // need not be.
 struct XmlScanner::SetAside
 {
-    explicit SetAside(std::string_view text) : size(text.size())
+    explicit SetAside(std::string_view text)
+        : size(text.size())
     {
         void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
@@ -420,7 +427,10 @@ struct XmlScanner::SetAside
         data = static_cast<char *>(p);
         std::memcpy(data, text.data(), size);
     }
-    SetAside(SetAside &&other) noexcept : data(std::exchange(other.data, nullptr)), size(other.size) {}
+    SetAside(SetAside &&other) noexcept
+        : data(std::exchange(other.data, nullptr))
+        , size(other.size)
+    {}
     SetAside &operator=(SetAside &&) = delete;
     ~SetAside()
     {
@@ -497,9 +507,9 @@ class Utf8Decoder
 {
 public:
     Utf8Decoder(QStringDecoder decoder, bool endsAtAscii)
-        : m_decoder(std::move(decoder)), m_endsAtAscii(endsAtAscii)
-    {
-    }
+        : m_decoder(std::move(decoder))
+        , m_endsAtAscii(endsAtAscii)
+    {}
 
     void decode(std::string_view bytes, std::string &out)
     {
@@ -557,20 +567,23 @@ private:
 
 struct XmlScanner::Feeding
 {
-    std::string raw;                  // every byte so far, until the scan starts
-    bool sniffed = false;             // UTF-16 or not is decided
+    std::string raw;      // every byte so far, until the scan starts
+    bool sniffed = false; // UTF-16 or not is decided
     bool utf16 = false;
     std::optional<Utf8Decoder> utf16Decoder;
-    std::string prolog;               // of UTF-16: the text so far as UTF-8
+    std::string prolog; // of UTF-16: the text so far as UTF-8
     bool bomChecked = false;
     bool bom = false;
     size_t declaration = std::string::npos;
-    size_t searchFrom = 0;            // where the search for the declaration or its end goes on
+    size_t searchFrom = 0;              // where the search for the declaration or its end goes on
     std::optional<Utf8Decoder> decoder; // the declared encoding, read into UTF-8
-    bool started = false;             // the document's bytes go to the buffer
+    bool started = false;               // the document's bytes go to the buffer
 };
 
-XmlScanner::XmlScanner() : m_feeding(std::make_unique<Feeding>()), m_final(false) {}
+XmlScanner::XmlScanner()
+    : m_feeding(std::make_unique<Feeding>())
+    , m_final(false)
+{}
 
 XmlScanner::~XmlScanner() = default;
 
@@ -727,9 +740,9 @@ bool XmlScanner::startScan(bool ending)
             m_utf8 = true;
         } else if (isSingleByteWindows1252(encoding)) {
             m_utf8 = false;
-        } else if (QStringDecoder decoder(encoding.c_str());
-                   decoder.isValid() && encoding.find("16") == std::string::npos
-                   && encoding.find("32") == std::string::npos) {
+        } else if (QStringDecoder decoder(encoding.c_str()); decoder.isValid()
+                                                             && encoding.find("16") == std::string::npos
+                                                             && encoding.find("32") == std::string::npos) {
             f.decoder.emplace(std::move(decoder), true);
             m_utf8 = true;
             if (ending) {
@@ -1100,8 +1113,7 @@ XmlScanner::Part XmlScanner::next()
     m_pieces.clear();
     while (m_pos < m_doc.size()) {
         const void *hit = std::memchr(m_doc.data() + m_pos, '<', m_doc.size() - m_pos);
-        const size_t lt = hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_doc.data())
-                              : m_doc.size();
+        const size_t lt = hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_doc.data()) : m_doc.size();
         if (lt > m_pos)
             m_pieces.push_back({m_doc.substr(m_pos, lt - m_pos), false});
         m_pos = lt;

@@ -115,25 +115,25 @@ private:
     size_t m_pos = 0;
     std::string_view m_name;
     std::vector<Piece> m_pieces;
-    bool m_refused = false;      // the document declares entities
-    bool m_pendingEnd = false;   // an empty-element tag still owes its end tag
-    bool m_pendingTag = false;   // a tag was read while content was collected
+    bool m_refused = false;    // the document declares entities
+    bool m_pendingEnd = false; // an empty-element tag still owes its end tag
+    bool m_pendingTag = false; // a tag was read while content was collected
     Part m_tagPart = Part::End;
     bool m_tagEmpty = false;
     std::string_view m_tagName;
 
     // A fed document.
     std::unique_ptr<Feeding> m_feeding;
-    bool m_final = true;          // the whole document is at hand
+    bool m_final = true; // the whole document is at hand
     bool m_holdWhole = false;
     bool m_discarding = false;
-    std::string m_buffer;         // the document's bytes not read yet (m_doc views it)
-    size_t m_wantBytes = 0;       // an incomplete markup at m_pos is read again with this many
+    std::string m_buffer;   // the document's bytes not read yet (m_doc views it)
+    size_t m_wantBytes = 0; // an incomplete markup at m_pos is read again with this many
     bool m_inCdata = false;
-    bool m_hasPieces = false;     // the content has a piece (maybe empty)
+    bool m_hasPieces = false; // the content has a piece (maybe empty)
     bool m_contentBlank = true;
-    bool m_contentTaken = false;  // the content was delivered; the next part starts anew
-    std::string m_content;        // the content so far, converted (its end)
+    bool m_contentTaken = false; // the content was delivered; the next part starts anew
+    std::string m_content;       // the content so far, converted (its end)
     // The start of a long content, moved aside as it grows (see takeText()).
     struct SetAside;
     std::vector<SetAside> m_setAside;

@@ -5,7 +5,10 @@
 
 namespace {
 // What the program hands to the system for a path: the file's real name.
-QByteArray sys(const std::string &path) { return toQtPath(path).toUtf8(); }
+QByteArray sys(const std::string &path)
+{
+    return toQtPath(path).toUtf8();
+}
 } // namespace
 
 int main()

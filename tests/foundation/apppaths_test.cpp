@@ -20,7 +20,11 @@ namespace {
 
 TEST(AppPaths, ValuesFromTheExecutable)
 {
-    struct Row { std::string exe; std::string path, base, ini; };
+    struct Row
+    {
+        std::string exe;
+        std::string path, base, ini;
+    };
     const Row rows[] = {
         {"/opt/Apps/Pelora", "/opt/Apps/", "Pelora", "/opt/Apps/Pelora.ini"},
         {"/opt/a.b.exe", "/opt/", "a.b", "/opt/a.b.ini"},
@@ -44,7 +48,7 @@ TEST(AppPaths, DebugSwitch)
         {{"/p/Pelora", "-a=Editor", "-tc_debug"}, true},
         {{"/p/Pelora", "tc_debug"}, false},
         {{"/p/Pelora", "-tc_debugx"}, false},
-        {{"/p/-tc_debug"}, false},  // argument 0 is the program
+        {{"/p/-tc_debug"}, false}, // argument 0 is the program
     };
     for (const auto &[args, debug] : rows) {
         initAppPathsFrom(args[0], args);
@@ -58,7 +62,8 @@ TEST(AppPaths, TheRealProcessFindsItsOwnFolder)
     ASSERT_TRUE(dir.isValid());
     // Folder names outside the code page, with blanks, quotes and switch
     // characters, reach the file calls as they are.
-    for (const QString &name : {QString(), QStringLiteral("\u4e2d\u6587 my\"dir"), QStringLiteral("-a=x \u0142 \U0001F600")}) {
+    for (const QString &name :
+         {QString(), QStringLiteral("\u4e2d\u6587 my\"dir"), QStringLiteral("-a=x \u0142 \U0001F600")}) {
         const QString where = name.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + name;
         ASSERT_TRUE(QDir().mkpath(where));
         const QString probe = installProgramInto(where, QStringLiteral(APPPATHS_PROBE));
@@ -81,7 +86,7 @@ TEST(WaitCursor, SectionsNest)
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     endWait();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    endWait();  // unbalanced: never a negative count
+    endWait(); // unbalanced: never a negative count
     EXPECT_EQ(waitNesting(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 

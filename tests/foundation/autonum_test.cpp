@@ -40,8 +40,8 @@ TEST_F(AutoNumDb, DrawsCountOnFromTheSeedsAndKeepOneRow)
 TEST_F(AutoNumDb, OnlyCounterTablesGoIntoTheSql)
 {
     const int64_t stylesBefore = scalar("SELECT count(*) FROM PublishStyles");
-    for (const char *name : {"Library", "PublishStyles", "Missing", "AutoNum; DROP TABLE PublishStyles",
-                             "AutoNum ", "Auto_um"}) {
+    for (const char *name :
+         {"Library", "PublishStyles", "Missing", "AutoNum; DROP TABLE PublishStyles", "AutoNum ", "Auto_um"}) {
         EXPECT_THROW(idGenerator()->nextNumber(name), SqliteError) << name;
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM PublishStyles"), stylesBefore);
@@ -67,11 +67,17 @@ TEST_F(AutoNumDb, ADrawInsideATransactionIsPartOfIt)
 
 TEST_F(AutoNumDb, TableVersions)
 {
-    struct Row { const char *table; const char *version; };
+    struct Row
+    {
+        const char *table;
+        const char *version;
+    };
     const Row rows[] = {
-        {"AutoNum", "1.0"}, {"ItemCategories", "1.0"}, {"PublishStyles", "1.0"}, {"Publishers", "1.3"},
-        {"Library", "1.0"}, {"WorkPad", "1.0"},       {"workpad", "1.0"},       {"Missing", ""},
-        {"Work_ad", ""},    {"", ""},
+        {"AutoNum", "1.0"},       {"ItemCategories", "1.0"},
+        {"PublishStyles", "1.0"}, {"Publishers", "1.3"},
+        {"Library", "1.0"},       {"WorkPad", "1.0"},
+        {"workpad", "1.0"},       {"Missing", ""},
+        {"Work_ad", ""},          {"", ""},
     };
     for (const auto &r : rows)
         EXPECT_EQ(idGenerator()->tableVersion(r.table), r.version) << r.table;
@@ -102,7 +108,13 @@ TEST(AutoNumHelper, WithoutADatabaseEveryCallFails)
 
 TEST(BuildFieldList, InsertAndUpdateForms)
 {
-    struct Row { const char *name; bool forInsert; std::vector<std::string> entries; const char *expected; };
+    struct Row
+    {
+        const char *name;
+        bool forInsert;
+        std::vector<std::string> entries;
+        const char *expected;
+    };
     const Row rows[] = {
         {"insert", true, {"A", "1", "B", "'x'"}, " (A, B) VALUES (1, 'x') "},
         {"update", false, {"A", "1", "B", "'x'"}, "A = 1, B = 'x'"},

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-template <typename D>
+template<typename D>
 void whenDialogShows(std::function<void(D &)> drive)
 {
     auto *timer = new QTimer;

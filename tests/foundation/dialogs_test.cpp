@@ -51,26 +51,37 @@ int runModal(BaseDialog &dialog, std::function<void(SampleDialog &)> drive)
 
 TEST(BaseDialog, OkAndCancelEndTheModalLoop)
 {
-    struct Row { const char *name; std::function<void(SampleDialog &)> drive; int result; };
+    struct Row
+    {
+        const char *name;
+        std::function<void(SampleDialog &)> drive;
+        int result;
+    };
     const Row rows[] = {
-        {"OK button", [](SampleDialog &d) { QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton); }, 1},
-        {"Cancel button", [](SampleDialog &d) { QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton); }, 2},
+        {"OK button",
+         [](SampleDialog &d) { QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton); }, 1},
+        {"Cancel button",
+         [](SampleDialog &d) { QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton); }, 2},
         {"OK action", [](SampleDialog &d) { d.okAction()->trigger(); }, 1},
         {"closing the window", [](SampleDialog &d) { d.close(); }, 0},
-        {"Enter in a text box, then Cancel", [](SampleDialog &d) {
+        {"Enter in a text box, then Cancel",
+         [](SampleDialog &d) {
              d.edit->setFocus();
              QTest::keyClick(d.edit, Qt::Key_Return);
              QTest::keyClick(d.edit, Qt::Key_Enter);
-             QTest::keyClick(&d, Qt::Key_Escape);  // not marked: nothing
+             QTest::keyClick(&d, Qt::Key_Escape); // not marked: nothing
              EXPECT_TRUE(d.isVisible());
              QTest::mouseClick(namedChild<QPushButton>(d, "cancelButton"), Qt::LeftButton);
-         }, 2},
-        {"Enter on the focused OK button", [](SampleDialog &d) {
+         },
+         2},
+        {"Enter on the focused OK button",
+         [](SampleDialog &d) {
              namedChild<QPushButton>(d, "okButton")->setFocus();
              QTest::keyClick(namedChild<QPushButton>(d, "okButton"), Qt::Key_Return);
              EXPECT_TRUE(d.isVisible());
              QTest::keyClick(namedChild<QPushButton>(d, "okButton"), Qt::Key_Space);
-         }, 1},
+         },
+         1},
     };
     for (const Row &r : rows) {
         SampleDialog dialog(true);
@@ -82,10 +93,11 @@ TEST(BaseDialog, MarkedButtonsAnswerEnterAndEscape)
 {
     SampleDialog enter(true);
     enter.setOkIsDefault(true);
-    EXPECT_EQ(runModal(enter, [](SampleDialog &d) {
-                  d.edit->setFocus();
-                  QTest::keyClick(d.edit, Qt::Key_Return);
-              }),
+    EXPECT_EQ(runModal(enter,
+                       [](SampleDialog &d) {
+                           d.edit->setFocus();
+                           QTest::keyClick(d.edit, Qt::Key_Return);
+                       }),
               1);
     SampleDialog escape(true);
     escape.setCancelOnEscape(true);
@@ -145,7 +157,8 @@ TEST(BaseDialog, ButtonsFollowTheirActions)
     dialog.resize(800, 500);
     QApplication::processEvents();
     EXPECT_EQ(dialog.width() - namedChild<QPushButton>(dialog, "okButton")->geometry().right(), margin);
-    EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->nextInFocusChain(), namedChild<QPushButton>(dialog, "cancelButton"));
+    EXPECT_EQ(namedChild<QPushButton>(dialog, "okButton")->nextInFocusChain(),
+              namedChild<QPushButton>(dialog, "cancelButton"));
 }
 
 TEST(BaseDialog, NewDeleteDialogAddsButtonsAtTheLeft)
@@ -156,7 +169,8 @@ TEST(BaseDialog, NewDeleteDialogAddsButtonsAtTheLeft)
     EXPECT_EQ(namedChild<QPushButton>(dialog, "newButton")->text(), QStringLiteral("New"));
     EXPECT_EQ(namedChild<QPushButton>(dialog, "deleteButton")->text(), QStringLiteral("Delete"));
     EXPECT_LT(namedChild<QPushButton>(dialog, "newButton")->x(), namedChild<QPushButton>(dialog, "deleteButton")->x());
-    EXPECT_LT(namedChild<QPushButton>(dialog, "deleteButton")->x(), namedChild<QPushButton>(dialog, "cancelButton")->x());
+    EXPECT_LT(namedChild<QPushButton>(dialog, "deleteButton")->x(),
+              namedChild<QPushButton>(dialog, "cancelButton")->x());
     EXPECT_LT(namedChild<QPushButton>(dialog, "newButton")->x(), 20);
     EXPECT_FALSE(namedChild<QPushButton>(dialog, "newButton")->autoDefault());
     EXPECT_FALSE(namedChild<QPushButton>(dialog, "deleteButton")->autoDefault());
@@ -176,13 +190,27 @@ TEST(AboutBox, TextsFromTheCompiledVersionAndTheExecutable)
     const QLocale locale;
     const QString today = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
 
-    struct Row { const char *name; std::string product, file, exe; AboutTexts expected; };
+    struct Row
+    {
+        const char *name;
+        std::string product, file, exe;
+        AboutTexts expected;
+    };
     const Row rows[] = {
-        {"both versions", "1.0.0.1", "1.0.0.7", exe.toStdString(),
+        {"both versions",
+         "1.0.0.1",
+         "1.0.0.7",
+         exe.toStdString(),
          {"1.0.0.1", "1.0.0.7", locale.toString(QDate(2004, 7, 9), QLocale::ShortFormat)}},
-        {"only the file version", "", "2.1.0.3", exe.toStdString(),
+        {"only the file version",
+         "",
+         "2.1.0.3",
+         exe.toStdString(),
          {"2.1.0.3", "2.1.0.3", locale.toString(QDate(2004, 7, 9), QLocale::ShortFormat)}},
-        {"unreadable executable", "1.0.0.1", "1.0.0.1", "/no/such/Pelora",
+        {"unreadable executable",
+         "1.0.0.1",
+         "1.0.0.1",
+         "/no/such/Pelora",
          {"1.0.0.1", "1.0.0.1", locale.toString(QDate(1899, 12, 30), QLocale::ShortFormat)}},
         {"no version at all", "", "", exe.toStdString(), {"1", "1.0.0.0", today}},
     };

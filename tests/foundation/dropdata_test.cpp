@@ -12,7 +12,10 @@ namespace {
 constexpr const char *kOpen = "<HTML><HEAD></HEAD><BODY>";
 constexpr const char *kClose = "</BODY></HTML>";
 
-std::string wrapped(const std::string &fragment) { return kOpen + fragment + kClose; }
+std::string wrapped(const std::string &fragment)
+{
+    return kOpen + fragment + kClose;
+}
 
 std::string tenDigits(size_t v)
 {
@@ -24,14 +27,19 @@ std::string tenDigits(size_t v)
 // HTML clipboard data as browsers put it on the clipboard: header lines with
 // byte offsets into the whole text, then the page. The fragment is
 // html[fragStart, fragEnd). `headerLines` below 8 drops the last lines.
-std::string clipboardData(const std::string &html, size_t fragStart, size_t fragEnd,
-                          const std::string &sourceURL, int headerLines = 8)
+std::string clipboardData(const std::string &html, size_t fragStart, size_t fragEnd, const std::string &sourceURL,
+                          int headerLines = 8)
 {
-    const char *keys[] = {"Version:", "StartHTML:", "EndHTML:", "StartFragment:", "EndFragment:",
-                          "StartSelection:", "EndSelection:", "SourceURL:"};
+    const char *keys[] = {"Version:",     "StartHTML:",      "EndHTML:",      "StartFragment:",
+                          "EndFragment:", "StartSelection:", "EndSelection:", "SourceURL:"};
     auto build = [&](size_t headerSize) {
-        const size_t values[] = {0, headerSize, headerSize + html.size(), headerSize + fragStart,
-                                 headerSize + fragEnd, headerSize + fragStart, headerSize + fragEnd};
+        const size_t values[] = {0,
+                                 headerSize,
+                                 headerSize + html.size(),
+                                 headerSize + fragStart,
+                                 headerSize + fragEnd,
+                                 headerSize + fragStart,
+                                 headerSize + fragEnd};
         std::string header;
         for (int i = 0; i < headerLines; ++i) {
             header += keys[i];
@@ -46,8 +54,7 @@ std::string clipboardData(const std::string &html, size_t fragStart, size_t frag
 
 // A page with a marked fragment; the offsets cover exactly the fragment.
 std::string markedPage(const std::string &fragment, const std::string &sourceURL,
-                       const char *startMarker = "<!--StartFragment-->",
-                       const char *endMarker = "<!--EndFragment-->")
+                       const char *startMarker = "<!--StartFragment-->", const char *endMarker = "<!--EndFragment-->")
 {
     const std::string before = std::string("<html><body>\r\n") + startMarker;
     const std::string html = before + fragment + endMarker + "\r\n</body></html>";
@@ -93,8 +100,7 @@ TEST(DropDataFragment, MarkersAndOffsets)
         {"markers with blanks win over the offsets", clipboardData(blankMarkers, 0, blankMarkers.size(), "http://s/"),
          "<B>kept</B>", "http://s/"},
         {"an end marker alone leaves the offsets",
-         clipboardData(endOnly, endOnlyStart, endOnly.find("</I>") + 4, "http://s/"), "<I>by offsets</I>",
-         "http://s/"},
+         clipboardData(endOnly, endOnlyStart, endOnly.find("</I>") + 4, "http://s/"), "<I>by offsets</I>", "http://s/"},
         {"fewer than 8 header lines: no source URL, links unchanged",
          clipboardData(plainPage, plainPage.find("<a"), plainPage.find("</body>"), "http://s/", 6),
          "<a href=\"rel.html\">x</a>", ""},
@@ -112,7 +118,8 @@ TEST(DropDataFragment, Utf8OfTheClipboardBecomesWindows1252OrReferences)
 {
     // C3 A9 and the no-break space have named entities; the euro sign is a
     // Windows-1252 byte; a CJK character has no byte and keeps its number.
-    const std::string fragment = "caf\xC3\xA9\xC2\xA0" "5 \xE2\x82\xAC \xE4\xB8\xAD";
+    const std::string fragment = "caf\xC3\xA9\xC2\xA0"
+                                 "5 \xE2\x82\xAC \xE4\xB8\xAD";
     std::string sourceURL;
     EXPECT_EQ(parseHtmlFragment(markedPage(fragment, ""), sourceURL), "caf&eacute;&nbsp;5 \x80 &#20013;");
     // Without the header the text is Windows-1252 already; the table still
@@ -123,14 +130,15 @@ TEST(DropDataFragment, Utf8OfTheClipboardBecomesWindows1252OrReferences)
 
 TEST(DropDataFragment, MalformedOffsetFailsWithConversionError)
 {
-    const std::string clipboard =
-        "Version:0.9\r\nStartHTML:0\r\nEndHTML:10\r\nStartFragment:abc\r\nEndFragment:20\r\n<html></html>";
-    for (const DroppedFormats &f : {htmlDrop(clipboard), [&] {
-             DroppedFormats image;
-             image.hasBitmap = true;
-             image.ansiText = "x\r\ny\r\nz\r\nStartFragment:12 \r\nEndFragment:20\r\n<img src=a.png>";
-             return image;
-         }()}) {
+    const std::string clipboard
+        = "Version:0.9\r\nStartHTML:0\r\nEndHTML:10\r\nStartFragment:abc\r\nEndFragment:20\r\n<html></html>";
+    for (const DroppedFormats &f :
+         {htmlDrop(clipboard), [&] {
+              DroppedFormats image;
+              image.hasBitmap = true;
+              image.ansiText = "x\r\ny\r\nz\r\nStartFragment:12 \r\nEndFragment:20\r\n<img src=a.png>";
+              return image;
+          }()}) {
         try {
             extractDroppedData(f);
             ADD_FAILURE() << "no error";
@@ -162,7 +170,10 @@ DroppedFormats with(std::initializer_list<std::function<void(DroppedFormats &)>>
 }
 auto url(std::string u, std::string t = {})
 {
-    return [u, t](DroppedFormats &f) { f.url = u; f.urlTitle = t; };
+    return [u, t](DroppedFormats &f) {
+        f.url = u;
+        f.urlTitle = t;
+    };
 }
 auto files(std::vector<std::string> list)
 {
@@ -175,7 +186,10 @@ auto bitmap()
 // The same text as ANSI and Unicode text, as drop sources offer it.
 auto text(std::string t)
 {
-    return [t](DroppedFormats &f) { f.ansiText = t; f.unicodeText = t; };
+    return [t](DroppedFormats &f) {
+        f.ansiText = t;
+        f.unicodeText = t;
+    };
 }
 auto ansiOnly(std::string t)
 {
@@ -201,28 +215,25 @@ TEST(DropDataExtraction, RulesInOrderOfPreference)
          "http://x.example/", "http://x.example/", "http://x.example/", ""},
         {"a link title with CR LF gets a blank", with({url("http://x.example/", "Two\r\nlines")}), itHyperlink,
          "Two lines", "http://x.example/", "http://x.example/", ""},
-        {"a link with plain text stays a link", with({url("http://x.example/", "T"), text("words")}), itHyperlink,
-         "T", "http://x.example/", "http://x.example/", ""},
+        {"a link with plain text stays a link", with({url("http://x.example/", "T"), text("words")}), itHyperlink, "T",
+         "http://x.example/", "http://x.example/", ""},
         {"files", with({files({"/home/u/a.png", "/home/u/b c.txt"})}), itEmbeddedFile, "Dropped File", "", "",
          "/home/u/a.png\r\n/home/u/b c.txt\r\n"},
         {"an image with ALT", with({bitmap(), text("<p><img alt=\"A cat\" src=\"http://x.example/pics/cat.png\"></p>")}),
          itImageLink, "cat.png", "A cat", "http://x.example/pics/cat.png", ""},
         {"an image without ALT previews its URL", with({bitmap(), text("<img src='http://x.example/cat.png'>")}),
          itImageLink, "cat.png", "http://x.example/cat.png", "http://x.example/cat.png", ""},
-        {"an image whose ALT holds a >",
-         with({bitmap(), text("<img alt=\"1 > 0\" src=\"http://x.example/c.png\">")}), itImageLink, "c.png", "1 > 0",
-         "http://x.example/c.png", ""},
+        {"an image whose ALT holds a >", with({bitmap(), text("<img alt=\"1 > 0\" src=\"http://x.example/c.png\">")}),
+         itImageLink, "c.png", "1 > 0", "http://x.example/c.png", ""},
         {"an image URL ending in a slash", with({bitmap(), text("<IMG SRC=http://x.example/img/>")}), itImageLink,
          "Dropped Image", "http://x.example/img/", "http://x.example/img/", ""},
         {"a linked image is HTML", with({bitmap(), text(linkedImage)}), itHTML, "", "", "", wrapped(linkedImage)},
-        {"ANSI text alone gives an empty HTML item", with({ansiOnly("some words")}), itHTML, "", "", "",
-         wrapped("")},
+        {"ANSI text alone gives an empty HTML item", with({ansiOnly("some words")}), itHTML, "", "", "", wrapped("")},
         {"Unicode plain text", with({unicode("Hello\nWorld")}), itHTML, "Hello   World", "Hello\r\n \r\nWorld", "",
          wrapped("<DIV>Hello</DIV>\r\n<DIV>World</DIV>")},
         // Titles keep entities, as titles of dropped pages do.
         {"Unicode text keeps characters the code page lacks", with({unicode("\xCE\xA9 & \xE2\x82\xAC <3")}), itHTML,
-         "&#937; &#38; \x80 <3", "&#937; &#38; \x80 <3", "",
-         wrapped("<DIV>&#937; &#38; \x80 &lt;3</DIV>")},
+         "&#937; &#38; \x80 <3", "&#937; &#38; \x80 <3", "", wrapped("<DIV>&#937; &#38; \x80 &lt;3</DIV>")},
         // Plain text with something tag-like keeps its words, shown as written.
         {"plain text with an address", with({unicode("Contact: John Smith <john@example.com>")}), itHTML,
          "Contact: John Smith <john@example.com>", "Contact: John Smith <john@example.com>", "",
@@ -273,7 +284,7 @@ TEST(DropDataExtraction, ImageWithoutAnyUrlFails)
         const char *name;
         DroppedFormats formats;
         UrlCacheLookup lookup;
-        std::string itemURL;  // empty: the drop must fail
+        std::string itemURL; // empty: the drop must fail
     };
     const Case cases[] = {
         {"a bitmap alone", with({bitmap()}), {}, ""},
@@ -305,11 +316,11 @@ TEST(DropDataExtraction, ImageWithoutAnyUrlFails)
 // it arrives; a marked selection takes only the selection.
 TEST(DropDataExtraction, WholeDocumentsGiveTheirBodyOrMarkedSelection)
 {
-    const std::string document =
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n<html>\n<head>\n"
-        "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n\t<title></title>\n"
-        "\t<style type=\"text/css\">\n\t\t@page { size: 21cm 29.7cm; margin: 2cm }\n\t</style>\n</head>\n"
-        "<body lang=\"en-GB\" dir=\"ltr\"><p style=\"margin-bottom: 0cm\">Body text</p>\n</body>\n</html>";
+    const std::string document
+        = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n<html>\n<head>\n"
+          "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n\t<title></title>\n"
+          "\t<style type=\"text/css\">\n\t\t@page { size: 21cm 29.7cm; margin: 2cm }\n\t</style>\n</head>\n"
+          "<body lang=\"en-GB\" dir=\"ltr\"><p style=\"margin-bottom: 0cm\">Body text</p>\n</body>\n</html>";
     const std::string marked = "<html><head><style>p { color: red }</style></head><body><p>before</p>"
                                "<!--StartFragment--><p>Selected</p><!--EndFragment--><p>after</p></body></html>";
     struct Case
@@ -369,7 +380,7 @@ TEST(DropDataExtraction, MailProgramAddressesAreNoLinks)
         const char *name;
         DroppedFormats formats;
         UrlCacheLookup lookup;
-        ItemType type;        // itNone: refused with `message`
+        ItemType type; // itNone: refused with `message`
         std::string message;
         std::string itemURL;
         std::string content;
@@ -377,25 +388,50 @@ TEST(DropDataExtraction, MailProgramAddressesAreNoLinks)
     const auto cache = [](const std::string &) { return std::string("http://img.example/p.png"); };
     const Case cases[] = {
         {"a message", with({url(imap, "Quarterly figures")}), {}, itNone, refused, "", ""},
-        {"a message with its subject as text", with({url(imap), text("Quarterly figures")}), {}, itNone, refused, "",
-         ""},
-        {"an attachment that is also a file: the file", with({url(imap + "?part=1.2&filename=a.pdf"), files({"/tmp/a.pdf"})}),
-         {}, itEmbeddedFile, "", "", "/tmp/a.pdf\r\n"},
+        {"a message with its subject as text", with({url(imap), text("Quarterly figures")}), {}, itNone, refused, "", ""},
+        {"an attachment that is also a file: the file",
+         with({url(imap + "?part=1.2&filename=a.pdf"), files({"/tmp/a.pdf"})}),
+         {},
+         itEmbeddedFile,
+         "",
+         "",
+         "/tmp/a.pdf\r\n"},
         {"local folders", with({url("mailbox:///home/jane/Mail/Inbox?number=12")}), {}, itNone, refused, "", ""},
         {"scheme in capitals", with({url("IMAP://server/INBOX")}), {}, itNone, refused, "", ""},
         {"news", with({url("news:comp.lang.c")}), {}, itNone, refused, "", ""},
         {"nntp", with({url("nntp://news.example.com/comp.lang.c/123")}), {}, itNone, refused, "", ""},
         {"a message id", with({url("mid:1234@example.com")}), {}, itNone, refused, "", ""},
-        {"a mail address is a link", with({url("mailto:jane@example.com", "Jane")}), {}, itHyperlink, "",
-         "mailto:jane@example.com", ""},
-        {"a web address naming a mail server is a link", with({url("https://imap.example.com/webmail/")}), {},
-         itHyperlink, "", "https://imap.example.com/webmail/", ""},
-        {"an image of a message", with({bitmap(), text("<img src=\"" + imap + "?part=1.3\">")}), {}, itNone,
-         embeddedBitmapsMessage, "", ""},
-        {"an image of a message by its part id", with({bitmap(), text("<img src=\"cid:part1.06.abc@example.com\">")}),
-         {}, itNone, embeddedBitmapsMessage, "", ""},
-        {"an image of a message with a cache copy", with({bitmap(), text("<img src=\"" + imap + "\">"), files({"/c/p"})}),
-         cache, itImageLink, "", "http://img.example/p.png", ""},
+        {"a mail address is a link",
+         with({url("mailto:jane@example.com", "Jane")}),
+         {},
+         itHyperlink,
+         "",
+         "mailto:jane@example.com",
+         ""},
+        {"a web address naming a mail server is a link",
+         with({url("https://imap.example.com/webmail/")}),
+         {},
+         itHyperlink,
+         "",
+         "https://imap.example.com/webmail/",
+         ""},
+        {"an image of a message",
+         with({bitmap(), text("<img src=\"" + imap + "?part=1.3\">")}),
+         {},
+         itNone,
+         embeddedBitmapsMessage,
+         "",
+         ""},
+        {"an image of a message by its part id",
+         with({bitmap(), text("<img src=\"cid:part1.06.abc@example.com\">")}),
+         {},
+         itNone,
+         embeddedBitmapsMessage,
+         "",
+         ""},
+        {"an image of a message with a cache copy",
+         with({bitmap(), text("<img src=\"" + imap + "\">"), files({"/c/p"})}), cache, itImageLink, "",
+         "http://img.example/p.png", ""},
     };
     for (const Case &c : cases) {
         if (c.type == itNone) {

@@ -83,7 +83,8 @@ TEST(HtmlText, ParagraphsFromLineBreaks)
          "<p>First line<br />\nsecond line</p>\n<p>Second <b>para</b></p>\n<p>Third</p>\n"},
         {"blank line with spaces", "a\n  \n b", "<p>a</p>\n<p>b</p>\n"},
         {"break before a tag", "a\n<i>b</i>", "<p>a<br />\n<i>b</i></p>\n"},
-        {"line break inside a tag", "<a\nhref=\"x\">link</a> text\n\nnext", "<p><a\nhref=\"x\">link</a> text</p>\n<p>next</p>\n"},
+        {"line break inside a tag", "<a\nhref=\"x\">link</a> text\n\nnext",
+         "<p><a\nhref=\"x\">link</a> text</p>\n<p>next</p>\n"},
         {"more comment on its own", "Intro\n\n<!--more-->\n\nRest", "<p>Intro</p>\n<!--more-->\n<p>Rest</p>\n"},
         {"leading and trailing breaks", "\n\nonly\n\n", "<p>only</p>\n"},
         // Left as they are.
@@ -92,7 +93,8 @@ TEST(HtmlText, ParagraphsFromLineBreaks)
         {"a heading", "<h2>T</h2>\ntext", "<h2>T</h2>\ntext"},
         {"a list", "text\n<ul><li>x</li></ul>", "text\n<ul><li>x</li></ul>"},
         {"upper-case block", "a\n<DIV>b</DIV>", "a\n<DIV>b</DIV>"},
-        {"block editor post", "<!-- wp:paragraph -->\nx\n<!-- /wp:paragraph -->", "<!-- wp:paragraph -->\nx\n<!-- /wp:paragraph -->"},
+        {"block editor post", "<!-- wp:paragraph -->\nx\n<!-- /wp:paragraph -->",
+         "<!-- wp:paragraph -->\nx\n<!-- /wp:paragraph -->"},
         {"empty", "", ""},
     };
     for (const auto &r : rows)
@@ -177,7 +179,8 @@ TEST(HtmlText, PreviewAndTitleCountReferencesAsCharacters)
         std::string html, title, preview;
     };
     const Row rows[] = {
-        {"46 references make a whole title", [&] {
+        {"46 references make a whole title",
+         [&] {
              std::string s;
              for (int i = 0; i < 46; ++i)
                  s += omega;
@@ -210,8 +213,8 @@ TEST(HtmlText, PreviewAndTitleCountReferencesAsCharacters)
 TEST(HtmlText, DocumentContent)
 {
     const TextCase rows[] = {
-        {"a body tag with attributes", "<html><head><title>T</title></head><body class=\"x\">\n<p>a</p>\n</body></html>",
-         "\n<p>a</p>\n"},
+        {"a body tag with attributes",
+         "<html><head><title>T</title></head><body class=\"x\">\n<p>a</p>\n</body></html>", "\n<p>a</p>\n"},
         {"a body without its end tag", "<html><body><p>x</p>", "<p>x</p>"},
         {"\"<body\" inside a style sheet or a title is no body",
          "<head><title><body></title><style>p:before { content: \"<body>\" }</style></head><body><p>x</p></body>",
@@ -255,8 +258,7 @@ TEST(HtmlText, LinksAndImages)
         {"no title: the URL is the text", "", "http://h/", true,
          "<A HREF=\"http://h/\" TARGET=\"_blank\">http://h/</A>"},
         // A page title or URL must not break out of its attribute or element.
-        {"quote in URL", "T", "http://h/\"><script>", true,
-         "<A HREF=\"http://h/%22><script>\" TARGET=\"_blank\">T</A>"},
+        {"quote in URL", "T", "http://h/\"><script>", true, "<A HREF=\"http://h/%22><script>\" TARGET=\"_blank\">T</A>"},
         {"markup in title", "a<script>x</script>", "http://h/", true,
          "<A HREF=\"http://h/\" TARGET=\"_blank\">a&lt;script&gt;x&lt;/script&gt;</A>"},
         {"markup in strong title", "<i>", "", true, "<STRONG>&lt;i&gt;</STRONG>"},
@@ -289,7 +291,6 @@ TEST(HtmlText, BodyAndLineBreaks)
     EXPECT_EQ(stripLineBreaks("a\r\nb", true), "a b");
     EXPECT_EQ(stripLineBreaks("a\r\nb", false), "ab");
     EXPECT_EQ(stripLineBreaks("a\rb\n\nc", true), "ab  c");
-
 }
 
 // Bodies lose their line breaks before they go to a server, which would turn
@@ -336,7 +337,8 @@ TEST(HtmlText, DeclareUtf8Charset)
          "<?xml version=\"1.0\" encoding=\"utf-8\"?><html>"},
         {"two declarations", "<meta charset=a><meta content='text/html;charset=b'>",
          "<meta charset=utf-8><meta content='text/html;charset=utf-8'>"},
-        {"text and other tags untouched", "<p>charset=latin1</p><metal charset=x>", "<p>charset=latin1</p><metal charset=x>"},
+        {"text and other tags untouched", "<p>charset=latin1</p><metal charset=x>",
+         "<p>charset=latin1</p><metal charset=x>"},
         {"a quoted > in the tag", "<meta title=\"a>b\" charset=x>", "<meta title=\"a>b\" charset=utf-8>"},
         {"no declaration", "<p>caf\xe9</p>", "<p>caf\xe9</p>"},
     };
@@ -398,7 +400,10 @@ TEST(HtmlText, Utf8Replacement)
 {
     const TextCase rows[] = {
         {"e acute", "caf\xc3\xa9", "caf&eacute;"},
-        {"no-break space", "a\xc2\xa0" "b", "a&nbsp;b"},
+        {"no-break space",
+         "a\xc2\xa0"
+         "b",
+         "a&nbsp;b"},
         {"no row for copyright", "\xc2\xa9", "\xc2\xa9"},
         {"ellipsis and f-hook as numeric", "\xe2\x80\xa6\xc6\x92", "&#133;&#131;"},
         {"quotes and dashes", "\xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x93 \xe2\x80\x94", "&ldquo;q&rdquo; &ndash; &mdash;"},
@@ -418,8 +423,9 @@ TEST(HtmlText, Utf8Replacement)
         const char32_t cp = u.at(0).unicode();
         covered.insert(cp);
         const std::string name = row.replacement.substr(1, row.replacement.size() - 2);
-        const char32_t named = name[0] == '#' ? cp1252::toCodePoint(static_cast<unsigned char>(std::stoi(name.substr(1))))
-                                              : htmlEntityCodePoint(name);
+        const char32_t named = name[0] == '#'
+                                   ? cp1252::toCodePoint(static_cast<unsigned char>(std::stoi(name.substr(1))))
+                                   : htmlEntityCodePoint(name);
         EXPECT_EQ(static_cast<unsigned>(named), static_cast<unsigned>(cp)) << row.replacement;
     }
     EXPECT_EQ(covered.size(), 77u);

@@ -25,9 +25,9 @@ protected:
         const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
         ASSERT_FALSE(fpc.isEmpty()) << "fpc is not installed (scripts/install-deps installs it)";
         int status = -1;
-        const QByteArray out = runCommand(fpc, {QStringLiteral("-v0"), QStringLiteral("-FE") + s_build->path(),
-                                                QStringLiteral("-FU") + s_build->path(),
-                                                QStringLiteral(PACKAGE_PEER_SOURCE)},
+        const QByteArray out = runCommand(fpc,
+                                          {QStringLiteral("-v0"), QStringLiteral("-FE") + s_build->path(),
+                                           QStringLiteral("-FU") + s_build->path(), QStringLiteral(PACKAGE_PEER_SOURCE)},
                                           &status, 120000);
         ASSERT_EQ(status, 0) << out.toStdString();
     }
@@ -121,9 +121,9 @@ TEST_F(FpcPackagePeer, WeReadItsPackage)
     const PackageItem &item = m_packager->item();
     EXPECT_EQ(item.itemType, 4);
     EXPECT_EQ(item.creationDate, 45000.25);
-    EXPECT_EQ(item.title, "Caf\xE9 \x81");           // raw bytes
-    EXPECT_EQ(item.previewText, "Caf\xE9 \x81 \x80");  // a wide string
-    EXPECT_EQ(item.sourceUrl, std::string(300, 's'));  // a long string
+    EXPECT_EQ(item.title, "Caf\xE9 \x81");            // raw bytes
+    EXPECT_EQ(item.previewText, "Caf\xE9 \x81 \x80"); // a wide string
+    EXPECT_EQ(item.sourceUrl, std::string(300, 's')); // a long string
     EXPECT_EQ(item.itemUrl, "http://example.com/item");
     EXPECT_EQ(item.keyWords, "");
     EXPECT_EQ(item.content, allByteValues());

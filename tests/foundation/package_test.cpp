@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr double kFixedNow = 45000.5;  // 15 March 2023, 12:00
+constexpr double kFixedNow = 45000.5; // 15 March 2023, 12:00
 
 std::string le32(int32_t v)
 {
@@ -54,7 +54,10 @@ std::string fixedStart(int itemType, double date)
 }
 
 // Five empty texts: title to keywords.
-std::string emptyTexts() { return std::string("\x06\x00\x06\x00\x06\x00\x06\x00\x06\x00", 10); }
+std::string emptyTexts()
+{
+    return std::string("\x06\x00\x06\x00\x06\x00\x06\x00\x06\x00", 10);
+}
 
 class PackageTest : public ::testing::Test
 {
@@ -67,10 +70,7 @@ protected:
     }
     std::string folder() const { return m_dir.path().toStdString() + "/DropData/"; }
     QString qFolder() const { return QString::fromStdString(folder()); }
-    bool load(const std::string &bytes)
-    {
-        return m_packager->readBinaryPackage(bytes);
-    }
+    bool load(const std::string &bytes) { return m_packager->readBinaryPackage(bytes); }
     const PackageItem &item() const { return m_packager->item(); }
 
     QTemporaryDir m_dir;
@@ -83,12 +83,17 @@ TEST_F(PackageTest, BuildsTheSampleBytes)
     const std::string package = m_packager->buildPackage(3, "", "", "", "", "", content);
     EXPECT_EQ(package, fixedStart(3, kFixedNow) + emptyTexts() + bytesOf({2, 100}) + content + bytesOf({2, 0}));
     ASSERT_EQ(package.size(), 35u + 10 + 2 + 100 + 2);
-    EXPECT_EQ(package.substr(35, 2), "\x06\x00"s);  // the first string starts at offset 35
+    EXPECT_EQ(package.substr(35, 2), "\x06\x00"s); // the first string starts at offset 35
 }
 
 TEST_F(PackageTest, IntegersTakeTheSmallestTag)
 {
-    struct Row { const char *name; int32_t value; std::string bytes; };
+    struct Row
+    {
+        const char *name;
+        int32_t value;
+        std::string bytes;
+    };
     const Row rows[] = {
         {"zero", 0, bytesOf({2, 0})},
         {"int8 max", 127, bytesOf({2, 127})},
@@ -124,18 +129,24 @@ TEST_F(PackageTest, ContentLengthIsAnnouncedBeforeTheBytes)
 
 TEST_F(PackageTest, TextsTakeTheirTagByLengthAndContent)
 {
-    struct Row { const char *name; std::string text; std::string bytes; };
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::string bytes;
+    };
     const Row rows[] = {
         {"empty", "", bytesOf({6, 0})},
-        {"short", "abc", "\x06\x03" "abc"s},
+        {"short", "abc",
+         "\x06\x03"
+         "abc"s},
         {"255 bytes", std::string(255, 'a'), "\x06\xFF"s + std::string(255, 'a')},
         {"256 bytes", std::string(256, 'a'), "\x0C"s + le32(256) + std::string(256, 'a')},
         {"300 bytes", std::string(300, 'a'), "\x0C"s + le32(300) + std::string(300, 'a')},
         {"e acute", "\xE9", "\x14"s + le32(2) + "\xC3\xA9"},
         {"undefined byte 0x81", "\x81", "\x14"s + le32(2) + "\xC2\x81"},
         {"euro sign", "\x80", "\x14"s + le32(3) + "\xE2\x82\xAC"},
-        {"long with e acute", std::string(300, 'a') + "\xE9",
-         "\x14"s + le32(302) + std::string(300, 'a') + "\xC3\xA9"},
+        {"long with e acute", std::string(300, 'a') + "\xE9", "\x14"s + le32(302) + std::string(300, 'a') + "\xC3\xA9"},
     };
     for (const Row &r : rows) {
         PackageValueWriter w;
@@ -180,17 +191,27 @@ TEST_F(PackageTest, ReadsEveryValueFormOfTheFormat)
         b.append(reinterpret_cast<const char *>(s.data()), s.size() * 2);
         return b;
     };
-    struct Row { const char *name; std::string bytes; double date; std::string title; };
+    struct Row
+    {
+        const char *name;
+        std::string bytes;
+        double date;
+        std::string title;
+    };
     const Row rows[] = {
         {"date as double", head + "\x11" + le64(1.75) + tail, 1.75, ""},
         {"date as whole days", head + bytesOf({3, 0x10, 0x27}) + tail, 10000, ""},
         {"date as 64-bit days", head + "\x13"s + std::string("\x40\x42\x0F\0\0\0\0\0", 8) + tail, 1000000, ""},
         {"NaN date reads as 0", head + "\x11" + le64(std::nan("")) + tail, 0, ""},
         {"infinite date reads as 0", head + "\x11" + le64(std::numeric_limits<double>::infinity()) + tail, 0, ""},
-        {"wide title", head + "\x11" + le64(2) + wide(u"Caf\u00E9 \u0081\u20AC\u4E2D") + emptyTexts().substr(2) + bytesOf({2, 0, 2, 0}),
+        {"wide title",
+         head + "\x11" + le64(2) + wide(u"Caf\u00E9 \u0081\u20AC\u4E2D") + emptyTexts().substr(2)
+             + bytesOf({2, 0, 2, 0}),
          2, "Caf\xE9 \x81\x80&#20013;"},
-        {"long title", head + "\x11" + le64(2) + "\x0C"s + le32(3) + "abc" + emptyTexts().substr(2) + bytesOf({2, 0, 2, 0}), 2, "abc"},
-        {"magic in lower case", "\x06\x14peloracontentpackage"s + bytesOf({2, 2, 2, 3}) + "\x11" + le64(2) + tail, 2, ""},
+        {"long title",
+         head + "\x11" + le64(2) + "\x0C"s + le32(3) + "abc" + emptyTexts().substr(2) + bytesOf({2, 0, 2, 0}), 2, "abc"},
+        {"magic in lower case", "\x06\x14peloracontentpackage"s + bytesOf({2, 2, 2, 3}) + "\x11" + le64(2) + tail, 2,
+         ""},
         {"bytes after the package are ignored", head + "\x11" + le64(2) + tail + "junk", 2, ""},
     };
     for (const Row &r : rows) {
@@ -215,11 +236,18 @@ TEST_F(PackageTest, DamagedPackagesDoNotLoad)
     }
 
     const std::string head = fixedStart(3, 2);
-    struct Row { const char *name; std::string bytes; };
+    struct Row
+    {
+        const char *name;
+        std::string bytes;
+    };
     const Row rows[] = {
-        {"version 1", "\x06\x14PeloraContentPackage"s + bytesOf({2, 1, 2, 3}) + "\x11" + le64(2) + emptyTexts() + bytesOf({2, 0, 2, 0})},
-        {"version 3", "\x06\x14PeloraContentPackage"s + bytesOf({2, 3, 2, 3}) + "\x11" + le64(2) + emptyTexts() + bytesOf({2, 0, 2, 0})},
-        {"other magic", "\x06\x14PeloraContentPackagX"s + bytesOf({2, 2, 2, 3}) + "\x11" + le64(2) + emptyTexts() + bytesOf({2, 0, 2, 0})},
+        {"version 1", "\x06\x14PeloraContentPackage"s + bytesOf({2, 1, 2, 3}) + "\x11" + le64(2) + emptyTexts()
+                          + bytesOf({2, 0, 2, 0})},
+        {"version 3", "\x06\x14PeloraContentPackage"s + bytesOf({2, 3, 2, 3}) + "\x11" + le64(2) + emptyTexts()
+                          + bytesOf({2, 0, 2, 0})},
+        {"other magic", "\x06\x14PeloraContentPackagX"s + bytesOf({2, 2, 2, 3}) + "\x11" + le64(2) + emptyTexts()
+                            + bytesOf({2, 0, 2, 0})},
         {"negative content length", head + emptyTexts() + bytesOf({2, 0xFF}) + "x" + bytesOf({2, 0})},
         {"content longer than the file", head + emptyTexts() + "\x04"s + le32(0x7FFFFFFF) + "abc"},
         {"second block longer than the file", head + emptyTexts() + bytesOf({2, 0}) + "\x04"s + le32(1 << 30)},
@@ -229,8 +257,10 @@ TEST_F(PackageTest, DamagedPackagesDoNotLoad)
         {"wide string past the end", head + "\x12"s + le32(0x7FFFFFFF) + "ab"},
         {"negative wide string", head + "\x12"s + le32(-2) + "abcd"},
         {"integer tag where a text belongs", head + bytesOf({2, 5})},
-        {"extended float tag", head.substr(0, 26) + "\x05" + std::string(10, '\0') + emptyTexts() + bytesOf({2, 0, 2, 0})},
-        {"text where the item type belongs", "\x06\x14PeloraContentPackage"s + bytesOf({2, 2, 6, 1, 'x'}) + "\x11" + le64(2)},
+        {"extended float tag",
+         head.substr(0, 26) + "\x05" + std::string(10, '\0') + emptyTexts() + bytesOf({2, 0, 2, 0})},
+        {"text where the item type belongs",
+         "\x06\x14PeloraContentPackage"s + bytesOf({2, 2, 6, 1, 'x'}) + "\x11" + le64(2)},
         {"64-bit integer as item type", "\x06\x14PeloraContentPackage"s + bytesOf({2, 2, 0x13, 1, 0, 0, 0, 0, 0, 0, 0})},
         {"magic as integer", bytesOf({2, 2, 2, 2})},
     };
@@ -244,9 +274,9 @@ TEST_F(PackageTest, DamagedPackagesDoNotLoad)
 
 TEST_F(PackageTest, FilesAreNamedByANewGuid)
 {
-    EXPECT_TRUE(QDir(qFolder()).exists());  // made, with its parents, by the constructor
-    const QRegularExpression guidName(QStringLiteral(
-        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.pcp$"));
+    EXPECT_TRUE(QDir(qFolder()).exists()); // made, with its parents, by the constructor
+    const QRegularExpression guidName(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.pcp$"));
     const std::string a = m_packager->savePackage("a");
     const std::string b = m_packager->savePackage("b");
     EXPECT_NE(a, b);
@@ -295,7 +325,11 @@ TEST_F(PackageTest, ListsPackagesInTheOrderTheyWereDropped)
 TEST_F(PackageTest, LoadPackageGoesByTheExtension)
 {
     const std::string package = m_packager->buildPackage(3, "t", "", "", "", "", "body");
-    const struct { const char *name; bool loads; } rows[] = {
+    const struct
+    {
+        const char *name;
+        bool loads;
+    } rows[] = {
         {"p.pcp", true}, {"P.PCP", true}, {"p.txt", false}, {"p.pxp", false}, {"p", false},
     };
     for (const auto &r : rows) {
@@ -343,7 +377,12 @@ TEST_F(PackageTest, FuzzSeedsAreValidPackages)
 
 TEST(PackageDates, DaysAndDateTimes)
 {
-    struct Row { const char *name; double days; QDateTime when; };
+    struct Row
+    {
+        const char *name;
+        double days;
+        QDateTime when;
+    };
     const Row rows[] = {
         {"day zero", 0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
         {"noon", 45000.5, QDateTime(QDate(2023, 3, 15), QTime(12, 0))},

@@ -38,25 +38,29 @@ protected:
 // A package with every element, in the given encoding.
 QString fullPackage(const QString &declaration)
 {
-    return declaration +
-           QStringLiteral("<PACKAGE>\r\n"
-                          "  <CREATE_DATE>2005-01-02</CREATE_DATE>\r\n"
-                          "  <CREATE_APP>Some Tool</CREATE_APP>\r\n"
-                          "  <CREATE_APP_VERSION>1.2</CREATE_APP_VERSION>\r\n"
-                          "  <FILE_TYPE>3</FILE_TYPE>\r\n"
-                          "  <TITLE>Caf\u00E9 \u20AC 5 &amp; more</TITLE>\r\n"
-                          "  <PREVIEW_TEXT>na\u00EFve</PREVIEW_TEXT>\r\n"
-                          "  <ITEM_URL>http://item.example/</ITEM_URL>\r\n"
-                          "  <SOURCE_URL>http://source.example/page?a=1&amp;b=2</SOURCE_URL>\r\n"
-                          "  <KEYWORDS>k\u00FCrbis</KEYWORDS>\r\n"
-                          "  <CONTENT>\r\n    <![CDATA[<P>Caf\u00E9 <B>bold</B></P>]]>\r\n  </CONTENT>\r\n"
-                          "</PACKAGE>\r\n");
+    return declaration
+           + QStringLiteral("<PACKAGE>\r\n"
+                            "  <CREATE_DATE>2005-01-02</CREATE_DATE>\r\n"
+                            "  <CREATE_APP>Some Tool</CREATE_APP>\r\n"
+                            "  <CREATE_APP_VERSION>1.2</CREATE_APP_VERSION>\r\n"
+                            "  <FILE_TYPE>3</FILE_TYPE>\r\n"
+                            "  <TITLE>Caf\u00E9 \u20AC 5 &amp; more</TITLE>\r\n"
+                            "  <PREVIEW_TEXT>na\u00EFve</PREVIEW_TEXT>\r\n"
+                            "  <ITEM_URL>http://item.example/</ITEM_URL>\r\n"
+                            "  <SOURCE_URL>http://source.example/page?a=1&amp;b=2</SOURCE_URL>\r\n"
+                            "  <KEYWORDS>k\u00FCrbis</KEYWORDS>\r\n"
+                            "  <CONTENT>\r\n    <![CDATA[<P>Caf\u00E9 <B>bold</B></P>]]>\r\n  </CONTENT>\r\n"
+                            "</PACKAGE>\r\n");
 }
 
 TEST_F(XmlPackageTest, LoadsInEveryEncoding)
 {
     const QString decl8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n");
-    struct Row { const char *name; QByteArray bytes; };
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+    };
     const Row rows[] = {
         {"UTF-8 without declaration", fullPackage(QString()).toUtf8()},
         {"UTF-8 declared", fullPackage(decl8.arg(QStringLiteral("UTF-8"))).toUtf8()},
@@ -65,21 +69,22 @@ TEST_F(XmlPackageTest, LoadsInEveryEncoding)
                                    .encode(fullPackage(decl8.arg(QStringLiteral("UTF-16"))))},
         {"UTF-16 BE with BOM", QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom)
                                    .encode(fullPackage(decl8.arg(QStringLiteral("UTF-16"))))},
-        {"windows-1252", QByteArray::fromStdString(
-                             cp1252::fromUnicode(fullPackage(decl8.arg(QStringLiteral("windows-1252")))))},
-        {"ISO-8859-1 label, single quotes",
-         QByteArray::fromStdString(cp1252::fromUnicode(
-             fullPackage(QStringLiteral("<?xml version='1.0' encoding = 'ISO-8859-1'?>\r\n"))))},
+        {"windows-1252",
+         QByteArray::fromStdString(cp1252::fromUnicode(fullPackage(decl8.arg(QStringLiteral("windows-1252")))))},
+        {"ISO-8859-1 label, single quotes", QByteArray::fromStdString(cp1252::fromUnicode(fullPackage(
+                                                QStringLiteral("<?xml version='1.0' encoding = 'ISO-8859-1'?>\r\n"))))},
     };
     for (const Row &r : rows) {
         ASSERT_TRUE(loadFile(r.bytes)) << r.name;
         EXPECT_EQ(item().itemType, 3) << r.name;
-        EXPECT_EQ(item().creationDate, kFixedNow) << r.name;  // the time of reading
+        EXPECT_EQ(item().creationDate, kFixedNow) << r.name; // the time of reading
         EXPECT_EQ(item().title, "Caf\xE9 \x80 5 & more") << r.name;
         EXPECT_EQ(item().previewText, "na\xEFve") << r.name;
         EXPECT_EQ(item().itemUrl, "http://item.example/") << r.name;
         EXPECT_EQ(item().sourceUrl, "http://source.example/page?a=1&b=2") << r.name;
-        EXPECT_EQ(item().keyWords, "k\xFC" "rbis") << r.name;
+        EXPECT_EQ(item().keyWords, "k\xFC"
+                                   "rbis")
+            << r.name;
         EXPECT_EQ(item().content, "<P>Caf\xE9 <B>bold</B></P>") << r.name;
         EXPECT_EQ(item().secondBlob, "") << r.name;
     }
@@ -87,8 +92,16 @@ TEST_F(XmlPackageTest, LoadsInEveryEncoding)
 
 TEST_F(XmlPackageTest, ElementRules)
 {
-    struct Row { const char *name; std::string body; bool loads; int itemType = -1; std::string title = {};
-                 std::string content = {}; double date = 0; };
+    struct Row
+    {
+        const char *name;
+        std::string body;
+        bool loads;
+        int itemType = -1;
+        std::string title = {};
+        std::string content = {};
+        double date = 0;
+    };
     const Row rows[] = {
         {"empty document element", "<P/>", true},
         {"FILE_TYPE not a number", "<P><FILE_TYPE>abc</FILE_TYPE></P>", true, -1},
@@ -101,8 +114,10 @@ TEST_F(XmlPackageTest, ElementRules)
         {"unknown elements may hold anything", "<P><X><Y/>z</X><CREATE_APP><a/></CREATE_APP></P>", true},
         {"character outside the code page", "<P><TITLE>\xE4\xB8\xAD</TITLE></P>", true, -1, "&#20013;"},
         {"entity and character references", "<P><TITLE>&lt;&#233;&#x20AC;&gt;</TITLE></P>", true, -1, "<\xE9\x80>"},
-        {"internal entity expands to text", "<!DOCTYPE P [<!ENTITY e \"ee\">]><P><TITLE>&e;</TITLE></P>", true, -1, "ee"},
-        {"CDATA keeps markup", "<P><CONTENT><![CDATA[<a href=\"x\">&amp;</a>]]></CONTENT></P>", true, -1, "", "<a href=\"x\">&amp;</a>"},
+        {"internal entity expands to text", "<!DOCTYPE P [<!ENTITY e \"ee\">]><P><TITLE>&e;</TITLE></P>", true, -1,
+         "ee"},
+        {"CDATA keeps markup", "<P><CONTENT><![CDATA[<a href=\"x\">&amp;</a>]]></CONTENT></P>", true, -1, "",
+         "<a href=\"x\">&amp;</a>"},
         {"blank text around CDATA is no node", "<P><CONTENT> \n <![CDATA[x]]>\t</CONTENT></P>", true, -1, "", "x"},
         {"child element in CONTENT", "<P><CONTENT><B>bold</B></CONTENT></P>", false},
         {"child element in TITLE", "<P><TITLE>a<B/>b</TITLE></P>", false},

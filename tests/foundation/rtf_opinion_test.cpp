@@ -17,16 +17,19 @@
 
 namespace {
 
-bool contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
+bool contains(const std::string &s, const std::string &part)
+{
+    return s.find(part) != std::string::npos;
+}
 
-const std::string SamplePost =
-    "<h1>Caf\xe9 menu</h1>"
-    "<p>Hello <b>bold</b> and <i>italic</i> and <u>underlined</u> words.</p>"
-    "<ul><li>apples</li><li>pears</li></ul>"
-    "<ol><li>first</li><li>second</li></ol>"
-    "<p>Price \x80 5, caf\xe9, &#20013;&#25991; and &lt;tags&gt; &amp; {braces} back\\slash.</p>"
-    "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>"
-    "<table><tr><td>cell1</td><td>cell2</td></tr></table>";
+const std::string SamplePost
+    = "<h1>Caf\xe9 menu</h1>"
+      "<p>Hello <b>bold</b> and <i>italic</i> and <u>underlined</u> words.</p>"
+      "<ul><li>apples</li><li>pears</li></ul>"
+      "<ol><li>first</li><li>second</li></ol>"
+      "<p>Price \x80 5, caf\xe9, &#20013;&#25991; and &lt;tags&gt; &amp; {braces} back\\slash.</p>"
+      "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>"
+      "<table><tr><td>cell1</td><td>cell2</td></tr></table>";
 
 // Our RTF of the sample post and of a plain text, written into `dir`.
 QStringList writeOurDocuments(const QString &dir)
@@ -58,9 +61,9 @@ TEST(RtfSecondOpinion, UnrtfReadsOurRtf)
     int status = 0;
     const std::string post = toStd(runCommand("unrtf", {"-P", config, "--text", files[0]}, &status));
     ASSERT_EQ(status, 0);
-    for (const char *part : {"menu", "Hello", "bold", "italic", "underlined", "apples", "second", "Price",
-                             "the site", "Next line", "cell1", "cell2", "{braces} back\\slash",
-                             "Caf&#233;", "&#8364;", "&#20013;&#25991;"})
+    for (const char *part :
+         {"menu", "Hello", "bold", "italic", "underlined", "apples", "second", "Price", "the site", "Next line",
+          "cell1", "cell2", "{braces} back\\slash", "Caf&#233;", "&#8364;", "&#20013;&#25991;"})
         EXPECT_TRUE(contains(post, part)) << part << "\n" << post;
     const std::string plain = toStd(runCommand("unrtf", {"-P", config, "--text", files[1]}, &status));
     for (const char *part : {"Plain caf&#233; &#8364; text", "second line"})
@@ -72,7 +75,9 @@ TEST(RtfSecondOpinion, UnrtfReadsOurRtf)
 class Office
 {
 public:
-    Office() : m_profile("-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.path() + "/profile").toString()) {}
+    Office()
+        : m_profile("-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.path() + "/profile").toString())
+    {}
 
     QString dir() const { return m_dir.path(); }
 
@@ -96,7 +101,10 @@ private:
     QString m_profile;
 };
 
-QString collapseBlanks(QString s) { return s.replace(QRegularExpression("\\s+"), " "); }
+QString collapseBlanks(QString s)
+{
+    return s.replace(QRegularExpression("\\s+"), " ");
+}
 
 QString stripTags(const QString &html)
 {
@@ -163,24 +171,30 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
     const std::string tallPng = toStd(readFileBytes(dir + "/tall.png").toBase64());
     const std::string folder = cp1252::fromUnicode(dir);
 
-    const std::string html =
-        "<h1>Big title</h1>"
-        "<p style=\"text-align: center\">Centered <font color=\"#ff0000\">red words</font> and "
-        "<span style=\"color: rgb(0, 128, 0); font-size: 24px\">green big</span> <font size=\"5\">size five</font></p>"
-        "<p align=\"right\">Right aligned</p><div align=\"justify\"><p>Justified text</p></div>"
-        "<blockquote>Quoted text</blockquote><hr>"
-        "<p>E=mc<sup>above</sup> H<sub>below</sub>O <strike>gone</strike> <code>mono()</code></p>"
-        "<pre>pre line</pre>"
-        "<ol start=\"5\"><li>five</li><li>six</li></ol>"
-        "<p>Link: <a href=\"http://example.com/&#1055;&#1091;?a=1&amp;b=2\">example link</a></p>"
-        "<p>Pictures: <img src=\"file://" + folder + "/wide.png\"> <img src=\"" + folder + "/photo.jpg\" width=\"64\"> "
-        "<img src=\"file://" + folder + "/bitmap.bmp\" width=\"32\" height=\"40\"> "
-        "<img src=\"data:image/png;base64," + tallPng + "\"> <img src=\"" + folder + "/missing.png\"></p>"
-        "<table border=\"1\">"
-        "<tr><td colspan=\"2\">A wide</td><td rowspan=\"2\">B tall</td></tr>"
-        "<tr><td width=\"100\">C</td><td>D</td></tr>"
-        "<tr><td>E</td><td>F</td><td>G</td></tr></table>"
-        "<p>After &#945;, &#946; &#20013;.</p>";
+    const std::string html
+        = "<h1>Big title</h1>"
+          "<p style=\"text-align: center\">Centered <font color=\"#ff0000\">red words</font> and "
+          "<span style=\"color: rgb(0, 128, 0); font-size: 24px\">green big</span> <font size=\"5\">size five</font></p>"
+          "<p align=\"right\">Right aligned</p><div align=\"justify\"><p>Justified text</p></div>"
+          "<blockquote>Quoted text</blockquote><hr>"
+          "<p>E=mc<sup>above</sup> H<sub>below</sub>O <strike>gone</strike> <code>mono()</code></p>"
+          "<pre>pre line</pre>"
+          "<ol start=\"5\"><li>five</li><li>six</li></ol>"
+          "<p>Link: <a href=\"http://example.com/&#1055;&#1091;?a=1&amp;b=2\">example link</a></p>"
+          "<p>Pictures: <img src=\"file://"
+          + folder + "/wide.png\"> <img src=\"" + folder
+          + "/photo.jpg\" width=\"64\"> "
+            "<img src=\"file://"
+          + folder
+          + "/bitmap.bmp\" width=\"32\" height=\"40\"> "
+            "<img src=\"data:image/png;base64,"
+          + tallPng + "\"> <img src=\"" + folder
+          + "/missing.png\"></p>"
+            "<table border=\"1\">"
+            "<tr><td colspan=\"2\">A wide</td><td rowspan=\"2\">B tall</td></tr>"
+            "<tr><td width=\"100\">C</td><td>D</td></tr>"
+            "<tr><td>E</td><td>F</td><td>G</td></tr></table>"
+            "<p>After &#945;, &#946; &#20013;.</p>";
     writeFileBytes(dir + "/features.rtf", QByteArray::fromStdString(htmlToRtf(html)));
     const QString out = office.convert({dir + "/features.rtf"}, "html");
     const QString page = collapseBlanks(QString::fromUtf8(readFileBytes(out + "/features.html")));
@@ -192,7 +206,8 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
         QString text;
         int colspan, rowspan;
     };
-    const std::vector<std::vector<Cell>> grid = {{{"A wide", 2, 1}, {"B tall", 1, 2}}, {{"C", 1, 1}, {"D", 1, 1}},
+    const std::vector<std::vector<Cell>> grid = {{{"A wide", 2, 1}, {"B tall", 1, 2}},
+                                                 {{"C", 1, 1}, {"D", 1, 1}},
                                                  {{"E", 1, 1}, {"F", 1, 1}, {"G", 1, 1}}};
     const QRegularExpression rowPattern("<tr[^>]*>(.*?)</tr>"), cellPattern("<td([^>]*)>(.*?)</td>");
     size_t r = 0;
@@ -263,7 +278,8 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
         for (const char *part : f.parts)
             EXPECT_TRUE(format.contains(part)) << f.text << ": " << part << " in " << format.toStdString();
     }
-    const QRegularExpressionMatch link = QRegularExpression("<a href=\"([^\"]*)\"[^>]*>(?:<[^>]*>)*example link").match(page);
+    const QRegularExpressionMatch link = QRegularExpression("<a href=\"([^\"]*)\"[^>]*>(?:<[^>]*>)*example link")
+                                             .match(page);
     ASSERT_TRUE(link.hasMatch()) << page.toStdString();
     EXPECT_EQ(QUrl::fromPercentEncoding(link.captured(1).replace("&amp;", "&").toUtf8()),
               QStringLiteral("http://example.com/\u041f\u0443?a=1&b=2"));
@@ -285,13 +301,15 @@ TEST(RtfSecondOpinion, LibreOfficeReadsOurRtf)
     const QStringList files = writeOurDocuments(dir);
     const QString txt = office.convert(files, "txt:Text (encoded):UTF8");
     const QString post = QString::fromUtf8(readFileBytes(txt + "/post.txt"));
-    for (const QString &part : {QStringLiteral("Caf\u00e9 menu"), QStringLiteral("Hello bold and italic and underlined words."),
-                                QStringLiteral("\u2022\tapples"), QStringLiteral("2.\tsecond"),
-                                QStringLiteral("Price \u20ac 5, caf\u00e9, \u4e2d\u6587 and <tags> & {braces} back\\slash."),
-                                QStringLiteral("See the site now."), QStringLiteral("Next line")})
+    for (const QString &part :
+         {QStringLiteral("Caf\u00e9 menu"), QStringLiteral("Hello bold and italic and underlined words."),
+          QStringLiteral("\u2022\tapples"), QStringLiteral("2.\tsecond"),
+          QStringLiteral("Price \u20ac 5, caf\u00e9, \u4e2d\u6587 and <tags> & {braces} back\\slash."),
+          QStringLiteral("See the site now."), QStringLiteral("Next line")})
         EXPECT_TRUE(post.contains(part)) << part.toStdString() << "\n" << post.toStdString();
     const QString plain = QString::fromUtf8(readFileBytes(txt + "/plain.txt"));
-    EXPECT_TRUE(plain.contains(QStringLiteral("Plain caf\u00e9 \u20ac text")) && plain.contains(QStringLiteral("second line")))
+    EXPECT_TRUE(plain.contains(QStringLiteral("Plain caf\u00e9 \u20ac text"))
+                && plain.contains(QStringLiteral("second line")))
         << plain.toStdString();
 }
 
@@ -354,26 +372,29 @@ TEST(RtfSecondOpinion, OurReaderReadsWhatLibreOfficeReads)
 {
     Office office;
     const QString dir = office.dir();
-    writeFileBytes(dir + "/page.html", QStringLiteral(
-        "<html><head><meta charset=\"utf-8\"><title>t</title><style>p { color: navy }</style></head><body>"
-        "<h2>Greek \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac and Cyrillic \u041f\u0440\u0438\u0432\u0435\u0442</h2>"
-        "<p>First <b>bold words</b>, <i>italic</i>, <u>under</u>, <font color=\"#ff0000\">red</font>, "
-        "<span style=\"font-size:20pt\">big</span>.</p>"
-        "<p style=\"text-align:center\">Centered \u4e2d\u6587 text \U0001F600</p>"
-        "<p>Go to <a href=\"http://example.com/\u043f\u0443\u0442\u044c?q=1&amp;r=2\">the site</a> or "
-        "<a href=\"#sec\">the section</a>.</p>"
-        "<ol start=\"3\"><li>three</li><li>four</li></ol><ul><li>dot one</li><li>dot two</li></ul>"
-        "<table border=\"1\"><tr><td colspan=\"2\">wide</td><td rowspan=\"2\">tall</td></tr>"
-        "<tr><td>c1</td><td>c2</td></tr></table>"
-        "<p><a name=\"sec\"></a>Section end \u20ac \u2013 \u201cquoted\u201d &lt;tag&gt; &amp; {x}</p>"
-        "<p><img src=\"data:image/png;base64,%1\" width=\"10\" height=\"30\"></p>"
-        "</body></html>")
-        .arg(QString::fromLatin1([] {
-            imagecodecs::Image image = imagecodecs::Image::blank(10, 30, 3, imagecodecs::PixelFormat::TrueColor);
-            const std::vector<uint8_t> png = imagecodecs::encodePng(image);
-            return QByteArray(reinterpret_cast<const char *>(png.data()), static_cast<qsizetype>(png.size())).toBase64();
-        }()))
-        .toUtf8());
+    writeFileBytes(
+        dir + "/page.html",
+        QStringLiteral(
+            "<html><head><meta charset=\"utf-8\"><title>t</title><style>p { color: navy }</style></head><body>"
+            "<h2>Greek \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac and Cyrillic \u041f\u0440\u0438\u0432\u0435\u0442</h2>"
+            "<p>First <b>bold words</b>, <i>italic</i>, <u>under</u>, <font color=\"#ff0000\">red</font>, "
+            "<span style=\"font-size:20pt\">big</span>.</p>"
+            "<p style=\"text-align:center\">Centered \u4e2d\u6587 text \U0001F600</p>"
+            "<p>Go to <a href=\"http://example.com/\u043f\u0443\u0442\u044c?q=1&amp;r=2\">the site</a> or "
+            "<a href=\"#sec\">the section</a>.</p>"
+            "<ol start=\"3\"><li>three</li><li>four</li></ol><ul><li>dot one</li><li>dot two</li></ul>"
+            "<table border=\"1\"><tr><td colspan=\"2\">wide</td><td rowspan=\"2\">tall</td></tr>"
+            "<tr><td>c1</td><td>c2</td></tr></table>"
+            "<p><a name=\"sec\"></a>Section end \u20ac \u2013 \u201cquoted\u201d &lt;tag&gt; &amp; {x}</p>"
+            "<p><img src=\"data:image/png;base64,%1\" width=\"10\" height=\"30\"></p>"
+            "</body></html>")
+            .arg(QString::fromLatin1([] {
+                imagecodecs::Image image = imagecodecs::Image::blank(10, 30, 3, imagecodecs::PixelFormat::TrueColor);
+                const std::vector<uint8_t> png = imagecodecs::encodePng(image);
+                return QByteArray(reinterpret_cast<const char *>(png.data()), static_cast<qsizetype>(png.size()))
+                    .toBase64();
+            }()))
+            .toUtf8());
     office.convert({dir + "/page.html"}, "rtf:Rich Text Format", "HTML (StarWriter)");
     const std::string written = toStd(readFileBytes(dir + "/out/page.rtf"));
     ASSERT_EQ(written.rfind("{\\rtf1", 0), 0u);
@@ -384,19 +405,25 @@ TEST(RtfSecondOpinion, OurReaderReadsWhatLibreOfficeReads)
         std::string rtf;
     };
     const std::vector<Document> documents = {
-        {"cp1250", codePageRtf("1250", 238, {QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144"),
-                                             QStringLiteral("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148"),
-                                             QStringLiteral("\u0150r\u00fclt \u0171r")})},
-        {"cp1251", codePageRtf("1251", 204, {QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440!"),
-                                             QStringLiteral("\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451"),
-                                             QStringLiteral("\u0490\u0491 \u0404\u0454 \u2116 5")})},
-        {"cp1253", codePageRtf("1253", 161, {QStringLiteral("\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1, \u03ba\u03cc\u03c3\u03bc\u03b5"),
-                                             QStringLiteral("\u0391\u0392\u0393\u0394 \u03ac\u03ad\u03ae\u03af\u03cc"),
-                                             QStringLiteral("\u0386\u03c1\u03b7\u03c2 \u0385 \u03c2")})},
+        {"cp1250", codePageRtf("1250", 238,
+                               {QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144"),
+                                QStringLiteral("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148"),
+                                QStringLiteral("\u0150r\u00fclt \u0171r")})},
+        {"cp1251", codePageRtf("1251", 204,
+                               {QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440!"),
+                                QStringLiteral("\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451"),
+                                QStringLiteral("\u0490\u0491 \u0404\u0454 \u2116 5")})},
+        {"cp1253",
+         codePageRtf("1253", 161,
+                     {QStringLiteral("\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1, \u03ba\u03cc\u03c3\u03bc\u03b5"),
+                      QStringLiteral("\u0391\u0392\u0393\u0394 \u03ac\u03ad\u03ae\u03af\u03cc"),
+                      QStringLiteral("\u0386\u03c1\u03b7\u03c2 \u0385 \u03c2")})},
         // The code page from \ansicpg alone, and from a font's \cpg. (LibreOffice
         // shows both branches of \upr, so it is no judge of that.)
-        {"ansicpg", "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}"},
-        {"cpg", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\cpg1253 Arial;}}\\f1 \\'e1\\'e2\\f0  \\'e1\\par}"},
+        {"ansicpg",
+         "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}"},
+        {"cpg",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\cpg1253 Arial;}}\\f1 \\'e1\\'e2\\f0  \\'e1\\par}"},
         {"libreoffice", written},
     };
     QStringList files;

@@ -13,14 +13,14 @@ namespace {
 
 // A post as the editor publishes it: markup, Windows-1252 bytes, and a
 // numeric reference for the character the code page lacks.
-const std::string SamplePost =
-    "<h1>Caf\xe9 menu</h1>"
-    "<p>Hello <b>bold</b> and <i>italic</i> and <u>underlined</u> words.</p>"
-    "<ul><li>apples</li><li>pears</li></ul>"
-    "<ol><li>first</li><li>second</li></ol>"
-    "<p>Price \x80 5, caf\xe9, &#20013;&#25991; and &lt;tags&gt; &amp; {braces} back\\slash.</p>"
-    "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>"
-    "<table><tr><td>cell1</td><td>cell2</td></tr></table>";
+const std::string SamplePost
+    = "<h1>Caf\xe9 menu</h1>"
+      "<p>Hello <b>bold</b> and <i>italic</i> and <u>underlined</u> words.</p>"
+      "<ul><li>apples</li><li>pears</li></ul>"
+      "<ol><li>first</li><li>second</li></ol>"
+      "<p>Price \x80 5, caf\xe9, &#20013;&#25991; and &lt;tags&gt; &amp; {braces} back\\slash.</p>"
+      "<p>See <a href=\"http://example.com/a?x=1&amp;y=2\">the site</a> now.<br>Next line</p>"
+      "<table><tr><td>cell1</td><td>cell2</td></tr></table>";
 
 // Braces that open and close groups (escaped ones do not count) must balance.
 int groupBalance(const std::string &rtf)
@@ -31,13 +31,18 @@ int groupBalance(const std::string &rtf)
             ++i;
             continue;
         }
-        if (rtf[i] == '{') ++depth;
-        if (rtf[i] == '}' && --depth < 0) return -1;
+        if (rtf[i] == '{')
+            ++depth;
+        if (rtf[i] == '}' && --depth < 0)
+            return -1;
     }
     return depth;
 }
 
-bool contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
+bool contains(const std::string &s, const std::string &part)
+{
+    return s.find(part) != std::string::npos;
+}
 
 TEST(Rtf, DetectsTheKindOfText)
 {
@@ -47,12 +52,18 @@ TEST(Rtf, DetectsTheKindOfText)
         TextKind kind;
     };
     const Row rows[] = {
-        {"{\\rtf1 x}", TextKind::Rtf},     {" \r\n{\\rtf1\\ansi x}", TextKind::Rtf},
-        {"<p>x</p>", TextKind::Html},      {"x</b>", TextKind::Html},
-        {"<!-- c -->", TextKind::Plain},   {"a < b and c > d", TextKind::Plain},
-        {"I <3 it >.<", TextKind::Plain},  {"x <b", TextKind::Plain},
-        {"", TextKind::Plain},             {"{\\rt", TextKind::Plain},
-        {"vector<int>", TextKind::Plain},  {"<me@example.com>", TextKind::Plain},
+        {"{\\rtf1 x}", TextKind::Rtf},
+        {" \r\n{\\rtf1\\ansi x}", TextKind::Rtf},
+        {"<p>x</p>", TextKind::Html},
+        {"x</b>", TextKind::Html},
+        {"<!-- c -->", TextKind::Plain},
+        {"a < b and c > d", TextKind::Plain},
+        {"I <3 it >.<", TextKind::Plain},
+        {"x <b", TextKind::Plain},
+        {"", TextKind::Plain},
+        {"{\\rt", TextKind::Plain},
+        {"vector<int>", TextKind::Plain},
+        {"<me@example.com>", TextKind::Plain},
         {"<br/>", TextKind::Html},
     };
     for (const auto &r : rows)
@@ -64,16 +75,16 @@ TEST(Rtf, Writer)
     const std::string rtf = convertToRtf(SamplePost);
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u);
     EXPECT_EQ(groupBalance(rtf), 0);
-    for (const char *part : {
-             "\\b\\fs48 Caf\\'e9 menu\\par",                // heading: larger bold
-             "Hello \\b bold\\b0  and \\i italic\\i0  and \\ul underlined\\ulnone  words.",
-             "\\'95\\tab apples\\par", "1.\\tab first\\par", "2.\\tab second\\par",  // lists
-             "\\li720\\fi-360 ",                             // indented
-             "Price \\'80 5",                                // bytes 0x80-0xFF
-             "\\u20013\\'3f\\u25991\\'3f",                   // beyond the code page
-             "<tags> & \\{braces\\} back\\\\slash",          // escapes
-             "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{\\ul\\cf1 the site}}} now.",
-             "now.\\line Next line\\par", "\\pard\\intbl cell1\\cell \\pard\\intbl cell2\\cell \\row"}) {
+    for (const char *part :
+         {"\\b\\fs48 Caf\\'e9 menu\\par", // heading: larger bold
+          "Hello \\b bold\\b0  and \\i italic\\i0  and \\ul underlined\\ulnone  words.", "\\'95\\tab apples\\par",
+          "1.\\tab first\\par", "2.\\tab second\\par", // lists
+          "\\li720\\fi-360 ",                          // indented
+          "Price \\'80 5",                             // bytes 0x80-0xFF
+          "\\u20013\\'3f\\u25991\\'3f",                // beyond the code page
+          "<tags> & \\{braces\\} back\\\\slash",       // escapes
+          "See {\\field{\\*\\fldinst HYPERLINK \"http://example.com/a?x=1&y=2\" }{\\fldrslt{\\ul\\cf1 the site}}} now.",
+          "now.\\line Next line\\par", "\\pard\\intbl cell1\\cell \\pard\\intbl cell2\\cell \\row"}) {
         EXPECT_TRUE(contains(rtf, part)) << part << "\n" << rtf;
     }
     // No raw byte above 0x7F and no stray control characters.
@@ -114,10 +125,14 @@ std::vector<std::string> tableRows(const std::string &rtf)
         for (size_t from = 0, x; (x = definitions.find("\\cellx", from)) != std::string::npos; from = x + 6) {
             const std::string d = definitions.substr(from, x - from);
             std::string m;
-            if (contains(d, "\\clmgf")) m += "h";
-            if (contains(d, "\\clmrg")) m += "-";
-            if (contains(d, "\\clvmgf")) m += "v";
-            if (contains(d, "\\clvmrg")) m += "^";
+            if (contains(d, "\\clmgf"))
+                m += "h";
+            if (contains(d, "\\clmrg"))
+                m += "-";
+            if (contains(d, "\\clvmgf"))
+                m += "v";
+            if (contains(d, "\\clvmrg"))
+                m += "^";
             marks.push_back(m);
         }
         std::string summary;
@@ -153,20 +168,25 @@ TEST(Rtf, WriterTables)
         std::vector<std::string> rows;
     };
     const Row rows[] = {
-        {"spans", "<table><tr><td colspan=2>a</td><td rowspan=2>b</td></tr><tr><td>c</td><td>d</td></tr>"
-                  "<tr><td>e</td><td>f</td><td>g</td></tr></table>",
+        {"spans",
+         "<table><tr><td colspan=2>a</td><td rowspan=2>b</td></tr><tr><td>c</td><td>d</td></tr>"
+         "<tr><td>e</td><td>f</td><td>g</td></tr></table>",
          {"h:a | -: | v:b", ":c | :d | ^:", ":e | :f | :g"}},
-        {"a cell spanning both ways", "<table><tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+        {"a cell spanning both ways",
+         "<table><tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
          {"hv:a | -v: | :b", "h^: | -^: | :c"}},
-        {"rowspan past the last row", "<table><tr><td rowspan=5>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+        {"rowspan past the last row",
+         "<table><tr><td rowspan=5>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
          {"v:a | :b", "^: | :c"}},
-        {"rowspan 0 reaches the last row", "<table><tr><td rowspan=0>a</td><td>b</td></tr><tr><td>c</td></tr>"
-                                          "<tr><td>d</td></tr></table>",
+        {"rowspan 0 reaches the last row",
+         "<table><tr><td rowspan=0>a</td><td>b</td></tr><tr><td>c</td></tr>"
+         "<tr><td>d</td></tr></table>",
          {"v:a | :b", "^: | :c", "^: | :d"}},
         {"cells and rows left open", "<table><tr><td>a<td>b<tr><td>c</table>", {":a | :b", ":c | :"}},
         {"cells without a row", "<table><td>a</td><td>b</td></table>", {":a | :b"}},
         {"nested table as paragraphs of its cell",
-         "<table><tr><td>x<table><tr><td>i1</td><td>i2</td></tr></table>y</td></tr></table>", {":xi1i2y"}},
+         "<table><tr><td>x<table><tr><td>i1</td><td>i2</td></tr></table>y</td></tr></table>",
+         {":xi1i2y"}},
     };
     for (const auto &r : rows) {
         const std::string rtf = htmlToRtf(r.html);
@@ -176,17 +196,19 @@ TEST(Rtf, WriterTables)
 
     // Every paragraph of a cell, a nested table's too, is in the table; the
     // paragraph after it is not.
-    const std::string nested = htmlToRtf("<table><tr><th>H</th><td>x<table><tr><td>i1</td><td>i2</td></tr></table></td></tr>"
-                                         "</table><p>after</p>");
-    for (const char *part : {"\\pard\\intbl\\qc \\b H\\cell ", "\\pard\\intbl \\b0 x\\par", "\\pard\\intbl i1\\tab i2\\cell \\row",
-                             "\\row\r\n\\pard\r\n\\pard after\\par"})
+    const std::string nested = htmlToRtf(
+        "<table><tr><th>H</th><td>x<table><tr><td>i1</td><td>i2</td></tr></table></td></tr>"
+        "</table><p>after</p>");
+    for (const char *part : {"\\pard\\intbl\\qc \\b H\\cell ", "\\pard\\intbl \\b0 x\\par",
+                             "\\pard\\intbl i1\\tab i2\\cell \\row", "\\row\r\n\\pard\r\n\\pard after\\par"})
         EXPECT_TRUE(contains(nested, part)) << part << "\n" << nested;
 
     // Column widths in twips (15 a pixel): given ones, percentages of the
     // table, the rest shared; the default table fills the text width.
     EXPECT_EQ(tableRows(htmlToRtf("<table><tr><td>a</td><td>b</td></tr></table>")).size(), 1u);
-    const std::string widths = htmlToRtf("<table width=600 border=2><tr><td width=\"25%\">a</td><td>b</td>"
-                                         "<td>c</td></tr><tr><td colspan=2 width=500>d</td><td width=10>e</td></tr></table>");
+    const std::string widths = htmlToRtf(
+        "<table width=600 border=2><tr><td width=\"25%\">a</td><td>b</td>"
+        "<td>c</td></tr><tr><td colspan=2 width=500>d</td><td width=10>e</td></tr></table>");
     // 25% of 9000, then what the third column (10 pixels) leaves; a width
     // across two columns gives neither of them a width.
     EXPECT_TRUE(contains(widths, "\\cellx2250\\")) << widths;
@@ -196,7 +218,8 @@ TEST(Rtf, WriterTables)
     EXPECT_TRUE(contains(htmlToRtf("<table><col width=100><col span=2 width=\"50%\"><tr><td>a<td>b<td>c</table>"),
                          "\\cellx1500\\cellx5820\\cellx10140"));
     EXPECT_FALSE(contains(htmlToRtf("<table border=0><tr><td>a</td></tr></table>"), "\\clbrdr"));
-    EXPECT_TRUE(contains(htmlToRtf("<table style=\"border: 1px solid black\"><tr><td>a</td></tr></table>"), "\\clbrdrt"));
+    EXPECT_TRUE(
+        contains(htmlToRtf("<table style=\"border: 1px solid black\"><tr><td>a</td></tr></table>"), "\\clbrdrt"));
     EXPECT_TRUE(contains(htmlToRtf("<table><tr><td bgcolor=\"#00ff00\" valign=middle>a</td></tr></table>"),
                          "\\clvertalc\\clcbpat1\\cellx"));
 
@@ -227,7 +250,7 @@ TEST(Rtf, WriterPictures)
     bitmap.fill(Qt::red);
     ASSERT_TRUE(bitmap.save(dir + "/c.bmp", "BMP"));
     writeFileBytes(dir + "/broken.png", readFileBytes(dir + "/a.png").left(20));
-    const std::string folder = cp1252::fromUnicode(dir);  // the folder name as the program carries it
+    const std::string folder = cp1252::fromUnicode(dir); // the folder name as the program carries it
     const std::string url = "file://" + folder;
     const QByteArray png = readFileBytes(dir + "/a.png");
     const std::string base64 = toStd(png.toBase64());
@@ -239,7 +262,8 @@ TEST(Rtf, WriterPictures)
         bool embedded = true;
     };
     const Row rows[] = {
-        {"PNG as it is", "<img src=\"" + url + "/a.png\">", "{\\pict\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\r\n89504e47"},
+        {"PNG as it is", "<img src=\"" + url + "/a.png\">",
+         "{\\pict\\pngblip\\picw40\\pich20\\picwgoal600\\pichgoal300\r\n89504e47"},
         {"JPEG by path, width given", "<img src=\"" + folder + "/b.jpg\" width=\"64\">",
          "{\\pict\\jpegblip\\picw16\\pich8\\picwgoal960\\pichgoal480\r\nffd8ff"},
         {"other formats as PNG", "<img src=\"" + url + "/c.bmp\" width=30 height=\"50px\">",
@@ -299,8 +323,8 @@ TEST(Rtf, WriterFormatting)
         // Paragraph alignment, also inherited; indents of quotes.
         {"<p align=center>a</p><p style=\"text-align: right\">b</p><div style=\"text-align:justify\"><p>c</p></div>"
          "<center>d</center><h2 align=right>e</h2><p>f</p>",
-         {"\\pard\\qc a\\par", "\\pard\\qr b\\par", "\\pard\\qj c\\par", "\\pard\\qc d\\par", "\\pard\\qr\\sb240\\sa120 ",
-          "\\pard \\b0\\fs24 f\\par"}},
+         {"\\pard\\qc a\\par", "\\pard\\qr b\\par", "\\pard\\qj c\\par", "\\pard\\qc d\\par",
+          "\\pard\\qr\\sb240\\sa120 ", "\\pard \\b0\\fs24 f\\par"}},
         {"<p align=center style=\"color:red\">a<p>b<ol><li style=\"text-align:right\">c<li>d</ol><p>e",
          {"\\pard\\qc \\cf1 a\\par", "\\pard \\cf0 b\\par", "\\pard\\li720\\fi-360\\qr 1.\\tab c\\par",
           "\\pard\\li720\\fi-360 2.\\tab d\\par", "\\pard e\\par"}},
@@ -358,8 +382,8 @@ TEST(Rtf, Reader)
         {"overlapping formats nest", "{\\rtf1 \\b a\\i b\\b0 c}", "<p><b>a</b><b><i>b</i></b><i>c</i></p>"},
         {"plain resets", "{\\rtf1 \\b\\i a\\plain b}", "<p><b><i>a</i></b>b</p>"},
         {"line break", "{\\rtf1 a\\line b}", "<p>a<br>b</p>"},
-        {"tables skipped", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}x}",
-         "<p>x</p>"},
+        {"tables skipped",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}x}", "<p>x</p>"},
         {"star destinations skipped", "{\\rtf1{\\*\\generator Writer;}{\\*\\unknown{a}b}x}", "<p>x</p>"},
         {"picture with binary braces", "{\\rtf1 a{\\pict\\bin4 }{\\x}b}", "<p>ab</p>"},
         {"hex bytes", "{\\rtf1 caf\\'e9 \\'80}", "<p>caf\xe9 \x80</p>"},
@@ -371,28 +395,35 @@ TEST(Rtf, Reader)
         {"surrogate pair", "{\\rtf1 \\u-10179?\\u-8704?}", "<p>&#128512;</p>"},
         {"escaped symbols and markup characters", "{\\rtf1 \\{ \\} \\\\ <&> \\~}", "<p>{ } \\ &lt;&amp;&gt; \xa0</p>"},
         {"typographic words", "{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote  \\emdash\\endash\\bullet}",
-         "<p>\x91" "a\x92 \x93" "b\x94 \x97\x96\x95</p>"},
-        {"link field", "{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"http://h/?a=1&b=\\'e9\"}}{\\fldrslt{\\b here}}} now}",
+         "<p>\x91"
+         "a\x92 \x93"
+         "b\x94 \x97\x96\x95</p>"},
+        {"link field",
+         "{\\rtf1 go {\\field{\\*\\fldinst{HYPERLINK \"http://h/?a=1&b=\\'e9\"}}{\\fldrslt{\\b here}}} now}",
          "<p>go <a href=\"http://h/?a=1&amp;b=\xe9\"><b>here</b></a> now</p>"},
         {"other fields show their result", "{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "<p>3</p>"},
-        {"field switches", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\" \\\\o \"Go up\"}{\\fldrslt up}}"
-                           "{\\field{\\*\\fldinst HYPERLINK \"http://h/p\" \\\\n \\\\l \"s 2\" \\\\t \"_top\" \\\\m}{\\fldrslt x}}}",
+        {"field switches",
+         "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"top\" \\\\o \"Go up\"}{\\fldrslt up}}"
+         "{\\field{\\*\\fldinst HYPERLINK \"http://h/p\" \\\\n \\\\l \"s 2\" \\\\t \"_top\" \\\\m}{\\fldrslt x}}}",
          "<p><a href=\"#top\" title=\"Go up\">up</a><a href=\"http://h/p#s 2\" target=\"_top\">x</a></p>"},
         {"link address keeps its characters",
          "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://h/\\u1055\\'3f\\'e9\"}{\\fldrslt a}}}",
          "<p><a href=\"http://h/&#1055;\xe9\">a</a></p>"},
         {"hidden text", "{\\rtf1 a{\\v secret\\line}b\\v c\\v0 d\\v e\\plain f}", "<p>abdf</p>"},
         {"document code page", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", "<p>&#1055;&#1088;&#1080;</p>"},
-        {"font character sets", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}"
-                                "{\\f2\\fcharset161{\\*\\panose 0}Arial;}{\\f3\\fcharset238 Arial;}{\\f4\\fcharset2 Symbol;}}"
-                                "\\'e9{\\f1\\'cf}{\\f2\\'e1}{\\f3\\'9a}{\\f4 a}\\f1\\'e0\\plain\\'e0}",
+        {"font character sets",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}"
+         "{\\f2\\fcharset161{\\*\\panose 0}Arial;}{\\f3\\fcharset238 Arial;}{\\f4\\fcharset2 Symbol;}}"
+         "\\'e9{\\f1\\'cf}{\\f2\\'e1}{\\f3\\'9a}{\\f4 a}\\f1\\'e0\\plain\\'e0}",
          "<p>\xe9&#1055;&#945;\x9a&#945;&#1072;\xe0</p>"},
         {"default font and cpg", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 A;}{\\f1\\fcharset0\\cpg1253 B;}}\\'e1\\f0\\'e1}",
          "<p>&#945;\xe1</p>"},
-        {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 \\'93\\'fa\\'96\\'7b a\\'82\\'a0}",
+        {"double-byte code page",
+         "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 \\'93\\'fa\\'96\\'7b a\\'82\\'a0}",
          "<p>&#26085;&#26412; a&#12354;</p>"},
-        {"unicode branch of upr", "{\\rtf1{\\upr{\\fonttbl{\\f0\\fcharset0 A;}}{\\*\\ud{\\fonttbl{\\f0\\fcharset204 A;}}}}"
-                                  "\\f0{\\upr{ansi ?}{\\*\\ud{\\u1044\\'3f \\'c4}}}}",
+        {"unicode branch of upr",
+         "{\\rtf1{\\upr{\\fonttbl{\\f0\\fcharset0 A;}}{\\*\\ud{\\fonttbl{\\f0\\fcharset204 A;}}}}"
+         "\\f0{\\upr{ansi ?}{\\*\\ud{\\u1044\\'3f \\'c4}}}}",
          "<p>&#1044; &#1044;</p>"},
         {"unclosed groups", "{\\rtf1 {\\b x", "<p><b>x</b></p>"},
         {"stray closing braces", "}}{\\rtf1 a}}}b", "<p>ab</p>"},
@@ -406,11 +437,10 @@ TEST(Rtf, Reader)
 TEST(Rtf, RoundTripThroughOurReader)
 {
     const std::string html = convertToHtml(convertToRtf(SamplePost));
-    for (const char *part : {"<b>Caf\xe9 menu</b>", "<b>bold</b>", "<i>italic</i>", "<u>underlined</u>",
-                             "\x95\tapples", "1.\tfirst", "Price \x80 5", "&#20013;&#25991;",
-                             "&lt;tags&gt; &amp; {braces} back\\slash",
-                             "<a href=\"http://example.com/a?x=1&amp;y=2\">the site</a>", "now.<br>Next line",
-                             "cell1\tcell2"})
+    for (const char *part :
+         {"<b>Caf\xe9 menu</b>", "<b>bold</b>", "<i>italic</i>", "<u>underlined</u>", "\x95\tapples", "1.\tfirst",
+          "Price \x80 5", "&#20013;&#25991;", "&lt;tags&gt; &amp; {braces} back\\slash",
+          "<a href=\"http://example.com/a?x=1&amp;y=2\">the site</a>", "now.<br>Next line", "cell1\tcell2"})
         EXPECT_TRUE(contains(html, part)) << part << "\n" << html;
 }
 

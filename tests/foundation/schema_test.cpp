@@ -80,17 +80,24 @@ protected:
     }
     bool hasObjectsOf(const std::string &table)
     {
-        return scalar("SELECT count(*) FROM sqlite_schema WHERE tbl_name = '" + table
-                      + "' OR name LIKE '" + table + "\\_%' ESCAPE '\\'") > 0;
+        return scalar("SELECT count(*) FROM sqlite_schema WHERE tbl_name = '" + table + "' OR name LIKE '" + table
+                      + "\\_%' ESCAPE '\\'")
+               > 0;
     }
 };
 
-const std::vector<std::string> kItemTail = {
-    "Title VarChar(50)",       "ItemURL VarChar(256)",    "SourceURL VarChar(256)",
-    "HTMLContent TEXT",        "BlobContent BLOB",        "PreviewText VarChar(256)",
-    "KeyWords VarChar(256)",   "Categories VarChar(256)", "Comments TEXT",
-    "ThumbNail BLOB",          "AutoGeneratePreview SmallInt default 1",
-    "ShowIMGAsAnchor Smallint default 0"};
+const std::vector<std::string> kItemTail = {"Title VarChar(50)",
+                                            "ItemURL VarChar(256)",
+                                            "SourceURL VarChar(256)",
+                                            "HTMLContent TEXT",
+                                            "BlobContent BLOB",
+                                            "PreviewText VarChar(256)",
+                                            "KeyWords VarChar(256)",
+                                            "Categories VarChar(256)",
+                                            "Comments TEXT",
+                                            "ThumbNail BLOB",
+                                            "AutoGeneratePreview SmallInt default 1",
+                                            "ShowIMGAsAnchor Smallint default 0"};
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string> &b)
 {
@@ -102,21 +109,27 @@ TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
 {
     createOrUpgradeSchema();
 
-    struct Row { const char *table; const char *version; std::vector<std::string> columns; int rows; };
+    struct Row
+    {
+        const char *table;
+        const char *version;
+        std::vector<std::string> columns;
+        int rows;
+    };
     const Row tables[] = {
         {"AutoNum", "1.0", {"dummy INTEGER", "auto_num INTEGER pk"}, 1},
         {"ItemCategories", "1.0", {"Title VarChar(25)"}, 4},
-        {"PublishStyles", "1.0",
-         {"UniqueID INTEGER pk", "DisplayName VarChar(30)", "HTMLHeader TEXT", "HTMLFooter TEXT",
-          "HTMLItemSep TEXT", "HTMLItemTemplate TEXT", "HTMLItemTplSrcURL TEXT", "HTMLItemTplItemURL TEXT",
-          "HTMLPrvHead TEXT", "HTMLPrvFoot TEXT", "HTMLPrvRow TEXT", "HTMLPrvSourceURL TEXT",
-          "HTMLPrvItemURL TEXT"},
+        {"PublishStyles",
+         "1.0",
+         {"UniqueID INTEGER pk", "DisplayName VarChar(30)", "HTMLHeader TEXT", "HTMLFooter TEXT", "HTMLItemSep TEXT",
+          "HTMLItemTemplate TEXT", "HTMLItemTplSrcURL TEXT", "HTMLItemTplItemURL TEXT", "HTMLPrvHead TEXT",
+          "HTMLPrvFoot TEXT", "HTMLPrvRow TEXT", "HTMLPrvSourceURL TEXT", "HTMLPrvItemURL TEXT"},
          6},
-        {"Publishers", "1.3",
-         {"UniqueID INTEGER pk", "PublisherType INTEGER", "DisplayName VarChar(30)", "Host VarChar(50)",
-          "Port INTEGER", "EndPoint VarChar(100)", "BlogID VarChar(100)", "UName VarChar(30)",
-          "PWD VarChar(30)", "URL VarChar(100)", "SupportedAPI INTEGER", "BlogAdminURL VarChar(100)",
-          "UseHTTPS SmallInt"},
+        {"Publishers",
+         "1.3",
+         {"UniqueID INTEGER pk", "PublisherType INTEGER", "DisplayName VarChar(30)", "Host VarChar(50)", "Port INTEGER",
+          "EndPoint VarChar(100)", "BlogID VarChar(100)", "UName VarChar(30)", "PWD VarChar(30)", "URL VarChar(100)",
+          "SupportedAPI INTEGER", "BlogAdminURL VarChar(100)", "UseHTTPS SmallInt"},
          0},
         {"Library", "1.0",
          concat({"UniqueID INTEGER pk", "ParentID INTEGER", "ItemType INTEGER", "CreationDate TimeStamp",
@@ -137,8 +150,8 @@ TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
     EXPECT_EQ(column("SELECT Title FROM ItemCategories ORDER BY rowid"),
               (std::vector<std::string>{"Personal", "Business", "Fun", "Ideas"}));
     EXPECT_EQ(column("SELECT UniqueID || ' ' || DisplayName FROM PublishStyles ORDER BY UniqueID"),
-              (std::vector<std::string>{"1001 Simple", "1002 Source URL", "1003 Reporter", "1004 Detailed",
-                                        "1005 Blue", "1006 Elegant"}));
+              (std::vector<std::string>{"1001 Simple", "1002 Source URL", "1003 Reporter", "1004 Detailed", "1005 Blue",
+                                        "1006 Elegant"}));
     EXPECT_EQ(column("SELECT name FROM pragma_index_info('RecOrder')"), std::vector<std::string>{"RecordOrder"});
     EXPECT_EQ(text("SELECT tbl_name FROM sqlite_schema WHERE name = 'RecOrder'"), "WorkPad");
     for (const char *index : {"Library_TextIndex", "WorkPad_TextIndex"})
@@ -167,8 +180,8 @@ TEST_F(Schema, SeedTemplatesEqualTheFixture)
         for (size_t c = 0; c < seed.size(); ++c) {
             const QJsonValue v = expected.value(QString::fromLatin1(seed[c].column));
             ASSERT_FALSE(v.isUndefined()) << seed[c].column;
-            const std::optional<std::string> want =
-                v.isNull() ? std::nullopt : std::optional<std::string>(v.toString().toStdString());
+            const std::optional<std::string> want = v.isNull() ? std::nullopt
+                                                               : std::optional<std::string>(v.toString().toStdString());
             EXPECT_EQ(seed[c].value, want) << i << " " << seed[c].column;
             EXPECT_EQ(row.columnName(int(c) + 1), seed[c].column);
             EXPECT_EQ(row.columnOptionalText(int(c) + 1), want) << "stored: " << i << " " << seed[c].column;
@@ -195,23 +208,30 @@ TEST_F(Schema, ASecondRunChangesNothing)
 
 TEST_F(Schema, PublishersUpgradeKeepsTheRows)
 {
-    const std::string v10 =
-        "CREATE TABLE Publishers (UniqueID integer, PublisherType integer, DisplayName VarChar(30), "
-        "Host VarChar(50), Port integer, EndPoint VarChar(100), BlogID VarChar(50), UName VarChar(30), "
-        "PWD VarChar(30), URL VarChar(100), SupportedAPI integer";
-    struct Row { const char *name; std::string create; uint16_t minor; std::string extraValue; };
+    const std::string v10
+        = "CREATE TABLE Publishers (UniqueID integer, PublisherType integer, DisplayName VarChar(30), "
+          "Host VarChar(50), Port integer, EndPoint VarChar(100), BlogID VarChar(50), UName VarChar(30), "
+          "PWD VarChar(30), URL VarChar(100), SupportedAPI integer";
+    struct Row
+    {
+        const char *name;
+        std::string create;
+        uint16_t minor;
+        std::string extraValue;
+    };
     const Row rows[] = {
         {"from 1.0", v10 + ", PRIMARY KEY (\"UniqueID\"))", 0, ""},
         // A 1.1 table already has BlogAdminURL: adding it again would fail.
         {"from 1.1", v10 + ", BlogAdminURL VarChar(100), PRIMARY KEY (\"UniqueID\"))", 1, ", 'http://b/wp-admin/'"},
         {"from 1.2",
-         QString::fromStdString(v10).replace(QStringLiteral("BlogID VarChar(50)"), QStringLiteral("BlogID VarChar(100)"))
+         QString::fromStdString(v10)
+                 .replace(QStringLiteral("BlogID VarChar(50)"), QStringLiteral("BlogID VarChar(100)"))
                  .toStdString()
              + ", BlogAdminURL VarChar(100), PRIMARY KEY (\"UniqueID\"))",
          2, ", 'http://b/wp-admin/'"},
     };
-    const std::string oldColumns =
-        "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, SupportedAPI";
+    const std::string oldColumns
+        = "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, SupportedAPI";
 
     std::vector<std::string> freshColumns;
     {
@@ -230,10 +250,13 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
         db().executeScript("DROP TABLE IF EXISTS Publishers;" + r.create);
         setTableVersion(db(), "Publishers", 1, r.minor);
         const std::string extraColumn = r.minor ? ", BlogAdminURL" : "";
-        db().executeScript("INSERT INTO Publishers (" + oldColumns + extraColumn + ") VALUES "
-                           "(2001, 1, 'Caf\xe9 blog', 'b', 80, '/xmlrpc.php', '7', 'me', 'x''y\"z', 'http://b/', 2"
-                           + r.extraValue + "), "
-                           "(2002, NULL, NULL, NULL, 8080, NULL, NULL, NULL, '', NULL, 0" + (r.minor ? ", NULL" : "") + ")");
+        db().executeScript("INSERT INTO Publishers (" + oldColumns + extraColumn
+                           + ") VALUES "
+                             "(2001, 1, 'Caf\xe9 blog', 'b', 80, '/xmlrpc.php', '7', 'me', 'x''y\"z', 'http://b/', 2"
+                           + r.extraValue
+                           + "), "
+                             "(2002, NULL, NULL, NULL, 8080, NULL, NULL, NULL, '', NULL, 0"
+                           + (r.minor ? ", NULL" : "") + ")");
         const auto before = rowsOf("Publishers", oldColumns + extraColumn);
 
         createOrUpgradeSchema();
@@ -293,13 +316,23 @@ TEST_F(Schema, ATableIsNeverLeftHalfMade)
     }
     const QByteArray cleanDump = dumpOf(cleanPath);
 
-    struct Row { const char *name; FailAt fail; const char *table; std::vector<const char *> done; };
+    struct Row
+    {
+        const char *name;
+        FailAt fail;
+        const char *table;
+        std::vector<const char *> done;
+    };
     const Row rows[] = {
         {"third seed style", {SQLITE_INSERT, "PublishStyles", 3}, "PublishStyles", {"AutoNum", "ItemCategories"}},
         {"version of a table", {SQLITE_INSERT, "TableVersions", 2}, "ItemCategories", {"AutoNum"}},
-        {"text index of Library", {SQLITE_CREATE_VTABLE, "Library_TextIndex", 1}, "Library",
+        {"text index of Library",
+         {SQLITE_CREATE_VTABLE, "Library_TextIndex", 1},
+         "Library",
          {"AutoNum", "ItemCategories", "PublishStyles", "Publishers"}},
-        {"RecOrder index", {SQLITE_CREATE_INDEX, "RecOrder", 1}, "WorkPad",
+        {"RecOrder index",
+         {SQLITE_CREATE_INDEX, "RecOrder", 1},
+         "WorkPad",
          {"AutoNum", "ItemCategories", "PublishStyles", "Publishers", "Library"}},
     };
     for (auto r : rows) {
@@ -330,7 +363,8 @@ TEST_F(Schema, ATableIsNeverLeftHalfMade)
 TEST_F(Schema, AnUnknownPublishersVersionIsLeftAlone)
 {
     createOrUpgradeSchema();
-    for (const auto &[major, minor, versionRow] : {std::tuple{1, 3, true}, std::tuple{2, 0, true}, std::tuple{0, 0, false}}) {
+    for (const auto &[major, minor, versionRow] :
+         {std::tuple{1, 3, true}, std::tuple{2, 0, true}, std::tuple{0, 0, false}}) {
         const std::string expected = std::to_string(major) + "." + std::to_string(minor);
         SCOPED_TRACE(expected);
         db().executeScript("DROP TABLE IF EXISTS Publishers; DELETE FROM TableVersions WHERE TableName = 'Publishers';"
@@ -376,11 +410,15 @@ TEST_F(Schema, NewRowsGetTheColumnDefaults)
 TEST_F(Schema, ValuesComeBackAsStored)
 {
     createOrUpgradeSchema();
-    struct Row { const char *column; std::string value; };
+    struct Row
+    {
+        const char *column;
+        std::string value;
+    };
     const Row rows[] = {
-        {"Title", std::string(300, 'T') + "\x80\xe9"},       // declared VarChar(50)
-        {"KeyWords", std::string(1000, 'k')},                // declared VarChar(256)
-        {"HTMLContent", "00123"},                            // a memo that looks like a number
+        {"Title", std::string(300, 'T') + "\x80\xe9"}, // declared VarChar(50)
+        {"KeyWords", std::string(1000, 'k')},          // declared VarChar(256)
+        {"HTMLContent", "00123"},                      // a memo that looks like a number
         {"Comments", "1e5"},
         {"PreviewText", "0x10"},
     };
@@ -400,20 +438,33 @@ TEST_F(Schema, ValuesComeBackAsStored)
 TEST(ItemTextIndexRules, FollowTheWordRulesOfTheItems)
 {
     const TextIndexRules &rules = itemTextIndexRules();
-    struct Row { const char *name; std::string text; std::vector<std::string> words; };
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> words;
+    };
     std::string high;
     for (int c = 128; c <= 254; ++c) {
         if (c != 160)
             high += static_cast<char>(c);
     }
     const Row rows[] = {
-        {"every separator", "a1*b1+c1,d1-e1.f1/g1:h1;i1<j1=k1>l1\\m1`n1\xA0o1\x01p1\x1fq1 r1",
+        {"every separator",
+         "a1*b1+c1,d1-e1.f1/g1:h1;i1<j1=k1>l1\\m1`n1\xA0o1\x01p1\x1fq1 r1",
          {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "i1", "j1", "k1", "l1", "m1", "n1", "o1", "p1", "q1", "r1"}},
         {"the 22 stop words",
-         "A AN AND BE FOR HOW IN IS IT OF ON OR THAT THE THIS TO WAS WHAT WHEN WHICH WHY WILL the Which", {}},
+         "A AN AND BE FOR HOW IN IS IT OF ON OR THAT THE THIS TO WAS WHAT WHEN WHICH WHY WILL the Which",
+         {}},
         {"word characters", "Under_Score 0123 " + high, {"under_score", "0123", strings::toLowerAscii(high)}},
-        {"255 and other bytes are no part of a word", "ab\xFF" "cd it's (x) \"q\" [z]", {"abcd", "its", "x", "q", "z"}},
-        {"160 separates", "caf\xE9\xA0" "cr\xE8me", {"caf\xE9", "cr\xE8me"}},
+        {"255 and other bytes are no part of a word",
+         "ab\xFF"
+         "cd it's (x) \"q\" [z]",
+         {"abcd", "its", "x", "q", "z"}},
+        {"160 separates",
+         "caf\xE9\xA0"
+         "cr\xE8me",
+         {"caf\xE9", "cr\xE8me"}},
     };
     for (const auto &r : rows)
         EXPECT_EQ(textIndexWords(rules, r.text), r.words) << r.name;
@@ -426,7 +477,12 @@ TEST_F(Schema, TextIndexesFindWordsButNotStopWords)
                        "VALUES (10, 'Which way', '<p>The&nbsp;orchard of caf\xe9s</p>', 'pears');"
                        "INSERT INTO WorkPad (UniqueID, KeyWords, Categories, ItemURL, BlobContent) "
                        "VALUES (20, 'apples, pears', 'fruit', 'http://orchard.example/a.html', x'6170706c6573');");
-    struct Row { const char *table; const char *words; std::vector<int64_t> ids; };
+    struct Row
+    {
+        const char *table;
+        const char *words;
+        std::vector<int64_t> ids;
+    };
     const Row rows[] = {
         {"Library", "orchard", {10}},
         {"Library", "PEARS way", {10}},

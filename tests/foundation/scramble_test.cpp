@@ -34,7 +34,10 @@ TEST(PasswordScramble, TablesArePermutationsAndInverse)
 // by a separate implementation and must never change.
 TEST(PasswordScramble, FrozenVectors)
 {
-    struct Row { std::string clear, stored; };
+    struct Row
+    {
+        std::string clear, stored;
+    };
     const Row rows[] = {
         {"a", "v"},
         {"password", "Rn??TcNg"},
@@ -43,11 +46,20 @@ TEST(PasswordScramble, FrozenVectors)
         {"  ", "``"},
         {"~~~~", "hlt|"},
         {"\x7f", "N"},
-        {"ab\xe9" "cd", "vV\xe9" "ng"},
-        {"tab\x09" "here", "Of]\x09" "t%^="},
+        {"ab\xe9"
+         "cd",
+         "vV\xe9"
+         "ng"},
+        {"tab\x09"
+         "here",
+         "Of]\x09"
+         "t%^="},
         {"0123456789012345678901234567890123456789", "$.YY1U%8Z&$?\\H$G/+B59?HZ!W$9T'6<FK%E7+C4"},
         {" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7f",
-         "p(.oe+t=?*{cUj >(-LZ%V <J#qj|JEA6!2P;_P_\\|~,|Pv*,qv.\x7f" "oC+iD !\"KG{8r^}r'VxeQx>]]v\x7f" "VET4C^v[.\x7f" "@h9^vW"},
+         "p(.oe+t=?*{cUj >(-LZ%V <J#qj|JEA6!2P;_P_\\|~,|Pv*,qv.\x7f"
+         "oC+iD !\"KG{8r^}r'VxeQx>]]v\x7f"
+         "VET4C^v[.\x7f"
+         "@h9^vW"},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(scrambled(r.clear), r.stored) << r.clear;
@@ -77,7 +89,8 @@ TEST(PasswordScramble, EdgeCases)
     // the length, so the characters before it scramble as in any other text
     // of five characters with the same start (see the frozen vectors for the
     // key passing over it unchanged).
-    const std::string withHigh = scrambled("ab\xe9" "cd");
+    const std::string withHigh = scrambled("ab\xe9"
+                                           "cd");
     EXPECT_EQ(withHigh[2], '\xe9');
     EXPECT_EQ(withHigh.substr(0, 2), scrambled("ab!cd").substr(0, 2));
     EXPECT_NE(withHigh.substr(0, 2), scrambled("abcd").substr(0, 2)) << "another length, another key";

@@ -78,16 +78,22 @@ protected:
 };
 
 // Other sections of the main INI file, which the settings must leave alone.
-const std::string kOtherSections =
-    "; written by hand\r\n"
-    "[Main]\r\n"
-    "Left=10\r\n"
-    "Top=20\r\n"
-    "\r\n";
+const std::string kOtherSections = "; written by hand\r\n"
+                                   "[Main]\r\n"
+                                   "Left=10\r\n"
+                                   "Top=20\r\n"
+                                   "\r\n";
 
 TEST_F(SettingsTest, LoadReadsTheFiveKeysWithTheirDefaults)
 {
-    struct Row { const char *name; std::string ini; int img; bool poweredBy; std::string smtp = {}, fromName = {}, fromEmail = {}; };
+    struct Row
+    {
+        const char *name;
+        std::string ini;
+        int img;
+        bool poweredBy;
+        std::string smtp = {}, fromName = {}, fromEmail = {};
+    };
     const Row rows[] = {
         {"empty file", "", 0, true},
         {"all keys",
@@ -133,10 +139,10 @@ TEST_F(SettingsTest, OkWithoutChangesWritesAllFiveKeys)
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     EXPECT_TRUE(configureProgram(settings(), 0));
-    EXPECT_EQ(iniBytes(), kOtherSections +
-                              "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
-                              "[Editor]\r\nini_IncludePoweredBy=1\r\n"
-                              "[EMail]\r\nini_SMTP_Server=\r\nini_From_Name=\r\nini_From_Email=\r\n");
+    EXPECT_EQ(iniBytes(), kOtherSections
+                              + "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
+                                "[Editor]\r\nini_IncludePoweredBy=1\r\n"
+                                "[EMail]\r\nini_SMTP_Server=\r\nini_From_Name=\r\nini_From_Email=\r\n");
 }
 
 TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
@@ -145,8 +151,10 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
     whenConfigureShows([](ConfigureDialog &d) {
         EXPECT_EQ(namedChild<QTabWidget>(d, "pages")->currentWidget(), namedChild<QWidget>(d, "emailPage"));
         EXPECT_EQ(namedChild<QLineEdit>(d, "fromNameEdit")->text(), QStringLiteral("Old Name"));
-        typeInto(namedChild<QLineEdit>(d, "smtpEdit"), QStringLiteral(" smtp.example.com "));  // kept as typed, not trimmed
-        typeInto(namedChild<QLineEdit>(d, "fromNameEdit"), QStringLiteral("Ren\u00E9 \u2192"));  // the arrow is not in the code page
+        typeInto(namedChild<QLineEdit>(d, "smtpEdit"),
+                 QStringLiteral(" smtp.example.com ")); // kept as typed, not trimmed
+        typeInto(namedChild<QLineEdit>(d, "fromNameEdit"),
+                 QStringLiteral("Ren\u00E9 \u2192")); // the arrow is not in the code page
         typeInto(namedChild<QLineEdit>(d, "fromEmailEdit"), QStringLiteral("rene@example.com"));
         // The General page's values count too, though the page was never shown.
         namedChild<QRadioButton>(d, "dropImageAsLinkButton")->setChecked(true);
@@ -160,11 +168,11 @@ TEST_F(SettingsTest, TypedSettingsLandInTheirSections)
     EXPECT_FALSE(settings().includePoweredBy);
     // The INI file trims values when they are read; what is written is the
     // text as typed.
-    EXPECT_EQ(iniBytes(), kOtherSections +
-                              "[EMail]\r\nini_From_Name=Ren\xE9 &#8594;\r\nKeep=me\r\n"
-                              "ini_SMTP_Server= smtp.example.com \r\nini_From_Email=rene@example.com\r\n"
-                              "[Editor]\r\nini_IncludePoweredBy=0\r\n"
-                              "[DragDrop]\r\nini_DD_ImgDropResponse=1\r\n");
+    EXPECT_EQ(iniBytes(), kOtherSections
+                              + "[EMail]\r\nini_From_Name=Ren\xE9 &#8594;\r\nKeep=me\r\n"
+                                "ini_SMTP_Server= smtp.example.com \r\nini_From_Email=rene@example.com\r\n"
+                                "[Editor]\r\nini_IncludePoweredBy=0\r\n"
+                                "[DragDrop]\r\nini_DD_ImgDropResponse=1\r\n");
 }
 
 TEST_F(SettingsTest, UnknownImageChoiceOpensWithImgAndStoresZero)
@@ -209,7 +217,7 @@ TEST_F(SettingsTest, EnterInATextBoxDoesNotPressOk)
         QTest::keyClick(namedChild<QLineEdit>(d, "smtpEdit"), Qt::Key_Return);
         QTest::keyClick(namedChild<QLineEdit>(d, "smtpEdit"), Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible());
-        d.close();  // closing the window is not OK
+        d.close(); // closing the window is not OK
     });
     EXPECT_FALSE(configureProgram(settings(), 1));
     EXPECT_EQ(iniBytes(), kOtherSections);
@@ -226,11 +234,11 @@ TEST_F(SettingsTest, PastedLineBreaksDoNotInjectLines)
         QTest::mouseClick(namedChild<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     ASSERT_TRUE(configureProgram(settings(), 1));
-    EXPECT_EQ(iniBytes(), kOtherSections +
-                              "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
-                              "[Editor]\r\nini_IncludePoweredBy=1\r\n"
-                              "[EMail]\r\nini_SMTP_Server=mail.example.com[Main]Left=999\r\n"
-                              "ini_From_Name=Janeini_From_Email=evil@example.com\r\nini_From_Email=\r\n");
+    EXPECT_EQ(iniBytes(), kOtherSections
+                              + "[DragDrop]\r\nini_DD_ImgDropResponse=0\r\n"
+                                "[Editor]\r\nini_IncludePoweredBy=1\r\n"
+                                "[EMail]\r\nini_SMTP_Server=mail.example.com[Main]Left=999\r\n"
+                                "ini_From_Name=Janeini_From_Email=evil@example.com\r\nini_From_Email=\r\n");
     // Read back, the file has only the keys the dialog wrote.
     ProgramSettings reread(iniPath().toStdString());
     EXPECT_EQ(reread.fromEmail, "");
@@ -252,7 +260,7 @@ TEST_F(SettingsTest, FailedWriteShowsAnErrorBox)
     EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(m_messages.shown[0].text.rfind("The settings could not be saved.\r\n\r\nCannot write ", 0), 0u)
         << m_messages.shown[0].text;
-    EXPECT_EQ(programSettings()->smtpServer, "mail.example.com");  // in effect for this process
+    EXPECT_EQ(programSettings()->smtpServer, "mail.example.com"); // in effect for this process
 }
 
 TEST_F(SettingsTest, TheGlobalFollowsItsFile)

@@ -44,11 +44,13 @@ const AttributeCase cases[] = {
     {"double quote in the base URL", "<a href=\"p.htm\">t</a>", '"', "http://host/d\"x/index.htm"},
     {"single quote in the base URL", "<a href='p.htm'>t</a>", '\'', "http://host/d'x/index.htm"},
     {"attributes from the base URL", "<img src=p.png>", '"', "http://host/d\"onmouseover=alert(1)/x/"},
-    {"attributes from the base URL, single quotes", "<img src='p.png'>", '\'',
-     "http://host/d'onmouseover=alert(1)/x/"},
+    {"attributes from the base URL, single quotes", "<img src='p.png'>", '\'', "http://host/d'onmouseover=alert(1)/x/"},
 };
 
-QString u(const std::string &bytes) { return cp1252::toUnicode(bytes); }
+QString u(const std::string &bytes)
+{
+    return cp1252::toUnicode(bytes);
+}
 
 // Start and end tags as our parser reports them: the name in lower case,
 // then each attribute's name in lower case and its value without quotes
@@ -63,8 +65,8 @@ QJsonArray ourTags(const std::string &html)
         QJsonArray attributes;
         bool first = true;
         for (const std::string &item : params) {
-            if (item == HtmlTagParser::kMarkCrlf || item == HtmlTagParser::kMarkCr
-                || item == HtmlTagParser::kMarkLf || item == "/")
+            if (item == HtmlTagParser::kMarkCrlf || item == HtmlTagParser::kMarkCr || item == HtmlTagParser::kMarkLf
+                || item == "/")
                 continue;
             if (first) {
                 first = false;

@@ -61,7 +61,8 @@ TEST(FixRelativeUrls, Table)
     const QuoteRow quoteRows[] = {
         {"double quote", "http://host/d\"onmouseover=alert(1)//x/", "<a href=\"p.htm\">",
          "<a HREF=\"http://host/d%22onmouseover=alert(1)//x/p.htm\">\r\n"},
-        {"double quote, unquoted value", "http://host/d\"x/", "<img src=p.png>", "<img SRC=\"http://host/d%22x/p.png\">\r\n"},
+        {"double quote, unquoted value", "http://host/d\"x/", "<img src=p.png>",
+         "<img SRC=\"http://host/d%22x/p.png\">\r\n"},
         {"single quote", "http://host/d'onmouseover=alert(1)//x/", "<a href='p.htm'>",
          "<a HREF='http://host/d%27onmouseover=alert(1)//x/p.htm'>\r\n"},
         {"the other quote stays", "http://host/it's/", "<a href=\"p.htm\">", "<a HREF=\"http://host/it's/p.htm\">\r\n"},
@@ -91,8 +92,8 @@ std::vector<Event> scan(const std::string &doc)
     std::vector<Event> events;
     HtmlTagParser p;
     p.lines = {doc};
-    p.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &, std::string &raw,
-                  size_t start, size_t length, ModifyType &) {
+    p.onTag = [&](HtmlTagParser &, const std::string &type, std::vector<std::string> &, std::string &raw, size_t start,
+                  size_t length, ModifyType &) {
         events.push_back({"tag " + type, raw, start, length});
     };
     p.onBodyText = [&](HtmlTagParser &, std::string &raw, size_t start, size_t length, bool &) {
@@ -114,20 +115,29 @@ TEST(TagParser, Events)
         std::vector<Event> events;
     };
     const Row rows[] = {
-        {"tags and trimmed text", "<p class=\"a\"> Hi <b>x</b></p>",
-         {{"tag P", "<p class=\"a\">", 1, 13}, {"text", "Hi", 14, 4}, {"tag B", "<b>", 18, 3},
-          {"text", "x", 21, 1}, {"tag /B", "</b>", 22, 4}, {"tag /P", "</p>", 26, 4}}},
-        {"comment ends at the first ->", "<!-- a -> b -->",
-         {{"comment", "<!-- a ->", 1, 9}, {"text", "b -->", 10, 7}}},
-        {"line break inside a quoted value", "<a href=\"x\r\nmore\">t",
+        {"tags and trimmed text",
+         "<p class=\"a\"> Hi <b>x</b></p>",
+         {{"tag P", "<p class=\"a\">", 1, 13},
+          {"text", "Hi", 14, 4},
+          {"tag B", "<b>", 18, 3},
+          {"text", "x", 21, 1},
+          {"tag /B", "</b>", 22, 4},
+          {"tag /P", "</p>", 26, 4}}},
+        {"comment ends at the first ->", "<!-- a -> b -->", {{"comment", "<!-- a ->", 1, 9}, {"text", "b -->", 10, 7}}},
+        {"line break inside a quoted value",
+         "<a href=\"x\r\nmore\">t",
          {{"tag A", "<a href=\"x\r\nmore\">", 1, 18}, {"text", "t", 19, 2}}},
-        {"markup characters inside quoted values", "<a t='<b>' u=\"x>y\">z",
+        {"markup characters inside quoted values",
+         "<a t='<b>' u=\"x>y\">z",
          {{"tag A", "<a t='<b>' u=\"x>y\">", 1, 19}, {"text", "z", 20, 2}}},
-        {"a < that opens no tag is text", "a < b <i>c</i> 1<2",
-         {{"text", "a < b", 1, 6}, {"tag I", "<i>", 7, 3}, {"text", "c", 10, 1}, {"tag /I", "</i>", 11, 4},
+        {"a < that opens no tag is text",
+         "a < b <i>c</i> 1<2",
+         {{"text", "a < b", 1, 6},
+          {"tag I", "<i>", 7, 3},
+          {"text", "c", 10, 1},
+          {"tag /I", "</i>", 11, 4},
           {"text", "1<2", 15, 5}}},
-        {"a tag cut by the next one", "<a <b>",
-         {{"tag ", "<a <", 1, 4}, {"tag B", "<b>", 4, 3}}},
+        {"a tag cut by the next one", "<a <b>", {{"tag ", "<a <", 1, 4}, {"tag B", "<b>", 4, 3}}},
         {"blank text raises nothing", "<i> \t </i>", {{"tag I", "<i>", 1, 3}, {"tag /I", "</i>", 7, 4}}},
         {"unclosed tag at the end", "x<img src=a", {{"text", "x", 1, 1}, {"tag ", "<img src=a\r\n", 2, 12}}},
         {"quotes inside a quoted value", "<a title='it\"s'>", {{"tag A", "<a title='it\"s'>", 1, 16}}},
@@ -200,7 +210,9 @@ TEST(TagParser, SplitAndBuild)
         {"blanks around", "  <br>  ", "BR", {"br"}},
         {"marker first", "<\r\nbr>", "BR", {"\xAB\xBB", "br"}},
         {"TAB and form feed separate", "<a\thref=x\fid=y>", "A", {"a", "href=x", "id=y"}},
-        {"quoted value holds white space and markup", "<a t=\"1\t2\r\n<3>\" u='\"'>", "A",
+        {"quoted value holds white space and markup",
+         "<a t=\"1\t2\r\n<3>\" u='\"'>",
+         "A",
          {"a", "t=\"1\t2\r\n<3>\"", "u='\"'"}},
         {"empty element", "<br/>", "BR", {"br", "/"}},
         {"empty element with a quoted value", "<img src=\"a.png\"/>", "IMG", {"img", "src=\"a.png\"", "/"}},
@@ -211,7 +223,10 @@ TEST(TagParser, SplitAndBuild)
         {"apostrophe in a name", "<p it's class=a>", "P", {"p", "it's", "class=a"}},
         {"quote after a blank", "<a b \"c d\">", "A", {"a", "b", "\"c", "d\""}},
         {"backslash quote in HTML", "<a href=\\\"a b\\\">", "A", {"a", "href=\\\"a", "b\\\""}},
-        {"backslash quote in script markup", "<a href=\\\"a b\\\">", "A", {"a", "href=\\\"a b\\\""},
+        {"backslash quote in script markup",
+         "<a href=\\\"a b\\\">",
+         "A",
+         {"a", "href=\\\"a b\\\""},
          html::TagReader::Options::ScriptEscapes},
     };
     for (const auto &r : rows) {
@@ -224,8 +239,7 @@ TEST(TagParser, SplitAndBuild)
     EXPECT_EQ(untouched, std::vector<std::string>{"keep"});
     EXPECT_EQ(HtmlTagParser::splitTag("", untouched), "");
 
-    EXPECT_EQ(HtmlTagParser::buildTag({"a", "\xAB\xBB", "href=x", "\xAB", "b", "\xBB", "c"}),
-              "<a\r\n href=x\r b\n c>");
+    EXPECT_EQ(HtmlTagParser::buildTag({"a", "\xAB\xBB", "href=x", "\xAB", "b", "\xBB", "c"}), "<a\r\n href=x\r b\n c>");
     EXPECT_EQ(HtmlTagParser::buildTag({}), "");
     EXPECT_EQ(HtmlTagParser::buildTag({"br"}), "<br>");
 }
@@ -238,8 +252,8 @@ TEST(TagParser, QuoteAndUnquote)
         char quote;
     };
     const Row rows[] = {
-        {"\"a\"", "a", '"'}, {"'a'", "a", '\''}, {"'", "'", ' '}, {"\"", "\"", ' '},
-        {"'a\"", "'a\"", ' '}, {"a", "a", ' '}, {"''", "", '\''}, {"", "", ' '},
+        {"\"a\"", "a", '"'},   {"'a'", "a", '\''}, {"'", "'", ' '},  {"\"", "\"", ' '},
+        {"'a\"", "'a\"", ' '}, {"a", "a", ' '},    {"''", "", '\''}, {"", "", ' '},
     };
     for (const auto &r : rows) {
         char q = 'x';

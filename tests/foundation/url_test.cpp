@@ -92,8 +92,7 @@ const ResolveRow resolveRows[] = {
     {"mail link", "http://h/dir/", "mailto:me@example.org", "mailto:me@example.org"},
     {"script link", "http://h/dir/", "javascript:void(0)", "javascript:void(0)"},
     {"data URL", "http://h/dir/", "data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
-    {"anchor only", "http://h/dir/page.htm", "#top", "#top",
-     "a same-document anchor stays one inside the post"},
+    {"anchor only", "http://h/dir/page.htm", "#top", "#top", "a same-document anchor stays one inside the post"},
     {"query only", "http://h/dir/page.htm?a=1#f", "?x=2", "http://h/dir/page.htm?x=2"},
     {"empty reference", "http://h/dir/page.htm?a=1", "", "http://h/dir/page.htm?a=1"},
     // Local files and backslashes.
@@ -131,12 +130,11 @@ TEST(ResolveUrl, AgreesWithPythonUrljoin)
         compared.push_back(&r);
         input += QByteArray(r.base) + '\t' + QByteArray(r.ref) + '\n';
     }
-    const QString script = QStringLiteral(
-        "import sys\n"
-        "from urllib.parse import urljoin\n"
-        "for line in sys.stdin.read().split('\\n')[:-1]:\n"
-        "    base, ref = line.split('\\t')\n"
-        "    print(urljoin(base, ref))\n");
+    const QString script = QStringLiteral("import sys\n"
+                                          "from urllib.parse import urljoin\n"
+                                          "for line in sys.stdin.read().split('\\n')[:-1]:\n"
+                                          "    base, ref = line.split('\\t')\n"
+                                          "    print(urljoin(base, ref))\n");
     int status = 0;
     const QByteArray out = runCommand(QStringLiteral("python3"), {QStringLiteral("-c"), script}, &status, 60000, input);
     ASSERT_EQ(status, 0);
@@ -167,7 +165,7 @@ TEST(UrlHelpers, EncodeAndPaths)
         {"c:file.txt", "file.txt", "c:", ".txt"},
         {"noslash", "noslash", "", ""},
         {"a/b.tar.gz", "b.tar.gz", "a/", ".gz"},
-        {"a\\b/c.d", "c.d", "a\\b/", ".d"},  // a "/" makes it slash style
+        {"a\\b/c.d", "c.d", "a\\b/", ".d"}, // a "/" makes it slash style
         {"", "", "", ""},
     };
     for (const auto &r : rows) {
@@ -234,7 +232,7 @@ TEST(HtmlSearch, FindTagAround)
         size_t start, end;
     };
     const Row rows[] = {
-        {10, "<M 2>", 9, 14}, {2, "<m 1>", 2, 7}, {6, "<m 1>", 2, 7}, {7, "", none, none},
+        {10, "<M 2>", 9, 14}, {2, "<m 1>", 2, 7},   {6, "<m 1>", 2, 7},     {7, "", none, none},
         {0, "", none, none},  {15, "", none, none}, {none, "", none, none},
     };
     for (const auto &r : rows) {

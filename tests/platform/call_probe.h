@@ -29,14 +29,15 @@ class CallProbe
 {
 public:
     // cancelAfterShownMs < 0: never press Cancel.
-    explicit CallProbe(int cancelAfterShownMs = -1) : m_cancelAfter(cancelAfterShownMs)
+    explicit CallProbe(int cancelAfterShownMs = -1)
+        : m_cancelAfter(cancelAfterShownMs)
     {
         window.resize(240, 120);
         button.setText(QStringLiteral("Another command"));
         button.setGeometry(10, 10, 200, 40);
         QObject::connect(&button, &QPushButton::clicked, [this] { ++otherCommands; });
         window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
+        (void) QTest::qWaitForWindowExposed(&window);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { window.update(); });
         QObject::connect(&m_driver, &QTimer::timeout, [this] { drive(); });
     }
@@ -105,5 +106,3 @@ private:
     QTimer m_ticker;
     QTimer m_driver;
 };
-
-

@@ -145,8 +145,8 @@ private:
         paths.push_back(words[1].toStdString());
         if (words[1] == "/pic.gif") {
             static const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAAAAACwAAAAAAQABAAACAkQBADs=");
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + QByteArray::number(gif.size())
-                          + "\r\nConnection: close\r\n\r\n" + gif);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: "
+                          + QByteArray::number(gif.size()) + "\r\nConnection: close\r\n\r\n" + gif);
             socket->disconnectFromHost();
         }
         emit requested();
@@ -256,7 +256,9 @@ TEST_F(Editing, ADeadPageProcessGivesBackSteadyTyping)
     ASSERT_GT(typed.size(), 20u);
     const qint64 end = clock.elapsed();
     // The keys reached the page (reading the body leaves the copy alone).
-    ASSERT_TRUE(waitForDisplay([&] { return m_edit->bodyHtml().find(typed.back().second.toStdString()) != std::string::npos; }, 10000))
+    ASSERT_TRUE(
+        waitForDisplay([&] { return m_edit->bodyHtml().find(typed.back().second.toStdString()) != std::string::npos; },
+                       10000))
         << m_edit->bodyHtml();
     QSignalSpy restored(m_edit.get(), &HtmlEditor::documentRestored);
     const qint64 pid = m_edit->pageProcessId();
@@ -272,8 +274,8 @@ TEST_F(Editing, ADeadPageProcessGivesBackSteadyTyping)
     for (const auto &[at, word] : typed) {
         if (at > end - 3000)
             break;
-        EXPECT_NE(body.find(word.toStdString()), std::string::npos) << word.toStdString() << " (" << at << " ms of "
-                                                                   << end << ") is missing: " << body;
+        EXPECT_NE(body.find(word.toStdString()), std::string::npos)
+            << word.toStdString() << " (" << at << " ms of " << end << ") is missing: " << body;
     }
     EXPECT_TRUE(m_edit->isModified());
 }
@@ -298,13 +300,24 @@ TEST_F(Editing, ScriptsOfAPostNeverRun)
     // Each would mark the document if it ran; the image fails to load, so its
     // error handler would be called.
     const std::string mark = "document.documentElement.setAttribute('data-ran', ";
-    load("<html><head><script>" + mark + "'head')</script></head>"
-         "<body onload=\"" + mark + "'onload')\">"
-         "<p>text</p><script>" + mark + "'body')</script>"
-         "<img src=\"pelora-edit:no-such-picture\" onerror=\"" + mark + "'onerror')\">"
-         "<svg onload=\"" + mark + "'svg')\"></svg>"
-         "<iframe srcdoc=\"<script>parent." + mark + "'frame')</script>\"></iframe>"
-         "</body></html>");
+    load("<html><head><script>" + mark
+         + "'head')</script></head>"
+           "<body onload=\""
+         + mark
+         + "'onload')\">"
+           "<p>text</p><script>"
+         + mark
+         + "'body')</script>"
+           "<img src=\"pelora-edit:no-such-picture\" onerror=\""
+         + mark
+         + "'onerror')\">"
+           "<svg onload=\""
+         + mark
+         + "'svg')\"></svg>"
+           "<iframe srcdoc=\"<script>parent."
+         + mark
+         + "'frame')</script>\"></iframe>"
+           "</body></html>");
     QSignalSpy complete(m_edit.get(), &HtmlEditor::documentComplete);
     ASSERT_TRUE(complete.wait(60000)) << "the load (picture included) never completed";
     const std::string html = m_edit->documentHtml();
@@ -325,8 +338,7 @@ TEST_F(Editing, CommandsFormatTheSelection)
     };
     const Row rows[] = {
         {"bold", EditCommand::Bold, "", "<p>one <b>two</b> three</p>", [](HtmlEditor &e) { return e.isBold(); }},
-        {"italic", EditCommand::Italic, "", "<p>one <i>two</i> three</p>",
-         [](HtmlEditor &e) { return e.isItalic(); }},
+        {"italic", EditCommand::Italic, "", "<p>one <i>two</i> three</p>", [](HtmlEditor &e) { return e.isItalic(); }},
         {"underline", EditCommand::Underline, "", "<p>one <u>two</u> three</p>",
          [](HtmlEditor &e) { return e.isUnderline(); }},
         {"font size in points", EditCommand::FontSize, "24", "<p>one <font size=\"6\">two</font> three</p>",
@@ -511,11 +523,13 @@ TEST_F(Editing, FilesLoadInTheirOwnEncodingAndSaveBack)
         std::string body;
     };
     const Row rows[] = {
-        {"utf-8 declared", "<html><head><meta charset=\"utf-8\"></head><body><p>caf\xC3\xA9 \xE4\xB8\xAD</p></body></html>",
+        {"utf-8 declared",
+         "<html><head><meta charset=\"utf-8\"></head><body><p>caf\xC3\xA9 \xE4\xB8\xAD</p></body></html>",
          "<p>caf\xE9 &#20013;</p>"},
         {"nothing declared is windows-1252", "<p>caf\xE9 \x80</p>", "<p>caf\xE9 \x80</p>"},
-        {"byte-order mark wins", "\xEF\xBB\xBF<html><head><meta charset=\"windows-1252\"></head><body><p>\xC3\xA9</p>"
-                                 "</body></html>",
+        {"byte-order mark wins",
+         "\xEF\xBB\xBF<html><head><meta charset=\"windows-1252\"></head><body><p>\xC3\xA9</p>"
+         "</body></html>",
          "<p>\xE9</p>"},
     };
     QTemporaryDir dir;
@@ -631,10 +645,11 @@ TEST_F(Editing, AChangeMadeWithoutAKeyIsModifiedAtOnce)
     load("<p>x</p>");
     EXPECT_FALSE(m_edit->isModified());
     m_edit->placeCaret(CaretPlace::DocumentEnd);
-    m_edit->findChild<QWebEngineView *>()->page()->runJavaScript(
-        QStringLiteral("document.execCommand('insertText', false, 'y');"
-                       "for (const t = performance.now(); performance.now() - t < 4000;) {}"),
-        QWebEngineScript::ApplicationWorld);
+    m_edit->findChild<QWebEngineView *>()
+        ->page()
+        ->runJavaScript(QStringLiteral("document.execCommand('insertText', false, 'y');"
+                                       "for (const t = performance.now(); performance.now() - t < 4000;) {}"),
+                        QWebEngineScript::ApplicationWorld);
     m_edit->timeout = 0;
     const auto modified = [&] {
         try {
@@ -689,7 +704,7 @@ TEST_F(Editing, PicturesOfAPostLoadFromTheWeb)
     QSignalSpy requested(&server, &PictureServer::requested);
     load("<p>x<img src=\"" + server.url("/pic.gif") + "\"></p>");
     ASSERT_TRUE(requested.count() > 0 || requested.wait(30000));
-    EXPECT_EQ(server.paths, std::vector<std::string> {"/pic.gif"});
+    EXPECT_EQ(server.paths, std::vector<std::string>{"/pic.gif"});
 }
 
 // A post's references to local files (absolute, relative to wherever the
@@ -720,10 +735,16 @@ TEST_F(Editing, APostReadsNoLocalFile)
 
     const std::string path = picture.toStdString();
     const std::string up = "../../../../../../../../../../../..";
-    load("<html><head><link rel=\"stylesheet\" href=\"" + up + path + "\"></head><body>"
-         "<img src=\"file://" + path + "\"><img src=\"" + path + "\"><img src=\"" + up + path + "\">"
-         "<p style=\"background: url('" + up + path + "')\">x</p>"
-         "<iframe src=\"file://" + path + "\"></iframe><a href=\"" + path + "\">link</a></body></html>");
+    load("<html><head><link rel=\"stylesheet\" href=\"" + up + path
+         + "\"></head><body>"
+           "<img src=\"file://"
+         + path + "\"><img src=\"" + path + "\"><img src=\"" + up + path
+         + "\">"
+           "<p style=\"background: url('"
+         + up + path
+         + "')\">x</p>"
+           "<iframe src=\"file://"
+         + path + "\"></iframe><a href=\"" + path + "\">link</a></body></html>");
     QSignalSpy complete(m_edit.get(), &HtmlEditor::documentComplete);
     ASSERT_TRUE(m_edit->isBusy() ? complete.wait(60000) : true) << "the load never completed";
     // Requests that were refused are not retried; give stray ones a moment.

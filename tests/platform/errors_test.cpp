@@ -64,7 +64,8 @@ TEST_F(ErrorHandlingTest, OrdinaryFailuresGetAnErrorBoxAndFaultsTheCrashReport)
     guarded([] { throw SqliteError("database is locked", SQLITE_BUSY); });
     guarded([] { throw SqliteError("attempt to write a readonly database", SQLITE_READONLY_DBMOVED); });
     guarded([] { throw SqliteError("database or disk is full", SQLITE_FULL); });
-    guarded([] { throw std::filesystem::filesystem_error("copy", std::make_error_code(std::errc::no_space_on_device)); });
+    guarded(
+        [] { throw std::filesystem::filesystem_error("copy", std::make_error_code(std::errc::no_space_on_device)); });
     // Faults of the program itself still reach the crash report, named readably.
     guarded([] { throw SqliteError("near \"SELEC\": syntax error", SQLITE_ERROR); });
     guarded([] { throw std::logic_error("broken"); });

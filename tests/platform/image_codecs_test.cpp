@@ -72,43 +72,120 @@ TEST_F(ImageCodecsTest, ReadsFilesMadeByImageMagick)
 {
     // Left half one colour, right half another.
     const auto halves = [](int w, int h, const char *a, const char *b) {
-        return QStringList{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h),
-                           QStringLiteral("xc:%1").arg(QLatin1String(a)), QStringLiteral("-fill"),
-                           QLatin1String(b), QStringLiteral("-draw"),
+        return QStringList{QStringLiteral("-size"),
+                           QStringLiteral("%1x%2").arg(w).arg(h),
+                           QStringLiteral("xc:%1").arg(QLatin1String(a)),
+                           QStringLiteral("-fill"),
+                           QLatin1String(b),
+                           QStringLiteral("-draw"),
                            QStringLiteral("rectangle %1,0 %2,%3").arg(w / 2).arg(w - 1).arg(h - 1)};
     };
     const std::vector<ReadCase> cases = {
-        {"jpeg colour", "photo.jpg", halves(800, 600, "#ff0000", "#0000ff"), 800, 600, PixelFormat::TrueColor, 3,
-         {255, 0, 0}, {0, 0, 255}, 12},
-        {"jpeg grey", "grey.jpeg", halves(700, 40, "gray20", "gray80") << QStringLiteral("-type") << QStringLiteral("Grayscale"),
-         700, 40, PixelFormat::Gray256, 1, {51, 51, 51}, {204, 204, 204}, 6},
-        {"png true colour", "wide.png", halves(1000, 30, "#10c020", "#f0e0d0") << QStringLiteral("-define")
-                                                                                << QStringLiteral("png:color-type=2"),
-         1000, 30, PixelFormat::TrueColor, 3, {16, 192, 32}, {240, 224, 208}, 0},
-        {"png alpha", "alpha.png", halves(650, 10, "rgba(0,255,0,0.5)", "rgba(0,0,255,1)"), 650, 10,
-         PixelFormat::TrueColor, 4, {0, 255, 0}, {0, 0, 255}, 0},
-        {"png 16 colours", "pal16.png", halves(641, 8, "#ff0000", "#00ff00") << QStringLiteral("-define")
-                                                                            << QStringLiteral("png:bit-depth=4")
-                                                                            << QStringLiteral("-define")
-                                                                            << QStringLiteral("png:color-type=3"),
-         641, 8, PixelFormat::Color16, 3, {255, 0, 0}, {0, 255, 0}, 0},
-        {"png 256 colours", "pal256.png", halves(64, 8, "#123456", "#654321") << QStringLiteral("-define")
-                                                                             << QStringLiteral("png:color-type=3")
-                                                                             << QStringLiteral("-define")
-                                                                             << QStringLiteral("png:bit-depth=8"),
-         64, 8, PixelFormat::Color256, 3, {0x12, 0x34, 0x56}, {0x65, 0x43, 0x21}, 0},
-        {"png black and white", "bw.png", halves(40, 40, "black", "white") << QStringLiteral("-monochrome")
-                                                                          << QStringLiteral("-define")
-                                                                          << QStringLiteral("png:bit-depth=1"),
-         40, 40, PixelFormat::BlackWhite, 1, {0, 0, 0}, {255, 255, 255}, 0},
-        {"png interlaced", "adam7.png", halves(203, 37, "#c08040", "#4080c0") << QStringLiteral("-interlace") << QStringLiteral("PNG")
-                                                                       << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
-         203, 37, PixelFormat::TrueColor, 3, {0xc0, 0x80, 0x40}, {0x40, 0x80, 0xc0}, 0},
-        {"png 16 bits a sample", "deep.png", halves(50, 6, "#c08040", "#4080c0") << QStringLiteral("-depth") << QStringLiteral("16")
-                                                                     << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
-         50, 6, PixelFormat::TrueColor, 3, {0xc0, 0x80, 0x40}, {0x40, 0x80, 0xc0}, 0},
-        {"tiff colour", "one.tif", halves(120, 20, "#808000", "#008080") << QStringLiteral("-alpha") << QStringLiteral("off"), 120, 20, PixelFormat::TrueColor, 3,
-         {128, 128, 0}, {0, 128, 128}, 0},
+        {"jpeg colour",
+         "photo.jpg",
+         halves(800, 600, "#ff0000", "#0000ff"),
+         800,
+         600,
+         PixelFormat::TrueColor,
+         3,
+         {255, 0, 0},
+         {0, 0, 255},
+         12},
+        {"jpeg grey",
+         "grey.jpeg",
+         halves(700, 40, "gray20", "gray80") << QStringLiteral("-type") << QStringLiteral("Grayscale"),
+         700,
+         40,
+         PixelFormat::Gray256,
+         1,
+         {51, 51, 51},
+         {204, 204, 204},
+         6},
+        {"png true colour",
+         "wide.png",
+         halves(1000, 30, "#10c020", "#f0e0d0") << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
+         1000,
+         30,
+         PixelFormat::TrueColor,
+         3,
+         {16, 192, 32},
+         {240, 224, 208},
+         0},
+        {"png alpha",
+         "alpha.png",
+         halves(650, 10, "rgba(0,255,0,0.5)", "rgba(0,0,255,1)"),
+         650,
+         10,
+         PixelFormat::TrueColor,
+         4,
+         {0, 255, 0},
+         {0, 0, 255},
+         0},
+        {"png 16 colours",
+         "pal16.png",
+         halves(641, 8, "#ff0000", "#00ff00") << QStringLiteral("-define") << QStringLiteral("png:bit-depth=4")
+                                              << QStringLiteral("-define") << QStringLiteral("png:color-type=3"),
+         641,
+         8,
+         PixelFormat::Color16,
+         3,
+         {255, 0, 0},
+         {0, 255, 0},
+         0},
+        {"png 256 colours",
+         "pal256.png",
+         halves(64, 8, "#123456", "#654321") << QStringLiteral("-define") << QStringLiteral("png:color-type=3")
+                                             << QStringLiteral("-define") << QStringLiteral("png:bit-depth=8"),
+         64,
+         8,
+         PixelFormat::Color256,
+         3,
+         {0x12, 0x34, 0x56},
+         {0x65, 0x43, 0x21},
+         0},
+        {"png black and white",
+         "bw.png",
+         halves(40, 40, "black", "white")
+             << QStringLiteral("-monochrome") << QStringLiteral("-define") << QStringLiteral("png:bit-depth=1"),
+         40,
+         40,
+         PixelFormat::BlackWhite,
+         1,
+         {0, 0, 0},
+         {255, 255, 255},
+         0},
+        {"png interlaced",
+         "adam7.png",
+         halves(203, 37, "#c08040", "#4080c0") << QStringLiteral("-interlace") << QStringLiteral("PNG")
+                                               << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
+         203,
+         37,
+         PixelFormat::TrueColor,
+         3,
+         {0xc0, 0x80, 0x40},
+         {0x40, 0x80, 0xc0},
+         0},
+        {"png 16 bits a sample",
+         "deep.png",
+         halves(50, 6, "#c08040", "#4080c0") << QStringLiteral("-depth") << QStringLiteral("16")
+                                             << QStringLiteral("-define") << QStringLiteral("png:color-type=2"),
+         50,
+         6,
+         PixelFormat::TrueColor,
+         3,
+         {0xc0, 0x80, 0x40},
+         {0x40, 0x80, 0xc0},
+         0},
+        {"tiff colour",
+         "one.tif",
+         halves(120, 20, "#808000", "#008080") << QStringLiteral("-alpha") << QStringLiteral("off"),
+         120,
+         20,
+         PixelFormat::TrueColor,
+         3,
+         {128, 128, 0},
+         {0, 128, 128},
+         0},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,17 +199,19 @@ TEST_F(ImageCodecsTest, ReadsFilesMadeByImageMagick)
         expectNear(pixelAt(image, c.width / 4, c.height / 2), c.left, c.tolerance, "left");
         expectNear(pixelAt(image, c.width * 3 / 4, c.height / 2), c.right, c.tolerance, "right");
         if (c.channels == 4) {
-            EXPECT_NEAR(image.row(0)[3], 128, 1);  // half transparent stays so
+            EXPECT_NEAR(image.row(0)[3], 128, 1); // half transparent stays so
         }
     }
 }
 
 TEST_F(ImageCodecsTest, ReadsEveryPageOfAMultiPageTiff)
 {
-    const QString a = magick(dir(), QStringLiteral("a.tif"), {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#ff8000")});
+    const QString a = magick(dir(), QStringLiteral("a.tif"),
+                             {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#ff8000")});
     const QString b = magick(dir(), QStringLiteral("b.tif"),
                              {QStringLiteral("-size"), QStringLiteral("100x50"), QStringLiteral("xc:gray40"),
-                              QStringLiteral("-type"), QStringLiteral("Grayscale"), QStringLiteral("-compress"), QStringLiteral("LZW")});
+                              QStringLiteral("-type"), QStringLiteral("Grayscale"), QStringLiteral("-compress"),
+                              QStringLiteral("LZW")});
     const QString c = magick(dir(), QStringLiteral("c.tif"),
                              {QStringLiteral("-size"), QStringLiteral("64x64"), QStringLiteral("pattern:checkerboard"),
                               QStringLiteral("-monochrome"), QStringLiteral("-compress"), QStringLiteral("Group4")});
@@ -233,7 +312,7 @@ TEST_F(ImageCodecsTest, WritesMultiPageTiffWithTheCompressionOfEachFormat)
     Image bw = Image::blank(32, 16, 1, PixelFormat::BlackWhite);
     std::fill(bw.pixels.begin(), bw.pixels.begin() + 32 * 8, uint8_t{255});
     TiffCompression compression;
-    compression.trueColor = 7;  // JPEG, at the quality of the settings
+    compression.trueColor = 7; // JPEG, at the quality of the settings
     const QString path = QDir(dir()).filePath(QStringLiteral("pages.tif"));
     writeFileBytes(path, encodeTiff({&colour, &grey, &bw}, compression));
 
@@ -279,11 +358,16 @@ Image decode(const QByteArray &b, FileKind kind)
 
 TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
 {
-    const QByteArray jpeg = ::readFileBytes(magick(dir(), QStringLiteral("s.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
-    const QByteArray png = ::readFileBytes(magick(dir(), QStringLiteral("s.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
-    const QByteArray tiff = ::readFileBytes(magick(dir(), QStringLiteral("s.tif"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"),
-                                                                                    QStringLiteral("-compress"), QStringLiteral("Zip"),
-                                                                                    QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=16")}));
+    const QByteArray jpeg = ::readFileBytes(
+        magick(dir(), QStringLiteral("s.jpg"),
+               {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    const QByteArray png = ::readFileBytes(
+        magick(dir(), QStringLiteral("s.png"),
+               {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red")}));
+    const QByteArray tiff = ::readFileBytes(
+        magick(dir(), QStringLiteral("s.tif"),
+               {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-compress"),
+                QStringLiteral("Zip"), QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=16")}));
     // A JPEG whose frame header claims 60000 x 60000 pixels: refused before
     // anything that size is reserved.
     QByteArray hugeJpeg = jpeg;
@@ -320,8 +404,14 @@ TEST_F(ImageCodecsTest, RefusesDamagedAndOversizedFiles)
     // The same limit for every reader: what can be read a strip at a time
     // (sequential JPEG, non-interlaced PNG) comes reduced within it, the
     // rest is refused with its size.
-    const QByteArray progressive = ::readFileBytes(magick(dir(), QStringLiteral("p.jpg"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-interlace"), QStringLiteral("Plane")}));
-    const QByteArray interlaced = ::readFileBytes(magick(dir(), QStringLiteral("i.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), QStringLiteral("-interlace"), QStringLiteral("PNG")}));
+    const QByteArray progressive = ::readFileBytes(
+        magick(dir(), QStringLiteral("p.jpg"),
+               {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"),
+                QStringLiteral("-interlace"), QStringLiteral("Plane")}));
+    const QByteArray interlaced = ::readFileBytes(
+        magick(dir(), QStringLiteral("i.png"),
+               {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"),
+                QStringLiteral("-interlace"), QStringLiteral("PNG")}));
     const size_t before = maxImagePixels();
     setMaxImagePixels(255);
     for (FileKind kind : {FileKind::Jpeg, FileKind::Png}) {
@@ -375,18 +465,25 @@ double psnr(const Image &a, const Image &b)
 // ImageMagick's own reduction of the file.
 TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
 {
-    const QStringList photo = {QStringLiteral("-seed"), QStringLiteral("5"), QStringLiteral("-size"), QStringLiteral("250x190"),
-                               QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("1000x750!")};
-    const QString jpeg = magick(dir(), QStringLiteral("photo.jpg"), QStringList(photo) << QStringLiteral("-quality") << QStringLiteral("95"));
+    const QStringList photo = {QStringLiteral("-seed"),          QStringLiteral("5"),
+                               QStringLiteral("-size"),          QStringLiteral("250x190"),
+                               QStringLiteral("plasma:fractal"), QStringLiteral("-resize"),
+                               QStringLiteral("1000x750!")};
+    const QString jpeg = magick(dir(), QStringLiteral("photo.jpg"),
+                                QStringList(photo) << QStringLiteral("-quality") << QStringLiteral("95"));
     const QString png = magick(dir(), QStringLiteral("photo.png"), photo);
-    const QString strips = magick(dir(), QStringLiteral("strips.tif"), QStringList(photo) << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=8"));
-    const QString tiles = magick(dir(), QStringLiteral("tiles.tif"), QStringList(photo) << QStringLiteral("-define") << QStringLiteral("tiff:tile-geometry=128x128"));
+    const QString strips = magick(dir(), QStringLiteral("strips.tif"),
+                                  QStringList(photo)
+                                      << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=8"));
+    const QString tiles = magick(dir(), QStringLiteral("tiles.tif"),
+                                 QStringList(photo)
+                                     << QStringLiteral("-define") << QStringLiteral("tiff:tile-geometry=128x128"));
     struct ReduceCase
     {
         const char *name;
         QString file;
         DecodeSize target;
-        size_t limit;  // maxImagePixels() while reading
+        size_t limit; // maxImagePixels() while reading
         int width;
         int height;
     };
@@ -420,8 +517,9 @@ TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
             EXPECT_EQ(image.fileHeight, 750);
         }
         const QString reference = QDir(dir()).filePath(QStringLiteral("ref.png"));
-        tool(QStringLiteral("convert"), {c.file, QStringLiteral("-filter"), QStringLiteral("Box"), QStringLiteral("-resize"),
-                                         QStringLiteral("%1x%2!").arg(c.width).arg(c.height), reference});
+        tool(QStringLiteral("convert"),
+             {c.file, QStringLiteral("-filter"), QStringLiteral("Box"), QStringLiteral("-resize"),
+              QStringLiteral("%1x%2!").arg(c.width).arg(c.height), reference});
         const double db = psnr(image, readImageFile(reference));
         std::cout << "[ PSNR     ] " << c.name << ": " << db << " dB\n";
         EXPECT_GE(db, 30.0);
@@ -434,23 +532,26 @@ TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
 TEST_F(ImageCodecsTest, PictureErrorsNameTheFileAndTheReason)
 {
     const QString cut = QDir(dir()).filePath(QStringLiteral("photo.png"));
-    ::writeFileBytes(cut, ::readFileBytes(magick(dir(), QStringLiteral("whole.png"), {QStringLiteral("-size"), QStringLiteral("300x200"),
-                                                                                       QStringLiteral("gradient:red-blue")}))
+    ::writeFileBytes(cut, ::readFileBytes(magick(dir(), QStringLiteral("whole.png"),
+                                                 {QStringLiteral("-size"), QStringLiteral("300x200"),
+                                                  QStringLiteral("gradient:red-blue")}))
                               .left(200));
     const QString text = QDir(dir()).filePath(QStringLiteral("notes.jpg"));
     ::writeFileBytes(text, "not a picture at all");
-    const QString progressive = magick(dir(), QStringLiteral("big.jpg"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
-                                                                        QStringLiteral("-interlace"), QStringLiteral("Plane")});
+    const QString progressive = magick(dir(), QStringLiteral("big.jpg"),
+                                       {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
+                                        QStringLiteral("-interlace"), QStringLiteral("Plane")});
     // One compressed strip: libtiff decodes it whole (an uncompressed one
     // it reads in pieces).
-    const QString tiff = magick(dir(), QStringLiteral("scan.tif"), {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
-                                                                     QStringLiteral("-compress"), QStringLiteral("Zip"),
-                                                                     QStringLiteral("-define"), QStringLiteral("tiff:rows-per-strip=900")});
+    const QString tiff = magick(dir(), QStringLiteral("scan.tif"),
+                                {QStringLiteral("-size"), QStringLiteral("1200x900"), QStringLiteral("xc:navy"),
+                                 QStringLiteral("-compress"), QStringLiteral("Zip"), QStringLiteral("-define"),
+                                 QStringLiteral("tiff:rows-per-strip=900")});
     struct ErrorCase
     {
         const char *name;
         QString file;
-        bool header;  // readImageHeader instead of readImageFile
+        bool header; // readImageHeader instead of readImageFile
         std::string text;
     };
     const std::vector<ErrorCase> cases = {
@@ -499,7 +600,8 @@ QByteArray straightCmyk(const QByteArray &adobe, const QByteArray &profile)
     jpeg_error_mgr inErr;
     in.err = jpeg_std_error(&inErr);
     jpeg_create_decompress(&in);
-    jpeg_mem_src(&in, reinterpret_cast<const unsigned char *>(adobe.constData()), static_cast<unsigned long>(adobe.size()));
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char *>(adobe.constData()),
+                 static_cast<unsigned long>(adobe.size()));
     jpeg_read_header(&in, TRUE);
     in.out_color_space = JCS_CMYK;
     jpeg_start_decompress(&in);
@@ -518,7 +620,8 @@ QByteArray straightCmyk(const QByteArray &adobe, const QByteArray &profile)
     jpeg_set_quality(&out, 95, TRUE);
     out.write_Adobe_marker = FALSE;
     jpeg_start_compress(&out, TRUE);
-    jpeg_write_icc_profile(&out, reinterpret_cast<const JOCTET *>(profile.constData()), static_cast<unsigned>(profile.size()));
+    jpeg_write_icc_profile(&out, reinterpret_cast<const JOCTET *>(profile.constData()),
+                           static_cast<unsigned>(profile.size()));
     std::vector<JSAMPLE> row(static_cast<size_t>(in.output_width) * 4);
     while (in.output_scanline < in.output_height) {
         JSAMPROW r = row.data();
@@ -546,11 +649,12 @@ TEST_F(ImageCodecsTest, CmykWithAProfileIsConvertedThroughIt)
     const QString srgbProfile = QStringLiteral("/usr/share/color/icc/ghostscript/srgb.icc");
     ASSERT_TRUE(QFile::exists(cmykProfile)) << "install libgs-common (scripts/install-deps)";
     ASSERT_TRUE(QFile::exists(srgbProfile)) << "install libgs-common (scripts/install-deps)";
-    const QString rgb = magick(dir(), QStringLiteral("rgb.png"), {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
-                                                                  QStringLiteral("320x240"), QStringLiteral("plasma:red-yellow")});
+    const QString rgb = magick(dir(), QStringLiteral("rgb.png"),
+                               {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+                                QStringLiteral("320x240"), QStringLiteral("plasma:red-yellow")});
     const QString cmyk = QDir(dir()).filePath(QStringLiteral("press.jpg"));
-    tool(QStringLiteral("convert"), {rgb, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-profile"), cmykProfile,
-                                     QStringLiteral("-quality"), QStringLiteral("95"), cmyk});
+    tool(QStringLiteral("convert"), {rgb, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-profile"),
+                                     cmykProfile, QStringLiteral("-quality"), QStringLiteral("95"), cmyk});
     ASSERT_EQ(identify(cmyk).at(0).type.left(9), QStringLiteral("ColorSepa"));
     const QString reference = QDir(dir()).filePath(QStringLiteral("reference.png"));
     tool(QStringLiteral("convert"), {cmyk, QStringLiteral("-profile"), srgbProfile, reference});
@@ -581,7 +685,9 @@ TEST_F(ImageCodecsTest, CmykWithAProfileIsConvertedThroughIt)
     const QString copy = QDir(dir()).filePath(QStringLiteral("copy.jpg"));
     writeImageFile(copy, managed);
     EXPECT_EQ(identify(copy).at(0).type, QStringLiteral("TrueColor"));
-    EXPECT_EQ(QString::fromUtf8(tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-ProfileDescription"), copy})).trimmed(),
+    EXPECT_EQ(QString::fromUtf8(tool(QStringLiteral("exiftool"),
+                                     {QStringLiteral("-s3"), QStringLiteral("-ProfileDescription"), copy}))
+                  .trimmed(),
               QString());
     // ImageMagick reads our copy as it reads its own conversion.
     const QString copyPng = QDir(dir()).filePath(QStringLiteral("copy.png"));
@@ -598,9 +704,12 @@ TEST_F(ImageCodecsTest, OrientationTurnsPicturesUpright)
     // white bottom right.
     const QString upright = magick(dir(), QStringLiteral("upright.png"),
                                    {QStringLiteral("-size"), QStringLiteral("40x30"), QStringLiteral("xc:white"),
-                                    QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"), QStringLiteral("rectangle 0,0 19,14"),
-                                    QStringLiteral("-fill"), QStringLiteral("lime"), QStringLiteral("-draw"), QStringLiteral("rectangle 20,0 39,14"),
-                                    QStringLiteral("-fill"), QStringLiteral("blue"), QStringLiteral("-draw"), QStringLiteral("rectangle 0,15 19,29")});
+                                    QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"),
+                                    QStringLiteral("rectangle 0,0 19,14"), QStringLiteral("-fill"),
+                                    QStringLiteral("lime"), QStringLiteral("-draw"),
+                                    QStringLiteral("rectangle 20,0 39,14"), QStringLiteral("-fill"),
+                                    QStringLiteral("blue"), QStringLiteral("-draw"),
+                                    QStringLiteral("rectangle 0,15 19,29")});
     // How each orientation's file is made from the upright picture.
     const std::vector<std::pair<int, QStringList>> stored = {
         {1, {}},
@@ -615,7 +724,8 @@ TEST_F(ImageCodecsTest, OrientationTurnsPicturesUpright)
     for (const auto &[orientation, ops] : stored) {
         SCOPED_TRACE("orientation " + std::to_string(orientation));
         const QString path = QDir(dir()).filePath(QStringLiteral("o%1.jpg").arg(orientation));
-        tool(QStringLiteral("convert"), QStringList{upright} << ops << QStringLiteral("-quality") << QStringLiteral("98") << path);
+        tool(QStringLiteral("convert"),
+             QStringList{upright} << ops << QStringLiteral("-quality") << QStringLiteral("98") << path);
         tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
                                           QStringLiteral("-Orientation=%1").arg(orientation), path});
         const ImageHeader header = readImageHeader(path);
@@ -655,11 +765,12 @@ TEST_F(ImageCodecsTest, WrittenCopiesKeepProfileAndCameraDataButNotThePlace)
                                   {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue"),
                                    QStringLiteral("-set"), QStringLiteral("comment"), QStringLiteral("Holiday")});
     tool(QStringLiteral("exiftool"),
-         {QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile<=") + icc, QStringLiteral("-Make=PeloraCam"),
-          QStringLiteral("-Model=T1"), QStringLiteral("-DateTimeOriginal=2026:05:01 10:00:00"), QStringLiteral("-ExifImageWidth=64"),
-          QStringLiteral("-ExifImageHeight=48"), QStringLiteral("-GPSLatitude=48.8566"), QStringLiteral("-GPSLatitudeRef=N"),
-          QStringLiteral("-GPSLongitude=2.3522"), QStringLiteral("-GPSLongitudeRef=E"),
-          QStringLiteral("-IPTC:Caption-Abstract=At the sea"), source});
+         {QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile<=") + icc,
+          QStringLiteral("-Make=PeloraCam"), QStringLiteral("-Model=T1"),
+          QStringLiteral("-DateTimeOriginal=2026:05:01 10:00:00"), QStringLiteral("-ExifImageWidth=64"),
+          QStringLiteral("-ExifImageHeight=48"), QStringLiteral("-GPSLatitude=48.8566"),
+          QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=2.3522"),
+          QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-IPTC:Caption-Abstract=At the sea"), source});
     Image image = readImageFile(source);
     EXPECT_FALSE(image.meta.icc.empty());
     // Half the size, as a resize makes it.
@@ -669,8 +780,8 @@ TEST_F(ImageCodecsTest, WrittenCopiesKeepProfileAndCameraDataButNotThePlace)
     struct Kept
     {
         const char *tag;
-        const char *jpeg;  // value in the written JPEG
-        const char *png;   // value in the written PNG
+        const char *jpeg; // value in the written JPEG
+        const char *png;  // value in the written PNG
     };
     const std::vector<Kept> tags = {
         {"ProfileDescription", "Adobe RGB (1998)", "Adobe RGB (1998)"},
@@ -691,8 +802,9 @@ TEST_F(ImageCodecsTest, WrittenCopiesKeepProfileAndCameraDataButNotThePlace)
         const std::string raw = ::readFileBytes(written).toStdString();
         for (const Kept &k : tags) {
             SCOPED_TRACE(k.tag);
-            const QString value = QString::fromUtf8(tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-n"),
-                                                                                      QStringLiteral("-") + QLatin1String(k.tag), written}))
+            const QString value = QString::fromUtf8(tool(QStringLiteral("exiftool"),
+                                                         {QStringLiteral("-s3"), QStringLiteral("-n"),
+                                                          QStringLiteral("-") + QLatin1String(k.tag), written}))
                                       .trimmed();
             EXPECT_EQ(value.toStdString(), std::string(ext[0] == 'j' ? k.jpeg : k.png));
         }

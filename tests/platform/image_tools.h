@@ -35,8 +35,8 @@ struct Identified
 {
     int width = 0;
     int height = 0;
-    QString format;  // "JPEG", "PNG", "TIFF"
-    QString type;    // "TrueColor", "Grayscale", "Palette", "Bilevel"...
+    QString format; // "JPEG", "PNG", "TIFF"
+    QString type;   // "TrueColor", "Grayscale", "Palette", "Bilevel"...
 };
 
 // One entry per frame (page) of the file.
@@ -57,12 +57,13 @@ inline std::vector<Identified> identify(const QString &path)
 // The RGB of one pixel as ImageMagick reads it, "r,g,b" in 0..255.
 inline QString pixelOf(const QString &path, int x, int y)
 {
-    return QString::fromLatin1(tool(QStringLiteral("convert"),
-                                    {path + QStringLiteral("[0]"), QStringLiteral("-format"),
-                                     QStringLiteral("%[fx:int(255*p{%1,%2}.r)],%[fx:int(255*p{%1,%2}.g)],%[fx:int(255*p{%1,%2}.b)]")
-                                         .arg(x)
-                                         .arg(y),
-                                     QStringLiteral("info:")}))
+    return QString::fromLatin1(
+               tool(QStringLiteral("convert"),
+                    {path + QStringLiteral("[0]"), QStringLiteral("-format"),
+                     QStringLiteral("%[fx:int(255*p{%1,%2}.r)],%[fx:int(255*p{%1,%2}.g)],%[fx:int(255*p{%1,%2}.b)]")
+                         .arg(x)
+                         .arg(y),
+                     QStringLiteral("info:")}))
         .trimmed();
 }
 

@@ -58,7 +58,7 @@ TEST_F(IniFileTest, WritesKeepEverythingElse)
 {
     put("; comment\r\n[Main]\r\nLeft=1\r\nnot a key line\r\n\r\n[Other]\r\nx=1\r\n");
     IniFile ini(path());
-    ini.writeString("main", "LEFT", "2");          // replaced in place, under the given name
+    ini.writeString("main", "LEFT", "2");           // replaced in place, under the given name
     ini.writeString("Main", "Top", "Caf\xe9 \x80"); // appended at the end of its section
     ini.writeBool("New", "Flag", true);             // a new section at the end
     ini.writeInteger("Other", "n", -3);

@@ -44,8 +44,7 @@ int heldLookups()
 
 // Names under .hang.test wait (for 20 s at most, or until released) and
 // then fail as a dead name server would; everything else is looked up.
-extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
-                           struct addrinfo **res)
+extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints, struct addrinfo **res)
 {
     if (node && std::string_view(node).ends_with(".hang.test")) {
         std::unique_lock lock(g_lookupLock);

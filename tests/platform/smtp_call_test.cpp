@@ -21,8 +21,8 @@ smtp::Request messageTo(int port)
     r.port = port;
     r.mailFrom = "zoe@example.org";
     r.recipients = {"ann@example.com"};
-    r.message = "From: zoe@example.org\r\nTo: ann@example.com\r\nSubject: Stall\r\n\r\n"
-                + std::string(20000, 'x') + "\r\n";
+    r.message = "From: zoe@example.org\r\nTo: ann@example.com\r\nSubject: Stall\r\n\r\n" + std::string(20000, 'x')
+                + "\r\n";
     return r;
 }
 

@@ -126,7 +126,10 @@ DictionaryFiles systemDictionary(const char *name)
     return {base + ".aff", base + ".dic"};
 }
 
-std::string text(const char *utf8) { return cp1252::fromUnicode(QString::fromUtf8(utf8)); }
+std::string text(const char *utf8)
+{
+    return cp1252::fromUnicode(QString::fromUtf8(utf8));
+}
 
 // Each dictionary takes the program's words (letters outside the code page
 // carried as references) in its own encoding, and its suggestions come back
@@ -248,7 +251,8 @@ TEST(SpellingWords, SplitsAtUnicodeWordBoundaries)
     };
     const Row rows[] = {
         {"blanks and punctuation", u"One, two;three."_qs, {u"One"_qs, u"two"_qs, u"three"_qs}},
-        {"apostrophes and hyphens inside", u"don't it\u2019s well-known 'quoted' -dash"_qs,
+        {"apostrophes and hyphens inside",
+         u"don't it\u2019s well-known 'quoted' -dash"_qs,
          {u"don't"_qs, u"it\u2019s"_qs, u"well-known"_qs, u"quoted"_qs, u"dash"_qs}},
         {"code page letters", u"café Šemik naïve"_qs, {u"café"_qs, u"Šemik"_qs, u"naïve"_qs}},
         {"digits", u"route 66 and B2B"_qs, {u"route"_qs, u"66"_qs, u"and"_qs, u"B2B"_qs}},
@@ -257,8 +261,7 @@ TEST(SpellingWords, SplitsAtUnicodeWordBoundaries)
         {"Czech", u"Příliš žluťoučký kůň"_qs, {u"Příliš"_qs, u"žluťoučký"_qs, u"kůň"_qs}},
         {"Turkish with its apostrophe", u"İstanbul'da ığdır."_qs, {u"İstanbul'da"_qs, u"ığdır"_qs}},
         {"Greek", u"Καλημέρα κόσμε;"_qs, {u"Καλημέρα"_qs, u"κόσμε"_qs}},
-        {"Cyrillic beside Latin", u"happy,счастливый-кот(cat)"_qs,
-         {u"happy"_qs, u"счастливый-кот"_qs, u"cat"_qs}},
+        {"Cyrillic beside Latin", u"happy,счастливый-кот(cat)"_qs, {u"happy"_qs, u"счастливый-кот"_qs, u"cat"_qs}},
         {"Ukrainian apostrophe letter", u"мʼята"_qs, {u"мʼята"_qs}},
         {"decomposed accents stay in the word", u"e\u0301te\u0301 fin"_qs, {u"e\u0301te\u0301"_qs, u"fin"_qs}},
         {"letters beyond the 16-bit range", u"\U0001D400\U0001D401 x"_qs, {u"\U0001D400\U0001D401"_qs, u"x"_qs}},
@@ -281,8 +284,8 @@ TEST(SpellingWords, TheWordAtAPosition)
         QString word;
     };
     const Row rows[] = {
-        {0, u"Łódź"_qs}, {2, u"Łódź"_qs}, {4, u"Łódź"_qs}, // start, inside, right after
-        {6, u"кот"_qs},  {9, u"кот"_qs},  {10, QString()},  // between two blanks: none
+        {0, u"Łódź"_qs},   {2, u"Łódź"_qs},   {4, u"Łódź"_qs}, // start, inside, right after
+        {6, u"кот"_qs},    {9, u"кот"_qs},    {10, QString()}, // between two blanks: none
         {11, u"happy"_qs}, {16, u"happy"_qs},
     };
     for (const Row &r : rows) {

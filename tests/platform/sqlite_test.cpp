@@ -112,7 +112,12 @@ TEST_F(SqliteFile, AFailingStatementStopsTheScriptWithSqlitesMessage)
     }
     EXPECT_EQ(count(db, "SELECT group_concat(id) FROM t"), 1) << "ran up to the failure, not after";
 
-    struct Row { const char *name, *sql; int code; const char *message; };
+    struct Row
+    {
+        const char *name, *sql;
+        int code;
+        const char *message;
+    };
     const Row rows[] = {
         {"step error", "INSERT INTO t VALUES (1)", SQLITE_CONSTRAINT_PRIMARYKEY, "UNIQUE constraint failed: t.id"},
         {"syntax error", "INSERT INTO t VALUES (", SQLITE_ERROR, "incomplete input"},
@@ -212,7 +217,11 @@ TEST_F(SqliteFile, NullEmptyBlobAndNumbers)
     SqliteDatabase db(path());
     db.executeScript("CREATE TABLE t (name text, v)");
     SqliteStatement insert(db, "INSERT INTO t VALUES (?1, ?2)");
-    struct Row { const char *name; std::function<void(SqliteStatement &)> bind; };
+    struct Row
+    {
+        const char *name;
+        std::function<void(SqliteStatement &)> bind;
+    };
     const std::string zeros("a\0b\0", 4);
     const Row rows[] = {
         {"null text", [](SqliteStatement &s) { s.bindOptionalText(2, std::nullopt); }},
@@ -276,7 +285,11 @@ TEST_F(SqliteFile, DateTimesAreIsoTextInLocalTime)
     EXPECT_EQ(read.columnText(0), "2024-02-29T23:05:09.042") << "stored in local time";
     read.reset();
 
-    struct Row { const char *text; QDateTime expected; };
+    struct Row
+    {
+        const char *text;
+        QDateTime expected;
+    };
     const Row rows[] = {
         {"2024-02-29T23:05:09.042", local},
         {"2024-02-29 23:05:09.042", local},
@@ -351,19 +364,21 @@ TEST_F(SqliteFile, WithTransactionReturnsTheValueAndNests)
 
     withTransaction(db, [&] {
         db.executeScript("INSERT INTO t VALUES (6)");
-        EXPECT_THROW(withTransaction(db, [&] {
-                         db.executeScript("INSERT INTO t VALUES (700)");
-                         db.executeScript("INSERT INTO missing VALUES (1)");
-                     }),
+        EXPECT_THROW(withTransaction(db,
+                                     [&] {
+                                         db.executeScript("INSERT INTO t VALUES (700)");
+                                         db.executeScript("INSERT INTO missing VALUES (1)");
+                                     }),
                      SqliteError);
         EXPECT_TRUE(db.inTransaction()) << "the inner failure leaves the outer transaction open";
     });
     EXPECT_EQ(count(db, "SELECT sum(v) FROM t"), 11);
 
-    EXPECT_THROW(withTransaction(db, [&] {
-                     db.executeScript("INSERT INTO t VALUES (1000)");
-                     throw std::runtime_error("midway");
-                 }),
+    EXPECT_THROW(withTransaction(db,
+                                 [&] {
+                                     db.executeScript("INSERT INTO t VALUES (1000)");
+                                     throw std::runtime_error("midway");
+                                 }),
                  std::runtime_error);
     EXPECT_EQ(count(db, "SELECT sum(v) FROM t"), 11);
 }
@@ -391,10 +406,14 @@ TEST_F(SqliteFile, TableVersions)
     SqliteDatabase db(path());
     db.executeScript("CREATE TABLE AutoNum (v integer); CREATE TABLE Auto_Num_x (v integer);"
                      "CREATE INDEX IdxOnly ON AutoNum (v); CREATE VIEW ViewOnly AS SELECT 1;");
-    struct Row { const char *name; bool exists; };
+    struct Row
+    {
+        const char *name;
+        bool exists;
+    };
     const Row rows[] = {
-        {"AutoNum", true},  {"AUTONUM", true},  {"autonum", true},   {"Auto_um", false},
-        {"AutoNu%", false}, {"AutoNum ", false}, {"IdxOnly", false},  {"ViewOnly", false},
+        {"AutoNum", true},  {"AUTONUM", true},    {"autonum", true},    {"Auto_um", false},
+        {"AutoNu%", false}, {"AutoNum ", false},  {"IdxOnly", false},   {"ViewOnly", false},
         {"", false},        {"Auto_Num_x", true}, {"AUTO_NUM_X", true},
     };
     for (const auto &r : rows)

@@ -19,7 +19,12 @@ TextIndexRules testRules()
 
 TEST(TextIndexWords, FollowTheRules)
 {
-    struct Row { const char *name; std::string text; std::vector<std::string> words; };
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> words;
+    };
     const Row rows[] = {
         {"separators and folding", "The Quick, brown-fox.", {"quick", "brown", "fox"}},
         {"stop words ignore case", "of THE Of the", {}},
@@ -27,7 +32,10 @@ TEST(TextIndexWords, FollowTheRules)
         {"other bytes are left out, not split", "don't (x)", {"dont", "x"}},
         {"only left-out bytes", "!!! ??", {}},
         {"only ASCII letters fold", "CAF\xC9 caf\xE9 \x80uro", {"caf\xC9", "caf\xE9", "\x80uro"}},
-        {"a control byte not listed is left out", std::string("a\x01" "b"), {"ab"}},
+        {"a control byte not listed is left out",
+         std::string("a\x01"
+                     "b"),
+         {"ab"}},
         {"no-break space separates", "one\xA0two", {"one", "two"}},
         {"empty", "", {}},
     };
@@ -60,7 +68,8 @@ protected:
 
     std::vector<std::string> vocabulary()
     {
-        m_db->executeScript("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocab USING fts5vocab(main, Docs_TextIndex, 'row')");
+        m_db->executeScript(
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocab USING fts5vocab(main, Docs_TextIndex, 'row')");
         SqliteStatement q(*m_db, "SELECT term FROM temp.vocab ORDER BY term");
         std::vector<std::string> terms;
         while (q.step())
@@ -163,10 +172,12 @@ TEST_F(TextIndexFile, BulkChangesIndexLikeTheTriggers)
     insert(*m_db, 40, "after the bulk", "");
     EXPECT_EQ(find("after"), std::vector<int64_t>{40}) << "the insert trigger is back";
 
-    EXPECT_THROW(addRowsInBulk(*m_db, "Docs", "Id", {50}, [&] {
-        insert(*m_db, 50, "lost row", "");
-        throw std::runtime_error("midway");
-    }), std::runtime_error);
+    EXPECT_THROW(addRowsInBulk(*m_db, "Docs", "Id", {50},
+                               [&] {
+                                   insert(*m_db, 50, "lost row", "");
+                                   throw std::runtime_error("midway");
+                               }),
+                 std::runtime_error);
     EXPECT_EQ(find("lost"), std::vector<int64_t>{});
     insert(*m_db, 51, "lost after all", "");
     EXPECT_EQ(find("lost"), std::vector<int64_t>{51}) << "a failed bulk insert keeps the trigger";

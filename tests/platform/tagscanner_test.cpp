@@ -59,7 +59,7 @@ TEST(HtmlTagScanner, QuoteRoles)
     struct Row
     {
         const char *name;
-        std::string tag;  // without its "<"
+        std::string tag; // without its "<"
         std::string roles;
         Options options = Options::Html;
         // A doubled quote inside a value stands for one quote character ("D").

@@ -42,8 +42,8 @@ TEST(Cp1252, MissingCharacters)
     // A broken sequence is kept as bytes rather than lost.
     EXPECT_EQ(cp1252::fromUtf8Html("a\xc3(b\xe2\x82"), "a\xc3(b\xe2\x82");
     EXPECT_FALSE(cp1252::isValidUtf8("a\xc3(b"));
-    EXPECT_FALSE(cp1252::isValidUtf8("\xed\xa0\x80"));  // a lone surrogate
-    EXPECT_FALSE(cp1252::isValidUtf8("\xc0\xaf"));      // an over-long "/"
+    EXPECT_FALSE(cp1252::isValidUtf8("\xed\xa0\x80")); // a lone surrogate
+    EXPECT_FALSE(cp1252::isValidUtf8("\xc0\xaf"));     // an over-long "/"
 }
 
 TEST(Cp1252, CarriedReferencesLeaveAsCharacters)
@@ -51,12 +51,17 @@ TEST(Cp1252, CarriedReferencesLeaveAsCharacters)
     // Only references to characters the code page lacks turn back into the
     // character; held characters, the 128-159 range browsers read as
     // Windows-1252, malformed and out-of-range references stay as written.
-    struct Row { const char *in; const char *utf8; };
+    struct Row
+    {
+        const char *in;
+        const char *utf8;
+    };
     const Row rows[] = {
         {"Caf\xe9 &#20013;&#25991; &#128512;", "Caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80"},
         {"&#322;", "\xc5\x82"},
         {"&#60;&#233;&#8364;&#133;&#255;", "&#60;&#233;&#8364;&#133;&#255;"},
-        {"&#20013 &#x4E2D; &#020013; &#; &#55296; &#1114112; &#99999999999;", "&#20013 &#x4E2D; &#020013; &#; &#55296; &#1114112; &#99999999999;"},
+        {"&#20013 &#x4E2D; &#020013; &#; &#55296; &#1114112; &#99999999999;",
+         "&#20013 &#x4E2D; &#020013; &#; &#55296; &#1114112; &#99999999999;"},
         {"&amp;#20013;", "&amp;#20013;"},
         {"a&#", "a&#"},
     };
@@ -139,25 +144,51 @@ TEST(StringUtils, LinesEndWithAnyBreak)
 
 TEST(StringUtils, IntegersAreReadAsTheSettingsFilesAlwaysHaveBeen)
 {
-    struct Row { const char *text; std::optional<int32_t> value; };
+    struct Row
+    {
+        const char *text;
+        std::optional<int32_t> value;
+    };
     const Row rows[] = {
-        {"5", 5},           {"-17", -17},     {"+3", 3},          {" 5", 5},
-        {"5 ", {}},         {"abc", {}},      {"", {}},           {"0x10", 16},
-        {"$ff", 255},       {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
-        {"2147483648", {}}, {"-2147483648", INT32_MIN}, {"1e3", {}}, {"-", {}},
+        {"5", 5},
+        {"-17", -17},
+        {"+3", 3},
+        {" 5", 5},
+        {"5 ", {}},
+        {"abc", {}},
+        {"", {}},
+        {"0x10", 16},
+        {"$ff", 255},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", {}},
+        {"-2147483648", INT32_MIN},
+        {"1e3", {}},
+        {"-", {}},
         // Too long for any integer: refused, never wrapped around.
-        {"18446744073709551617", {}}, {"-18446744073709551617", {}}, {"$10000000000000001", {}},
+        {"18446744073709551617", {}},
+        {"-18446744073709551617", {}},
+        {"$10000000000000001", {}},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(strings::toInt32(r.text), r.value) << '"' << r.text << '"';
     }
     EXPECT_EQ(strings::toInt32("x").value_or(42), 42);
 
-    struct Row64 { const char *text; std::optional<int64_t> value; };
+    struct Row64
+    {
+        const char *text;
+        std::optional<int64_t> value;
+    };
     const Row64 rows64[] = {
-        {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
-        {"9223372036854775808", {}},        {"18446744073709551617", {}},
-        {"$7FFFFFFFFFFFFFFF", INT64_MAX},   {" -5", -5},  {"5 ", {}},  {"", {}},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", {}},
+        {"18446744073709551617", {}},
+        {"$7FFFFFFFFFFFFFFF", INT64_MAX},
+        {" -5", -5},
+        {"5 ", {}},
+        {"", {}},
     };
     for (const auto &r : rows64)
         EXPECT_EQ(strings::toInt64(r.text), r.value) << '"' << r.text << '"';

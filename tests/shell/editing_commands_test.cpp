@@ -66,19 +66,16 @@ protected:
     bool windowFollows()
     {
         const HtmlEditor &e = edit();
-        const char *const aligns[] = {"alignNone", "alignLeft",
-                                      "alignCenter", "alignRight",
-                                      "alignJustify"};
+        const char *const aligns[] = {"alignNone", "alignLeft", "alignCenter", "alignRight", "alignJustify"};
         for (int j = 0; j < 5; ++j)
             if (act(aligns[j])->isChecked() != (e.justify() == j))
                 return false;
         return act("copy")->isEnabled() == e.canCopy() && act("paste")->isEnabled() == e.canPaste()
-            && act("undo")->isEnabled() == e.canUndo() && act("bold")->isEnabled() == e.canBold()
-            && act("bold")->isChecked() == e.isBold() && act("italic")->isChecked() == e.isItalic()
-            && act("underline")->isChecked() == e.isUnderline()
-            && act("bulletList")->isChecked() == e.isBulleted()
-            && act("numberedList")->isChecked() == e.isNumbered()
-            && act("insertRow")->isEnabled() == e.canInsertRow();
+               && act("undo")->isEnabled() == e.canUndo() && act("bold")->isEnabled() == e.canBold()
+               && act("bold")->isChecked() == e.isBold() && act("italic")->isChecked() == e.isItalic()
+               && act("underline")->isChecked() == e.isUnderline() && act("bulletList")->isChecked() == e.isBulleted()
+               && act("numberedList")->isChecked() == e.isNumbered()
+               && act("insertRow")->isEnabled() == e.canInsertRow();
     }
 
     // Puts the caret at the start and waits until the window shows it, so
@@ -90,7 +87,7 @@ protected:
         // pushed has arrived by its answer. Waiting only for the window to
         // follow the component could take the state of the caret before (the
         // focused document has a caret of its own from the start).
-        (void)edit().isModified();
+        (void) edit().isModified();
         // Underline is on wherever the caret is in the document.
         ASSERT_TRUE(waitFor([&] {
             return act("underline")->isEnabled() && !act("copy")->isEnabled() && windowFollows();
@@ -148,17 +145,14 @@ TEST_F(EditingCommands, ActionStatesFollowTheCaret)
         {"italic text", "italword", true, true, false, true},
         {"underlined text", "underword", true, true, false, false, true},
         {"centred paragraph", "centred", true, true, false, false, false, false, false, "alignCenter"},
-        {"right-aligned paragraph", "righted", true, true, false, false, false, false, false,
-         "alignRight"},
+        {"right-aligned paragraph", "righted", true, true, false, false, false, false, false, "alignRight"},
         {"bulleted item", "bulletitem", true, true, false, false, false, true},
         {"numbered item", "numberitem", true, true, false, false, false, false, true},
         {"table cell", "cellone", true, true, false, false, false, false, false, "alignNone", true},
     };
-    const char *const aligns[] = {"alignNone", "alignLeft", "alignRight",
-                                  "alignCenter", "alignJustify"};
-    const char *const cellActions[] = {"insertColumn", "insertRow", "insertCell",
-                                       "deleteColumn", "deleteRow", "deleteCells",
-                                       "splitCells", "tableProperties"};
+    const char *const aligns[] = {"alignNone", "alignLeft", "alignRight", "alignCenter", "alignJustify"};
+    const char *const cellActions[] = {"insertColumn", "insertRow",   "insertCell", "deleteColumn",
+                                       "deleteRow",    "deleteCells", "splitCells", "tableProperties"};
     load(kDocument);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -195,8 +189,8 @@ TEST_F(EditingCommands, ActionStatesFollowTheCaret)
         EXPECT_TRUE(act("addHyperlink")->isEnabled());
         EXPECT_TRUE(act("addImage")->isEnabled());
         EXPECT_TRUE(act("addHorizontalRule")->isEnabled());
-        for (const char *a : {"insertHtml", "insertTechnoratiTags", "toggleAdvertisingBanner", "configureAdvertising", "find",
-                              "selectFont", "showGridlines"})
+        for (const char *a : {"insertHtml", "insertTechnoratiTags", "toggleAdvertisingBanner", "configureAdvertising",
+                              "find", "selectFont", "showGridlines"})
             EXPECT_TRUE(act(a)->isEnabled()) << a;
         EXPECT_FALSE(act("showGridlines")->isChecked());
         EXPECT_TRUE(w().fontNameBox()->isEnabled());
@@ -271,7 +265,11 @@ TEST_F(EditingCommands, CommandsChangeTheBody)
         {"bold again takes it away", "<p>one <b>two</b> three</p>", "two", "bold", {}, doc},
         {"italic", doc, "two", "italic", {}, "<p>one <i>two</i> three</p>"},
         {"underline", doc, "two", "underline", {}, "<p>one <u>two</u> three</p>"},
-        {"hyperlink", doc, "two", "addHyperlink", {"http://e.example/a?b=\"c\"&d"},
+        {"hyperlink",
+         doc,
+         "two",
+         "addHyperlink",
+         {"http://e.example/a?b=\"c\"&d"},
          "<p>one <a href=\"http://e.example/a?b=&quot;c&quot;&amp;d\">two</a> three</p>"},
         {"hyperlink cancelled", doc, "two", "addHyperlink", {std::nullopt}, doc},
         {"hyperlink left at its prefix", doc, "two", "addHyperlink", {"http://"}, doc},
@@ -279,15 +277,25 @@ TEST_F(EditingCommands, CommandsChangeTheBody)
         {"image cancelled", doc, "two", "addImage", {std::nullopt}, doc},
         {"horizontal line", doc, "two", "addHorizontalRule", {}, "<p>one&nbsp;</p><hr><p>&nbsp;three</p>"},
         {"centre", doc, "two", "alignCenter", {}, "<p style=\"text-align: center; \">one two three</p>"},
-        {"centre on a centred paragraph removes it", "<p style=\"text-align: center;\">one two three</p>", "two",
-         "alignCenter", {}, doc},
-        {"left on a centred paragraph", "<p style=\"text-align: center;\">one two three</p>", "two",
-         "alignLeft", {}, "<p style=\"text-align: left;\">one two three</p>"},
-        {"none on a right-aligned paragraph", "<p align=\"right\">one two three</p>", "two",
-         "alignNone", {}, doc},
-        {"justify", doc, "two", "alignJustify", {},
-         "<p style=\"text-align: justify; \">one two three</p>"},
-        {"indent", doc, "two", "increaseIndent", {},
+        {"centre on a centred paragraph removes it",
+         "<p style=\"text-align: center;\">one two three</p>",
+         "two",
+         "alignCenter",
+         {},
+         doc},
+        {"left on a centred paragraph",
+         "<p style=\"text-align: center;\">one two three</p>",
+         "two",
+         "alignLeft",
+         {},
+         "<p style=\"text-align: left;\">one two three</p>"},
+        {"none on a right-aligned paragraph", "<p align=\"right\">one two three</p>", "two", "alignNone", {}, doc},
+        {"justify", doc, "two", "alignJustify", {}, "<p style=\"text-align: justify; \">one two three</p>"},
+        {"indent",
+         doc,
+         "two",
+         "increaseIndent",
+         {},
          "<blockquote style=\"margin: 0 0 0 40px; border: none; padding: 0px;\"><p>one two three</p></blockquote>"},
         {"outdent", "<blockquote><p>one two three</p></blockquote>", "two", "decreaseIndent", {}, doc},
     };
@@ -325,12 +333,10 @@ TEST_F(EditingCommands, BulletsAndNumbers)
         {"numbers", plain, "numberedList", "<ol><li>one two three</li></ol>", "<ul", false, true},
         {"bullets on a numbered item", "<ol><li>one two three</li></ol>", "bulletList",
          "<ul><li>one two three</li></ul>", "<ol", true, false},
-        {"bullets on a bulleted item take them away", "<ul><li>one two three</li></ul>",
-         "bulletList", "one two three", "<li", false, false},
-        {"none on a numbered item", "<ol><li>one two three</li></ol>", "noList", "one two three",
+        {"bullets on a bulleted item take them away", "<ul><li>one two three</li></ul>", "bulletList", "one two three",
          "<li", false, false},
-        {"none on a bulleted item", "<ul><li>one two three</li></ul>", "noList", "one two three",
-         "<li", false, false},
+        {"none on a numbered item", "<ol><li>one two three</li></ol>", "noList", "one two three", "<li", false, false},
+        {"none on a bulleted item", "<ul><li>one two three</li></ul>", "noList", "one two three", "<li", false, false},
         {"none on a plain paragraph", plain, "noList", plain, "<li", false, false},
     };
     for (const Row &r : rows) {
@@ -343,9 +349,8 @@ TEST_F(EditingCommands, BulletsAndNumbers)
         EXPECT_EQ(body.find(r.absent), std::string::npos) << body;
         EXPECT_EQ(edit().isModified(), r.doc != plain || r.present != plain);
         EXPECT_TRUE(waitFor([&] {
-            return act("bulletList")->isChecked() == r.bulleted
-                && act("numberedList")->isChecked() == r.numbered
-                && act("noList")->isChecked() == (!r.bulleted && !r.numbered);
+            return act("bulletList")->isChecked() == r.bulleted && act("numberedList")->isChecked() == r.numbered
+                   && act("noList")->isChecked() == (!r.bulleted && !r.numbered);
         })) << "checks after the command";
     }
 }
@@ -390,13 +395,13 @@ TEST_F(EditingCommands, SelectFontAppliesTheChoice)
     select("two");
     std::optional<::EditingCommands::EditorFontChoice> offered;
     ::EditingCommands::setEditingDialogs({[&](QWidget *, ::EditingCommands::EditorFontChoice &f) {
-                           offered = f;
-                           f.name = "Courier New";
-                           f.points = 24;
-                           f.bold = true;
-                           return true;
-                       },
-                       {}});
+                                              offered = f;
+                                              f.name = "Courier New";
+                                              f.points = 24;
+                                              f.bold = true;
+                                              return true;
+                                          },
+                                          {}});
     act("selectFont")->trigger();
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->name, edit().fontName()) << "the dialog starts from the selection's font";
@@ -464,16 +469,19 @@ TEST_F(EditingCommands, FontControlsApplyToTheSelection)
              emit w.fontSizeBox()->activated(i);
          },
          "<p>one <font size=\"4\">two</font> three</p>", QStringLiteral("14")},
-        {"name typed and confirmed", [](EditorWindow &w) { typeAndConfirm(w.fontNameBox(), "Courier New"); },
-         "<p>one <font face=\"Courier New\">two</font> three</p>", {}},
+        {"name typed and confirmed",
+         [](EditorWindow &w) { typeAndConfirm(w.fontNameBox(), "Courier New"); },
+         "<p>one <font face=\"Courier New\">two</font> three</p>",
+         {}},
         {"colour chosen",
          [](EditorWindow &w) { QTest::mouseClick(w.fontColorBox(), Qt::LeftButton); },
-         "<p>one <font color=\"#008000\">two</font> three</p>", {}},
+         "<p>one <font color=\"#008000\">two</font> three</p>",
+         {}},
     };
     ::EditingCommands::setEditingDialogs({{}, [](QWidget *, QColor &c) {
-                           c = QColor(0, 0x80, 0);
-                           return true;
-                       }});
+                                              c = QColor(0, 0x80, 0);
+                                              return true;
+                                          }});
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         load("<p>one two three</p>");
@@ -551,21 +559,39 @@ TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
     const FakePrinters printers;
     load("<ul><li>item \xE9 \x80</li></ul>");
     select("item");
-    ASSERT_TRUE(waitFor([&] {
-        return act("bulletList")->isChecked() && act("print")->isEnabled();
-    }));
+    ASSERT_TRUE(waitFor([&] { return act("bulletList")->isChecked() && act("print")->isEnabled(); }));
 
     ::EditingCommands::showEditorPage(w(), w().sourcePage());
     EXPECT_EQ(w().pages()->currentWidget(), w().sourcePage());
     EXPECT_EQ(w().sourceEdit()->toPlainText(), QString::fromUtf8("<html><head></head><body><ul><li>item \xC3\xA9 "
-                                                                      "\xE2\x82\xAC</li></ul></body></html>"));
-    for (const char *a : {"cut", "copy", "paste", "undo", "redo", "bold",
-                          "italic", "underline", "addHyperlink", "addImage", "addHorizontalRule",
-                          "print", "printPreview", "insertTable", "tableProperties",
-                          "increaseIndent", "decreaseIndent",
-                          "bulletList", "numberedList",
-                          "alignNone", "alignLeft", "alignJustify",
-                          "insertHtml", "insertTechnoratiTags", "toggleAdvertisingBanner", "configureAdvertising", "selectFont"})
+                                                                 "\xE2\x82\xAC</li></ul></body></html>"));
+    for (const char *a : {"cut",
+                          "copy",
+                          "paste",
+                          "undo",
+                          "redo",
+                          "bold",
+                          "italic",
+                          "underline",
+                          "addHyperlink",
+                          "addImage",
+                          "addHorizontalRule",
+                          "print",
+                          "printPreview",
+                          "insertTable",
+                          "tableProperties",
+                          "increaseIndent",
+                          "decreaseIndent",
+                          "bulletList",
+                          "numberedList",
+                          "alignNone",
+                          "alignLeft",
+                          "alignJustify",
+                          "insertHtml",
+                          "insertTechnoratiTags",
+                          "toggleAdvertisingBanner",
+                          "configureAdvertising",
+                          "selectFont"})
         EXPECT_FALSE(act(a)->isEnabled()) << a;
     EXPECT_FALSE(act("bulletList")->isChecked());
     EXPECT_TRUE(act("noList")->isChecked());

@@ -177,9 +177,9 @@ TEST_F(EditorIconsTest, CachedPicturesAreTheThemesPictures)
 TEST_F(EditorIconsTest, EveryCommandIsABreezeActionPictureOfItsSize)
 {
     EXPECT_EQ(QIcon::themeName().toStdString(), "breeze");
-    const QStringList big{QStringLiteral("publishPost"), QStringLiteral("postToEmail"),
+    const QStringList big{QStringLiteral("publishPost"),          QStringLiteral("postToEmail"),
                           QStringLiteral("configureAdvertising"), QStringLiteral("insertTechnoratiTags"),
-                          QStringLiteral("insertHtml"), QStringLiteral("settingsButton")};
+                          QStringLiteral("insertHtml"),           QStringLiteral("settingsButton")};
     std::vector<std::pair<QString, const char *>> pictures;
     for (const EditorActionIcon &i : kEditorActionIcons)
         pictures.emplace_back(QLatin1String(i.name), i.icons);

@@ -37,7 +37,10 @@ const char kTable[] = "<p>before the table</p><table border=\"1\" cellpadding=\"
                       "<tr><td>A4</td><td>B4</td><td>C4</td><td>D4</td></tr>"
                       "</tbody></table><p>after the table</p>";
 
-std::string label(int row, int col) { return std::string(1, char('A' + col)) + char('1' + row); }
+std::string label(int row, int col)
+{
+    return std::string(1, char('A' + col)) + char('1' + row);
+}
 
 Grid startGrid()
 {
@@ -134,9 +137,9 @@ enum class Gesture { TripleClick, DoubleClick, Drag };
 struct Case
 {
     Gesture gesture;
-    const char *from;            // the cell clicked, or where the drag starts
-    const char *to;              // where the drag ends
-    std::set<std::string> seen;  // the cells the user sees highlighted
+    const char *from;           // the cell clicked, or where the drag starts
+    const char *to;             // where the drag ends
+    std::set<std::string> seen; // the cells the user sees highlighted
     std::vector<const char *> actions;
 };
 
@@ -165,8 +168,9 @@ protected:
     QVariant pageValue(const QString &script)
     {
         auto answer = std::make_shared<std::pair<bool, QVariant>>();
-        view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                      [answer](const QVariant &v) { *answer = {true, v}; });
+        view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &v) {
+            *answer = {true, v};
+        });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer->first; }, 20000)) << script.toStdString();
         return answer->second;
     }
@@ -236,7 +240,10 @@ protected:
         return out;
     }
 
-    QImage screen(const QRect &area) { return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(); }
+    QImage screen(const QRect &area)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
 
     // The screen once it has stopped changing.
     QImage settledScreen(const QRect &area)
@@ -270,8 +277,8 @@ protected:
 
 TEST_F(TablesUnderX, CommandsActOnTheCellsASelectionHighlights)
 {
-    const std::vector<const char *> all = {"deleteColumn", "deleteRow", "deleteCells", "mergeCells",
-                                           "insertRow",    "insertColumn", "insertCell", "splitCells"};
+    const std::vector<const char *> all = {"deleteColumn", "deleteRow",    "deleteCells", "mergeCells",
+                                           "insertRow",    "insertColumn", "insertCell",  "splitCells"};
     const Case cases[] = {
         // The engine reports these as ending at the start of the next cell.
         {Gesture::TripleClick, "D2", nullptr, {"D2"}, all},
@@ -304,9 +311,10 @@ TEST_F(TablesUnderX, CommandsActOnTheCellsASelectionHighlights)
             if (c.gesture == Gesture::Drag) {
                 const QPoint to = boxes.at(c.to).text.center();
                 xdotool(pointerTo(from.text.center()) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}
-                        + pointerTo(from.text.center() + QPoint(4, 0)) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1")}
-                        + pointerTo(to) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
-                                               QStringLiteral("1")});
+                        + pointerTo(from.text.center() + QPoint(4, 0))
+                        + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1")} + pointerTo(to)
+                        + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
+                                      QStringLiteral("1")});
             } else {
                 const QString clicks = c.gesture == Gesture::TripleClick ? QStringLiteral("3") : QStringLiteral("2");
                 xdotool(pointerTo(from.text.center())

@@ -52,8 +52,8 @@ protected:
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 30000))
-            << "focus is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                                              : "nothing");
+            << "focus is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
 
     bool documentHasFocus() const
@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return body().find(text.toStdString()) != std::string::npos; }, 10000));
         // The selection change that the typing caused has reached the browser
         // side by the time a second read answers.
-        (void)body();
+        (void) body();
     }
 
     TestMessages m_messages;
@@ -198,7 +198,8 @@ TEST_F(EditorInputTest, EveryActionHasAPictureAndNoBarOverflowsAtTheDesignSize)
         SCOPED_TRACE(bar->windowTitle().toStdString());
         auto *chevron = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
         ASSERT_NE(chevron, nullptr);
-        EXPECT_FALSE(chevron->isVisible()) << bar->geometry().x() << " " << bar->width() << " wants " << bar->sizeHint().width();
+        EXPECT_FALSE(chevron->isVisible())
+            << bar->geometry().x() << " " << bar->width() << " wants " << bar->sizeHint().width();
         for (QAction *a : bar->actions()) {
             if (a->isSeparator() || !a->isVisible())
                 continue;
@@ -232,8 +233,8 @@ TEST_F(EditorInputTest, EditFontMenuHoldsTheFontBoxes)
         else
             entries.push_back(a->objectName().toStdString());
     }
-    EXPECT_EQ(entries, (std::vector<std::string>{"fontNameMenuBox", "fontSizeMenuBox", "fontColorMenuBox", "-",
-                                                 "selectFont"}));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"fontNameMenuBox", "fontSizeMenuBox", "fontColorMenuBox", "-", "selectFont"}));
 
     open("<p>sized text</p>");
     edit().execCommand(EditCommand::SelectAll);
@@ -264,9 +265,8 @@ TEST_F(EditorInputTest, RightClickShowsTheEditingPopup)
     std::vector<std::string> names;
     for (QAction *a : popup->actions())
         names.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() : a->objectName().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo",
-                                               "-", "Format", "Paragraph", "Font", "HTML", "Table", "-",
-                                               "insertHtml", "-", "find"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo", "-", "Format", "Paragraph",
+                                               "Font", "HTML", "Table", "-", "insertHtml", "-", "find"}));
     popup->close();
 }
 
@@ -372,7 +372,10 @@ TEST_F(EditorInputTest, TabGoesThroughTheFieldsAndAltF10ReachesTheBars)
     const auto focusIs = [&](QWidget *w) {
         return QTest::qWaitFor([&] { return QApplication::focusWidget() == w; }, 10000);
     };
-    const auto name = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"); };
+    const auto name = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                           : std::string("nothing");
+    };
     const auto key = [](const char *keys) { xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); };
 
     xdotool(pointerTo(window().titleEdit()->mapToGlobal(window().titleEdit()->rect().center()))
@@ -447,13 +450,16 @@ TEST_F(EditorInputTest, FontMenuIsReadableAndAPickClosesIt)
 {
     open("<p><font face=\"DejaVu Sans Mono\" color=\"#ff0000\">a long font name</font></p>");
     edit().execCommand(EditCommand::SelectAll);
-    ASSERT_TRUE(waitForDisplay(window(), [&] { return window().fontSizeBox()->isEnabled()
-        && window().fontNameBox()->currentText() == QStringLiteral("DejaVu Sans Mono"); }));
+    ASSERT_TRUE(waitForDisplay(window(), [&] {
+        return window().fontSizeBox()->isEnabled()
+               && window().fontNameBox()->currentText() == QStringLiteral("DejaVu Sans Mono");
+    }));
     QLineEdit *nameText = window().fontNameBox()->lineEdit();
     ASSERT_NE(nameText, nullptr);
     ASSERT_GT(nameText->fontMetrics().horizontalAdvance(nameText->text()), nameText->width());
     EXPECT_EQ(nameText->cursorPosition(), 0);
-    ASSERT_TRUE(waitForDisplay(window(), [&] { return EditingCommands::fontColorBoxColor(window()) == QColor(Qt::red); }));
+    ASSERT_TRUE(
+        waitForDisplay(window(), [&] { return EditingCommands::fontColorBoxColor(window()) == QColor(Qt::red); }));
 
     // Edit, then Font, with the mouse.
     QMenuBar *bar = window().menuBar();
@@ -462,7 +468,8 @@ TEST_F(EditorInputTest, FontMenuIsReadableAndAPickClosesIt)
         if (a->text() == QStringLiteral("&Edit"))
             editEntry = a;
     ASSERT_NE(editEntry, nullptr);
-    xdotool(pointerTo(bar->mapToGlobal(bar->actionGeometry(editEntry).center())) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    xdotool(pointerTo(bar->mapToGlobal(bar->actionGeometry(editEntry).center()))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
     QMenu *editMenu = editEntry->menu();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editMenu->isVisible(); }, 10000));
     auto *fontMenu = window().findChild<QMenu *>(QStringLiteral("fontMenu"));
@@ -490,12 +497,14 @@ TEST_F(EditorInputTest, FontMenuIsReadableAndAPickClosesIt)
     EXPECT_GT(red, 10);
 
     auto *size = window().findChild<QComboBox *>(QStringLiteral("fontSizeMenuBox"));
-    xdotool(pointerTo(size->mapToGlobal(size->rect().center())) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    xdotool(pointerTo(size->mapToGlobal(size->rect().center()))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return size->view()->isVisible(); }, 10000));
     const QModelIndex item = size->model()->index(size->findText(QStringLiteral("24")), 0);
     size->view()->scrollTo(item);
     const QRect r = size->view()->visualRect(item);
-    xdotool(pointerTo(size->view()->viewport()->mapToGlobal(r.center())) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    xdotool(pointerTo(size->view()->viewport()->mapToGlobal(r.center()))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("size=\"6\"") != std::string::npos; }, 10000)) << body();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !editMenu->isVisible() && !fontMenu->isVisible(); }, 10000));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -28,7 +28,10 @@ namespace {
 
 const std::string kEmptyText = "Content is Empty.  Nothing to Publish.";
 
-std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string str(const std::string &s)
+{
+    return "<value><string>" + s + "</string></value>";
+}
 
 class EditorPostTest : public ::testing::Test
 {
@@ -116,8 +119,7 @@ TEST_F(EditorPostTest, TitlePrompt)
     showEditorWindow(window());
     const TitleRow rows[] = {
         {"empty title, cancelled", "", std::nullopt, true, std::nullopt, ""},
-        {"default title in another case, cancelled", "new html item", std::nullopt, true, std::nullopt,
-         "new html item"},
+        {"default title in another case, cancelled", "new html item", std::nullopt, true, std::nullopt, "new html item"},
         {"default title, answered", "New HTML Item", "Typed", true, "Typed", "Typed"},
         {"answered with the default title itself", "", "New HTML Item", true, "New HTML Item", "New HTML Item"},
         // An empty title goes out as no title member at all.
@@ -196,9 +198,13 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     // Dropping the box down loads the categories once: sorted ignoring case,
     // "Main Page" first, empty names left out, no ids in this family.
     auto category = [](const std::string &name) {
-        return "<value><struct><member><name>description</name>" + str(name) + "</member>"
-               "<member><name>htmlUrl</name>" + str("http://127.0.0.1/c") + "</member>"
-               "<member><name>rssUrl</name>" + str("http://127.0.0.1/c/feed") + "</member></struct></value>";
+        return "<value><struct><member><name>description</name>" + str(name)
+               + "</member>"
+                 "<member><name>htmlUrl</name>"
+               + str("http://127.0.0.1/c")
+               + "</member>"
+                 "<member><name>rssUrl</name>"
+               + str("http://127.0.0.1/c/feed") + "</member></struct></value>";
     };
     m_peer.answer("metaWeblog.getCategories",
                   rpcResponse("<value><array><data>" + category("Zeta") + category("") + category("alpha")
@@ -227,7 +233,8 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     ASSERT_EQ(m_peer.requestCount(), 2);
     EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("categories")).toArray(),
               (QJsonArray{QStringLiteral("alpha"), QStringLiteral("Zeta")}));
-    EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("mt_keywords")).toString(), QString::fromUtf8("alpha, Caf\u00e9"));
+    EXPECT_EQ(postStruct(request(2)).value(QStringLiteral("mt_keywords")).toString(),
+              QString::fromUtf8("alpha, Caf\u00e9"));
     // The published post is now the window's post.
     EXPECT_EQ(window().currentPostId(), "80");
     EXPECT_EQ(postAction->text(), QStringLiteral("Edit Post"));
@@ -253,8 +260,9 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     EXPECT_EQ(fresh.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
     EXPECT_FALSE(postStruct(fresh).contains(QStringLiteral("categories")));
     EXPECT_EQ(window().currentPostId(), "81");
-    EXPECT_EQ(m_messages.texts(), (std::vector<std::string>{"Content Published to PostID 80", "Content updated on server.",
-                                                            "Content Published to PostID 81"}));
+    EXPECT_EQ(m_messages.texts(),
+              (std::vector<std::string>{"Content Published to PostID 80", "Content updated on server.",
+                                        "Content Published to PostID 81"}));
 }
 
 // The categories are checked with the mouse, as a user does: the click that
@@ -267,13 +275,17 @@ TEST_F(EditorPostTest, CategoriesAreCheckedWithTheMouse)
     CheckComboBox *box = window().categoriesBox();
     ASSERT_TRUE(box->isEnabled());
     auto category = [](const std::string &name) {
-        return "<value><struct><member><name>description</name>" + str(name) + "</member>"
-               "<member><name>htmlUrl</name>" + str("http://127.0.0.1/c") + "</member>"
-               "<member><name>rssUrl</name>" + str("http://127.0.0.1/c/feed") + "</member></struct></value>";
+        return "<value><struct><member><name>description</name>" + str(name)
+               + "</member>"
+                 "<member><name>htmlUrl</name>"
+               + str("http://127.0.0.1/c")
+               + "</member>"
+                 "<member><name>rssUrl</name>"
+               + str("http://127.0.0.1/c/feed") + "</member></struct></value>";
     };
-    m_peer.answer("metaWeblog.getCategories", rpcResponse("<value><array><data>" + category("gamma") + category("beta")
-                                                          + category("alpha") + category("delta")
-                                                          + "</data></array></value>"));
+    m_peer.answer("metaWeblog.getCategories",
+                  rpcResponse("<value><array><data>" + category("gamma") + category("beta") + category("alpha")
+                              + category("delta") + "</data></array></value>"));
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     QWidget *list = box->view()->viewport();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
@@ -296,12 +308,9 @@ TEST_F(EditorPostTest, CategoriesAreCheckedWithTheMouse)
         const char *after;
     };
     const Click clicks[] = {
-        {"text of gamma", 3, false, "...x"},
-        {"tick box of beta", 1, true, ".x.x"},
-        {"text of delta", 2, false, ".xxx"},
-        {"text of delta again", 2, false, ".x.x"},
-        {"tick box of gamma", 3, true, ".x.."},
-        {"tick box of gamma again", 3, true, ".x.x"},
+        {"text of gamma", 3, false, "...x"},    {"tick box of beta", 1, true, ".x.x"},
+        {"text of delta", 2, false, ".xxx"},    {"text of delta again", 2, false, ".x.x"},
+        {"tick box of gamma", 3, true, ".x.."}, {"tick box of gamma again", 3, true, ".x.x"},
     };
     for (const Click &c : clicks) {
         SCOPED_TRACE(c.name);
@@ -375,13 +384,15 @@ TEST_F(EditorPostTest, APageThatDoesNotAnswerIsAnOrdinaryError)
     EXPECT_NE(text.find("the post is kept in the editor as it is"), std::string::npos) << text;
     EXPECT_EQ(m_peer.requestCount(), 0);
     // The page answers again once it runs: the post is still there.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        try {
-            return window().htmlEditor()->bodyHtml() == "<p>kept</p>";
-        } catch (const EditingError &) {
-            return false;
-        }
-    }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            try {
+                return window().htmlEditor()->bodyHtml() == "<p>kept</p>";
+            } catch (const EditingError &) {
+                return false;
+            }
+        },
+        15000));
 }
 
 } // namespace

@@ -89,7 +89,10 @@ FakePrinters::FakePrinters(bool present)
     EditingCommands::setPrinterCheck([present] { return present; });
 }
 
-FakePrinters::~FakePrinters() { EditingCommands::setPrinterCheck(nullptr); }
+FakePrinters::~FakePrinters()
+{
+    EditingCommands::setPrinterCheck(nullptr);
+}
 
 bool pickServer(EditorWindow &window, const std::string &displayName)
 {
@@ -106,7 +109,8 @@ QJsonObject xmlrpcTool(const QStringList &args, const QByteArray &input)
 {
     int status = -1;
     const QByteArray out = runCommand(QStringLiteral("python3"),
-                                      QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/editor_window_xmlrpc.py")} + args,
+                                      QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/editor_window_xmlrpc.py")}
+                                          + args,
                                       &status, 60000, input);
     EXPECT_EQ(status, 0) << args.join(QLatin1Char(' ')).toStdString();
     QJsonParseError error{};

@@ -238,7 +238,7 @@ TEST_F(EditorWindowTest, StatesFollowTheEmptyDocument)
                     return false;
             }
             return window().action("print")->isEnabled() == printer
-                && window().action("printPreview")->isEnabled() == printer;
+                   && window().action("printPreview")->isEnabled() == printer;
         };
         EXPECT_TRUE(waitForDisplay(window(), shown));
         for (const StateRow &r : rows) {
@@ -483,7 +483,8 @@ const PlaceholderRow kPlaceholderRows[] = {
     {"no tags: the title", "", "My Post", "*__KelvoraKeywords__*", "My%20Post"},
     {"code page bytes", "caf\xe9 \x80", "T", "*__KelvoraKeywords__*", "caf%E9%20%80"},
     {"guid", "", "T", "*__KelvoraGUID__*", "T" + kStamp},
-    {"guid of a long title", "", std::string(30, 'x') + "0123456789", "*__KelvoraGUID__*", std::string(30, 'x') + kStamp},
+    {"guid of a long title", "", std::string(30, 'x') + "0123456789", "*__KelvoraGUID__*",
+     std::string(30, 'x') + kStamp},
     {"guid of code page bytes", "", "Caf\xe9 & co", "*__KelvoraGUID__*", "Caf%E9+%26+co" + kStamp},
     {"any letter case, every occurrence", "k", "T",
      "<a href=\"x?k=*__kelvorakeywords__*&amp;g=*__KELVORAguid__*\">*__KelvoraKeywords__*</a>*__KelvoraGUID__*",

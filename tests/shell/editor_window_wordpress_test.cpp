@@ -25,11 +25,14 @@ namespace {
 class PostCleanup
 {
 public:
-    explicit PostCleanup(const WordPressPeer &wp) : m_wp(wp) {}
+    explicit PostCleanup(const WordPressPeer &wp)
+        : m_wp(wp)
+    {}
     ~PostCleanup()
     {
         if (!postId.empty())
-            xmlrpcTool({QStringLiteral("delete"), m_wp.xmlrpc, m_wp.user, m_wp.password, QString::fromStdString(postId)});
+            xmlrpcTool(
+                {QStringLiteral("delete"), m_wp.xmlrpc, m_wp.user, m_wp.password, QString::fromStdString(postId)});
     }
     std::string postId;
 
@@ -83,9 +86,10 @@ TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
     cleanup.postId = messages.shown[0].text.substr(prefix.size());
     EXPECT_TRUE(messages.queries.empty());
 
-    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
-                                         QString::fromStdString(cleanup.postId)});
-    ASSERT_FALSE(back.contains(QStringLiteral("error"))) << back.value(QStringLiteral("error")).toString().toStdString();
+    const QJsonObject back = xmlrpcTool(
+        {QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password, QString::fromStdString(cleanup.postId)});
+    ASSERT_FALSE(back.contains(QStringLiteral("error")))
+        << back.value(QStringLiteral("error")).toString().toStdString();
     const QString word = QStringLiteral("Caf\u00e9 \u4e2d ") + QString::fromStdString(nonce);
     EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), word);
     const QString body = back.value(QStringLiteral("descriptionText")).toString();
@@ -131,11 +135,13 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
     EXPECT_EQ(w.currentPostId(), cleanup.postId);
 
     const QJsonArray found = xmlrpcTool({QStringLiteral("posts"), wp.xmlrpc, wp.user, wp.password,
-                                         QString::fromStdString(nonce)}).value(QStringLiteral("posts")).toArray();
+                                         QString::fromStdString(nonce)})
+                                 .value(QStringLiteral("posts"))
+                                 .toArray();
     ASSERT_EQ(found.size(), 1) << "one post on the blog, not a duplicate";
     EXPECT_EQ(found[0].toObject().value(QStringLiteral("id")).toString().toStdString(), cleanup.postId);
-    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
-                                         QString::fromStdString(cleanup.postId)});
+    const QJsonObject back = xmlrpcTool(
+        {QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password, QString::fromStdString(cleanup.postId)});
     const QString body = back.value(QStringLiteral("descriptionText")).toString();
     EXPECT_TRUE(body.contains(QStringLiteral("Second text with the typo fixed"))) << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("wiht"))) << body.toStdString();

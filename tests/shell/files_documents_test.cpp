@@ -132,7 +132,7 @@ TEST_F(EditorDocuments, ALoadThatIsCancelledOrFailsKeepsTheDocument)
         const char *name;
         QString file;
         std::function<void(EditorDocuments &)> during; // while the load runs
-        const char *message;                            // part of the error box, nullptr for none
+        const char *message;                           // part of the error box, nullptr for none
     };
     const Row rows[] = {
         {"cancelled", file,

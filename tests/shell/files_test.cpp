@@ -148,16 +148,16 @@ TEST_F(EditorFiles, SavedFileDeclaresWhatItIsWrittenIn)
     const QByteArray saved = readFileBytes(path("saved.htm"));
     EXPECT_FALSE(saved.toLower().contains("iso-8859-1")) << saved.toStdString();
     int status = -1;
-    const QByteArray text = runCommand(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import re, sys\n"
-                        "data = open(sys.argv[1], 'rb').read()\n"
-                        "names = set(n.lower() for n in re.findall(rb'charset=[\"\\']?([-\\w]+)', data))\n"
-                        "assert len(names) == 1, names\n"
-                        "sys.stdout.buffer.write(data.decode(names.pop().decode()).encode('utf-8'))\n"),
-         path("saved.htm")},
-        &status);
+    const QByteArray text
+        = runCommand(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import re, sys\n"
+                                     "data = open(sys.argv[1], 'rb').read()\n"
+                                     "names = set(n.lower() for n in re.findall(rb'charset=[\"\\']?([-\\w]+)', data))\n"
+                                     "assert len(names) == 1, names\n"
+                                     "sys.stdout.buffer.write(data.decode(names.pop().decode()).encode('utf-8'))\n"),
+                      path("saved.htm")},
+                     &status);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("caf\u00e9 \u4e2d"))) << text.toStdString();
     EXPECT_TRUE(crashes.empty());
@@ -247,10 +247,13 @@ TEST_F(EditorFiles, SaveAsRtfKeepsWhatTheDocumentShows)
 {
     imagecodecs::Image picture = imagecodecs::Image::blank(30, 10, 3, imagecodecs::PixelFormat::TrueColor);
     imagecodecs::writeFileBytes(path("pic.png"), imagecodecs::encodePng(picture));
-    setHtml("<p style=\"text-align: center\">Mid <font color=\"#ff0000\">red</font> E=mc<sup>2</sup></p>"
-            "<ol start=\"4\"><li>four</li></ol>"
-            "<p><img src=\"" + toStd(QUrl::fromLocalFile(path("pic.png")).toEncoded()) + "\" width=\"60\"></p>"
-            "<table border=\"1\"><tbody><tr><td colspan=\"2\">wide</td></tr><tr><td>a</td><td>b</td></tr></tbody></table>");
+    setHtml(
+        "<p style=\"text-align: center\">Mid <font color=\"#ff0000\">red</font> E=mc<sup>2</sup></p>"
+        "<ol start=\"4\"><li>four</li></ol>"
+        "<p><img src=\""
+        + toStd(QUrl::fromLocalFile(path("pic.png")).toEncoded())
+        + "\" width=\"60\"></p>"
+          "<table border=\"1\"><tbody><tr><td colspan=\"2\">wide</td></tr><tr><td>a</td><td>b</td></tr></tbody></table>");
     answers = {path("doc.rtf")};
     w->action("saveAsRtf")->trigger();
     const std::string rtf = toStd(readFileBytes(path("doc.rtf")));

@@ -83,7 +83,8 @@ TEST(InsertionMarkup, TagBlock)
          tagLink("c++", "c%2B%2B") + ", " + tagLink("", "%3Cb%3E%26", "&lt;b&gt;&amp;")},
         {"quotes and brackets stay inside the link", "a\"b <img src=x onerror=alert(1)>",
          tagLink("", "a%22b", "a&quot;b") + ", " + tagLink("", "%3Cimg", "&lt;img") + ", "
-             + tagLink("", "src%3Dx", "src=x") + ", " + tagLink("", "onerror%3Dalert%281%29%3E", "onerror=alert(1)&gt;")},
+             + tagLink("", "src%3Dx", "src=x") + ", "
+             + tagLink("", "onerror%3Dalert%281%29%3E", "onerror=alert(1)&gt;")},
         {"UTF-8 in the address; a carried character stays its reference in the text", "caf\xE9 &#1046;",
          tagLink("", "caf%C3%A9", "caf\xE9") + ", " + tagLink("", "%D0%96", "&#1046;")},
     };
@@ -119,11 +120,13 @@ TEST(InsertionMarkup, KeywordsAndAd)
 
     const std::string designer = "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co";
     EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "", ""), designer);
-    EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters", "red, blue"),
+    EXPECT_EQ(InsertionCommands::kelvoraDesignerUrl("Acme+Co", "A long title, longer than thirty characters",
+                                                    "red, blue"),
               designer + "&guid=A+long+title%2C+longer+than+thirty+characters&keywords=red%2C+blue");
 
-    EXPECT_EQ(InsertionCommands::pBannerHtml(), "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
-                             "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>");
+    EXPECT_EQ(InsertionCommands::pBannerHtml(),
+              "<a href=\"http://www.pelora.example\"><img BORDER=0 alt=\"Download Pelora\" "
+              "src=\"http://www.pelora.example/banners/Embedded.gif\"></a>");
 }
 
 // ---------------------------------------------------------------------------
@@ -187,7 +190,8 @@ TEST_F(Insertions, TagsGoInFrontOfTheSelection)
         std::string links;
     };
     const Row rows[] = {
-        {"tags box", QStringLiteral(" blog, news "), QStringLiteral("ignored"), tagLink("blog") + ", " + tagLink("news")},
+        {"tags box", QStringLiteral(" blog, news "), QStringLiteral("ignored"),
+         tagLink("blog") + ", " + tagLink("news")},
         {"title when no tags", QString(), QStringLiteral("My Trip"), tagLink("My") + ", " + tagLink("Trip")},
         {"only commas", QStringLiteral(",,,"), QString(), ""},
         {"quotes and brackets give well-formed links", QStringLiteral("a\"b <img src=x onerror=y>"), QString(),
@@ -223,7 +227,8 @@ TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
     ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
     advertise([](AdvertiserConfigDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Configure Advertisers"));
-        EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "setupPage")) << "no account yet";
+        EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "setupPage"))
+            << "no account yet";
         EXPECT_EQ(d.focusWidget(), namedChild<QLineEdit>(d, "partnerNameEdit"));
         EXPECT_TRUE(namedChild<QRadioButton>(d, "quickPlacementButton")->isChecked());
         EXPECT_TRUE(namedChild<QLineEdit>(d, "tagsEdit")->text().isEmpty());
@@ -238,9 +243,11 @@ TEST_F(Insertions, FirstAdvertisingStoresTheAccountAndInsertsTheAd)
     // As the engine serialises the inserted ad.
     EXPECT_EQ(body(), "<p><a href=\"http://ads.kelvora.example/ads/ads.dll/click?client=Acme+Co&amp;GUID=" + g
                           + "\" target=\"_blank\"><img src=\"http://ads.kelvora.example/ads/ads.dll/view?client=Acme+Co"
-                            "&amp;GUID=" + g + "&amp;WIDTH=300&amp;HEIGHT=75&amp;keywords=red%20blue\" border=\"0\" "
-                          "style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\" width=\"300\" "
-                          "height=\"75\" ismap=\"ismap\"></a>hello</p>");
+                            "&amp;GUID="
+                          + g
+                          + "&amp;WIDTH=300&amp;HEIGHT=75&amp;keywords=red%20blue\" border=\"0\" "
+                            "style=\"border:none;margin:4px;\" alt=\"Kelvora banner advertising\" width=\"300\" "
+                            "height=\"75\" ismap=\"ismap\"></a>hello</p>");
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(m_messages.shown.empty());
 }
@@ -265,13 +272,14 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
         opened.clear();
         m_window->titleEdit()->setText(r.title);
         advertise([&](AdvertiserConfigDialog &d) {
-            EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "insertPage")) << r.name;
+            EXPECT_EQ(namedChild<QTabWidget>(d, "advertisingTabs")->currentWidget(), namedChild<QWidget>(d, "insertPage"))
+                << r.name;
             EXPECT_EQ(d.focusWidget(), namedChild<QLineEdit>(d, "tagsEdit")) << r.name;
             EXPECT_TRUE(namedChild<QRadioButton>(d, "bannerDesignerButton")->isChecked()) << r.name;
             namedChild<QLineEdit>(d, "tagsEdit")->setText(r.keywords);
         });
-        EXPECT_EQ(opened, std::vector<std::string>{
-                              "http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co" + r.query})
+        EXPECT_EQ(opened, std::vector<std::string>{"http://ads.kelvora.example/ads/ads.dll/BannerDesigner?client=Acme+Co"
+                                                   + r.query})
             << r.name;
         EXPECT_EQ(body(), "<p>hello</p>") << r.name;
     }
@@ -280,7 +288,9 @@ TEST_F(Insertions, StoredAccountOpensOnInsertAndTheDesignerGetsTheAddress)
 
 TEST_F(Insertions, CancelStoresNothingAndAnEmptyNameInsertsNothing)
 {
-    advertise([](AdvertiserConfigDialog &d) { namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme")); }, false);
+    advertise([](AdvertiserConfigDialog
+                     &d) { namedChild<QLineEdit>(d, "partnerNameEdit")->setText(QStringLiteral("Acme")); },
+              false);
     EXPECT_FALSE(QFile::exists(iniPath()));
 
     writeFileBytes(iniPath(), "[Kelvora]\r\nClientName=Old\r\n");

@@ -16,7 +16,10 @@
 
 namespace {
 
-QDateTime fixedDate() { return QDateTime(QDate(2024, 6, 4), QTime(10, 11, 12), QTimeZone(2 * 3600)); }
+QDateTime fixedDate()
+{
+    return QDateTime(QDate(2024, 6, 4), QTime(10, 11, 12), QTimeZone(2 * 3600));
+}
 
 MailMessage sample()
 {
@@ -32,36 +35,38 @@ MailMessage sample()
     return m;
 }
 
-QString qs(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toString(); }
+QString qs(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
 
 TEST(MailMessage, MultipartBytesAndWhatAReaderShows)
 {
     const std::string bytes = buildMailMessage(sample());
-    const std::string expected =
-        "From: =?UTF-8?B?Wm/DqyBNw7xsbGVy?= <zoe@example.org>\r\n"
-        "To: ann@example.com, \"Bob, Jr.\" <bob@example.net>\r\n"
-        "Subject: =?UTF-8?B?Q2Fmw6kg4oKsIOS4rSB0ZXN0?=\r\n"
-        "Date: Tue, 04 Jun 2024 10:11:12 +0200\r\n"
-        "Message-ID: <0123abcd@example.org>\r\n"
-        "MIME-Version: 1.0\r\n"
-        "Content-Type: multipart/alternative;\r\n"
-        " boundary=\"=_Pelora_0123abcd\"\r\n"
-        "\r\n"
-        "This is a multi-part message in MIME format\r\n"
-        "\r\n"
-        "--=_Pelora_0123abcd\r\n"
-        "Content-Type: text/plain; charset=utf-8\r\n"
-        "Content-Transfer-Encoding: quoted-printable\r\n"
-        "\r\n"
-        "This message was sent as HTML, your mail client does not support Multipart =\r\n"
-        "Messages.\r\n"
-        "--=_Pelora_0123abcd\r\n"
-        "Content-Type: text/html; charset=utf-8\r\n"
-        "Content-Transfer-Encoding: quoted-printable\r\n"
-        "\r\n"
-        "<html><head><title>T</title></head>\r\n"
-        "<body><p>Caf=C3=A9 =E2=82=AC =E4=B8=AD</p></body></html>\r\n"
-        "--=_Pelora_0123abcd--\r\n";
+    const std::string expected = "From: =?UTF-8?B?Wm/DqyBNw7xsbGVy?= <zoe@example.org>\r\n"
+                                 "To: ann@example.com, \"Bob, Jr.\" <bob@example.net>\r\n"
+                                 "Subject: =?UTF-8?B?Q2Fmw6kg4oKsIOS4rSB0ZXN0?=\r\n"
+                                 "Date: Tue, 04 Jun 2024 10:11:12 +0200\r\n"
+                                 "Message-ID: <0123abcd@example.org>\r\n"
+                                 "MIME-Version: 1.0\r\n"
+                                 "Content-Type: multipart/alternative;\r\n"
+                                 " boundary=\"=_Pelora_0123abcd\"\r\n"
+                                 "\r\n"
+                                 "This is a multi-part message in MIME format\r\n"
+                                 "\r\n"
+                                 "--=_Pelora_0123abcd\r\n"
+                                 "Content-Type: text/plain; charset=utf-8\r\n"
+                                 "Content-Transfer-Encoding: quoted-printable\r\n"
+                                 "\r\n"
+                                 "This message was sent as HTML, your mail client does not support Multipart =\r\n"
+                                 "Messages.\r\n"
+                                 "--=_Pelora_0123abcd\r\n"
+                                 "Content-Type: text/html; charset=utf-8\r\n"
+                                 "Content-Transfer-Encoding: quoted-printable\r\n"
+                                 "\r\n"
+                                 "<html><head><title>T</title></head>\r\n"
+                                 "<body><p>Caf=C3=A9 =E2=82=AC =E4=B8=AD</p></body></html>\r\n"
+                                 "--=_Pelora_0123abcd--\r\n";
     EXPECT_EQ(bytes, expected);
 
     const QJsonObject mail = readMail(QByteArray::fromStdString(bytes));
@@ -125,7 +130,8 @@ TEST(MailMessage, RecipientLists)
         {"two with blanks", " ann@example.com ,bob@example.net ", {{"", "ann@example.com"}, {"", "bob@example.net"}}},
         {"empty items skipped", ",ann@example.com,, ,", {{"", "ann@example.com"}}},
         {"named", "Ann Lee <ann@example.com>", {{"Ann Lee", "ann@example.com"}}},
-        {"quoted name with a comma", "\"Lee, Ann\" <ann@example.com>, bob@example.net",
+        {"quoted name with a comma",
+         "\"Lee, Ann\" <ann@example.com>, bob@example.net",
          {{"Lee, Ann", "ann@example.com"}, {"", "bob@example.net"}}},
         {"nothing", " , ", {}},
     };
@@ -142,8 +148,8 @@ TEST(MailMessage, RecipientLists)
 struct RoundTripRow
 {
     const char *name;
-    std::string subject;        // Windows-1252, as handed over
-    QString shownSubject;       // what a reader shows
+    std::string subject;  // Windows-1252, as handed over
+    QString shownSubject; // what a reader shows
     std::vector<std::string> html;
 };
 
@@ -166,10 +172,14 @@ TEST(MailMessage, FoldingAndEncodingsRoundTrip)
         {"long ASCII subject", longAscii, QString::fromStdString(longAscii), {"<p>x</p>"}},
         {"long non-ASCII subject", longMixed, longMixedShown, {"<p>x</p>"}},
         {"looks like an encoded word", "=?UTF-8?B?SGk=?=", QStringLiteral("=?UTF-8?B?SGk=?="), {"<p>x</p>"}},
-        {"references that stay", "&#169; &#55296; &#20013 &#;", QStringLiteral("&#169; &#55296; &#20013 &#;"),
+        {"references that stay",
+         "&#169; &#55296; &#20013 &#;",
+         QStringLiteral("&#169; &#55296; &#20013 &#;"),
          {"<p>x</p>"}},
         {"hex reference", "&#x4E2D;&#X1F600;", QStringLiteral(u"中\U0001F600"), {"<p>x</p>"}},
-        {"html lines", "s", QStringLiteral("s"),
+        {"html lines",
+         "s",
+         QStringLiteral("s"),
          {longLine, "trailing blank ", "trailing tab\t", ".starts with a dot", "From the start", "", "="}},
     };
     for (const RoundTripRow &row : rows) {
@@ -199,8 +209,7 @@ TEST(MailMessage, LongAddressHeadersFold)
     MailMessage m = sample();
     m.fromName = "Zo\xEB " + std::string(60, 'x') + " M\xFCller-Longname \"the third\"";
     std::string recipients;
-    for (int i = 0; i < 12; ++i)
-    {
+    for (int i = 0; i < 12; ++i) {
         const std::string address = "person" + std::to_string(i) + "@example.com";
         recipients += (i ? ", " : "") + (i % 2 ? "\"Name, \xE9\" <" + address + ">" : address);
     }

@@ -43,8 +43,8 @@ const char *const kHtml = "<html><head><title>Caf\xE9</title></head>\r\n"
 TEST_F(MailSendTest, ServerReceivesTheMessageAsBuilt)
 {
     std::string reason;
-    ASSERT_TRUE(sendMail("127.0.0.1", "Zo\xEB", "zoe@example.org", "ann@example.com, Bob <bob@example.net>",
-                         kSubject, "", kHtml, &reason))
+    ASSERT_TRUE(sendMail("127.0.0.1", "Zo\xEB", "zoe@example.org", "ann@example.com, Bob <bob@example.net>", kSubject,
+                         "", kHtml, &reason))
         << reason;
     ASSERT_EQ(m_peer.count(), 1);
 
@@ -54,8 +54,8 @@ TEST_F(MailSendTest, ServerReceivesTheMessageAsBuilt)
     m.recipients = "ann@example.com, Bob <bob@example.net>";
     m.subject = kSubject;
     // Lines end at CR LF, a lone LF or a lone CR; a final break starts no line.
-    m.html = {"<html><head><title>Caf\xE9</title></head>", "<body><p>Caf\xE9 \x80 &#20013;</p>", ".",
-              "..dots", "</body></html>"};
+    m.html = {"<html><head><title>Caf\xE9</title></head>", "<body><p>Caf\xE9 \x80 &#20013;</p>", ".", "..dots",
+              "</body></html>"};
     m.date = QDateTime(QDate(2024, 6, 4), QTime(10, 11, 12), QTimeZone(2 * 3600));
     m.token = "feedc0de";
     // Byte for byte: the dot lines came through the SMTP dot-stuffing intact.
@@ -87,8 +87,8 @@ TEST_F(MailSendTest, FailuresAnswerFalseAndSendNothing)
 {
     const FailureRow rows[] = {
         {"a refused recipient", "127.0.0.1", "zoe@example.org", "ann@example.com, refused@example.com", "550"},
-        {"a recipient that would inject a command", "127.0.0.1", "zoe@example.org",
-         "ann@example.com\r\nRSET", "Invalid e-mail address"},
+        {"a recipient that would inject a command", "127.0.0.1", "zoe@example.org", "ann@example.com\r\nRSET",
+         "Invalid e-mail address"},
         {"a sender that would inject a command", "127.0.0.1", "zoe@example.org>\nRSET", "ann@example.com",
          "Invalid e-mail address"},
         {"no recipients", "127.0.0.1", "zoe@example.org", " , ", "No recipients"},

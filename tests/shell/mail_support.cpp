@@ -57,8 +57,7 @@ QByteArray MailPeer::message(int n) const
 
 QJsonObject MailPeer::envelope(int n) const
 {
-    return QJsonDocument::fromJson(readFileBytes(m_dir.filePath(QString::number(n) + QStringLiteral(".json"))))
-        .object();
+    return QJsonDocument::fromJson(readFileBytes(m_dir.filePath(QString::number(n) + QStringLiteral(".json")))).object();
 }
 
 QJsonObject readMail(const QByteArray &message)

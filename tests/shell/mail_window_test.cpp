@@ -172,8 +172,7 @@ TEST_F(MailWindowTest, TitleIsAskedForWhenMissing)
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Message Sent"}) << row.name;
         EXPECT_EQ(window().titleEdit()->text(), QStringLiteral(u"Typed é")) << row.name;
         ASSERT_EQ(m_peer.count(), ++sent) << row.name;
-        EXPECT_EQ(readMail(m_peer.message(sent)).value(QStringLiteral("subject")).toString(),
-                  QStringLiteral(u"Typed é"))
+        EXPECT_EQ(readMail(m_peer.message(sent)).value(QStringLiteral("subject")).toString(), QStringLiteral(u"Typed é"))
             << row.name;
     }
 }

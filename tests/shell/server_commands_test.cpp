@@ -31,13 +31,22 @@
 
 namespace {
 
-std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string str(const std::string &s)
+{
+    return "<value><string>" + s + "</string></value>";
+}
 std::string member(const std::string &name, const std::string &value)
 {
     return "<member><name>" + name + "</name>" + value + "</member>";
 }
-std::string structOf(const std::string &members) { return "<value><struct>" + members + "</struct></value>"; }
-std::string arrayOf(const std::string &values) { return "<value><array><data>" + values + "</data></array></value>"; }
+std::string structOf(const std::string &members)
+{
+    return "<value><struct>" + members + "</struct></value>";
+}
+std::string arrayOf(const std::string &values)
+{
+    return "<value><array><data>" + values + "</data></array></value>";
+}
 const std::string kTrue = "<value><boolean>1</boolean></value>";
 const std::string kFalse = "<value><boolean>0</boolean></value>";
 
@@ -123,7 +132,10 @@ protected:
             texts.push_back(window().postsList()->item(i)->text().toStdString());
         return texts;
     }
-    PostRef lineRef(int row) { return window().postsList()->item(row)->data(ServerCommands::kPostRefRole).value<PostRef>(); }
+    PostRef lineRef(int row)
+    {
+        return window().postsList()->item(row)->data(ServerCommands::kPostRefRole).value<PostRef>();
+    }
 
     QJsonArray params(int n)
     {
@@ -317,9 +329,9 @@ TEST_F(ServerCommandsTest, EscapedNamesAreShownDecodedAndSentBackAsListed)
     trigger("refreshPosts");
     EXPECT_EQ(listTexts(), std::vector<std::string>{"Tom & Jerry \u2013 <b>"});
     select(0);
-    answer("metaWeblog.getPost", structOf(member("postid", str("21")) + member("title", str("T"))
-                                          + member("description", str("b"))
-                                          + member("categories", arrayOf(str("Music &amp;amp; Film")))));
+    answer("metaWeblog.getPost",
+           structOf(member("postid", str("21")) + member("title", str("T")) + member("description", str("b"))
+                    + member("categories", arrayOf(str("Music &amp;amp; Film")))));
     answer("metaWeblog.getCategories",
            arrayOf(category("Music &amp;amp; Film") + category("Caf&amp;#233;") + category("News")));
     trigger("getPost");
@@ -398,8 +410,8 @@ TEST_F(ServerCommandsTest, MovableTypeCategoryMatchesByItsId)
     usePublisher(SupportedApi::MovableType);
     addLines({{"5", "Five"}});
     select(0);
-    answer("metaWeblog.getPost", structOf(member("postid", str("5")) + member("title", str("Five"))
-                                          + member("description", str("b"))));
+    answer("metaWeblog.getPost",
+           structOf(member("postid", str("5")) + member("title", str("Five")) + member("description", str("b"))));
     const auto mtCategory = [](const char *id, const char *name) {
         return structOf(member("categoryId", str(id)) + member("categoryName", str(name)));
     };
@@ -420,8 +432,8 @@ struct BloggerRow
     ApiCode api;
     const char *method;
     std::string answer;
-    const char *postId;     // the line's post id
-    const char *postKey;    // the member of params[1] that carries it; empty: params[1] is the id
+    const char *postId;  // the line's post id
+    const char *postKey; // the member of params[1] that carries it; empty: params[1] is the id
     std::string currentId;
 };
 
@@ -429,8 +441,8 @@ TEST_F(ServerCommandsTest, BloggerFamiliesFetchTitleAndContent)
 {
     const BloggerRow rows[] = {
         {"Blogger 1: the title leads the content", SupportedApi::Blogger, "blogger.getPost",
-         structOf(member("postid", str("21")) + member("content", str("&lt;title&gt;T " + kCafeUtf8
-                                                                        + "&lt;/title&gt;&lt;p&gt;B1&lt;/p&gt;"))),
+         structOf(member("postid", str("21"))
+                  + member("content", str("&lt;title&gt;T " + kCafeUtf8 + "&lt;/title&gt;&lt;p&gt;B1&lt;/p&gt;"))),
          "21", "", "21"},
         {"Blogger 2: its own title member", SupportedApi::Blogger2, "blogger2.getPost",
          structOf(member("postid", str("22")) + member("title", str("T " + kCafeUtf8))
@@ -439,8 +451,8 @@ TEST_F(ServerCommandsTest, BloggerFamiliesFetchTitleAndContent)
         // Without a post id in the answer, the id asked for is the current
         // one: a later Post updates the post rather than publishing a copy.
         {"an answer without its id", SupportedApi::Blogger, "blogger.getPost",
-         structOf(member("content", str("&lt;title&gt;T " + kCafeUtf8 + "&lt;/title&gt;&lt;p&gt;B1&lt;/p&gt;"))),
-         "23", "", "23"},
+         structOf(member("content", str("&lt;title&gt;T " + kCafeUtf8 + "&lt;/title&gt;&lt;p&gt;B1&lt;/p&gt;"))), "23",
+         "", "23"},
     };
     for (const BloggerRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -472,7 +484,7 @@ struct NoFetchRow
 {
     const char *name;
     ApiCode api;
-    std::optional<PostRef> line;  // nullopt: no line at all
+    std::optional<PostRef> line; // nullopt: no line at all
     bool selectLine;
 };
 
@@ -564,7 +576,9 @@ TEST_F(ServerCommandsTest, GetPostOnAChangedPostAsksFirst)
         m_messages.shown.clear();
         load("Draft", "<p>draft</p>");
         c.make();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window().htmlEditor()->isModified() || window().titleEdit()->isModified(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window().htmlEditor()->isModified() || window().titleEdit()->isModified(); },
+                            10000));
         const Shown before = shown();
 
         // Chosen in the list with a double click, and by the command.

@@ -103,8 +103,8 @@ TEST(ServerCommandsWordPress, RefreshGetPostUpdateAndDelete)
     w.action("publishPost")->trigger();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
     messages.shown.clear();
-    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
-                                         QString::fromStdString(titled)});
+    const QJsonObject back = xmlrpcTool(
+        {QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password, QString::fromStdString(titled)});
     EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), title + QStringLiteral(" edited"));
     EXPECT_EQ(back.value(QStringLiteral("categories")).toArray(), QJsonArray{QStringLiteral("Peer News")});
 
@@ -162,10 +162,10 @@ void fetchIntoWindow(EditorWindow &w, const std::string &id, const TestMessages 
 QStringList renderedParagraphs(const WordPressPeer &wp, const std::string &id)
 {
     int status = -1;
-    const QString page = QString::fromUtf8(runCommand(QStringLiteral("curl"),
-                                                      {QStringLiteral("-fsL"), wp.url + QStringLiteral("?p=")
-                                                                                   + QString::fromStdString(id)},
-                                                      &status, 30000));
+    const QString page = QString::fromUtf8(
+        runCommand(QStringLiteral("curl"),
+                   {QStringLiteral("-fsL"), wp.url + QStringLiteral("?p=") + QString::fromStdString(id)}, &status,
+                   30000));
     EXPECT_EQ(status, 0);
     QStringList out;
     static const QRegularExpression paragraph(QStringLiteral("<p>(.*?)</p>"),
@@ -245,9 +245,11 @@ TEST(ServerCommandsWordPress, BloggerOneKeepsTextTypedAtTheStartAndTheCategory)
     w.action("publishPost")->trigger();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Content updated on server."});
 
-    const QJsonObject back = xmlrpcTool({QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password,
-                                         QString::fromStdString(id)});
-    EXPECT_NE(back.value(QStringLiteral("descriptionText")).toString().indexOf(QStringLiteral("Typed first. Blogger one body")),
+    const QJsonObject back = xmlrpcTool(
+        {QStringLiteral("get"), wp.xmlrpc, wp.user, wp.password, QString::fromStdString(id)});
+    EXPECT_NE(back.value(QStringLiteral("descriptionText"))
+                  .toString()
+                  .indexOf(QStringLiteral("Typed first. Blogger one body")),
               -1)
         << back.value(QStringLiteral("descriptionText")).toString().toStdString();
     EXPECT_EQ(back.value(QStringLiteral("titleText")).toString(), title);

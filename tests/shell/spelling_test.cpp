@@ -168,7 +168,10 @@ QString multilingualBody()
     return body;
 }
 
-std::string text(const QString &s) { return cp1252::fromUnicode(s); }
+std::string text(const QString &s)
+{
+    return cp1252::fromUnicode(s);
+}
 
 DictionaryFiles systemDictionary(const char *name)
 {
@@ -279,7 +282,8 @@ TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
     auto word = [&] { return d->check().current()->word; };
     seen.push_back(word());
     EXPECT_EQ(word(), "shrot");
-    EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), QStringLiteral("short")) << "the first suggestion is offered";
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), QStringLiteral("short"))
+        << "the first suggestion is offered";
     namedChild<QPushButton>(*d, "changeButton")->click();
     EXPECT_EQ(word(), "tiem");
     namedChild<QLineEdit>(*d, "changeToEdit")->setText(QStringLiteral("time"));
@@ -339,14 +343,20 @@ TEST_F(EditorSpelling, ThesaurusShowsMeanings)
     namedChild<QPushButton>(*d, "lookUpButton")->click();
     ASSERT_EQ(namedChild<QListWidget>(*d, "meaningsList")->count(), 4);
     EXPECT_EQ(namedChild<QListWidget>(*d, "meaningsList")->item(1)->text(), QStringLiteral("(adj) felicitous"));
-    EXPECT_EQ(namedChild<QLineEdit>(*d, "replaceWithEdit")->text(), QStringLiteral("blessed")) << "the first synonym, without its note";
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "replaceWithEdit")->text(), QStringLiteral("blessed"))
+        << "the first synonym, without its note";
     ASSERT_GT(namedChild<QListWidget>(*d, "synonymsList")->count(), 0);
-    EXPECT_FALSE(namedChild<QListWidget>(*d, "synonymsList")->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(namedChild<QListWidget>(*d, "synonymsList")
+                     ->findItems(QStringLiteral("joyful (related term)"), Qt::MatchExactly)
+                     .isEmpty());
     // A double click looks the synonym up.
-    QListWidgetItem *glad = namedChild<QListWidget>(*d, "synonymsList")->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly).value(0);
+    QListWidgetItem *glad = namedChild<QListWidget>(*d, "synonymsList")
+                                ->findItems(QStringLiteral("cheerful (related term)"), Qt::MatchExactly)
+                                .value(0);
     ASSERT_TRUE(glad);
     emit namedChild<QListWidget>(*d, "synonymsList")->itemDoubleClicked(glad);
-    EXPECT_EQ(namedChild<QLineEdit>(*d, "lookedUpEdit")->text(), QStringLiteral("cheerful")) << "the note in brackets is no part of the word";
+    EXPECT_EQ(namedChild<QLineEdit>(*d, "lookedUpEdit")->text(), QStringLiteral("cheerful"))
+        << "the note in brackets is no part of the word";
     EXPECT_GT(namedChild<QListWidget>(*d, "meaningsList")->count(), 0);
     namedChild<QLineEdit>(*d, "lookedUpEdit")->setText(QStringLiteral("qwzxv"));
     namedChild<QPushButton>(*d, "lookUpButton")->click();
@@ -438,7 +448,8 @@ TEST_F(EditorSpelling, ChosenReplacementsAreLearntAndComeFirstNextTime)
     ASSERT_GE(namedChild<QListWidget>(*d, "suggestionsList")->count(), 2);
     EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->item(0)->text(), chosen);
     EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->item(1)->text(), first);
-    EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->findItems(chosen, Qt::MatchExactly).size(), 1) << "listed once";
+    EXPECT_EQ(namedChild<QListWidget>(*d, "suggestionsList")->findItems(chosen, Qt::MatchExactly).size(), 1)
+        << "listed once";
     EXPECT_EQ(namedChild<QLineEdit>(*d, "changeToEdit")->text(), chosen);
     QTest::mouseClick(namedChild<QPushButton>(*d, "cancelButton"), Qt::LeftButton);
     EXPECT_TRUE(crashes.empty());
@@ -512,8 +523,8 @@ TEST_F(EditorSpelling, ThesaurusTakesTheWordAtTheCaretAndReplacesIt)
 void typeText(QWidget *widget, const QString &text)
 {
     for (const uint cp : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown,
+                            QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1), Qt::NoModifier);
 }
 
 // Debian's dictionary of a language in the program folder, as the main
@@ -684,9 +695,9 @@ TEST_F(EditorSpelling, ThesaurusTakesWholeWordsOfEveryScript)
             const QString target = dir.path() + QStringLiteral("/Roget") + QLatin1String(ext);
             QFile::remove(target);
             if (r.thesaurus) {
-                ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/mythes/") + QLatin1String(r.thesaurus)
-                                            + QLatin1String(ext),
-                                        target))
+                ASSERT_TRUE(
+                    QFile::copy(QStringLiteral("/usr/share/mythes/") + QLatin1String(r.thesaurus) + QLatin1String(ext),
+                                target))
                     << "install the thesaurus (scripts/install-deps)";
             }
         }
@@ -702,7 +713,8 @@ TEST_F(EditorSpelling, ThesaurusTakesWholeWordsOfEveryScript)
         } else {
             const auto found = namedChild<QListWidget>(*d, "synonymsList")->findItems(r.synonym, Qt::MatchExactly);
             ASSERT_EQ(found.size(), 1);
-            clickItem(namedChild<QListWidget>(*d, "synonymsList"), namedChild<QListWidget>(*d, "synonymsList")->row(found[0]));
+            clickItem(namedChild<QListWidget>(*d, "synonymsList"),
+                      namedChild<QListWidget>(*d, "synonymsList")->row(found[0]));
             QTest::mouseClick(namedChild<QPushButton>(*d, "replaceButton"), Qt::LeftButton);
             QString replaced = r.html;
             replaced.replace(r.word, r.synonym.section(QStringLiteral(" ("), 0, 0));

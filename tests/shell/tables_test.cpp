@@ -29,7 +29,9 @@ namespace {
 // The dialog's controls, found by their object names.
 struct TableDialogParts
 {
-    explicit TableDialogParts(const TableDialog &d) : dialog(d) {}
+    explicit TableDialogParts(const TableDialog &d)
+        : dialog(d)
+    {}
 
     const TableDialog &dialog;
     QGroupBox *tableGroup = namedChild<QGroupBox>(dialog, "tableGroup");
@@ -70,8 +72,8 @@ std::vector<std::string> visualGrid(const std::string &html)
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tagRe(QStringLiteral("<[^>]*>"));
     const auto span = [](const QString &attrs, const char *name) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("%1=\"(\\d+)\"").arg(QLatin1String(name))).match(attrs);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1=\"(\\d+)\"").arg(QLatin1String(name)))
+                                              .match(attrs);
         return m.hasMatch() ? m.captured(1).toInt() : 1;
     };
     // The rows, each with the number of its row group.
@@ -130,9 +132,9 @@ TEST(TableDialog, DesignValues)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Table Properties"));
     EXPECT_EQ(d.okAction()->text(), QStringLiteral("&OK"));
     const std::pair<QLineEdit *, const char *> texts[] = {
-        {ui.columnsEdit, "2"},        {ui.rowsEdit, "3"},          {ui.widthEdit, "100"},       {ui.captionEdit, ""},
-        {ui.cellSpacingEdit, "1"}, {ui.cellPaddingEdit, "1"},   {ui.borderWidthEdit, "1"},  {ui.tableBackgroundEdit, ""},
-        {ui.cellBackgroundEdit, ""},
+        {ui.columnsEdit, "2"},     {ui.rowsEdit, "3"},           {ui.widthEdit, "100"},
+        {ui.captionEdit, ""},      {ui.cellSpacingEdit, "1"},    {ui.cellPaddingEdit, "1"},
+        {ui.borderWidthEdit, "1"}, {ui.tableBackgroundEdit, ""}, {ui.cellBackgroundEdit, ""},
     };
     for (const auto &[edit, text] : texts)
         EXPECT_EQ(edit->text().toStdString(), text) << edit->objectName().toStdString();
@@ -142,7 +144,8 @@ TEST(TableDialog, DesignValues)
     EXPECT_EQ(ui.cellAlignmentGroup->itemIndex(), 0);
     EXPECT_EQ(ui.cellVerticalAlignmentGroup->itemIndex(), 0);
     EXPECT_EQ(ui.cellVerticalAlignmentGroup->count(), 5);
-    for (ColorComboBox *c : {ui.tableBorderColorBox, ui.tableBackgroundColorBox, ui.cellBorderColorBox, ui.cellBackgroundColorBox}) {
+    for (ColorComboBox *c :
+         {ui.tableBorderColorBox, ui.tableBackgroundColorBox, ui.cellBorderColorBox, ui.cellBackgroundColorBox}) {
         EXPECT_FALSE(c->colorValue().isValid()) << "no colour";
         EXPECT_EQ(c->lineEdit()->placeholderText(), QStringLiteral("Color not selected"));
     }
@@ -191,8 +194,9 @@ TEST(TableDialog, EnableCellGroupLeavesInnerGroupBoxAlone)
     d.enableCellGroup(false);
     EXPECT_TRUE(ui.cellGroup->isEnabled());
     EXPECT_TRUE(ui.effectsGroup->isEnabled()) << "the inner group box keeps its state";
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.cellAlignmentGroup, ui.cellVerticalAlignmentGroup, ui.cellNoWrapCheckBox,
-                                                       ui.cellBorderColorBox, ui.cellBackgroundColorBox, ui.cellBackgroundEdit})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui.cellAlignmentGroup, ui.cellVerticalAlignmentGroup, ui.cellNoWrapCheckBox,
+                                          ui.cellBorderColorBox, ui.cellBackgroundColorBox, ui.cellBackgroundEdit})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(ui.tableGroup->isEnabled());
     EXPECT_TRUE(ui.columnsEdit->isEnabled());
@@ -304,7 +308,8 @@ TEST_F(Tables, InsertTableWithTheDefaults)
 TEST_F(Tables, InsertTableCarriesTheCellSettingsAndCancelDoesNothing)
 {
     ASSERT_TRUE(edit().findText("before"));
-    EXPECT_TRUE(runDialog("insertTable", [](TableDialog &d) { TableDialogParts(d).rowsEdit->setText("9"); }, false));
+    EXPECT_TRUE(runDialog(
+        "insertTable", [](TableDialog &d) { TableDialogParts(d).rowsEdit->setText("9"); }, false));
     EXPECT_EQ(edit().bodyHtml(), "<p>before</p>");
 
     ASSERT_TRUE(edit().findText("before"));
@@ -386,13 +391,16 @@ TEST_F(Tables, PropertiesRoundTripThroughTheTable)
     EXPECT_EQ(edit().tableCellAttrs.vAlign, 3);
 
     // And back into the dialog again.
-    ASSERT_TRUE(runDialog("tableProperties", [](TableDialog &d) {
-        const TableDialogParts ui(d);
-        EXPECT_EQ(ui.rowsEdit->text(), QStringLiteral("3"));
-        EXPECT_EQ(ui.widthEdit->text(), QStringLiteral("500"));
-        EXPECT_FALSE(ui.percentCheckBox->isChecked());
-        EXPECT_TRUE(ui.cellNoWrapCheckBox->isChecked());
-    }, false));
+    ASSERT_TRUE(runDialog(
+        "tableProperties",
+        [](TableDialog &d) {
+            const TableDialogParts ui(d);
+            EXPECT_EQ(ui.rowsEdit->text(), QStringLiteral("3"));
+            EXPECT_EQ(ui.widthEdit->text(), QStringLiteral("500"));
+            EXPECT_FALSE(ui.percentCheckBox->isChecked());
+            EXPECT_TRUE(ui.cellNoWrapCheckBox->isChecked());
+        },
+        false));
 }
 
 TEST_F(Tables, PropertiesOutsideACellLeaveTheCellsAlone)
@@ -430,9 +438,8 @@ TEST_F(Tables, RowsColumnsAndCells)
         int columns;
     };
     const Step steps[] = {
-        {"insertRow", "a1", 3, 2},    {"insertColumn", "a1", 3, 3},
-        {"deleteColumn", "b1", 3, 2}, {"deleteRow", "a2", 2, 2},
-        {"insertCell", "a1", 2, 3},   {"deleteCells", "a1", 2, 2},
+        {"insertRow", "a1", 3, 2}, {"insertColumn", "a1", 3, 3}, {"deleteColumn", "b1", 3, 2},
+        {"deleteRow", "a2", 2, 2}, {"insertCell", "a1", 2, 3},   {"deleteCells", "a1", 2, 2},
     };
     for (const Step &s : steps) {
         edit().placeCaret(CaretPlace::DocumentEnd);
@@ -452,9 +459,8 @@ TEST_F(Tables, RowsColumnsAndCells)
     ASSERT_TRUE(edit().setDocumentHtml("<p>plain</p>"));
     ASSERT_TRUE(edit().findText("plain"));
     EXPECT_TRUE(waitForDisplay([&] {
-        return m_window->action("insertTable")->isEnabled()
-            && !m_window->action("insertRow")->isEnabled()
-            && !m_window->action("mergeCells")->isEnabled();
+        return m_window->action("insertTable")->isEnabled() && !m_window->action("insertRow")->isEnabled()
+               && !m_window->action("mergeCells")->isEnabled();
     }));
     TableCommands::tableModify(*m_window, m_window->action("insertRow"));
     TableCommands::tableModify(*m_window, m_window->action("mergeCells"));
@@ -505,8 +511,8 @@ struct SpanCase
     const char *name;
     const char *html;
     const char *action;
-    const char *caretIn;   // the cell the caret is put in
-    const char *keys;      // arrows pressed with Shift to extend the selection: "D"own, "R"ight
+    const char *caretIn; // the cell the caret is put in
+    const char *keys;    // arrows pressed with Shift to extend the selection: "D"own, "R"ight
     std::vector<std::string> grid;
 };
 
@@ -535,58 +541,62 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
     const SpanCase cases[] = {
         {"rowspan: delete the column of b2 keeps A", kRowSpan, "deleteColumn", "b2", nullptr, {"A"}},
         {"rowspan: delete the column of A keeps b", kRowSpan, "deleteColumn", "A", nullptr, {"b1", "b2"}},
-        {"rowspan: insert a column at b2", kRowSpan, "insertColumn", "b2", nullptr,
-         {"A|_|b1", "A|_|b2"}},
+        {"rowspan: insert a column at b2", kRowSpan, "insertColumn", "b2", nullptr, {"A|_|b1", "A|_|b2"}},
         {"rowspan: insert a column at A", kRowSpan, "insertColumn", "A", nullptr, {"_|A|b1", "_|A|b2"}},
-        {"rowspan: insert a row at b2 widens A", kRowSpan, "insertRow", "b2", nullptr,
-         {"A|b1", "A|_", "A|b2"}},
+        {"rowspan: insert a row at b2 widens A", kRowSpan, "insertRow", "b2", nullptr, {"A|b1", "A|_", "A|b2"}},
         {"rowspan: delete the row of b2", kRowSpan, "deleteRow", "b2", nullptr, {"A|b1"}},
         {"rowspan: delete the row of b1 moves A down", kRowSpan, "deleteRow", "b1", nullptr, {"A|b2"}},
-        {"rowspan: split A gives back its second row", kRowSpan, "splitCells", "A", nullptr,
-         {"A|b1", "_|b2"}},
-        {"rowspan: split b1 widens b2 below it", kRowSpan, "splitCells", "b1", nullptr,
-         {"A|b1|_", "A|b2|b2"}},
+        {"rowspan: split A gives back its second row", kRowSpan, "splitCells", "A", nullptr, {"A|b1", "_|b2"}},
+        {"rowspan: split b1 widens b2 below it", kRowSpan, "splitCells", "b1", nullptr, {"A|b1|_", "A|b2|b2"}},
         {"rowspan: merge b1 and b2", kRowSpan, "mergeCells", "b1", "D", {"A|b1b2"}},
 
-        {"colspan: insert a column at c widens A", kColSpan, "insertColumn", "c", nullptr,
-         {"A|A|A", "b|_|c"}},
+        {"colspan: insert a column at c widens A", kColSpan, "insertColumn", "c", nullptr, {"A|A|A", "b|_|c"}},
         {"colspan: delete the column of c narrows A", kColSpan, "deleteColumn", "c", nullptr, {"A", "b"}},
         {"colspan: split A", kColSpan, "splitCells", "A", nullptr, {"A|_", "b|c"}},
         {"colspan: merge b and c", kColSpan, "mergeCells", "b", "RR", {"A|A", "bc|bc"}},
         {"colspan: insert a row at b", kColSpan, "insertRow", "b", nullptr, {"A|A", "_|_", "b|c"}},
         {"colspan: delete the row of A", kColSpan, "deleteRow", "A", nullptr, {"b|c"}},
 
-        {"both: delete the column of z narrows A", kBoth, "deleteColumn", "z", nullptr,
-         {"A|x1", "A|x2", "y|x3"}},
-        {"both: insert a column at x2", kBoth, "insertColumn", "x2", nullptr,
-         {"A|A|_|x1", "A|A|_|x2", "y|z|_|x3"}},
-        {"both: insert a row at x2 widens A", kBoth, "insertRow", "x2", nullptr,
-         {"A|A|x1", "A|A|_", "A|A|x2", "y|z|x3"}},
-        {"both: insert a row at y", kBoth, "insertRow", "y", nullptr,
-         {"A|A|x1", "A|A|x2", "_|_|_", "y|z|x3"}},
-        {"both: delete the row of x2 shortens A", kBoth, "deleteRow", "x2", nullptr,
-         {"A|A|x1", "y|z|x3"}},
+        {"both: delete the column of z narrows A", kBoth, "deleteColumn", "z", nullptr, {"A|x1", "A|x2", "y|x3"}},
+        {"both: insert a column at x2", kBoth, "insertColumn", "x2", nullptr, {"A|A|_|x1", "A|A|_|x2", "y|z|_|x3"}},
+        {"both: insert a row at x2 widens A", kBoth, "insertRow", "x2", nullptr, {"A|A|x1", "A|A|_", "A|A|x2", "y|z|x3"}},
+        {"both: insert a row at y", kBoth, "insertRow", "y", nullptr, {"A|A|x1", "A|A|x2", "_|_|_", "y|z|x3"}},
+        {"both: delete the row of x2 shortens A", kBoth, "deleteRow", "x2", nullptr, {"A|A|x1", "y|z|x3"}},
         {"both: delete the rows of A", kBoth, "deleteRow", "A", nullptr, {"y|z|x3"}},
-        {"both: split A gives back a column", kBoth, "splitCells", "A", nullptr,
-         {"A|_|x1", "A|_|x2", "y|z|x3"}},
+        {"both: split A gives back a column", kBoth, "splitCells", "A", nullptr, {"A|_|x1", "A|_|x2", "y|z|x3"}},
         {"both: merge z and x3", kBoth, "mergeCells", "z", "RR", {"A|A|x1", "A|A|x2", "y|zx3|zx3"}},
         // Down from A reaches only the start of x1; Right then takes in its
         // first letter. A and x1 span two rows: the rectangle that cuts no
         // cell holds x2 too.
-        {"both: a selection from A into x1 grows to hold x2", kBoth, "mergeCells", "A", "DR",
+        {"both: a selection from A into x1 grows to hold x2",
+         kBoth,
+         "mergeCells",
+         "A",
+         "DR",
          {"Ax1x2|Ax1x2|Ax1x2", "y|z|x3"}},
 
         {"beside: merge t and u keeps v in its row", kBeside, "mergeCells", "t", "D", {"P|tu", "P|tu|v"}},
 
-        {"rowspan 0: the grid ends A with its row group", kRowSpanZero, "insertColumn", "b2", nullptr,
+        {"rowspan 0: the grid ends A with its row group",
+         kRowSpanZero,
+         "insertColumn",
+         "b2",
+         nullptr,
          {"A|_|b1", "A|_|b2", "A|_|b3", "c|_|d"}},
-        {"rowspan 0: a row inserted in the group is covered", kRowSpanZero, "insertRow", "b2", nullptr,
+        {"rowspan 0: a row inserted in the group is covered",
+         kRowSpanZero,
+         "insertRow",
+         "b2",
+         nullptr,
          {"A|b1", "A|_", "A|b2", "A|b3", "c|d"}},
         {"rowspan 0: delete the row of b3", kRowSpanZero, "deleteRow", "b3", nullptr, {"A|b1", "A|b2", "c|d"}},
-        {"rowspan 0: split A gives back its last row", kRowSpanZero, "splitCells", "A", nullptr,
+        {"rowspan 0: split A gives back its last row",
+         kRowSpanZero,
+         "splitCells",
+         "A",
+         nullptr,
          {"A|b1", "A|b2", "_|b3", "c|d"}},
-        {"rowspan 0: delete the column of d leaves A and c", kRowSpanZero, "deleteColumn", "d", nullptr,
-         {"A", "c"}},
+        {"rowspan 0: delete the column of d leaves A and c", kRowSpanZero, "deleteColumn", "d", nullptr, {"A", "c"}},
     };
     showEditorWindow(*m_window);
     m_window->activateWindow();
@@ -604,7 +614,8 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
             for (int tries = 0; tries < 10 && !focused; ++tries) {
                 m_window->activateWindow();
                 edit().setFocus();
-                focused = ::waitForDisplay(*m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
+                focused = ::waitForDisplay(
+                    *m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
             }
             ASSERT_TRUE(focused);
         }
@@ -636,7 +647,8 @@ TEST_F(TableGrid, ABoundaryAtTheNextCellCoversNothingOfIt)
     for (int tries = 0; tries < 10 && !focused; ++tries) {
         m_window->activateWindow();
         edit().setFocus();
-        focused = ::waitForDisplay(*m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
+        focused = ::waitForDisplay(
+            *m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
     }
     ASSERT_TRUE(focused);
     putCaret("b");
@@ -655,13 +667,13 @@ TEST_F(TableGrid, EveryTableCommandIsOneUndoStep)
         const char *caretIn;
     };
     const Step steps[] = {
-        {"insertRow", "b2"},    {"insertColumn", "b2"}, {"insertCell", "b1"},
-        {"deleteColumn", "b2"}, {"deleteRow", "b2"},    {"deleteCells", "b1"},
-        {"splitCells", "A"},
+        {"insertRow", "b2"}, {"insertColumn", "b2"}, {"insertCell", "b1"}, {"deleteColumn", "b2"},
+        {"deleteRow", "b2"}, {"deleteCells", "b1"},  {"splitCells", "A"},
     };
     // Markup inside the cells that the engine's own insertion might clean
     // away: a script, a handler, a comment, a line break.
-    const std::string table = strings::replaceAll(kRowSpan, ">A<", "><b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y<");
+    const std::string table
+        = strings::replaceAll(kRowSpan, ">A<", "><b onclick=\"f()\">A</b><script>var a = 1;</script><!-- c -->x<br>y<");
     ASSERT_TRUE(edit().setDocumentHtml("<p>first</p>" + table + "<!-- note --><p>last</p>"));
     for (const Step &s : steps) {
         SCOPED_TRACE(s.action);

@@ -38,7 +38,8 @@ TEST(WidgetText, MessageBoxesShowCharactersAndInputBoxesKeepTypedOnes)
 {
     // No test service: the program's own boxes come up.
     auto seen = answerNextMessageBox(QMessageBox::No);
-    EXPECT_EQ(showMessageBox(MessageKind::Confirmation, "Delete " + kCarried + "?", QMessageBox::Yes | QMessageBox::No, "Caption &#20013; &#233;"),
+    EXPECT_EQ(showMessageBox(MessageKind::Confirmation, "Delete " + kCarried + "?", QMessageBox::Yes | QMessageBox::No,
+                             "Caption &#20013; &#233;"),
               QMessageBox::No);
     EXPECT_EQ(seen->text, QStringLiteral("Delete ") + kTyped + QStringLiteral("?"));
     // A reference to a character the code page holds is text, shown as written.
@@ -47,10 +48,10 @@ TEST(WidgetText, MessageBoxesShowCharactersAndInputBoxesKeepTypedOnes)
     struct Row
     {
         const char *name;
-        std::string value;   // pre-filled
-        QString shown;       // what the box shows
-        QString typed;       // typed over it
-        std::string kept;    // what the program gets back
+        std::string value; // pre-filled
+        QString shown;     // what the box shows
+        QString typed;     // typed over it
+        std::string kept;  // what the program gets back
     };
     const Row rows[] = {
         {"characters outside the code page", "&#20013;", QStringLiteral("\u4e2d"), kTyped, kCarried},

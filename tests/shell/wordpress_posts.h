@@ -16,7 +16,9 @@
 class WordPressPosts
 {
 public:
-    explicit WordPressPosts(const WordPressPeer &wp) : m_wp(wp) {}
+    explicit WordPressPosts(const WordPressPeer &wp)
+        : m_wp(wp)
+    {}
     ~WordPressPosts()
     {
         if (!m_made.isEmpty())
@@ -52,9 +54,10 @@ private:
     QJsonObject run(const QStringList &args)
     {
         int status = -1;
-        const QByteArray out = runCommand(
-            QStringLiteral("python3"), QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/wordpress_posts.py")} + args,
-            &status, 60000);
+        const QByteArray out = runCommand(QStringLiteral("python3"),
+                                          QStringList{QStringLiteral(PELORA_TESTS_DIR "/shell/wordpress_posts.py")}
+                                              + args,
+                                          &status, 60000);
         EXPECT_EQ(status, 0) << out.toStdString();
         return QJsonDocument::fromJson(out).object();
     }

@@ -13,14 +13,26 @@
 
 namespace {
 
-std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
-std::string integer(int i) { return "<value><int>" + std::to_string(i) + "</int></value>"; }
+std::string str(const std::string &s)
+{
+    return "<value><string>" + s + "</string></value>";
+}
+std::string integer(int i)
+{
+    return "<value><int>" + std::to_string(i) + "</int></value>";
+}
 std::string member(const std::string &name, const std::string &value)
 {
     return "<member><name>" + name + "</name>" + value + "</member>";
 }
-std::string structOf(const std::string &members) { return "<value><struct>" + members + "</struct></value>"; }
-std::string arrayOf(const std::string &values) { return "<value><array><data>" + values + "</data></array></value>"; }
+std::string structOf(const std::string &members)
+{
+    return "<value><struct>" + members + "</struct></value>";
+}
+std::string arrayOf(const std::string &values)
+{
+    return "<value><array><data>" + values + "</data></array></value>";
+}
 const std::string kDate = "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>";
 
 const RpcDateTime kDateValue{2005, 1, 2, 10, 20, 30};
@@ -59,7 +71,7 @@ TEST_F(BlogCallTest, RecentPostsKeepThePlaceOfItemsThatAreNoStruct)
 {
     answer("blogger.getRecentPosts",
            arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("u1"))
-                            + member("postId", integer(12))  // WordPress-style numeric id
+                            + member("postId", integer(12)) // WordPress-style numeric id
                             + member("content", str("&lt;title&gt;Hi&lt;/title&gt;Body")))
                    + str("not a post")
                    // An empty dateCreated is no date: the entry keeps its own.
@@ -140,8 +152,8 @@ TEST_F(BlogCallTest, CategoriesComeAsAStructOrAnArray)
 {
     BlogManager &m = manager(2);
     // The older form: a struct of structs whose member names are not used.
-    answer("*", structOf(member("One", structOf(member("description", str("Main Page"))
-                                                + member("htmlUrl", str("h1")) + member("rssUrl", str("r1"))))
+    answer("*", structOf(member("One", structOf(member("description", str("Main Page")) + member("htmlUrl", str("h1"))
+                                                + member("rssUrl", str("r1"))))
                          + member("Two", structOf(member("htmlUrl", str("h2")) + member("rssUrl", str("r2"))))));
     Result<MetaWeblogCategories> items = m.metaWeblogGetCategories("7");
     ASSERT_TRUE(items);
@@ -174,8 +186,8 @@ TEST_F(BlogCallTest, CategoriesComeAsAStructOrAnArray)
 TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
 {
     BlogManager &m = manager(3);
-    answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", integer(1))
-                                 + member("postid", str("9")))));
+    answer("*",
+           arrayOf(structOf(member("dateCreated", kDate) + member("userid", integer(1)) + member("postid", str("9")))));
     Result<PostTitles> titles = m.mtGetRecentPostTitles("7", 3);
     ASSERT_TRUE(titles);
     ASSERT_EQ(titles->size(), 1u);
@@ -183,8 +195,8 @@ TEST_F(BlogCallTest, PostTitlesNeedTheirIds)
     EXPECT_EQ((*titles)[0].userid, "1");
     EXPECT_EQ((*titles)[0].dateCreated, kDateValue);
 
-    answer("*", arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1"))
-                                 + member("title", str("T")))));
+    answer("*",
+           arrayOf(structOf(member("dateCreated", kDate) + member("userid", str("1")) + member("title", str("T")))));
     titles = m.mtGetRecentPostTitles("7", 3);
     ASSERT_FALSE(titles);
     EXPECT_EQ(titles.error().kind, BlogErrorKind::UnreadableAnswer);
@@ -213,8 +225,9 @@ TEST_F(BlogCallTest, MetaWeblogPostsReadCategoriesByFamily)
     // Family 3: one more call per post for the categories with their ids.
     m_peer.reset();
     m_peer.answer("metaWeblog.getPost", fixture(QStringLiteral("answers/wordpress-getPost.xml")));
-    answer("mt.getPostCategories", arrayOf(structOf(member("categoryName", str("Peer News"))
-                                                    + member("categoryId", str("2")) + member("isPrimary", "<value><boolean>1</boolean></value>"))));
+    answer("mt.getPostCategories",
+           arrayOf(structOf(member("categoryName", str("Peer News")) + member("categoryId", str("2"))
+                            + member("isPrimary", "<value><boolean>1</boolean></value>"))));
     fetched = manager(SupportedApi::WordPress).metaWeblogGetPost("1");
     ASSERT_TRUE(fetched);
     post = &*fetched;
@@ -357,8 +370,8 @@ TEST_F(BlogCallTest, PublishingTwiceCreatesTwoPosts)
     EXPECT_EQ(*id1, "101");
     EXPECT_EQ(*id2, "102");
     EXPECT_EQ(m_peer.requestCount(), 2);
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID 101",
-                                                          "Content Published to PostID 102"}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Content Published to PostID 101", "Content Published to PostID 102"}));
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
 }
 
@@ -371,8 +384,10 @@ TEST_F(BlogCallTest, OperationsShowFaultsByTheirMessage)
         std::function<bool(BlogManager &, int32_t)> run;
     };
     const Case cases[] = {
-        {"publish", 1, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); }},
-        {"update", 2, [](BlogManager &m, int32_t id) { return m.updateContent("5", "T", "B", nullptr, "", id).hasValue(); }},
+        {"publish", 1,
+         [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); }},
+        {"update", 2,
+         [](BlogManager &m, int32_t id) { return m.updateContent("5", "T", "B", nullptr, "", id).hasValue(); }},
         {"delete", 13, [](BlogManager &m, int32_t id) { return m.deleteContent("5", id).hasValue(); }},
         {"categories", 13, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); }},
         {"titles", 3, [](BlogManager &m, int32_t id) { return m.getRecentPostTitles("7", 5, id).hasValue(); }},
@@ -424,7 +439,8 @@ TEST_F(BlogCallTest, UpdateAndDeleteReportTheServersAnswer)
     EXPECT_TRUE(m_manager->updateContent("5", "T", "B", nullptr, "", m_id));
     answer("blogger.editPost", str("no"));
     EXPECT_FALSE(m_manager->updateContent("5", "T", "B", nullptr, "", m_id));
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content updated on server.", "Unknown error Editing content."}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Content updated on server.", "Unknown error Editing content."}));
     EXPECT_EQ(messages.shown[1].kind, MessageKind::Error);
 
     // Deleting shows nothing of its own; every family deletes the Blogger way.
@@ -466,7 +482,13 @@ TEST_F(BlogCallTest, CategoryNamesByFamily)
 
     // No categories to show is told, whichever way the answer came short.
     TestMessages messages;
-    struct Failure { const char *name; ApiCode api; const char *method; std::string value; };
+    struct Failure
+    {
+        const char *name;
+        ApiCode api;
+        const char *method;
+        std::string value;
+    };
     const Failure failures[] = {
         {"family 2, no list at all", SupportedApi::MetaWebLog, "metaWeblog.getCategories", str("none")},
         {"family 2, an empty list", SupportedApi::MetaWebLog, "metaWeblog.getCategories", arrayOf("")},
@@ -549,19 +571,18 @@ TEST_F(BlogCallTest, RecentTitlesByFamily)
 TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
 {
     TestMessages messages;
-    answer("blogger.getRecentPosts",
-           arrayOf(structOf(member("postid", str("31")) + member("content", str("a")))
-                   + structOf(member("postid", str("32")) + member("content", str("b")))));
-    answer("blogger2.getPost", structOf(member("postid", str("31"))
-                                        + member("body", str("&lt;title&gt;A&lt;/title&gt;First body"))
-                                        + member("title", str("B"))));
-    answer("blogger2.getPost", structOf(member("postid", str("32"))
-                                        + member("body", str("&lt;TITLE&gt;Second&lt;/TITLE&gt;text"))));
+    answer("blogger.getRecentPosts", arrayOf(structOf(member("postid", str("31")) + member("content", str("a")))
+                                             + structOf(member("postid", str("32")) + member("content", str("b")))));
+    answer("blogger2.getPost",
+           structOf(member("postid", str("31")) + member("body", str("&lt;title&gt;A&lt;/title&gt;First body"))
+                    + member("title", str("B"))));
+    answer("blogger2.getPost",
+           structOf(member("postid", str("32")) + member("body", str("&lt;TITLE&gt;Second&lt;/TITLE&gt;text"))));
     manager(SupportedApi::BloggerCom);
     Result<PostTitles> titles = m_manager->getRecentPostTitles("7", 2, m_id);
     ASSERT_TRUE(titles);
-    EXPECT_EQ(m_peer.methods(), (std::vector<std::string>{"blogger.getRecentPosts", "blogger2.getPost",
-                                                          "blogger2.getPost"}));
+    EXPECT_EQ(m_peer.methods(),
+              (std::vector<std::string>{"blogger.getRecentPosts", "blogger2.getPost", "blogger2.getPost"}));
     ASSERT_EQ(titles->size(), 2u);
     EXPECT_EQ((*titles)[0].title, "B");
     EXPECT_EQ((*titles)[1].title, "Second");
@@ -599,7 +620,13 @@ TEST_F(BlogCallTest, BloggerTwoFetchesEachTitle)
 
 TEST_F(BlogCallTest, BloggerPostReadersTakeTheTitleOnlyFromATitlePair)
 {
-    struct Case { const char *name; std::string content; const char *title; const char *rest; };
+    struct Case
+    {
+        const char *name;
+        std::string content;
+        const char *title;
+        const char *rest;
+    };
     const Case cases[] = {
         {"no pair", "Just text", "", "Just text"},
         {"a pair", "&lt;title&gt;Own&lt;/title&gt;Text", "Own", "Text"},
@@ -620,13 +647,17 @@ TEST_F(BlogCallTest, BloggerPostReadersTakeTheTitleOnlyFromATitlePair)
 // and an update gives it back, so the server keeps the post's categories.
 TEST_F(BlogCallTest, BloggerCategoryMarkupIsTakenOffAndGivenBackOnUpdate)
 {
-    struct Case { const char *name; std::string content; const char *title, *category, *rest; };
+    struct Case
+    {
+        const char *name;
+        std::string content;
+        const char *title, *category, *rest;
+    };
     const Case cases[] = {
         {"title and category", "&lt;title&gt;T&lt;/title&gt;&lt;category&gt;1,3&lt;/category&gt;Text", "T", "1,3",
          "Text"},
         {"category alone", "&lt;CATEGORY&gt;2&lt;/CATEGORY&gt;&lt;p&gt;Text&lt;/p&gt;", "", "2", "<p>Text</p>"},
-        {"category later in the text", "Text &lt;category&gt;2&lt;/category&gt;", "", "",
-         "Text <category>2</category>"},
+        {"category later in the text", "Text &lt;category&gt;2&lt;/category&gt;", "", "", "Text <category>2</category>"},
         {"an open tag only", "&lt;category&gt;Text", "", "", "<category>Text"},
     };
     manager(SupportedApi::Blogger);
@@ -642,12 +673,13 @@ TEST_F(BlogCallTest, BloggerCategoryMarkupIsTakenOffAndGivenBackOnUpdate)
     answer("blogger.getPost", structOf(member("postid", str("9")) + member("content", str(cases[0].content))));
     ASSERT_TRUE(m_manager->bloggerGetPost("9"));
     const int before = m_peer.requestCount();
-    BloggerPost edited;  // as the window sends it: title and body only
+    BloggerPost edited; // as the window sends it: title and body only
     edited.title = "T";
     edited.content = "New Text";
     answer("blogger.editPost", "<value><boolean>1</boolean></value>");
     ASSERT_TRUE(m_manager->bloggerEditPost("9", edited, true));
-    EXPECT_NE(m_peer.body(before + 1).indexOf("&lt;title&gt;T&lt;/title&gt;&lt;category&gt;1,3&lt;/category&gt;New Text"), -1)
+    EXPECT_NE(m_peer.body(before + 1).indexOf("&lt;title&gt;T&lt;/title&gt;&lt;category&gt;1,3&lt;/category&gt;New Text"),
+              -1)
         << m_peer.body(before + 1).toStdString();
     // Another post's update carries none.
     answer("blogger.editPost", "<value><boolean>1</boolean></value>");
@@ -664,7 +696,7 @@ TEST_F(BlogCallTest, LoginTestAnswersWhetherTheServerKnewTheUser)
     m_peer.answer("blogger.getUserInfo", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
     const Result<UserInfo> info = m.bloggerGetUserInfo();
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->userid, "1");  // sent as an integer
+    EXPECT_EQ(info->userid, "1"); // sent as an integer
     EXPECT_EQ(info->nickname, "admin");
     EXPECT_EQ(info->email, "");
     EXPECT_TRUE(messages.shown.empty());

@@ -30,24 +30,12 @@ struct ApiRowCase
 TEST(BlogApiTable, NamesAndFamiliesOfEveryCode)
 {
     const ApiRowCase cases[] = {
-        {-1, "(None)", 0, 0, 0, 0},
-        {0, "(None)", 0, 0, 0, 0},
-        {1, "Blogger API", 1, 1, 0, 0},
-        {2, "MetaWebLog API", 2, 2, 2, 2},
-        {3, "MovableType API", 3, 3, 3, 3},
-        {4, "(None)", 4, 4, 0, 0},
-        {5, "Blogger2 API", 5, 5, 0, 0},
-        {6, "(None)", 0, 0, 0, 0},
-        {9, "(None)", 0, 0, 0, 0},
-        {10, "Blogger", 5, 5, 0, 0},
-        {11, "Blogware", 3, 3, 3, 2},
-        {12, "TypePad", 3, 3, 3, 3},
-        {13, "WordPress", 3, 2, 3, 3},
-        {14, "DairyLand", 0, 0, 0, 0},
-        {15, "SquareSpace", 2, 2, 0, 3},
-        {16, "BlogHarbor", 3, 3, 3, 2},
-        {17, "Drupal", 3, 3, 3, 3},
-        {18, "(None)", 0, 0, 0, 0},
+        {-1, "(None)", 0, 0, 0, 0},        {0, "(None)", 0, 0, 0, 0},          {1, "Blogger API", 1, 1, 0, 0},
+        {2, "MetaWebLog API", 2, 2, 2, 2}, {3, "MovableType API", 3, 3, 3, 3}, {4, "(None)", 4, 4, 0, 0},
+        {5, "Blogger2 API", 5, 5, 0, 0},   {6, "(None)", 0, 0, 0, 0},          {9, "(None)", 0, 0, 0, 0},
+        {10, "Blogger", 5, 5, 0, 0},       {11, "Blogware", 3, 3, 3, 2},       {12, "TypePad", 3, 3, 3, 3},
+        {13, "WordPress", 3, 2, 3, 3},     {14, "DairyLand", 0, 0, 0, 0},      {15, "SquareSpace", 2, 2, 0, 3},
+        {16, "BlogHarbor", 3, 3, 3, 2},    {17, "Drupal", 3, 3, 3, 3},         {18, "(None)", 0, 0, 0, 0},
     };
     for (const ApiRowCase &c : cases) {
         SCOPED_TRACE(c.code);
@@ -139,7 +127,7 @@ TEST(BlogAnswers, SplitTitleTakesALeadingTitlePair)
     struct Case
     {
         const char *content;
-        const char *title;      // after the split; "(kept)" for none
+        const char *title; // after the split; "(kept)" for none
         const char *rest;
     };
     const Case cases[] = {
@@ -243,14 +231,10 @@ TEST_F(BlogPublisherTest, SetPublisherTrimsOnlyTheConnectionTexts)
         const char *expected;
     };
     const Row rows[] = {
-        {"host", &Publisher::host, "x"},
-        {"end point", &Publisher::endPoint, "x"},
-        {"user name", &Publisher::userName, "x"},
-        {"password", &Publisher::password, "x"},
-        {"blog id", &Publisher::blogId, " x\t"},
-        {"display name", &Publisher::displayName, " x\t"},
-        {"address", &Publisher::url, " x\t"},
-        {"admin address", &Publisher::blogAdminUrl, " x\t"},
+        {"host", &Publisher::host, "x"},          {"end point", &Publisher::endPoint, "x"},
+        {"user name", &Publisher::userName, "x"}, {"password", &Publisher::password, "x"},
+        {"blog id", &Publisher::blogId, " x\t"},  {"display name", &Publisher::displayName, " x\t"},
+        {"address", &Publisher::url, " x\t"},     {"admin address", &Publisher::blogAdminUrl, " x\t"},
     };
     BlogManager m(&m_folder.store());
     for (const Row &row : rows) {
@@ -265,7 +249,7 @@ TEST_F(BlogPublisherTest, AMissingRowLeavesAClearedPublisherButItsId)
 {
     const int32_t id = m_folder.addPublisher(TestPublisher{});
     BlogManager m(&m_folder.store());
-    EXPECT_FALSE(m.selectPublisher(-1));  // nothing loaded: port 80, no host
+    EXPECT_FALSE(m.selectPublisher(-1)); // nothing loaded: port 80, no host
     ASSERT_TRUE(m.selectPublisher(id));
     EXPECT_FALSE(m.selectPublisher(id + 100));
     EXPECT_EQ(m.publisher().supportedApi, 0);
@@ -322,7 +306,12 @@ TEST_F(BlogPublisherTest, ConfiguredNeedsHostEndPointAndPort)
 
 TEST_F(BlogPublisherTest, TheStoredSchemeChoosesTls)
 {
-    struct Row { int port; std::optional<bool> useHttps; const char *url; };
+    struct Row
+    {
+        int port;
+        std::optional<bool> useHttps;
+        const char *url;
+    };
     const Row rows[] = {
         // Rows from before the scheme was stored: TLS on port 443 only.
         {443, std::nullopt, "https://blog.example:443/xmlrpc.php"},
@@ -370,7 +359,7 @@ TEST_F(BlogPublisherTest, CallerCarriesServerAgentAndProxyWhenEnabled)
     EXPECT_TRUE(caller->useSsl);
     EXPECT_EQ(caller->sslRootCertFile, "");
     EXPECT_EQ(caller->url(), "https://blog.example.com:443/xmlrpc.php");
-    EXPECT_EQ(caller->proxyHost, "");  // not enabled
+    EXPECT_EQ(caller->proxyHost, ""); // not enabled
     EXPECT_FALSE(caller->proxyBasicAuth);
 
     proxy.enabled = true;
@@ -394,7 +383,7 @@ TEST_F(BlogPublisherTest, ProxyIniIsReadAtConstruction)
     struct Case
     {
         const char *name;
-        const char *file;  // nullptr: no file
+        const char *file; // nullptr: no file
         bool enabled;
         const char *server;
         int port;
@@ -441,7 +430,7 @@ TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
                         return accept;
                     }});
 
-    m.configureProxy();  // cancelled: nothing changes
+    m.configureProxy(); // cancelled: nothing changes
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(shown.port, "8080");
     EXPECT_FALSE(shown.enableProxy);
@@ -452,7 +441,7 @@ TEST_F(BlogPublisherTest, ConfigureProxyWritesTheDialogsValuesInOrder)
     setBlogDialogs({});
     EXPECT_TRUE(m.proxySettings().enabled);
     EXPECT_EQ(m.proxySettings().server, "proxy.lan");
-    EXPECT_EQ(m.proxySettings().port, 0);  // "80a" is no number
+    EXPECT_EQ(m.proxySettings().port, 0); // "80a" is no number
     EXPECT_EQ(m.proxySettings().userName, " user ");
     EXPECT_EQ(readFileBytes(m_folder.path(QStringLiteral("Proxy.ini"))).toStdString(),
               "; kept\r\n[Proxy]\r\nProxyPort=0\r\nProxyEnabled=1\r\nProxyServer=proxy.lan\r\n"
@@ -550,18 +539,22 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
         const char *box;
     };
     const Case cases[] = {
-        {"publish, family 4", 4, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
+        {"publish, family 4", 4,
+         [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
          "Unknown error publishing content."},
-        {"publish, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
+        {"publish, DairyLand", 14,
+         [](BlogManager &m, int32_t id) { return m.publishContent("T", "B", nullptr, "", id).hasValue(); },
          "Unknown error publishing content."},
-        {"update, none", 0, [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id).hasValue(); },
+        {"update, none", 0,
+         [](BlogManager &m, int32_t id) { return m.updateContent("1", "T", "B", nullptr, "", id).hasValue(); },
          "Unknown error Editing content."},
         {"categories, Blogger", 1, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); },
          "Categories not supported by your current API."},
         {"categories, SquareSpace", 15, [](BlogManager &m, int32_t id) { return m.getCategoryNames(id).hasValue(); },
          "Categories not supported by your current API."},
         // Listing posts used to fail here without a word.
-        {"recent posts, DairyLand", 14, [](BlogManager &m, int32_t id) { return m.getRecentPostTitles("7", 10, id).hasValue(); },
+        {"recent posts, DairyLand", 14,
+         [](BlogManager &m, int32_t id) { return m.getRecentPostTitles("7", 10, id).hasValue(); },
          "Recent posts not supported by your current API."},
     };
     for (const Case &c : cases) {
@@ -581,9 +574,9 @@ TEST_F(BlogPublisherTest, FamiliesWithoutCallsFailWithTheirBoxes)
 
 TEST_F(BlogPublisherTest, UploadOfAMissingFileSendsNothing)
 {
-    BlogManager m(&m_folder.store());  // not even configured
-    const Result<std::string> address =
-        m.uploadLocalFile("7", "", fromQtPath(m_folder.path(QStringLiteral("none.png"))));
+    BlogManager m(&m_folder.store()); // not even configured
+    const Result<std::string> address = m.uploadLocalFile("7", "",
+                                                          fromQtPath(m_folder.path(QStringLiteral("none.png"))));
     ASSERT_FALSE(address);
     EXPECT_EQ(address.error().kind, BlogErrorKind::Other);
     EXPECT_FALSE(address.error().exception) << "nothing was tried";
@@ -608,9 +601,13 @@ TEST(BlogExceptionBoxes, FaultsShowTheirCodeOtherBlogErrorsTheirText)
 TEST(BlogWire, MediaTypeFollowsTheExtension)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"a.png", "image/png"},       {"photo.JPG", "image/jpeg"},  {"x.jpeg", "image/jpeg"},
-        {"anim.gif", "image/gif"},    {"doc.pdf", "application/pdf"},
-        {"dir.png/file", "application/octet-stream"}, {"noext", "application/octet-stream"},
+        {"a.png", "image/png"},
+        {"photo.JPG", "image/jpeg"},
+        {"x.jpeg", "image/jpeg"},
+        {"anim.gif", "image/gif"},
+        {"doc.pdf", "application/pdf"},
+        {"dir.png/file", "application/octet-stream"},
+        {"noext", "application/octet-stream"},
         {"a.xyz", "application/octet-stream"},
     };
     for (const auto &[name, type] : cases) {
@@ -626,8 +623,7 @@ TEST(BlogWire, MediaTypeFollowsTheExtension)
         ASSERT_TRUE(m.selectPublisher(folder.addPublisher(pub)));
         std::istringstream bytes("abc");
         EXPECT_TRUE(m.metaWeblogNewMediaObject("7", name, bytes));
-        EXPECT_NE(peer.body(1).indexOf(QByteArray("<name>type</name>\r\n      <value><string>") + type
-                                       + "</string>"),
+        EXPECT_NE(peer.body(1).indexOf(QByteArray("<name>type</name>\r\n      <value><string>") + type + "</string>"),
                   -1);
     }
 }
@@ -693,7 +689,8 @@ TEST(BlogErrors, EachOperationTellsItsFailureInItsOwnWords)
          BlogNotice{BlogNoticeKind::Error, "Unknown error publishing content."}},
         {"publish, no calls", BlogOperation::Publish, unsupported,
          BlogNotice{BlogNoticeKind::Error, "Unknown error publishing content."}},
-        {"update, false", BlogOperation::Update, empty, BlogNotice{BlogNoticeKind::Error, "Unknown error Editing content."}},
+        {"update, false", BlogOperation::Update, empty,
+         BlogNotice{BlogNoticeKind::Error, "Unknown error Editing content."}},
         {"delete, false", BlogOperation::Delete, empty, std::nullopt},
         {"categories, none listed", BlogOperation::Categories, empty,
          BlogNotice{BlogNoticeKind::Error, "The server listed no categories."}},
@@ -707,7 +704,8 @@ TEST(BlogErrors, EachOperationTellsItsFailureInItsOwnWords)
          BlogNotice{BlogNoticeKind::Error, "The server did not answer the login with the user's details; "
                                            "check the server type and the EndPoint."}},
         {"server fault", BlogOperation::Update, fault, BlogNotice{BlogNoticeKind::Error, "denied & logged"}},
-        {"cancel", BlogOperation::Categories, cancelled, BlogNotice{BlogNoticeKind::Information, "Cancelled by the user."}},
+        {"cancel", BlogOperation::Categories, cancelled,
+         BlogNotice{BlogNoticeKind::Information, "Cancelled by the user."}},
         // The login test tells every failure alike.
         {"login, cancel", BlogOperation::Login, cancelled, BlogNotice{BlogNoticeKind::Error, "Cancelled by the user."}},
         {"upload, fault", BlogOperation::Upload, fault,
@@ -728,11 +726,14 @@ TEST(BlogErrors, UncaughtErrorsShowFaultCodes)
         BlogNotice notice;
     };
     const Case cases[] = {
-        {"server fault", {BlogErrorKind::ServerFault, "denied", 4, {}, {}},
+        {"server fault",
+         {BlogErrorKind::ServerFault, "denied", 4, {}, {}},
          {BlogNoticeKind::Information, "Blog Server returned error #4 :\r\n\r\ndenied", true}},
-        {"answer cut short", {BlogErrorKind::UnreadableAnswer, "cut", 601, {}, {}},
+        {"answer cut short",
+         {BlogErrorKind::UnreadableAnswer, "cut", 601, {}, {}},
          {BlogNoticeKind::Information, "Blog Server returned error #601 :\r\n\r\ncut", true}},
-        {"not configured", blogError(BlogErrorKind::NotConfigured, callerNotConfiguredMessage),
+        {"not configured",
+         blogError(BlogErrorKind::NotConfigured, callerNotConfiguredMessage),
          {BlogNoticeKind::Error, callerNotConfiguredMessage, true}},
     };
     for (const Case &c : cases)

@@ -69,8 +69,8 @@ TEST(BlogProxy, CallsGoThroughTheConfiguredProxy)
 
     // The storing step of the Proxy Server dialog, then a new manager, as
     // the program has after its next start.
-    BlogManager(&folder.store()).storeProxySettings(
-        {true, " 127.0.0.1 ", std::to_string(proxy.port()), "pelora", "s3cret", true});
+    BlogManager(&folder.store())
+        .storeProxySettings({true, " 127.0.0.1 ", std::to_string(proxy.port()), "pelora", "s3cret", true});
     BlogManager m(&folder.store());
     ASSERT_TRUE(m.proxySettings().enabled);
     ASSERT_EQ(m.proxySettings().port, proxy.port());
@@ -126,17 +126,16 @@ TEST(BlogProxy, CredentialsOutsideTheCodePageGoAsUtf8)
     const int32_t id = folder.addPublisher(pub);
     // As the Proxy Server dialog hands them over: "ł" and "中" carried as
     // references, "ä" as its code page byte.
-    BlogManager(&folder.store()).storeProxySettings(
-        {true, "127.0.0.1", std::to_string(peer.port()), "j&#322;rg", "p\xe4ss &#20013;", true});
+    BlogManager(&folder.store())
+        .storeProxySettings({true, "127.0.0.1", std::to_string(peer.port()), "j&#322;rg", "p\xe4ss &#20013;", true});
     BlogManager m(&folder.store());
     ASSERT_TRUE(m.selectPublisher(id));
     peer.answer("*", fixture(QStringLiteral("answers/wordpress-getUserInfo.xml")));
     TestMessages messages;
     EXPECT_TRUE(m.testLogin());
     ASSERT_EQ(peer.requestCount(), 1);
-    const std::string expected =
-        "Proxy-Authorization: Basic "
-        + QByteArray("j\xc5\x82rg:p\xc3\xa4ss \xe4\xb8\xad").toBase64().toStdString();
+    const std::string expected = "Proxy-Authorization: Basic "
+                                 + QByteArray("j\xc5\x82rg:p\xc3\xa4ss \xe4\xb8\xad").toBase64().toStdString();
     const std::string head = peer.head(1).toStdString();
     EXPECT_NE(head.find(expected), std::string::npos) << head;
 }

@@ -33,9 +33,9 @@ BloggerPost bloggerPost(std::string title = kTitle)
 
 struct RequestCase
 {
-    const char *name;      // fixture name; a second request is "<name>.2"
+    const char *name; // fixture name; a second request is "<name>.2"
     ApiCode api;
-    QByteArray answer;     // for every request of the case
+    QByteArray answer; // for every request of the case
     std::function<void(BlogManager &)> run;
     int requests = 1;
 };
@@ -60,17 +60,22 @@ std::vector<RequestCase> requestCases()
         {"blogger2.newPost", 5, kPostId, [](BlogManager &m) { m.blogger2NewPost("7", bloggerPost(), true); }},
         {"blogger2.editPost", 5, kTrue, [](BlogManager &m) { m.blogger2EditPost("7", "42", bloggerPost(), true); }},
         {"blogger2.getPost", 5, kEmptyStruct, [](BlogManager &m) { m.blogger2GetPost("7", "42"); }},
-        {"metaWeblog.newPost-family2", 2, kPostId, [](BlogManager &m) {
+        {"metaWeblog.newPost-family2", 2, kPostId,
+         [](BlogManager &m) {
              const CategoryList categories{{"main page", 0}, {"Music & Film", 0}, {"My Photos!", 5}};
              m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, true, "k1 & k2");
          }},
-        {"metaWeblog.newPost-family3", 3, kPostId, [](BlogManager &m) {
+        {"metaWeblog.newPost-family3", 3, kPostId,
+         [](BlogManager &m) {
              // Ids 0 and -1 mean "no id" and are left out of the second call.
              const CategoryList categories{{"Peer News", 2}, {"No id", 0}, {"Minus", -1}, {"Other", 9}};
              m.metaWeblogNewPostEx("7", kTitle, kBody, &categories, true, "");
-         }, 2},
-        {"metaWeblog.editPost-empty", 3, kTrue, [](BlogManager &m) { m.metaWeblogEditPostEx("42", "", "", nullptr, true, ""); }},
-        {"metaWeblog.newPost-extension", 2, kPostId, [](BlogManager &m) {
+         },
+         2},
+        {"metaWeblog.editPost-empty", 3, kTrue,
+         [](BlogManager &m) { m.metaWeblogEditPostEx("42", "", "", nullptr, true, ""); }},
+        {"metaWeblog.newPost-extension", 2, kPostId,
+         [](BlogManager &m) {
              MetaWeblogPost post;
              post.title = "T";
              post.description = "D";
@@ -86,7 +91,8 @@ std::vector<RequestCase> requestCases()
         {"metaWeblog.getPost", 2, kEmptyStruct, [](BlogManager &m) { m.metaWeblogGetPost("42"); }},
         {"metaWeblog.getRecentPosts", 2, kEmptyArray, [](BlogManager &m) { m.metaWeblogGetRecentPosts("7", 5); }},
         {"metaWeblog.getCategories", 2, kEmptyStruct, [](BlogManager &m) { m.metaWeblogGetCategories("7"); }},
-        {"metaWeblog.newMediaObject", 3, kPostId, [](BlogManager &m) {
+        {"metaWeblog.newMediaObject", 3, kPostId,
+         [](BlogManager &m) {
              std::string bytes;
              for (int i = 0; i < 60; ++i)
                  bytes += static_cast<char>(i);
@@ -161,8 +167,7 @@ TEST_F(BlogRequestTest, HeadersNameTheProgramAndCountTheBytesSent)
     EXPECT_NE(head.find("User-Agent: Pelora\n"), std::string::npos) << head;
     EXPECT_NE(head.find("Content-Type: text/xml\n"), std::string::npos) << head;
     EXPECT_NE(head.find("Accept: */*\n"), std::string::npos) << head;
-    EXPECT_NE(head.find("Content-Length: " + std::to_string(m_peer.body(1).size()) + "\n"), std::string::npos)
-        << head;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(m_peer.body(1).size()) + "\n"), std::string::npos) << head;
 }
 
 } // namespace

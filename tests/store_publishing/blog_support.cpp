@@ -37,10 +37,9 @@ BlogTestFolder::~BlogTestFolder()
 int32_t BlogTestFolder::addPublisher(const TestPublisher &pub)
 {
     const int32_t id = m_ids.nextNumber(dbTable::AutoNum);
-    SqliteStatement s(*m_db,
-                      "INSERT INTO Publishers (UniqueID, PublisherType, DisplayName, Host, Port, "
-                      "EndPoint, BlogID, UName, PWD, URL, SupportedAPI, BlogAdminURL, UseHTTPS) "
-                      "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqliteStatement s(*m_db, "INSERT INTO Publishers (UniqueID, PublisherType, DisplayName, Host, Port, "
+                             "EndPoint, BlogID, UName, PWD, URL, SupportedAPI, BlogAdminURL, UseHTTPS) "
+                             "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bindInt(1, id);
     s.bindText(2, pub.displayName);
     s.bindText(3, pub.host);
@@ -83,9 +82,9 @@ BlogPeer &BlogPeer::instance()
 }
 
 BlogPeer::BlogPeer()
-    : m_peer(QStringLiteral("store_publishing/peers/blog_peer.py"), {m_records.path()}), m_port(m_peer.port())
-{
-}
+    : m_peer(QStringLiteral("store_publishing/peers/blog_peer.py"), {m_records.path()})
+    , m_port(m_peer.port())
+{}
 
 void BlogPeer::control(const char *path, const QByteArray &body, const http::Headers &headers)
 {
@@ -140,11 +139,14 @@ QByteArray rpcResponse(const std::string &valueXml)
 
 QByteArray rpcFault(int code, const std::string &text)
 {
-    return QByteArray::fromStdString(
-        "<?xml version=\"1.0\"?>\n<methodResponse><fault><value><struct>"
-        "<member><name>faultCode</name><value><int>" + std::to_string(code) + "</int></value></member>"
-        "<member><name>faultString</name><value><string>" + text + "</string></value></member>"
-        "</struct></value></fault></methodResponse>\n");
+    return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<methodResponse><fault><value><struct>"
+                                     "<member><name>faultCode</name><value><int>"
+                                     + std::to_string(code)
+                                     + "</int></value></member>"
+                                       "<member><name>faultString</name><value><string>"
+                                     + text
+                                     + "</string></value></member>"
+                                       "</struct></value></fault></methodResponse>\n");
 }
 
 QByteArray fixture(const QString &name)

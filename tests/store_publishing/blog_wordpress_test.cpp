@@ -45,7 +45,7 @@ protected:
 
     // A call the program never makes, to look at what WordPress stored.
     RpcResultPtr wpCall(const std::string &method, const std::vector<std::string> &head,
-                      const RpcStructPtr &tail = nullptr)
+                        const RpcStructPtr &tail = nullptr)
     {
         RpcCaller caller;
         const QUrl endpoint(m_wp.xmlrpc);
@@ -220,11 +220,12 @@ TEST_P(WordPressTest, PublishReadUpdateListUploadDelete)
 
     // Delete: WordPress moves the post to the trash.
     EXPECT_TRUE(m.deleteContent(postId, m_id));
-    const RpcResultPtr trashed = wpCall("metaWeblog.getPost", {postId, m_wp.user.toStdString(), m_wp.password.toStdString()});
+    const RpcResultPtr trashed = wpCall("metaWeblog.getPost",
+                                        {postId, m_wp.user.toStdString(), m_wp.password.toStdString()});
     EXPECT_EQ(BlogManager::getStructString(*trashed->getStruct(), "post_status"), "trash");
 
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Content Published to PostID " + postId,
-                                                          "Content updated on server."}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Content Published to PostID " + postId, "Content updated on server."}));
 }
 
 // Python's reading of the blog (peers/wp_check.py).
@@ -232,7 +233,8 @@ QJsonObject wpCheck(const QStringList &args)
 {
     int status = -1;
     const QByteArray out = runCommand(QStringLiteral("python3"),
-                                      QStringList{QStringLiteral(PELORA_TESTS_DIR "/store_publishing/peers/wp_check.py")} + args,
+                                      QStringList{QStringLiteral(PELORA_TESTS_DIR "/store_publishing/peers/wp_check.py")}
+                                          + args,
                                       &status, 120000);
     EXPECT_EQ(status, 0) << out.toStdString();
     return QJsonDocument::fromJson(out).object();
@@ -266,13 +268,15 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     CategoryList categories;
     if (hasCategories) {
         const QString categoryId = wpCheck({QStringLiteral("category"), endpoint, user, password, word})
-                                       .value(QStringLiteral("id")).toString();
+                                       .value(QStringLiteral("id"))
+                                       .toString();
         ASSERT_FALSE(categoryId.isEmpty());
         // As the user would pick it: from the program's own list.
         Result<CategoryList> names = m.getCategoryNames(m_id);
         ASSERT_TRUE(names) << messages.texts().front();
         const CategoryList &listed = *names;
-        const auto it = std::find_if(listed.begin(), listed.end(), [&](const CategoryEntry &c) { return c.name == inside; });
+        const auto it = std::find_if(listed.begin(), listed.end(),
+                                     [&](const CategoryEntry &c) { return c.name == inside; });
         ASSERT_NE(it, listed.end()) << "the category is listed as the server holds it";
         categories = {*it};
         if (BlogManager::categoryApi(api) == ApiFamily::MovableType) {
@@ -283,22 +287,26 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
     const std::string body = "<p>" + inside + " a line\nbreak inside a sentence</p><pre>line1\nline2</pre>";
     const std::string tags = inside + ", second tag";
 
-    const Result<std::string> published = m.publishContent(title, body, hasCategories ? &categories : nullptr, tags, m_id);
+    const Result<std::string> published = m.publishContent(title, body, hasCategories ? &categories : nullptr, tags,
+                                                           m_id);
     ASSERT_TRUE(published) << messages.texts().back();
     const std::string postId = *published;
     ASSERT_FALSE(postId.empty());
 
     auto checkOnWordPress = [&](const QString &bodyWord) {
-        const QJsonObject back = wpCheck({QStringLiteral("post"), endpoint, user, password, QString::fromStdString(postId)});
+        const QJsonObject back = wpCheck(
+            {QStringLiteral("post"), endpoint, user, password, QString::fromStdString(postId)});
         const QString wpTitle = back.value(QStringLiteral("title")).toString();
         const QString wpContent = back.value(QStringLiteral("content")).toString();
         EXPECT_EQ(wpTitle.toStdString(), (word + QLatin1Char(' ') + nonce).toStdString());
         EXPECT_FALSE(wpTitle.contains(QLatin1String("&#"))) << wpTitle.toStdString();
         EXPECT_FALSE(wpContent.contains(QLatin1String("&#"))) << wpContent.toStdString();
-        EXPECT_TRUE(wpContent.contains(QStringLiteral("<p>") + word + QStringLiteral(" ") + bodyWord)) << wpContent.toStdString();
+        EXPECT_TRUE(wpContent.contains(QStringLiteral("<p>") + word + QStringLiteral(" ") + bodyWord))
+            << wpContent.toStdString();
         // The line break between two words keeps them apart; the <pre> keeps its line.
         EXPECT_TRUE(wpContent.contains(QStringLiteral("a line break inside"))
-                    || wpContent.contains(QStringLiteral("a line\nbreak inside"))) << wpContent.toStdString();
+                    || wpContent.contains(QStringLiteral("a line\nbreak inside")))
+            << wpContent.toStdString();
         EXPECT_TRUE(wpContent.contains(QStringLiteral("<pre>line1\nline2</pre>"))) << wpContent.toStdString();
         if (hasCategories) {
             EXPECT_EQ(texts(back.value(QStringLiteral("categories"))), std::vector<std::string>{word.toStdString()});
@@ -307,9 +315,10 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
         }
     };
     checkOnWordPress(QString());
-    const std::vector<std::string> found =
-        texts(wpCheck({QStringLiteral("search"), m_wp.url, QString::fromUtf8("\u4e2d\u6587")}).value(QStringLiteral("ids")));
-    EXPECT_NE(std::find(found.begin(), found.end(), postId), found.end()) << "WordPress's search finds the post by its Chinese word";
+    const std::vector<std::string> found = texts(
+        wpCheck({QStringLiteral("search"), m_wp.url, QString::fromUtf8("\u4e2d\u6587")}).value(QStringLiteral("ids")));
+    EXPECT_NE(std::find(found.begin(), found.end(), postId), found.end())
+        << "WordPress's search finds the post by its Chinese word";
 
     // Read back by the program, then updated as the editor does: the title,
     // tags and categories it read go out again with a changed body.
@@ -341,14 +350,18 @@ TEST_P(WordPressTest, TextArrivesAsWrittenAndSurvivesAnUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Blog, WordPressTest,
-                         ::testing::Values(SupportedApi::Blogger, SupportedApi::MetaWebLog,
-                                           SupportedApi::MovableType, SupportedApi::WordPress),
+                         ::testing::Values(SupportedApi::Blogger, SupportedApi::MetaWebLog, SupportedApi::MovableType,
+                                           SupportedApi::WordPress),
                          [](const ::testing::TestParamInfo<ApiCode> &info) {
                              switch (info.param) {
-                             case SupportedApi::Blogger: return std::string("Blogger");
-                             case SupportedApi::MetaWebLog: return std::string("MetaWeblog");
-                             case SupportedApi::MovableType: return std::string("MovableType");
-                             default: return std::string("WordPress");
+                             case SupportedApi::Blogger:
+                                 return std::string("Blogger");
+                             case SupportedApi::MetaWebLog:
+                                 return std::string("MetaWeblog");
+                             case SupportedApi::MovableType:
+                                 return std::string("MovableType");
+                             default:
+                                 return std::string("WordPress");
                              }
                          });
 

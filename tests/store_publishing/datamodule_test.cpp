@@ -98,8 +98,8 @@ TEST_F(DataModuleTest, NewRowsGetIdsAndDefaults)
     EXPECT_EQ(p->asText(dbField::DisplayName), "New Publisher");
     EXPECT_EQ(p->asInt(dbField::PublisherType), 1);
     EXPECT_EQ(p->asInt(dbField::Port), 80);
-    for (const char *c : {dbField::Host, dbField::EndPoint, dbField::BlogID, dbField::UName, dbField::PWD,
-                          dbField::URL, dbField::SupportedAPI, dbField::BlogAdminURL})
+    for (const char *c : {dbField::Host, dbField::EndPoint, dbField::BlogID, dbField::UName, dbField::PWD, dbField::URL,
+                          dbField::SupportedAPI, dbField::BlogAdminURL})
         EXPECT_TRUE(p->isNull(c)) << c;
 
     DataRow item = doNewRecord(dbTable::WorkPad);
@@ -203,10 +203,10 @@ TEST_F(DataModuleTest, ADeleteWhileTheDatabaseIsBusyIsAnErrorBox)
 
     SqliteDatabase other(dm().database().fileName());
     {
-        SqliteTransaction writer(other);  // another window writing
+        SqliteTransaction writer(other); // another window writing
         dm().database().setBusyTimeout(100);
         PublishersModel model(dm().database());
-        guarded([&] { model.deleteRow(id); });  // as the dialog's Delete runs it
+        guarded([&] { model.deleteRow(id); }); // as the dialog's Delete runs it
     }
     setCrashReporter({});
     EXPECT_TRUE(crashes.empty()) << crashes.front();
@@ -251,7 +251,7 @@ TEST_F(DataModuleTest, AWaitForTheDatabaseKeepsTheWindowAliveAndEndsInAnErrorBox
     SqliteDatabase other(dm().database().fileName());
     QElapsedTimer clock;
     {
-        SqliteTransaction writer(other);  // another window writing
+        SqliteTransaction writer(other); // another window writing
         dm().database().setBusyTimeout(1500);
         PublishersModel model(dm().database());
         timer.start(20);
@@ -332,7 +332,8 @@ TEST_F(DataModuleTest, TheDatabaseAndItsJournalFilesAreTheUsersAlone)
 {
     const QString data = QString::fromStdString(m_folder + "Data");
     const auto modeOf = [](const QString &path) {
-        struct stat st{};
+        struct stat st
+        {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     };
     const QStringList files{data + "/PLRDB.sqlite", data + "/PLRDB.sqlite-wal", data + "/PLRDB.sqlite-shm"};

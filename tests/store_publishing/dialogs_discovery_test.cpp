@@ -15,8 +15,13 @@ struct Expect
 {
     Expect(ApiCode code_ = 0, std::string endPoint_ = {}, std::string blogId_ = {}, int port_ = 0,
            bool manualSetup_ = false, bool useHttps_ = false)
-        : code(code_), endPoint(std::move(endPoint_)), blogId(std::move(blogId_)), port(port_),
-          manualSetup(manualSetup_), useHttps(useHttps_) {}
+        : code(code_)
+        , endPoint(std::move(endPoint_))
+        , blogId(std::move(blogId_))
+        , port(port_)
+        , manualSetup(manualSetup_)
+        , useHttps(useHttps_)
+    {}
     ApiCode code = 0;
     std::string endPoint;
     std::string blogId;
@@ -38,48 +43,73 @@ void expectResult(const DiscoveryResult &r, const Expect &e, const char *name)
 std::string rsd(const std::string &engine, const std::string &apis)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsd version=\"1.0\" xmlns=\"http://archipelago.phrasewise.com/rsd\">\n"
-           "\t<service>\n\t\t<engineName>" + engine + "</engineName>\n\t\t<homePageLink>http://blog.example/</homePageLink>\n"
-           + apis + "\t</service>\n</rsd>\n";
+           "\t<service>\n\t\t<engineName>"
+           + engine + "</engineName>\n\t\t<homePageLink>http://blog.example/</homePageLink>\n" + apis
+           + "\t</service>\n</rsd>\n";
 }
 
 std::string api(const std::string &name, const std::string &link, const std::string &blogId)
 {
-    return "\t\t\t<api name=\"" + name + "\" blogID=\"" + blogId + "\" preferred=\"false\" apiLink=\"" + link + "\" />\r\n";
+    return "\t\t\t<api name=\"" + name + "\" blogID=\"" + blogId + "\" preferred=\"false\" apiLink=\"" + link
+           + "\" />\r\n";
 }
 
-std::string apis(const std::string &inner) { return "\t\t<apis>\r\n" + inner + "\t\t</apis>\n"; }
+std::string apis(const std::string &inner)
+{
+    return "\t\t<apis>\r\n" + inner + "\t\t</apis>\n";
+}
 
 TEST(BlogDiscoveryRules, GeneratorTag)
 {
-    struct Row { const char *name; std::string page; std::string address; Expect expect; };
+    struct Row
+    {
+        const char *name;
+        std::string page;
+        std::string address;
+        Expect expect;
+    };
     const Row rows[] = {
         {"WordPress beside the home page",
-         "<head><meta name=\"generator\" content=\"WordPress 6.1.9\" /></head>", "http://blog.example.com/",
+         "<head><meta name=\"generator\" content=\"WordPress 6.1.9\" /></head>",
+         "http://blog.example.com/",
          {13, "blog.example.com/xmlrpc.php", "", 80, true}},
         {"WordPress in a folder, file and query dropped",
-         "<meta name=\"generator\" content=\"wordpress\">", "http://h.example/blog/index.php?p=1#c",
+         "<meta name=\"generator\" content=\"wordpress\">",
+         "http://h.example/blog/index.php?p=1#c",
          {13, "h.example/blog/xmlrpc.php", "", 80, true}},
         {"WordPress on another port",
-         "<META content=\"WordPress 2.0\" name=\"generator\">", "http://127.0.0.1:8089/",
+         "<META content=\"WordPress 2.0\" name=\"generator\">",
+         "http://127.0.0.1:8089/",
          {13, "127.0.0.1:8089/xmlrpc.php", "", 8089, true}},
-        {"WordPress over https", "<meta name=\"generator\" content=\"WordPress\">", "https://secure.example/",
+        {"WordPress over https",
+         "<meta name=\"generator\" content=\"WordPress\">",
+         "https://secure.example/",
          {13, "secure.example/xmlrpc.php", "", 443, true, true}},
         {"WordPress over https on another port keeps its scheme",
-         "<meta name=\"generator\" content=\"WordPress\">", "https://secure.example:8443/blog/",
+         "<meta name=\"generator\" content=\"WordPress\">",
+         "https://secure.example:8443/blog/",
          {13, "secure.example:8443/blog/xmlrpc.php", "", 8443, true, true}},
-        {"Blogger in any case", "<meta name=\"generator\" content=\"BLOGGER\">", "http://x.example/",
+        {"Blogger in any case",
+         "<meta name=\"generator\" content=\"BLOGGER\">",
+         "http://x.example/",
          {10, bloggerEndPoint}},
-        {"TypePad's home page", "<meta name=\"generator\" content=\"http://www.TypePad.com/\">", "http://x.example/",
+        {"TypePad's home page",
+         "<meta name=\"generator\" content=\"http://www.TypePad.com/\">",
+         "http://x.example/",
          {12, typePadEndPoint}},
         {"single quotes are not the generator", "<meta name='generator' content='WordPress'>", "http://x.example/", {}},
         {"another case of the name is not", "<meta name=\"Generator\" content=\"WordPress\">", "http://x.example/", {}},
         {"another engine", "<meta name=\"generator\" content=\"Hugo 0.1\">", "http://x.example/", {}},
         {"empty content", "<meta name=\"generator\" content=\"\">", "http://x.example/", {}},
         {"no tag around the text", "name=\"generator\" content=\"WordPress\"", "http://x.example/", {}},
-        {"a quoted > in the content", "<meta name=\"generator\" content=\"WordPress > 6\">", "http://blog.example.com/",
+        {"a quoted > in the content",
+         "<meta name=\"generator\" content=\"WordPress > 6\">",
+         "http://blog.example.com/",
          {13, "blog.example.com/xmlrpc.php", "", 80, true}},
-        {"a quoted > before the content", "<meta data-x=\"a>b\" name=\"generator\" content=\"Blogger\">",
-         "http://x.example/", {10, bloggerEndPoint}},
+        {"a quoted > before the content",
+         "<meta data-x=\"a>b\" name=\"generator\" content=\"Blogger\">",
+         "http://x.example/",
+         {10, bloggerEndPoint}},
     };
     for (const Row &row : rows)
         expectResult(generatorRule(row.page, row.address), row.expect, row.name);
@@ -102,28 +132,38 @@ TEST(BlogDiscoveryRules, RsdDocument)
     const std::string good = rsd("Other", apis(api("MetaWeblog", "http://o.example:81/rpc", "b1")));
     std::string utf16;
     {
-        const QString text = QString::fromUtf8(good).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))
+        const QString text = QString::fromUtf8(good)
+                                 .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))
                                  .replace(QStringLiteral("\"b1\""), QString::fromUtf8("\"b1 \u0416\""));
         QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         const QByteArray bytes = encoder(text);
         utf16.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
-    struct Row { const char *name; std::string document; Expect expect; };
+    struct Row
+    {
+        const char *name;
+        std::string document;
+        Expect expect;
+    };
     const Row rows[] = {
         {"a recognised engine takes the first API whatever its name",
          rsd("Blogger", apis(api("Atom", "http://www.blogger.com/atom/1", "42") + api("Blogger", "http://b/api", "43"))),
          {10, "http://www.blogger.com/atom/1", "42", 80}},
-        {"Movable Type engine", rsd("Movable Type 3.2", apis(api("X", "http://mt.example/mt-xmlrpc.cgi", "5"))),
+        {"Movable Type engine",
+         rsd("Movable Type 3.2", apis(api("X", "http://mt.example/mt-xmlrpc.cgi", "5"))),
          {3, "http://mt.example/mt-xmlrpc.cgi", "5", 80}},
         {"\"Movable Type\" with a blank is no API name; MetaWeblog is",
          rsd("WordPress", apis(api("WordPress", "http://wp/x.php", "1") + api("Movable Type", "http://wp/x.php", "1")
                                + api("MetaWeblog", "http://wp/xmlrpc.php", "1"))),
          {2, "http://wp/xmlrpc.php", "1", 80}},
-        {"API names ignore case", rsd("Other", apis(api("movabletype", "http://o.example:8080/rpc", "9"))),
+        {"API names ignore case",
+         rsd("Other", apis(api("movabletype", "http://o.example:8080/rpc", "9"))),
          {3, "http://o.example:8080/rpc", "9", 8080}},
-        {"Blogger API", rsd("Other", apis(api("blogger", "https://o.example/rpc", "b"))),
+        {"Blogger API",
+         rsd("Other", apis(api("blogger", "https://o.example/rpc", "b"))),
          {1, "https://o.example/rpc", "b", 443, false, true}},
-        {"https on another port stays https", rsd("Other", apis(api("MetaWeblog", "https://o.example:8443/rpc", "b"))),
+        {"https on another port stays https",
+         rsd("Other", apis(api("MetaWeblog", "https://o.example:8443/rpc", "b"))),
          {2, "https://o.example:8443/rpc", "b", 8443, false, true}},
         {"a recognised engine without apis: success with no endpoint", rsd("TypePad", ""), {12}},
         {"nothing recognised", rsd("Other", apis(api("Atom", "http://o/atom", "1"))), {}},
@@ -144,9 +184,12 @@ TEST(BlogDiscoveryRules, RsdDocument)
         {"white space before the declaration", " \r\n\t " + good, {2, "http://o.example:81/rpc", "b1", 81}},
         {"a comment before the declaration", "<!-- made by hand -->\n" + good, {2, "http://o.example:81/rpc", "b1", 81}},
         {"a byte-order mark", "\xEF\xBB\xBF" + good, {2, "http://o.example:81/rpc", "b1", 81}},
-        {"mark, blanks and two comments", "\xEF\xBB\xBF\n<!--a-->  <!--b-->\n" + good, {2, "http://o.example:81/rpc", "b1", 81}},
+        {"mark, blanks and two comments",
+         "\xEF\xBB\xBF\n<!--a-->  <!--b-->\n" + good,
+         {2, "http://o.example:81/rpc", "b1", 81}},
         {"UTF-16 with its mark", utf16, {2, "http://o.example:81/rpc", "b1 &#1046;", 81}},
-        {"an IPv6 endpoint", rsd("Other", apis(api("MetaWeblog", "http://[::1]:8089/xmlrpc.php", "1"))),
+        {"an IPv6 endpoint",
+         rsd("Other", apis(api("MetaWeblog", "http://[::1]:8089/xmlrpc.php", "1"))),
          {2, "http://[::1]:8089/xmlrpc.php", "1", 8089}},
     };
     for (const Row &row : rows)
@@ -156,7 +199,11 @@ TEST(BlogDiscoveryRules, RsdDocument)
 
 TEST(BlogDiscoveryRules, HostedServicesAndAddresses)
 {
-    struct Row { const char *address; ApiCode code; };
+    struct Row
+    {
+        const char *address;
+        ApiCode code;
+    };
     const Row rows[] = {
         {"http://joe.blogware.com/", 11},
         {"http://joe.BlogHarbor.com/blog", 16},
@@ -183,7 +230,12 @@ TEST(BlogDiscoveryRules, HostedServicesAndAddresses)
 
 TEST(BlogDiscoveryRules, EndPointPorts)
 {
-    struct Row { const char *endPoint; int port; const char *host; };
+    struct Row
+    {
+        const char *endPoint;
+        int port;
+        const char *host;
+    };
     const Row rows[] = {
         {"http://blog.example/xmlrpc.php", 80, "blog.example"},
         {"https://blog.example/xmlrpc.php", 443, "blog.example"},
@@ -204,7 +256,11 @@ TEST(BlogDiscoveryRules, EndPointPorts)
 
 TEST(BlogDiscoveryRules, AdminAddresses)
 {
-    struct Row { ApiCode code; std::optional<std::string> admin; };
+    struct Row
+    {
+        ApiCode code;
+        std::optional<std::string> admin;
+    };
     const std::string url = "http://blog.example/me/";
     const Row rows[] = {
         {10, "http://www.blogger.com/home"},
@@ -228,8 +284,14 @@ class SiteDiscovery : public ::testing::Test
 protected:
     void SetUp() override { site().reset(); }
     static SitePeer &site() { return SitePeer::instance(); }
-    static QByteArray page(const std::string &head) { return QByteArray::fromStdString("<html><head>" + head + "</head><body>x</body></html>"); }
-    std::string editUri(const std::string &href) { return "<link rel=\"EditURI\" type=\"application/rsd+xml\" href=\"" + href + "\" />"; }
+    static QByteArray page(const std::string &head)
+    {
+        return QByteArray::fromStdString("<html><head>" + head + "</head><body>x</body></html>");
+    }
+    std::string editUri(const std::string &href)
+    {
+        return "<link rel=\"EditURI\" type=\"application/rsd+xml\" href=\"" + href + "\" />";
+    }
 };
 
 SitePeer::Route withCookie(SitePeer::Route r, std::string setCookie, std::string needCookie)
@@ -243,17 +305,25 @@ TEST_F(SiteDiscovery, OddSites)
 {
     const std::string rpc = site().url("/rpc");
     const QByteArray goodRsd = QByteArray::fromStdString(rsd("Other", apis(api("MetaWeblog", rpc, "b9"))));
-    struct Row { const char *name; std::vector<SitePeer::Route> routes; Expect expect; };
+    struct Row
+    {
+        const char *name;
+        std::vector<SitePeer::Route> routes;
+        Expect expect;
+    };
     const std::vector<Row> rows = {
         {"no EditURI and no generator", {{"/", page("<title>x</title>")}}, {}},
-        {"EditURI to the RSD document", {{"/", page(editUri(site().url("/rsd.xml")))}, {"/rsd.xml", goodRsd}},
+        {"EditURI to the RSD document",
+         {{"/", page(editUri(site().url("/rsd.xml")))}, {"/rsd.xml", goodRsd}},
          {2, rpc, "b9", site().port()}},
         {"redirected home page with a relative EditURI",
          {{"/", "", 302, "/home/"}, {"/home/", page(editUri("rsd.xml"))}, {"/home/rsd.xml", goodRsd}},
          {2, rpc, "b9", site().port()}},
         {"broken RSD document", {{"/", page(editUri(site().url("/rsd.xml")))}, {"/rsd.xml", "<rsd><service>"}}, {}},
         {"RSD document not found", {{"/", page(editUri(site().url("/missing.xml")))}}, {}},
-        {"home page with a server error", {{"/", page(editUri(site().url("/rsd.xml"))), 500}, {"/rsd.xml", goodRsd}}, {}},
+        {"home page with a server error",
+         {{"/", page(editUri(site().url("/rsd.xml"))), 500}, {"/rsd.xml", goodRsd}},
+         {}},
         {"Windows-1252 page with a generator",
          {{"/", QByteArray("<html><head><title>Caf\xe9 \x80</title><meta name=\"generator\" content=\"WordPress 2.3\">"),
            200, "", "text/html; charset=windows-1252"}},
@@ -286,7 +356,8 @@ TEST_F(SiteDiscovery, OddSites)
           {"/blog/rsd.xml", goodRsd}},
          {2, rpc, "b9", site().port()}},
         {"UTF-16 page: no text matches, nothing found",
-         {{"/", QByteArray::fromRawData(reinterpret_cast<const char *>(u"<meta name=\"generator\" content=\"Blogger\">"), 82),
+         {{"/",
+           QByteArray::fromRawData(reinterpret_cast<const char *>(u"<meta name=\"generator\" content=\"Blogger\">"), 82),
            200, "", "text/html; charset=utf-16"}},
          {}},
     };
@@ -311,9 +382,15 @@ QByteArray methodList(std::initializer_list<const char *> methods)
 
 TEST(BlogDiscoveryRules, TypeFromTheListOfMethods)
 {
-    struct Row { QByteArray answer; ApiCode code; };
+    struct Row
+    {
+        QByteArray answer;
+        ApiCode code;
+    };
     const Row rows[] = {
-        {methodList({"system.listMethods", "blogger.newPost", "metaWeblog.newPost", "mt.getCategoryList", "wp.getUsersBlogs"}), 13},
+        {methodList(
+             {"system.listMethods", "blogger.newPost", "metaWeblog.newPost", "mt.getCategoryList", "wp.getUsersBlogs"}),
+         13},
         {methodList({"blogger.newPost", "metaWeblog.newPost", "mt.getCategoryList"}), 3},
         {methodList({"blogger.newPost", "metaWeblog.newPost"}), 2},
         {methodList({"blogger.newPost"}), 1},
@@ -335,24 +412,34 @@ TEST_F(SiteDiscovery, AnXmlRpcAddressIsTheEndpoint)
     const QByteArray postOnly = "XML-RPC server accepts POST requests only.";
     const QByteArray wordPress = methodList({"wp.getUsersBlogs", "metaWeblog.newPost", "blogger.newPost"});
     const SitePeer::Route listing = {"/xmlrpc.php", wordPress, 200, "", "text/xml", "system.listMethods"};
-    struct Row { const char *name; std::string typed; std::vector<SitePeer::Route> routes; Expect expect; };
+    struct Row
+    {
+        const char *name;
+        std::string typed;
+        std::vector<SitePeer::Route> routes;
+        Expect expect;
+    };
     const std::vector<Row> rows = {
-        {"WordPress's endpoint: GET refused, the methods name the type", "/xmlrpc.php",
+        {"WordPress's endpoint: GET refused, the methods name the type",
+         "/xmlrpc.php",
          {{"/xmlrpc.php", postOnly, 405}, listing},
          {13, base + "/xmlrpc.php", "", site().port(), true}},
-        {"another path that refuses GET and answers XML-RPC", "/RPC2?x=1",
+        {"another path that refuses GET and answers XML-RPC",
+         "/RPC2?x=1",
          {{"/RPC2?x=1", postOnly, 405},
           {"/RPC2?x=1", methodList({"metaWeblog.newPost"}), 200, "", "text/xml", "system.listMethods"}},
          {2, base + "/RPC2", "", site().port(), true}},
-        {"a redirect to where the endpoint is now", "/old/xmlrpc.php",
-         {{"/old/xmlrpc.php", "", 301, "/new/xmlrpc.php"}, {"/new/xmlrpc.php", postOnly, 405},
+        {"a redirect to where the endpoint is now",
+         "/old/xmlrpc.php",
+         {{"/old/xmlrpc.php", "", 301, "/new/xmlrpc.php"},
+          {"/new/xmlrpc.php", postOnly, 405},
           {"/new/xmlrpc.php", wordPress, 200, "", "text/xml", "system.listMethods"}},
          {13, base + "/new/xmlrpc.php", "", site().port(), true}},
-        {"the file name alone tells, when the server lists nothing", "/blog/xmlrpc.php",
+        {"the file name alone tells, when the server lists nothing",
+         "/blog/xmlrpc.php",
          {{"/blog/xmlrpc.php", postOnly, 405}},
          {0, base + "/blog/xmlrpc.php", "", site().port(), true}},
-        {"a page that refuses GET but answers no XML-RPC is no endpoint", "/page",
-         {{"/page", "no", 405}}, {}},
+        {"a page that refuses GET but answers no XML-RPC is no endpoint", "/page", {{"/page", "no", 405}}, {}},
     };
     for (const Row &row : rows) {
         site().reset();

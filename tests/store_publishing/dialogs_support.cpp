@@ -53,7 +53,10 @@ int64_t DialogsFolder::addPublisher(const std::string &displayName, ApiCode api,
     return id;
 }
 
-std::vector<PublisherRecord> DialogsFolder::publishers() { return m_store->listPublishers(); }
+std::vector<PublisherRecord> DialogsFolder::publishers()
+{
+    return m_store->listPublishers();
+}
 
 SitePeer &SitePeer::instance()
 {
@@ -68,10 +71,10 @@ SitePeer &SitePeer::ipv6()
 }
 
 SitePeer::SitePeer(const QString &address)
-    : m_host(address.contains(QLatin1Char(':')) ? "[" + address.toStdString() + "]" : address.toStdString()),
-      m_peer(QStringLiteral("store_publishing/peers/dialogs_site.py"), {address}), m_port(m_peer.port())
-{
-}
+    : m_host(address.contains(QLatin1Char(':')) ? "[" + address.toStdString() + "]" : address.toStdString())
+    , m_peer(QStringLiteral("store_publishing/peers/dialogs_site.py"), {address})
+    , m_port(m_peer.port())
+{}
 
 std::string SitePeer::url(const std::string &path) const
 {
@@ -95,12 +98,14 @@ http::Response control(const std::string &url, const std::string &body, const ht
 
 } // namespace
 
-void SitePeer::reset() { control(url("/__reset"), {}, {}); }
+void SitePeer::reset()
+{
+    control(url("/__reset"), {}, {});
+}
 
 void SitePeer::route(const Route &r)
 {
-    http::Headers headers{{"X-Path", r.path}, {"X-Status", std::to_string(r.status)},
-                          {"X-Content-Type", r.contentType}};
+    http::Headers headers{{"X-Path", r.path}, {"X-Status", std::to_string(r.status)}, {"X-Content-Type", r.contentType}};
     if (!r.location.empty())
         headers.emplace_back("X-Location", r.location);
     if (!r.method.empty())
@@ -130,11 +135,14 @@ QByteArray rpcValue(const std::string &valueXml)
 
 QByteArray rpcFaultAnswer(int code, const std::string &text)
 {
-    return QByteArray::fromStdString(
-        "<?xml version=\"1.0\"?>\n<methodResponse><fault><value><struct>"
-        "<member><name>faultCode</name><value><int>" + std::to_string(code) + "</int></value></member>"
-        "<member><name>faultString</name><value><string>" + text + "</string></value></member>"
-        "</struct></value></fault></methodResponse>\n");
+    return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<methodResponse><fault><value><struct>"
+                                     "<member><name>faultCode</name><value><int>"
+                                     + std::to_string(code)
+                                     + "</int></value></member>"
+                                       "<member><name>faultString</name><value><string>"
+                                     + text
+                                     + "</string></value></member>"
+                                       "</struct></value></fault></methodResponse>\n");
 }
 
 QByteArray usersBlogsAnswer(const std::vector<TestBlog> &blogs)
@@ -150,8 +158,9 @@ QByteArray usersBlogsAnswer(const std::vector<TestBlog> &blogs)
 
 void routeBlogServer(const std::vector<TestBlog> &blogs, SitePeer &site, const std::string &path)
 {
-    site.route({path, rpcValue("<value><struct><member><name>userid</name><value><string>1</string></value>"
-                                    "</member></struct></value>"),
+    site.route({path,
+                rpcValue("<value><struct><member><name>userid</name><value><string>1</string></value>"
+                         "</member></struct></value>"),
                 200, "", "text/xml", "blogger.getUserInfo"});
     site.route({path, usersBlogsAnswer(blogs), 200, "", "text/xml", "blogger.getUsersBlogs"});
 }

@@ -61,16 +61,21 @@ public:
     {
         Route(std::string path_, QByteArray body_, int status_ = 200, std::string location_ = {},
               std::string contentType_ = "text/html", std::string method_ = {})
-            : path(std::move(path_)), body(std::move(body_)), status(status_), location(std::move(location_)),
-              contentType(std::move(contentType_)), method(std::move(method_)) {}
+            : path(std::move(path_))
+            , body(std::move(body_))
+            , status(status_)
+            , location(std::move(location_))
+            , contentType(std::move(contentType_))
+            , method(std::move(method_))
+        {}
         std::string path;
         QByteArray body;
         int status = 200;
         std::string location;
         std::string contentType = "text/html";
-        std::string method;  // an XML-RPC method name; empty: any
-        std::string setCookie;   // sent as Set-Cookie
-        std::string needCookie;  // 403 unless the request's Cookie holds it
+        std::string method;     // an XML-RPC method name; empty: any
+        std::string setCookie;  // sent as Set-Cookie
+        std::string needCookie; // 403 unless the request's Cookie holds it
     };
     void route(const Route &r);
     // "METHOD PATH\tUser-Agent\tAccept\tContent-Type" per request received.
@@ -87,7 +92,10 @@ private:
 QByteArray rpcValue(const std::string &valueXml);
 QByteArray rpcFaultAnswer(int code, const std::string &text);
 // blogger.getUsersBlogs: an array of {blogid, blogName, url}.
-struct TestBlog { std::string id, name, url; };
+struct TestBlog
+{
+    std::string id, name, url;
+};
 QByteArray usersBlogsAnswer(const std::vector<TestBlog> &blogs);
 // A scripted blog at "/xmlrpc": login succeeds, these blogs are listed.
 void routeBlogServer(const std::vector<TestBlog> &blogs, SitePeer &site = SitePeer::instance(),
@@ -95,7 +103,7 @@ void routeBlogServer(const std::vector<TestBlog> &blogs, SitePeer &site = SitePe
 
 // Runs `drive` once a dialog of type D is the active modal widget (the
 // foundation tests' driver).
-template <typename D>
+template<typename D>
 void whenModal(std::function<void(D &)> drive)
 {
     whenDialogShows<D>(std::move(drive));

@@ -31,7 +31,10 @@ using Wizard = PublisherWizard;
 const QString kTyped = QStringLiteral("\u4e2d\u6587 \u0142 \u0416 \U0001F600 caf\u00e9");
 const std::string kCarried = "&#20013;&#25991; &#322; &#1046; &#128512; caf\xe9";
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 // The text a view shows for a cell.
 QString shown(const QTableView *view, int row, int column)
@@ -69,12 +72,16 @@ TEST_F(DialogsText, WizardShowsServerBlogNamesAndKeepsTheTypedName)
     click(namedChild<QPushButton>(w, "nextButton"));
     ASSERT_EQ(w.currentPage(), Wizard::SelectBlogPage) << (m_messages.shown.empty() ? "" : m_messages.shown[0].text);
     ASSERT_EQ(namedChild<QTableView>(w, "blogsGrid")->model()->rowCount(), 2);
-    EXPECT_EQ(shown(namedChild<QTableView>(w, "blogsGrid"), 0, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
-    EXPECT_EQ(shown(namedChild<QTableView>(w, "blogsGrid"), 1, BlogLookupModel::BlogNameColumn), QStringLiteral("\u4e2d\u6587 Two"));
+    EXPECT_EQ(shown(namedChild<QTableView>(w, "blogsGrid"), 0, BlogLookupModel::BlogNameColumn),
+              QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+    EXPECT_EQ(shown(namedChild<QTableView>(w, "blogsGrid"), 1, BlogLookupModel::BlogNameColumn),
+              QStringLiteral("\u4e2d\u6587 Two"));
 
     // The user picks the first blog with the mouse; its name fills the
     // Publisher Name box, where the user adds to it.
-    const QRect cell = namedChild<QTableView>(w, "blogsGrid")->visualRect(namedChild<QTableView>(w, "blogsGrid")->model()->index(0, BlogLookupModel::BlogNameColumn));
+    const QRect cell
+        = namedChild<QTableView>(w, "blogsGrid")
+              ->visualRect(namedChild<QTableView>(w, "blogsGrid")->model()->index(0, BlogLookupModel::BlogNameColumn));
     QTest::mouseClick(namedChild<QTableView>(w, "blogsGrid")->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(w.selectedBlogRow(), 0);
     click(namedChild<QPushButton>(w, "nextButton"));
@@ -95,7 +102,8 @@ TEST_F(DialogsText, PublishersListAndWizardShowTheStoredName)
     m_folder.addPublisher("&#20013;&#25991; &#322; Blog", SupportedApi::MetaWebLog, "127.0.0.1", kCarried);
     bool edited = false;
     whenModal<PublishersDialog>([&](PublishersDialog &list) {
-        EXPECT_EQ(shown(namedChild<QTableView>(list, "publishersGrid"), 0, PublishersModel::DisplayNameColumn), QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
+        EXPECT_EQ(shown(namedChild<QTableView>(list, "publishersGrid"), 0, PublishersModel::DisplayNameColumn),
+                  QStringLiteral("\u4e2d\u6587 \u0142 Blog"));
         whenModal<Wizard>([&](Wizard &w) {
             edited = true;
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Publisher Wizard - \u4e2d\u6587 \u0142 Blog"));

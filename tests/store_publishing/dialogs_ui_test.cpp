@@ -33,7 +33,8 @@ namespace {
 
 using Wizard = PublisherWizard;
 
-const std::string kPassword = "s\xe9" "cret&1";  // é in the code page
+const std::string kPassword = "s\xe9"
+                              "cret&1"; // é in the code page
 
 class DialogsUi : public ::testing::Test
 {
@@ -58,7 +59,8 @@ protected:
     // From Manual Setup to Setup Complete on the scripted blog server.
     void manualSetupToFinished(Wizard &w, const std::string &serverName)
     {
-        namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromStdString(serverName)));
+        namedChild<QComboBox>(w, "serverTypeBox")
+            ->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromStdString(serverName)));
         namedChild<QLineEdit>(w, "hostEdit")->setText(QStringLiteral("127.0.0.1"));
         namedChild<QLineEdit>(w, "endPointEdit")->setText(QStringLiteral("/xmlrpc"));
         namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(site().port()));
@@ -113,11 +115,12 @@ TEST_F(DialogsUi, ProxyDialogWritesProxyIniThroughTheBlogManager)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("[Proxy]\r\nProxyPassword=old\r\n");
     }
-    ASSERT_TRUE(QFile::setPermissions(proxyIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                    | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(proxyIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     blogManager()->configureProxy();
     const auto mode = [&] {
-        struct stat st {};
+        struct stat st
+        {};
         EXPECT_EQ(::stat(QFile::encodeName(proxyIni).constData(), &st), 0);
         return st.st_mode & 07777;
     };
@@ -179,8 +182,10 @@ TEST_F(DialogsUi, NewPublisherThroughDiscoveryIsStored)
                                  "<html><head><link rel=\"EditURI\" type=\"application/rsd+xml\" href=\"rsd.xml\"/>")});
     site().route({"/blogs/rsd.xml",
                   QByteArray::fromStdString("<?xml version=\"1.0\"?><rsd><service><engineName>Other</engineName><apis>"
-                                            "<api name=\"MetaWeblog\" blogID=\"b2\" apiLink=\"" + rpc + "\"/></apis></service></rsd>")});
-    routeBlogServer({{"b1", "First", site().url("/one/")}, {"b2", longName, longUrl}, {"b3", "Third", site().url("/three/")}});
+                                            "<api name=\"MetaWeblog\" blogID=\"b2\" apiLink=\""
+                                            + rpc + "\"/></apis></service></rsd>")});
+    routeBlogServer(
+        {{"b1", "First", site().url("/one/")}, {"b2", longName, longUrl}, {"b3", "Third", site().url("/three/")}});
 
     whenModal<Wizard>([&](Wizard &w) {
         // Without a scheme; discovery adds it and writes it back.
@@ -212,12 +217,21 @@ TEST_F(DialogsUi, NewPublisherThroughDiscoveryIsStored)
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "adminUrlEdit")), "");
         whenModal<PublishersDialog>([](PublishersDialog &list) {
             ASSERT_EQ(namedChild<PublishersModel>(list, "publishersModel")->rowCount(), 1);
-            EXPECT_EQ(namedChild<QTableView>(list, "publishersGrid")->model()->index(0, PublishersModel::DisplayNameColumn).data().toString().toStdString(),
+            EXPECT_EQ(namedChild<QTableView>(list, "publishersGrid")
+                          ->model()
+                          ->index(0, PublishersModel::DisplayNameColumn)
+                          .data()
+                          .toString()
+                          .toStdString(),
                       "A blog whose name runs past thirty characters");
-            EXPECT_FALSE(namedChild<QTableView>(list, "publishersGrid")->isColumnHidden(PublishersModel::DisplayNameColumn));
+            EXPECT_FALSE(
+                namedChild<QTableView>(list, "publishersGrid")->isColumnHidden(PublishersModel::DisplayNameColumn));
             EXPECT_TRUE(namedChild<QTableView>(list, "publishersGrid")->isColumnHidden(PublishersModel::UniqueIdColumn));
-            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->fieldText(0, PublishersModel::PasswordColumn), kPassword);
-            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->fieldText(0, PublishersModel::SupportedApiColumn), "MetaWebLog API");
+            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")->fieldText(0, PublishersModel::PasswordColumn),
+                      kPassword);
+            EXPECT_EQ(namedChild<PublishersModel>(list, "publishersModel")
+                          ->fieldText(0, PublishersModel::SupportedApiColumn),
+                      "MetaWebLog API");
             click(namedChild<QPushButton>(list, "okButton"));
         });
         click(namedChild<QPushButton>(w, "okButton"));
@@ -271,7 +285,7 @@ TEST_F(DialogsUi, EditOnAnEmptyTableAddsARow)
     whenModal<Wizard>([&](Wizard &w) {
         EXPECT_EQ(w.account().port, 0);
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "0");
-        click(namedChild<QPushButton>(w, "nextButton"));  // empty address box: straight to Manual Setup, no message
+        click(namedChild<QPushButton>(w, "nextButton")); // empty address box: straight to Manual Setup, no message
         namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QStringLiteral("   "));
         click(namedChild<QPushButton>(w, "previousButton"));
         click(namedChild<QPushButton>(w, "nextButton"));
@@ -300,9 +314,16 @@ TEST_F(DialogsUi, DoubleClickOpensTheWizardOnlyOverARow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     QTableView *grid = namedChild<QTableView>(list, "publishersGrid");
 
-    struct Row { const char *name; QWidget *target; QPoint at; const char *opened; };
+    struct Row
+    {
+        const char *name;
+        QWidget *target;
+        QPoint at;
+        const char *opened;
+    };
     const Row rows[] = {
-        {"second row", grid->viewport(), grid->visualRect(grid->model()->index(1, PublishersModel::DisplayNameColumn)).center(), "Second"},
+        {"second row", grid->viewport(),
+         grid->visualRect(grid->model()->index(1, PublishersModel::DisplayNameColumn)).center(), "Second"},
         {"header", grid->horizontalHeader()->viewport(), QPoint(10, 5), nullptr},
         {"empty space below the rows", grid->viewport(), QPoint(10, grid->viewport()->height() - 3), nullptr},
     };
@@ -363,7 +384,13 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
     // A publisher that was set up for another server: Host, EndPoint and the
     // port 8089 must all give way to what the new discovery finds, although
     // the server type stays WordPress (the type rule does not run again).
-    struct Row { const char *name; SitePeer *site; std::string address; std::string host; };
+    struct Row
+    {
+        const char *name;
+        SitePeer *site;
+        std::string address;
+        std::string host;
+    };
     const int port4 = site().port();
     const int port6 = SitePeer::ipv6().port();
     const std::vector<Row> rows = {
@@ -404,7 +431,11 @@ TEST_F(DialogsUi, DiscoveryOnAnyHostFillsTheBoxesAfreshAndLogsIn)
     site().route({"/", "<link rel=\"EditURI\" href=\"/rsd.xml\" />"});
     site().route({"/rsd.xml", "<rsd><service><engineName>WordPress</engineName><apis><api name=\"MetaWeblog\" "
                               "blogID=\"1\" apiLink=\"http://blog.invalid/xmlrpc.php\"/></apis></service></rsd>"});
-    auto w = openWizard([](WizardAccount &a) { a.supportedApi = SupportedApi::MetaWebLog; a.host = "old.example"; a.port = 8089; });
+    auto w = openWizard([](WizardAccount &a) {
+        a.supportedApi = SupportedApi::MetaWebLog;
+        a.host = "old.example";
+        a.port = 8089;
+    });
     click(namedChild<QPushButton>(w, "previousButton"));
     namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/")));
     click(namedChild<QPushButton>(w, "nextButton"));
@@ -433,7 +464,8 @@ TEST_F(DialogsUi, AFailedStoreLeavesTheTableUnchanged)
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(m_messages.shown[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
-    EXPECT_EQ(m_messages.shown[0].text.rfind("The publisher could not be stored:\r\n\r\n", 0), 0u) << m_messages.shown[0].text;
+    EXPECT_EQ(m_messages.shown[0].text.rfind("The publisher could not be stored:\r\n\r\n", 0), 0u)
+        << m_messages.shown[0].text;
     EXPECT_NE(m_messages.shown[0].text.find("refused"), std::string::npos) << m_messages.shown[0].text;
 }
 
@@ -477,7 +509,14 @@ TEST_F(DialogsUi, AFailedStoreOfAnEditCanBeTriedAgain)
 
 TEST_F(DialogsUi, ServerTypeRule)
 {
-    struct Row { const char *name; std::string host; std::string endPoint; bool editable; bool complete; };
+    struct Row
+    {
+        const char *name;
+        std::string host;
+        std::string endPoint;
+        bool editable;
+        bool complete;
+    };
     const Row rows[] = {
         {"Blogger", "www.blogger.com", "/api", false, true},
         {"TypePad", "www.typepad.com", "/t/api", false, true},
@@ -488,9 +527,14 @@ TEST_F(DialogsUi, ServerTypeRule)
         {"MovableType API", "typed.example", "/typed", true, false},
     };
     for (const Row &row : rows) {
-        auto w = openWizard([](WizardAccount &a) { a.host = "typed.example"; a.endPoint = "/typed"; a.port = 8080; });
+        auto w = openWizard([](WizardAccount &a) {
+            a.host = "typed.example";
+            a.endPoint = "/typed";
+            a.port = 8080;
+        });
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "8080");
-        namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromLatin1(row.name)));
+        namedChild<QComboBox>(w, "serverTypeBox")
+            ->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QString::fromLatin1(row.name)));
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), row.host) << row.name;
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), row.endPoint) << row.name;
         EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), "80") << row.name;
@@ -498,15 +542,16 @@ TEST_F(DialogsUi, ServerTypeRule)
         EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->isEnabled(), row.editable) << row.name;
         EXPECT_EQ(namedChild<QLabel>(w, "manualSetupLabel")->text().toStdString(),
                   row.complete ? "Setup Complete\r\n\r\nProceed to Login."
-                               : "Configure Host and EndPoint \r\nbefore proceeding to Login.") << row.name;
+                               : "Configure Host and EndPoint \r\nbefore proceeding to Login.")
+            << row.name;
     }
     auto w = openWizard();
     std::vector<std::string> names;
     for (int i = 0; i < namedChild<QComboBox>(w, "serverTypeBox")->count(); ++i)
         names.push_back(namedChild<QComboBox>(w, "serverTypeBox")->itemText(i).toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"Blogger", "Blogware", "TypePad", "WordPress", "SquareSpace",
-                                               "BlogHarbor", "Drupal", "Blogger API", "Blogger2 API",
-                                               "MetaWebLog API", "MovableType API"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Blogger", "Blogware", "TypePad", "WordPress", "SquareSpace", "BlogHarbor",
+                                        "Drupal", "Blogger API", "Blogger2 API", "MetaWebLog API", "MovableType API"}));
 }
 
 TEST_F(DialogsUi, DiscoveryOutcomes)
@@ -518,7 +563,8 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
     namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/plain/")));
     click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-    EXPECT_EQ(namedChild<QLabel>(w, "rsdLabel")->text(), QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
+    EXPECT_EQ(namedChild<QLabel>(w, "rsdLabel")->text(),
+              QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
     EXPECT_TRUE(w->isEnabled());
     // Manual Setup starts from what the address tells.
     EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
@@ -605,7 +651,13 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
     EXPECT_NE(m_messages.shown[0].text.find("Bad login"), std::string::npos);
     EXPECT_TRUE(w->isEnabled());
 
-    struct Row { const char *name; std::string host; QByteArray answer; std::string message; };
+    struct Row
+    {
+        const char *name;
+        std::string host;
+        QByteArray answer;
+        std::string message;
+    };
     const Row rows[] = {
         {"server fault", "127.0.0.1", rpcFaultAnswer(500, "No blogs for you"),
          "Error reported from server : \r\n\r\nNo blogs for you"},
@@ -624,8 +676,9 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
         ASSERT_EQ(w->currentPage(), Wizard::LoginPage) << row.name;
         click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w->currentPage(), Wizard::LoginPage) << row.name;
-        EXPECT_EQ(m_messages.texts(), row.message.empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{row.message}) << row.name;
+        EXPECT_EQ(m_messages.texts(),
+                  row.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.message})
+            << row.name;
         EXPECT_TRUE(w->isEnabled()) << row.name;
     }
 }
@@ -633,8 +686,17 @@ TEST_F(DialogsUi, LoginAndBlogListFailures)
 TEST_F(DialogsUi, BlogListSelectionAndSetupComplete)
 {
     const std::string longUrl = site().url("/a/blog/address/that/is/longer/than/fifty/characters/");
-    routeBlogServer({{"b1", "One", site().url("/one/")}, {"b2", "Two", longUrl}, {"b3", "Three", site().url("/three/")}});
-    struct Row { const char *name; std::string blogId; std::string url; ApiCode api; int selected; std::string admin; };
+    routeBlogServer(
+        {{"b1", "One", site().url("/one/")}, {"b2", "Two", longUrl}, {"b3", "Three", site().url("/three/")}});
+    struct Row
+    {
+        const char *name;
+        std::string blogId;
+        std::string url;
+        ApiCode api;
+        int selected;
+        std::string admin;
+    };
     const Row rows[] = {
         {"the stored blog id", "b3", site().url("/one/"), SupportedApi::TypePad, 2,
          "https://www.typepad.com/t/app/weblog/manage?blog_id=b3"},

@@ -132,8 +132,8 @@ void letThePeerAnswerAsLocalhost()
     if (QFile::exists(config))
         return;
     QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << "cannot write " << config.toStdString()
-                                              << ": the WordPress peer cannot answer as localhost";
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly))
+        << "cannot write " << config.toStdString() << ": the WordPress peer cannot answer as localhost";
     f.write("<?php\n// The WordPress peer answers as \"localhost\" too.\n"
             "require '/etc/wordpress/config-127.0.0.1.php';\n");
 }

@@ -103,7 +103,11 @@ protected:
 TEST_F(TlsWordPress, DiscoveryFromEachTypedAddress)
 {
     const std::string httpBase = m_blog.httpUrl.substr(0, m_blog.httpUrl.size() - 1);
-    const struct Row { const char *name; std::string typed; } rows[] = {
+    const struct Row
+    {
+        const char *name;
+        std::string typed;
+    } rows[] = {
         {"plain HTTP, redirected to HTTPS and on to /blog/", m_blog.httpUrl},
         {"the HTTPS root, redirected to /blog/", m_blog.httpsRoot},
         {"the blog's address", m_blog.blogUrl},
@@ -166,7 +170,9 @@ TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
         click(namedChild<QPushButton>(w, "nextButton"));
         EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
         EXPECT_EQ(namedChild<QLineEdit>(w, "blogUrlEdit")->text().toStdString(), m_blog.blogUrl);
-        whenModal<PublishersDialog>([](PublishersDialog &list) { QTest::mouseClick(namedChild<QPushButton>(list, "okButton"), Qt::LeftButton); });
+        whenModal<PublishersDialog>([](PublishersDialog &list) {
+            QTest::mouseClick(namedChild<QPushButton>(list, "okButton"), Qt::LeftButton);
+        });
         click(namedChild<QPushButton>(w, "okButton"));
     });
     ASSERT_TRUE(blogManager()->configurePublishers());
@@ -185,10 +191,11 @@ TEST_F(TlsWordPress, WizardToAPublisherThatPostsFetchesUpdatesAndUploads)
     // The stored publisher at work, over TLS on its own port.
     BlogManager &m = *blogManager();
     ASSERT_TRUE(m.selectPublisher(row.uniqueId));
-    EXPECT_EQ(m.createCaller()->url(), m_blog.xmlrpc.substr(0, 8) + "127.0.0.1:" + std::to_string(m_blog.httpsPort)
-                                           + "/blog/xmlrpc.php");
+    EXPECT_EQ(m.createCaller()->url(),
+              m_blog.xmlrpc.substr(0, 8) + "127.0.0.1:" + std::to_string(m_blog.httpsPort) + "/blog/xmlrpc.php");
     EXPECT_TRUE(m.testLogin());
-    const Result<std::string> published = m.publishContent("Over TLS", "<p>Sent over HTTPS.</p>", nullptr, "", row.uniqueId);
+    const Result<std::string> published = m.publishContent("Over TLS", "<p>Sent over HTTPS.</p>", nullptr, "",
+                                                           row.uniqueId);
     ASSERT_TRUE(published);
     const std::string postId = *published;
     ASSERT_FALSE(postId.empty());
@@ -247,7 +254,8 @@ TEST_F(TlsWordPress, AnUntrustedCertificateIsNamedAndManualSetupStartsFromTheAdd
     EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->text(), QString::number(m_blog.httpsPort));
     EXPECT_TRUE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
     // Verification stays on for the calls too.
-    namedChild<QComboBox>(w, "serverTypeBox")->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QStringLiteral("MetaWebLog API")));
+    namedChild<QComboBox>(w, "serverTypeBox")
+        ->setCurrentIndex(namedChild<QComboBox>(w, "serverTypeBox")->findText(QStringLiteral("MetaWebLog API")));
     namedChild<QLineEdit>(w, "hostEdit")->setText(QStringLiteral("127.0.0.1"));
     namedChild<QLineEdit>(w, "endPointEdit")->setText(QStringLiteral("/blog/xmlrpc.php"));
     namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::number(m_blog.httpsPort));

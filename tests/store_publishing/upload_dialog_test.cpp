@@ -32,7 +32,10 @@
 
 namespace {
 
-std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string str(const std::string &s)
+{
+    return "<value><string>" + s + "</string></value>";
+}
 std::string urlStruct(const std::string &url)
 {
     return "<value><struct><member><name>file</name>" + str("x") + "</member><member><name>url</name>" + str(url)
@@ -42,7 +45,8 @@ std::string urlStruct(const std::string &url)
 // The "name" member and the decoded "bits" of a newMediaObject request.
 std::string sentName(const std::string &body)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<name>name</name>\\s*<value><string>([^<]*)</string>"))
+    const QRegularExpressionMatch m = QRegularExpression(
+                                          QStringLiteral("<name>name</name>\\s*<value><string>([^<]*)</string>"))
                                           .match(QString::fromStdString(body));
     return m.hasMatch() ? m.captured(1).toStdString() : std::string("(none)");
 }
@@ -94,7 +98,7 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
         ApiCode api;
         bool canUpload;
     };
-    const std::vector<ApiCase> cases = {{0, false},  {1, false}, {2, true},  {3, true},  {4, false},
+    const std::vector<ApiCase> cases = {{0, false},  {1, false},  {2, true},  {3, true},  {4, false},
                                         {5, false},  {10, false}, {11, true}, {12, true}, {13, true},
                                         {14, false}, {15, true},  {16, true}, {17, true}};
     for (const ApiCase &c : cases) {
@@ -119,9 +123,9 @@ TEST_F(UploadDialogTest, OpeningSelectsTheFirstPublisherAndChecksItsApi)
         EXPECT_EQ(manager.publisher().uniqueId, firstId);
         EXPECT_EQ(namedChild<QAction>(dialog, "uploadFileAction")->isEnabled(), c.canUpload);
         EXPECT_EQ(namedChild<QPushButton>(dialog, "closeButton")->isEnabled(), c.canUpload);
-        EXPECT_EQ(m_messages.texts(),
-                  c.canUpload ? std::vector<std::string>{}
-                              : std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
+        EXPECT_EQ(m_messages.texts(), c.canUpload ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{
+                                                      "MetaWebLog API or higher currently required to upload files."});
         // Picking the MetaWeblog publisher enables the upload again.
         namedChild<QComboBox>(dialog, "publishersBox")->setCurrentIndex(1);
         EXPECT_EQ(manager.publisher().uniqueId, secondId);
@@ -133,8 +137,8 @@ struct UploadCase
 {
     const char *name;
     ApiCode api;
-    std::string answer;  // the value XML, or a fault when it starts with "fault:"
-    std::string url;     // in the URL box
+    std::string answer; // the value XML, or a fault when it starts with "fault:"
+    std::string url;    // in the URL box
     std::vector<std::string> boxes;
 };
 
@@ -142,12 +146,21 @@ TEST_F(UploadDialogTest, UploadShowsTheAddressTheServerGave)
 {
     const QString png = smallPng(QStringLiteral("shot.png"));
     const std::vector<UploadCase> cases = {
-        {"struct answer", SupportedApi::MetaWebLog, urlStruct("http://blog.test/up/shot.png"),
-         "http://blog.test/up/shot.png", {"File uploaded to \"http://blog.test/up/shot.png\"."}},
-        {"string answer", SupportedApi::WordPress, str("http://blog.test/s.png"), "http://blog.test/s.png",
+        {"struct answer",
+         SupportedApi::MetaWebLog,
+         urlStruct("http://blog.test/up/shot.png"),
+         "http://blog.test/up/shot.png",
+         {"File uploaded to \"http://blog.test/up/shot.png\"."}},
+        {"string answer",
+         SupportedApi::WordPress,
+         str("http://blog.test/s.png"),
+         "http://blog.test/s.png",
          {"File uploaded to \"http://blog.test/s.png\"."}},
-        {"Drupal answers a path below its host", SupportedApi::Drupal, str("files/shot.png"),
-         "127.0.0.1/files/shot.png", {"File uploaded to \"127.0.0.1/files/shot.png\"."}},
+        {"Drupal answers a path below its host",
+         SupportedApi::Drupal,
+         str("files/shot.png"),
+         "127.0.0.1/files/shot.png",
+         {"File uploaded to \"127.0.0.1/files/shot.png\"."}},
         {"no address", SupportedApi::MetaWebLog, str(""), "", {"File Not uploaded."}},
     };
     for (const UploadCase &c : cases) {
@@ -156,7 +169,8 @@ TEST_F(UploadDialogTest, UploadShowsTheAddressTheServerGave)
         m_messages.shown.clear();
         addPublisher(c.api, c.name);
         UploadFileDialog dialog(m_manager.get());
-        namedChild<QComboBox>(dialog, "publishersBox")->setCurrentIndex(namedChild<QComboBox>(dialog, "publishersBox")->count() - 1);
+        namedChild<QComboBox>(dialog, "publishersBox")
+            ->setCurrentIndex(namedChild<QComboBox>(dialog, "publishersBox")->count() - 1);
         namedChild<QLineEdit>(dialog, "localFileEdit")->setText(png);
         namedChild<QLineEdit>(dialog, "remoteFileEdit")->setText(QStringLiteral("renamed.png"));
         namedChild<QLineEdit>(dialog, "urlEdit")->setText(QStringLiteral("old"));
@@ -211,7 +225,8 @@ TEST_F(UploadDialogTest, RefusalsBeforeAnythingIsSent)
     QTest::keyClicks(namedChild<QLineEdit>(dialog, "localFileEdit"), missing);
     EXPECT_EQ(namedChild<QLineEdit>(dialog, "remoteFileEdit")->text(), QStringLiteral("gone.png"));
     namedChild<QAction>(dialog, "uploadFileAction")->trigger();
-    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to locate local file.\r\n\r\n" + fromQtPath(missing)});
+    EXPECT_EQ(m_messages.texts(),
+              std::vector<std::string>{"Unable to locate local file.\r\n\r\n" + fromQtPath(missing)});
     EXPECT_EQ(m_peer.requestCount(), 0);
 }
 
@@ -228,7 +243,7 @@ TEST_F(UploadDialogTest, WithoutPublishersTheManagersCurrentOneIsUsed)
     m_manager->setPublisher(current);
     UploadFileDialog dialog(m_manager.get());
     EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->currentIndex(), -1);
-    EXPECT_EQ(m_manager->publisher().supportedApi, SupportedApi::MovableType);  // no selection ran
+    EXPECT_EQ(m_manager->publisher().supportedApi, SupportedApi::MovableType); // no selection ran
     namedChild<QLineEdit>(dialog, "localFileEdit")->setText(smallPng(QStringLiteral("m.png")));
     m_peer.answer("metaWeblog.newMediaObject", rpcResponse(urlStruct("http://b/m.png")));
     namedChild<QAction>(dialog, "uploadFileAction")->trigger();
@@ -289,9 +304,10 @@ TEST_F(UploadDialogTest, ConfigurePublishersRefillsAndSelectsOnce)
     namedChild<QAction>(dialog, "configurePublishersAction")->trigger();
     setBlogDialogs({});
     EXPECT_EQ(namedChild<QComboBox>(dialog, "publishersBox")->count(), 2);
-    EXPECT_EQ(m_manager->publisher().uniqueId, blogger);  // still the selected one
+    EXPECT_EQ(m_manager->publisher().uniqueId, blogger); // still the selected one
     // The selection ran once: one box, not two.
-    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
+    EXPECT_EQ(m_messages.texts(),
+              std::vector<std::string>{"MetaWebLog API or higher currently required to upload files."});
 }
 
 // Clicks Upload File, then Close (or Cancel when `close` is false).
@@ -344,7 +360,8 @@ TEST_F(UploadDialogTest, RetouchedPictureIsSentUnderItsOwnNameAndItsCopyDeleted)
 {
     addPublisher(SupportedApi::MetaWebLog);
     const QString wide = imagetools::magick(m_folder.path(QString()), QStringLiteral("wide.png"),
-                                            {QStringLiteral("-size"), QStringLiteral("900x300"), QStringLiteral("xc:blue")});
+                                            {QStringLiteral("-size"), QStringLiteral("900x300"),
+                                             QStringLiteral("xc:blue")});
     for (const bool close : {true, false}) {
         SCOPED_TRACE(close ? "closed" : "cancelled");
         m_peer.reset();
@@ -413,7 +430,7 @@ TEST_F(UploadDialogTest, APictureThatCannotBeOpenedGoesUpOnlyOnYes)
             EXPECT_FALSE(opened);
             EXPECT_EQ(lines, std::vector<std::string>{""});
             EXPECT_EQ(m_peer.requestCount(), 0);
-            EXPECT_EQ(m_messages.shown.size(), 1u);  // no "Error uploading File"
+            EXPECT_EQ(m_messages.shown.size(), 1u); // no "Error uploading File"
             continue;
         }
         EXPECT_EQ(offered, broken);

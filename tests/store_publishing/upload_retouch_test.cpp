@@ -49,7 +49,8 @@ namespace {
 
 QStringList solid(int w, int h, const char *color = "#3060c0")
 {
-    return {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("xc:%1").arg(QLatin1String(color))};
+    return {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h),
+            QStringLiteral("xc:%1").arg(QLatin1String(color))};
 }
 
 Image uniform(int w, int h, int channels, PixelFormat format, uint8_t value)
@@ -123,7 +124,7 @@ TEST(ResizeTransformTest, InterpolationBlendsAndKeepsOrConvertsTheFormat)
     // rather than posterised back onto its palette.
     const Image smooth = t.apply(halves);
     EXPECT_EQ(smooth.format, PixelFormat::TrueColor);
-    EXPECT_GT(colorsOf(smooth).size(), 2u);  // the edge blends through greys
+    EXPECT_GT(colorsOf(smooth).size(), 2u); // the edge blends through greys
 
     t.interpolate = false;
     const Image blocky = t.apply(halves);
@@ -150,12 +151,14 @@ TEST(ResizeTransformTest, EveryFilterMatchesImageMagick)
 {
     QTemporaryDir dir;
     const QString photo = magick(dir.path(), QStringLiteral("photo.png"),
-                                 {QStringLiteral("-seed"), QStringLiteral("9"), QStringLiteral("-size"), QStringLiteral("300x200"),
-                                  QStringLiteral("plasma:fractal"), QStringLiteral("-blur"), QStringLiteral("0x1")});
+                                 {QStringLiteral("-seed"), QStringLiteral("9"), QStringLiteral("-size"),
+                                  QStringLiteral("300x200"), QStringLiteral("plasma:fractal"), QStringLiteral("-blur"),
+                                  QStringLiteral("0x1")});
     const QString rgba = QDir(dir.path()).filePath(QStringLiteral("rgba.png"));
-    imagetools::tool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:rgba(0,255,0,0)"),
-                                                 QStringLiteral("-fill"), QStringLiteral("#d02020"), QStringLiteral("-draw"),
-                                                 QStringLiteral("circle 150,100 150,30"), QStringLiteral("PNG32:") + rgba});
+    imagetools::tool(QStringLiteral("convert"),
+                     {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:rgba(0,255,0,0)"),
+                      QStringLiteral("-fill"), QStringLiteral("#d02020"), QStringLiteral("-draw"),
+                      QStringLiteral("circle 150,100 150,30"), QStringLiteral("PNG32:") + rgba});
     // Our filters in the Filter box's order, and ImageMagick's names for
     // the same kernels.
     const char *names[] = {"Triangle", "Hermite", "Quadratic", "Spline", "Lanczos", "Mitchell"};
@@ -171,12 +174,13 @@ TEST(ResizeTransformTest, EveryFilterMatchesImageMagick)
                 const QString ours = QDir(dir.path()).filePath(QStringLiteral("ours.png"));
                 imagecodecs::writeImageFile(ours, t.apply(picture));
                 const QString theirs = QDir(dir.path()).filePath(QStringLiteral("theirs.png"));
-                imagetools::tool(QStringLiteral("convert"), {source, QStringLiteral("-filter"), QLatin1String(names[f]), QStringLiteral("-resize"),
-                                                             QStringLiteral("%1x%2!").arg(w).arg(h), theirs});
+                imagetools::tool(QStringLiteral("convert"),
+                                 {source, QStringLiteral("-filter"), QLatin1String(names[f]), QStringLiteral("-resize"),
+                                  QStringLiteral("%1x%2!").arg(w).arg(h), theirs});
                 const double db = uploadpictures::psnr(ours, theirs);
                 EXPECT_GE(db, 50.0);
-                std::cout << "[ PSNR     ] " << QFileInfo(source).fileName().toStdString() << " " << names[f] << " to " << w
-                          << ": " << db << " dB\n";
+                std::cout << "[ PSNR     ] " << QFileInfo(source).fileName().toStdString() << " " << names[f] << " to "
+                          << w << ": " << db << " dB\n";
             }
         }
     }
@@ -189,7 +193,7 @@ struct AspectCase
     const char *name;
     int width;
     int height;
-    bool widthBox;  // typed into the Width box, else into Height
+    bool widthBox; // typed into the Width box, else into Height
     const char *typed;
     const char *expectWidth;
     const char *expectHeight;
@@ -214,7 +218,8 @@ TEST(ImageResizeDialogTest, LockedAspectRatioRoundsHalvesToEven)
         namedChild<QComboBox>(dialog, "heightBox")->setEditText(QString::number(c.height));
         namedChild<QCheckBox>(dialog, "aspectCheckBox")->setChecked(c.locked);
         dialog.show();
-        typeInto(c.widthBox ? namedChild<QComboBox>(dialog, "widthBox") : namedChild<QComboBox>(dialog, "heightBox"), QString::fromLatin1(c.typed));
+        typeInto(c.widthBox ? namedChild<QComboBox>(dialog, "widthBox") : namedChild<QComboBox>(dialog, "heightBox"),
+                 QString::fromLatin1(c.typed));
         EXPECT_EQ(namedChild<QComboBox>(dialog, "widthBox")->currentText().toStdString(), c.expectWidth);
         EXPECT_EQ(namedChild<QComboBox>(dialog, "heightBox")->currentText().toStdString(), c.expectHeight);
     }
@@ -243,8 +248,10 @@ TEST(ImageResizeDialogTest, InterpolatedEnablesFilterAndFormat)
 
 TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
 {
-    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"), solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
-    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"), solid(120, 60, "gray50") << QStringLiteral("-type") << QStringLiteral("Grayscale"));
+    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"),
+                             solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"),
+                             solid(120, 60, "gray50") << QStringLiteral("-type") << QStringLiteral("Grayscale"));
     const QString c = magick(m_dir.path(), QStringLiteral("c.tif"),
                              {QStringLiteral("-size"), QStringLiteral("64x32"), QStringLiteral("pattern:checkerboard"),
                               QStringLiteral("-monochrome"), QStringLiteral("-compress"), QStringLiteral("Group4")});
@@ -293,7 +300,9 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
     EXPECT_EQ(frames[1].height, 30);
     EXPECT_EQ(frames[1].type, QStringLiteral("Grayscale"));
     EXPECT_EQ(frames[2].type, QStringLiteral("Bilevel"));
-    EXPECT_EQ(QString::fromLatin1(imagetools::tool(QStringLiteral("tiffinfo"), {saved})).count(QStringLiteral("TIFF Directory")), 3);
+    EXPECT_EQ(QString::fromLatin1(imagetools::tool(QStringLiteral("tiffinfo"), {saved}))
+                  .count(QStringLiteral("TIFF Directory")),
+              3);
 
     // The silent stops of a save.
     struct SaveCase
@@ -306,14 +315,30 @@ TEST_F(RetouchTest, MultiPageDocumentPagesResizeAndSave)
         bool saved;
     };
     const std::vector<SaveCase> saves = {
-        {"all pages need TIF", file(QStringLiteral("pages.png")), false, {},
-         "Multi part images must be saved as TIF files.", false},
-        {"no extension", file(QStringLiteral("noext")), true, {},
-         "An extension must be specifed to indicate\r the file format.", false},
-        {"existing file kept on No", saved, false, {QMessageBox::No},
-         "File " + fromQtPath(saved) + " exists.\r Overwrite ?", false},
-        {"existing file replaced on Yes", saved, false, {QMessageBox::Yes},
-         "File " + fromQtPath(saved) + " exists.\r Overwrite ?", true},
+        {"all pages need TIF",
+         file(QStringLiteral("pages.png")),
+         false,
+         {},
+         "Multi part images must be saved as TIF files.",
+         false},
+        {"no extension",
+         file(QStringLiteral("noext")),
+         true,
+         {},
+         "An extension must be specifed to indicate\r the file format.",
+         false},
+        {"existing file kept on No",
+         saved,
+         false,
+         {QMessageBox::No},
+         "File " + fromQtPath(saved) + " exists.\r Overwrite ?",
+         false},
+        {"existing file replaced on Yes",
+         saved,
+         false,
+         {QMessageBox::Yes},
+         "File " + fromQtPath(saved) + " exists.\r Overwrite ?",
+         true},
     };
     for (const SaveCase &s : saves) {
         SCOPED_TRACE(s.name);
@@ -358,7 +383,7 @@ TEST_F(RetouchTest, ResizeErrorsLeaveThePictureAsItWas)
     doc.undo();
     EXPECT_EQ(doc.view()->picture().width, 800);
     EXPECT_TRUE(doc.undoPicture().empty());
-    EXPECT_TRUE(doc.documentChanged());  // the flags stay
+    EXPECT_TRUE(doc.documentChanged()); // the flags stay
 }
 
 // --- The check before an upload ---------------------------------------------
@@ -367,7 +392,7 @@ struct CheckCase
 {
     const char *name;
     const char *file;
-    QStringList convertArgs;  // empty: the file holds text
+    QStringList convertArgs; // empty: the file holds text
     bool retouchShown;
     bool errorBox;
 };
@@ -422,7 +447,8 @@ TEST_F(RetouchTest, OnlyJpegAndPngWiderThan640OpenTheRetouchDialog)
         // The box names the file and why, and asks (answered Yes here: the
         // file goes up as it is).
         ASSERT_EQ(m_messages.shown.size(), 1u);
-        EXPECT_EQ(m_messages.shown[0].text, std::string(c.file) + " is damaged: Not a JPEG file.\r\n\r\n" + kUploadUnchangedQuestion);
+        EXPECT_EQ(m_messages.shown[0].text,
+                  std::string(c.file) + " is damaged: Not a JPEG file.\r\n\r\n" + kUploadUnchangedQuestion);
         EXPECT_EQ(m_messages.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
     }
 }
@@ -456,8 +482,10 @@ TEST_F(RetouchTest, APictureThatCannotBeOpenedIsUploadedOnlyWhenTheUserSaysSo)
 TEST_F(RetouchTest, WithoutPromptsEveryQuestionIsAnsweredAsCancel)
 {
     removeStoreUi();
-    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"), solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
-    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"), solid(120, 60, "#0000ff") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString a = magick(m_dir.path(), QStringLiteral("a.tif"),
+                             solid(300, 200, "#ff0000") << QStringLiteral("-alpha") << QStringLiteral("off"));
+    const QString b = magick(m_dir.path(), QStringLiteral("b.tif"),
+                             solid(120, 60, "#0000ff") << QStringLiteral("-alpha") << QStringLiteral("off"));
     const QString multi = file(QStringLiteral("multi.tif"));
     imagetools::tool(QStringLiteral("tiffcp"), {a, b, multi});
     const QByteArray before = readFileBytes(multi);
@@ -546,9 +574,18 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
         {"OK without a resize", {}, true, false, 0, 0},
         {"resize, then Cancel", {QStringLiteral("640")}, false, false, 0, 0},
         {"resize to 640 with the lock", {QStringLiteral("640")}, true, true, 640, 480},
-        {"second resize starts from the loaded picture", {QStringLiteral("320"), QStringLiteral("800")}, true, true, 800, 600},
+        {"second resize starts from the loaded picture",
+         {QStringLiteral("320"), QStringLiteral("800")},
+         true,
+         true,
+         800,
+         600},
         {"resize, then a cancelled resize: back as loaded, still changed",
-         {QStringLiteral("320"), QString()}, true, true, 1280, 960},
+         {QStringLiteral("320"), QString()},
+         true,
+         true,
+         1280,
+         960},
     };
     for (const FlowCase &f : flows) {
         SCOPED_TRACE(f.name);
@@ -587,8 +624,10 @@ TEST_F(RetouchTest, ConfirmedResizeWritesATemporaryCopy)
 TEST_F(RetouchTest, TurnedPhotoIsShownAndResizedUpright)
 {
     const QString path = file(QStringLiteral("portrait.jpg"));
-    imagetools::tool(QStringLiteral("convert"), QStringList(solid(960, 1280)) << QStringLiteral("-rotate") << QStringLiteral("270") << path);
-    imagetools::tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"), QStringLiteral("-Orientation=6"), path});
+    imagetools::tool(QStringLiteral("convert"), QStringList(solid(960, 1280))
+                                                    << QStringLiteral("-rotate") << QStringLiteral("270") << path);
+    imagetools::tool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+                                                  QStringLiteral("-Orientation=6"), path});
     int shownWidth = 0;
     int shownHeight = 0;
     onNextModal([&](QWidget *w) {
@@ -646,7 +685,7 @@ TEST_F(RetouchTest, WrongSizesGiveAnErrorBox)
         script.resizes = {QString::fromLatin1(c.typed)};
         playRetouch(script);
         const CheckedUpload checked = checkUploadImage(fromQtPath(big));
-        EXPECT_FALSE(checked.retouched);  // nothing changed, nothing to upload in its place
+        EXPECT_FALSE(checked.retouched); // nothing changed, nothing to upload in its place
         EXPECT_EQ(checked.path, fromQtPath(big));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error);
@@ -710,9 +749,12 @@ void writeLargeJpeg(const QString &path, int width, int height)
             const int grain = static_cast<int>((noise >> 16) & 15) - 8;
             const double u = static_cast<double>(x) / width;
             const double v = static_cast<double>(y) / height;
-            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + 100 * std::sin(7 * u + 3 * v)) + grain, 0, 255));
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(std::clamp(static_cast<int>(255 * v) + grain, 0, 255));
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + 120 * std::cos(11 * u * v)) + grain, 0, 255));
+            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(
+                std::clamp(static_cast<int>(128 + 100 * std::sin(7 * u + 3 * v)) + grain, 0, 255));
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(
+                std::clamp(static_cast<int>(255 * v) + grain, 0, 255));
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(
+                std::clamp(static_cast<int>(128 + 120 * std::cos(11 * u * v)) + grain, 0, 255));
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
@@ -728,15 +770,18 @@ void writeLargeJpeg(const QString &path, int width, int height)
 TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
 {
     const QString photo = magick(m_dir.path(), QStringLiteral("photo.jpg"),
-                                 {QStringLiteral("-seed"), QStringLiteral("3"), QStringLiteral("-size"), QStringLiteral("1500x1000"),
-                                  QStringLiteral("plasma:fractal"), QStringLiteral("-resize"), QStringLiteral("6000x4000!"),
-                                  QStringLiteral("-quality"), QStringLiteral("90")});
-    const QStringList small = {QStringLiteral("-seed"), QStringLiteral("4"), QStringLiteral("-size"), QStringLiteral("320x240"),
-                               QStringLiteral("plasma:fractal")};
+                                 {QStringLiteral("-seed"), QStringLiteral("3"), QStringLiteral("-size"),
+                                  QStringLiteral("1500x1000"), QStringLiteral("plasma:fractal"),
+                                  QStringLiteral("-resize"), QStringLiteral("6000x4000!"), QStringLiteral("-quality"),
+                                  QStringLiteral("90")});
+    const QStringList small = {QStringLiteral("-seed"), QStringLiteral("4"), QStringLiteral("-size"),
+                               QStringLiteral("320x240"), QStringLiteral("plasma:fractal")};
     const QString baseline = magick(m_dir.path(), QStringLiteral("small.jpg"), small);
-    const QString progressive = magick(m_dir.path(), QStringLiteral("small-p.jpg"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("Plane"));
+    const QString progressive = magick(m_dir.path(), QStringLiteral("small-p.jpg"),
+                                       QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("Plane"));
     const QString png = magick(m_dir.path(), QStringLiteral("small.png"), small);
-    const QString interlacedPng = magick(m_dir.path(), QStringLiteral("small-i.png"), QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("PNG"));
+    const QString interlacedPng = magick(m_dir.path(), QStringLiteral("small-i.png"),
+                                         QStringList(small) << QStringLiteral("-interlace") << QStringLiteral("PNG"));
     const auto claiming = [this](const QString &from, const QString &name, int side = 8000) {
         const QString path = file(name);
         writeFileBytes(path, claimSize(readFileBytes(from), side, side));
@@ -746,8 +791,8 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
     {
         const char *name;
         QString file;
-        const char *width;  // typed into the Resize dialog, "0" for no resize
-        double pixels;      // what the picture really has (or is held at)
+        const char *width; // typed into the Resize dialog, "0" for no resize
+        double pixels;     // what the picture really has (or is held at)
         bool retouched;
         bool errorBox;
         int copyWidth;       // of the copy to upload
@@ -764,16 +809,20 @@ TEST_F(RetouchTest, MemoryGoesByThePixelsAPictureHas)
         {"24 MP photo confirmed as it is", photo, "0", 24e6, false, false, 0, "0"},
         {"108 MP photo resized", huge, "640", hugeHeld, true, false, 640, "12000"},
         {"JPEG claiming 8000 x 8000", claiming(baseline, QStringLiteral("claim.jpg")), "640", 0, false, true, 0, "0"},
-        {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false, true, 0, "0"},
+        {"progressive JPEG claiming 8000 x 8000", claiming(progressive, QStringLiteral("claim-p.jpg")), "640", 0, false,
+         true, 0, "0"},
         // Above the limit: read reduced, still only as far as it decodes.
-        {"JPEG claiming 60000 x 60000", claiming(baseline, QStringLiteral("claim-60k.jpg"), 60000), "640", 0, false, true, 0, "0"},
+        {"JPEG claiming 60000 x 60000", claiming(baseline, QStringLiteral("claim-60k.jpg"), 60000), "640", 0, false,
+         true, 0, "0"},
         {"PNG claiming 8000 x 8000", claiming(png, QStringLiteral("claim.png")), "640", 0, false, true, 0, "0"},
-        {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false, true, 0, "0"},
+        {"interlaced PNG claiming 8000 x 8000", claiming(interlacedPng, QStringLiteral("claim-i.png")), "640", 0, false,
+         true, 0, "0"},
     };
     for (const MemoryCase &c : cases) {
         SCOPED_TRACE(c.name);
         int status = -1;
-        const QList<QByteArray> out = runCommand(QStringLiteral(UPLOAD_MEMORY_PROBE), {c.file, QString::fromLatin1(c.width)}, &status)
+        const QList<QByteArray> out = runCommand(QStringLiteral(UPLOAD_MEMORY_PROBE),
+                                                 {c.file, QString::fromLatin1(c.width)}, &status)
                                           .trimmed()
                                           .split(' ');
         ASSERT_EQ(status, 0);
@@ -808,7 +857,7 @@ TEST(UploadTempFileNameTest, FreeNameInTheTemporaryFolderWithTheExtensionAsWritt
     EXPECT_EQ(info.suffix(), QStringLiteral("JpEg"));
     EXPECT_TRUE(info.fileName().startsWith(QLatin1String("plr")));
     EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_FALSE(info.exists());  // the placeholder is gone
+    EXPECT_FALSE(info.exists()); // the placeholder is gone
 }
 
 } // namespace

@@ -55,7 +55,7 @@ inline void onNextModal(std::function<void(QWidget *)> handler)
     timer->start(5);
 }
 
-template <typename T>
+template<typename T>
 T *asDialog(QWidget *w)
 {
     T *d = qobject_cast<T *>(w);

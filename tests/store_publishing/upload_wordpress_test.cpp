@@ -114,7 +114,10 @@ TEST_F(UploadWordPressTest, PictureIsStoredWithTheSameBytes)
     };
     const QStringList wide = {QStringLiteral("-size"), QStringLiteral("900x300"), QStringLiteral("gradient:red-blue")};
     const std::vector<SameCase> cases = {
-        {"narrow PNG", QStringLiteral("small-%1.png"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")}, false},
+        {"narrow PNG",
+         QStringLiteral("small-%1.png"),
+         {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")},
+         false},
         {"wide GIF", QStringLiteral("wide-%1.gif"), wide, false},
         {"wide TIFF", QStringLiteral("wide-%1.tif"), wide, false},
         {"wide JPEG confirmed as it is", QStringLiteral("wide-%1.jpg"), wide, true},
@@ -142,8 +145,9 @@ TEST_F(UploadWordPressTest, ResizedPictureIsStoredUnderTheNameAskedFor)
 {
     const QString name = QStringLiteral("wide-%1.jpg").arg(m_nonce);
     const QString jpeg = imagetools::magick(m_folder.path(QString()), name,
-                                            {QStringLiteral("-size"), QStringLiteral("1000x750"), QStringLiteral("plasma:fractal"),
-                                             QStringLiteral("-seed"), QStringLiteral("7")});
+                                            {QStringLiteral("-size"), QStringLiteral("1000x750"),
+                                             QStringLiteral("plasma:fractal"), QStringLiteral("-seed"),
+                                             QStringLiteral("7")});
     retouchOnce(QStringLiteral("640"), uploadAndClose);
     std::string address;
     address = m_manager->uploadFile(fromQtPath(jpeg)).value_or(std::string());
@@ -169,9 +173,9 @@ struct PictureCase
     bool resize;
     int width;
     int height;
-    QString colorType;   // a PNG's stored colour type (exiftool's number); empty for JPEG
-    bool adobeProfile;   // the served file carries the Adobe RGB profile
-    double minPsnr;      // against convert -auto-orient -filter Lanczos -resize 640x
+    QString colorType; // a PNG's stored colour type (exiftool's number); empty for JPEG
+    bool adobeProfile; // the served file carries the Adobe RGB profile
+    double minPsnr;    // against convert -auto-orient -filter Lanczos -resize 640x
 };
 
 // A portrait picture stored sideways or upside down, with the EXIF
@@ -179,11 +183,13 @@ struct PictureCase
 std::function<void(const QString &, const QString &)> turnedPhoto(int orientation, const char *rotate)
 {
     return [orientation, rotate](const QString &dir, const QString &path) {
-        const QString upright = imagetools::magick(
-            dir, QStringLiteral("upright-%1.png").arg(orientation),
-            {QStringLiteral("-size"), QStringLiteral("900x1200"), QStringLiteral("gradient:#c04020-#2040c0"), QStringLiteral("-fill"),
-             QStringLiteral("white"), QStringLiteral("-draw"), QStringLiteral("rectangle 60,60 360,260"), QStringLiteral("-fill"),
-             QStringLiteral("#10a010"), QStringLiteral("-draw"), QStringLiteral("circle 700,1000 700,900")});
+        const QString upright = imagetools::magick(dir, QStringLiteral("upright-%1.png").arg(orientation),
+                                                   {QStringLiteral("-size"), QStringLiteral("900x1200"),
+                                                    QStringLiteral("gradient:#c04020-#2040c0"), QStringLiteral("-fill"),
+                                                    QStringLiteral("white"), QStringLiteral("-draw"),
+                                                    QStringLiteral("rectangle 60,60 360,260"), QStringLiteral("-fill"),
+                                                    QStringLiteral("#10a010"), QStringLiteral("-draw"),
+                                                    QStringLiteral("circle 700,1000 700,900")});
         imagetools::tool(QStringLiteral("convert"), {upright, QStringLiteral("-rotate"), QString::fromLatin1(rotate),
                                                      QStringLiteral("-quality"), QStringLiteral("95"), path});
         uploadpictures::exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
@@ -203,39 +209,45 @@ TEST_F(UploadWordPressTest, PicturesArriveAsTheyLook)
         };
     };
     const std::vector<PictureCase> cases = {
-        {"portrait, orientation 6", QStringLiteral("o6.jpg"), turnedPhoto(6, "270"), true, 640, 853, QString(), false, 45},
-        {"portrait, orientation 8", QStringLiteral("o8.jpg"), turnedPhoto(8, "90"), true, 640, 853, QString(), false, 45},
-        {"portrait, orientation 3", QStringLiteral("o3.jpg"), turnedPhoto(3, "180"), true, 640, 853, QString(), false, 45},
+        {"portrait, orientation 6", QStringLiteral("o6.jpg"), turnedPhoto(6, "270"), true, 640, 853, QString(), false,
+         45},
+        {"portrait, orientation 8", QStringLiteral("o8.jpg"), turnedPhoto(8, "90"), true, 640, 853, QString(), false,
+         45},
+        {"portrait, orientation 3", QStringLiteral("o3.jpg"), turnedPhoto(3, "180"), true, 640, 853, QString(), false,
+         45},
         {"Adobe RGB photo", QStringLiteral("adobe.jpg"),
          [](const QString &d, const QString &path) {
              const QString icc = QDir(d).filePath(QStringLiteral("adobe.icc"));
              writeFileBytes(icc, uploadpictures::adobeRgbProfile());
              imagetools::tool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1000x750"),
-                                                          QStringLiteral("gradient:#e03030-#30e030"), QStringLiteral("-quality"),
-                                                          QStringLiteral("95"), path});
-             uploadpictures::exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile<=") + icc, path});
+                                                          QStringLiteral("gradient:#e03030-#30e030"),
+                                                          QStringLiteral("-quality"), QStringLiteral("95"), path});
+             uploadpictures::exiftool(
+                 {QStringLiteral("-overwrite_original"), QStringLiteral("-ICC_Profile<=") + icc, path});
          },
          true, 640, 480, QString(), true, 45},
         {"palette PNG", QStringLiteral("palette.png"),
          convertTo({QStringLiteral("-seed"), QStringLiteral("5"), QStringLiteral("-size"), QStringLiteral("1000x700"),
-                    QStringLiteral("plasma:fractal"), QStringLiteral("-blur"), QStringLiteral("0x2"), QStringLiteral("+dither"),
-                    QStringLiteral("-colors"), QStringLiteral("32")},
+                    QStringLiteral("plasma:fractal"), QStringLiteral("-blur"), QStringLiteral("0x2"),
+                    QStringLiteral("+dither"), QStringLiteral("-colors"), QStringLiteral("32")},
                    QStringLiteral("PNG8:")),
          true, 640, 448, QStringLiteral("2"), false, 40},
         {"PNG with alpha", QStringLiteral("alpha.png"),
-         convertTo({QStringLiteral("-size"), QStringLiteral("1000x700"), QStringLiteral("xc:rgba(0,255,0,0)"), QStringLiteral("-fill"),
-                    QStringLiteral("red"), QStringLiteral("-draw"), QStringLiteral("circle 500,350 500,100")},
+         convertTo({QStringLiteral("-size"), QStringLiteral("1000x700"), QStringLiteral("xc:rgba(0,255,0,0)"),
+                    QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"),
+                    QStringLiteral("circle 500,350 500,100")},
                    QStringLiteral("PNG32:")),
          true, 640, 448, QStringLiteral("6"), false, 40},
         {"16-grey PNG", QStringLiteral("grey.png"),
-         convertTo({QStringLiteral("-size"), QStringLiteral("1000x700"), QStringLiteral("gradient:black-white"), QStringLiteral("-depth"),
-                    QStringLiteral("4"), QStringLiteral("-type"), QStringLiteral("Grayscale")},
+         convertTo({QStringLiteral("-size"), QStringLiteral("1000x700"), QStringLiteral("gradient:black-white"),
+                    QStringLiteral("-depth"), QStringLiteral("4"), QStringLiteral("-type"), QStringLiteral("Grayscale")},
                    QString()),
          true, 640, 448, QStringLiteral("0"), false, 40},
     };
     for (const PictureCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString sub = QDir(dir).filePath(m_nonce + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')));
+        const QString sub = QDir(dir).filePath(
+            m_nonce + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')));
         QDir().mkpath(sub);
         const QString source = QDir(sub).filePath(c.file);
         c.make(sub, source);
@@ -256,8 +268,9 @@ TEST_F(UploadWordPressTest, PicturesArriveAsTheyLook)
             EXPECT_EQ(uploadpictures::exifTag(served, QStringLiteral("BitDepth")), QStringLiteral("8"));
         }
         const QString reference = QDir(sub).filePath(QStringLiteral("reference.png"));
-        imagetools::tool(QStringLiteral("convert"), {source, QStringLiteral("-auto-orient"), QStringLiteral("-filter"),
-                                                     QStringLiteral("Lanczos"), QStringLiteral("-resize"), QStringLiteral("640x"), reference});
+        imagetools::tool(QStringLiteral("convert"),
+                         {source, QStringLiteral("-auto-orient"), QStringLiteral("-filter"), QStringLiteral("Lanczos"),
+                          QStringLiteral("-resize"), QStringLiteral("640x"), reference});
         const double db = uploadpictures::psnr(served, reference);
         EXPECT_GE(db, c.minPsnr);
         std::cout << "[ PSNR     ] " << c.name << ": " << db << " dB\n";
@@ -276,10 +289,13 @@ TEST_F(UploadWordPressTest, PicturesArriveAsTheyLook)
         }
         if (c.colorType == QStringLiteral("6")) {
             // No green of the transparent pixels at the circle's edge.
-            const QByteArray green = imagetools::tool(
-                QStringLiteral("convert"), {served, QStringLiteral("-background"), QStringLiteral("black"), QStringLiteral("-alpha"),
-                                            QStringLiteral("remove"), QStringLiteral("-channel"), QStringLiteral("G"), QStringLiteral("-separate"),
-                                            QStringLiteral("-format"), QStringLiteral("%[fx:int(255*maxima)]"), QStringLiteral("info:")});
+            const QByteArray green = imagetools::tool(QStringLiteral("convert"),
+                                                      {served, QStringLiteral("-background"), QStringLiteral("black"),
+                                                       QStringLiteral("-alpha"), QStringLiteral("remove"),
+                                                       QStringLiteral("-channel"), QStringLiteral("G"),
+                                                       QStringLiteral("-separate"), QStringLiteral("-format"),
+                                                       QStringLiteral("%[fx:int(255*maxima)]"),
+                                                       QStringLiteral("info:")});
             EXPECT_LE(green.trimmed().toInt(), 2) << green.toStdString();
         }
     }
@@ -288,7 +304,8 @@ TEST_F(UploadWordPressTest, PicturesArriveAsTheyLook)
 TEST_F(UploadWordPressTest, UnicodeFileNameArrives)
 {
     const QString png = imagetools::magick(m_folder.path(QString()), QStringLiteral("東京 ł %1.png").arg(m_nonce),
-                                           {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue")});
+                                           {QStringLiteral("-size"), QStringLiteral("64x48"),
+                                            QStringLiteral("gradient:red-blue")});
     uploadAndClose();
     std::string address;
     address = m_manager->uploadFile(fromQtPath(png)).value_or(std::string());
@@ -343,7 +360,8 @@ TEST_F(UploadWordPressTest, UnreachableOrMissingEndpointGivesAnErrorBox)
         folder.addPublisher(pub);
         BlogManager manager(&folder.store());
         const QString png = imagetools::magick(folder.path(QString()), QStringLiteral("f.png"),
-                                               {QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red")});
+                                               {QStringLiteral("-size"), QStringLiteral("8x8"),
+                                                QStringLiteral("xc:red")});
         m_messages.shown.clear();
         onNextModal([](QWidget *w) {
             auto *d = asDialog<UploadFileDialog>(w);

@@ -49,7 +49,10 @@ struct Folder
     }
 
     QString lockFile() const { return dir.path() + QStringLiteral("/Data/WorkPad.lock"); }
-    int packageFiles() const { return static_cast<int>(QDir(dir.path() + QStringLiteral("/DropData")).entryList(QDir::Files).size()); }
+    int packageFiles() const
+    {
+        return static_cast<int>(QDir(dir.path() + QStringLiteral("/DropData")).entryList(QDir::Files).size());
+    }
     int count(const char *table) const
     {
         if (!QFile::exists(dir.path() + QStringLiteral("/Data/PLRDB.sqlite")))
@@ -64,7 +67,10 @@ struct Folder
 
     // The editor role composing the collected items, as the drop window
     // starts it.
-    void startEditor(QProcess &p) const { start(p, program, {QStringLiteral("-a=Editor"), QStringLiteral("-p=\"-1\"")}); }
+    void startEditor(QProcess &p) const
+    {
+        start(p, program, {QStringLiteral("-a=Editor"), QStringLiteral("-p=\"-1\"")});
+    }
 
     // An editor that stops right after its commit, before it deleted a file;
     // true once it is there.
@@ -168,7 +174,7 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
         const int rows = folder.workPadRows();
         const int recorded = folder.recordedPackages();
         if (files == 0 && rows == 0 && recorded == 0)
-            continue;  // killed after the hand-over was over: nothing left to recover
+            continue; // killed after the hand-over was over: nothing left to recover
         ++withinHandOver;
         if (recorded == 0) {
             ++beforeCommit;

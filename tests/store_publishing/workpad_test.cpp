@@ -38,7 +38,8 @@ namespace {
 class UndeletableFolder
 {
 public:
-    explicit UndeletableFolder(const QString &folder) : m_folder(folder)
+    explicit UndeletableFolder(const QString &folder)
+        : m_folder(folder)
     {
         if (::geteuid() == 0) {
             int status = -1;
@@ -108,8 +109,8 @@ protected:
     void add(int type, const std::string &title, const std::string &itemURL = {}, const std::string &sourceURL = {},
              const std::string &content = {}, const std::string &comments = {}, int position = -1)
     {
-        ASSERT_TRUE(addWorkPadItem(db(), -1, position, type, title, "", itemURL, sourceURL, QDateTime(), content,
-                                   "kw", "Fun", comments));
+        ASSERT_TRUE(addWorkPadItem(db(), -1, position, type, title, "", itemURL, sourceURL, QDateTime(), content, "kw",
+                                   "Fun", comments));
     }
 
     // The rows in RecordOrder order.
@@ -241,7 +242,7 @@ TEST_F(WorkPadTest, AnImportThatCannotCommitLeavesEveryPackage)
     for (int i = 0; i < 5; ++i)
         drop(3, "item " + std::to_string(i));
     SqliteDatabase other(db().fileName());
-    SqliteTransaction writer(other);  // another process writing
+    SqliteTransaction writer(other); // another process writing
     db().setBusyTimeout(100);
     EXPECT_THROW(importDroppedPackages(*m_dm), SqliteError);
     EXPECT_EQ(packageFiles().size(), 5);
@@ -370,8 +371,11 @@ TEST_F(WorkPadTest, AHeldLockIsWaitedForAFewSecondsThenTheUserDecides)
     EXPECT_EQ(messages.shown[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
     const std::string text = messages.shown[0].text;
     EXPECT_EQ(text.rfind("Another Pelora window is composing the collected items (process "
-                         + std::to_string(holder.processId()) + " holds the lock file " + m_dm->dataFolder()
-                         + "WorkPad.lock).", 0), 0u) << text;
+                             + std::to_string(holder.processId()) + " holds the lock file " + m_dm->dataFolder()
+                             + "WorkPad.lock).",
+                         0),
+              0u)
+        << text;
     EXPECT_EQ(givenUp.post.html, blankPostHtml());
     EXPECT_EQ(givenUp.post.title, "");
     EXPECT_EQ(packageFiles().size(), 1);
@@ -439,9 +443,9 @@ TEST_F(WorkPadTest, SeedStylesComposeByteExact)
 
     const std::string detailedRow = "<TR><TD width=30>&nbsp;</TD><TD bgcolor=#ffff99><font size=-1>";
     auto detailed = [&](const std::string &content, const std::string &title, const std::string &urlRows) {
-        return "<DIV>" + content + "</DIV><TABLE WIDTH=100% CELLSPACING=0>" + detailedRow + "Title : <strong>"
-               + title + "</strong></font></TD></TR>" + urlRows + detailedRow + "Keywords : kw</font></TD></TR>"
-               + detailedRow + "Categories : Fun</font></TD></TR></TABLE>";
+        return "<DIV>" + content + "</DIV><TABLE WIDTH=100% CELLSPACING=0>" + detailedRow + "Title : <strong>" + title
+               + "</strong></font></TD></TR>" + urlRows + detailedRow + "Keywords : kw</font></TD></TR>" + detailedRow
+               + "Categories : Fun</font></TD></TR></TABLE>";
     };
     struct Case
     {
@@ -450,29 +454,28 @@ TEST_F(WorkPadTest, SeedStylesComposeByteExact)
     };
     const Case cases[] = {
         {"Simple", "<DIV>" + body + "</DIV>" + kSep + "<DIV>" + link + "</DIV>"},
-        {"Source URL",
-         "<DIV>" + body + "</DIV><DIV><em><font size=-1>Source URL : <A HREF=\"" + src + "\" target=\"_blank\">" + src
-             + "</A></font></em></DIV>" + kSep + "<DIV>" + link + "</DIV>"},
-        {"Reporter",
-         "<DIV></DIV><BLOCKQUOTE><font size=-1><EM><DIV>" + body + "</DIV><DIV align=right>Source : <A HREF=\"" + src
-             + "\" target=\"_blank\">" + src + "</A></DIV></EM></font></BLOCKQUOTE>" + kSep
-             + "<DIV><DIV>Nice</DIV>\r\n</DIV><BLOCKQUOTE><font size=-1><EM><DIV>" + link
-             + "</DIV></EM></font></BLOCKQUOTE>"},
-        {"Detailed",
-         detailed(body, "Hello",
-                  detailedRow + "Source URL : <A HREF=\"" + src + "\" target=\"_blank\">" + src + "</A></font></TD></TR>")
-             + kSep
-             + detailed(link, "Link",
-                        detailedRow + "Item URL : <A HREF=\"" + iu + "\" target=\"_blank\">" + iu
-                            + "</A></font></TD></TR>")},
+        {"Source URL", "<DIV>" + body + "</DIV><DIV><em><font size=-1>Source URL : <A HREF=\"" + src
+                           + "\" target=\"_blank\">" + src + "</A></font></em></DIV>" + kSep + "<DIV>" + link
+                           + "</DIV>"},
+        {"Reporter", "<DIV></DIV><BLOCKQUOTE><font size=-1><EM><DIV>" + body
+                         + "</DIV><DIV align=right>Source : <A HREF=\"" + src + "\" target=\"_blank\">" + src
+                         + "</A></DIV></EM></font></BLOCKQUOTE>" + kSep
+                         + "<DIV><DIV>Nice</DIV>\r\n</DIV><BLOCKQUOTE><font size=-1><EM><DIV>" + link
+                         + "</DIV></EM></font></BLOCKQUOTE>"},
+        {"Detailed", detailed(body, "Hello",
+                              detailedRow + "Source URL : <A HREF=\"" + src + "\" target=\"_blank\">" + src
+                                  + "</A></font></TD></TR>")
+                         + kSep
+                         + detailed(link, "Link",
+                                    detailedRow + "Item URL : <A HREF=\"" + iu + "\" target=\"_blank\">" + iu
+                                        + "</A></font></TD></TR>")},
         // No separator in these two: their rows stand in one table.
-        {"Blue",
-         "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc>Hello</FONT></STRONG></TD></TR>"
-         "<TR><TD bgcolor=#a4c4eb>Source URL - <A HREF=\""
-             + src + "\" target=\"_blank\">" + src + "</A></TD></TR><TR><TD>" + body + "</TD></TR>"
-             + "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc>Link</FONT></STRONG></TD></TR>"
-               "<TR><TD>"
-             + link + "</TD></TR>"},
+        {"Blue", "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc>Hello</FONT></STRONG></TD></TR>"
+                 "<TR><TD bgcolor=#a4c4eb>Source URL - <A HREF=\""
+                     + src + "\" target=\"_blank\">" + src + "</A></TD></TR><TR><TD>" + body + "</TD></TR>"
+                     + "<TR><TD bgcolor=#316ac5 align=center><STRONG><FONT COLOR=#edf5fc>Link</FONT></STRONG></TD></TR>"
+                       "<TR><TD>"
+                     + link + "</TD></TR>"},
         {"Elegant",
          "<TR><TD bgcolor=#777891 align=center><STRONG><FONT COLOR=#ffffff face=\"Monotype Corsiva\" size=+2>Hello"
          "</FONT></STRONG></TD></TR><TR><TD>Source URL - <A HREF=\""
@@ -534,7 +537,7 @@ TEST_F(WorkPadTest, MovesKeepPositionsDistinct)
     struct Case
     {
         const char *name;
-        char row;  // '?' for an id no row has
+        char row; // '?' for an id no row has
         int position;
         std::string result;
     };
@@ -586,7 +589,7 @@ TEST_F(WorkPadTest, DroppedFilesBecomeOneRowPerUpload)
     std::vector<std::string> handed;
     setWorkPadUploader([&](std::vector<std::string> &lines) {
         handed = lines;
-        lines = {"http://blog.example/up/a.png", "", "http://blog.example/up/c_d.jpeg"};  // the second cancelled
+        lines = {"http://blog.example/up/a.png", "", "http://blog.example/up/c_d.jpeg"}; // the second cancelled
     });
     importDroppedPackages(*m_dm);
     EXPECT_EQ(handed, (std::vector<std::string>{"/home/u/a.png", "/home/u/notes.txt", "/home/u/c d.JPEG"}));
@@ -681,10 +684,13 @@ TEST_F(WorkPadTest, TemplateTags)
         {"item type -1", "<#ITEMTYPE>", "", -1},
         {"HTML item gives its body", "<#HTMLContent>", "<B>body</B>", 3},
         {"null item type gives the body", "<#HTMLContent>", "<B>body</B>"},
-        {"link", "<#HTMLContent>", "<A HREF=\"http://x/?q=%22<a>%22\" TARGET=\"_blank\">A \"quoted\" &lt;title&gt; & more</A>", 1},
+        {"link", "<#HTMLContent>",
+         "<A HREF=\"http://x/?q=%22<a>%22\" TARGET=\"_blank\">A \"quoted\" &lt;title&gt; & more</A>", 1},
         {"embedded file", "<#HTMLContent>", "Embedded File", 2},
-        {"image", "<#HTMLContent>", "<IMG SRC=\"http://x/?q=%22<a>%22\" ALT=\"A &quot;quoted&quot; <title> & more\">", 4},
-        {"image as anchor", "<#HTMLContent>", "<A HREF=\"http://x/?q=%22<a>%22\" TARGET=\"_blank\">A \"quoted\" &lt;title&gt; & more</A>", 4, 1},
+        {"image", "<#HTMLContent>", "<IMG SRC=\"http://x/?q=%22<a>%22\" ALT=\"A &quot;quoted&quot; <title> & more\">",
+         4},
+        {"image as anchor", "<#HTMLContent>",
+         "<A HREF=\"http://x/?q=%22<a>%22\" TARGET=\"_blank\">A \"quoted\" &lt;title&gt; & more</A>", 4, 1},
         {"item URL through its template, expanded without handler", "<#ItemURL>",
          "{http://x/?q=%22%3Ca%3E%22|<HTML><BODY><B>body</B></BODY></HTML>}"},
         {"an empty source URL stays empty", "(<#SourceURL>)", "()"},
@@ -709,8 +715,7 @@ TEST_F(WorkPadTest, TemplateTags)
 
     row.set(dbField::SourceURL, std::string("http://s/"));
     EXPECT_EQ(expandTemplate({ProducerKind::WorkPad, row, style}, "<#SourceURL>"), "[http://s/]");
-    EXPECT_EQ(expandTemplate({ProducerKind::WorkPad2, row, style}, "<#SourceURL>|<#Comments>"),
-              "http://s/|line1\r\nline2")
+    EXPECT_EQ(expandTemplate({ProducerKind::WorkPad2, row, style}, "<#SourceURL>|<#Comments>"), "http://s/|line1\r\nline2")
         << "the second producer has no handler";
     style.set(dbField::HTMLPrvSourceURL, std::string("<<#SourceURL>>"));
     EXPECT_EQ(expandTemplate({ProducerKind::Library, row, style}, "<#SourceURL>"), "<http://s/>");
@@ -718,13 +723,15 @@ TEST_F(WorkPadTest, TemplateTags)
 
 TEST(WorkPadNames, ItemTypesAndFiles)
 {
-    const std::pair<int, const char *> names[] = {
-        {-1, ""}, {0, "Folder"}, {1, "Hyperlink"}, {2, "Embedded File"}, {3, "HTML"}, {4, "Image Link"}, {5, ""}};
+    const std::pair<int, const char *> names[] = {{-1, ""},         {0, "Folder"},
+                                                  {1, "Hyperlink"}, {2, "Embedded File"},
+                                                  {3, "HTML"},      {4, "Image Link"},
+                                                  {5, ""}};
     for (const auto &[code, name] : names)
         EXPECT_EQ(itemTypeName(code), name) << code;
-    const std::pair<const char *, int> files[] = {
-        {"photo.JPEG", 4}, {"/a/b.gif", 4}, {"x.Png", 4}, {"c:\\pics\\y.jpg", 4}, {"notes.txt", 1},
-        {"noextension", 1}, {"/dir.png/file", 1}, {"a.jpeg.txt", 1}};
+    const std::pair<const char *, int> files[] = {{"photo.JPEG", 4},      {"/a/b.gif", 4},  {"x.Png", 4},
+                                                  {"c:\\pics\\y.jpg", 4}, {"notes.txt", 1}, {"noextension", 1},
+                                                  {"/dir.png/file", 1},   {"a.jpeg.txt", 1}};
     for (const auto &[file, type] : files)
         EXPECT_EQ(itemTypeForFile(file), type) << file;
 }
@@ -767,7 +774,8 @@ TEST(WorkPadProcesses, TwoImportsTakeEachPackageOnce)
 class EditorProcess
 {
 public:
-    EditorProcess(const QString &worker, const char *name, const QStringList &args) : m_name(name)
+    EditorProcess(const QString &worker, const char *name, const QStringList &args)
+        : m_name(name)
     {
         m_process.start(worker, args);
         EXPECT_TRUE(m_process.waitForStarted(10000)) << name;

@@ -23,11 +23,16 @@ WordPressPeer wordPressPeer()
             continue;
         const QByteArray key = line.left(eq);
         const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-        if (key == "WP_URL") peer.url = value;
-        else if (key == "WP_XMLRPC") peer.xmlrpc = value;
-        else if (key == "WP_USER") peer.user = value;
-        else if (key == "WP_PASSWORD") peer.password = value;
-        else if (key == "WP_BLOG_ID") peer.blogId = value;
+        if (key == "WP_URL")
+            peer.url = value;
+        else if (key == "WP_XMLRPC")
+            peer.xmlrpc = value;
+        else if (key == "WP_USER")
+            peer.user = value;
+        else if (key == "WP_PASSWORD")
+            peer.password = value;
+        else if (key == "WP_BLOG_ID")
+            peer.blogId = value;
     }
     peer.ok = !peer.xmlrpc.isEmpty();
     return peer;

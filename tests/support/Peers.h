@@ -4,8 +4,8 @@
 
 struct WordPressPeer
 {
-    QString url;       // home page, ending with "/"
-    QString xmlrpc;    // XML-RPC endpoint
+    QString url;    // home page, ending with "/"
+    QString xmlrpc; // XML-RPC endpoint
     QString user;
     QString password;
     QString blogId;

@@ -14,8 +14,7 @@ ScriptPeer::ScriptPeer(const QString &script, const QStringList &args)
         line += m_process.readAllStandardOutput();
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT=(\\d+)")).match(QString::fromLatin1(line));
     if (!m.hasMatch())
-        ADD_FAILURE() << script.toStdString()
-                      << " did not start: " << m_process.readAllStandardError().toStdString();
+        ADD_FAILURE() << script.toStdString() << " did not start: " << m_process.readAllStandardError().toStdString();
     m_port = m.captured(1).toInt();
 }
 

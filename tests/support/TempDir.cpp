@@ -42,7 +42,8 @@ QByteArray runCommand(const QString &program, const QStringList &args, int *stat
     p.start(program, args);
     if (!p.waitForStarted(10000)) {
         ADD_FAILURE() << "cannot start " << program.toStdString();
-        if (status) *status = -1;
+        if (status)
+            *status = -1;
         return {};
     }
     if (!input.isEmpty())
@@ -53,6 +54,7 @@ QByteArray runCommand(const QString &program, const QStringList &args, int *stat
         p.waitForFinished();
         ADD_FAILURE() << program.toStdString() << " did not finish in time";
     }
-    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (status)
+        *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput();
 }

@@ -21,7 +21,9 @@ namespace {
 class SkipIsFailurePrinter : public ::testing::EmptyTestEventListener
 {
 public:
-    explicit SkipIsFailurePrinter(::testing::TestEventListener *inner) : m_inner(inner) {}
+    explicit SkipIsFailurePrinter(::testing::TestEventListener *inner)
+        : m_inner(inner)
+    {}
     ~SkipIsFailurePrinter() override { delete m_inner; }
 
     int skipped() const { return m_skipped; }
@@ -37,8 +39,8 @@ public:
     {
         if (t.result()->Skipped()) {
             ++m_skipped;
-            std::printf("[  FAILED  ] %s.%s was not run (a missing prerequisite fails the test)\n",
-                        t.test_suite_name(), t.name());
+            std::printf("[  FAILED  ] %s.%s was not run (a missing prerequisite fails the test)\n", t.test_suite_name(),
+                        t.name());
             std::fflush(stdout);
             return;
         }

@@ -21,8 +21,10 @@ public:
             answers.pop_front();
             return a;
         }
-        if (request.buttons & QMessageBox::Ok) return QMessageBox::Ok;
-        if (request.buttons & QMessageBox::Yes) return QMessageBox::Yes;
+        if (request.buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        if (request.buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
         return QMessageBox::NoButton;
     }
 

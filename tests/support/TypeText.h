@@ -13,7 +13,8 @@ inline void typeText(QWidget *widget, const QString &text)
         const QString one = QString::fromUcs4(&cp, 1);
         const Qt::Key key = cp < 0x80 && QChar(cp).isLetterOrNumber()
                                 ? static_cast<Qt::Key>(QChar(cp).toUpper().unicode())
-                                : cp == U' ' ? Qt::Key_Space : Qt::Key_unknown;
+                            : cp == U' ' ? Qt::Key_Space
+                                         : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Press, widget, key, one, Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, widget, key, one, Qt::NoModifier);
     }

@@ -6,9 +6,9 @@
 
 XServer::XServer()
 {
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     EXPECT_TRUE(m_server.waitForStarted(10000)) << "Xvfb (package xvfb) is needed";
     QDeadlineTimer deadline(20000);
     while (!m_server.canReadLine() && !deadline.hasExpired())
@@ -53,7 +53,7 @@ QPoint XServer::windowPosition(const QString &prefix) const
         const QList<QByteArray> words = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
         if (words.isEmpty())
             continue;
-        const QList<QByteArray> parts = words.first().split('+');  // "160x64", "X", "Y"
+        const QList<QByteArray> parts = words.first().split('+'); // "160x64", "X", "Y"
         if (parts.size() == 3)
             return {parts[1].toInt(), parts[2].toInt()};
     }

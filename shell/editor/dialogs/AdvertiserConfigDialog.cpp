@@ -19,7 +19,7 @@
 
 namespace {
 
-template <typename W>
+template<typename W>
 W *withName(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -44,7 +44,10 @@ QLabel *wrappedLabel(const char *text)
 
 } // namespace
 
-std::string advertisersIniFileName() { return appPath() + kAdvertisersIniName; }
+std::string advertisersIniFileName()
+{
+    return appPath() + kAdvertisersIniName;
+}
 
 std::string readKelvoraClientName(const IniFile *ini)
 {
@@ -55,7 +58,8 @@ std::string readKelvoraClientName(const IniFile *ini)
     return ini->readString(kKelvoraSection, "ClientName", "");
 }
 
-AdvertiserConfigDialog::AdvertiserConfigDialog(QWidget *parent) : BaseDialog(parent)
+AdvertiserConfigDialog::AdvertiserConfigDialog(QWidget *parent)
+    : BaseDialog(parent)
 {
     setObjectName(QStringLiteral("AdvertiserConfigDialog"));
     setWindowTitle(QStringLiteral("Configure Advertisers"));
@@ -154,10 +158,12 @@ void AdvertiserConfigDialog::buildInsertPage()
     page->addWidget(m_bannerImage, 2, 2);
     page->addWidget(boldLabel("Step 2"), 3, 0, 1, 3);
     page->addWidget(new QLabel(QStringLiteral("Select the banner advertising option for your post:")), 4, 0, 1, 3);
-    m_quickPlacementButton = withName(new QRadioButton(QStringLiteral("&Quick ad banner placement - using default settings")),
-                                   "quickPlacementButton");
-    m_bannerDesignerButton = withName(new QRadioButton(QStringLiteral("C&ustom ad banner design - using banner designer")),
-                                   "bannerDesignerButton");
+    m_quickPlacementButton = withName(new QRadioButton(
+                                          QStringLiteral("&Quick ad banner placement - using default settings")),
+                                      "quickPlacementButton");
+    m_bannerDesignerButton = withName(new QRadioButton(
+                                          QStringLiteral("C&ustom ad banner design - using banner designer")),
+                                      "bannerDesignerButton");
     m_quickPlacementButton->setChecked(true);
     page->addWidget(m_quickPlacementButton, 5, 0, 1, 3);
     page->addWidget(m_bannerDesignerButton, 6, 0, 1, 3);
@@ -198,7 +204,8 @@ bool AdvertiserConfigDialog::eventFilter(QObject *watched, QEvent *event)
 
 void AdvertiserConfigDialog::openSignUpPage()
 {
-    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraWebURL) + "/ua/ua.dll/Signup?partner=Pelora");
+    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraWebURL)
+                                     + "/ua/ua.dll/Signup?partner=Pelora");
 }
 
 void AdvertiserConfigDialog::openAdministrationPage()
@@ -208,11 +215,21 @@ void AdvertiserConfigDialog::openAdministrationPage()
 
 void AdvertiserConfigDialog::openBannerDesignerHelp()
 {
-    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraHelpURL) + "/advertising/help/addesigner.shtml#addesigner4");
+    InsertionCommands::openInBrowser(std::string(InsertionCommands::kKelvoraHelpURL)
+                                     + "/advertising/help/addesigner.shtml#addesigner4");
 }
 
-QString AdvertiserConfigDialog::partnerName() const { return m_partnerNameEdit->text(); }
+QString AdvertiserConfigDialog::partnerName() const
+{
+    return m_partnerNameEdit->text();
+}
 
-QString AdvertiserConfigDialog::keywords() const { return m_tagsEdit->text(); }
+QString AdvertiserConfigDialog::keywords() const
+{
+    return m_tagsEdit->text();
+}
 
-bool AdvertiserConfigDialog::usesBannerDesigner() const { return m_bannerDesignerButton->isChecked(); }
+bool AdvertiserConfigDialog::usesBannerDesigner() const
+{
+    return m_bannerDesignerButton->isChecked();
+}

@@ -26,8 +26,10 @@ QPushButton *addSpellButton(QWidget *parent, QBoxLayout *layout, const char *nam
 }
 
 SpellCheckDialog::SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config,
-                                     std::string html, QWidget *parent)
-    : QDialog(parent), m_dictionary(std::move(dictionary)), m_config(config)
+                                   std::string html, QWidget *parent)
+    : QDialog(parent)
+    , m_dictionary(std::move(dictionary))
+    , m_config(config)
 {
     setObjectName(QStringLiteral("SpellCheckDialog"));
     setWindowTitle(QStringLiteral("Spell Check"));
@@ -142,7 +144,7 @@ void SpellCheckDialog::showIssue()
     const QString word = cp1252::toUnicode(issue.word).toHtmlEscaped();
     const QString after = cp1252::toUnicode(issue.context.substr(issue.contextPos + issue.word.size())).toHtmlEscaped();
     m_contextEdit->setHtml(before + QStringLiteral("<b><font color=\"red\">") + word + QStringLiteral("</font></b>")
-                          + after);
+                           + after);
     m_suggestionsList->clear();
     for (const std::string &s : issue.suggestions)
         m_suggestionsList->addItem(cp1252::toUnicode(s));

@@ -27,14 +27,13 @@ public:
     // Takes the dictionary the check runs on and the user's custom
     // dictionary file, where Add writes.
     SpellCheckDialog(std::unique_ptr<SpellDictionary> dictionary, const SpellConfig &config, std::string html,
-                      QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
     ~SpellCheckDialog() override;
 
     // Moves to the first issue; false when there is none (the dialog then
     // need not be shown).
     bool start();
     HtmlSpellCheck &check() { return *m_check; }
-
 
 signals:
     // The check ended: at the end of the text, or cancelled by the user.

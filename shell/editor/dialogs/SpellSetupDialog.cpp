@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
-    : BaseDialog(parent), m_config(config)
+    : BaseDialog(parent)
+    , m_config(config)
 {
     setObjectName(QStringLiteral("SpellSetupDialog"));
     setWindowTitle(QStringLiteral("Spell Setup"));
@@ -64,7 +65,7 @@ SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
         m_wordEdit->clear();
     });
     connect(m_deleteWordButton, &QPushButton::clicked, this, [this] { delete m_wordsList->currentItem(); });
- fillMissingHints(); 
+    fillMissingHints();
 }
 
 SpellConfig SpellSetupDialog::result() const

@@ -33,42 +33,150 @@ struct X11Colour
 // The named colours of the X11 colour database, in its order (the numbered
 // variants and the names with blanks left out).
 const X11Colour kX11Colours[] = {
-    {"snow", 0xFFFAFA}, {"GhostWhite", 0xF8F8FF}, {"WhiteSmoke", 0xF5F5F5}, {"gainsboro", 0xDCDCDC},
-    {"FloralWhite", 0xFFFAF0}, {"OldLace", 0xFDF5E6}, {"linen", 0xFAF0E6}, {"AntiqueWhite", 0xFAEBD7},
-    {"PapayaWhip", 0xFFEFD5}, {"BlanchedAlmond", 0xFFEBCD}, {"bisque", 0xFFE4C4}, {"PeachPuff", 0xFFDAB9},
-    {"NavajoWhite", 0xFFDEAD}, {"moccasin", 0xFFE4B5}, {"cornsilk", 0xFFF8DC}, {"ivory", 0xFFFFF0},
-    {"LemonChiffon", 0xFFFACD}, {"seashell", 0xFFF5EE}, {"honeydew", 0xF0FFF0}, {"MintCream", 0xF5FFFA},
-    {"azure", 0xF0FFFF}, {"AliceBlue", 0xF0F8FF}, {"lavender", 0xE6E6FA}, {"LavenderBlush", 0xFFF0F5},
-    {"MistyRose", 0xFFE4E1}, {"white", 0xFFFFFF}, {"black", 0x000000}, {"DarkSlateGray", 0x2F4F4F},
-    {"DarkSlateGrey", 0x2F4F4F}, {"DimGray", 0x696969}, {"DimGrey", 0x696969}, {"SlateGray", 0x708090},
-    {"SlateGrey", 0x708090}, {"LightSlateGray", 0x778899}, {"LightSlateGrey", 0x778899}, {"gray", 0xBEBEBE},
-    {"grey", 0xBEBEBE}, {"LightGrey", 0xD3D3D3}, {"LightGray", 0xD3D3D3}, {"MidnightBlue", 0x191970},
-    {"navy", 0x000080}, {"NavyBlue", 0x000080}, {"CornflowerBlue", 0x6495ED}, {"DarkSlateBlue", 0x483D8B},
-    {"SlateBlue", 0x6A5ACD}, {"MediumSlateBlue", 0x7B68EE}, {"LightSlateBlue", 0x8470FF}, {"MediumBlue", 0x0000CD},
-    {"RoyalBlue", 0x4169E1}, {"blue", 0x0000FF}, {"DodgerBlue", 0x1E90FF}, {"DeepSkyBlue", 0x00BFFF},
-    {"SkyBlue", 0x87CEEB}, {"LightSkyBlue", 0x87CEFA}, {"SteelBlue", 0x4682B4}, {"LightSteelBlue", 0xB0C4DE},
-    {"LightBlue", 0xADD8E6}, {"PowderBlue", 0xB0E0E6}, {"PaleTurquoise", 0xAFEEEE}, {"DarkTurquoise", 0x00CED1},
-    {"MediumTurquoise", 0x48D1CC}, {"turquoise", 0x40E0D0}, {"cyan", 0x00FFFF}, {"LightCyan", 0xE0FFFF},
-    {"CadetBlue", 0x5F9EA0}, {"MediumAquamarine", 0x66CDAA}, {"aquamarine", 0x7FFFD4}, {"DarkGreen", 0x006400},
-    {"DarkOliveGreen", 0x556B2F}, {"DarkSeaGreen", 0x8FBC8F}, {"SeaGreen", 0x2E8B57}, {"MediumSeaGreen", 0x3CB371},
-    {"LightSeaGreen", 0x20B2AA}, {"PaleGreen", 0x98FB98}, {"SpringGreen", 0x00FF7F}, {"LawnGreen", 0x7CFC00},
-    {"green", 0x00FF00}, {"chartreuse", 0x7FFF00}, {"MediumSpringGreen", 0x00FA9A}, {"GreenYellow", 0xADFF2F},
-    {"LimeGreen", 0x32CD32}, {"YellowGreen", 0x9ACD32}, {"ForestGreen", 0x228B22}, {"OliveDrab", 0x6B8E23},
-    {"DarkKhaki", 0xBDB76B}, {"khaki", 0xF0E68C}, {"PaleGoldenrod", 0xEEE8AA}, {"LightGoldenrodYellow", 0xFAFAD2},
-    {"LightYellow", 0xFFFFE0}, {"yellow", 0xFFFF00}, {"gold", 0xFFD700}, {"LightGoldenrod", 0xEEDD82},
-    {"goldenrod", 0xDAA520}, {"DarkGoldenrod", 0xB8860B}, {"RosyBrown", 0xBC8F8F}, {"IndianRed", 0xCD5C5C},
-    {"SaddleBrown", 0x8B4513}, {"sienna", 0xA0522D}, {"peru", 0xCD853F}, {"burlywood", 0xDEB887}, {"beige", 0xF5F5DC},
-    {"wheat", 0xF5DEB3}, {"SandyBrown", 0xF4A460}, {"tan", 0xD2B48C}, {"chocolate", 0xD2691E},
-    {"firebrick", 0xB22222}, {"brown", 0xA52A2A}, {"DarkSalmon", 0xE9967A}, {"salmon", 0xFA8072},
-    {"LightSalmon", 0xFFA07A}, {"orange", 0xFFA500}, {"DarkOrange", 0xFF8C00}, {"coral", 0xFF7F50},
-    {"LightCoral", 0xF08080}, {"tomato", 0xFF6347}, {"OrangeRed", 0xFF4500}, {"red", 0xFF0000}, {"HotPink", 0xFF69B4},
-    {"DeepPink", 0xFF1493}, {"pink", 0xFFC0CB}, {"LightPink", 0xFFB6C1}, {"PaleVioletRed", 0xDB7093},
-    {"maroon", 0xB03060}, {"MediumVioletRed", 0xC71585}, {"VioletRed", 0xD02090}, {"magenta", 0xFF00FF},
-    {"violet", 0xEE82EE}, {"plum", 0xDDA0DD}, {"orchid", 0xDA70D6}, {"MediumOrchid", 0xBA55D3},
-    {"DarkOrchid", 0x9932CC}, {"DarkViolet", 0x9400D3}, {"BlueViolet", 0x8A2BE2}, {"purple", 0xA020F0},
-    {"MediumPurple", 0x9370DB}, {"thistle", 0xD8BFD8}, {"DebianRed", 0xD70751}, {"DarkGrey", 0xA9A9A9},
-    {"DarkGray", 0xA9A9A9}, {"DarkBlue", 0x00008B}, {"DarkCyan", 0x008B8B}, {"DarkMagenta", 0x8B008B},
-    {"DarkRed", 0x8B0000}, {"LightGreen", 0x90EE90},
+    {"snow", 0xFFFAFA},
+    {"GhostWhite", 0xF8F8FF},
+    {"WhiteSmoke", 0xF5F5F5},
+    {"gainsboro", 0xDCDCDC},
+    {"FloralWhite", 0xFFFAF0},
+    {"OldLace", 0xFDF5E6},
+    {"linen", 0xFAF0E6},
+    {"AntiqueWhite", 0xFAEBD7},
+    {"PapayaWhip", 0xFFEFD5},
+    {"BlanchedAlmond", 0xFFEBCD},
+    {"bisque", 0xFFE4C4},
+    {"PeachPuff", 0xFFDAB9},
+    {"NavajoWhite", 0xFFDEAD},
+    {"moccasin", 0xFFE4B5},
+    {"cornsilk", 0xFFF8DC},
+    {"ivory", 0xFFFFF0},
+    {"LemonChiffon", 0xFFFACD},
+    {"seashell", 0xFFF5EE},
+    {"honeydew", 0xF0FFF0},
+    {"MintCream", 0xF5FFFA},
+    {"azure", 0xF0FFFF},
+    {"AliceBlue", 0xF0F8FF},
+    {"lavender", 0xE6E6FA},
+    {"LavenderBlush", 0xFFF0F5},
+    {"MistyRose", 0xFFE4E1},
+    {"white", 0xFFFFFF},
+    {"black", 0x000000},
+    {"DarkSlateGray", 0x2F4F4F},
+    {"DarkSlateGrey", 0x2F4F4F},
+    {"DimGray", 0x696969},
+    {"DimGrey", 0x696969},
+    {"SlateGray", 0x708090},
+    {"SlateGrey", 0x708090},
+    {"LightSlateGray", 0x778899},
+    {"LightSlateGrey", 0x778899},
+    {"gray", 0xBEBEBE},
+    {"grey", 0xBEBEBE},
+    {"LightGrey", 0xD3D3D3},
+    {"LightGray", 0xD3D3D3},
+    {"MidnightBlue", 0x191970},
+    {"navy", 0x000080},
+    {"NavyBlue", 0x000080},
+    {"CornflowerBlue", 0x6495ED},
+    {"DarkSlateBlue", 0x483D8B},
+    {"SlateBlue", 0x6A5ACD},
+    {"MediumSlateBlue", 0x7B68EE},
+    {"LightSlateBlue", 0x8470FF},
+    {"MediumBlue", 0x0000CD},
+    {"RoyalBlue", 0x4169E1},
+    {"blue", 0x0000FF},
+    {"DodgerBlue", 0x1E90FF},
+    {"DeepSkyBlue", 0x00BFFF},
+    {"SkyBlue", 0x87CEEB},
+    {"LightSkyBlue", 0x87CEFA},
+    {"SteelBlue", 0x4682B4},
+    {"LightSteelBlue", 0xB0C4DE},
+    {"LightBlue", 0xADD8E6},
+    {"PowderBlue", 0xB0E0E6},
+    {"PaleTurquoise", 0xAFEEEE},
+    {"DarkTurquoise", 0x00CED1},
+    {"MediumTurquoise", 0x48D1CC},
+    {"turquoise", 0x40E0D0},
+    {"cyan", 0x00FFFF},
+    {"LightCyan", 0xE0FFFF},
+    {"CadetBlue", 0x5F9EA0},
+    {"MediumAquamarine", 0x66CDAA},
+    {"aquamarine", 0x7FFFD4},
+    {"DarkGreen", 0x006400},
+    {"DarkOliveGreen", 0x556B2F},
+    {"DarkSeaGreen", 0x8FBC8F},
+    {"SeaGreen", 0x2E8B57},
+    {"MediumSeaGreen", 0x3CB371},
+    {"LightSeaGreen", 0x20B2AA},
+    {"PaleGreen", 0x98FB98},
+    {"SpringGreen", 0x00FF7F},
+    {"LawnGreen", 0x7CFC00},
+    {"green", 0x00FF00},
+    {"chartreuse", 0x7FFF00},
+    {"MediumSpringGreen", 0x00FA9A},
+    {"GreenYellow", 0xADFF2F},
+    {"LimeGreen", 0x32CD32},
+    {"YellowGreen", 0x9ACD32},
+    {"ForestGreen", 0x228B22},
+    {"OliveDrab", 0x6B8E23},
+    {"DarkKhaki", 0xBDB76B},
+    {"khaki", 0xF0E68C},
+    {"PaleGoldenrod", 0xEEE8AA},
+    {"LightGoldenrodYellow", 0xFAFAD2},
+    {"LightYellow", 0xFFFFE0},
+    {"yellow", 0xFFFF00},
+    {"gold", 0xFFD700},
+    {"LightGoldenrod", 0xEEDD82},
+    {"goldenrod", 0xDAA520},
+    {"DarkGoldenrod", 0xB8860B},
+    {"RosyBrown", 0xBC8F8F},
+    {"IndianRed", 0xCD5C5C},
+    {"SaddleBrown", 0x8B4513},
+    {"sienna", 0xA0522D},
+    {"peru", 0xCD853F},
+    {"burlywood", 0xDEB887},
+    {"beige", 0xF5F5DC},
+    {"wheat", 0xF5DEB3},
+    {"SandyBrown", 0xF4A460},
+    {"tan", 0xD2B48C},
+    {"chocolate", 0xD2691E},
+    {"firebrick", 0xB22222},
+    {"brown", 0xA52A2A},
+    {"DarkSalmon", 0xE9967A},
+    {"salmon", 0xFA8072},
+    {"LightSalmon", 0xFFA07A},
+    {"orange", 0xFFA500},
+    {"DarkOrange", 0xFF8C00},
+    {"coral", 0xFF7F50},
+    {"LightCoral", 0xF08080},
+    {"tomato", 0xFF6347},
+    {"OrangeRed", 0xFF4500},
+    {"red", 0xFF0000},
+    {"HotPink", 0xFF69B4},
+    {"DeepPink", 0xFF1493},
+    {"pink", 0xFFC0CB},
+    {"LightPink", 0xFFB6C1},
+    {"PaleVioletRed", 0xDB7093},
+    {"maroon", 0xB03060},
+    {"MediumVioletRed", 0xC71585},
+    {"VioletRed", 0xD02090},
+    {"magenta", 0xFF00FF},
+    {"violet", 0xEE82EE},
+    {"plum", 0xDDA0DD},
+    {"orchid", 0xDA70D6},
+    {"MediumOrchid", 0xBA55D3},
+    {"DarkOrchid", 0x9932CC},
+    {"DarkViolet", 0x9400D3},
+    {"BlueViolet", 0x8A2BE2},
+    {"purple", 0xA020F0},
+    {"MediumPurple", 0x9370DB},
+    {"thistle", 0xD8BFD8},
+    {"DebianRed", 0xD70751},
+    {"DarkGrey", 0xA9A9A9},
+    {"DarkGray", 0xA9A9A9},
+    {"DarkBlue", 0x00008B},
+    {"DarkCyan", 0x008B8B},
+    {"DarkMagenta", 0x8B008B},
+    {"DarkRed", 0x8B0000},
+    {"LightGreen", 0x90EE90},
 };
 
 QIcon swatch(const QColor &colour)
@@ -96,7 +204,7 @@ QColor parseColour(const QString &text)
     return {};
 }
 
-template <typename W>
+template<typename W>
 W *withName(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -105,9 +213,15 @@ W *withName(W *widget, const char *name)
 
 // A masked edit of up to `digits` digits; blank input is allowed.
 // What a number box reads as: an empty box is 0.
-int numberIn(const QLineEdit *edit) { return strings::toInt32(cp1252::fromUnicode(edit->text())).value_or(0); }
+int numberIn(const QLineEdit *edit)
+{
+    return strings::toInt32(cp1252::fromUnicode(edit->text())).value_or(0);
+}
 
-QString numberText(int n) { return QString::number(n); }
+QString numberText(int n)
+{
+    return QString::number(n);
+}
 
 QLineEdit *digitsEdit(const char *name, int digits, const char *value)
 {
@@ -120,14 +234,21 @@ QLineEdit *digitsEdit(const char *name, int digits, const char *value)
 
 } // namespace
 
-TableDialog *currentTableDialog() { return g_currentTableDialog; }
+TableDialog *currentTableDialog()
+{
+    return g_currentTableDialog;
+}
 
-void setCurrentTableDialog(TableDialog *dialog) { g_currentTableDialog = dialog; }
+void setCurrentTableDialog(TableDialog *dialog)
+{
+    g_currentTableDialog = dialog;
+}
 
 // ---------------------------------------------------------------------------
 
 RadioGroup::RadioGroup(const QString &title, std::initializer_list<const char *> items, QWidget *parent)
-    : QGroupBox(title, parent), m_buttons(new QButtonGroup(this))
+    : QGroupBox(title, parent)
+    , m_buttons(new QButtonGroup(this))
 {
     auto *layout = new QVBoxLayout(this);
     int id = 0;
@@ -138,7 +259,10 @@ RadioGroup::RadioGroup(const QString &title, std::initializer_list<const char *>
     }
 }
 
-int RadioGroup::itemIndex() const { return m_buttons->checkedId(); }
+int RadioGroup::itemIndex() const
+{
+    return m_buttons->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index)
 {
@@ -153,11 +277,15 @@ void RadioGroup::setItemIndex(int index)
     m_buttons->setExclusive(true);
 }
 
-int RadioGroup::count() const { return static_cast<int>(m_buttons->buttons().size()); }
+int RadioGroup::count() const
+{
+    return static_cast<int>(m_buttons->buttons().size());
+}
 
 // ---------------------------------------------------------------------------
 
-ColorComboBox::ColorComboBox(QWidget *parent) : QComboBox(parent)
+ColorComboBox::ColorComboBox(QWidget *parent)
+    : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -222,7 +350,8 @@ void ColorComboBox::showValue()
 
 // ---------------------------------------------------------------------------
 
-TableDialog::TableDialog(QWidget *parent) : BaseDialog(parent)
+TableDialog::TableDialog(QWidget *parent)
+    : BaseDialog(parent)
 {
     setObjectName(QStringLiteral("TableDialog"));
     setWindowTitle(QStringLiteral("Table Properties"));
@@ -274,8 +403,8 @@ void TableDialog::buildTableGroup(QWidget *parent)
     labelled("Cell padding:", m_cellPaddingEdit);
 
     m_tableAlignmentGroup = withName(new RadioGroup(QStringLiteral("Alignment"), {"Default", "Left", "Right", "Center"},
-                                                   m_tableGroup),
-                                   "tableAlignmentGroup");
+                                                    m_tableGroup),
+                                     "tableAlignmentGroup");
     m_tableAlignmentGroup->setItemIndex(0);
     grid->addWidget(m_tableAlignmentGroup, row++, 0, 1, 3);
 
@@ -303,13 +432,14 @@ void TableDialog::buildCellGroup(QWidget *parent)
 {
     m_cellGroup = withName(new QGroupBox(QStringLiteral("Cell"), parent), "cellGroup");
     auto *cell = new QVBoxLayout(m_cellGroup);
-    m_cellAlignmentGroup = withName(
-        new RadioGroup(QStringLiteral("Alignment"), {"Default", "left", "Right", "Center"}, m_cellGroup),
-        "cellAlignmentGroup");
+    m_cellAlignmentGroup = withName(new RadioGroup(QStringLiteral("Alignment"), {"Default", "left", "Right", "Center"},
+                                                   m_cellGroup),
+                                    "cellAlignmentGroup");
     m_cellAlignmentGroup->setItemIndex(0);
     m_cellVerticalAlignmentGroup = withName(new RadioGroup(QStringLiteral("Vertical Alignment"),
-                                                  {"Default", "Top", "Middle", "Bottom", "Baseline"}, m_cellGroup),
-                                  "cellVerticalAlignmentGroup");
+                                                           {"Default", "Top", "Middle", "Bottom", "Baseline"},
+                                                           m_cellGroup),
+                                            "cellVerticalAlignmentGroup");
     m_cellVerticalAlignmentGroup->setItemIndex(0);
     m_cellNoWrapCheckBox = withName(new QCheckBox(QStringLiteral("No Wrap"), m_cellGroup), "cellNoWrapCheckBox");
     cell->addWidget(m_cellAlignmentGroup);
@@ -345,8 +475,7 @@ QLineEdit *TableDialog::pictureEdit(const char *purpose, QWidget *parent)
 ColorComboBox *TableDialog::colorCombo(const char *name, QWidget *parent)
 {
     auto *combo = withName(new ColorComboBox(parent), name);
-    connect(combo, &ColorComboBox::editValueChanged, this,
-            [this, combo] { forgetClearedColour(combo); });
+    connect(combo, &ColorComboBox::editValueChanged, this, [this, combo] { forgetClearedColour(combo); });
     return combo;
 }
 

@@ -24,7 +24,8 @@ QString plainSynonym(const QString &s)
 } // namespace
 
 ThesaurusDialog::ThesaurusDialog(std::unique_ptr<Thesaurus> thesaurus, QWidget *parent)
-    : QDialog(parent), m_thesaurus(std::move(thesaurus))
+    : QDialog(parent)
+    , m_thesaurus(std::move(thesaurus))
 {
     setObjectName(QStringLiteral("ThesaurusDialog"));
     setWindowTitle(QStringLiteral("Thesaurus"));
@@ -65,9 +66,7 @@ ThesaurusDialog::ThesaurusDialog(std::unique_ptr<Thesaurus> thesaurus, QWidget *
             [this](const QString &s) { m_replaceWithEdit->setText(plainSynonym(s)); });
     // A double click looks the synonym up.
     connect(m_synonymsList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        guarded([&] {
-            lookUp(cp1252::fromUnicode(plainSynonym(item->text())));
-        });
+        guarded([&] { lookUp(cp1252::fromUnicode(plainSynonym(item->text()))); });
     });
     connect(m_replaceButton, &QPushButton::clicked, this, [this] {
         guarded([this] {
@@ -100,8 +99,8 @@ bool ThesaurusDialog::lookUp(const std::string &word)
         m_meaningsList->addItem(cp1252::toUnicode(m.definition));
     }
     m_statusLabel->setText(m_meanings.empty() && !word.empty()
-                            ? QStringLiteral("No meanings found for \"%1\".").arg(cp1252::toUnicode(word))
-                            : QString());
+                               ? QStringLiteral("No meanings found for \"%1\".").arg(cp1252::toUnicode(word))
+                               : QString());
     if (!m_meanings.empty())
         m_meaningsList->setCurrentRow(0);
     return !m_meanings.empty();

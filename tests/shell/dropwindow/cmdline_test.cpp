@@ -76,8 +76,8 @@ TEST(CmdLineSwitch, UnquotedProgramPathWithMinusBecomesASwitch)
 TEST(StripQuotes, RemovesOneLevel)
 {
     const std::pair<std::string, std::string> rows[] = {
-        {"\"-1\"", "-1"}, {"'a''b'", "a'b"}, {"\"x\"y", "x"},     {"Editor", "Editor"},
-        {"\"", "\""},     {"", ""},           {"\"a\"\"b\"", "a\"b"}, {"\"\"\"x\"\"\"", "\"x\""},
+        {"\"-1\"", "-1"}, {"'a''b'", "a'b"}, {"\"x\"y", "x"},        {"Editor", "Editor"},
+        {"\"", "\""},     {"", ""},          {"\"a\"\"b\"", "a\"b"}, {"\"\"\"x\"\"\"", "\"x\""},
     };
     for (const auto &[in, out] : rows)
         EXPECT_EQ(stripQuotes(in), out) << in;

@@ -78,9 +78,8 @@ std::string expand(std::string text, const std::string &folder)
 TEST_F(GrabboxTest, EveryKindOfDropBecomesOnePackage)
 {
     const DropRow rows[] = {
-        {"plain text",
-         [](QMimeData &m, const QString &) { m.setText(QStringLiteral("Hello\nWorld")); },
-         itHTML, "Hello   World", "Hello\r\n \r\nWorld", "", "",
+        {"plain text", [](QMimeData &m, const QString &) { m.setText(QStringLiteral("Hello\nWorld")); }, itHTML,
+         "Hello   World", "Hello\r\n \r\nWorld", "", "",
          "<HTML><HEAD></HEAD><BODY><DIV>Hello</DIV>\r\n<DIV>World</DIV></BODY></HTML>"},
         {"HTML from a page: links made absolute, characters as entities",
          [](QMimeData &m, const QString &) {
@@ -120,8 +119,8 @@ TEST_F(GrabboxTest, EveryKindOfDropBecomesOnePackage)
          itHTML, "", "", "", "",
          "<HTML><HEAD></HEAD><BODY><a href=\"http://host/\"><img src=\"http://host/cat.png\"></a></BODY></HTML>"},
         {"nothing known: an empty package",
-         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); },
-         itNone, "", "", "", "", ""},
+         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); }, itNone, "", "",
+         "", "", ""},
     };
     open();
     const std::string folder = m_folder.toStdString();
@@ -156,9 +155,15 @@ QByteArray utf16(const QString &text)
     QStringEncoder encoder(QStringEncoder::Utf16LE);
     return encoder.encode(text);
 }
-QByteArray utf16WithMark(const QString &text) { return QByteArray("\xFF\xFE") + utf16(text); }
+QByteArray utf16WithMark(const QString &text)
+{
+    return QByteArray("\xFF\xFE") + utf16(text);
+}
 // Windows-1252 with references, as the program carries the text.
-std::string ansi(const char *utf8) { return cp1252::fromUnicode(QString::fromUtf8(utf8)); }
+std::string ansi(const char *utf8)
+{
+    return cp1252::fromUnicode(QString::fromUtf8(utf8));
+}
 std::string ansiFirst(const char *utf8, qsizetype characters)
 {
     return cp1252::fromUnicode(QString::fromUtf8(utf8).left(characters));
@@ -179,32 +184,31 @@ struct ApplicationDrop
     std::string previewText;
     std::string sourceURL;
     std::string itemURL;
-    std::string content;   // for items of type HTML and files
-    std::string refusal;   // the box of a refused drop; no package then
+    std::string content; // for items of type HTML and files
+    std::string refusal; // the box of a refused drop; no package then
 };
 
 constexpr const char *kGreek = "Ελληνικά κείμενα για το ιστολόγιο της εβδομάδας: έκδοση 2";
 
-const char *const kLibreOfficeDocument =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n"
-    "<html>\n<head>\n"
-    "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n"
-    "\t<title></title>\n"
-    "\t<meta name=\"generator\" content=\"LibreOffice 7.4.7.2 (Linux)\"/>\n"
-    "\t<style type=\"text/css\">\n"
-    "\t\t@page { size: 21cm 29.7cm; margin: 2cm }\n"
-    "\t\tp { line-height: 115%; margin-bottom: 0.25cm; background: transparent }\n"
-    "\t\ta:link { color: #000080; so-language: zxx; text-decoration: underline }\n"
-    "\t</style>\n"
-    "</head>\n"
-    "<body lang=\"el-GR\" link=\"#000080\" vlink=\"#800000\" dir=\"ltr\">"
-    "<p style=\"line-height: 100%; margin-bottom: 0cm\">Ελληνικά κείμενα για το ιστολόγιο της εβδομάδας: "
-    "<b>έκδοση</b> 2</p>\n"
-    "</body>\n</html>";
+const char *const kLibreOfficeDocument
+    = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n"
+      "<html>\n<head>\n"
+      "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n"
+      "\t<title></title>\n"
+      "\t<meta name=\"generator\" content=\"LibreOffice 7.4.7.2 (Linux)\"/>\n"
+      "\t<style type=\"text/css\">\n"
+      "\t\t@page { size: 21cm 29.7cm; margin: 2cm }\n"
+      "\t\tp { line-height: 115%; margin-bottom: 0.25cm; background: transparent }\n"
+      "\t\ta:link { color: #000080; so-language: zxx; text-decoration: underline }\n"
+      "\t</style>\n"
+      "</head>\n"
+      "<body lang=\"el-GR\" link=\"#000080\" vlink=\"#800000\" dir=\"ltr\">"
+      "<p style=\"line-height: 100%; margin-bottom: 0cm\">Ελληνικά κείμενα για το ιστολόγιο της εβδομάδας: "
+      "<b>έκδοση</b> 2</p>\n"
+      "</body>\n</html>";
 
 // Thunderbird's address of a message on an IMAP server, with the account.
-constexpr const char *kImapMessage =
-    "imap://jane%40example.com@imap.example.com:993/fetch%3EUID%3E/INBOX%3E4711";
+constexpr const char *kImapMessage = "imap://jane%40example.com@imap.example.com:993/fetch%3EUID%3E/INBOX%3E4711";
 
 TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
 {
@@ -216,10 +220,9 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
     const std::string refused = mailProgramAddressMessage;
     const ApplicationDrop rows[] = {
         {"Firefox: a selection, HTML in UTF-16 without a byte-order mark behind its <meta>",
-         {{"text/html",
-           utf16(QString::fromUtf8("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
-                                   "<h2>Über uns</h2>\n<p>Wir bloggen seit 2004 — <a href=\"/archiv/\">zum "
-                                   "Archiv</a>.</p>"))},
+         {{"text/html", utf16(QString::fromUtf8("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
+                                                "<h2>Über uns</h2>\n<p>Wir bloggen seit 2004 — <a href=\"/archiv/\">zum "
+                                                "Archiv</a>.</p>"))},
           {"text/_moz_htmlcontext", utf16(QStringLiteral("<html><body><main class=\"content\"></main></body></html>"))},
           {"text/_moz_htmlinfo", utf16(QStringLiteral("0,0"))},
           {"text/x-moz-url-priv", utf16(QStringLiteral("https://blog.example.de/ueber-uns.html"))},
@@ -228,7 +231,9 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
          itHTML,
          // 46 characters: "&Uuml;" and "&mdash;" are one each.
          "&Uuml;ber uns   Wir bloggen seit 2004 &mdash; zum Archi...",
-         "&Uuml;ber uns\r\n \r\nWir bloggen seit 2004 &mdash; zum Archiv.", "https://blog.example.de/ueber-uns.html", "",
+         "&Uuml;ber uns\r\n \r\nWir bloggen seit 2004 &mdash; zum Archiv.",
+         "https://blog.example.de/ueber-uns.html",
+         "",
          "<h2>&Uuml;ber uns</h2>\r\n<p>Wir bloggen seit 2004 &mdash; <a HREF=\"https://blog.example.de/archiv/\">zum "
          "Archiv</a>.</p>",
          ""},
@@ -239,7 +244,11 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
           {"chromium/x-source-url", QByteArray("https://news.example.ru/page?id=7")},
           {"chromium/x-renderer-taint", QByteArray()},
           {"text/plain;charset=utf-8", QByteArray("Привет, мир! ")}},
-         itHTML, ansi("Привет, мир!"), ansi("Привет, мир!"), "https://news.example.ru/page?id=7", "",
+         itHTML,
+         ansi("Привет, мир!"),
+         ansi("Привет, мир!"),
+         "https://news.example.ru/page?id=7",
+         "",
          "<p>" + ansi("Привет") + ", <b>" + ansi("мир")
              + "</b>! <img SRC=\"https://news.example.ru/img/logo.png\" alt=\"Logo\"></p>",
          ""},
@@ -250,7 +259,11 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
                                   "\\f0 \\'c5\\'eb\\'eb\\'e7\\'ed\\'e9\\'ea\\'dc\\par}")},
           {"text/html", QByteArray(kLibreOfficeDocument)},
           {"text/plain;charset=utf-8", QByteArray(kGreek)}},
-         itHTML, ansiFirst(kGreek, 46) + "...", ansi(kGreek), "", "",
+         itHTML,
+         ansiFirst(kGreek, 46) + "...",
+         ansi(kGreek),
+         "",
+         "",
          "<p style=\"line-height: 100%; margin-bottom: 0cm\">"
              + ansi("Ελληνικά κείμενα για το ιστολόγιο της εβδομάδας: ") + "<b>" + ansi("έκδοση") + "</b> 2</p>",
          ""},
@@ -259,17 +272,33 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
                                    "<p>Not selected</p><!--StartFragment--><ul><li>One</li><li>Two &amp; three</li>"
                                    "</ul><!--EndFragment-->\r\n</body>\r\n</html>")},
           {"text/plain;charset=utf-8", QByteArray("One\nTwo & three")}},
-         itHTML, "One Two &amp; three", "One\r\nTwo &amp; three", "", "",
-         "<ul><li>One</li><li>Two &amp; three</li></ul>", ""},
+         itHTML,
+         "One Two &amp; three",
+         "One\r\nTwo &amp; three",
+         "",
+         "",
+         "<ul><li>One</li><li>Two &amp; three</li></ul>",
+         ""},
         {"a page in a Cyrillic code page that its meta tag declares: the body, not the title",
          {{"text/html", QByteArray("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                    "charset=windows-1251\"><title>\xcd\xee\xe2\xee\xf1\xf2\xe8</title></head>"
                                    "<body bgcolor=\"#ffffff\"><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>")}},
-         itHTML, ansi("Привет"), ansi("Привет"), "", "", "<p>" + ansi("Привет") + "</p>", ""},
+         itHTML,
+         ansi("Привет"),
+         ansi("Привет"),
+         "",
+         "",
+         "<p>" + ansi("Привет") + "</p>",
+         ""},
         {"a page declaring ISO-8859-1 is read as Windows-1252, as browsers read it",
          {{"text/html", QByteArray("<meta charset=\"ISO-8859-1\"><p>\x93Quoted\x94 caf\xe9</p>")}},
-         itHTML, "&ldquo;Quoted&rdquo; caf&eacute;", "&ldquo;Quoted&rdquo; caf&eacute;", "", "",
-         "<p>&ldquo;Quoted&rdquo; caf&eacute;</p>", ""},
+         itHTML,
+         "&ldquo;Quoted&rdquo; caf&eacute;",
+         "&ldquo;Quoted&rdquo; caf&eacute;",
+         "",
+         "",
+         "<p>&ldquo;Quoted&rdquo; caf&eacute;</p>",
+         ""},
         {"Nautilus: files, with GNOME's file list and their paths as text",
          {{"text/uri-list",
            QByteArray("file:///home/user/Pictures/holiday%20photo.jpg\r\nfile:///home/user/Documents/notes.txt\r\n")},
@@ -277,31 +306,58 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
            QByteArray("copy\nfile:///home/user/Pictures/holiday%20photo.jpg\nfile:///home/user/Documents/notes.txt")},
           {"text/plain;charset=utf-8",
            QByteArray("/home/user/Pictures/holiday photo.jpg\n/home/user/Documents/notes.txt")}},
-         itEmbeddedFile, "Dropped File", "", "", "",
-         "/home/user/Pictures/holiday photo.jpg\r\n/home/user/Documents/notes.txt\r\n", ""},
+         itEmbeddedFile,
+         "Dropped File",
+         "",
+         "",
+         "",
+         "/home/user/Pictures/holiday photo.jpg\r\n/home/user/Documents/notes.txt\r\n",
+         ""},
         {"Thunar: a file whose name the URI list percent-encodes in UTF-8",
          {{"text/uri-list", QByteArray("file:///home/user/Desktop/Bericht%20M%C3%A4rz.pdf\r\n")}},
-         itEmbeddedFile, "Dropped File", "", "", "", "/home/user/Desktop/Bericht M\xE4rz.pdf\r\n", ""},
+         itEmbeddedFile,
+         "Dropped File",
+         "",
+         "",
+         "",
+         "/home/user/Desktop/Bericht M\xE4rz.pdf\r\n",
+         ""},
         {"Dolphin: a file, its address also as plain text",
          {{"text/uri-list", QByteArray("file:///home/user/notes.txt\r\n")},
           {"application/x-kde4-urilist", QByteArray("file:///home/user/notes.txt\r\n")},
           {"text/plain;charset=utf-8", QByteArray("file:///home/user/notes.txt")}},
-         itEmbeddedFile, "Dropped File", "", "", "", "/home/user/notes.txt\r\n", ""},
+         itEmbeddedFile,
+         "Dropped File",
+         "",
+         "",
+         "",
+         "/home/user/notes.txt\r\n",
+         ""},
         {"a URI list with comment lines: the address, not the comment",
          {{"text/uri-list",
            QByteArray("# Reading list\r\n# exported 2024-05-01\r\nhttps://example.org/reading/list.html\r\n")}},
-         itHyperlink, "list.html", "https://example.org/reading/list.html", "", "https://example.org/reading/list.html",
-         "", ""},
+         itHyperlink,
+         "list.html",
+         "https://example.org/reading/list.html",
+         "",
+         "https://example.org/reading/list.html",
+         "",
+         ""},
         {"Thunderbird: a message from an IMAP folder is refused",
-         {{"text/x-moz-message",
-           utf16(QStringLiteral("imap-message://jane%40example.com@imap.example.com/INBOX#4711"))},
+         {{"text/x-moz-message", utf16(QStringLiteral("imap-message://jane%40example.com@imap.example.com/INBOX#4711"))},
           {"text/x-moz-url", utf16(imapMessage + QStringLiteral("\nQuarterly figures"))},
           {"text/uri-list", imapMessage.toLatin1() + "\r\n"},
           {"_NETSCAPE_URL", imapMessage.toLatin1() + "\nQuarterly figures"},
           {"application/x-moz-file-promise-url",
            utf16(imapMessage + QStringLiteral("?fileName=Quarterly%20figures.eml"))},
           {"application/x-moz-file-promise-dest-filename", utf16(QStringLiteral("Quarterly figures.eml"))}},
-         itNone, "", "", "", "", "", refused},
+         itNone,
+         "",
+         "",
+         "",
+         "",
+         "",
+         refused},
         {"Thunderbird: an attachment of an IMAP message is refused",
          {{"text/x-moz-url", utf16(imapPart + QStringLiteral("\nbudget.ods"))},
           {"text/x-moz-url-data", utf16(imapPart)},
@@ -309,31 +365,64 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
           {"text/uri-list", imapPart.toLatin1() + "\r\n"},
           {"application/x-moz-file-promise-url", utf16(imapPart)},
           {"application/x-moz-file-promise-dest-filename", utf16(QStringLiteral("budget.ods"))}},
-         itNone, "", "", "", "", "", refused},
+         itNone,
+         "",
+         "",
+         "",
+         "",
+         "",
+         refused},
         {"Thunderbird: a newsgroup article is refused",
          {{"text/x-moz-url", utf16(QStringLiteral("news://news.example.com:119/abc123%40example.com\nRe: Drafts"))},
           {"text/uri-list", QByteArray("news://news.example.com:119/abc123%40example.com\r\n")}},
-         itNone, "", "", "", "", "", refused},
+         itNone,
+         "",
+         "",
+         "",
+         "",
+         "",
+         refused},
         {"Thunderbird: an attachment that is a file as well is the file",
          {{"text/x-moz-url", utf16(mailboxPart + QStringLiteral("\nphoto.jpg"))},
           {"text/uri-list", mailboxPart.toLatin1() + "\r\n"},
           {"application/x-moz-file", utf16(QStringLiteral("file:///tmp/thunderbird/photo.jpg"))}},
-         itEmbeddedFile, "Dropped File", "", "", "", "/tmp/thunderbird/photo.jpg\r\n", ""},
+         itEmbeddedFile,
+         "Dropped File",
+         "",
+         "",
+         "",
+         "/tmp/thunderbird/photo.jpg\r\n",
+         ""},
         {"a text editor: a sentence that mentions an address is text",
-         {{"text/plain;charset=utf-8", QByteArray("Read the announcement at https://example.org/news/2024 before Friday.\n")},
+         {{"text/plain;charset=utf-8",
+           QByteArray("Read the announcement at https://example.org/news/2024 before Friday.\n")},
           {"text/plain", QByteArray("Read the announcement at https://example.org/news/2024 before Friday.\n")}},
-         itHTML, "Read the announcement at https://example.org/n...",
-         "Read the announcement at https://example.org/news/2024 before Friday.", "", "",
-         "<DIV>Read the announcement at https://example.org/news/2024 before Friday.</DIV>", ""},
+         itHTML,
+         "Read the announcement at https://example.org/n...",
+         "Read the announcement at https://example.org/news/2024 before Friday.",
+         "",
+         "",
+         "<DIV>Read the announcement at https://example.org/news/2024 before Friday.</DIV>",
+         ""},
         {"a text editor: lines of addresses are text",
-         {{"text/plain;charset=utf-8", QByteArray("Links for this week:\nhttps://example.org/a\nhttps://example.org/b\n")}},
-         itHTML, "Links for this week:   https://example.org/a...",
-         "Links for this week:\r\n \r\nhttps://example.org/a\r\n \r\nhttps://example.org/b", "", "",
-         "<DIV>Links for this week:</DIV>\r\n<DIV>https://example.org/a</DIV>\r\n<DIV>https://example.org/b</DIV>", ""},
+         {{"text/plain;charset=utf-8",
+           QByteArray("Links for this week:\nhttps://example.org/a\nhttps://example.org/b\n")}},
+         itHTML,
+         "Links for this week:   https://example.org/a...",
+         "Links for this week:\r\n \r\nhttps://example.org/a\r\n \r\nhttps://example.org/b",
+         "",
+         "",
+         "<DIV>Links for this week:</DIV>\r\n<DIV>https://example.org/a</DIV>\r\n<DIV>https://example.org/b</DIV>",
+         ""},
         {"a text editor: one address alone is a link",
          {{"text/plain;charset=utf-8", QByteArray("  https://example.org/news/2024?ref=feed\n")}},
-         itHyperlink, "2024?ref=feed", "https://example.org/news/2024?ref=feed", "",
-         "https://example.org/news/2024?ref=feed", "", ""},
+         itHyperlink,
+         "2024?ref=feed",
+         "https://example.org/news/2024?ref=feed",
+         "",
+         "https://example.org/news/2024?ref=feed",
+         "",
+         ""},
     };
     open();
     for (const ApplicationDrop &row : rows) {
@@ -448,7 +537,7 @@ TEST_F(GrabboxTest, EachDropIsAnnouncedToAListeningMainWindow)
     open();
     QMimeData mime;
     mime.setText(QStringLiteral("x"));
-    ASSERT_TRUE(drop(mime));  // nobody listens: nothing to post to
+    ASSERT_TRUE(drop(mime)); // nobody listens: nothing to post to
     MainWindow listener;
     ASSERT_TRUE(drop(mime));
     ASSERT_TRUE(drop(mime));
@@ -543,7 +632,8 @@ TEST_F(GrabboxTest, ALockThatStaysHeldAsksTheUser)
     ASSERT_TRUE(other.tryLock(0));
     m_messages.answers = {QMessageBox::Retry, QMessageBox::Cancel};
     window().action("clearCollected")->trigger();
-    ASSERT_TRUE(waitFor([&] { return m_messages.shown.size() == 2 && !window().clearWaiting(); }, 4 * kWorkPadLockWaitMs));
+    ASSERT_TRUE(
+        waitFor([&] { return m_messages.shown.size() == 2 && !window().clearWaiting(); }, 4 * kWorkPadLockWaitMs));
     for (const MessageRequest &r : m_messages.shown) {
         EXPECT_EQ(r.kind, MessageKind::Warning);
         EXPECT_EQ(r.buttons, QMessageBox::Retry | QMessageBox::Cancel);

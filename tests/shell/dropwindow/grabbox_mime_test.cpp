@@ -32,8 +32,7 @@ TEST(HtmlClipboardData, OffsetsPointAtTheFragmentAndTheExtractionReadsItBack)
     EXPECT_EQ(headerValue(data, "EndHTML"), data.size());
 
     std::string sourceURL;
-    EXPECT_EQ(parseHtmlFragment(data, sourceURL),
-              "<b>Caf&eacute;</b> <a HREF=\"http://host/dir/page.htm\">more</a>");
+    EXPECT_EQ(parseHtmlFragment(data, sourceURL), "<b>Caf&eacute;</b> <a HREF=\"http://host/dir/page.htm\">more</a>");
     EXPECT_EQ(sourceURL, "http://host/dir/index.htm");
 }
 
@@ -73,7 +72,9 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
     ASSERT_TRUE(dir.isValid());
     const MimeRow rows[] = {
         {"plain text: Unicode text and the same text as ANSI",
-         [](QMimeData &m, const QString &) { m.setText(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xE2\x98\x83")); },
+         [](QMimeData &m, const QString &) {
+             m.setText(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xE2\x98\x83"));
+         },
          [](const DroppedFormats &f, const QString &) {
              EXPECT_EQ(f.unicodeText, "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xE2\x98\x83");
              EXPECT_EQ(f.ansiText, "Gr\xFC\xDF\x65 \x80 &#9731;");
@@ -114,8 +115,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
              parseHtmlFragment(f.ansiText, source);
              EXPECT_EQ(source, "http://host/ff.htm");
          }},
-        {"rich text",
-         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("text/rtf"), "{\\rtf1 x}"); },
+        {"rich text", [](QMimeData &m, const QString &) { m.setData(QStringLiteral("text/rtf"), "{\\rtf1 x}"); },
          [](const DroppedFormats &f, const QString &) {
              EXPECT_EQ(f.richText, "{\\rtf1 x}");
              EXPECT_TRUE(f.hasText());
@@ -153,8 +153,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          }},
         {"an Internet shortcut is a link to its target, titled by its name",
          [](QMimeData &m, const QString &d) {
-             writeFileBytes(d + QStringLiteral("/My Site.URL"),
-                            "[InternetShortcut]\r\nURL=http://host/site/\r\n");
+             writeFileBytes(d + QStringLiteral("/My Site.URL"), "[InternetShortcut]\r\nURL=http://host/site/\r\n");
              m.setUrls({QUrl::fromLocalFile(d + QStringLiteral("/My Site.URL"))});
          },
          [](const DroppedFormats &f, const QString &d) {
@@ -185,7 +184,8 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          }},
         {"GNOME's file list without a URI list",
          [](QMimeData &m, const QString &) {
-             m.setData(QStringLiteral("x-special/gnome-copied-files"), "copy\nfile:///home/u/a%20b.txt\nfile:///home/u/c");
+             m.setData(QStringLiteral("x-special/gnome-copied-files"),
+                       "copy\nfile:///home/u/a%20b.txt\nfile:///home/u/c");
          },
          [](const DroppedFormats &f, const QString &) {
              EXPECT_EQ(f.files, (std::vector<std::string>{"/home/u/a b.txt", "/home/u/c"}));
@@ -194,17 +194,20 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
          [](QMimeData &m, const QString &) {
              m.setData(QStringLiteral("application/x-moz-file"), utf16(QStringLiteral("/tmp/tb/c.pdf")));
          },
-         [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.files, std::vector<std::string>{"/tmp/tb/c.pdf"}); }},
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.files, std::vector<std::string>{"/tmp/tb/c.pdf"});
+         }},
         {"a mail program's address gives way to a web address",
          [](QMimeData &m, const QString &) {
              m.setData(QStringLiteral("text/uri-list"), "imap://jane@server/INBOX%3E1\r\nhttps://example.org/\r\n");
          },
          [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "https://example.org/"); }},
         {"a mail program's address alone is handed on, for the extraction to refuse",
-         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("text/uri-list"), "imap://jane@server/INBOX%3E1\r\n"); },
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("text/uri-list"), "imap://jane@server/INBOX%3E1\r\n");
+         },
          [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, "imap://jane@server/INBOX%3E1"); }},
-        {"nothing known",
-         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); },
+        {"nothing known", [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); },
          [](const DroppedFormats &f, const QString &) {
              EXPECT_FALSE(f.hasText());
              EXPECT_FALSE(f.hasURL());
@@ -238,7 +241,8 @@ TEST(DroppedFormatsFromMime, HtmlIsDecodedAsItsBytesTell)
         {"UTF-16 little-endian without a mark, ended by a zero character", utf16(html) + QByteArray(2, '\0')},
         {"UTF-16 big-endian without a mark", bigEndian.encode(html)},
         {"a declared code page", QByteArray("<meta charset=\"windows-1253\"><p>\xD9 \xE1</p>"), "<p>&#937; &#945;</p>"},
-        {"a declared UTF-8", QByteArray("<meta http-equiv=Content-Type content='text/html;charset=UTF-8'>") + html.toUtf8()},
+        {"a declared UTF-8",
+         QByteArray("<meta http-equiv=Content-Type content='text/html;charset=UTF-8'>") + html.toUtf8()},
         {"a name no decoder knows: UTF-8", QByteArray("<meta charset=\"x-no-such-set\">") + html.toUtf8()},
     };
     for (const auto &row : rows) {

@@ -23,7 +23,8 @@ void setOrigin(const QString &path, const QString &url)
 {
     int status = -1;
     runCommand(QStringLiteral("setfattr"),
-               {QStringLiteral("-n"), QString::fromLatin1(originUrlAttribute), QStringLiteral("-v"), url, path}, &status);
+               {QStringLiteral("-n"), QString::fromLatin1(originUrlAttribute), QStringLiteral("-v"), url, path},
+               &status);
     ASSERT_EQ(status, 0) << "setfattr failed (package attr) on " << path.toStdString();
 }
 
@@ -42,8 +43,8 @@ TEST(DropOriginTest, PictureFilesWithTheirAddressBecomeImageItems)
     {
         const char *name;
         QString file;
-        QString origin;  // empty: no attribute
-        std::string lookedUp;  // what sourceUrlOfCacheFile answers
+        QString origin;       // empty: no attribute
+        std::string lookedUp; // what sourceUrlOfCacheFile answers
         int itemType;
         std::string itemURL;
         std::string title;
@@ -52,12 +53,13 @@ TEST(DropOriginTest, PictureFilesWithTheirAddressBecomeImageItems)
         {"saved picture", QStringLiteral("cat.jpg"), QStringLiteral("https://pics.example.org/animals/cat.jpg"),
          "https://pics.example.org/animals/cat.jpg", 4, "https://pics.example.org/animals/cat.jpg", "cat.jpg"},
         {"non-ASCII name and address", QStringLiteral("東京 ł.png"), QStringLiteral("https://example.org/東京.png"),
-         "https://example.org/&#26481;&#20140;.png", 4, "https://example.org/&#26481;&#20140;.png", "&#26481;&#20140;.png"},
+         "https://example.org/&#26481;&#20140;.png", 4, "https://example.org/&#26481;&#20140;.png",
+         "&#26481;&#20140;.png"},
         {"address ending in a slash", QStringLiteral("x.png"), QStringLiteral("https://example.org/gallery/"),
          "https://example.org/gallery/", 4, "https://example.org/gallery/", "Dropped Image"},
         {"picture without an address stays a file", QStringLiteral("plain.png"), QString(), "", 2, "", "Dropped File"},
-        {"a document with an address stays a file", QStringLiteral("notes.txt"), QStringLiteral("https://example.org/notes.txt"),
-         "https://example.org/notes.txt", 2, "", "Dropped File"},
+        {"a document with an address stays a file", QStringLiteral("notes.txt"),
+         QStringLiteral("https://example.org/notes.txt"), "https://example.org/notes.txt", 2, "", "Dropped File"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

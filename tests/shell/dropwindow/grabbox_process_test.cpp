@@ -55,8 +55,8 @@ TEST(GrabboxProcess, ALockFolderOfAnotherUserIsAnErrorBoxNotASilentEnd)
             shown = shown || name.startsWith(QStringLiteral("Error"));
         QThread::msleep(100);
     }
-    EXPECT_TRUE(shown) << "windows: " << x.windowNames().join(QLatin1Char('|')).toStdString()
-                       << "; state " << grabbox.state() << ", status " << grabbox.exitCode();
+    EXPECT_TRUE(shown) << "windows: " << x.windowNames().join(QLatin1Char('|')).toStdString() << "; state "
+                       << grabbox.state() << ", status " << grabbox.exitCode();
     for (const QString &name : x.windowNames())
         EXPECT_FALSE(name.startsWith(QStringLiteral("Drop Content Here"))) << "no drop window without its lock";
     grabbox.kill();

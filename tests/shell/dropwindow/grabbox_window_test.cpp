@@ -31,9 +31,15 @@
 
 namespace {
 
-QSize screenSize() { return QGuiApplication::primaryScreen()->size(); }
+QSize screenSize()
+{
+    return QGuiApplication::primaryScreen()->size();
+}
 
-std::string num(int v) { return std::to_string(v); }
+std::string num(int v)
+{
+    return std::to_string(v);
+}
 
 class DropWindowTest : public GrabboxTest
 {
@@ -81,7 +87,8 @@ TEST_F(DropWindowTest, SavedPlacesOutsideTheScreenAreClamped)
         {"left past the screen", "Left=" + num(w + 1) + "\r\nTop=10\r\n", QRect(0, 10, 160, 64)},
         // Off the screen altogether: back onto its nearest edge.
         {"left at the screen's width", "Left=" + num(w) + "\r\nTop=10\r\n", QRect(w - 160, 10, 160, 64)},
-        {"left just inside the screen's width stays", "Left=" + num(w - 1) + "\r\nTop=10\r\n", QRect(w - 1, 10, 160, 64)},
+        {"left just inside the screen's width stays", "Left=" + num(w - 1) + "\r\nTop=10\r\n",
+         QRect(w - 1, 10, 160, 64)},
         {"top past the screen", "Top=" + num(h + 1) + "\r\n", QRect(0, defaultTop, 160, 64)},
         {"top at the screen's height", "Top=" + num(h) + "\r\n", QRect(0, h - 64, 160, 64)},
         {"both at the screen's size", "Left=" + num(w) + "\r\nTop=" + num(h) + "\r\nWidth=300\r\n",
@@ -217,7 +224,7 @@ TEST_F(DropWindowTest, WithoutANotificationAreaTheWindowStaysReachable)
 TEST_F(DropWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
 {
     open();
-    ASSERT_TRUE(QDir().mkpath(iniPath()));  // a folder where the file belongs
+    ASSERT_TRUE(QDir().mkpath(iniPath())); // a folder where the file belongs
     QSignalSpy finished(&window(), &DropWindow::finished);
     window().action("exitProgram")->trigger();
     EXPECT_EQ(finished.count(), 1);
@@ -245,7 +252,7 @@ TEST_F(DropWindowTest, IdleFadeGoesDownByFiveToSeventyFive)
     std::vector<int> expected;
     for (int v = 250; v >= 75; v -= 5)
         expected.push_back(v);
-    expected.push_back(75);  // the tick after 75 only stops the timer
+    expected.push_back(75); // the tick after 75 only stops the timer
     EXPECT_EQ(expected.size(), 37u);
     EXPECT_EQ(seen, expected);
 
@@ -268,8 +275,7 @@ TEST_F(DropWindowTest, AFadeTickOnlyFadesAVisibleIdleWindow)
     };
     const Row rows[] = {
         {"idle: one step", [](DropWindow &, bool &) {}, 245, true},
-        {"the application has the focus: it waits",
-         [](DropWindow &, bool &active) { active = true; }, 250, true},
+        {"the application has the focus: it waits", [](DropWindow &, bool &active) { active = true; }, 250, true},
         {"fading switched off: full opacity, timer off",
          [](DropWindow &w, bool &) { w.action("fadeWhenNotUsed")->setChecked(false); }, 255, false},
         {"hidden: full opacity, timer off", [](DropWindow &w, bool &) { w.hide(); }, 255, false},
@@ -446,7 +452,10 @@ QStringList entries(const QMenu *menu)
         else if (a->menu())
             list << a->text() + QStringLiteral(" >");
         else
-            list << a->text() + (a->isChecked() ? QStringLiteral(" [x]") : a->isCheckable() ? QStringLiteral(" [ ]") : QString());
+            list << a->text()
+                        + (a->isChecked()     ? QStringLiteral(" [x]")
+                           : a->isCheckable() ? QStringLiteral(" [ ]")
+                                              : QString());
     }
     return list;
 }
@@ -460,8 +469,8 @@ TEST_F(DropWindowTest, ThePopupMenu)
                            "Configure >", "-", "Pelora Website", "-", "Hide Grab box [ ]", "Exit Pelora"}));
     const QList<QAction *> items = menu->actions();
     EXPECT_EQ(entries(items[4]->menu()), (QStringList{"Left", "Right", "Top", "Bottom"}));
-    EXPECT_EQ(entries(items[6]->menu()), (QStringList{"Beep On Drop [x]", "Fade when idle [x]", "Pelora...",
-                                                      "Publishers...", "Proxy Server..."}));
+    EXPECT_EQ(entries(items[6]->menu()),
+              (QStringList{"Beep On Drop [x]", "Fade when idle [x]", "Pelora...", "Publishers...", "Proxy Server..."}));
     EXPECT_EQ(trayIcon()->contextMenu(), menu);
     EXPECT_EQ(window().action("moveToLeft")->shortcut(), QKeySequence(Qt::Key_Left));
     EXPECT_EQ(window().action("moveToBottom")->shortcut(), QKeySequence(Qt::Key_Down));
@@ -502,7 +511,7 @@ TEST_F(DropWindowTest, EditorCommandsStartTheProgramWithExactArguments)
 // Runs the command and closes the dialog it opens once seen; any other
 // dialog on the way (the wizard a list without publishers starts with) is
 // cancelled.
-template <typename Dialog>
+template<typename Dialog>
 bool opensDialog(QAction *action, std::function<void(Dialog &)> look = {})
 {
     bool seen = false;
@@ -529,8 +538,9 @@ TEST_F(DropWindowTest, SettingsCommandsOpenTheirDialogs)
 {
     open();
     int page = -1;
-    EXPECT_TRUE(opensDialog<ConfigureDialog>(window().action("configureProgram"),
-                                               [&](ConfigureDialog &d) { page = namedChild<QTabWidget>(d, "pages")->currentIndex(); }));
+    EXPECT_TRUE(opensDialog<ConfigureDialog>(window().action("configureProgram"), [&](ConfigureDialog &d) {
+        page = namedChild<QTabWidget>(d, "pages")->currentIndex();
+    }));
     EXPECT_EQ(page, 0);
     EXPECT_TRUE(opensDialog<PublishersDialog>(window().action("editPublishers")));
     EXPECT_TRUE(opensDialog<ProxyDialog>(window().action("editProxyServer")));
@@ -582,7 +592,7 @@ TEST_F(DropWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
 
 TEST(GrabboxSnap, EdgesWithinTenPixelsOfTheAvailableAreaSnap)
 {
-    const QRect available(0, 20, 800, 560);  // a panel of 20 pixels at the top and at the bottom
+    const QRect available(0, 20, 800, 560); // a panel of 20 pixels at the top and at the bottom
     struct Row
     {
         const char *name;
@@ -720,14 +730,14 @@ TEST_F(GrabboxRoleTest, AHeldLockEndsQuietlyAnUnusableOneIsAnErrorBox)
     struct Row
     {
         const char *name;
-        std::function<void(const QString &dir)> prepare;  // in a folder of its own
+        std::function<void(const QString &dir)> prepare; // in a folder of its own
         SessionLockResult::State state;
-        QString path;  // relative to that folder
+        QString path; // relative to that folder
     };
     const Row rows[] = {
         {"a free lock in the runtime folder",
-         [](const QString &dir) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir)); },
-         SessionLockResult::Acquired, lockName},
+         [](const QString &dir) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir)); }, SessionLockResult::Acquired,
+         lockName},
         {"a lock file left by another user in the runtime folder",
          [&](const QString &dir) {
              qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
@@ -751,7 +761,7 @@ TEST_F(GrabboxRoleTest, AHeldLockEndsQuietlyAnUnusableOneIsAnErrorBox)
              if (::geteuid() == 0)
                  makeForeign(folder);
              else
-                 QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));  // open to all: ours is closed again
+                 QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)); // open to all: ours is closed again
          },
          ::geteuid() == 0 ? SessionLockResult::Unusable : SessionLockResult::Acquired,
          ::geteuid() == 0 ? QStringLiteral("pelora-%1").arg(::getuid())

@@ -28,7 +28,10 @@
 #include <ostream>
 
 // Points and rectangles in failure messages as a person reads them.
-void PrintTo(const QPoint &p, std::ostream *os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
+void PrintTo(const QPoint &p, std::ostream *os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
 void PrintTo(const QRect &r, std::ostream *os)
 {
     *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
@@ -36,7 +39,7 @@ void PrintTo(const QRect &r, std::ostream *os)
 
 namespace {
 
-constexpr int kScreenWidth = 1024;  // the screen of support/XServer
+constexpr int kScreenWidth = 1024; // the screen of support/XServer
 constexpr int kScreenHeight = 768;
 const QByteArray kTitle = "Drop Content Here";
 
@@ -55,9 +58,9 @@ bool waitFor(const std::function<bool()> &condition, int ms = 10000)
 // A client window as the X server has it.
 struct Placement
 {
-    QRect client;       // in root coordinates
-    QMargins extents;   // _NET_FRAME_EXTENTS, none without a window manager
-    QRect frameWindow;  // the top-level window that holds the client (the window manager's frame)
+    QRect client;      // in root coordinates
+    QMargins extents;  // _NET_FRAME_EXTENTS, none without a window manager
+    QRect frameWindow; // the top-level window that holds the client (the window manager's frame)
     QRect frame() const { return client.marginsAdded(extents); }
 };
 
@@ -83,24 +86,27 @@ public:
 
     xcb_atom_t atom(const char *name)
     {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr), &free);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)>
+            r(xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr), &free);
         return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QByteArray property(xcb_window_t w, xcb_atom_t prop)
     {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr),
-            &free);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)>
+            r(xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                     nullptr),
+              &free);
         if (!r)
             return {};
-        return QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())), xcb_get_property_value_length(r.get()));
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
+                          xcb_get_property_value_length(r.get()));
     }
 
     QList<xcb_window_t> children(xcb_window_t w)
     {
-        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> r(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr),
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> r(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w),
+                                                                                        nullptr),
                                                                    &free);
         QList<xcb_window_t> list;
         if (r) {
@@ -113,8 +119,8 @@ public:
 
     bool viewable(xcb_window_t w, bool *overrideRedirect = nullptr)
     {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> r(
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr), &free);
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)>
+            r(xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr), &free);
         if (overrideRedirect)
             *overrideRedirect = r && r->override_redirect;
         return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -122,10 +128,12 @@ public:
 
     QRect geometry(xcb_window_t w)
     {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr),
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(xcb_get_geometry_reply(m_c,
+                                                                                            xcb_get_geometry(m_c, w),
+                                                                                            nullptr),
                                                                      &free);
-        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> t(
-            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr), &free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)>
+            t(xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr), &free);
         if (!g || !t)
             return {};
         return QRect(t->dst_x, t->dst_y, g->width, g->height);
@@ -136,7 +144,8 @@ public:
     std::optional<xcb_window_t> findClient(const QByteArray &prefix)
     {
         const xcb_atom_t netName = atom("_NET_WM_NAME");
-        std::function<std::optional<xcb_window_t>(xcb_window_t, int)> look = [&](xcb_window_t parent, int depth) -> std::optional<xcb_window_t> {
+        std::function<std::optional<xcb_window_t>(xcb_window_t, int)> look =
+            [&](xcb_window_t parent, int depth) -> std::optional<xcb_window_t> {
             for (xcb_window_t w : children(parent)) {
                 if (property(w, netName).startsWith(prefix) || property(w, XCB_ATOM_WM_NAME).startsWith(prefix)) {
                     if (viewable(w))
@@ -159,12 +168,14 @@ public:
         const QByteArray e = property(client, atom("_NET_FRAME_EXTENTS"));
         if (e.size() == 4 * 4) {
             const auto *v = reinterpret_cast<const uint32_t *>(e.constData());
-            p.extents = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
+            p.extents = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
         }
         xcb_window_t top = client;
         for (;;) {
-            std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> r(
-                xcb_query_tree_reply(m_c, xcb_query_tree(m_c, top), nullptr), &free);
+            std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> r(xcb_query_tree_reply(m_c,
+                                                                                            xcb_query_tree(m_c, top),
+                                                                                            nullptr),
+                                                                       &free);
             if (!r || r->parent == m_root || r->parent == XCB_WINDOW_NONE)
                 break;
             top = r->parent;
@@ -227,7 +238,10 @@ struct WindowManagerCase
     bool placesItself = false;
 };
 
-void PrintTo(const WindowManagerCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const WindowManagerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GrabboxWindowManager : public ::testing::TestWithParam<WindowManagerCase>
 {
@@ -251,9 +265,11 @@ protected:
         if (wm.placesItself) {
             const QString config = m_dir.path() + QStringLiteral("/rc.xml");
             writeFileBytes(config, "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                                   "<applications><application title=\"" + kTitle + "*\">"
-                                   "<position force=\"yes\"><x>40</x><y>50</y></position>"
-                                   "</application></applications>\n</openbox_config>\n");
+                                   "<applications><application title=\""
+                                       + kTitle
+                                       + "*\">"
+                                         "<position force=\"yes\"><x>40</x><y>50</y></position>"
+                                         "</application></applications>\n</openbox_config>\n");
             args << QStringLiteral("--config-file") << config;
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -288,9 +304,10 @@ protected:
     {
         const QString text = QString::fromLatin1(readFileBytes(iniPath()));
         const auto value = [&](const char *key) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^%1=(-?\\d+)\\r?$").arg(QLatin1String(key)), QRegularExpression::MultilineOption)
-                    .match(text);
+            const QRegularExpressionMatch m
+                = QRegularExpression(QStringLiteral("^%1=(-?\\d+)\\r?$").arg(QLatin1String(key)),
+                                     QRegularExpression::MultilineOption)
+                      .match(text);
             return m.hasMatch() ? m.captured(1).toInt() : -99999;
         };
         return {value("Left"), value("Top")};
@@ -308,13 +325,26 @@ protected:
         m_grabbox.start(m_program, {QStringLiteral("-a=Grabbox")});
         EXPECT_TRUE(m_grabbox.waitForStarted(10000));
         std::optional<xcb_window_t> client;
-        EXPECT_TRUE(waitFor([&] {
-            client = m_conn->findClient(kTitle);
-            return client || m_grabbox.state() != QProcess::Running;
-        }, 20000)) << "the drop window did not show; settings:\n"
-                    << readFileBytes(iniPath()).toStdString() << "windows: " << m_x.windowNames().join(QLatin1Char('|')).toStdString()
-                    << "\n" << runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_x.display(), QStringLiteral("-root"), QStringLiteral("-tree")}).toStdString()
-                    << "\nxprop: " << runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("for w in $(xwininfo -display %1 -root -tree | grep 'Drop Content' | awk '{print $1}'); do xwininfo -display %1 -id $w | grep -E 'Map State|Absolute'; xprop -display %1 -id $w WM_STATE WM_NORMAL_HINTS _NET_WM_STATE; done").arg(m_x.display())}).toStdString();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                client = m_conn->findClient(kTitle);
+                return client || m_grabbox.state() != QProcess::Running;
+            },
+            20000))
+            << "the drop window did not show; settings:\n"
+            << readFileBytes(iniPath()).toStdString()
+            << "windows: " << m_x.windowNames().join(QLatin1Char('|')).toStdString() << "\n"
+            << runCommand(QStringLiteral("xwininfo"),
+                          {QStringLiteral("-display"), m_x.display(), QStringLiteral("-root"), QStringLiteral("-tree")})
+                   .toStdString()
+            << "\nxprop: "
+            << runCommand(
+                   QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral(
+                        "for w in $(xwininfo -display %1 -root -tree | grep 'Drop Content' | awk '{print $1}'); do xwininfo -display %1 -id $w | grep -E 'Map State|Absolute'; xprop -display %1 -id $w WM_STATE WM_NORMAL_HINTS _NET_WM_STATE; done")
+                        .arg(m_x.display())})
+                   .toStdString();
         return client.value_or(0);
     }
 
@@ -322,10 +352,12 @@ protected:
     Placement waitForFrameAt(xcb_window_t client, QPoint corner)
     {
         Placement p;
-        waitFor([&] {
-            p = m_conn->placement(client);
-            return p.frame().topLeft() == corner;
-        }, 5000);
+        waitFor(
+            [&] {
+                p = m_conn->placement(client);
+                return p.frame().topLeft() == corner;
+            },
+            5000);
         return p;
     }
 
@@ -403,13 +435,15 @@ TEST_P(GrabboxWindowManager, MoveCommandsPlaceTheFrameAndTheNextStartKeepsIt)
     const Placement first = waitForFrameAt(client, {200, 300});
     ASSERT_EQ(first.frame().topLeft(), QPoint(200, 300));
     const QSize frame = first.frame().size();
-    const QStringList toMove = {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                QStringLiteral("Right")};  // onto "Move", into its submenu at "Left"
-    useMenu(client, toMove + QStringList{QStringLiteral("Down"), QStringLiteral("Return")});  // "Right"
+    const QStringList toMove = {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                                QStringLiteral("Down"),
+                                QStringLiteral("Right")}; // onto "Move", into its submenu at "Left"
+    useMenu(client, toMove + QStringList{QStringLiteral("Down"), QStringLiteral("Return")}); // "Right"
     const QPoint right(kScreenWidth - 1 - frame.width(), 300);
     EXPECT_EQ(waitForFrameAt(client, right).frame().topLeft(), right);
-    useMenu(client, toMove + QStringList{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                         QStringLiteral("Return")});  // "Bottom"
+    useMenu(client, toMove
+                        + QStringList{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                                      QStringLiteral("Return")}); // "Bottom"
     const QPoint corner(right.x(), kScreenHeight - 1 - frame.height());
     EXPECT_EQ(waitForFrameAt(client, corner).frame().topLeft(), corner);
     exitThroughMenu(client);
@@ -460,8 +494,8 @@ TEST_P(GrabboxWindowManager, DraggedNearAnEdgeTheFrameSnapsOntoIt)
         // There in steps, as a hand moves it.
         for (int step = 1; step <= 5; ++step) {
             const QPoint at = from + (row.to + grip - from) * step / 5;
-            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
-                     QStringLiteral("0.05")});
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.05")});
         }
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         EXPECT_EQ(waitForFrameAt(client, row.expected).frame().topLeft(), row.expected);
@@ -513,6 +547,8 @@ INSTANTIATE_TEST_SUITE_P(, GrabboxWindowManager,
                          ::testing::Values(WindowManagerCase{"openbox", "openbox", "openbox"},
                                            WindowManagerCase{"metacity", "metacity", "metacity"},
                                            WindowManagerCase{"openboxPlacingItself", "openbox", "openbox", true}),
-                         [](const ::testing::TestParamInfo<WindowManagerCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WindowManagerCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -34,7 +34,8 @@ protected:
     {
         auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
@@ -121,9 +122,8 @@ TEST_F(ProgramFolder, TheDropWindowMapsNoEngineNetworkOrTiffLibrary)
     QDeadlineTimer deadline(30000);
     while (!shown() && !deadline.hasExpired() && window->state() == QProcess::Running)
         QTest::qWait(50);
-    ASSERT_TRUE(shown())
-        << "the drop window was not shown within 30 s; windows: "
-        << x.windowNames().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(shown()) << "the drop window was not shown within 30 s; windows: "
+                         << x.windowNames().join(QLatin1Char('|')).toStdString();
     QFile maps(QStringLiteral("/proc/%1/maps").arg(window->processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
@@ -161,7 +161,8 @@ TEST_F(ProgramFolder, BothRolesKeepToAFolderNamedOutsideTheCodePage)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/DropData")).isDir());
     // Nothing was made beside the folder under a mangled name.
     const QStringList beside = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    EXPECT_EQ(beside, QStringList({QStringLiteral("Pelora"), QStringLiteral("runtime"), QStringLiteral("\u4e2d\u6587 my\"dir")}));
+    EXPECT_EQ(beside, QStringList({QStringLiteral("Pelora"), QStringLiteral("runtime"),
+                                   QStringLiteral("\u4e2d\u6587 my\"dir")}));
 }
 
 } // namespace

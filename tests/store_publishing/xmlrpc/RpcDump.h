@@ -32,16 +32,26 @@ inline std::string dumpArray(const RpcArray &a)
 inline std::string dumpItem(const RpcItem &item)
 {
     switch (item.getDataType()) {
-    case RpcDataType::Float: return "double " + floatToText(item.getFloat());
-    case RpcDataType::Integer: return "int " + std::to_string(item.getInteger());
-    case RpcDataType::String: return "string \"" + item.getString() + "\"";
-    case RpcDataType::Boolean: return item.getBoolean() ? "bool 1" : "bool 0";
-    case RpcDataType::DateTime: return "date " + dateTimeToIso8601(item.getDateTime());
-    case RpcDataType::Base64: return "base64 " + item.getBase64Text();
-    case RpcDataType::Struct: return dumpStruct(*item.getStruct());
-    case RpcDataType::Array: return dumpArray(*item.getArray());
-    case RpcDataType::Error: return "error";
-    case RpcDataType::None: return "none";
+    case RpcDataType::Float:
+        return "double " + floatToText(item.getFloat());
+    case RpcDataType::Integer:
+        return "int " + std::to_string(item.getInteger());
+    case RpcDataType::String:
+        return "string \"" + item.getString() + "\"";
+    case RpcDataType::Boolean:
+        return item.getBoolean() ? "bool 1" : "bool 0";
+    case RpcDataType::DateTime:
+        return "date " + dateTimeToIso8601(item.getDateTime());
+    case RpcDataType::Base64:
+        return "base64 " + item.getBase64Text();
+    case RpcDataType::Struct:
+        return dumpStruct(*item.getStruct());
+    case RpcDataType::Array:
+        return dumpArray(*item.getArray());
+    case RpcDataType::Error:
+        return "error";
+    case RpcDataType::None:
+        return "none";
     }
     return "?";
 }

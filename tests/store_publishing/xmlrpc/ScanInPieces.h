@@ -15,7 +15,7 @@ using Part = xmlscan::XmlScanner::Part;
 // Where a text is cut into pieces: the ends of all pieces but the last.
 using Splits = std::vector<size_t>;
 
-template <typename Feed>
+template<typename Feed>
 void feedInPieces(std::string_view text, const Splits &splits, Feed &&feed)
 {
     size_t from = 0;
@@ -29,16 +29,21 @@ void feedInPieces(std::string_view text, const Splits &splits, Feed &&feed)
 inline std::string partText(xmlscan::XmlScanner &scanner, Part part)
 {
     switch (part) {
-    case Part::StartTag: return "<" + std::string(scanner.name()) + ">";
-    case Part::EndTag: return "</" + std::string(scanner.name()) + ">";
+    case Part::StartTag:
+        return "<" + std::string(scanner.name()) + ">";
+    case Part::EndTag:
+        return "</" + std::string(scanner.name()) + ">";
     case Part::Content: {
         std::string content;
         scanner.appendContent(content);
         return (scanner.contentIsBlank() ? "blank[" : "text[") + content + "]";
     }
-    case Part::End: return "end";
-    case Part::Refused: return "refused";
-    case Part::More: return "more";
+    case Part::End:
+        return "end";
+    case Part::Refused:
+        return "refused";
+    case Part::More:
+        return "more";
     }
     return "?";
 }

@@ -87,7 +87,8 @@ TEST(CallLimits, TheDeadlineEndsADripFeedWithoutCancel)
 
     EXPECT_EQ(e.cause(), http::HttpError::Cause::Deadline) << e.what();
     EXPECT_STREQ(e.what(), ("The call to 127.0.0.1:" + std::to_string(peer.port())
-                            + " did not end within 2.5 seconds and was stopped.").c_str());
+                            + " did not end within 2.5 seconds and was stopped.")
+                               .c_str());
     EXPECT_GE(probe.shownAt, 0) << "the progress box never showed";
     EXPECT_GT(probe.paintsDuringCall(), 5);
     EXPECT_EQ(probe.otherCommands, 0);
@@ -152,7 +153,8 @@ TEST(CallLimits, AnAnswerOverTheCapIsAClearErrorInBoundedMemory)
 
         EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << path << ": " << e.what();
         EXPECT_STREQ(e.what(), ("The answer of 127.0.0.1:" + std::to_string(peer.port())
-                                + " is larger than 32 MB; the call was stopped.").c_str())
+                                + " is larger than 32 MB; the call was stopped.")
+                                   .c_str())
             << path;
         ASSERT_GT(peak, 0);
         ::testing::Test::RecordProperty(std::string("peak_rss_mb") + path, std::to_string(peak / kMB));
@@ -186,11 +188,16 @@ TEST(CallLimits, NetworkFailuresAreErrorBoxesNotCrashReports)
         ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
         deadPort = s.serverPort();
     }
-    struct Row { int port; const char *endPoint; std::string text; };
+    struct Row
+    {
+        int port;
+        const char *endPoint;
+        std::string text;
+    };
     const Row rows[] = {
         {deadPort, "/xmlrpc.php", "The call to 127.0.0.1:" + std::to_string(deadPort) + " failed: "},
-        {peer.port(), "/xmlrpc.php", "HTTP/1.0 404 Not Found from http://127.0.0.1:" + std::to_string(peer.port())
-                                         + "/xmlrpc.php"},
+        {peer.port(), "/xmlrpc.php",
+         "HTTP/1.0 404 Not Found from http://127.0.0.1:" + std::to_string(peer.port()) + "/xmlrpc.php"},
     };
     std::vector<std::string> crashes;
     setCrashReporter([&](const std::string &message, const std::string &) { crashes.push_back(message); });

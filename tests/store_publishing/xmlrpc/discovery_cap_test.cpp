@@ -22,7 +22,8 @@ TEST(DiscoveryCap, APageOverTheCapIsAClearError)
     } catch (const http::HttpError &e) {
         EXPECT_EQ(e.cause(), http::HttpError::Cause::TooLarge) << e.what();
         EXPECT_STREQ(e.what(), ("The answer of 127.0.0.1:" + std::to_string(peer.port())
-                                + " is larger than 4 MB; the call was stopped.").c_str());
+                                + " is larger than 4 MB; the call was stopped.")
+                                   .c_str());
     }
     const DiscoveryResult r = discoverBlog(base + "/endless", true);
     EXPECT_EQ(r.code, 0);

@@ -127,9 +127,10 @@ TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
     const Captured got = capture(*caller, call);
     const std::string utf8 = request; // the writer's text is already UTF-8
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
-    EXPECT_EQ(got.headers, "Host: 127.0.0.1:" + std::to_string(peer.port) + "\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
-                           "Connection: Keep-Alive\r\nContent-Length: " + std::to_string(utf8.size())
-                           + "\r\nUser-Agent: XML-RPC Impl\r\n");
+    EXPECT_EQ(got.headers, "Host: 127.0.0.1:" + std::to_string(peer.port)
+                               + "\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
+                                 "Connection: Keep-Alive\r\nContent-Length: "
+                               + std::to_string(utf8.size()) + "\r\nUser-Agent: XML-RPC Impl\r\n");
     EXPECT_EQ(got.body, utf8);
     EXPECT_NE(request.find("Caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << "the non-ASCII text is UTF-8";
     EXPECT_EQ(caller->lastRequest, request);
@@ -144,7 +145,11 @@ TEST(RpcCaller, AnswersOfTheScriptedPeer)
 {
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
-    struct Row { const char *path; std::string dump; };
+    struct Row
+    {
+        const char *path;
+        std::string dump;
+    };
     const Row rows[] = {
         {"/empty", "fault 600 \"The xml-rpc server returned a empty response\""},
         {"/html", "fault 601 \"Invalid payload received from xml-rpc server\""},
@@ -244,7 +249,12 @@ TEST(RpcCaller, FailedStatusRaisesWithTheStatusLineAndAddress)
     HttpPeer peer;
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.port);
-    struct Row { const char *path; std::string message; int status; };
+    struct Row
+    {
+        const char *path;
+        std::string message;
+        int status;
+    };
     const Row rows[] = {
         {"/moved", "HTTP/1.0 301 Moved Permanently from " + base + "/moved: moved to " + base + "/capture", 301},
         {"/error", "HTTP/1.0 500 Internal Server Error from " + base + "/error", 500},
@@ -276,8 +286,8 @@ TEST(RpcCaller, AStreamedFileSendsTheSameBytesAsTheWholeText)
     ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
     QTemporaryDir dir;
     constexpr size_t piece = 57 * 1150; // what the caller encodes at a time
-    for (const size_t size : {size_t(0), size_t(1), size_t(56), size_t(57), size_t(58), piece - 1, piece,
-                              piece + 1, 2 * piece + 5}) {
+    for (const size_t size :
+         {size_t(0), size_t(1), size_t(56), size_t(57), size_t(58), piece - 1, piece, piece + 1, 2 * piece + 5}) {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>((i * 131 + 7) % 256);
@@ -318,7 +328,8 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     caller->proxyPassword = "pass\xe9";
     const std::string length = std::to_string(echoCall()->buildRequest().size());
     const std::string headers = "Accept: */*\r\nContent-Type: text/xml\r\nConnection: Keep-Alive\r\n"
-                                "Content-Length: " + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
+                                "Content-Length: "
+                                + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
 
     const Captured plain = capture(*caller, echoCall());
     EXPECT_EQ(plain.requestLine, "POST http://blog.invalid/capture HTTP/1.0");
@@ -352,8 +363,8 @@ TEST(Http, GetFollowsRedirectsOnlyWhenAsked)
     EXPECT_EQ(page.header("X-PEER"), "page");
     // Nothing of curl's own choosing: no Accept, only what was asked for.
     // (After the peer's HTTP/1.0 answer curl asks in HTTP/1.0 too.)
-    EXPECT_EQ(page.body.substr(page.body.find("\r\n")), "\r\nHost: 127.0.0.1:" + std::to_string(peer.port)
-                                                            + "\r\nUser-Agent: Pelora\r\n");
+    EXPECT_EQ(page.body.substr(page.body.find("\r\n")),
+              "\r\nHost: 127.0.0.1:" + std::to_string(peer.port) + "\r\nUser-Agent: Pelora\r\n");
     EXPECT_EQ(page.body.rfind("GET /page HTTP/1.", 0), 0u) << page.body;
 }
 
@@ -423,8 +434,9 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
     QTemporaryDir dir;
     const int proxyPort = freePort();
     const QString conf = dir.path() + QStringLiteral("/tinyproxy.conf");
-    writeFileBytes(conf, "Port " + QByteArray::number(proxyPort) + "\nListen 127.0.0.1\nTimeout 30\n"
-                         "Allow 127.0.0.1\nBasicAuth proxyuser proxy-secret\nLogLevel Info\nMaxClients 10\n");
+    writeFileBytes(conf, "Port " + QByteArray::number(proxyPort)
+                             + "\nListen 127.0.0.1\nTimeout 30\n"
+                               "Allow 127.0.0.1\nBasicAuth proxyuser proxy-secret\nLogLevel Info\nMaxClients 10\n");
     Helper proxy(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf},
                  "Accepting connections");
     ASSERT_TRUE(proxy.ready()) << proxy.output().toStdString();
@@ -459,7 +471,12 @@ TEST(RpcCaller, ProxyOnlyWhenConfiguredAndBasicAuthOnlyWhenSwitchedOn)
 
     // Without the switch the credentials stay home, and the proxy asks for
     // them; wrong ones it refuses (tinyproxy answers those with 401).
-    struct Refusal { bool basicAuth; const char *password; const char *statusLine; };
+    struct Refusal
+    {
+        bool basicAuth;
+        const char *password;
+        const char *statusLine;
+    };
     const Refusal refusals[] = {
         {false, "proxy-secret", "HTTP/1.0 407 Proxy Authentication Required"},
         {true, "wrong", "HTTP/1.0 401 Unauthorized"},

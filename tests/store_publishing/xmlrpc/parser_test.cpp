@@ -11,8 +11,8 @@ namespace {
 
 std::string answer(const std::string &value)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse>\n  <params>\n    <param>\n      "
-           + value + "\n    </param>\n  </params>\n</methodResponse>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse>\n  <params>\n    <param>\n      " + value
+           + "\n    </param>\n  </params>\n</methodResponse>\n";
 }
 
 std::string member(const std::string &name, const std::string &value)
@@ -60,7 +60,7 @@ struct Row
     std::string dump;
 };
 
-template <size_t N>
+template<size_t N>
 void expectParsed(const Row (&rows)[N])
 {
     for (const Row &r : rows)
@@ -79,28 +79,33 @@ TEST(RpcParser, Values)
         {"boolean", answer("<value><boolean>1</boolean></value>"), "bool 1"},
         {"date", answer("<value><dateTime.iso8601>2005-01-02T10:20:30Z</dateTime.iso8601></value>"),
          "date 20050102T10:20:30"},
-        {"base64 keeps its line breaks", answer("<value><base64>TWFu\r\nTWE=</base64></value>"),
-         "base64 TWFu\r\nTWE="},
-        {"struct", answer("<value><struct>" + member("a", "<int>1</int>") + member("b", "<string>x&amp;y</string>")
-                          + "</struct></value>"),
+        {"base64 keeps its line breaks", answer("<value><base64>TWFu\r\nTWE=</base64></value>"), "base64 TWFu\r\nTWE="},
+        {"struct",
+         answer("<value><struct>" + member("a", "<int>1</int>") + member("b", "<string>x&amp;y</string>")
+                + "</struct></value>"),
          "{a: int 1, b: string \"x&y\"}"},
         {"nested arrays and structs",
-         answer("<value><array><data>\n  <value><struct>" + member("ids", "<array><data><value><i4>1</i4></value>"
-                                                                          "<value>two</value></data></array>")
+         answer("<value><array><data>\n  <value><struct>"
+                + member("ids", "<array><data><value><i4>1</i4></value>"
+                                "<value>two</value></data></array>")
                 + "</struct></value>\n  <value><array><data></data></array></value>\n</data></array></value>"),
          "[{ids: [int 1, string \"two\"]}, []]"},
-        {"tags in any case", answer("<VALUE><Struct><MEMBER><Name>t</Name><VALUE><STRING>x</STRING></VALUE></MEMBER></Struct></VALUE>"),
+        {"tags in any case",
+         answer("<VALUE><Struct><MEMBER><Name>t</Name><VALUE><STRING>x</STRING></VALUE></MEMBER></Struct></VALUE>"),
          "{t: string \"x\"}"},
         {"the last param wins", answer("<value><int>1</int></value></param><param><value><string>2</string></value>"),
          "string \"2\""},
-        {"fault", "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>" + member("faultCode", "<int>4</int>")
-                      + member("faultString", "<string>x</string>") + "</struct></value></fault></methodResponse>",
+        {"fault",
+         "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>" + member("faultCode", "<int>4</int>")
+             + member("faultString", "<string>x</string>") + "</struct></value></fault></methodResponse>",
          "fault 4 \"x\""},
-        {"fault code as a string", answer("<value><struct>" + member("faultCode", "<string>403</string>")
-                                          + member("faultString", "<string>Bad login</string>") + "</struct></value>"),
+        {"fault code as a string",
+         answer("<value><struct>" + member("faultCode", "<string>403</string>")
+                + member("faultString", "<string>Bad login</string>") + "</struct></value>"),
          "fault 403 \"Bad login\""},
-        {"a success holding faultCode is a fault", answer("<value><struct>" + member("faultString", "no")
-                                                           + member("FAULTCODE", "<i4>9</i4>") + "</struct></value>"),
+        {"a success holding faultCode is a fault",
+         answer("<value><struct>" + member("faultString", "no") + member("FAULTCODE", "<i4>9</i4>")
+                + "</struct></value>"),
          "fault 9 \"no\""},
         {"no params", "<?xml version=\"1.0\"?><methodResponse><params></params></methodResponse>", "none"},
     };
@@ -117,27 +122,30 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
         {"blank string", answer("<value><string>  </string></value>"), "string \"  \""},
         // Blanks written as references are blanks like any other.
         {"blank string of references", answer("<value><string> &#13;&#10;</string></value>"), "string \" \r\n\""},
-        {"blank references as layout", answer("<value>&#10;<array><data>&#32;<value><i4>1</i4></value></data></array></value>"),
-         "[int 1]"},
-        {"empty-element forms", answer("<value><array><data><value/><value><string/></value><value><nil/></value>"
-                                       "</data></array></value>"),
+        {"blank references as layout",
+         answer("<value>&#10;<array><data>&#32;<value><i4>1</i4></value></data></array></value>"), "[int 1]"},
+        {"empty-element forms",
+         answer("<value><array><data><value/><value><string/></value><value><nil/></value>"
+                "</data></array></value>"),
          "[string \"\", string \"\", string \"\"]"},
-        {"nil keeps its place", answer("<value><array><data><value><i4>1</i4></value><value><nil/></value>"
-                                       "<value><ex:nil/></value><value><nil></nil></value><value><i4>3</i4></value>"
-                                       "</data></array></value>"),
+        {"nil keeps its place",
+         answer("<value><array><data><value><i4>1</i4></value><value><nil/></value>"
+                "<value><ex:nil/></value><value><nil></nil></value><value><i4>3</i4></value>"
+                "</data></array></value>"),
          "[int 1, string \"\", string \"\", string \"\", int 3]"},
         {"nil as the result", answer("<value><nil/></value>"), "string \"\""},
-        {"empty member", answer("<value><struct>" + member("a", "<string></string>") + member("b", "<i4>2</i4>")
-                                + "</struct></value>"),
+        {"empty member",
+         answer("<value><struct>" + member("a", "<string></string>") + member("b", "<i4>2</i4>") + "</struct></value>"),
          "{a: string \"\", b: int 2}"},
         {"empty member before a nested struct",
-         answer("<value><struct>" + member("post", "<struct>" + member("title", "") + member("body", "<string/>")
-                                                      + "</struct>")
+         answer("<value><struct>"
+                + member("post", "<struct>" + member("title", "") + member("body", "<string/>") + "</struct>")
                 + member("after", "<int>1</int>") + "</struct></value>"),
          "{post: {title: string \"\", body: string \"\"}, after: int 1}"},
         {"a member whose value is not read loses only itself",
-         answer("<value><struct>" + member("outer", "<struct>" + member("nil", "<nil/>") + member("x", "<i4></i4>")
-                                                       + member("y", "<i4>2</i4>") + "</struct>")
+         answer("<value><struct>"
+                + member("outer", "<struct>" + member("nil", "<nil/>") + member("x", "<i4></i4>")
+                                      + member("y", "<i4>2</i4>") + "</struct>")
                 + "</struct></value>"),
          "{outer: {nil: string \"\", y: int 2}}"},
         {"empty name", answer("<value><struct><member><name></name><value>v</value></member></struct></value>"),
@@ -152,8 +160,8 @@ TEST(RpcParser, EmptyValuesKeepTheirPlace)
     expectParsed(rows);
 
     // The switch of old still marks empty and blank strings as empty.
-    EXPECT_EQ(parsed(answer("<value><struct>" + member("a", "<STRING> </STRING>") + member("b", "<string>[NULL]</string>")
-                            + "</struct></value>"),
+    EXPECT_EQ(parsed(answer("<value><struct>" + member("a", "<STRING> </STRING>")
+                            + member("b", "<string>[NULL]</string>") + "</struct></value>"),
                      true),
               "{a: string \"\", b: string \"\"}");
 }
@@ -164,8 +172,7 @@ TEST(RpcParser, Integers)
 {
     const Row rows[] = {
         {"int at the top of its range", answer("<value><int>2147483647</int></value>"), "int 2147483647"},
-        {"i8 as its text", answer("<value><i8>9223372036854775807</i8></value>"),
-         "string \"9223372036854775807\""},
+        {"i8 as its text", answer("<value><i8>9223372036854775807</i8></value>"), "string \"9223372036854775807\""},
         {"i8 with a prefix, sign and zeros", answer("<value><ex:i8> +0042 </ex:i8></value>"), "string \"42\""},
         {"i8 in a struct and an array",
          answer("<value><struct>" + member("id", "<i8>-9223372036854775808</i8>")
@@ -177,8 +184,8 @@ TEST(RpcParser, Integers)
 
     for (const char *bad : {"<int>18446744073709551617</int>", "<int>2147483648</int>", "<i4>0x11</i4>",
                             "<i8>9223372036854775808</i8>", "<i8>1.5</i8>"}) {
-        for (const std::string &value : {std::string("<value>") + bad + "</value>",
-                                         "<value><struct>" + member("n", bad) + "</struct></value>"}) {
+        for (const std::string &value :
+             {std::string("<value>") + bad + "</value>", "<value><struct>" + member("n", bad) + "</struct></value>"}) {
             RpcResponseParser parser;
             EXPECT_THROW(parser.parse(answer(value)), RpcConvertError) << value;
         }
@@ -220,18 +227,22 @@ TEST(RpcParser, TextEncodings)
     const std::string windows1252 = "string \"Caf\xe9 \x80 \x8c &#20013;\"";
     const Row rows[] = {
         {"declared UTF-8", answer(body), windows1252},
-        {"no declaration, valid UTF-8", "<methodResponse><params><param>" + body + "</param></params></methodResponse> xml",
+        {"no declaration, valid UTF-8",
+         "<methodResponse><params><param>" + body + "</param></params></methodResponse> xml", windows1252},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF<?xml version='1.0'?><methodResponse><params><param>" + body
+             + "</param></params></methodResponse>",
          windows1252},
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<?xml version='1.0'?><methodResponse><params><param>" + body
-                                            + "</param></params></methodResponse>",
-         windows1252},
-        {"character references", answer("<value><string>Caf&#233; &#x20AC; &#338; &#20013; &#128; &#0; &#xD800; &#99999999;</string></value>"),
+        {"character references",
+         answer("<value><string>Caf&#233; &#x20AC; &#338; &#20013; &#128; &#0; &#xD800; &#99999999;</string></value>"),
          "string \"Caf\xe9 \x80 \x8c &#20013; &#128; &#0; &#xD800; &#99999999;\""},
-        {"declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><methodResponse><params><param>"
-                                "<value>caf\xe9 \x80</value></param></params></methodResponse>",
+        {"declared ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><methodResponse><params><param>"
+         "<value>caf\xe9 \x80</value></param></params></methodResponse>",
          "string \"caf\xe9 \x80\""},
-        {"no declaration, not UTF-8", "<methodResponse><params><param><value>caf\xe9</value></param></params>"
-                                      "</methodResponse><!-- xml -->",
+        {"no declaration, not UTF-8",
+         "<methodResponse><params><param><value>caf\xe9</value></param></params>"
+         "</methodResponse><!-- xml -->",
          "string \"caf\xe9\""},
         {"CDATA is content", answer("<value><string>a <![CDATA[<b>&amp;]]]]><![CDATA[>]]> c</string></value>"),
          "string \"a <b>&amp;]]> c\""},
@@ -253,8 +264,7 @@ TEST(RpcParser, WhatServersGetWrong)
          "{a: [string \"1\"]}"},
         {"a closing array tag with a struct open changes nothing",
          answer("<value><struct>" + member("a", "<i4>1</i4></array>") + "</struct></value>"), "{a: int 1}"},
-        {"a struct left open at the end of params", answer("<value><struct>" + member("a", "1")),
-         "{a: string \"1\"}"},
+        {"a struct left open at the end of params", answer("<value><struct>" + member("a", "1")), "{a: string \"1\"}"},
         {"a DOCTYPE without entities passes",
          "<?xml version=\"1.0\"?><!DOCTYPE methodResponse SYSTEM \"x.dtd\"><methodResponse><params><param>"
          "<value>ok</value></param></params></methodResponse>",
@@ -285,7 +295,11 @@ TEST(RpcParser, LibraryErrors)
 
 TEST(RpcParser, BrokenValuesRaise)
 {
-    struct Bad { const char *name; std::string text; };
+    struct Bad
+    {
+        const char *name;
+        std::string text;
+    };
     const Bad convert[] = {
         {"int", answer("<value><int>4x</int></value>")},
         {"boolean", answer("<value><boolean>yes</boolean></value>")},
@@ -317,9 +331,21 @@ TEST(RpcParser, BrokenValuesRaise)
 // short path; its content must be what the codec makes of the same UTF-8.
 TEST(RpcScanner, ContentIsTheCodecsReading)
 {
-    const char *pieces[] = {"abcdefghijklmnopqrstuvwxyz", "caf\xc3\xa9", "\xe2\x82\xac", "\xc5\x92\xc5\x82",
-                            "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80", "\xc3(", "\xe9", "\xc2\x80\xc2\x9f",
-                            " \t\r\n", "0123456789012345", "\xed\xa0\x80", "\xc0\xaf", ">\"'", "\xe0\x80\x80",
+    const char *pieces[] = {"abcdefghijklmnopqrstuvwxyz",
+                            "caf\xc3\xa9",
+                            "\xe2\x82\xac",
+                            "\xc5\x92\xc5\x82",
+                            "\xe4\xb8\xad\xe6\x96\x87",
+                            "\xf0\x9f\x98\x80",
+                            "\xc3(",
+                            "\xe9",
+                            "\xc2\x80\xc2\x9f",
+                            " \t\r\n",
+                            "0123456789012345",
+                            "\xed\xa0\x80",
+                            "\xc0\xaf",
+                            ">\"'",
+                            "\xe0\x80\x80",
                             "\xe0\xa0\x80\xef\xbf\xbd"};
     uint32_t seed = 99;
     for (int t = 0; t < 400; ++t) {
@@ -387,10 +413,10 @@ TEST(RpcParser, AListingTakesItemByItemWithTheNamedMembersOnly)
                               + member("categories", "<array><data><value>A</value><value>B</value></data></array>")
                               + "</struct>";
     // A skipped value that holds members of the kept names, nested.
-    const std::string post2 = "<struct>" + member("mt_ext", "<struct>" + member("postid", "99") + member("title", "no")
-                                                                  + member("x", "<struct>" + member("title", "no")
-                                                                                        + "</struct>")
-                                                                  + "</struct>")
+    const std::string post2 = "<struct>"
+                              + member("mt_ext", "<struct>" + member("postid", "99") + member("title", "no")
+                                                     + member("x", "<struct>" + member("title", "no") + "</struct>")
+                                                     + "</struct>")
                               + member("postid", "2") + member("title", "") + "</struct>";
     const std::vector<std::string> kept = {"postid", "title"};
     const Row rows[] = {
@@ -398,16 +424,18 @@ TEST(RpcParser, AListingTakesItemByItemWithTheNamedMembersOnly)
          answer("<value><array><data><value>" + post1 + "</value><value>" + post2 + "</value></data></array></value>"),
          "{postid: int 1, TITLE: string \"One\"}\n{postid: string \"2\", title: string \"\"}\n= []"},
         {"items that are no struct keep their place",
-         answer("<value><array><data><value>x</value><value>" + post1 + "</value><value><int>5</int></value>"
-                "<value><array><data><value>y</value></data></array></value></data></array></value>"),
+         answer("<value><array><data><value>x</value><value>" + post1
+                + "</value><value><int>5</int></value>"
+                  "<value><array><data><value>y</value></data></array></value></data></array></value>"),
          "string \"x\"\n{postid: int 1, TITLE: string \"One\"}\nint 5\n[string \"y\"]\n= []"},
         {"a skipped member that lacks its end tag ends with its struct",
          answer("<value><array><data><value><struct>" + member("postid", "3")
-                + "<member><name>description</name><value><string>cut</string></value></struct></value><value>"
-                + post1 + "</value></data></array></value>"),
+                + "<member><name>description</name><value><string>cut</string></value></struct></value><value>" + post1
+                + "</value></data></array></value>"),
          "{postid: string \"3\"}\n{postid: int 1, TITLE: string \"One\"}\n= []"},
-        {"a fault is read whole", answer("<fault><value><struct>" + member("faultCode", "<int>4</int>")
-                                         + member("faultString", "No") + "</struct></value></fault>"),
+        {"a fault is read whole",
+         answer("<fault><value><struct>" + member("faultCode", "<int>4</int>") + member("faultString", "No")
+                + "</struct></value></fault>"),
          "= fault 4 \"No\""},
         {"a struct answer is no list",
          answer("<value><struct>" + member("postid", "8") + member("description", "kept") + "</struct></value>"),
@@ -421,8 +449,8 @@ TEST(RpcParser, AListingTakesItemByItemWithTheNamedMembersOnly)
               "string \"B\"]}\n= []");
 
     // Cut inside a skipped value, the answer is no result.
-    const std::string whole =
-        answer("<value><array><data><value>" + post1 + "</value><value>" + post2 + "</value></data></array></value>");
+    const std::string whole = answer("<value><array><data><value>" + post1 + "</value><value>" + post2
+                                     + "</value></data></array></value>");
     const size_t inside = whole.find("Body");
     EXPECT_EQ(listed(whole.substr(0, inside), kept), "= fault 601 \"Invalid payload received from xml-rpc server\"");
     EXPECT_EQ(listed(whole.substr(0, whole.rfind("</data>")), kept),

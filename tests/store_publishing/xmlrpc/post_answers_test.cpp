@@ -14,12 +14,14 @@ namespace {
 
 constexpr long long kMB = 1024 * 1024;
 
-std::string str(const std::string &s) { return "<value><string>" + s + "</string></value>"; }
+std::string str(const std::string &s)
+{
+    return "<value><string>" + s + "</string></value>";
+}
 std::string member(const std::string &name, const std::string &value)
 {
     return "<member><name>" + name + "</name>" + value + "</member>";
 }
-
 
 struct Blog
 {
@@ -88,11 +90,13 @@ TEST(PostAnswers, AnEndlessAnswerIsStillCut)
         std::function<std::optional<BlogError>(BlogManager &)> call;
     };
     const Case cases[] = {
-        {"getPost", [](BlogManager &m) -> std::optional<BlogError> {
+        {"getPost",
+         [](BlogManager &m) -> std::optional<BlogError> {
              const Result<MetaWeblogPost> post = m.metaWeblogGetPost("1");
              return post ? std::nullopt : std::optional(post.error());
          }},
-        {"titles", [](BlogManager &m) -> std::optional<BlogError> {
+        {"titles",
+         [](BlogManager &m) -> std::optional<BlogError> {
              const Result<PostTitles> titles = m.metaWeblogGetRecentPostTitles("7", 10);
              return titles ? std::nullopt : std::optional(titles.error());
          }},
@@ -116,8 +120,8 @@ TEST(PostAnswers, AnEndlessAnswerIsStillCut)
         const long long peak = procStatusBytes("VmHWM");
         ::testing::Test::RecordProperty(std::string("peak_rss_mb_") + c.name, std::to_string(peak / kMB));
         if (kMemoryIsMeasurable) {
-            EXPECT_LT(peak, static_cast<long long>(rpcMaxPostAnswerBytes) * 3) << c.name << ": peak " << peak / kMB
-                                                                                << " MB";
+            EXPECT_LT(peak, static_cast<long long>(rpcMaxPostAnswerBytes) * 3)
+                << c.name << ": peak " << peak / kMB << " MB";
         }
     }
 }
@@ -133,7 +137,8 @@ TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
         const std::string n = std::to_string(i);
         items += "<value><struct>"
                  + member("dateCreated", "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>")
-                 + member("userid", "<value><int>1</int></value>") + member("postid", "<value><int>" + n + "</int></value>")
+                 + member("userid", "<value><int>1</int></value>")
+                 + member("postid", "<value><int>" + n + "</int></value>")
                  + member("description", str(escapedBody(8800, i)))
                  + member("categories", "<value><array><data>" + str("News") + "</data></array></value>")
                  + member("Title", str("Post " + n + " &amp; more")) + member("link", str("http://example.com/" + n))

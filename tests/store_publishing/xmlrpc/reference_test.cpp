@@ -99,7 +99,8 @@ std::vector<std::pair<RpcFunctionPtr, QByteArray>> requests()
     auto world = std::make_shared<RpcFunction>();
     world->setMethodName("pelora.world");
     world->addString(kWorld);
-    world->addString("form\x0c" "feed\x01 and\x1f end");
+    world->addString("form\x0c"
+                     "feed\x01 and\x1f end");
     auto titled = std::make_shared<RpcStruct>();
     titled->addString("title", kWorld + " <&>");
     world->addStruct(titled);
@@ -108,8 +109,7 @@ std::vector<std::pair<RpcFunctionPtr, QByteArray>> requests()
     tags->addString("\x0c");
     world->addArray(tags);
     out.emplace_back(world, expectedLines({"methodCall", "pelora.world", "string \"" + kWorld + "\"",
-                                           "string \"formfeed and end\"",
-                                           "{title: string \"" + kWorld + " <&>\"}",
+                                           "string \"formfeed and end\"", "{title: string \"" + kWorld + " <&>\"}",
                                            "[string \"&#20013;&#25991;\", string \"\"]"}));
     return out;
 }
@@ -140,8 +140,8 @@ TEST(RpcReference, WordPressParserAcceptsEveryRequest)
     EXPECT_EQ(output, expectedLines({"methodResponse", "string \"" + kCafe + "\""}));
     response->setFault(7, kCafe);
     EXPECT_EQ(runIxr(bytes(response->buildResponse()), output), 0);
-    EXPECT_EQ(output, expectedLines({"fault", "fault 7 \"" + kCafe + "\"", "{faultCode: int 7, faultString: string \""
-                                                                               + kCafe + "\"}"}));
+    EXPECT_EQ(output, expectedLines({"fault", "fault 7 \"" + kCafe + "\"",
+                                     "{faultCode: int 7, faultString: string \"" + kCafe + "\"}"}));
 
     // The check has teeth: Windows-1252 bytes, or a form feed, are refused.
     const std::string utf8 = requests().front().first->buildRequest();
@@ -159,14 +159,14 @@ TEST(RpcReference, PythonLoadsEveryRequest)
     // Python writes base64 and doubles its own way; otherwise the dumps agree.
     const QByteArray expectedUpload = expectedLines(
         {"metaWeblog.newMediaObject",
-         "{name: string \"" + kCafe + ".txt\", bits: base64 " + std::string(encodeBase64(std::string(100, 'Z')))
-             .erase(76, 2) + "}",
+         "{name: string \"" + kCafe + ".txt\", bits: base64 "
+             + std::string(encodeBase64(std::string(100, 'Z'))).erase(76, 2) + "}",
          "[base64 " + std::string(encodeBase64(std::string(100, 'Z'))).erase(76, 2) + "]", "int -5"});
     for (const auto &[call, ixrExpected] : requests()) {
         int status = -1;
-        const QByteArray output = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
-                                                                         QStringLiteral("load")},
-                                             &status, 60000, bytes(call->buildRequest()));
+        const QByteArray output = runCommand(QStringLiteral("python3"),
+                                             {kPeers + QStringLiteral("/pyrpc.py"), QStringLiteral("load")}, &status,
+                                             60000, bytes(call->buildRequest()));
         EXPECT_EQ(status, 0) << call->getMethodName();
         QByteArray expected = ixrExpected.mid(ixrExpected.indexOf('\n') + 1); // no message type line
         if (call->getMethodName() == "metaWeblog.newMediaObject")
@@ -178,9 +178,8 @@ TEST(RpcReference, PythonLoadsEveryRequest)
 TEST(RpcReference, WeReadWhatPythonWrites)
 {
     int status = -1;
-    const QByteArray bytes = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
-                                                                    QStringLiteral("dumps")},
-                                        &status);
+    const QByteArray bytes = runCommand(QStringLiteral("python3"),
+                                        {kPeers + QStringLiteral("/pyrpc.py"), QStringLiteral("dumps")}, &status);
     ASSERT_EQ(status, 0);
     RpcResponseParser parser;
     parser.parse(toStd(bytes));
@@ -192,13 +191,13 @@ TEST(RpcReference, WeReadWhatPythonWrites)
         all += static_cast<char>(i);
     EXPECT_EQ(s->getItemByName("bits").getBinary(), all + all);
     s->deleteByName("bits");
-    EXPECT_EQ(dumpStruct(*s), "{title: string \"" + kCafe + " <b> & \"q\" '&#20013;'\", postid: int 17, "
-                              "publish: bool 1, ratio: double 0.25, dateCreated: date 20050102T10:20:30, "
-                              "categories: [string \"News\", string \"\", {nested: []}], empty: string \"\"}");
+    EXPECT_EQ(dumpStruct(*s), "{title: string \"" + kCafe
+                                  + " <b> & \"q\" '&#20013;'\", postid: int 17, "
+                                    "publish: bool 1, ratio: double 0.25, dateCreated: date 20050102T10:20:30, "
+                                    "categories: [string \"News\", string \"\", {nested: []}], empty: string \"\"}");
 
-    const QByteArray fault = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
-                                                                    QStringLiteral("fault")},
-                                        &status);
+    const QByteArray fault = runCommand(QStringLiteral("python3"),
+                                        {kPeers + QStringLiteral("/pyrpc.py"), QStringLiteral("fault")}, &status);
     parser.parse(toStd(fault));
     EXPECT_EQ(dumpResult(*parser.result()), "fault 4 \"Caf\xe9 & co\"");
 }
@@ -219,10 +218,12 @@ TEST(RpcReference, AnswersInTheirDeclaredEncodingReadAsPythonReadsThem)
     };
     const Row rows[] = {
         {"windows-1251", QStringLiteral("windows-1251"), QStringConverter::System, false,
-         QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440 \u2014 \u00ab\u0446\u0438\u0442\u0430\u0442\u0430\u00bb \u2116 5 \u20ac \u0451"),
+         QStringLiteral(
+             "\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440 \u2014 \u00ab\u0446\u0438\u0442\u0430\u0442\u0430\u00bb \u2116 5 \u20ac \u0451"),
          QStringLiteral("\u0438\u043c\u044f")},
         {"ISO-8859-2", QStringLiteral("ISO-8859-2"), QStringConverter::System, false,
-         QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144 \u0141\u0104\u015a \u0151\u0171"),
+         QStringLiteral(
+             "Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144 \u0141\u0104\u015a \u0151\u0171"),
          QStringLiteral("p\u00f3\u0142")},
         {"KOI8-R", QStringLiteral("KOI8-R"), QStringConverter::System, false,
          QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u0451\u0401"), QStringLiteral("\u0438\u043c\u044f")},
@@ -234,16 +235,17 @@ TEST(RpcReference, AnswersInTheirDeclaredEncodingReadAsPythonReadsThem)
          QStringLiteral("\u20ac \u0152 \u00ff \u4e2d"), QStringLiteral("n")},
     };
     for (const Row &r : rows) {
-        const QString doc =
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<methodResponse><params><param><value><struct>\n"
-                           "<member><name>title</name><value><string>%2 &amp; &lt;b&gt; &#20013;</string></value></member>\n"
-                           "<member><name>%3</name><value>%2</value></member>\n"
-                           "<member><name>id</name><value><int>17</int></value></member>\n"
-                           "<member><name>tags</name><value><array><data><value><string>%2</string></value>"
-                           "<value><boolean>1</boolean></value></data></array></value></member>\n"
-                           "<member><name>when</name><value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601>"
-                           "</value></member>\n</struct></value></param></params></methodResponse>\n")
-                .arg(r.declared, r.text, r.memberName);
+        const QString doc
+            = QStringLiteral(
+                  "<?xml version=\"1.0\" encoding=\"%1\"?>\n<methodResponse><params><param><value><struct>\n"
+                  "<member><name>title</name><value><string>%2 &amp; &lt;b&gt; &#20013;</string></value></member>\n"
+                  "<member><name>%3</name><value>%2</value></member>\n"
+                  "<member><name>id</name><value><int>17</int></value></member>\n"
+                  "<member><name>tags</name><value><array><data><value><string>%2</string></value>"
+                  "<value><boolean>1</boolean></value></data></array></value></member>\n"
+                  "<member><name>when</name><value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601>"
+                  "</value></member>\n</struct></value></param></params></methodResponse>\n")
+                  .arg(r.declared, r.text, r.memberName);
         QByteArray answer;
         if (r.utf16 == QStringConverter::System) {
             QStringEncoder encoder(r.declared.toLatin1().constData());
@@ -256,9 +258,9 @@ TEST(RpcReference, AnswersInTheirDeclaredEncodingReadAsPythonReadsThem)
         }
 
         int status = -1;
-        const QByteArray python = runCommand(QStringLiteral("python3"), {kPeers + QStringLiteral("/pyrpc.py"),
-                                                                         QStringLiteral("read")},
-                                             &status, 60000, answer);
+        const QByteArray python = runCommand(QStringLiteral("python3"),
+                                             {kPeers + QStringLiteral("/pyrpc.py"), QStringLiteral("read")}, &status,
+                                             60000, answer);
         ASSERT_EQ(status, 0) << r.name;
         ASSERT_TRUE(python.contains(r.text.toUtf8())) << r.name << ": " << python.toStdString();
 

@@ -109,8 +109,7 @@ std::string readFed(const std::string &text, const Splits &splits, Reading readi
     return out + "= " + dumpResult(*parser.result());
 }
 
-constexpr Reading kReadings[] = {Reading::Plain, Reading::FixEmptyString, Reading::Listing,
-                                 Reading::ListingThatThrows};
+constexpr Reading kReadings[] = {Reading::Plain, Reading::FixEmptyString, Reading::Listing, Reading::ListingThatThrows};
 
 // Where two texts part, with some of each from there.
 std::string difference(const std::string &a, const std::string &b)
@@ -160,7 +159,8 @@ std::vector<Splits> splittings(size_t size, size_t everySizeUpTo, int randomOnes
     return out;
 }
 
-std::string answer(const std::string &value, const std::string &declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+std::string answer(const std::string &value,
+                   const std::string &declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
 {
     return declaration + "\n<methodResponse><params><param>" + value + "</param></params></methodResponse>\n";
 }
@@ -187,12 +187,18 @@ std::string utf16(const std::string &utf8, bool bigEndian, bool bom)
 }
 
 const std::string kList = "<value><array><data>"
-                          "<value><struct>" + member("postid", "<int>1</int>") + member("description", "B&amp;ody &#233;")
-                          + member("title", "Caf\xc3\xa9 \xe4\xb8\xad &lt;one&gt;") + "</struct></value>"
-                          "<value><struct>" + member("postid", "<string>2</string>") + member("title", "<![CDATA[Two ]] ]]>")
-                          + member("categories", "<array><data><value>A</value></data></array>") + "</struct></value>"
-                          "<value><struct>" + member("postid", "3") + member("title", "") + "</struct></value>"
-                          "</data></array></value>";
+                          "<value><struct>"
+                          + member("postid", "<int>1</int>") + member("description", "B&amp;ody &#233;")
+                          + member("title", "Caf\xc3\xa9 \xe4\xb8\xad &lt;one&gt;")
+                          + "</struct></value>"
+                            "<value><struct>"
+                          + member("postid", "<string>2</string>") + member("title", "<![CDATA[Two ]] ]]>")
+                          + member("categories", "<array><data><value>A</value></data></array>")
+                          + "</struct></value>"
+                            "<value><struct>"
+                          + member("postid", "3") + member("title", "")
+                          + "</struct></value>"
+                            "</data></array></value>";
 
 struct Row
 {
@@ -205,8 +211,9 @@ struct Row
 // kind cut anywhere, and the errors.
 std::vector<Row> edgeAnswers()
 {
-    const std::string text = "<value><string>Caf\xc3\xa9 \xe2\x82\xac &amp;&lt;&#x20AC;&#20013;&#32; &#128512; \xf0\x9f\x98\x80 "
-                             "&nbsp; a < b</string></value>";
+    const std::string text
+        = "<value><string>Caf\xc3\xa9 \xe2\x82\xac &amp;&lt;&#x20AC;&#20013;&#32; &#128512; \xf0\x9f\x98\x80 "
+          "&nbsp; a < b</string></value>";
     const std::string latin = "<value><string>caf\xe9 \x80 &#233;</string></value>";
     const std::string notice = "<br />\n<b>Notice</b>: Undefined index in <b>x.php</b><br />\n";
     return {
@@ -216,18 +223,21 @@ std::vector<Row> edgeAnswers()
         {"a listing in capitals", answer("<VALUE><ARRAY><DATA><VALUE><STRUCT><MEMBER><NAME>title</NAME><VALUE>X"
                                          "</VALUE></MEMBER></STRUCT></VALUE></DATA></ARRAY></VALUE>")},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + answer(text, "<?xml version=\"1.0\"?>")},
-        {"byte-order mark, no declaration", "\xEF\xBB\xBF<methodResponse><params><param>" + text
-                                                 + "</param></params></methodResponse> xml"},
-        {"no declaration, UTF-8", "<methodResponse><params><param>" + text + "</param></params></methodResponse><!--xml-->"},
-        {"no declaration, not UTF-8", "<methodResponse><params><param>" + latin + "</param></params></methodResponse>xml"},
+        {"byte-order mark, no declaration",
+         "\xEF\xBB\xBF<methodResponse><params><param>" + text + "</param></params></methodResponse> xml"},
+        {"no declaration, UTF-8",
+         "<methodResponse><params><param>" + text + "</param></params></methodResponse><!--xml-->"},
+        {"no declaration, not UTF-8",
+         "<methodResponse><params><param>" + latin + "</param></params></methodResponse>xml"},
         {"declaration without encoding, UTF-8", answer(text, "<?xml version=\"1.0\"?>")},
         {"declaration without encoding, not UTF-8", answer(latin, "<?xml version=\"1.0\"?>")},
         {"declared ISO-8859-1", answer(latin, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")},
-        {"declared windows-1251", answer(encoded("<value>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 &#233;</value>",
-                                                 "windows-1251"),
-                                         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>")},
-        {"declared Shift_JIS", answer(encoded("<value>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xef\xbd\xb1 a</value>", "Shift_JIS"),
-                                      "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>")},
+        {"declared windows-1251",
+         answer(encoded("<value>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 &#233;</value>", "windows-1251"),
+                "<?xml version=\"1.0\" encoding=\"windows-1251\"?>")},
+        {"declared Shift_JIS",
+         answer(encoded("<value>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xef\xbd\xb1 a</value>", "Shift_JIS"),
+                "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>")},
         {"declared EUC-KR", answer(encoded("<value>\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4</value>", "EUC-KR"),
                                    "<?xml version=\"1.0\" encoding=\"EUC-KR\"?>")},
         {"declared GB18030", answer(encoded("<value>\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80</value>", "GB18030"),
@@ -235,19 +245,21 @@ std::vector<Row> edgeAnswers()
         {"a name of Qt's own UTF-8 over invalid sequences",
          answer("<value>a\xe5\xe5\xe5\xe5;\xe4\xb8 \xf0\x9f\x98;\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5</value>",
                 "<?xml version=\"1.0\" encoding=\"utf_8\"?>")},
-        {"declared ISO-2022-JP", answer(encoded("<value>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e a \xe3\x83\x86</value>",
-                                                "ISO-2022-JP"),
-                                        "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>")},
+        {"declared ISO-2022-JP",
+         answer(encoded("<value>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e a \xe3\x83\x86</value>", "ISO-2022-JP"),
+                "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>")},
         {"declared UTF-7", answer(encoded("<value>Caf\xc3\xa9 \xe4\xb8\xad a+b</value>", "UTF-7"),
                                   "<?xml version=\"1.0\" encoding=\"UTF-7\"?>")},
         {"unknown encoding, UTF-8", answer(text, "<?xml version=\"1.0\" encoding=\"x-nobody\"?>")},
         {"unknown encoding, not UTF-8", answer(latin, "<?xml version=\"1.0\" encoding=\"x-nobody\"?>")},
         {"UTF-16 named over UTF-8", answer(text, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>")},
-        {"UTF-16LE with byte-order mark", utf16(answer(text, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), false, true)},
+        {"UTF-16LE with byte-order mark",
+         utf16(answer(text, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), false, true)},
         {"UTF-16BE with byte-order mark", utf16(answer(kList, "<?xml version=\"1.0\"?>"), true, true)},
         {"UTF-16LE without byte-order mark", utf16(answer(text, "<?xml version=\"1.0\"?>"), false, false)},
-        {"UTF-16BE without declaration", "\xFE\xFF" + utf16("<methodResponse><params><param>" + text
-                                                             + "</param></params></methodResponse>", true, false)},
+        {"UTF-16BE without declaration",
+         "\xFE\xFF"
+             + utf16("<methodResponse><params><param>" + text + "</param></params></methodResponse>", true, false)},
         {"UTF-16 with an odd last byte", utf16(answer(text), false, true) + "x"},
         {"UTF-16 byte-order mark only", "\xFF\xFE"},
         {"PHP notice before the declaration", notice + answer(text)},
@@ -256,15 +268,17 @@ std::vector<Row> edgeAnswers()
         {"CDATA of every shape", answer("<value><string>a <![CDATA[<b>&amp;]]]]><![CDATA[>]]> <![CDATA[]]>"
                                         "<![CDATA[\xc3\xa9\xe4\xb8\xad]]] ]]>c</string></value>")},
         {"CDATA without an end", answer("<value><string><![CDATA[abc ]] ] \xc3\xa9")},
-        {"comments, instructions, a DOCTYPE", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE methodResponse [ "
-                                              "<!ELEMENT a \"]>\"> ]><methodResponse><params><param><value><!-- <i4>1</i4> "
-                                              "-- --><?pi x?><i4>2</i4></value></param></params></methodResponse>"},
-        {"entity declarations refused", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r [<!ENTITY a \"b\">]>"
-                                        "<methodResponse><params><param><value>&a;</value></param></params></methodResponse>"},
+        {"comments, instructions, a DOCTYPE",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE methodResponse [ "
+         "<!ELEMENT a \"]>\"> ]><methodResponse><params><param><value><!-- <i4>1</i4> "
+         "-- --><?pi x?><i4>2</i4></value></param></params></methodResponse>"},
+        {"entity declarations refused",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r [<!ENTITY a \"b\">]>"
+         "<methodResponse><params><param><value>&a;</value></param></params></methodResponse>"},
         {"attributes with markup in quotes", answer("<value kind=\"a>b\" other='</value>'><i4>3</i4></value><empty/>")},
-        {"blank references", answer("<value><struct>" + member("a", "<string>&#32;&#x0A;\t</string>")
-                                    + member("b", "<string> </string>") + member("c", "<string></string>")
-                                    + member("d", "&#32;&amp;") + "</struct></value>")},
+        {"blank references",
+         answer("<value><struct>" + member("a", "<string>&#32;&#x0A;\t</string>") + member("b", "<string> </string>")
+                + member("c", "<string></string>") + member("d", "&#32;&amp;") + "</struct></value>")},
         {"references that are none", answer("<value>&#; &#x; &#12345678901; &#xD800; &amp &unknown; &#0; &</value>")},
         {"a value cut off", answer("<value><i4>3</i4></value>") + "<valu"},
         {"cut inside a tag", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><methodResponse><params><param><value><str"},
@@ -274,7 +288,8 @@ std::vector<Row> edgeAnswers()
         {"a stray closing struct", answer("<value><i4>1</i4></value></struct>")},
         {"a fault", answer("<value><struct>" + member("faultCode", "<int>4</int>") + member("faultString", "x")
                            + "</struct></value>")},
-        {"a fault without a string", answer("<value><struct>" + member("faultCode", "<int>4</int>") + "</struct></value>")},
+        {"a fault without a string",
+         answer("<value><struct>" + member("faultCode", "<int>4</int>") + "</struct></value>")},
         {"too deeply nested", answer([] {
              std::string s;
              for (int i = 0; i < 300; ++i)
@@ -324,15 +339,18 @@ TEST(RpcStreaming, SavedAnswersAndTheFuzzCorpus)
 // Answers made up from the pieces that matter, in the encodings servers use.
 TEST(RpcStreaming, GeneratedAnswers)
 {
-    const char *pieces[] = {"abc",    "caf\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "&amp;",
-                            "&lt;b&gt;", "&#233;",   "&#x20AC;",     "&#20013;",     " ",                "\r\n",
-                            "&quot;", "]]>",        "<![CDATA[x<y]]>", "<!-- c -->",  "&#32;",            "a < b"};
+    const char *pieces[] = {"abc",        "caf\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad", "\xf0\x9f\x98\x80",
+                            "&amp;",      "&lt;b&gt;",   "&#233;",       "&#x20AC;",     "&#20013;",
+                            " ",          "\r\n",        "&quot;",       "]]>",          "<![CDATA[x<y]]>",
+                            "<!-- c -->", "&#32;",       "a < b"};
     std::mt19937 random(2026);
     std::function<std::string(int)> value = [&](int depth) -> std::string {
         const unsigned kind = random() % (depth > 3 ? 4 : 7);
         switch (kind) {
-        case 0: return "<int>" + std::to_string(int(random() % 2000) - 1000) + "</int>";
-        case 1: return random() % 10 ? "<dateTime.iso8601>20261212T13:52:44</dateTime.iso8601>" : "<double>x</double>";
+        case 0:
+            return "<int>" + std::to_string(int(random() % 2000) - 1000) + "</int>";
+        case 1:
+            return random() % 10 ? "<dateTime.iso8601>20261212T13:52:44</dateTime.iso8601>" : "<double>x</double>";
         case 2:
         case 3: {
             std::string s;
@@ -359,11 +377,22 @@ TEST(RpcStreaming, GeneratedAnswers)
         const std::string body = answer("<value>" + value(0) + "</value>", "");
         std::string text;
         switch (i % 5) {
-        case 0: text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body; break;
-        case 1: text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body; text = utf16(text, i % 2 == 1, true); break;
-        case 2: text = encoded("<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?>" + body, "ISO-8859-5"); break;
-        case 3: text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + encoded(body, "windows-1252"); break;
-        default: text = "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + body; break;
+        case 0:
+            text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body;
+            break;
+        case 1:
+            text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body;
+            text = utf16(text, i % 2 == 1, true);
+            break;
+        case 2:
+            text = encoded("<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?>" + body, "ISO-8859-5");
+            break;
+        case 3:
+            text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + encoded(body, "windows-1252");
+            break;
+        default:
+            text = "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + body;
+            break;
         }
         ASSERT_TRUE(sameInPieces("generated " + std::to_string(i), text, splittings(text.size(), 20, 12, i)));
     }
@@ -376,7 +405,8 @@ TEST(RpcStreaming, LongValues)
 {
     std::string text;
     for (int i = 0; text.size() < (size_t{3} << 20); ++i)
-        text += "&lt;p&gt;Paragraph " + std::to_string(i) + " caf\xc3\xa9 \xe4\xb8\xad &#128512; &amp;amp;&lt;/p&gt;\r\n";
+        text += "&lt;p&gt;Paragraph " + std::to_string(i)
+                + " caf\xc3\xa9 \xe4\xb8\xad &#128512; &amp;amp;&lt;/p&gt;\r\n";
     std::string cdata;
     for (int i = 0; cdata.size() < (size_t{3} << 19); ++i)
         cdata += "<b>" + std::to_string(i) + " \xc3\xa9]] ]</b>\n";

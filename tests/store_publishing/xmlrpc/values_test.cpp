@@ -26,14 +26,15 @@ TEST(RpcText, EntitiesEncodeAmpersandFirstAndDecodeItLast)
 {
     EXPECT_EQ(xmlEncode("a<b & 'c' \"d\" >"), "a&lt;b &amp; &apos;c&apos; &quot;d&quot; &gt;");
     EXPECT_EQ(xmlEncode("&lt;"), "&amp;lt;");
-    struct Row { const char *in, *out; };
+    struct Row
+    {
+        const char *in, *out;
+    };
     const Row rows[] = {
-        {"&amp;lt;", "&lt;"},        // not "<"
-        {"&#60;", "&#60;"},          // numeric references stay
+        {"&amp;lt;", "&lt;"},         // not "<"
+        {"&#60;", "&#60;"},           // numeric references stay
         {"&nbsp;&LT;", "&nbsp;&LT;"}, // other entities, and matching is case-sensitive
-        {"&amp;amp;", "&amp;"},
-        {"&l&gt;t;", "&l>t;"},
-        {"x&quot;y&apos;z&", "x\"y'z&"},
+        {"&amp;amp;", "&amp;"},       {"&l&gt;t;", "&l>t;"}, {"x&quot;y&apos;z&", "x\"y'z&"},
     };
     for (const Row &r : rows)
         EXPECT_EQ(xmlDecode(r.in), r.out) << r.in;
@@ -85,13 +86,27 @@ TEST(RpcText, Base64LinesOf76JoinedByCrLf)
 
 TEST(RpcText, FloatsHaveFifteenDigitsAndAPointWhateverTheLocale)
 {
-    struct Row { double v; const char *text; };
+    struct Row
+    {
+        double v;
+        const char *text;
+    };
     const Row rows[] = {
-        {0, "0"}, {1.5, "1.5"}, {-2.25, "-2.25"}, {0.1, "0.1"}, {100, "100"},
-        {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
-        {999999999999999, "999999999999999"}, {1e15, "1E15"}, {-1.5e20, "-1.5E20"},
+        {0, "0"},
+        {1.5, "1.5"},
+        {-2.25, "-2.25"},
+        {0.1, "0.1"},
+        {100, "100"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E15"},
+        {-1.5e20, "-1.5E20"},
         {12345678901234567.0, "1.23456789012346E16"},
-        {0.00001, "0.00001"}, {0.000015, "0.000015"}, {0.000001, "1E-6"}, {1.5e-6, "1.5E-6"},
+        {0.00001, "0.00001"},
+        {0.000015, "0.000015"},
+        {0.000001, "1E-6"},
+        {1.5e-6, "1.5E-6"},
         {123.456, "123.456"},
     };
     for (const Row &r : rows) {
@@ -125,7 +140,11 @@ TEST(RpcItem, GettersOfAnotherTypeRaiseTheirMessages)
     item.setInteger(5);
     item.clear();
     EXPECT_EQ(item.getDataType(), RpcDataType::None);
-    struct Row { const char *message; std::function<void()> get; };
+    struct Row
+    {
+        const char *message;
+        std::function<void()> get;
+    };
     const Row rows[] = {
         {"Item is not a string type", [&] { item.getString(); }},
         {"Item is not a string type", [&] { item.getStoredString(); }},
@@ -212,7 +231,12 @@ TEST(RpcContainers, StructNamesIgnoreCaseAndTheFirstWins)
 
 TEST(RpcContainers, AddFromTextConvertsOrAddsNothing)
 {
-    struct Row { RpcDataType type; const char *text; const char *added; };
+    struct Row
+    {
+        RpcDataType type;
+        const char *text;
+        const char *added;
+    };
     const Row rows[] = {
         {RpcDataType::Boolean, "1", "bool 1"},
         {RpcDataType::Boolean, "0", "bool 0"},
@@ -265,15 +289,36 @@ TEST(RpcContainers, AddFromTextConvertsOrAddsNothing)
 
 TEST(RpcResultTest, AStructWithFaultCodeIsAFault)
 {
-    struct Row { const char *name; std::function<void(RpcStruct &)> fill; const char *dump; };
+    struct Row
+    {
+        const char *name;
+        std::function<void(RpcStruct &)> fill;
+        const char *dump;
+    };
     const Row rows[] = {
-        {"int code", [](RpcStruct &s) { s.addInteger("faultCode", 4); s.addString("faultString", "x"); },
+        {"int code",
+         [](RpcStruct &s) {
+             s.addInteger("faultCode", 4);
+             s.addString("faultString", "x");
+         },
          "fault 4 \"x\""},
-        {"any case", [](RpcStruct &s) { s.addString("FAULTSTRING", "a&b"); s.addInteger("faultcode", -1); },
+        {"any case",
+         [](RpcStruct &s) {
+             s.addString("FAULTSTRING", "a&b");
+             s.addInteger("faultcode", -1);
+         },
          "fault -1 \"a&b\""},
-        {"numeric string code", [](RpcStruct &s) { s.addString("faultCode", " 403 "); s.addString("faultString", "no"); },
+        {"numeric string code",
+         [](RpcStruct &s) {
+             s.addString("faultCode", " 403 ");
+             s.addString("faultString", "no");
+         },
          "fault 403 \"no\""},
-        {"text code", [](RpcStruct &s) { s.addString("faultCode", "Server.Auth"); s.addString("faultString", "no"); },
+        {"text code",
+         [](RpcStruct &s) {
+             s.addString("faultCode", "Server.Auth");
+             s.addString("faultString", "no");
+         },
          "fault 0 \"no\""},
         {"no fault", [](RpcStruct &s) { s.addInteger("code", 4); }, "{code: int 4}"},
     };

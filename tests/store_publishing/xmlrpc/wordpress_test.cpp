@@ -126,11 +126,11 @@ TEST_F(RpcWordPress, WrongPasswordIsFault403)
 std::string pythonCall(const WordPressPeer &peer, const char *method, const QJsonArray &params)
 {
     int status = -1;
-    const QByteArray out = runCommand(
-        QStringLiteral("python3"),
-        {QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/peers/pyrpc.py"), QStringLiteral("call"), peer.xmlrpc,
-         QString::fromLatin1(method), QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))},
-        &status, 60000);
+    const QByteArray out = runCommand(QStringLiteral("python3"),
+                                      {QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/peers/pyrpc.py"),
+                                       QStringLiteral("call"), peer.xmlrpc, QString::fromLatin1(method),
+                                       QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))},
+                                      &status, 60000);
     EXPECT_EQ(status, 0) << out.toStdString();
     return toStd(out);
 }
@@ -205,8 +205,9 @@ TEST_F(RpcWordPress, APostOfMegabytesComesBackWhole)
     ASSERT_TRUE(got->isStruct()) << dumpResult(*got).substr(0, 500);
     const std::string back = got->getStruct()->getItemByName("description").getString();
     EXPECT_EQ(back.size(), body.size());
-    EXPECT_TRUE(back == body) << "first difference at " << std::distance(
-        body.begin(), std::mismatch(body.begin(), body.end(), back.begin(), back.end()).first);
+    EXPECT_TRUE(back == body) << "first difference at "
+                              << std::distance(body.begin(),
+                                               std::mismatch(body.begin(), body.end(), back.begin(), back.end()).first);
 }
 
 } // namespace

@@ -43,7 +43,8 @@ RpcFunctionPtr sampleCall()
 
 TEST(RpcWriter, SampleRequestIsByteExact)
 {
-    const QByteArray fixture = readFileBytes(QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/sample_request.xml"));
+    const QByteArray fixture = readFileBytes(
+        QStringLiteral(PELORA_TESTS_DIR "/store_publishing/xmlrpc/fixtures/sample_request.xml"));
     ASSERT_EQ(fixture.size(), 677);
     const std::string text = sampleCall()->buildRequest();
     EXPECT_EQ(text, toStd(fixture));
@@ -64,12 +65,23 @@ std::string expectedWire(const std::string &text)
         if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
             continue;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -81,9 +93,7 @@ std::vector<std::string> wireForms(const std::string &text)
 {
     std::vector<std::string> out;
     for (bool stored : {false, true}) {
-        auto set = [&](RpcItem &item) {
-            stored ? item.setStoredString(xmlEncode(text)) : item.setString(text);
-        };
+        auto set = [&](RpcItem &item) { stored ? item.setStoredString(xmlEncode(text)) : item.setString(text); };
         auto call = std::make_shared<RpcFunction>();
         call->setMethodName("m");
         call->addString("");
@@ -104,7 +114,12 @@ std::vector<std::string> wireForms(const std::string &text)
 
 TEST(RpcWriter, StringsLeaveAsUtf8WithTheirCharacters)
 {
-    struct Row { const char *name; std::string text; std::string wire; };
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::string wire;
+    };
     const Row rows[] = {
         {"code page", "Caf\xe9 \x80 \x8c \x9f \x81", "Caf\xc3\xa9 \xe2\x82\xac \xc5\x92 \xc5\xb8 \xc2\x81"},
         {"carried characters", "&#322;&#1046; &#20013;&#25991; &#128512;",
@@ -115,8 +130,7 @@ TEST(RpcWriter, StringsLeaveAsUtf8WithTheirCharacters)
          "&amp;#x4E2D; &amp;#020013; &amp;#20013 &amp;#55357; &amp;amp;#20013;"},
         {"special characters", "<a href=\"x\">Tom & Jerry's</a>",
          "&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&apos;s&lt;/a&gt;"},
-        {"forbidden controls are dropped", std::string("a\0b\x01\x08\x0b\x0c\x1f\tc\r\nd\x7f", 14),
-         "ab\tc\r\nd\x7f"},
+        {"forbidden controls are dropped", std::string("a\0b\x01\x08\x0b\x0c\x1f\tc\r\nd\x7f", 14), "ab\tc\r\nd\x7f"},
         {"forbidden characters are dropped", "x&#65534;&#65535;y", "xy"},
     };
     for (const Row &r : rows) {
@@ -130,8 +144,8 @@ TEST(RpcWriter, StringsLeaveAsUtf8WithTheirCharacters)
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    const char *pieces[] = {"&#20013;", "&#233;", "&", "<", "\x80", "\xe9", "abcdefghijklmnopq", "\x0c", "\n",
-                            "&#1114111;", "&amp;", "'", "\"", "&#65535;", ">", "0123456789"};
+    const char *pieces[] = {"&#20013;",   "&#233;", "&", "<",  "\x80",     "\xe9", "abcdefghijklmnopq", "\x0c", "\n",
+                            "&#1114111;", "&amp;",  "'", "\"", "&#65535;", ">",    "0123456789"};
     std::vector<std::string> texts = {all, all + all + all};
     uint32_t seed = 12345;
     for (int t = 0; t < 300; ++t) {
@@ -173,24 +187,61 @@ TEST(RpcWriter, ParamLinesOfEachType)
     call->addFloat(-0.5);
     call->addBinary("Man");
     call->addInteger(-7);
-    const std::string expected = crlfLines({
-        "<?xml version=\"1.0\"?>", "", "<methodCall>", "", "   <methodName>m</methodName>", "",
-        "   <params>", "",
-        "   <param>", "", "<value><string>Tom &amp; Jerry&apos;s</string></value>", "", "   </param>", "",
-        "   <param>", "", "<value><boolean>0</boolean></value>", "", "   </param>", "",
-        "   <param>", "", "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>", "", "   </param>", "",
-        "   <param>", "", "<value><double>-0.5</double></value>", "", "   </param>", "",
-        "   <param>", "", "<value><base64>TWFu</base64></value>", "", "   </param>", "",
-        "   <param>", "", "<value><int>-7</int></value>", "", "   </param>", "",
-        "   </params>", "", "</methodCall>", ""});
+    const std::string expected = crlfLines({"<?xml version=\"1.0\"?>",
+                                            "",
+                                            "<methodCall>",
+                                            "",
+                                            "   <methodName>m</methodName>",
+                                            "",
+                                            "   <params>",
+                                            "",
+                                            "   <param>",
+                                            "",
+                                            "<value><string>Tom &amp; Jerry&apos;s</string></value>",
+                                            "",
+                                            "   </param>",
+                                            "",
+                                            "   <param>",
+                                            "",
+                                            "<value><boolean>0</boolean></value>",
+                                            "",
+                                            "   </param>",
+                                            "",
+                                            "   <param>",
+                                            "",
+                                            "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>",
+                                            "",
+                                            "   </param>",
+                                            "",
+                                            "   <param>",
+                                            "",
+                                            "<value><double>-0.5</double></value>",
+                                            "",
+                                            "   </param>",
+                                            "",
+                                            "   <param>",
+                                            "",
+                                            "<value><base64>TWFu</base64></value>",
+                                            "",
+                                            "   </param>",
+                                            "",
+                                            "   <param>",
+                                            "",
+                                            "<value><int>-7</int></value>",
+                                            "",
+                                            "   </param>",
+                                            "",
+                                            "   </params>",
+                                            "",
+                                            "</methodCall>",
+                                            ""});
     EXPECT_EQ(call->buildRequest(), expected);
 
     auto empty = std::make_shared<RpcFunction>();
     empty->setMethodName("system.listMethods");
-    EXPECT_EQ(empty->buildRequest(),
-              crlfLines({"<?xml version=\"1.0\"?>", "", "<methodCall>", "",
-                         "   <methodName>system.listMethods</methodName>", "", "   <params>", "",
-                         "   </params>", "", "</methodCall>", ""}));
+    EXPECT_EQ(empty->buildRequest(), crlfLines({"<?xml version=\"1.0\"?>", "", "<methodCall>", "",
+                                                "   <methodName>system.listMethods</methodName>", "", "   <params>", "",
+                                                "   </params>", "", "</methodCall>", ""}));
 }
 
 TEST(RpcWriter, StructAndArrayTexts)
@@ -210,20 +261,18 @@ TEST(RpcWriter, StructAndArrayTexts)
     s->addFile("file", file.toStdString());
     s->addStruct("inner", inner);
     s->addDateTime("when", {2024, 2, 29, 23, 59, 58});
-    EXPECT_EQ(s->getXml(), crlfLines({
-        "<value>", "  <struct>",
-        "    <member>", "      <name>Tom</name>", "      <value><string>Tom &amp; Jerry&apos;s</string></value>", "    </member>",
-        "    <member>", "      <name>unset</name>", "      <value><double>0</double></value>", "    </member>",
-        "    <member>", "    </member>",
-        "    <member>", "      <name>file</name>"})
-        + "      <value><base64>" + b64 + "</base64></value>\r\n"
-        + crlfLines({"    </member>",
-        "    <member>", "      <name>inner</name>",
-        "<value>", "  <struct>", "    <member>", "      <name>n</name>", "      <value><int>1</int></value>",
-        "    </member>", "  </struct>", "</value>", "",
-        "    </member>",
-        "    <member>", "      <name>when</name>", "      <value><dateTime.iso8601>20240229T23:59:58</dateTime.iso8601></value>", "    </member>",
-        "  </struct>", "</value>"}));
+    EXPECT_EQ(s->getXml(),
+              crlfLines({"<value>", "  <struct>", "    <member>", "      <name>Tom</name>",
+                         "      <value><string>Tom &amp; Jerry&apos;s</string></value>", "    </member>",
+                         "    <member>", "      <name>unset</name>", "      <value><double>0</double></value>",
+                         "    </member>", "    <member>", "    </member>", "    <member>", "      <name>file</name>"})
+                  + "      <value><base64>" + b64 + "</base64></value>\r\n"
+                  + crlfLines({"    </member>", "    <member>", "      <name>inner</name>", "<value>", "  <struct>",
+                               "    <member>", "      <name>n</name>", "      <value><int>1</int></value>",
+                               "    </member>", "  </struct>", "</value>", "", "    </member>", "    <member>",
+                               "      <name>when</name>",
+                               "      <value><dateTime.iso8601>20240229T23:59:58</dateTime.iso8601></value>",
+                               "    </member>", "  </struct>", "</value>"}));
 
     auto nested = std::make_shared<RpcArray>();
     nested->addBoolean(true);
@@ -234,14 +283,13 @@ TEST(RpcWriter, StructAndArrayTexts)
     a->addStruct(std::make_shared<RpcStruct>());
     a->addInteger(3);
     a->getItem(4).clear();
-    EXPECT_EQ(a->getXml(), crlfLines({
-        "<value>", "  <array>", "    <data>",
-        "      <value><string>Tom &amp; Jerry&apos;s</string></value>"})
-        + "      <value><base64>" + b64 + "      </base64></value>\r\n"
-        + crlfLines({
-        "<value>", "  <array>", "    <data>", "      <value><boolean>1</boolean></value>", "  </data>", "</array>", "</value>", "",
-        "<value>", "  <struct>", "  </struct>", "</value>", "",
-        "  </data>", "</array>", "</value>"}));
+    EXPECT_EQ(a->getXml(),
+              crlfLines({"<value>", "  <array>", "    <data>",
+                         "      <value><string>Tom &amp; Jerry&apos;s</string></value>"})
+                  + "      <value><base64>" + b64 + "      </base64></value>\r\n"
+                  + crlfLines({"<value>", "  <array>", "    <data>", "      <value><boolean>1</boolean></value>",
+                               "  </data>", "</array>", "</value>", "", "<value>", "  <struct>", "  </struct>",
+                               "</value>", "", "  </data>", "</array>", "</value>"}));
 }
 
 TEST(RpcWriter, ResponsesAndFaults)
@@ -250,20 +298,46 @@ TEST(RpcWriter, ResponsesAndFaults)
     call->setFault(3, "x");
     EXPECT_EQ(call->count(), 0);
     EXPECT_EQ(call->getMethodName(), "");
-    EXPECT_EQ(call->buildResponse(), crlfLines({
-        "<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <fault>", "", "      <value>", "",
-        "        <struct>", "", "            <member>", "", "               <name>faultCode</name>", "",
-        "               <value><int>3</int></value>", "", "               </member>", "",
-        "            <member>", "", "               <name>faultString</name>", "",
-        "               <value><string>x</string></value>", "", "               </member>", "",
-        "            </struct>", "", "         </value>", "", "      </fault>", "", "   </methodResponse>", ""}));
+    EXPECT_EQ(call->buildResponse(), crlfLines({"<?xml version=\"1.0\"?>",
+                                                "",
+                                                "<methodResponse>",
+                                                "",
+                                                "   <fault>",
+                                                "",
+                                                "      <value>",
+                                                "",
+                                                "        <struct>",
+                                                "",
+                                                "            <member>",
+                                                "",
+                                                "               <name>faultCode</name>",
+                                                "",
+                                                "               <value><int>3</int></value>",
+                                                "",
+                                                "               </member>",
+                                                "",
+                                                "            <member>",
+                                                "",
+                                                "               <name>faultString</name>",
+                                                "",
+                                                "               <value><string>x</string></value>",
+                                                "",
+                                                "               </member>",
+                                                "",
+                                                "            </struct>",
+                                                "",
+                                                "         </value>",
+                                                "",
+                                                "      </fault>",
+                                                "",
+                                                "   </methodResponse>",
+                                                ""}));
 
     call->setFault(0, "x");
     call->addString("ok");
-    EXPECT_EQ(call->buildResponse(), crlfLines({
-        "<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <params>", "",
-        "   <param>", "", "<value><string>ok</string></value>", "", "   </param>", "",
-        "   </params>", "", "</methodResponse>", ""}));
+    EXPECT_EQ(call->buildResponse(), crlfLines({"<?xml version=\"1.0\"?>", "", "<methodResponse>", "", "   <params>",
+                                                "", "   <param>", "", "<value><string>ok</string></value>", "",
+                                                "   </param>", "", "   </params>", "", "</methodResponse>", ""}));
 }
 
 // Qt sets the user's locale at start-up; a comma-decimal one must not turn
