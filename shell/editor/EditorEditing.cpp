@@ -40,7 +40,6 @@ public:
     bool fontUpdate = false;
     bool boxConfirmed = false;
     std::string lastFind;
-    QColor fontColour = Qt::black;
     // What the system answered when last asked for its printers.
     bool printersKnown = false;
     bool printersAsked = false;
@@ -454,12 +453,12 @@ void changeAlign(EditorWindow &w, QAction *sender)
 
 QColor fontColorBoxColor(const EditorWindow &w)
 {
-    return state(w).fontColour;
+    return w.fontBoxColour();
 }
 
 void setFontColorBoxColor(EditorWindow &w, const QColor &colour)
 {
-    state(w).fontColour = colour;
+    w.setFontBoxColour(colour);
     w.fontColorBox()->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1").arg(colour.name())
                                                      : QString());
 }
@@ -476,7 +475,7 @@ void updateFont(EditorWindow &w, QObject *sender)
         w.htmlEditor()->setFontSize(
             strings::toInt32(strings::trimmed(cp1252::fromUnicode(w.fontSizeBox()->currentText()))).value_or(8));
     else if (sender == w.fontColorBox())
-        w.htmlEditor()->setForeColor(s.fontColour);
+        w.htmlEditor()->setForeColor(w.fontBoxColour());
 }
 
 // --- View modes and pages ------------------------------------------------------
@@ -579,11 +578,9 @@ void bindEditingCommands(EditorWindow &w)
     bindSender("viewEditor", changeViewMode, false);
 
     // A font box applies a pick from its list or a text confirmed with
-    // Enter; filling it from the selection applies nothing. Typed text is
-    // never added to the lists.
+    // Enter; filling it from the selection applies nothing. (The window
+    // makes both boxes editable.)
     for (QComboBox *box : {w.fontNameBox(), w.fontSizeBox()}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(box, &QComboBox::activated, window,
                          [window, box] { guarded([&] { confirmFontBox(*window, box); }); });
         QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, window,
@@ -600,6 +597,8 @@ void bindEditingCommands(EditorWindow &w)
     });
 
     QObject::connect(w.htmlEditor(), &HtmlEditor::displayChanged, window,
+                     [window] { guarded([&] { editorDisplayChanged(*window); }); });
+    QObject::connect(window, &EditorWindow::firstShown, window,
                      [window] { guarded([&] { editorDisplayChanged(*window); }); });
     // A printer added or removed while the program runs shows in the menu.
     for (QObject *shown : w.action("print")->associatedObjects())

@@ -29,12 +29,6 @@ namespace InsertionCommands {
 
 namespace {
 
-ShellOpener &shellOpener()
-{
-    static ShellOpener opener;
-    return opener;
-}
-
 // a * b / c in 64 bits, rounded to the nearest integer, halves away from zero.
 int mulDiv(int a, int b, int c)
 {
@@ -107,18 +101,6 @@ std::string addressSegment(const std::string &word)
 
 } // namespace
 
-void setShellOpener(ShellOpener opener)
-{
-    shellOpener() = std::move(opener);
-}
-
-bool openInBrowser(const std::string &address)
-{
-    if (shellOpener())
-        return shellOpener()(address);
-    return shellOpen(address);
-}
-
 void splitTags(const std::string &text, std::vector<std::string> &list)
 {
     list.clear();
@@ -148,14 +130,6 @@ std::string technoratiTagsHtml(const std::string &s)
                 + "\" rel=\"tag\" target=\"_blank\">" + htmlText(tags[i]) + "</a>";
     }
     return html + "<!-- End Technorati Tags -->";
-}
-
-std::string kelvoraKeywords(const std::string &keywords)
-{
-    std::string k = strings::trimmed(strings::replaceAll(strings::replaceAll(keywords, ",", " "), "+", " "));
-    k = urlEncode(k);
-    // The ad server reads "+" literally; blanks must be "%20".
-    return strings::replaceAll(strings::replaceAll(k, "++", "%20"), "+", "%20");
 }
 
 std::string kelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k)

@@ -2,6 +2,10 @@
 // The editor's ready-made insertions at the caret: the tag block of the tag
 // search service, the banner of the advertising service (through the
 // advertising dialog), raw HTML typed by the user and the product's banner.
+// The services' addresses, the browser opener and the ad keywords are in
+// ServiceLinks.h.
+#include "shell/editor/ServiceLinks.h"
+
 #include <QSize>
 
 #include <functional>
@@ -13,21 +17,6 @@ class EditorWindow;
 
 namespace InsertionCommands {
 
-// Addresses of the outside services the insertions link to.
-inline constexpr const char *kTagServiceURL = "http://technorati.example";
-inline constexpr const char *kKelvoraWebURL = "http://www.kelvora.example";
-inline constexpr const char *kKelvoraAdURL = "http://ads.kelvora.example";
-inline constexpr const char *kKelvoraHelpURL = "http://help.kelvora.example";
-inline constexpr const char *kKelvoraAltText = "Kelvora banner advertising";
-inline constexpr const char *kProductSiteURL = "http://www.pelora.example";
-
-// Every page the editor's insertions open in the browser goes through here.
-// Tests install an opener that records the address; nullptr restores
-// shellOpen.
-using ShellOpener = std::function<bool(const std::string &address)>;
-void setShellOpener(ShellOpener opener);
-bool openInBrowser(const std::string &address);
-
 // The tags of text: cut at single spaces, empty pieces dropped.
 void splitTags(const std::string &text, std::vector<std::string> &list);
 // The tag block for the tags text s (commas count as blanks).
@@ -35,9 +24,6 @@ std::string technoratiTagsHtml(const std::string &s);
 // The quick-placement ad: c is the URL-encoded client name, g the encoded
 // GUID and k the encoded keywords.
 std::string kelvoraAdHtml(const std::string &c, const std::string &g, const std::string &k);
-// The keywords as the ad service wants them: commas and plus signs become
-// blanks, then form encoding with blanks as "%20".
-std::string kelvoraKeywords(const std::string &keywords);
 // The banner designer's address for the encoded client name.
 std::string kelvoraDesignerUrl(const std::string &c, const std::string &title, const std::string &keywords);
 std::string pBannerHtml();

@@ -2,6 +2,7 @@
 // file is built into the editor library that the executable loads, so its
 // entry sets up the process as the executable does for the drop window.
 #include "shell/dropwindow/Startup.h"
+#include "shell/editor/EditorCommands.h"
 
 #include "foundation/AppPaths.h"
 #include "shell/editor/EditorWindow.h"
@@ -105,6 +106,7 @@ int runEditor(int startMode)
         });
     const bool preset = editor->presetDocumentHtml(html);
     auto window = std::make_unique<EditorWindow>(editor.release());
+    bindAllCommands(*window);
     window->editPost(title, html, preset);
     showWhenCommitted(*window);
     const int status = QApplication::exec();

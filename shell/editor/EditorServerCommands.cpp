@@ -110,16 +110,6 @@ void fetchMetaWeblogPost(EditorWindow &w, const std::string &id)
 
 } // namespace
 
-QString serverTextToBox(const std::string &text)
-{
-    return cp1252::toUnicode(text);
-}
-
-QString serverNameToBox(const std::string &name)
-{
-    return cp1252::toUnicode(decodeHtmlReferences(name));
-}
-
 void checkCategory(EditorWindow &w, int id, const std::string &name)
 {
     CheckComboBox *box = w.categoriesBox();

@@ -8,6 +8,9 @@
 // manager: the Upload File dialog may have left the manager on another one,
 // and a post id listed from one blog must never be fetched from, updated on
 // or deleted from another.
+// Server text as the boxes show it is in ServerText.h.
+#include "shell/editor/ServerText.h"
+
 #include <QString>
 
 #include <string>
@@ -22,14 +25,6 @@ inline constexpr int kPostRefRole = Qt::UserRole;
 // The title of a listed post whose server title is empty.
 inline constexpr const char *kUnknownPostTitle = "<unknown>";
 inline constexpr const char *kPostDeleted = "Post Deleted";
-
-// Server text (Windows-1252) for a plain box: the references "&#N;" that
-// stand for characters the code page lacks show as those characters. Typed
-// back through cp1252::fromUnicode it gives the same bytes again.
-QString serverTextToBox(const std::string &text);
-// A name the server lists (a category, a post's title in the posts list) as
-// shown: the references it escaped its characters with decoded.
-QString serverNameToBox(const std::string &name);
 
 // Checks the first item of the categories box whose tag is id, or, for id
 // -1, whose caption equals name ignoring case. Never unchecks.

@@ -17,14 +17,9 @@
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "shell/editor/EditorActions.h"
-#include "shell/editor/EditorEditing.h"
-#include "shell/editor/EditorFiles.h"
-#include "shell/editor/EditorInsertions.h"
-#include "shell/editor/EditorMail.h"
-#include "shell/editor/EditorServerCommands.h"
-#include "shell/editor/EditorTables.h"
 #include "shell/editor/EditorWindowIcons.h"
-#include "shell/editor/EditorSpelling.h"
+#include "shell/editor/ServerText.h"
+#include "shell/editor/ServiceLinks.h"
 #include "shell/dropwindow/Startup.h"
 
 #include <QAction>
@@ -620,7 +615,7 @@ void EditorWindow::showFontColorInMenu()
         picture.setDevicePixelRatio(scale);
         picture.fill(Qt::transparent);
     }
-    const QColor colour = EditingCommands::fontColorBoxColor(*this);
+    const QColor colour = m_fontBoxColour;
     if (colour.isValid()) {
         QPainter p(&picture);
         const int bar = std::max(3, size / 5);
@@ -717,14 +712,13 @@ void EditorWindow::bindCommands()
     });
     connect(m_categoriesBox, &CheckComboBox::initPopup, this, [this] { guarded([this] { fillCategoriesPopup(); }); });
 
-    // The command sets of the other menus bind their own actions.
-    EditingCommands::bindEditingCommands(*this);
-    FileCommands::bindFileCommands(*this);
-    SpellingCommands::bindSpellingCommands(*this);
-    InsertionCommands::bindInsertionCommands(*this);
-    TableCommands::bindTableCommands(*this);
-    MailCommands::bindMailCommands(*this);
-    ServerCommands::bindServerCommands(*this);
+    // The command sets of the other menus bind their own actions once the
+    // window is built (bindAllCommands, EditorCommands.h). The font boxes
+    // take typed text, which is never added to the lists.
+    for (QComboBox *box : {m_fontNameBox, m_fontSizeBox}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
     fillActionHints(m_actionList);
 
     // A font name picked from a list shows where it starts too (the
@@ -957,7 +951,7 @@ void EditorWindow::showEvent(QShowEvent *event)
         // The commands as the component stands now: the first paint shows
         // them so, and the component's first report, which comes after that
         // paint, finds nothing on the bars to paint again.
-        EditingCommands::editorDisplayChanged(*this);
+        emit firstShown();
     });
 }
 

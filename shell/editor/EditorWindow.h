@@ -4,6 +4,7 @@
 // the recent posts of the selected blog and carries the commands.
 #include "shell/editor/EditorWindowIcons.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QKeySequence>
@@ -96,6 +97,10 @@ public:
     QComboBox *fontNameBox() const { return m_fontNameBox; }
     QComboBox *fontSizeBox() const { return m_fontSizeBox; }
     QToolButton *fontColorBox() const { return m_fontColorBox; }
+    // The colour the font colour box stands for (invalid: none). This stores
+    // the value only: EditingCommands::setFontColorBoxColor shows it too.
+    QColor fontBoxColour() const { return m_fontBoxColour; }
+    void setFontBoxColour(const QColor &colour) { m_fontBoxColour = colour; }
 
     // The file the document was last loaded from or saved to; empty for none.
     const std::string &currentFileName() const { return m_currentFileName; }
@@ -117,6 +122,9 @@ public:
 signals:
     // After each Server box change has been handled.
     void serverChanged();
+    // Once, as the window first shows, when the Server box is filled and the
+    // document has the focus: the commands take the component's state.
+    void firstShown();
 
 public:
     // The keys that move the focus in and out of the document and onto the
@@ -214,6 +222,7 @@ private:
     QComboBox *m_fontNameBox = nullptr;
     QComboBox *m_fontSizeBox = nullptr;
     QToolButton *m_fontColorBox = nullptr;
+    QColor m_fontBoxColour = Qt::black;
     // Edit > Font shows the three font boxes too: boxes of their own that
     // show what the bar's boxes show and hand a pick on to them.
     QComboBox *m_fontNameMenuBox = nullptr;

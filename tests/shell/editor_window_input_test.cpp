@@ -5,6 +5,7 @@
 
 #include "platform/widgets/CheckComboBox.h"
 #include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorCommands.h"
 #include "shell/editor/EditorActions.h"
 #include "shell/editor/EditorEditing.h"
 #include "shell/editor/EditorFiles.h"
@@ -164,6 +165,7 @@ TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
     // As the start-up does: a new window, the post, then the message loop.
     m_window.reset();
     m_window = std::make_unique<EditorWindow>();
+    bindAllCommands(window());
     QSignalSpy loads(window().htmlEditor(), &HtmlEditor::documentLoadStarted);
     QSignalSpy created(window().htmlEditor(), &HtmlEditor::created);
     std::string title = "Once";

@@ -4,6 +4,7 @@
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorCommands.h"
 #include "shell/editor/EditorEditing.h"
 #include "store_publishing/DataRows.h"
 #include "support/TempDir.h"
@@ -58,6 +59,7 @@ int32_t EditorWindowFolder::addPublisher(const TestPublisher &pub)
 std::unique_ptr<EditorWindow> makeEditorWindow()
 {
     auto window = std::make_unique<EditorWindow>();
+    bindAllCommands(*window);
     // The component reports its first document from the event loop, after
     // the window's creation has returned.
     QSignalSpy created(window->htmlEditor(), &HtmlEditor::created);

@@ -36,8 +36,8 @@ private:
     std::unique_ptr<DataModule> m_dm;
 };
 
-// A new editor window whose component has created its first document, so
-// that editPost loads the post at once.
+// A new editor window with all its commands bound, whose component has
+// created its first document, so that editPost loads the post at once.
 std::unique_ptr<EditorWindow> makeEditorWindow();
 
 // Shows the window as the message loop does and waits until it is exposed.

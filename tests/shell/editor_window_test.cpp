@@ -6,6 +6,7 @@
 #include "platform/widgets/CheckComboBox.h"
 #include "platform/text/Cp1252.h"
 #include "platform/editing/HtmlEditor.h"
+#include "shell/editor/EditorCommands.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -131,6 +132,7 @@ TEST_F(EditorWindowTest, ActionTableAfterCreation)
 {
     m_window.reset();
     EditorWindow w;
+    bindAllCommands(w);
     QSignalSpy created(w.htmlEditor(), &HtmlEditor::created);
     const QList<QAction *> &list = w.editorActions();
     ASSERT_EQ(list.size(), static_cast<qsizetype>(std::size(kActionRows)));

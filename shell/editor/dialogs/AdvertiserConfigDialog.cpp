@@ -3,7 +3,7 @@
 #include "foundation/AppPaths.h"
 #include "platform/text/Cp1252.h"
 #include "platform/system/IniFile.h"
-#include "shell/editor/EditorInsertions.h"
+#include "shell/editor/ServiceLinks.h"
 
 #include <QEvent>
 #include <QFont>

@@ -2,7 +2,7 @@
 // The spelling dialog: shows each word the check stops at, with the text
 // around it and the dictionary's suggestions, and carries the user's
 // decision back to the check.
-#include "shell/editor/EditorSpelling.h"
+#include "shell/editor/SpellConfig.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // Spell Setup: the options the user may change and the words of the user's
 // own dictionary. OK stores both.
 #include "foundation/ui/BaseDialog.h"
-#include "shell/editor/EditorSpelling.h"
+#include "shell/editor/SpellConfig.h"
 
 class QCheckBox;
 class QLineEdit;
