@@ -1,6 +1,6 @@
 #include "foundation/IdGenerator.h"
 
-#include "foundation/Schema.h"
+#include "foundation/TableNames.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTableVersion.h"

@@ -1,7 +1,7 @@
 #include "platform/database/SqliteDatabase.h"
 
 #include "platform/text/Cp1252.h"
-#include "platform/database/SqliteTextIndex.h"
+#include "platform/database/TextIndexWords.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -54,6 +54,21 @@ int execRaw(SqliteDatabase &db, const std::string &sql)
 int rollBack(SqliteDatabase &db, const std::string &sql) noexcept
 {
     return sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Makes the text index tokenizer known to a connection: writing to an
+// indexed table without it fails.
+void registerTextIndexTokenizer(SqliteDatabase &db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    db.check(sqlite3_prepare_v2(db.handle(), "SELECT fts5(?1)", -1, &stmt, nullptr));
+    sqlite3_bind_pointer(stmt, 1, &api, "fts5_api_ptr", nullptr);
+    sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (!api)
+        throw SqliteError("This SQLite has no FTS5", SQLITE_ERROR);
+    db.check(api->xCreateTokenizer(api, kTextIndexTokenizerName, nullptr, textIndexTokenizer(), nullptr));
 }
 
 } // namespace

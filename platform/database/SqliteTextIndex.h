@@ -12,6 +12,8 @@
 //   indexed as "dont");
 // - words are folded to lower case (ASCII letters only) and stop words are
 //   not indexed at all.
+#include "platform/database/TextIndexWords.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,17 +21,6 @@
 #include <vector>
 
 class SqliteDatabase;
-
-struct TextIndexRules
-{
-    std::string separators;             // bytes that end a word
-    std::string wordChars;              // bytes that make up words
-    std::vector<std::string> stopWords; // compared ignoring ASCII case
-};
-
-// The words a Windows-1252 text is indexed under, in order, as they are
-// stored: folded to lower case, stop words left out.
-std::vector<std::string> textIndexWords(const TextIndexRules &rules, std::string_view text);
 
 // The FTS5 table that indexes `table`: table + "_TextIndex".
 std::string textIndexName(std::string_view table);
@@ -58,7 +49,3 @@ void addRowsInBulk(SqliteDatabase &db, std::string_view table, std::string_view 
                    const std::vector<int64_t> &keys, const std::function<void()> &addRows);
 // Deletes every row of `table` and empties its index.
 void deleteAllRowsInBulk(SqliteDatabase &db, std::string_view table);
-
-// Makes the tokenizer known to a connection. SqliteDatabase does this when
-// it opens; writing to an indexed table without it fails.
-void registerTextIndexTokenizer(SqliteDatabase &db);

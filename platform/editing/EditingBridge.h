@@ -2,7 +2,7 @@
 // What crosses the web channel between the page's script and the editing
 // component: command names as the script knows them, the state the page
 // pushes, and the object the page calls.
-#include "platform/editing/HtmlEditor.h"
+#include "platform/editing/EditCommand.h"
 
 #include <QHash>
 #include <QJsonObject>

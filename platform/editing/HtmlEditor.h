@@ -13,6 +13,7 @@
 // EditingError when the answer does not come. Command states never wait: they
 // are pushed by the page whenever the selection or the content changes, and
 // displayChanged() tells about it.
+#include "platform/editing/EditCommand.h"
 #include "platform/text/HtmlEscape.h"
 #include "platform/system/OrdinaryError.h"
 
@@ -51,48 +52,6 @@ public:
 // Font sizes in points that the engine's seven HTML font sizes stand for.
 int fontSizeToPoints(int htmlSize);
 int pointsToFontSize(int points);
-
-// Status of a command, with the numbers of the control the program was
-// designed against.
-enum class CommandStatus { Disabled = 1, Enabled = 3, Latched = 7, Indeterminate = 11 };
-
-enum class EditCommand {
-    Undo,
-    Redo,
-    Cut,
-    Copy,
-    Paste,
-    SelectAll,
-    Bold,
-    Italic,
-    Underline,
-    Indent,
-    Outdent,
-    UnorderedList,
-    OrderedList,
-    HorizontalLine,
-    Image,
-    Hyperlink,
-    Unlink,
-    FontName,
-    FontSize,
-    ForeColor,
-    FormatBlock,
-    JustifyNone,
-    JustifyLeft,
-    JustifyCenter,
-    JustifyRight,
-    JustifyFull,
-    InsertTable,
-    InsertRow,
-    InsertColumn,
-    InsertCell,
-    DeleteRows,
-    DeleteColumns,
-    DeleteCells,
-    MergeCells,
-    SplitCell,
-};
 
 // Alignment values: 0 none, 1 left, 2 center, 3 right, 4 full.
 enum Justify { JustifyNone = 0, JustifyLeft = 1, JustifyCenter = 2, JustifyRight = 3, JustifyFull = 4 };

@@ -15,7 +15,7 @@
 #include "platform/system/SessionLock.h"
 #include "platform/database/SqliteDatabase.h"
 #include "shell/dropwindow/DropMime.h"
-#include "shell/dropwindow/Startup.h"
+#include "shell/dropwindow/StartMode.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/WorkPad.h"

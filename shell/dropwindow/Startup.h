@@ -1,4 +1,6 @@
 #pragma once
+#include "shell/dropwindow/StartMode.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +31,6 @@ inline constexpr const char *kEngineErrorText
     = "Unable to register required Windows Components. \r\n"
       "Please start Internet Explorer, choose \"Tools\" | \"Windows Update\" from the main menu, "
       "and install all the critical and recommended updates for Internet Explorer.";
-
-// Start modes of the editor role.
-inline constexpr int kStartCompose = -1;
-inline constexpr int kStartBlank = -2;
 
 struct StartRequest
 {

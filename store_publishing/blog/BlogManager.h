@@ -334,11 +334,6 @@ BlogManager *blogManager();
 BlogManager *createBlogManager(PublisherStore *store);
 void freeBlogManager();
 
-// The BlogError an exception of a call stands for: the edge at which the
-// exceptions of the XML-RPC library, the HTTP client and the blog layer
-// become results. `concerns` names what failed.
-BlogError blogErrorOf(std::exception_ptr e, std::string concerns = {});
-
 // The blog layer's own exceptions as the user sees them when nobody caught
 // them (uncaughtErrorNotice, through the installed notices). Returns false
 // (not handled) for every other exception. Meant for setExceptionHook.

@@ -97,3 +97,8 @@ inline BlogError blogError(BlogErrorKind kind, std::string message = {}, std::st
 {
     return BlogError{kind, std::move(message), 0, std::move(concerns), nullptr};
 }
+
+// The BlogError an exception of a call stands for: the edge at which the
+// exceptions of the XML-RPC library, the HTTP client and the blog layer
+// become results. `concerns` names what failed.
+BlogError blogErrorOf(std::exception_ptr e, std::string concerns = {});

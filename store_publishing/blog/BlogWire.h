@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the blog API calls: reading members of an answer
 // and preparing texts for the wire. Internal to the blog manager.
-#include "store_publishing/blog/BlogManager.h"
+#include "store_publishing/blog/BlogResult.h"
 #include "store_publishing/blog/BlogTypes.h"
 #include "store_publishing/xmlrpc/XmlRpcTypes.h"
 
