@@ -4,6 +4,7 @@
 #include "foundation/IdGenerator.h"
 #include "foundation/ContentPackager.h"
 #include "foundation/Constants.h"
+#include "platform/system/Processes.h"
 #include "foundation/ProgramSettings.h"
 #include "foundation/Schema.h"
 #include "platform/text/Cp1252.h"
@@ -16,7 +17,6 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QThread>
 
 #include <fcntl.h>
@@ -256,9 +256,6 @@ std::vector<std::string> editorLaunchArguments(int mode, bool debug)
 
 void DataModule::launchEditor(int mode) const
 {
-    QStringList args;
-    for (const std::string &a : editorLaunchArguments(mode, debugMode()))
-        args << cp1252::toUnicode(a);
-    if (!QProcess::startDetached(toQtPath(appExePath()), args))
+    if (startProgram(appExePath(), editorLaunchArguments(mode, debugMode())) == 0)
         qCWarning(lcDataModule) << "Editor process not started";
 }

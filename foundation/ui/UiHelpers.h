@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the user interface: the nesting wait cursor, a delay that
-// keeps the window responsive, action hints from captions and shell helpers.
+// keeps the window responsive, action hints from captions, and opening a
+// file or address on the desktop.
 #include <QList>
 #include <cstdint>
 #include <string>
@@ -31,14 +32,5 @@ void delay(uint32_t ms);
 // both its tooltip and its status text.
 void fillActionHints(const QList<QAction *> &actions);
 
-// The id of the first running process whose executable's file name equals the
-// file name part of `name` ignoring case; 0 when there is none.
-uint32_t processIdOfExe(const std::string &name);
-bool isProgramRunning(const std::string &name);
-
 // Asks the desktop to open a file or address with its associated program.
 bool shellOpen(const std::string &fileName);
-
-// Starts a program with exactly these arguments, detached from this process.
-// Returns the new process id, or 0 when it could not be started.
-int64_t startProgram(const std::string &program, const std::vector<std::string> &args);

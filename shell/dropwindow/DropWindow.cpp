@@ -7,6 +7,7 @@
 #include "foundation/DropData.h"
 #include "foundation/Schema.h"
 #include "foundation/Constants.h"
+#include "platform/system/Processes.h"
 #include "foundation/ui/UiHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"

@@ -1,4 +1,5 @@
 #include "foundation/AppPaths.h"
+#include "platform/system/Processes.h"
 #include "foundation/ui/UiHelpers.h"
 #include "support/TempDir.h"
 
