@@ -18,6 +18,7 @@ BlogError blogErrorOf(std::exception_ptr e, std::string concerns)
     } catch (const UnreadableAnswerError &x) {
         error.kind = BlogErrorKind::UnreadableAnswer;
         error.faultCode = x.faultCode;
+        error.mayHaveTakenEffect = true;
     } catch (const ServerFaultError &x) {
         error.kind = BlogErrorKind::ServerFault;
         error.faultCode = x.faultCode;

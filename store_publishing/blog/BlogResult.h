@@ -43,6 +43,11 @@ struct BlogError
     // What failed: the wire method name of a call, or the publisher's
     // display name for an operation.
     std::string concerns;
+    // The request went out whole before the call failed (an answer cut
+    // short or missing, a Cancel or a limit after sending): the server may
+    // have done what was asked, so a call that changes the blog must not be
+    // repeated without the user looking first.
+    bool mayHaveTakenEffect = false;
     // The exception the error was made of (blogErrorOf), null for an error
     // of the blog layer's own. A caller whose failures have always reached
     // the process-wide handler rethrows it, so the user sees what they saw.
