@@ -43,15 +43,15 @@ struct BlogError
     // What failed: the wire method name of a call, or the publisher's
     // display name for an operation.
     std::string concerns;
-    // The exception the error was made of (blogErrorOf), null for an error
-    // of the blog layer's own. A caller whose failures have always reached
-    // the process-wide handler rethrows it, so the user sees what they saw.
-    std::exception_ptr exception;
     // The request went out whole before the call failed (an answer cut
     // short or missing, a Cancel or a limit after sending): the server may
     // have done what was asked, so a call that changes the blog must not be
     // repeated without the user looking first.
     bool mayHaveTakenEffect = false;
+    // The exception the error was made of (blogErrorOf), null for an error
+    // of the blog layer's own. A caller whose failures have always reached
+    // the process-wide handler rethrows it, so the user sees what they saw.
+    std::exception_ptr exception;
 };
 
 // A value or the error that took its place.
@@ -100,7 +100,7 @@ private:
 
 inline BlogError blogError(BlogErrorKind kind, std::string message = {}, std::string concerns = {})
 {
-    return BlogError{kind, std::move(message), 0, std::move(concerns), nullptr, false};
+    return BlogError{kind, std::move(message), 0, std::move(concerns), false, nullptr};
 }
 
 // The BlogError an exception of a call stands for: the edge at which the
