@@ -4,8 +4,14 @@
 
 #include <QSaveFile>
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string writeFileWhole(const QString &path, std::string_view bytes, bool ownerOnly)
 {
@@ -36,5 +42,26 @@ std::string writeFileWhole(const QString &path, std::string_view bytes, bool own
                    ? std::string(std::strerror(error ? error : EIO))
                    : cp1252::fromUnicode(reason);
     }
+    return {};
+}
+
+bool removeOthersRights(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {};
+    if (::stat(name.constData(), &st) != 0)
+        return true;
+    return (st.st_mode & 077) == 0 || ::chmod(name.constData(), st.st_mode & 0700) == 0;
+}
+
+std::string whyFileCannotBeMade(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    ::unlink(name.constData());
     return {};
 }
