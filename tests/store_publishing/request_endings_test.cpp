@@ -90,8 +90,7 @@ struct EndingCase
 const EndingCase kEndings[] = {
     {"answer cut by the transport", "/cut", http::HttpError::Cause::Transport, true,
      "transfer closed with 81 bytes remaining"},
-    {"connection closed without answer", "/empty", http::HttpError::Cause::Transport, true,
-     "Empty reply from server"},
+    {"connection closed without answer", "/empty", http::HttpError::Cause::Transport, true, "Empty reply from server"},
     // curl says "Empty reply from server" or "Connection reset by peer",
     // by when the reset comes.
     {"connection reset without answer", "/reset", http::HttpError::Cause::Transport, true, "The call to"},
@@ -156,9 +155,9 @@ TEST(RequestEndings, ACancelAfterSendingSaysTheRequestHadGoneOutWhole)
 
 TEST(RequestEndings, CallsThatChangeTheBlogAreKnownByTheirWireMethod)
 {
-    for (const char *method : {"blogger.newPost", "blogger.editPost", "blogger.deletePost", "metaWeblog.newPost",
-                               "metaWeblog.editPost", "mt.setPostCategories", "metaWeblog.newMediaObject",
-                               "blogger2.newPost", "blogger2.editPost"})
+    for (const char *method :
+         {"blogger.newPost", "blogger.editPost", "blogger.deletePost", "metaWeblog.newPost", "metaWeblog.editPost",
+          "mt.setPostCategories", "metaWeblog.newMediaObject", "blogger2.newPost", "blogger2.editPost"})
         EXPECT_TRUE(blogwire::changesTheBlog(method)) << method;
     for (const char *method : {"metaWeblog.getPost", "metaWeblog.getRecentPosts", "blogger.getUsersBlogs",
                                "mt.getCategoryList", "blogger.getUserInfo", "", "metaWeblog.newPostX"})
@@ -179,7 +178,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(m_peer.port(), 0);
-        setBlogNotices({[this](const BlogNotice &n) { m_notices.push_back(n); }, [](const std::string &) {
+        setBlogNotices({[this](const BlogNotice &n) { m_notices.push_back(n); },
+                        [](const std::string &) {
                             ADD_FAILURE() << "asked";
                             return false;
                         }});
@@ -254,14 +254,14 @@ TEST_F(PublishEndingTest, ACancelAfterSendingWarnsAsAFailure)
 // went out, the server refused it, or the call only reads.
 TEST_F(PublishEndingTest, EndingsThatLeaveNothingOpenAreNotMarked)
 {
-    const Result<std::string> refusedConnection =
-        managerFor("/RPC2", freePort()).publishContent("Title", "<p>Body</p>", nullptr, "", m_id);
+    const Result<std::string> refusedConnection = managerFor("/RPC2", freePort())
+                                                      .publishContent("Title", "<p>Body</p>", nullptr, "", m_id);
     ASSERT_FALSE(refusedConnection);
     EXPECT_FALSE(refusedConnection.error().mayHaveTakenEffect) << refusedConnection.error().message;
     EXPECT_EQ(refusedConnection.error().message.find("may have taken effect"), std::string::npos);
 
-    const Result<std::string> forbidden =
-        managerFor("/refuse").publishContent("Title", "<p>Body</p>", nullptr, "", m_id);
+    const Result<std::string> forbidden = managerFor("/refuse").publishContent("Title", "<p>Body</p>", nullptr, "",
+                                                                               m_id);
     ASSERT_FALSE(forbidden);
     EXPECT_FALSE(forbidden.error().mayHaveTakenEffect) << forbidden.error().message;
 
