@@ -30,6 +30,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -698,6 +699,36 @@ TEST_F(GrabboxTest, AnUnusableLockIsAnErrorBoxAndKeepsTheItems)
     }
     setCrashReporter({});
     EXPECT_TRUE(crashes.empty()) << crashes.front();
+}
+
+// What the user collects is theirs alone, as the same items in Data/ are:
+// the DropData folder is 0700 and every package 0600, and an install made
+// before this rule is brought under it when the window starts.
+TEST_F(GrabboxTest, CollectedItemsAreTheUsersAlone)
+{
+    const QString dropData = folder() + QStringLiteral("/DropData");
+    ASSERT_TRUE(QDir().mkpath(dropData));
+    const QString old = dropData + QStringLiteral("/{OLD}.pcp");
+    writeFileBytes(old, QByteArray::fromStdString(
+                            ContentPackager(fromQtPath(dropData + "/")).buildPackage(3, "old", "", "", "", "", "")));
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dropData).constData(), 0755), 0);
+    const auto modeOf = [](const QString &path) {
+        struct stat st
+        {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+
+    open();
+    QMimeData text;
+    text.setText(QStringLiteral("private"));
+    ASSERT_TRUE(drop(text));
+    EXPECT_EQ(modeOf(dropData), 0700u);
+    const QStringList files = QDir(dropData).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &file : files)
+        EXPECT_EQ(modeOf(dropData + QLatin1Char('/') + file), 0600u) << file.toStdString();
 }
 
 // A file whose name the code page cannot hold keeps working from the drop to
