@@ -2,9 +2,8 @@
 
 #include "platform/text/Cp1252.h"
 
-#include <QSaveFile>
-
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -59,9 +58,17 @@ std::string whyFileCannotBeMade(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return {};
+    }
+    if (errno != EEXIST)
         return std::strerror(errno);
-    ::close(fd);
-    ::unlink(name.constData());
+    // There already: whether it can be written (a file of another user's).
+    const int existing = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (existing < 0)
+        return std::strerror(errno);
+    ::close(existing);
     return {};
 }

@@ -21,7 +21,8 @@ std::string writeFileWhole(const QString &path, std::string_view bytes, bool own
 // set, when the path exists and its rights cannot be changed.
 bool removeOthersRights(const QString &path);
 
-// Why a file cannot be made at `path`, as the system says it ("Read-only
-// file system", "Permission denied", "No space left on device"), found by
-// trying to make it; empty when it can be made (it is not left behind).
+// Why a file cannot be made at `path`, or written when it is there, as the
+// system says it ("Read-only file system", "Permission denied", "No space
+// left on device"), found by trying; empty when it can (a file made to try
+// is not left behind, an existing one is not changed).
 std::string whyFileCannotBeMade(const QString &path);

@@ -128,6 +128,22 @@ TEST(FileWrite, WhyAFileCannotBeMadeIsFoundWithoutLeavingOne)
         EXPECT_EQ(whyFileCannotBeMade(lock), ReadOnlyFolder::reason());
     }
     EXPECT_EQ(whyFileCannotBeMade(dir.filePath(QStringLiteral("gone/WorkPad.lock"))), "No such file or directory");
+
+    // One that is there: whether it can be written, and it stays as it was.
+    writeFileBytes(lock, "4242");
+    EXPECT_EQ(whyFileCannotBeMade(lock), "");
+    EXPECT_EQ(readFileBytes(lock), "4242");
+    if (::geteuid() == 0) {
+        int status = -1;
+        runCommand(QStringLiteral("chattr"), {QStringLiteral("+i"), lock}, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(whyFileCannotBeMade(lock), "Operation not permitted");
+        runCommand(QStringLiteral("chattr"), {QStringLiteral("-i"), lock});
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(lock, QFile::ReadOwner));
+        EXPECT_EQ(whyFileCannotBeMade(lock), "Permission denied");
+    }
+    EXPECT_EQ(readFileBytes(lock), "4242");
 }
 
 TEST(FileWrite, OwnerOnlyFilesAndRightsTakenAway)
