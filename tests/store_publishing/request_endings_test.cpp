@@ -101,9 +101,10 @@ const EndingCase kEndings[] = {
     {"deadline after sending", "/stall", http::HttpError::Cause::Deadline, true, "did not end within", 600, 0, 1500},
     {"server error status", "/error", http::HttpError::Cause::Status, true, "500 Internal Server Error"},
     {"nobody listening", "", http::HttpError::Cause::Transport, false, "onnect"},
-    // The server closes as soon as it has the headers: most of 8 MB never
-    // leave, and the send fails.
-    {"closed while the body was sent", "/early", http::HttpError::Cause::Transport, false, "", 8u << 20},
+    // The server closes as soon as it has the headers: of 64 MB, far more
+    // than the socket buffers of both ends hold, most never leave, and the
+    // send fails.
+    {"closed while the body was sent", "/early", http::HttpError::Cause::Transport, false, "", 64u << 20},
 };
 
 TEST(RequestEndings, TheClientSaysWhetherTheRequestHadGoneOutWhole)
@@ -276,12 +277,14 @@ TEST_F(PublishEndingTest, EndingsThatLeaveNothingOpenAreNotMarked)
 TEST_F(PublishEndingTest, AStreamedUploadIsMarkedOnlyWhenTheFileWentOutWhole)
 {
     const QString file = m_folder.path(QStringLiteral("picture.png"));
-    writeFileBytes(file, QByteArray(8 << 20, 'p'));
+    writeFileBytes(file, QByteArray(1 << 20, 'p'));
     const Result<std::string> whole = managerFor("/empty").uploadLocalFile("7", "", fromQtPath(file));
     ASSERT_FALSE(whole);
     EXPECT_TRUE(whole.error().mayHaveTakenEffect) << whole.error().message;
     EXPECT_NE(whole.error().message.find(kWarning), std::string::npos) << whole.error().message;
 
+    // Far more than the socket buffers of both ends hold.
+    writeFileBytes(file, QByteArray(64 << 20, 'p'));
     const Result<std::string> cut = managerFor("/early").uploadLocalFile("7", "", fromQtPath(file));
     ASSERT_FALSE(cut);
     EXPECT_FALSE(cut.error().mayHaveTakenEffect) << cut.error().message;
