@@ -237,6 +237,13 @@ ContentPackager::ContentPackager(std::string folder)
     , m_newGuid(newGuidText)
 {
     QDir().mkpath(toQtPath(m_folder));
+    // Made 0777 less the umask by mkpath, or by an older version: packages
+    // hold what the user collected, as private as the same items in Data/.
+    // A folder whose rights cannot be changed (not the user's own) still
+    // serves; the packages written into it are 0600 all the same.
+    removeOthersRights(toQtPath(m_folder));
+    for (const std::string &file : packageFiles())
+        removeOthersRights(toQtPath(file));
     clear();
 }
 
@@ -280,7 +287,7 @@ std::string packageTooLargeMessage(size_t bytes)
 std::string ContentPackager::savePackage(std::string_view package) const
 {
     const std::string fileName = m_folder + m_newGuid() + binaryPackageExt;
-    const std::string reason = writeFileWhole(toQtPath(fileName), package);
+    const std::string reason = writeFileWhole(toQtPath(fileName), package, /*ownerOnly=*/true);
     if (!reason.empty())
         throw PackageWriteError("Cannot write " + fileName + ": " + reason);
     return fileName;
@@ -322,6 +329,16 @@ std::vector<std::string> ContentPackager::packageFiles() const
 bool ContentPackager::loadPackage(const std::string &fileName)
 {
     clear();
+    // Read whole, into the WorkPad and its text index, a file of hundreds of
+    // MB would cost gigabytes; no drop makes one.
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(toQtPath(fileName)).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && static_cast<uint64_t>(st.st_size) > kMaxPackageFileBytes)
+        throw PackageTooLargeError("The collected item file " + fileName + " is too large to read ("
+                                   + std::to_string((static_cast<uint64_t>(st.st_size) + (1 << 20) - 1) >> 20)
+                                   + " MB; a dropped item is at most " + std::to_string(kMaxPackageBytes >> 20)
+                                   + " MB). It was not collected and is left in its folder.");
     if (strings::endsWithIgnoringCase(fileName, binaryPackageExt)) {
         const auto data = loadFileToStream(fileName);
         return data && readBinaryPackage(*data);

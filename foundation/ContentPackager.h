@@ -42,6 +42,11 @@ inline constexpr int32_t packageVersion = 2;
 inline constexpr size_t kMaxPackageBytes = size_t{32} << 20;
 // "The dropped item is too large ..." for a package of `bytes`.
 std::string packageTooLargeMessage(size_t bytes);
+// The largest package file a reader takes: the writer's limit on what an
+// item holds, and room for the tags and lengths around it (a binary package
+// adds less than 200 bytes). A larger file was not written by a drop; it is
+// refused before it is read, and left where it is.
+inline constexpr size_t kMaxPackageFileBytes = kMaxPackageBytes + (size_t{64} << 10);
 
 // One collected item, in the shape of the content rows of the WorkPad and
 // Library tables. Texts are Windows-1252; Content and SecondBlob are bytes.
@@ -65,6 +70,14 @@ public:
     using OrdinaryError::OrdinaryError;
 };
 
+// A package file over kMaxPackageFileBytes; the message names the file and
+// says that it was kept.
+class PackageTooLargeError : public OrdinaryError
+{
+public:
+    using OrdinaryError::OrdinaryError;
+};
+
 // A new GUID in its registry text form: braces, upper-case hexadecimal digits
 // in groups of 8, 4, 4, 4 and 12.
 std::string newGuidText();
@@ -78,7 +91,10 @@ public:
     // Packages live in appPath() + "DropData/".
     ContentPackager();
     // Packages live in `folder` (ending with "/"). The folder is created, with
-    // its missing parents, when absent.
+    // its missing parents, when absent. Collected items are the user's alone:
+    // the folder is kept 0700 and each package 0600, and what an older
+    // install left open to others loses those rights here (rights are only
+    // taken away, never added).
     explicit ContentPackager(std::string folder);
 
     const std::string &packageFolder() const { return m_folder; }
@@ -106,7 +122,8 @@ public:
 
     // Loads one package file by its extension. False, with the item cleared,
     // when the file is missing, unreadable, of another extension or not a
-    // valid package.
+    // valid package. Throws PackageTooLargeError, with the item cleared and
+    // nothing read, for a file over kMaxPackageFileBytes.
     bool loadPackage(const std::string &fileName);
     bool readBinaryPackage(std::string_view data);
     bool readXmlPackage(const std::string &fileName);

@@ -10,6 +10,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
 #include "platform/database/SqliteDatabase.h"
+#include "platform/system/OrdinaryError.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/blog/PublisherStore.h"
@@ -18,6 +19,9 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -215,8 +219,13 @@ DataModule::~DataModule()
 void DataModule::openDatabase()
 {
     m_dataFolder = appPath() + dataFolderName;
-    if (!QDir().mkpath(toQtPath(m_dataFolder)))
-        throw std::runtime_error("Cannot create the folder " + m_dataFolder);
+    if (!QDir().mkpath(toQtPath(m_dataFolder))) {
+        // The system's reason (a read-only file system, no right to the
+        // program's folder) is what the user can act on.
+        const int error = errno;
+        throw OrdinaryError("Cannot create the folder " + m_dataFolder + ": " + std::strerror(error ? error : EIO)
+                            + ".");
+    }
     g_databaseFile = m_dataFolder + kDatabaseFileName;
     keepDatabaseToOwner(toQtPath(m_dataFolder), toQtPath(g_databaseFile));
     m_db = std::make_unique<SqliteDatabase>(toQtPath(g_databaseFile));

@@ -13,6 +13,8 @@
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTextIndex.h"
+#include "platform/system/FileWrite.h"
+#include "platform/system/OrdinaryError.h"
 #include "store_publishing/PostText.h"
 
 #include <QCoreApplication>
@@ -314,6 +316,17 @@ WorkPadLock::WorkPadLock(const DataStore &store, int waitMs)
         ++held.nesting;
         return;
     }
+    // Something else under the lock's name (a folder, a device, a link)
+    // would read as a lock whose owner is "process 0", for ever.
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(toQtPath(m_path)).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        heldLocks().erase(m_path);
+        throw OrdinaryError("The lock file " + m_path + " is not a file but a "
+                            + (S_ISDIR(st.st_mode) ? "folder" : "special file")
+                            + ", so the collected items cannot be used. Remove it, then try again; nothing collected "
+                              "is lost meanwhile.");
+    }
     auto file = std::make_unique<QLockFile>(toQtPath(m_path));
     // An import may wait on upload dialogs for minutes; only a lock whose
     // process has died is stale.
@@ -335,10 +348,14 @@ WorkPadLock::WorkPadLock(const DataStore &store, int waitMs)
         if (error == QLockFile::LockFailedError)
             throw WorkPadBusy("Another Pelora window is composing the collected items (process " + std::to_string(pid)
                               + " holds the lock file " + m_path + ").");
-        throw std::runtime_error(
-            "Unable to use the lock file " + m_path + ": "
-            + (error == QLockFile::PermissionError ? "no permission to create it in its folder" : "unknown error")
-            + ".");
+        // QLockFile says "no permission" for every refusal of the file
+        // system; the system's own reason tells a read-only disk, a full
+        // one and a folder without rights apart.
+        std::string reason = whyFileCannotBeMade(toQtPath(m_path));
+        if (reason.empty())
+            reason = error == QLockFile::PermissionError ? "no permission to create it in its folder" : "unknown error";
+        throw OrdinaryError("Unable to use the lock file " + m_path + ": " + reason
+                            + ". The collected items stay where they are.");
     }
     held.file = std::move(file);
     held.nesting = 1;
@@ -595,6 +612,18 @@ void report(const std::string &failures)
         qCWarning(lcWorkPad) << failures.c_str();
 }
 
+void reportRefusedPackages(const std::string &messages)
+{
+    if (messages.empty())
+        return;
+    const std::string text = "These collected item files were not read:" + messages
+                             + "\r\n\r\nMove them away or delete them; the other items were collected.";
+    if (installedUi().reportRefusedPackages)
+        installedUi().reportRefusedPackages(text);
+    else
+        qCWarning(lcWorkPad) << text.c_str();
+}
+
 // A deletion left running behind a composition.
 struct PendingDeletion
 {
@@ -703,6 +732,7 @@ void importPackages(DataStore &store, bool deleteInBackground)
     // Files recorded before were committed by a process that died before it
     // could delete them, or could not be deleted: they only need deleting.
     std::vector<std::string> consumed, imported;
+    std::string refused; // the messages of files too large to read
     std::vector<ItemValues> rows;
     for (const std::string &file : files) {
         // (A file reported before is tried again, silently.)
@@ -713,6 +743,9 @@ void importPackages(DataStore &store, bool deleteInBackground)
         try {
             if (!packager.loadPackage(file))
                 continue;
+        } catch (const PackageTooLargeError &e) {
+            refused += std::string("\r\n") + e.what();
+            continue;
         } catch (const std::exception &e) {
             qCWarning(lcWorkPad) << "Package not read:" << e.what();
             continue;
@@ -752,6 +785,7 @@ void importPackages(DataStore &store, bool deleteInBackground)
     }
     consumed.insert(consumed.end(), imported.begin(), imported.end());
     removePackageFiles(store, files, recorded, consumed, deleteInBackground);
+    reportRefusedPackages(refused);
 }
 
 } // namespace

@@ -33,6 +33,9 @@ struct WorkPadUi
     std::function<bool(const std::string &holder)> retryHeldLock;
     // Package files that could not be deleted: the whole report.
     std::function<void(const std::string &text)> reportUndeletedFiles;
+    // Package files refused on reading (larger than any drop makes): the
+    // whole report. The files stay in their folder.
+    std::function<void(const std::string &text)> reportRefusedPackages;
     // An import the user waits for begins and ends.
     std::function<void()> beginWait;
     std::function<void()> endWait;

@@ -148,6 +148,22 @@ bool hasHeader(const Headers &headers, std::string_view name)
     return false;
 }
 
+// Whether the request went out whole: its headers and all `bodyBytes` of
+// its body. libcurl counts what it handed to the socket, for a body it
+// read through the read callback and for one it sent in a piece with the
+// headers (CURLOPT_POSTFIELDS) alike, so one count serves both. Bytes
+// handed to the socket may still be lost on the way, but from here on the
+// server may have them all: that is what a caller must not assume away.
+bool requestSentWhole(CURL *h, uint64_t bodyBytes)
+{
+    long headerBytes = 0;
+    curl_off_t uploaded = 0;
+    if (lib().easy_getinfo(h, CURLINFO_REQUEST_SIZE, &headerBytes) != CURLE_OK
+        || lib().easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) != CURLE_OK)
+        return false;
+    return headerBytes > 0 && uploaded >= 0 && static_cast<uint64_t>(uploaded) >= bodyBytes;
+}
+
 template<typename T>
 void set(CURL *h, CURLoption option, T value)
 {
@@ -288,21 +304,22 @@ Response perform(const Request &request)
     callprogress::run(
         request.operation.empty() ? "Contacting " + where + "..." : request.operation, [&] { rc = run.perform(); },
         [&] { run.cancel(); });
+    const bool sentWhole = requestSentWhole(h, bodyBytes);
     if (transfer.error)
         std::rethrow_exception(transfer.error);
     if (run.cancelled())
-        throw HttpError("The call to " + where + " was cancelled.", 0, HttpError::Cause::Cancelled);
+        throw HttpError("The call to " + where + " was cancelled.", 0, HttpError::Cause::Cancelled, sentWhole);
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         throw HttpError("The answer of " + where + " is larger than " + megabytes(request.maxAnswerBytes)
                             + "; the call was stopped.",
-                        0, HttpError::Cause::TooLarge);
+                        0, HttpError::Cause::TooLarge, sentWhole);
     if (rc == CURLE_OPERATION_TIMEDOUT) {
         curl_off_t elapsedUs = 0;
         lib().easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (elapsedUs / 1000 >= deadlineMs - 50)
             throw HttpError("The call to " + where + " did not end within " + callprogress::durationText(deadlineMs)
                                 + " and was stopped.",
-                            0, HttpError::Cause::Deadline);
+                            0, HttpError::Cause::Deadline, sentWhole);
     }
     // A proxy or server that refuses a request often closes the connection
     // without reading the rest of it (tinyproxy's 407 does); the reset that
@@ -311,8 +328,9 @@ Response perform(const Request &request)
                                   && (rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_PARTIAL_FILE);
     if (rc != CURLE_OK && !refusedThenReset) {
         const std::string message = errorBuffer[0] ? errorBuffer : lib().easy_strerror(rc);
-        throw HttpError("The call to " + where + " failed: " + message);
+        throw HttpError("The call to " + where + " failed: " + message, 0, HttpError::Cause::Transport, sentWhole);
     }
+    transfer.response.requestSentWhole = sentWhole;
     char *effective = nullptr;
     if (lib().easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         transfer.response.effectiveUrl = effective;
@@ -348,7 +366,7 @@ void raiseForStatus(const Response &response)
         if (!target.empty())
             message += ": moved to " + target;
     }
-    throw HttpError(message, response.statusCode);
+    throw HttpError(message, response.statusCode, HttpError::Cause::Status, response.requestSentWhole);
 }
 
 void runAside(const std::string &operation, const std::function<void()> &work)

@@ -129,6 +129,9 @@ struct Response
     std::string body;         // empty when the request had a bodySink
     std::string effectiveUrl; // where the body came from, after redirects
     std::string redirectUrl;  // a redirect not followed: its absolute target
+    // Every byte of the request reached the network before the answer came
+    // (requestSentWhole of HttpError); a server may answer early.
+    bool requestSentWhole = false;
 
     bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
     // The first header of that name (ignoring case), or "".
@@ -142,19 +145,27 @@ class HttpError : public OrdinaryError
 {
 public:
     enum class Cause { Transport, Status, Cancelled, Deadline, TooLarge };
-    explicit HttpError(const std::string &message, int statusCode = 0, Cause cause = Cause::Transport)
+    explicit HttpError(const std::string &message, int statusCode = 0, Cause cause = Cause::Transport,
+                       bool requestSentWhole = false)
         : OrdinaryError(message)
         , m_statusCode(statusCode)
         , m_cause(statusCode ? Cause::Status : cause)
+        , m_requestSentWhole(requestSentWhole)
     {}
     // 0 when no status arrived.
     int statusCode() const { return m_statusCode; }
     Cause cause() const { return m_cause; }
     bool cancelledByUser() const override { return m_cause == Cause::Cancelled; }
+    // The request had gone out whole (headers and every byte of the body
+    // handed to the network, by libcurl's own count of what it sent) before
+    // the exchange ended: the server may have received and acted on it. A
+    // failure to connect, or a cut while sending, leaves this false.
+    bool requestSentWhole() const { return m_requestSentWhole; }
 
 private:
     int m_statusCode;
     Cause m_cause;
+    bool m_requestSentWhole;
 };
 
 // Performs the request. Throws HttpError when no complete response arrives
@@ -163,7 +174,8 @@ private:
 Response perform(const Request &request);
 
 // Throws HttpError when the response is not a 2xx: the status line, and for
-// a redirect the address it points to.
+// a redirect the address it points to. The error carries the response's
+// requestSentWhole.
 void raiseForStatus(const Response &response);
 
 // Runs `work` as a transfer runs: on a worker thread while the window keeps

@@ -2,10 +2,15 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string writeFileWhole(const QString &path, std::string_view bytes, bool ownerOnly)
 {
@@ -36,5 +41,34 @@ std::string writeFileWhole(const QString &path, std::string_view bytes, bool own
                    ? std::string(std::strerror(error ? error : EIO))
                    : cp1252::fromUnicode(reason);
     }
+    return {};
+}
+
+bool removeOthersRights(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {};
+    if (::stat(name.constData(), &st) != 0)
+        return true;
+    return (st.st_mode & 077) == 0 || ::chmod(name.constData(), st.st_mode & 0700) == 0;
+}
+
+std::string whyFileCannotBeMade(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return {};
+    }
+    if (errno != EEXIST)
+        return std::strerror(errno);
+    // There already: whether it can be written (a file of another user's).
+    const int existing = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (existing < 0)
+        return std::strerror(errno);
+    ::close(existing);
     return {};
 }

@@ -69,6 +69,25 @@ const char *wireMethod(int family, WireCall call)
     return nullptr;
 }
 
+bool changesTheBlog(std::string_view method)
+{
+    for (const WireRow &row : kWireMethods) {
+        switch (row.call) {
+        case WireCall::NewPost:
+        case WireCall::EditPost:
+        case WireCall::DeletePost:
+        case WireCall::SetPostCategories:
+        case WireCall::NewMediaObject:
+            if (method == row.method)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // --- The operations' calls ---------------------------------------------------
 
 namespace {

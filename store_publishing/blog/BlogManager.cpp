@@ -260,7 +260,20 @@ void BlogManager::checkFault(const RpcResultPtr &result)
 RpcResultPtr BlogManager::execute(RpcCaller &caller, const RpcFunctionPtr &call)
 {
     qCDebug(lcBlog) << "calling" << call->getMethodName().c_str() << "at" << caller.url().c_str();
-    RpcResultPtr result = caller.execute(call);
+    RpcResultPtr result;
+    try {
+        result = caller.execute(call);
+    } catch (const http::HttpError &e) {
+        // The request reached the network whole and then the exchange
+        // ended without a readable answer: a call that changes the blog may
+        // be done there. An error status counts when it is the server's own
+        // failure (5xx: it may have failed after doing the work, or a
+        // gateway gave up waiting for it); a 4xx is a refusal.
+        const bool serverFailure = e.cause() != http::HttpError::Cause::Status || e.statusCode() >= 500;
+        if (e.requestSentWhole() && serverFailure && blogwire::changesTheBlog(call->getMethodName()))
+            throw MayHaveTakenEffectError(e);
+        throw;
+    }
     storeLastMessages(caller);
     // An answer that is empty or cut short came after the server took the
     // request: what was asked may be done, and a blind retry would publish

@@ -54,8 +54,9 @@ std::optional<BlogNotice> operationFailureNotice(BlogOperation operation, const 
         return std::nullopt;
     }
     // The user's Cancel is told, not reported as an error (the login test
-    // reports every failure alike).
-    if (error.kind == BlogErrorKind::Cancelled && operation != BlogOperation::Login)
+    // reports every failure alike); a Cancel that came after the request
+    // had gone out warns like any other ending that leaves the outcome open.
+    if (error.kind == BlogErrorKind::Cancelled && operation != BlogOperation::Login && !error.mayHaveTakenEffect)
         return BlogNotice{BlogNoticeKind::Information, error.message};
     if (operation == BlogOperation::Upload)
         return BlogNotice{BlogNoticeKind::Error, "Error uploading File : \r\n" + error.message};

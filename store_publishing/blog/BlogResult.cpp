@@ -5,6 +5,13 @@
 #include "platform/network/Http.h"
 #include "platform/errors/Failures.h"
 
+MayHaveTakenEffectError::MayHaveTakenEffectError(const http::HttpError &ending)
+    : http::HttpError(std::string(ending.what())
+                          + " The request had been sent whole, so the operation may have taken effect on the "
+                            "server: check the blog before trying again.",
+                      ending.statusCode(), ending.cause(), true)
+{}
+
 BlogError blogErrorOf(std::exception_ptr e, std::string concerns)
 {
     BlogError error;
@@ -24,6 +31,10 @@ BlogError blogErrorOf(std::exception_ptr e, std::string concerns)
         error.faultCode = x.faultCode;
     } catch (const XmlRpcError &) {
         error.kind = BlogErrorKind::UnreadableAnswer;
+    } catch (const MayHaveTakenEffectError &x) {
+        error.kind = x.cause() == http::HttpError::Cause::Cancelled ? BlogErrorKind::Cancelled
+                                                                    : BlogErrorKind::Transport;
+        error.mayHaveTakenEffect = true;
     } catch (const http::HttpError &) {
         error.kind = isUserCancel(e) ? BlogErrorKind::Cancelled : BlogErrorKind::Transport;
     } catch (...) {

@@ -46,7 +46,18 @@ struct BlogError
     // The request went out whole before the call failed (an answer cut
     // short or missing, a Cancel or a limit after sending): the server may
     // have done what was asked, so a call that changes the blog must not be
-    // repeated without the user looking first.
+    // repeated without the user looking first. Set for:
+    // - every call whose answer was empty, cut short or not XML-RPC
+    //   (UnreadableAnswer, faults 600 and 601);
+    // - a call that changes the blog (blogwire::changesTheBlog) whose
+    //   exchange ended after libcurl had sent every byte of the request:
+    //   the transport cut the answer or closed without one, the user
+    //   cancelled, the answer passed its size cap, a time-out or the
+    //   deadline struck, or the server answered with a 5xx status
+    //   (MayHaveTakenEffectError; the message says so).
+    // Never set when the request did not go out whole (no connection, a
+    // cut while sending, a body that could not be read), for a server's
+    // fault, or for an answer that was read.
     bool mayHaveTakenEffect = false;
     // The exception the error was made of (blogErrorOf), null for an error
     // of the blog layer's own. A caller whose failures have always reached

@@ -5,6 +5,8 @@
 // Texts are Windows-1252, like every text of the program.
 #include "store_publishing/xmlrpc/XmlRpcCommon.h"
 
+#include "platform/network/Http.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -47,6 +49,20 @@ class UnreadableAnswerError : public ServerFaultError
 {
 public:
     using ServerFaultError::ServerFaultError;
+};
+
+// A call that changes the blog ended after its request had gone out whole:
+// the answer cut short or missing, the user's Cancel, the answer's size cap,
+// a time-out, or a server error status. The server may have done what was
+// asked, so the message says so and tells the user to look at the blog
+// before trying again. It stays an HttpError of the same cause and status.
+class MayHaveTakenEffectError : public http::HttpError
+{
+public:
+    explicit MayHaveTakenEffectError(const http::HttpError &ending);
+    // A Cancel that came after the request had gone out is no quiet note:
+    // it did not stop the server, and the user is warned as of a failure.
+    bool cancelledByUser() const override { return false; }
 };
 
 inline constexpr const char *callerNotConfiguredMessage = "BlogHost, BlogPort and BlogEndPoint must be defined.";

@@ -37,6 +37,12 @@ enum class WireCall {
 // table of (family, call) rows; null when the family has no such call.
 const char *wireMethod(int family, WireCall call);
 
+// Whether `method` is the wire method of a call that changes the blog (a
+// new, edited or deleted post, its categories set, a media file added) in
+// any API family. Such a call is never repeated blindly after an ending
+// that leaves its outcome open (MayHaveTakenEffectError).
+bool changesTheBlog(std::string_view method);
+
 // Runs an API call's body: an exception of the layers below becomes the
 // call's BlogError (blogErrorOf), concerning the wire method.
 template<typename Body>

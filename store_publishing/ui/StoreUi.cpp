@@ -79,6 +79,7 @@ WorkPadUi workPadUi()
                == QMessageBox::Retry;
     };
     ui.reportUndeletedFiles = [](const std::string &text) { showMessageBox(MessageKind::Error, text); };
+    ui.reportRefusedPackages = [](const std::string &text) { showMessageBox(MessageKind::Error, text); };
     ui.beginWait = beginWait;
     ui.endWait = endWait;
     ui.handleFailure = handleException;

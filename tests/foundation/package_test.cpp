@@ -361,6 +361,89 @@ TEST_F(PackageTest, UnreadablePackageAnswersFalseAndStays)
     }
 }
 
+int modeOf(const std::string &path)
+{
+    struct stat st
+    {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+// Collected items are the user's alone, as in Data/: a new folder is 0700
+// and every package 0600; an install made before keeps its items, and they
+// and their folder lose what others could read. Rights are only taken away.
+TEST_F(PackageTest, PackagesAndTheirFolderAreTheOwnersAlone)
+{
+    const std::string written = m_packager->savePackage(m_packager->buildPackage(3, "t", "", "", "", "", "body"));
+    EXPECT_EQ(modeOf(written), 0600);
+    EXPECT_EQ(modeOf(folder()), 0700);
+
+    struct Row
+    {
+        const char *name;
+        int folderMode;
+        int packageMode;
+        int folderAfter;
+        int packageAfter;
+    };
+    const Row rows[] = {
+        {"open install", 0755, 0644, 0700, 0600},
+        {"open to the group only", 0770, 0660, 0700, 0600},
+        {"owner cannot write the package", 0755, 0444, 0700, 0400},
+        {"private already", 0700, 0600, 0700, 0600},
+    };
+    for (const Row &r : rows) {
+        const std::string old = m_dir.path().toStdString() + "/" + r.name + "/";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(old)));
+        const std::string package = old + "{OLD}.pcp";
+        writeFileBytes(QString::fromStdString(package),
+                       QByteArray::fromStdString(m_packager->buildPackage(3, "kept", "", "", "", "", "")));
+        ASSERT_EQ(::chmod(package.c_str(), r.packageMode), 0);
+        ASSERT_EQ(::chmod(old.c_str(), r.folderMode), 0);
+
+        ContentPackager reopened(old);
+        EXPECT_EQ(modeOf(old), r.folderAfter) << r.name;
+        EXPECT_EQ(modeOf(package), r.packageAfter) << r.name;
+        ASSERT_TRUE(reopened.loadPackage(package)) << r.name;
+        EXPECT_EQ(reopened.item().title, "kept") << r.name;
+    }
+}
+
+// A drop never writes more than the writer's limit; a larger file is
+// refused before it is read, with a message naming it, and stays.
+TEST_F(PackageTest, AFileOverTheWritersLimitIsRefusedAndKept)
+{
+    const std::string largest = folder() + "{LARGEST}.pcp";
+    const std::string over = folder() + "{OVER}.pcp";
+    const std::string overXml = folder() + "{OVER}.pxp";
+    {
+        // The largest item a drop makes loads.
+        const std::string package = m_packager->buildPackage(3, "", "", "", "", "", std::string(kMaxPackageBytes, 'a'));
+        ASSERT_LE(package.size(), kMaxPackageFileBytes);
+        writeFileBytes(QString::fromStdString(largest), QByteArray::fromStdString(package));
+    }
+    EXPECT_TRUE(m_packager->loadPackage(largest));
+    EXPECT_EQ(item().content.size(), kMaxPackageBytes);
+
+    for (const std::string &file : {over, overXml}) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(kMaxPackageFileBytes) + 1)); // sparse: nothing is written
+        f.close();
+        try {
+            m_packager->loadPackage(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const PackageTooLargeError &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The collected item file " + file
+                          + " is too large to read (33 MB; a dropped item is at most 32 MB). It was not collected "
+                            "and is left in its folder.");
+        }
+        EXPECT_EQ(item().itemType, -1);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    }
+}
+
 // The fuzzer's seeds are real packages: ours, one written by the Free Pascal
 // peer, and XML packages in three encodings.
 TEST_F(PackageTest, FuzzSeedsAreValidPackages)

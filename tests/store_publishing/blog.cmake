@@ -19,3 +19,11 @@ pelora_gtest(store_publishing_blog_wordpress_test
   LIBS pelora_store_publishing
   FIXTURES wordpress
   TIMEOUT 300)
+
+# How a call ends after its request went out (cut, closed, reset, stalled,
+# over the cap, failed status, cancelled), against peers/ending_peer.py.
+pelora_gtest(store_publishing_request_endings_test
+  SOURCES ${blog_support}
+          ${CMAKE_CURRENT_LIST_DIR}/request_endings_test.cpp
+  LIBS pelora_store_publishing
+  TIMEOUT 300)

@@ -304,6 +304,9 @@ TEST_F(BlogCallTest, FaultsAndLibraryErrorsRaiseWithTheirCode)
             const BlogError &e = post.error();
             EXPECT_EQ(e.kind, c.code < 600 ? BlogErrorKind::ServerFault : BlogErrorKind::UnreadableAnswer) << c.name;
             EXPECT_EQ(e.faultCode, c.code) << c.name;
+            // An answer that came but cannot be read followed a request the
+            // server took whole.
+            EXPECT_EQ(e.mayHaveTakenEffect, c.code >= 600) << c.name;
             const std::string what = e.message;
             if (c.code < 600) {
                 EXPECT_EQ(what, c.message) << c.name;

@@ -325,6 +325,46 @@ TEST_F(DataModuleTest, TheFirstWriteToAReadOnlyDatabaseIsAnErrorBox)
     EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
 }
 
+// An install folder that cannot be written on a first start: the Data folder
+// cannot be made, and the user is told which and why in an error box, not
+// in a crash report.
+TEST_F(DataModuleTest, AnInstallFolderThatCannotBeWrittenIsAnErrorBox)
+{
+    const QString folder = m_dir.path();
+    const bool root = ::geteuid() == 0;
+    int status = -1;
+    if (root)
+        runCommand(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}, &status);
+    else
+        status = QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner) ? 0 : 1;
+    ASSERT_EQ(status, 0) << "chattr (e2fsprogs) makes a folder read-only for root";
+    struct Writable
+    {
+        QString folder;
+        bool root;
+        ~Writable()
+        {
+            if (root)
+                runCommand(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+            else
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    } restore{folder, root};
+
+    TestMessages messages;
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &m, const std::string &) { crashes.push_back(m); });
+    guarded([&] { dm(); });
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << crashes.front();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_NE(messages.shown[0].text.find("Cannot create the folder " + m_folder
+                                          + "Data/: " + (root ? "Operation not permitted." : "Permission denied.")),
+              std::string::npos)
+        << messages.shown[0].text;
+}
+
 // The database holds the blogs' scrambled passwords: after a start, it, its
 // journal files and its folder are the user's alone, on a new install and on
 // one made when they were readable by everyone.

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 #include "store_publishing/ui/StoreUi.h"
+#include "platform/errors/Failures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -417,19 +419,80 @@ TEST_F(WorkPadTest, ALockFileLeftWithoutOwnerIsTakenOver)
     EXPECT_FALSE(QFile::exists(path)) << "the lock was let go again";
 }
 
-// A lock whose folder cannot be written is no "other window": it is an error
-// that names the file.
-TEST_F(WorkPadTest, ALockFileThatCannotBeMadeIsAnErrorNamingIt)
+// A lock that cannot be used is no "other window": it is an ordinary
+// failure (an error box, never the crash report) that names the lock file
+// and the system's reason, and everything collected stays: the rows, and
+// the package files for the next time.
+TEST_F(WorkPadTest, ALockThatCannotBeUsedIsAnOrdinaryErrorAndLosesNothing)
 {
-    UndeletableFolder readOnly(QString::fromStdString(m_dm->dataFolder()));
-    try {
-        WorkPadLock lock(*m_dm, 0);
-        FAIL() << "the lock was taken";
-    } catch (const WorkPadBusy &) {
-        FAIL() << "taken for a lock held by another window";
-    } catch (const std::runtime_error &e) {
-        EXPECT_NE(std::string(e.what()).find(m_dm->dataFolder() + "WorkPad.lock"), std::string::npos) << e.what();
+    const std::string lockPath = m_dm->dataFolder() + "WorkPad.lock";
+    struct Row
+    {
+        const char *name;
+        std::function<void()> spoil;
+        std::string words;
+        std::function<void()> repair;
+    };
+    std::unique_ptr<UndeletableFolder> readOnly;
+    const QString dataFolder = QString::fromStdString(m_dm->dataFolder());
+    const Row rows[] = {
+        {"data folder that cannot be written", [&] { readOnly = std::make_unique<UndeletableFolder>(dataFolder); },
+         ": " + std::string(::geteuid() == 0 ? "Operation not permitted" : "Permission denied") + ".",
+         [&] { readOnly.reset(); }},
+        {"lock that is a folder", [&] { ASSERT_TRUE(QDir().mkdir(QString::fromStdString(lockPath))); },
+         " is not a file but a folder", [&] { QDir().rmdir(QString::fromStdString(lockPath)); }},
+    };
+    const std::pair<const char *, std::function<void()>> operations[] = {
+        {"import", [&] { importDroppedPackages(*m_dm); }},
+        {"Clear Collected Items", [&] { discardCollectedItems(*m_dm); }},
+        {"lock", [&] { WorkPadLock lock(*m_dm, 0); }},
+    };
+    add(3, "collected row");
+    const std::string package = drop(3, "collected package");
+    for (const Row &r : rows) {
+        for (const auto &[operation, run] : operations) {
+            const std::string row = std::string(r.name) + ", " + operation;
+            r.spoil();
+            try {
+                run();
+                ADD_FAILURE() << row << ": no error";
+            } catch (const WorkPadBusy &) {
+                ADD_FAILURE() << row << ": taken for a lock held by another window";
+            } catch (const std::exception &e) {
+                EXPECT_TRUE(isOrdinaryFailure(std::current_exception())) << row << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find(lockPath), std::string::npos) << row << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find(r.words), std::string::npos) << row << ": " << e.what();
+                EXPECT_EQ(std::string(e.what()).find("process 0"), std::string::npos) << row << ": " << e.what();
+            }
+            r.repair();
+            EXPECT_EQ(titlesWithOrder(), "collected row1 ") << row;
+            EXPECT_TRUE(QFile::exists(QString::fromStdString(package))) << row;
+        }
     }
+    // Repaired, the same items are collected as ever.
+    importDroppedPackages(*m_dm);
+    EXPECT_EQ(titlesWithOrder(), "collected row1 collected package2 ");
+}
+
+// A package larger than any drop makes is refused with a message naming it,
+// kept in its folder, and the other items are collected.
+TEST_F(WorkPadTest, APackageOverTheWritersLimitIsReportedAndKept)
+{
+    TestMessages messages;
+    drop(3, "small");
+    const QString big = QString::fromStdString(m_folder + "DropData/{BIG}.pcp");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(kMaxPackageFileBytes) + 1)); // sparse: nothing is written
+    }
+    importDroppedPackages(*m_dm);
+    EXPECT_EQ(titlesWithOrder(), "small1 ");
+    EXPECT_EQ(packageFiles(), QStringList{QStringLiteral("{BIG}.pcp")});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_NE(messages.shown[0].text.find(big.toStdString() + " is too large to read"), std::string::npos)
+        << messages.shown[0].text;
 }
 
 TEST_F(WorkPadTest, SeedStylesComposeByteExact)

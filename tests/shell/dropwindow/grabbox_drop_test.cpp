@@ -8,6 +8,7 @@
 #include "foundation/Constants.h"
 #include "platform/text/Cp1252.h"
 #include "platform/database/SqliteDatabase.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/DataRows.h"
 #include "store_publishing/WorkPad.h"
@@ -28,6 +29,9 @@
 #include <QUrl>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -644,6 +648,87 @@ TEST_F(GrabboxTest, ALockThatStaysHeldAsksTheUser)
                               + ").\r\n\r\nRetry to wait for it again, or Cancel to keep the items.");
     }
     EXPECT_EQ(packages().size(), 1u);
+}
+
+// Clear Collected Items on a Data folder that cannot be written, or with a
+// folder where the lock file belongs: an error box that names the lock and
+// the reason, never the crash report, and the collected item stays.
+TEST_F(GrabboxTest, AnUnusableLockIsAnErrorBoxAndKeepsTheItems)
+{
+    open();
+    QMimeData text;
+    text.setText(QStringLiteral("kept"));
+    ASSERT_TRUE(drop(text));
+    std::vector<std::string> crashes;
+    setCrashReporter([&](const std::string &message, const std::string &) { crashes.push_back(message); });
+    const std::string lock = window().dataModule().dataFolder() + WorkPadLock::kFileName;
+    const QString dataFolder = QString::fromStdString(window().dataModule().dataFolder());
+    const bool root = ::geteuid() == 0;
+    const struct
+    {
+        const char *name;
+        QStringList spoil; // a command, then its arguments
+        QStringList repair;
+        std::string words;
+    } rows[] = {
+        {"lock is a folder",
+         {QStringLiteral("mkdir"), QString::fromStdString(lock)},
+         {QStringLiteral("rmdir"), QString::fromStdString(lock)},
+         "is not a file but a folder"},
+        {"read-only data folder",
+         root ? QStringList{QStringLiteral("chattr"), QStringLiteral("+i"), dataFolder}
+              : QStringList{QStringLiteral("chmod"), QStringLiteral("a-w"), dataFolder},
+         root ? QStringList{QStringLiteral("chattr"), QStringLiteral("-i"), dataFolder}
+              : QStringList{QStringLiteral("chmod"), QStringLiteral("u+w"), dataFolder},
+         root ? "Operation not permitted" : "Permission denied"},
+    };
+    for (const auto &r : rows) {
+        m_messages.shown.clear();
+        int status = -1;
+        runCommand(r.spoil.first(), r.spoil.mid(1), &status);
+        ASSERT_EQ(status, 0) << r.name;
+        window().action("clearCollected")->trigger();
+        const bool shown = waitFor([&] { return !m_messages.shown.empty(); }, 4 * kWorkPadLockWaitMs);
+        runCommand(r.repair.first(), r.repair.mid(1), &status);
+        ASSERT_TRUE(shown) << r.name;
+        EXPECT_EQ(m_messages.shown[0].kind, MessageKind::Error) << r.name;
+        EXPECT_NE(m_messages.shown[0].text.find(lock), std::string::npos) << r.name << ": " << m_messages.shown[0].text;
+        EXPECT_NE(m_messages.shown[0].text.find(r.words), std::string::npos)
+            << r.name << ": " << m_messages.shown[0].text;
+        EXPECT_EQ(packages().size(), 1u) << r.name;
+    }
+    setCrashReporter({});
+    EXPECT_TRUE(crashes.empty()) << crashes.front();
+}
+
+// What the user collects is theirs alone, as the same items in Data/ are:
+// the DropData folder is 0700 and every package 0600, and an install made
+// before this rule is brought under it when the window starts.
+TEST_F(GrabboxTest, CollectedItemsAreTheUsersAlone)
+{
+    const QString dropData = folder() + QStringLiteral("/DropData");
+    ASSERT_TRUE(QDir().mkpath(dropData));
+    const QString old = dropData + QStringLiteral("/{OLD}.pcp");
+    writeFileBytes(old, QByteArray::fromStdString(
+                            ContentPackager(fromQtPath(dropData + "/")).buildPackage(3, "old", "", "", "", "", "")));
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dropData).constData(), 0755), 0);
+    const auto modeOf = [](const QString &path) {
+        struct stat st
+        {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+
+    open();
+    QMimeData text;
+    text.setText(QStringLiteral("private"));
+    ASSERT_TRUE(drop(text));
+    EXPECT_EQ(modeOf(dropData), 0700u);
+    const QStringList files = QDir(dropData).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &file : files)
+        EXPECT_EQ(modeOf(dropData + QLatin1Char('/') + file), 0600u) << file.toStdString();
 }
 
 // A file whose name the code page cannot hold keeps working from the drop to
