@@ -326,6 +326,7 @@ struct HtmlEditor::Private
             p->snapshotTimer->setInterval(int(std::clamp<qint64>(clock.elapsed() * 10, 1000, 2000)));
             if (p->state.changes != p->lastHtmlChanges)
                 p->snapshotSoon();
+            emit self->documentCopied();
         });
     }
 
@@ -953,6 +954,13 @@ bool HtmlEditor::setDocumentHtml(const std::string &html)
 std::string HtmlEditor::documentHtml()
 {
     return fromEngine(d->readDocument());
+}
+
+std::string HtmlEditor::lastCopiedDocumentHtml() const
+{
+    const QByteArray &bytes = d->lastDocument;
+    const qsizetype bom = bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    return cp1252::fromUtf8Html(std::string_view(bytes.constData() + bom, size_t(bytes.size() - bom)));
 }
 
 std::string HtmlEditor::bodyHtml()

@@ -133,6 +133,10 @@ public:
     std::string documentHtml();
     // The body's inner HTML: what is published or mailed.
     std::string bodyHtml();
+    // The whole document as the component last copied it from the page in
+    // the background (documentCopied()), or as it was last handed to the
+    // page: never waits for the page.
+    std::string lastCopiedDocumentHtml() const;
 
     // How a file load ended.
     enum class LoadResult { Loaded, Failed, Cancelled };
@@ -302,6 +306,9 @@ signals:
     // The page process ended unexpectedly; the document was put back as it
     // was last read from the page.
     void documentRestored();
+    // A background copy of the changed document arrived
+    // (lastCopiedDocumentHtml()).
+    void documentCopied();
 
 private:
     struct Private;

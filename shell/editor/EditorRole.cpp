@@ -9,6 +9,7 @@
 #include "shell/editor/EditorWindowIcons.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
+#include "store_publishing/PostDraft.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "store_publishing/ui/StoreUi.h"
@@ -24,9 +25,12 @@
 #include <QTimer>
 
 #include <future>
+#include <optional>
 #include <memory>
 
 namespace {
+
+constexpr const char *kLeftOverDraftQuestion = "A post was not finished when the editor last closed. Open it?";
 
 // Makes the font database ready and looks up the window's fonts, on a worker
 // thread while the engine starts: the first text widget, and the engine's own
@@ -91,23 +95,53 @@ int runEditor(int startMode)
         return 1;
     }
     registerPublishingDialogs(dataModule->database());
+    // The post this editor holds is kept on disk from its composition on.
+    std::optional<DraftFile> draft;
+    guarded([&] { draft = DraftFile::createOwn(dataModule->dataFolder()); });
+    // A post an editor left behind (killed, logged out, crashed) is offered
+    // back first; its collected items then wait for the next editor.
+    std::optional<PostDraft> leftOver;
+    std::optional<DraftFile> leftOverFile = DraftFile::claimLeftOver(dataModule->dataFolder());
+    if (leftOverFile
+        && showMessageBox(MessageKind::Confirmation, kLeftOverDraftQuestion, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes) {
+        leftOver = leftOverFile->read();
+        if (leftOver) {
+            // The items it was composed of may still be in the WorkPad too.
+            guarded([&] { takeOverWorkPadRows(*dataModule, *leftOverFile, *leftOver); });
+            draft = std::move(leftOverFile);
+        }
+    }
     std::string title, html;
-    if (startMode == kStartBlank)
+    std::vector<int64_t> workPadRows;
+    bool workPadForgot = true;
+    if (leftOver) {
+        html = leftOver->html;
+    } else if (startMode == kStartBlank) {
         html = blankPostHtml();
-    else if (startMode == kStartCompose)
+    } else if (startMode == kStartCompose) {
         // A failure here is reported like any other; the window still opens.
         guarded([&] {
             setWorkPadUploader([](std::vector<std::string> &lines) { lines = blogManager()->uploadFiles(lines); });
-            const ComposedItems composed = composeCollectedItems(*dataModule);
+            const ComposedItems composed = composeCollectedItems(*dataModule, draftKeeper(draft ? &*draft : nullptr,
+                                                                                          dataModule->dataFolder()));
             title = composed.post.title;
             html = composed.post.html;
+            workPadRows = composed.post.rows;
+            workPadForgot = !composed.clearFailure;
             if (composed.clearFailure)
                 std::rethrow_exception(composed.clearFailure);
         });
-    const bool preset = editor->presetDocumentHtml(html);
+    }
+    const bool preset = !leftOver && editor->presetDocumentHtml(html);
     auto window = std::make_unique<EditorWindow>(editor.release());
     bindAllCommands(*window);
-    window->editPost(title, html, preset);
+    if (draft)
+        window->keepDraftIn(std::move(*draft), workPadForgot ? std::vector<int64_t>() : workPadRows);
+    if (leftOver)
+        window->openDraft(*leftOver);
+    else
+        window->editPost(title, html, preset);
     showWhenCommitted(*window);
     const int status = QApplication::exec();
     window.reset();
