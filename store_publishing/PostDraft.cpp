@@ -167,8 +167,8 @@ std::optional<PostDraft> parseDraft(std::string_view bytes)
             const size_t comma = value.find(',');
             if (comma == std::string_view::npos)
                 return std::nullopt;
-            draft.categories.push_back({strings::toInt32(value.substr(0, comma)).value_or(-1),
-                                        unescaped(value.substr(comma + 1))});
+            draft.categories.push_back(
+                {strings::toInt32(value.substr(0, comma)).value_or(-1), unescaped(value.substr(comma + 1))});
         } else if (key == "PublisherID") {
             draft.publisherId = strings::toInt32(value).value_or(-1);
         } else if (key == "PostID") {

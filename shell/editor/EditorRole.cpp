@@ -9,7 +9,7 @@
 #include "shell/editor/EditorWindowIcons.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
-#include "store_publishing/PostDraft.h"
+#include "shell/editor/EditorStart.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "store_publishing/ui/StoreUi.h"
@@ -25,12 +25,9 @@
 #include <QTimer>
 
 #include <future>
-#include <optional>
 #include <memory>
 
 namespace {
-
-constexpr const char *kLeftOverDraftQuestion = "A post was not finished when the editor last closed. Open it?";
 
 // Makes the font database ready and looks up the window's fonts, on a worker
 // thread while the engine starts: the first text widget, and the engine's own
@@ -95,53 +92,11 @@ int runEditor(int startMode)
         return 1;
     }
     registerPublishingDialogs(dataModule->database());
-    // The post this editor holds is kept on disk from its composition on.
-    std::optional<DraftFile> draft;
-    guarded([&] { draft = DraftFile::createOwn(dataModule->dataFolder()); });
-    // A post an editor left behind (killed, logged out, crashed) is offered
-    // back first; its collected items then wait for the next editor.
-    std::optional<PostDraft> leftOver;
-    std::optional<DraftFile> leftOverFile = DraftFile::claimLeftOver(dataModule->dataFolder());
-    if (leftOverFile
-        && showMessageBox(MessageKind::Confirmation, kLeftOverDraftQuestion, QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::Yes) {
-        leftOver = leftOverFile->read();
-        if (leftOver) {
-            // The items it was composed of may still be in the WorkPad too.
-            guarded([&] { takeOverWorkPadRows(*dataModule, *leftOverFile, *leftOver); });
-            draft = std::move(leftOverFile);
-        }
-    }
-    std::string title, html;
-    std::vector<int64_t> workPadRows;
-    bool workPadForgot = true;
-    if (leftOver) {
-        html = leftOver->html;
-    } else if (startMode == kStartBlank) {
-        html = blankPostHtml();
-    } else if (startMode == kStartCompose) {
-        // A failure here is reported like any other; the window still opens.
-        guarded([&] {
-            setWorkPadUploader([](std::vector<std::string> &lines) { lines = blogManager()->uploadFiles(lines); });
-            const ComposedItems composed = composeCollectedItems(*dataModule, draftKeeper(draft ? &*draft : nullptr,
-                                                                                          dataModule->dataFolder()));
-            title = composed.post.title;
-            html = composed.post.html;
-            workPadRows = composed.post.rows;
-            workPadForgot = !composed.clearFailure;
-            if (composed.clearFailure)
-                std::rethrow_exception(composed.clearFailure);
-        });
-    }
-    const bool preset = !leftOver && editor->presetDocumentHtml(html);
+    EditorStartPost start = prepareStartPost(*dataModule, startMode);
+    const bool preset = !start.leftOver && editor->presetDocumentHtml(start.html);
     auto window = std::make_unique<EditorWindow>(editor.release());
     bindAllCommands(*window);
-    if (draft)
-        window->keepDraftIn(std::move(*draft), workPadForgot ? std::vector<int64_t>() : workPadRows);
-    if (leftOver)
-        window->openDraft(*leftOver);
-    else
-        window->editPost(title, html, preset);
+    startWithPost(*window, start, preset);
     showWhenCommitted(*window);
     const int status = QApplication::exec();
     window.reset();
