@@ -34,8 +34,9 @@ EditorStartPost prepareStartPost(DataStore &store, int startMode)
     } else if (startMode == kStartCompose) {
         guarded([&] {
             setWorkPadUploader([](std::vector<std::string> &lines) { lines = blogManager()->uploadFiles(lines); });
-            const ComposedItems composed = composeCollectedItems(
-                store, draftKeeper(start.draft ? &*start.draft : nullptr, store.dataFolder()));
+            const ComposedItems composed = composeCollectedItems(store,
+                                                                 draftKeeper(start.draft ? &*start.draft : nullptr,
+                                                                             store.dataFolder()));
             start.title = composed.post.title;
             start.html = composed.post.html;
             if (composed.clearFailure) {

@@ -35,9 +35,8 @@ std::string str(const std::string &s)
 
 std::string recentPost(const std::string &id, const std::string &title)
 {
-    return "<value><struct><member><name>postid</name>" + str(id) + "</member><member><name>title</name>"
-           + str(title) + "</member><member><name>description</name>" + str("<p>x</p>")
-           + "</member></struct></value>";
+    return "<value><struct><member><name>postid</name>" + str(id) + "</member><member><name>title</name>" + str(title)
+           + "</member><member><name>description</name>" + str("<p>x</p>") + "</member></struct></value>";
 }
 
 // An answer that is no XML-RPC at all: the server had the whole request, so
@@ -73,7 +72,8 @@ protected:
     std::optional<PostDraft> draft() const { return m_window->draftFile()->read(); }
     int draftFiles()
     {
-        return int(QDir(QString::fromStdString(draftFolder(dataFolder()))).entryList({QStringLiteral("*.draft")}).size());
+        return int(
+            QDir(QString::fromStdString(draftFolder(dataFolder()))).entryList({QStringLiteral("*.draft")}).size());
     }
 
     void load(std::string title, std::string html) { ASSERT_TRUE(window().editPost(title, html)); }
@@ -254,8 +254,7 @@ TEST_F(EditorDraftTest, TheNextStartOffersALeftOverDraftBack)
         QMessageBox::StandardButton answer;
         bool opened;
     };
-    const OfferRow rows[] = {{"declined, kept for later", QMessageBox::No, false},
-                             {"opened", QMessageBox::Yes, true}};
+    const OfferRow rows[] = {{"declined, kept for later", QMessageBox::No, false}, {"opened", QMessageBox::Yes, true}};
     for (const OfferRow &row : rows) {
         SCOPED_TRACE(row.name);
         m_messages.shown.clear();
