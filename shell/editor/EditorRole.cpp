@@ -9,7 +9,7 @@
 #include "shell/editor/EditorWindowIcons.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
-#include "shell/editor/EditorStart.h"
+#include "shell/editor/draft/EditorStart.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "store_publishing/ui/StoreUi.h"

@@ -78,8 +78,8 @@ std::map<int, int> count(const QString &html, const QString &pattern)
 {
     std::map<int, int> seen;
     // The engine writes tags in lower case.
-    QRegularExpressionMatchIterator it
-        = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).globalMatch(html);
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption)
+                                             .globalMatch(html);
     while (it.hasNext())
         ++seen[it.next().captured(1).toInt()];
     return seen;
@@ -118,7 +118,8 @@ TEST(EditorDraftKill, EveryItemAndEveryKeptWordSurviveAKill)
         clock.start();
         const int delay = delayMs(random);
         QByteArray said;
-        readUntil(p, said, [&] { return clock.elapsed() >= delay; }, delay + 60000);
+        readUntil(
+            p, said, [&] { return clock.elapsed() >= delay; }, delay + 60000);
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         ASSERT_TRUE(p.waitForFinished(10000));
         said += p.readAllStandardOutput();
@@ -166,7 +167,8 @@ TEST(EditorDraftKill, AKillRightAfterPostNeverLeadsToASecondPost)
         QProcess p;
         folder.start(p, {QStringLiteral("post"), QString::number(peer.port())});
         QByteArray said;
-        readUntil(p, said, [&] { return said.contains("posting"); }, 60000);
+        readUntil(
+            p, said, [&] { return said.contains("posting"); }, 60000);
         ASSERT_TRUE(said.contains("posting")) << p.readAllStandardError().toStdString();
         QThread::msleep(static_cast<unsigned long>(delayMs(random)));
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);

@@ -7,7 +7,7 @@
 #include "platform/editing/HtmlEditor.h"
 #include "platform/widgets/CheckComboBox.h"
 #include "shell/dropwindow/Startup.h"
-#include "shell/editor/EditorStart.h"
+#include "shell/editor/draft/EditorStart.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/PostDraft.h"
 #include "store_publishing/blog_support.h"

@@ -17,7 +17,7 @@
 #include "platform/widgets/MessageService.h"
 #include "shell/dropwindow/Startup.h"
 #include "shell/editor/EditorCommands.h"
-#include "shell/editor/EditorStart.h"
+#include "shell/editor/draft/EditorStart.h"
 #include "shell/editor/EditorWindow.h"
 #include "foundation/Schema.h"
 #include "store_publishing/DataModule.h"
@@ -74,8 +74,7 @@ std::unique_ptr<EditorWindow> openWindow(EditorStartPost &start)
     bindAllCommands(*window);
     startWithPost(*window, start, false);
     window->show();
-    if (!runUntil([&] { return window->htmlEditor()->isReady() && window->htmlEditor()->isModified() == false; },
-                  60000))
+    if (!runUntil([&] { return window->htmlEditor()->isReady() && window->htmlEditor()->isModified() == false; }, 60000))
         say("not ready");
     return window;
 }

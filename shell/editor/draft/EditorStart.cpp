@@ -1,4 +1,4 @@
-#include "shell/editor/EditorStart.h"
+#include "shell/editor/draft/EditorStart.h"
 
 #include "store_publishing/PostText.h"
 #include "platform/widgets/ErrorHandling.h"
