@@ -20,3 +20,13 @@ pelora_gtest(shell_editor_draft_kill_test PROGRAM
   TIMEOUT 600)
 target_compile_definitions(shell_editor_draft_kill_test PRIVATE EDITOR_DRAFT_WORKER="$<TARGET_FILE:editor_draft_worker>")
 add_dependencies(shell_editor_draft_kill_test editor_draft_worker)
+
+# Dialogs between two Posts against the real WordPress blog of ../shared/peers.
+pelora_gtest(shell_editor_draft_wordpress_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_window_support.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/editor_window_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/editor_draft_wordpress_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../store_publishing/blog_support.cpp
+  LIBS pelora_shell
+  FIXTURES wordpress
+  TIMEOUT 300)

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -104,6 +107,8 @@ TEST_F(EditorDraftTest, ChangesReachTheDraftAndPostRemovesIt)
     keepDraft();
     load("First title", "<p>Body</p>");
     ASSERT_TRUE(waitForDisplay(window(), [&] { return window().htmlEditor()->isReady(); }));
+    QElapsedTimer sinceTyped;
+    sinceTyped.start();
     QTest::keyClicks(window().titleEdit(), " typed");
     window().htmlEditor()->insertTextAtCaret("more words");
     // At most the component's copy (2 s) and the draft's delay (3 s), with
@@ -114,6 +119,7 @@ TEST_F(EditorDraftTest, ChangesReachTheDraftAndPostRemovesIt)
             return d && d->title == "First title typed" && d->html.find("more words") != std::string::npos;
         },
         15000));
+    std::printf("a change reached the draft after %lld ms\n", static_cast<long long>(sinceTyped.elapsed()));
     EXPECT_EQ(draft()->publisherId, window().serverBox()->currentData().toInt());
 
     m_peer.answer("metaWeblog.newPost", rpcResponse(str("80")));
