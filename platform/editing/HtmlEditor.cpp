@@ -956,11 +956,9 @@ std::string HtmlEditor::documentHtml()
     return fromEngine(d->readDocument());
 }
 
-std::string HtmlEditor::lastCopiedDocumentHtml() const
+QByteArray HtmlEditor::lastCopiedDocument() const
 {
-    const QByteArray &bytes = d->lastDocument;
-    const qsizetype bom = bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    return cp1252::fromUtf8Html(std::string_view(bytes.constData() + bom, size_t(bytes.size() - bom)));
+    return d->lastDocument;
 }
 
 std::string HtmlEditor::bodyHtml()

@@ -135,8 +135,10 @@ public:
     std::string bodyHtml();
     // The whole document as the component last copied it from the page in
     // the background (documentCopied()), or as it was last handed to the
-    // page: never waits for the page.
-    std::string lastCopiedDocumentHtml() const;
+    // page: UTF-8 behind a byte-order mark. Never waits for the page, and
+    // costs no copy (the bytes are shared), so a large post can be converted
+    // and written on another thread.
+    QByteArray lastCopiedDocument() const;
 
     // How a file load ended.
     enum class LoadResult { Loaded, Failed, Cancelled };
@@ -307,7 +309,7 @@ signals:
     // was last read from the page.
     void documentRestored();
     // A background copy of the changed document arrived
-    // (lastCopiedDocumentHtml()).
+    // (lastCopiedDocument()).
     void documentCopied();
 
 private:

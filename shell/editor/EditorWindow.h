@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,6 +209,11 @@ private:
     // The posts list's line of this post shows this title.
     void renameListedPost(const std::string &postId, const std::string &title);
     void scheduleDraftWrite();
+    // The draft written in the background: running, and its outcome taken
+    // (waiting for it) and told.
+    bool draftWriteRunning() const;
+    void settleDraftWrite();
+    void reportDraftWrite(const std::string &failure);
     // A Post that may have arrived before: asks, and looks the post up among
     // the blog's recent posts by its title. False when the user stops.
     bool settleMayExist(const std::string &title, int publisher);
@@ -314,6 +320,8 @@ private:
     std::optional<DraftFile> m_draftFile;
     std::vector<int64_t> m_draftWorkPadRows;
     QTimer *m_draftTimer = nullptr;
+    std::future<std::string> m_draftWrite;
+    QTimer *m_draftWriteCheck = nullptr;
     bool m_draftFailureShown = false;
     bool m_mayExistOnBlog = false;
 };

@@ -15,12 +15,22 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <chrono>
+
 Q_LOGGING_CATEGORY(lcEditorDraft, "pelora.editor.draft")
 
 namespace {
 
 // How many recent posts are searched for a post that may have arrived.
 constexpr int kMayExistLookup = 20;
+
+// A document as the component keeps it (UTF-8 behind a byte-order mark) in
+// the program's code page.
+std::string documentText(const QByteArray &bytes)
+{
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return cp1252::fromUtf8Html(std::string_view(bytes.constData() + bom, size_t(bytes.size() - bom)));
+}
 
 } // namespace
 
@@ -34,6 +44,14 @@ void EditorWindow::keepDraftIn(DraftFile file, std::vector<int64_t> workPadRows)
     m_draftTimer->setSingleShot(true);
     m_draftTimer->setInterval(kDraftDelayMs);
     connect(m_draftTimer, &QTimer::timeout, this, &EditorWindow::writeDraftFromCopy);
+    m_draftWriteCheck = new QTimer(this);
+    m_draftWriteCheck->setInterval(100);
+    connect(m_draftWriteCheck, &QTimer::timeout, this, [this] {
+        if (draftWriteRunning())
+            return;
+        m_draftWriteCheck->stop();
+        settleDraftWrite();
+    });
     // The component copies the changed document in the background: the
     // draft never waits for the page.
     connect(m_htmlEditor, &HtmlEditor::documentCopied, this, &EditorWindow::scheduleDraftWrite);
@@ -56,7 +74,52 @@ void EditorWindow::scheduleDraftWrite()
 
 void EditorWindow::writeDraftFromCopy()
 {
-    writeDraft(m_htmlEditor->lastCopiedDocumentHtml());
+    if (!m_draftFile)
+        return;
+    // One write at a time: a copy that arrives meanwhile is written after it.
+    if (draftWriteRunning()) {
+        scheduleDraftWrite();
+        return;
+    }
+    settleDraftWrite();
+    // A post of megabytes takes a while to convert and to reach the disk:
+    // that happens beside the window, which keeps taking keys.
+    m_draftWrite = std::async(std::launch::async, [file = *m_draftFile, draft = draftOf({}),
+                                                   document = m_htmlEditor->lastCopiedDocument()]() mutable {
+        try {
+            draft.html = documentText(document);
+            return file.write(draft);
+        } catch (const std::exception &e) {
+            return std::string(e.what());
+        }
+    });
+    m_draftWriteCheck->start();
+}
+
+bool EditorWindow::draftWriteRunning() const
+{
+    return m_draftWrite.valid() && m_draftWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void EditorWindow::settleDraftWrite()
+{
+    if (m_draftWrite.valid())
+        reportDraftWrite(m_draftWrite.get());
+}
+
+void EditorWindow::reportDraftWrite(const std::string &failure)
+{
+    if (failure.empty()) {
+        m_draftFailureShown = false;
+        return;
+    }
+    qCWarning(lcEditorDraft) << "draft not written:" << m_draftFile->path().c_str() << failure.c_str();
+    // Told once, not every few seconds while the disk stays full.
+    if (!std::exchange(m_draftFailureShown, true))
+        showMessageBox(MessageKind::Error, "The post could not be kept on disk in \"" + m_draftFile->path()
+                                               + "\": " + failure
+                                               + ". It is only in the editor now: save it to a file or post it "
+                                                 "before you close the editor.");
 }
 
 PostDraft EditorWindow::draftOf(std::string documentHtml) const
@@ -81,19 +144,11 @@ bool EditorWindow::writeDraft(const std::string &documentHtml)
         return true;
     if (m_draftTimer)
         m_draftTimer->stop();
+    // An earlier write in the background must not land after this one.
+    settleDraftWrite();
     const std::string failure = m_draftFile->write(draftOf(documentHtml));
-    if (failure.empty()) {
-        m_draftFailureShown = false;
-        return true;
-    }
-    qCWarning(lcEditorDraft) << "draft not written:" << m_draftFile->path().c_str() << failure.c_str();
-    // Told once, not every few seconds while the disk stays full.
-    if (!std::exchange(m_draftFailureShown, true))
-        showMessageBox(MessageKind::Error, "The post could not be kept on disk in \"" + m_draftFile->path()
-                                               + "\": " + failure
-                                               + ". It is only in the editor now: save it to a file or post it "
-                                                 "before you close the editor.");
-    return false;
+    reportDraftWrite(failure);
+    return failure.empty();
 }
 
 void EditorWindow::removeDraft()
@@ -102,6 +157,8 @@ void EditorWindow::removeDraft()
         return;
     if (m_draftTimer)
         m_draftTimer->stop();
+    // A write in the background must not bring the file back.
+    settleDraftWrite();
     m_draftWorkPadRows.clear();
     if (const std::string failure = m_draftFile->remove(); !failure.empty())
         qCWarning(lcEditorDraft) << "draft not removed:" << m_draftFile->path().c_str() << failure.c_str();
@@ -139,7 +196,7 @@ void EditorWindow::noteBlogFailure(const BlogError &error)
     if (!error.mayHaveTakenEffect)
         return;
     m_mayExistOnBlog = true;
-    writeDraft(m_htmlEditor->lastCopiedDocumentHtml());
+    writeDraft(documentText(m_htmlEditor->lastCopiedDocument()));
 }
 
 bool EditorWindow::settleMayExist(const std::string &title, int publisher)
