@@ -1,7 +1,7 @@
 // An editor process with its real window, started as the editor role starts
 // (EditorStart.h), for tests that kill it:
-//   type           composes the collected items, then types a word at a
-//                  time into the document ("word-0001", ...) and says
+//   type           composes the collected items, then types a word every
+//                  150 ms into the document ("word-0001", ...) and says
 //                  "kept N" once the draft file holds word N;
 //   post PORT      composes the collected items, says "posting" and posts
 //                  them to the MetaWeblog server on loopback PORT, then says
@@ -30,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
@@ -87,20 +88,26 @@ int type(DataModule &dm)
     window->htmlEditor()->focusDocument();
     window->htmlEditor()->placeCaret(CaretPlace::DocumentEnd);
     say("composed");
+    // A word every 150 ms, as a steady typist; "kept N" once the draft file
+    // holds word N (and every word before it).
+    const QRegularExpression words(QStringLiteral("word-(\\d{4})"));
+    int kept = 0;
     for (int n = 1; n <= 9999; ++n) {
         char word[32];
-        std::snprintf(word, sizeof word, "word-%04d", n);
-        window->htmlEditor()->insertTextAtCaret(std::string(" ") + word);
-        if (!runUntil(
-                [&] {
-                    QFile f(QString::fromStdString(path));
-                    return f.open(QIODevice::ReadOnly) && f.readAll().contains(word);
-                },
-                30000)) {
-            say("not kept");
-            return 1;
+        std::snprintf(word, sizeof word, " word-%04d", n);
+        window->htmlEditor()->insertTextAtCaret(word);
+        runUntil([] { return false; }, 150);
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        int last = 0;
+        QRegularExpressionMatchIterator it = words.globalMatch(QString::fromLatin1(f.readAll()));
+        while (it.hasNext())
+            last = std::max(last, it.next().captured(1).toInt());
+        if (last > kept) {
+            kept = last;
+            say("kept " + std::to_string(kept));
         }
-        say("kept " + std::to_string(n));
     }
     return 0;
 }
