@@ -45,6 +45,8 @@ std::string recentPost(const std::string &id, const std::string &title)
 // An answer that is no XML-RPC at all: the server had the whole request, so
 // the post may be on the blog.
 const QByteArray kNotXmlRpc = "<html><body>Service busy</body></html>";
+// An answer cut short inside its methodResponse.
+const QByteArray kCutShort = "<?xml version=\"1.0\"?><methodResponse><params><param><value><string>8";
 
 class EditorDraftTest : public ::testing::Test
 {
@@ -142,6 +144,7 @@ TEST_F(EditorDraftTest, ChangesReachTheDraftAndPostRemovesIt)
 struct MayExistRow
 {
     const char *name;
+    QByteArray ending; // how the first Post ends
     std::vector<QMessageBox::StandardButton> answers;
     bool listsTheTitle;
     std::vector<std::string> methods; // sent by the second Post
@@ -155,15 +158,27 @@ TEST_F(EditorDraftTest, APostThatMayHaveArrivedIsNeverSentAgainWithoutTheUser)
     showEditorWindow(window());
     keepDraft();
     const MayExistRow rows[] = {
-        {"found and updated", {QMessageBox::Yes}, true, {"metaWeblog.getRecentPosts", "metaWeblog.editPost"}, "77"},
+        {"found and updated",
+         kNotXmlRpc,
+         {QMessageBox::Yes},
+         true,
+         {"metaWeblog.getRecentPosts", "metaWeblog.editPost"},
+         "77"},
+        {"cut short, found and updated",
+         kCutShort,
+         {QMessageBox::Yes},
+         true,
+         {"metaWeblog.getRecentPosts", "metaWeblog.editPost"},
+         "77"},
         {"not found, posted anew",
+         kNotXmlRpc,
          {QMessageBox::Yes, QMessageBox::Yes},
          false,
          {"metaWeblog.getRecentPosts", "metaWeblog.newPost"},
          "90"},
-        {"not found, kept back", {QMessageBox::Yes, QMessageBox::No}, false, {"metaWeblog.getRecentPosts"}, ""},
-        {"posted anew without looking", {QMessageBox::No}, false, {"metaWeblog.newPost"}, "90"},
-        {"cancelled", {QMessageBox::Cancel}, false, {}, ""},
+        {"not found, kept back", kCutShort, {QMessageBox::Yes, QMessageBox::No}, false, {"metaWeblog.getRecentPosts"}, ""},
+        {"posted anew without looking", kNotXmlRpc, {QMessageBox::No}, false, {"metaWeblog.newPost"}, "90"},
+        {"cancelled", kCutShort, {QMessageBox::Cancel}, false, {}, ""},
     };
     for (const MayExistRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -172,7 +187,7 @@ TEST_F(EditorDraftTest, APostThatMayHaveArrivedIsNeverSentAgainWithoutTheUser)
         load("Kept title", "<p>Body</p>");
         ASSERT_TRUE(waitForDisplay(window(), [&] { return window().htmlEditor()->isReady(); }));
 
-        m_peer.answer("metaWeblog.newPost", kNotXmlRpc);
+        m_peer.answer("metaWeblog.newPost", row.ending);
         post();
         ASSERT_EQ(m_peer.methods(), std::vector<std::string>{"metaWeblog.newPost"});
         EXPECT_TRUE(window().mayExistOnBlog());
