@@ -135,6 +135,14 @@ TEST_F(EditorDraftTest, ChangesReachTheDraftAndPostRemovesIt)
     QTest::keyClicks(window().titleEdit(), " again");
     ASSERT_TRUE(waitUntil([&] { return draft() && draft()->title == "First title typed again"; }, 15000));
     EXPECT_EQ(draft()->postId, "80");
+    // A category checked alone reaches the draft too.
+    window().categoriesBox()->addCheckItem(QStringLiteral("News"), 4, false);
+    window().categoriesBox()->setChecked(0, true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return draft() && draft()->categories == std::vector<DraftCategory>{{4, "News"}};
+        },
+        15000));
 
     m_messages.answers = {QMessageBox::Yes};
     EXPECT_TRUE(window().close());

@@ -10,6 +10,7 @@
 #include "shell/editor/ServerText.h"
 #include "store_publishing/blog/BlogManager.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -57,6 +58,8 @@ void EditorWindow::keepDraftIn(DraftFile file, std::vector<int64_t> workPadRows)
     connect(m_htmlEditor, &HtmlEditor::documentCopied, this, &EditorWindow::scheduleDraftWrite);
     connect(m_titleEdit, &QLineEdit::textEdited, this, &EditorWindow::scheduleDraftWrite);
     connect(m_tagsEdit, &QLineEdit::textEdited, this, &EditorWindow::scheduleDraftWrite);
+    // A category checked or unchecked.
+    connect(m_categoriesBox->model(), &QAbstractItemModel::dataChanged, this, &EditorWindow::scheduleDraftWrite);
 }
 
 void EditorWindow::forgetWorkPadRows()
