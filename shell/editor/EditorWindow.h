@@ -126,8 +126,13 @@ public:
     // draft is written again kDraftDelayMs after the document, the title or
     // the tags change, and at once before every call that changes the blog.
     void keepDraftIn(DraftFile file, std::vector<int64_t> workPadRows = {});
-    // The WorkPad has forgotten the rows the post was made of.
-    void forgetWorkPadRows();
+    // Drops WorkPad rows (under the WorkPad lock): removeDraft() runs it for
+    // the rows the post still shares with the WorkPad, before the draft
+    // goes, so removing the draft never brings those items back.
+    void setWorkPadRowsDropper(std::function<void(const std::vector<int64_t> &rows)> dropper)
+    {
+        m_dropWorkPadRows = std::move(dropper);
+    }
     // The draft's file, if the window keeps one.
     const DraftFile *draftFile() const { return m_draftFile ? &*m_draftFile : nullptr; }
     // Loads a draft offered back at start: the post, its categories, its
@@ -137,7 +142,9 @@ public:
     // be written (the user was told once).
     bool writeDraft(const std::string &documentHtml);
     // The post is safe elsewhere (posted, saved) or the user threw it away:
-    // the draft file goes. Later changes write it again.
+    // the draft file goes. Later changes write it again. While the WorkPad
+    // still holds rows the post was made of and they cannot be dropped, the
+    // draft stays.
     void removeDraft();
     // The post as the draft holds it, with this document HTML.
     PostDraft draftOf(std::string documentHtml) const;
@@ -319,6 +326,7 @@ private:
     std::string m_initialPostId;
     std::optional<DraftFile> m_draftFile;
     std::vector<int64_t> m_draftWorkPadRows;
+    std::function<void(const std::vector<int64_t> &)> m_dropWorkPadRows;
     QTimer *m_draftTimer = nullptr;
     std::future<std::string> m_draftWrite;
     QTimer *m_draftWriteCheck = nullptr;

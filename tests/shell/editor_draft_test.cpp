@@ -9,7 +9,9 @@
 #include "shell/dropwindow/Startup.h"
 #include "shell/editor/draft/EditorStart.h"
 #include "store_publishing/DataModule.h"
+#include "platform/system/OrdinaryError.h"
 #include "store_publishing/PostDraft.h"
+#include "store_publishing/WorkPad.h"
 #include "store_publishing/blog_support.h"
 #include "support/TestMessages.h"
 
@@ -225,6 +227,32 @@ TEST_F(EditorDraftTest, APostThatMayHaveArrivedIsNeverSentAgainWithoutTheUser)
         EXPECT_EQ(window().mayExistOnBlog(), row.postIdAfter.empty());
         EXPECT_EQ(draftFiles(), row.postIdAfter.empty() ? 1 : 0);
     }
+}
+
+// A post whose items the WorkPad still holds (emptying it failed) takes them
+// out of the WorkPad before its draft goes: removing the draft never brings
+// them back; while they cannot be dropped, the draft stays.
+TEST_F(EditorDraftTest, RemovingTheDraftNeverBringsItsItemsBack)
+{
+    DataModule &dm = m_folder.dataModule();
+    ASSERT_TRUE(addWorkPadItem(dm.database(), -1, -1, 3, "Held", "", "", "", QDateTime(), "<B>held</B>", "", "", ""));
+    const std::vector<int64_t> rows = composeCollectedPost(dm).rows;
+    ASSERT_EQ(rows.size(), 1u);
+    window().keepDraftIn(DraftFile::createOwn(dataFolder()), rows);
+    ASSERT_TRUE(window().writeDraft("<P>held</P>"));
+
+    window().setWorkPadRowsDropper([](const std::vector<int64_t> &) { throw OrdinaryError("database is locked"); });
+    window().removeDraft();
+    EXPECT_EQ(draftFiles(), 1) << "the draft still holds items the WorkPad holds too";
+    EXPECT_EQ(composeCollectedPost(dm).rows, rows);
+
+    window().setWorkPadRowsDropper([&](const std::vector<int64_t> &r) {
+        const WorkPadLock lock(dm);
+        dropWorkPadRows(dm.database(), {r.begin(), r.end()});
+    });
+    window().removeDraft();
+    EXPECT_EQ(draftFiles(), 0);
+    EXPECT_TRUE(composeCollectedPost(dm).rows.empty());
 }
 
 // An update renames the post's line in the posts list, and Delete Post with

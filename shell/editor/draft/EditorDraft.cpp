@@ -6,6 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/StringUtils.h"
 #include "platform/widgets/CheckComboBox.h"
+#include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
 #include "shell/editor/ServerText.h"
 #include "store_publishing/blog/BlogManager.h"
@@ -60,11 +61,6 @@ void EditorWindow::keepDraftIn(DraftFile file, std::vector<int64_t> workPadRows)
     connect(m_tagsEdit, &QLineEdit::textEdited, this, &EditorWindow::scheduleDraftWrite);
     // A category checked or unchecked.
     connect(m_categoriesBox->model(), &QAbstractItemModel::dataChanged, this, &EditorWindow::scheduleDraftWrite);
-}
-
-void EditorWindow::forgetWorkPadRows()
-{
-    m_draftWorkPadRows.clear();
 }
 
 void EditorWindow::scheduleDraftWrite()
@@ -162,6 +158,16 @@ void EditorWindow::removeDraft()
         m_draftTimer->stop();
     // A write in the background must not bring the file back.
     settleDraftWrite();
+    if (!m_draftWorkPadRows.empty()) {
+        bool dropped = false;
+        if (m_dropWorkPadRows)
+            guarded([&] {
+                m_dropWorkPadRows(m_draftWorkPadRows);
+                dropped = true;
+            });
+        if (!dropped)
+            return;
+    }
     m_draftWorkPadRows.clear();
     if (const std::string failure = m_draftFile->remove(); !failure.empty())
         qCWarning(lcEditorDraft) << "draft not removed:" << m_draftFile->path().c_str() << failure.c_str();

@@ -12,6 +12,10 @@
 EditorStartPost prepareStartPost(DataStore &store, int startMode)
 {
     EditorStartPost start;
+    start.dropWorkPadRows = [&store](const std::vector<int64_t> &rows) {
+        const WorkPadLock lock(store);
+        dropWorkPadRows(store.database(), {rows.begin(), rows.end()});
+    };
     guarded([&] { start.draft = DraftFile::createOwn(store.dataFolder()); });
     std::optional<DraftFile> leftOverFile = DraftFile::claimLeftOver(store.dataFolder());
     if (leftOverFile
@@ -50,6 +54,7 @@ EditorStartPost prepareStartPost(DataStore &store, int startMode)
 
 void startWithPost(EditorWindow &window, EditorStartPost &start, bool preset)
 {
+    window.setWorkPadRowsDropper(start.dropWorkPadRows);
     if (start.draft)
         window.keepDraftIn(std::move(*start.draft), start.workPadRows);
     if (start.leftOver)

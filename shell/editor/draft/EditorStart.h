@@ -5,6 +5,7 @@
 // editor's own from the start (PostDraft.h).
 #include "store_publishing/PostDraft.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct EditorStartPost
     // The WorkPad rows the post was made of while the WorkPad still holds
     // them (emptying it failed).
     std::vector<int64_t> workPadRows;
+    // Drops such rows from the WorkPad under its lock (the window's
+    // setWorkPadRowsDropper); the store must outlive the window.
+    std::function<void(const std::vector<int64_t> &rows)> dropWorkPadRows;
 };
 
 // Offers a left-over draft (the question kLeftOverDraftQuestion); when it is
