@@ -805,7 +805,7 @@ void waitForUsedPackageSweep()
     usedPackageSweep().wait();
 }
 
-ComposedItems composeCollectedItems(DataStore &store)
+ComposedItems composeCollectedItems(DataStore &store, const ComposedPostKeeper &keeper)
 {
     std::unique_ptr<WorkPadLock> lock;
     while (!lock) {
@@ -814,13 +814,17 @@ ComposedItems composeCollectedItems(DataStore &store)
         } catch (const WorkPadBusy &e) {
             const WorkPadUi &ui = installedUi();
             if (!ui.retryHeldLock || !ui.retryHeldLock(e.what()))
-                return {CollectedPost{std::string(), blankPostHtml()}, false, {}};
+                return {CollectedPost{std::string(), blankPostHtml(), {}}, false, {}};
         }
     }
     // The files go on a thread of their own while the post is composed: the
     // user waits for the post, not for the file system.
     importPackages(store, true);
+    if (keeper.heldRows)
+        dropWorkPadRows(store.database(), keeper.heldRows());
     ComposedItems items{composeCollectedPost(store), true, {}};
+    if (keeper.keep && !items.post.rows.empty())
+        keeper.keep(items.post);
     try {
         clearWorkPad(store);
     } catch (...) {
@@ -907,6 +911,20 @@ void moveWorkPadItem(SqliteDatabase &db, int64_t uniqueId, int newPosition)
 
 // --- Composition -------------------------------------------------------------
 
+void dropWorkPadRows(SqliteDatabase &db, const std::set<int64_t> &ids)
+{
+    if (ids.empty())
+        return;
+    withTransaction(db, [&] {
+        SqliteStatement s(db, "DELETE FROM WorkPad WHERE UniqueID = ?");
+        for (const int64_t id : ids) {
+            SqliteStatement::ResetGuard guard(s);
+            s.bindInt(1, id);
+            s.execute();
+        }
+    });
+}
+
 CollectedPost composeCollectedPost(DataStore &store)
 {
     CollectedPost post;
@@ -923,6 +941,7 @@ CollectedPost composeCollectedPost(DataStore &store)
     bool first = true;
     for (const DataRow &r : rows) {
         const DataRow *row = &r;
+        post.rows.push_back(row->asInt(dbField::UniqueID, 0));
         if (first)
             post.title = row->asText(dbField::Title);
         first = false;

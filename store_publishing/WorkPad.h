@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,6 +125,23 @@ struct CollectedPost
 {
     std::string title;
     std::string html;
+    // The UniqueIDs of the WorkPad rows the post was made of.
+    std::vector<int64_t> rows;
+};
+
+// What keeps a composed post before the WorkPad forgets its items (the
+// editor's draft file, PostDraft.h). Keeping it is the point from which the
+// post, not the WorkPad, holds the items: a process killed after it and
+// before the WorkPad is emptied leaves the rows in both places, and the next
+// composition drops the rows a kept post holds instead of composing them a
+// second time.
+struct ComposedPostKeeper
+{
+    // The rows that posts kept earlier hold already.
+    std::function<std::set<int64_t>()> heldRows;
+    // Keeps the post durably; throws when it cannot, and then the items stay
+    // in the WorkPad.
+    std::function<void(const CollectedPost &post)> keep;
 };
 
 // The post the editor starts with (composeCollectedItems).
@@ -144,8 +162,11 @@ struct ComposedItems
 // thread of their own meanwhile (after the commit, as always); the lock stays
 // held until that deletion is settled. When another window holds the lock for
 // longer than kWorkPadLockWaitMs the user is told and may retry or give up;
-// giving up opens the blank post and leaves the items for later.
-ComposedItems composeCollectedItems(DataStore &store);
+// giving up opens the blank post and leaves the items for later. With a
+// keeper, the rows kept posts hold are dropped first, and the post is kept
+// before the WorkPad is emptied; a failure to keep it escapes, and every item
+// stays in the WorkPad.
+ComposedItems composeCollectedItems(DataStore &store, const ComposedPostKeeper &keeper = {});
 
 // "Clear Collected Items": deletes every WorkPad row and every package file,
 // uploading nothing. The caller holds the WorkPad lock. Files that cannot be
@@ -178,6 +199,9 @@ CollectedPost composeCollectedPost(DataStore &store);
 
 // Deletes every WorkPad row.
 void clearWorkPad(DataStore &store);
+// Deletes the WorkPad rows with these UniqueIDs, in one transaction. The
+// caller holds the WorkPad lock.
+void dropWorkPadRows(SqliteDatabase &db, const std::set<int64_t> &ids);
 
 // The page producers: a template expanded on one row of
 // WorkPad (or Library). The first of each pair has topProducerHtmlTag as its

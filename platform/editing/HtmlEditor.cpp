@@ -326,6 +326,7 @@ struct HtmlEditor::Private
             p->snapshotTimer->setInterval(int(std::clamp<qint64>(clock.elapsed() * 10, 1000, 2000)));
             if (p->state.changes != p->lastHtmlChanges)
                 p->snapshotSoon();
+            emit self->documentCopied();
         });
     }
 
@@ -953,6 +954,11 @@ bool HtmlEditor::setDocumentHtml(const std::string &html)
 std::string HtmlEditor::documentHtml()
 {
     return fromEngine(d->readDocument());
+}
+
+QByteArray HtmlEditor::lastCopiedDocument() const
+{
+    return d->lastDocument;
 }
 
 std::string HtmlEditor::bodyHtml()

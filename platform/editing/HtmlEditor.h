@@ -133,6 +133,12 @@ public:
     std::string documentHtml();
     // The body's inner HTML: what is published or mailed.
     std::string bodyHtml();
+    // The whole document as the component last copied it from the page in
+    // the background (documentCopied()), or as it was last handed to the
+    // page: UTF-8 behind a byte-order mark. Never waits for the page, and
+    // costs no copy (the bytes are shared), so a large post can be converted
+    // and written on another thread.
+    QByteArray lastCopiedDocument() const;
 
     // How a file load ended.
     enum class LoadResult { Loaded, Failed, Cancelled };
@@ -302,6 +308,9 @@ signals:
     // The page process ended unexpectedly; the document was put back as it
     // was last read from the page.
     void documentRestored();
+    // A background copy of the changed document arrived
+    // (lastCopiedDocument()).
+    void documentCopied();
 
 private:
     struct Private;

@@ -228,6 +228,7 @@ bool saveToHtmlFile(EditorWindow &w, const std::string &fileName)
     }
     // What is in the file is no longer a change that could be lost.
     w.htmlEditor()->setModified(false);
+    w.removeDraft();
     fileDone(w, fileName);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "shell/editor/EditorWindowIcons.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataModule.h"
+#include "shell/editor/draft/EditorStart.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/PublishersDialog.h"
 #include "store_publishing/ui/StoreUi.h"
@@ -91,23 +92,11 @@ int runEditor(int startMode)
         return 1;
     }
     registerPublishingDialogs(dataModule->database());
-    std::string title, html;
-    if (startMode == kStartBlank)
-        html = blankPostHtml();
-    else if (startMode == kStartCompose)
-        // A failure here is reported like any other; the window still opens.
-        guarded([&] {
-            setWorkPadUploader([](std::vector<std::string> &lines) { lines = blogManager()->uploadFiles(lines); });
-            const ComposedItems composed = composeCollectedItems(*dataModule);
-            title = composed.post.title;
-            html = composed.post.html;
-            if (composed.clearFailure)
-                std::rethrow_exception(composed.clearFailure);
-        });
-    const bool preset = editor->presetDocumentHtml(html);
+    EditorStartPost start = prepareStartPost(*dataModule, startMode);
+    const bool preset = !start.leftOver && editor->presetDocumentHtml(start.html);
     auto window = std::make_unique<EditorWindow>(editor.release());
     bindAllCommands(*window);
-    window->editPost(title, html, preset);
+    startWithPost(*window, start, preset);
     showWhenCommitted(*window);
     const int status = QApplication::exec();
     window.reset();

@@ -68,6 +68,10 @@ void showFetchedPost(EditorWindow &w, const std::string &askedId, const std::str
     // A post written in the blog's own plain editor is laid out by its line
     // breaks; shown so, an update keeps its paragraphs.
     w.htmlEditor()->setDocumentHtml(paragraphsFromLineBreaks(html));
+    // As the blog has it: nothing to lose yet, nothing for closing to ask.
+    w.setMayExistOnBlog(false);
+    w.markPostUnchanged();
+    w.removeDraft();
 }
 
 // A fetch that failed leaves the window as it was. A failure of the call
@@ -175,9 +179,13 @@ void getPost(EditorWindow &w)
 
 void deletePost(EditorWindow &w)
 {
-    QListWidgetItem *item = selectedPost(w);
-    if (!item || !blogManager())
+    if (!blogManager())
         return;
+    QListWidgetItem *item = selectedPost(w);
+    if (!item) {
+        showMessage(kNoPostSelected);
+        return;
+    }
     const PostRef ref = postRefOf(*item);
     if (ref.postid.empty())
         return;
@@ -191,6 +199,10 @@ void deletePost(EditorWindow &w)
         if (!blogManager()->deleteContent(ref.postid, publisher))
             return;
         delete item;
+        // The post in the editor is no longer on the blog: the next Post
+        // publishes it anew.
+        if (strings::equalsIgnoringCase(ref.postid, w.currentPostId()))
+            w.setCurrentPostId({});
         showMessage(kPostDeleted);
     });
 }

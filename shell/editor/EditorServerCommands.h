@@ -25,6 +25,8 @@ inline constexpr int kPostRefRole = Qt::UserRole;
 // The title of a listed post whose server title is empty.
 inline constexpr const char *kUnknownPostTitle = "<unknown>";
 inline constexpr const char *kPostDeleted = "Post Deleted";
+inline constexpr const char *kNoPostSelected = "No post is selected. Select a post in the posts list (Refresh Posts "
+                                               "lists them), then choose Delete Post.";
 
 // Checks the first item of the categories box whose tag is id, or, for id
 // -1, whose caption equals name ignoring case. Never unchecks.

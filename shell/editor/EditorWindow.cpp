@@ -18,6 +18,7 @@
 #include "platform/widgets/ErrorHandling.h"
 #include "shell/editor/EditorActions.h"
 #include "shell/editor/EditorWindowIcons.h"
+#include "shell/editor/EditorServerCommands.h"
 #include "shell/editor/ServerText.h"
 #include "shell/editor/ServiceLinks.h"
 #include "shell/dropwindow/Startup.h"
@@ -896,8 +897,9 @@ void EditorWindow::loadFirstDocument()
 
 void EditorWindow::showInitialHtml()
 {
-    // A new document is no post on the server yet.
-    setCurrentPostId({});
+    // A new document is no post on the server yet; a draft's is the post it
+    // was.
+    setCurrentPostId(m_initialPostId);
     m_initialLoaded = true;
     m_htmlEditor->setDocumentHtml(m_initialHtml);
     m_htmlEditor->setModified(false);
@@ -916,6 +918,8 @@ bool EditorWindow::editPost(std::string &title, std::string &html, bool preset)
     m_titleEdit->setText(cp1252::toUnicode(title));
     m_tagsEdit->clear();
     m_initialHtml = html;
+    m_initialPostId.clear();
+    m_mayExistOnBlog = false;
     setCurrentPostId({});
     m_initialLoaded = preset;
     m_htmlEditor->newDocument();
@@ -977,6 +981,26 @@ bool EditorWindow::postChanged() const
     }
 }
 
+void EditorWindow::markPostUnchanged()
+{
+    m_titleEdit->setModified(false);
+    m_tagsEdit->setModified(false);
+    m_htmlEditor->setModified(false);
+}
+
+void EditorWindow::renameListedPost(const std::string &postId, const std::string &title)
+{
+    for (int i = 0; i < m_postsList->count(); ++i) {
+        QListWidgetItem *item = m_postsList->item(i);
+        PostRef ref = item->data(ServerCommands::kPostRefRole).value<PostRef>();
+        if (!strings::equalsIgnoringCase(ref.postid, postId))
+            continue;
+        ref.title = title.empty() ? std::string(ServerCommands::kUnknownPostTitle) : title;
+        item->setData(ServerCommands::kPostRefRole, QVariant::fromValue(ref));
+        item->setText(ServerCommands::serverNameToBox(ref.title));
+    }
+}
+
 bool EditorWindow::mayReplacePost(const std::string &action) const
 {
     return !postChanged()
@@ -996,9 +1020,11 @@ void EditorWindow::closeEvent(QCloseEvent *event)
                                    QMessageBox::Yes | QMessageBox::No)
                     == QMessageBox::Yes;
     });
-    if (close)
+    if (close) {
+        // Unchanged, or thrown away by the user's own answer.
+        removeDraft();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 
@@ -1028,10 +1054,16 @@ void EditorWindow::applySelectedServer()
         const QSignalBlocker block(m_serverMenuBox);
         m_serverMenuBox->setCurrentIndex(m_serverBox->currentIndex());
     }
-    m_categoriesBox->clearItems();
-    clearPostsList();
-    setCurrentPostId({});
     const int publisher = selectedPublisher();
+    // Filled again after a dialog (Configure Publishers, the wizard), the
+    // box shows the same publisher: the post keeps its id and categories.
+    if (publisher != m_appliedPublisher) {
+        m_appliedPublisher = publisher;
+        m_categoriesBox->clearItems();
+        clearPostsList();
+        setCurrentPostId({});
+        m_mayExistOnBlog = false;
+    }
     bool title = false, categories = false, admin = false, refresh = false;
     if (blogManager() && blogManager()->selectPublisher(publisher)) {
         const ApiCode c = blogManager()->publisher().supportedApi;
@@ -1119,15 +1151,31 @@ void EditorWindow::publishPost()
     // The tags go out as the post's keywords, so an update keeps them and
     // a new post gets them.
     const std::string keywords = cp1252::fromUnicode(m_tagsEdit->text());
+    // The post is on disk before anything goes out.
+    const std::string document = m_htmlEditor->documentHtml();
+    writeDraft(document);
+    if (!settleMayExist(t, publisher))
+        return;
     const WaitCursor wait;
     bool ok;
-    if (m_currentPostId.empty()) {
+    auto publishNew = [&] {
+        // Until the blog has answered, the post may be there: a process
+        // killed meanwhile leaves a draft that says so.
+        const bool mayExist = std::exchange(m_mayExistOnBlog, true);
+        writeDraft(document);
         const Result<std::string> newPostId = blogManager()->publishContent(t, h, cats, keywords, publisher);
         ok = newPostId.hasValue();
+        if (!ok && !newPostId.error().mayHaveTakenEffect) {
+            m_mayExistOnBlog = mayExist;
+            writeDraft(document);
+        }
         // From now on this document is that post: Post again updates it
         // instead of creating a duplicate.
         if (ok && !newPostId->empty())
             setCurrentPostId(*newPostId);
+    };
+    if (m_currentPostId.empty()) {
+        publishNew();
     } else {
         const Result<void> updated = blogManager()->updateContent(m_currentPostId, t, h, cats, keywords, publisher,
                                                                   true);
@@ -1140,13 +1188,19 @@ void EditorWindow::publishPost()
                                "The post no longer exists on the blog: it was deleted there.\r\n\r\n"
                                "Publish it as a new post?",
                                QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes) {
-                const Result<std::string> newPostId = blogManager()->publishContent(t, h, cats, keywords, publisher);
-                ok = newPostId.hasValue();
-                if (ok && !newPostId->empty())
-                    setCurrentPostId(*newPostId);
-            }
+                == QMessageBox::Yes)
+                publishNew();
+        } else if (!ok) {
+            noteBlogFailure(updated.error());
+        } else {
+            renameListedPost(m_currentPostId, t);
         }
+    }
+    if (ok) {
+        // What is on the blog is no change that could be lost.
+        m_mayExistOnBlog = false;
+        markPostUnchanged();
+        removeDraft();
     }
     // The manager has asked for a publisher to be configured: show what exists now.
     if (!ok && m_serverBox->count() == 0)

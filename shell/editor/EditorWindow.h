@@ -14,8 +14,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "store_publishing/PostDraft.h"
 
 // A font by its family and size in points (-1: the default size).
 struct FontChoice
@@ -36,6 +40,8 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class QTimer;
+struct BlogError;
 
 // One line of the posts list.
 struct PostRef
@@ -114,10 +120,49 @@ public:
     unsigned char allowedViewModes() const { return m_allowedViewModes; }
     void setAllowedViewModes(unsigned char modes) { m_allowedViewModes = modes; }
 
+    // --- The post on disk (PostDraft.h) ----------------------------------
+    // The draft file this window keeps its post in from now on, and the
+    // WorkPad rows the post holds until the WorkPad has forgotten them. The
+    // draft is written again kDraftDelayMs after the document, the title or
+    // the tags change, and at once before every call that changes the blog.
+    void keepDraftIn(DraftFile file, std::vector<int64_t> workPadRows = {});
+    // Drops WorkPad rows (under the WorkPad lock): removeDraft() runs it for
+    // the rows the post still shares with the WorkPad, before the draft
+    // goes, so removing the draft never brings those items back.
+    void setWorkPadRowsDropper(std::function<void(const std::vector<int64_t> &rows)> dropper)
+    {
+        m_dropWorkPadRows = std::move(dropper);
+    }
+    // The draft's file, if the window keeps one.
+    const DraftFile *draftFile() const { return m_draftFile ? &*m_draftFile : nullptr; }
+    // Loads a draft offered back at start: the post, its categories, its
+    // publisher, its id and its may-exist mark. The post counts as changed.
+    void openDraft(const PostDraft &draft);
+    // Writes the draft now with this document HTML; false when it could not
+    // be written (the user was told once).
+    bool writeDraft(const std::string &documentHtml);
+    // The post is safe elsewhere (posted, saved) or the user threw it away:
+    // the draft file goes. Later changes write it again. While the WorkPad
+    // still holds rows the post was made of and they cannot be dropped, the
+    // draft stays.
+    void removeDraft();
+    // The post as the draft holds it, with this document HTML.
+    PostDraft draftOf(std::string documentHtml) const;
+    // A call that changes the blog ended after its request had gone out: the
+    // post may exist on the blog, and the next Post asks first.
+    bool mayExistOnBlog() const { return m_mayExistOnBlog; }
+    void setMayExistOnBlog(bool mayExist);
+    // The worst time a change may wait before the draft holds it: the
+    // component's background copy (at most 2 s after the change, plus the
+    // page's time to write the document out), then kDraftDelayMs.
+    static constexpr int kDraftDelayMs = 3000;
+
     // Before the post is replaced by another (`action`: "get the post from
     // the server", "load the file"): true when it is unchanged or the user
     // agrees to discard the changes, as closing asks.
     bool mayReplacePost(const std::string &action) const;
+    // Marks the post unchanged: title, tags and document.
+    void markPostUnchanged();
 
 signals:
     // After each Server box change has been handled.
@@ -168,6 +213,20 @@ private:
     void leaveBars();
     void showFontColorInMenu();
     bool postChanged() const;
+    // The posts list's line of this post shows this title.
+    void renameListedPost(const std::string &postId, const std::string &title);
+    void scheduleDraftWrite();
+    // The draft written in the background: running, and its outcome taken
+    // (waiting for it) and told.
+    bool draftWriteRunning() const;
+    void settleDraftWrite();
+    void reportDraftWrite(const std::string &failure);
+    // A Post that may have arrived before: asks, and looks the post up among
+    // the blog's recent posts by its title. False when the user stops.
+    bool settleMayExist(const std::string &title, int publisher);
+    // A failure of a call that changes the blog: marks the post when the
+    // call may have taken effect.
+    void noteBlogFailure(const BlogError &error);
     void bind(const char *name, void (EditorWindow::*handler)());
     int selectedPublisher() const;
 
@@ -190,6 +249,8 @@ private slots:
     // knows are enabled.
     void applySelectedServer();
     void publishPost();
+    // Writes the draft from the component's last background copy.
+    void writeDraftFromCopy();
     void configurePublishers();
     void configureProgram();
     void configureProxy();
@@ -257,4 +318,18 @@ private:
     // The document shows the initial HTML as last set, so the component's late
     // created event has nothing left to load.
     bool m_initialLoaded = false;
+    // The publisher the window last showed; its post id and categories stay
+    // while the Server box shows it again (after Configure Publishers).
+    int m_appliedPublisher = -2;
+    // The post id the initial HTML belongs to (a draft's), set as the
+    // component shows it.
+    std::string m_initialPostId;
+    std::optional<DraftFile> m_draftFile;
+    std::vector<int64_t> m_draftWorkPadRows;
+    std::function<void(const std::vector<int64_t> &)> m_dropWorkPadRows;
+    QTimer *m_draftTimer = nullptr;
+    std::future<std::string> m_draftWrite;
+    QTimer *m_draftWriteCheck = nullptr;
+    bool m_draftFailureShown = false;
+    bool m_mayExistOnBlog = false;
 };

@@ -188,7 +188,7 @@ TEST_F(EditorPostTest, SendsTheBodyAsTheEngineHasItWithPlaceholdersFilled)
     EXPECT_NE(body.find("*__KelvoraKeywords__*|*__kelvoraguid__*"), std::string::npos) << body;
 }
 
-TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
+TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenUpdateAfterTheSameServerAgain)
 {
     addScriptedPublisher();
     showEditorWindow(window());
@@ -249,20 +249,22 @@ TEST_F(EditorPostTest, CheckedCategoriesThenUpdateThenNewAfterServerChange)
     EXPECT_EQ(postStruct(edit).value(QStringLiteral("categories")).toArray().size(), 2);
     EXPECT_EQ(postStruct(edit).value(QStringLiteral("mt_keywords")).toString(), QString::fromUtf8("alpha, Caf\u00e9"));
 
-    // Picking the publisher again leaves the fetched post: a new post, and no
-    // category list at all.
+    // Picking the same publisher again (as a dialog that refills the Server
+    // box does) keeps the post: Post updates it once more, categories and all.
     ASSERT_TRUE(pickServer(window(), "Scripted"));
-    EXPECT_EQ(box->itemCount(), 0);
-    m_peer.answer("metaWeblog.newPost", rpcResponse(str("81")));
+    EXPECT_EQ(box->itemCount(), 4);
+    EXPECT_EQ(window().currentPostId(), "80");
+    m_peer.answer("metaWeblog.editPost", rpcResponse("<value><boolean>1</boolean></value>"));
     post();
     ASSERT_EQ(m_peer.requestCount(), 4);
-    const QJsonObject fresh = request(4);
-    EXPECT_EQ(fresh.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.newPost");
-    EXPECT_FALSE(postStruct(fresh).contains(QStringLiteral("categories")));
-    EXPECT_EQ(window().currentPostId(), "81");
+    const QJsonObject again = request(4);
+    EXPECT_EQ(again.value(QStringLiteral("method")).toString().toStdString(), "metaWeblog.editPost");
+    EXPECT_EQ(again.value(QStringLiteral("params")).toArray().at(0).toString().toStdString(), "80");
+    EXPECT_EQ(postStruct(again).value(QStringLiteral("categories")).toArray(),
+              (QJsonArray{QStringLiteral("alpha"), QStringLiteral("Zeta")}));
     EXPECT_EQ(m_messages.texts(),
               (std::vector<std::string>{"Content Published to PostID 80", "Content updated on server.",
-                                        "Content Published to PostID 81"}));
+                                        "Content updated on server."}));
 }
 
 // The categories are checked with the mouse, as a user does: the click that

@@ -365,6 +365,16 @@ void expectPostStateCleared(EditorWindow &w)
     EXPECT_EQ(w.action("publishPost")->text().toStdString(), "Post");
 }
 
+// The post of fillPostState, still there.
+void expectPostStateKept(EditorWindow &w)
+{
+    ASSERT_EQ(w.categoriesBox()->itemCount(), 1);
+    EXPECT_TRUE(w.categoriesBox()->isChecked(0));
+    EXPECT_EQ(w.postsList()->count(), 1);
+    EXPECT_EQ(w.currentPostId(), "9");
+    EXPECT_EQ(w.action("publishPost")->text().toStdString(), "Edit Post");
+}
+
 TEST_F(EditorWindowTest, ServerBoxEnablesByApiCode)
 {
     for (const ServerRow &row : kServerRows) {
@@ -385,9 +395,14 @@ TEST_F(EditorWindowTest, ServerBoxEnablesByApiCode)
         SCOPED_TRACE(row.name);
         fillPostState(window());
         changes.clear();
+        const bool samePublisher = window().serverBox()->currentText().toStdString() == row.name;
         ASSERT_TRUE(pickServer(window(), row.name));
         EXPECT_EQ(changes.count(), 1);
-        expectPostStateCleared(window());
+        // The post belongs to its publisher: another one starts without it.
+        if (samePublisher)
+            expectPostStateKept(window());
+        else
+            expectPostStateCleared(window());
         expectEnabling(window(), row.title, row.categories, row.refresh, row.admin);
     }
 }
@@ -411,7 +426,9 @@ TEST_F(EditorWindowTest, ServerBoxRefillRunsTheChangeOnce)
     EXPECT_EQ(changes.count(), 1) << "one change for the whole refill, not one per entry";
     EXPECT_EQ(window().serverBox()->count(), 2);
     EXPECT_EQ(window().serverBox()->currentText().toStdString(), "Second") << "the selection stays";
-    expectPostStateCleared(window());
+    // Refilled after a dialog (Configure Publishers, the wizard), the box
+    // shows the same publisher: the post keeps its id and categories.
+    expectPostStateKept(window());
     expectEnabling(window(), true, true, true, false);
 
     // The Server box of the Posting menu shows the same entries and picks

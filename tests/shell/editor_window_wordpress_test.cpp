@@ -146,12 +146,12 @@ TEST(EditorWindowWordPress, PostEditPostAgainLeavesOnePostWithTheSecondText)
     EXPECT_TRUE(body.contains(QStringLiteral("Second text with the typo fixed"))) << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("wiht"))) << body.toStdString();
 
-    // Another server, or a new document, starts afresh: the next Post is a
-    // new post.
+    // The Server box applied again with the same publisher (after a dialog)
+    // keeps the post; a new document starts afresh: the next Post is a new
+    // post.
     invokeSlot(w, "applySelectedServer");
-    EXPECT_EQ(w.currentPostId(), "");
-    EXPECT_EQ(post->text(), QStringLiteral("Post"));
-    w.setCurrentPostId(cleanup.postId);
+    EXPECT_EQ(w.currentPostId(), cleanup.postId);
+    EXPECT_EQ(post->text(), QStringLiteral("Edit Post"));
     w.htmlEditor()->newDocument();
     EXPECT_EQ(w.currentPostId(), "");
     EXPECT_EQ(post->text(), QStringLiteral("Post"));

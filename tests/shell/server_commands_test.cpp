@@ -657,8 +657,10 @@ TEST_F(ServerCommandsTest, DeleteAsksThenRemovesTheLine)
         const std::vector<std::string> rest{"Thirty", "Thirty-two"};
         EXPECT_EQ(linesWhenDone, rest) << "the line goes before the message";
         EXPECT_EQ(listTexts(), rest);
-        // The document and the post being edited stay.
-        EXPECT_EQ(window().currentPostId(), "31");
+        // The document stays; it is no longer a post on the blog, so the next
+        // Post publishes it anew instead of updating what is gone.
+        EXPECT_EQ(window().currentPostId(), "");
+        EXPECT_EQ(window().action("publishPost")->text().toStdString(), "Post");
         EXPECT_EQ(window().htmlEditor()->bodyHtml(), "<p>edited</p>");
         EXPECT_EQ(waitNesting(), 0);
     }

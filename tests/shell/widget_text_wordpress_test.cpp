@@ -121,13 +121,14 @@ TEST(WidgetTextWordPress, ServerTextShowsAsCharactersAndTypedTitlesReachTheBlog)
     EXPECT_EQ(blog.status(id).value(QStringLiteral("title")).toString(), prompted);
 
     // The delete confirmation, in the program's own box, names the post in
-    // its characters; No keeps the post.
+    // its characters, by the title the update gave it; No keeps the post.
+    EXPECT_EQ(line->text(), prompted) << "the posts list shows the updated title";
     clickLine(w.postsList(), line);
     messages.realBoxes = true;
     auto seen = answerNextMessageBox(QMessageBox::No);
     w.action("deletePost")->trigger();
     messages.realBoxes = false;
-    EXPECT_EQ(seen->text, QStringLiteral("Confirm permanent deletion of \r\n\r\n") + title
+    EXPECT_EQ(seen->text, QStringLiteral("Confirm permanent deletion of \r\n\r\n") + prompted
                               + QStringLiteral("\r\n\r\nfrom Server?"));
     EXPECT_EQ(lineOf(w, id), line);
     EXPECT_EQ(blog.status(id).value(QStringLiteral("status")).toString(), QStringLiteral("publish"));

@@ -1,7 +1,9 @@
 // The hand-over of collected items survives a kill at any point: the real
 // program, started to compose 2,000 collected items, is killed with SIGKILL
-// at random points of its import; the next editor composes every item
-// exactly once. Every fourth kill is aimed: an editor that stops right after
+// at random points of its import, its composition and after it, when the
+// post lives in the editor (and its draft file) only; the next editors find
+// every item exactly once, in the draft they are offered or in the post they
+// compose. Every fourth kill is aimed: an editor that stops right after
 // its commit, before it deleted a file, is killed there, so each run kills
 // in the window the exactly-once promise is about. Where each kill landed is
 // read from what it left and counted.
@@ -96,19 +98,31 @@ struct Folder
         EXPECT_TRUE(p.waitForStarted(10000));
     }
 
-    // How often each item appears in the post the next editor composes.
+    int draftFiles() const
+    {
+        return static_cast<int>(
+            QDir(dir.path() + QStringLiteral("/Data/Drafts")).entryList({QStringLiteral("*.draft")}).size());
+    }
+
+    // How often each item appears in the drafts the next editors are offered
+    // and in the post the editor after them composes.
     std::map<int, int> recover() const
     {
-        QProcess p;
-        p.start(worker, {QStringLiteral("compose")});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QString html = run(QStringLiteral("drafts")) + run(QStringLiteral("compose"));
         std::map<int, int> seen;
         QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<B>item-(\\d{4})</B>")).globalMatch(html);
         while (it.hasNext())
             ++seen[it.next().captured(1).toInt()];
         return seen;
+    }
+
+    QString run(const QString &mode) const
+    {
+        QProcess p;
+        p.start(worker, {mode});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 };
 
@@ -147,12 +161,15 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
     const qint64 span = handOverMs();
     ASSERT_GT(span, 0);
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<qint64> delayUs(0, span * 1000);
+    // A third of the kills land after the hand-over, when only the editor
+    // and its draft hold the items.
+    std::uniform_int_distribution<qint64> delayUs(0, span * 1500);
 
     // Where the kills landed, read from what each left: nothing committed
     // yet; committed, with used files still there; committed, with every
-    // used file gone but not yet forgotten.
-    int beforeCommit = 0, betweenCommitAndDeletion = 0, afterDeletion = 0, aimed = 0;
+    // used file gone but not yet forgotten; the hand-over over, the post in
+    // its draft only.
+    int beforeCommit = 0, betweenCommitAndDeletion = 0, afterDeletion = 0, inDraftOnly = 0, aimed = 0;
     int withinHandOver = 0;
     for (int attempt = 0; attempt < 4 * kKillsWithinTheImport && withinHandOver < kKillsWithinTheImport; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -173,17 +190,21 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
         const int files = folder.packageFiles();
         const int rows = folder.workPadRows();
         const int recorded = folder.recordedPackages();
-        if (files == 0 && rows == 0 && recorded == 0)
-            continue; // killed after the hand-over was over: nothing left to recover
-        ++withinHandOver;
-        if (recorded == 0) {
-            ++beforeCommit;
-            EXPECT_EQ(files, kPackages);
-            EXPECT_EQ(rows, 0);
-        } else if (files > 0) {
-            ++betweenCommitAndDeletion;
+        const int drafts = folder.draftFiles();
+        if (files == 0 && rows == 0 && recorded == 0) {
+            ++inDraftOnly;
+            EXPECT_EQ(drafts, 1) << "the composed post is nowhere but in the killed editor";
         } else {
-            ++afterDeletion;
+            ++withinHandOver;
+            if (recorded == 0) {
+                ++beforeCommit;
+                EXPECT_EQ(files, kPackages);
+                EXPECT_EQ(rows, 0);
+            } else if (files > 0) {
+                ++betweenCommitAndDeletion;
+            } else {
+                ++afterDeletion;
+            }
         }
 
         if (aim) {
@@ -191,30 +212,28 @@ TEST(WorkPadKill, EveryItemIsComposedExactlyOnceAfterAKillAnywhere)
                 << "the aimed kill left " << recorded << " names recorded and " << files << " files";
         }
 
-        if (rows == 0 && recorded > 0) {
-            // Composed and cleared; killed while its files were being
-            // deleted. Those items are used: the next editor only deletes
-            // what is left of them.
-            EXPECT_TRUE(folder.recover().empty()) << files << " files were left";
-        } else {
-            const std::map<int, int> seen = folder.recover();
-            ASSERT_EQ(static_cast<int>(seen.size()), kPackages) << files << " files and " << rows << " rows were left";
-            for (const auto &[item, count] : seen)
-                ASSERT_EQ(count, 1) << "item " << item << " (" << files << " files and " << rows << " rows were left)";
-            EXPECT_TRUE(folder.recover().empty()) << "a second editor finds nothing";
-        }
+        // Wherever the kill landed, every item comes back exactly once.
+        const std::map<int, int> seen = folder.recover();
+        ASSERT_EQ(static_cast<int>(seen.size()), kPackages)
+            << files << " files, " << rows << " rows and " << drafts << " drafts were left";
+        for (const auto &[item, count] : seen)
+            ASSERT_EQ(count, 1) << "item " << item << " (" << files << " files, " << rows << " rows and " << drafts
+                                << " drafts were left)";
+        EXPECT_TRUE(folder.recover().empty()) << "the editors after them find nothing";
         EXPECT_EQ(folder.packageFiles(), 0);
         EXPECT_EQ(folder.workPadRows(), 0);
         EXPECT_EQ(folder.recordedPackages(), 0);
+        EXPECT_EQ(folder.draftFiles(), 0);
     }
     EXPECT_GE(withinHandOver, kKillsWithinTheImport);
     EXPECT_GT(aimed, 0);
     EXPECT_GE(betweenCommitAndDeletion, aimed) << "a run without a kill between the commit and the deletions "
                                                   "proves nothing about them";
-    std::printf("hand-over %lld ms; kills that left something: %d (%d before the commit, %d between the commit "
-                "and the deletions, %d after the deletions); aimed after the commit: %d\n",
+    std::printf("hand-over %lld ms; kills within it: %d (%d before the commit, %d between the commit and the "
+                "deletions, %d after the deletions); after it, the post in its draft only: %d; aimed after the "
+                "commit: %d\n",
                 static_cast<long long>(span), withinHandOver, beforeCommit, betweenCommitAndDeletion, afterDeletion,
-                aimed);
+                inDraftOnly, aimed);
 }
 
 } // namespace

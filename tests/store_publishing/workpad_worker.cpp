@@ -1,8 +1,13 @@
 // An editor process of the collected items, beside itself:
 //   (no argument)  imports the drop packages of its DropData folder into the
 //                  WorkPad;
-//   compose        imports, composes and clears as the editor's start does,
-//                  and writes the post's HTML to standard output;
+//   compose        imports, composes and clears as the editor's start does
+//                  (its post kept in a draft file until the end, as the
+//                  editor keeps it until it is posted), and writes the
+//                  post's HTML to standard output;
+//   drafts         claims every draft no running editor owns, writes the
+//                  HTML of each to standard output and removes it, as
+//                  editors that open them and post them;
 //   hold           holds the WorkPad lock, says "held" on standard output,
 //                  and lets go when its standard input closes.
 // After "compose" one of:
@@ -20,6 +25,7 @@
 #include "foundation/ProgramSettings.h"
 #include "platform/widgets/MessageService.h"
 #include "store_publishing/DataModule.h"
+#include "store_publishing/PostDraft.h"
 #include "store_publishing/WorkPad.h"
 #include "store_publishing/ui/StoreUi.h"
 
@@ -78,7 +84,8 @@ int main(int argc, char **argv)
                     say("committed");
                     waitForEndOfInput();
                 });
-            const std::string html = composeCollectedItems(dm).post.html;
+            const DraftFile draft = DraftFile::createOwn(dm.dataFolder());
+            const std::string html = composeCollectedItems(dm, draftKeeper(&draft, dm.dataFolder())).post.html;
             if (std::strcmp(option, "slow-window") == 0) {
                 say("composed");
                 waitForEndOfInput();
@@ -88,6 +95,14 @@ int main(int argc, char **argv)
                 QCoreApplication::exec();
             }
             std::fwrite(html.data(), 1, html.size(), stdout);
+            draft.remove();
+        } else if (std::strcmp(mode, "drafts") == 0) {
+            while (const std::optional<DraftFile> draft = DraftFile::claimLeftOver(dm.dataFolder())) {
+                PostDraft post = draft->read().value_or(PostDraft());
+                takeOverWorkPadRows(dm, *draft, post);
+                std::fwrite(post.html.data(), 1, post.html.size(), stdout);
+                draft->remove();
+            }
         } else if (std::strcmp(mode, "hold") == 0) {
             WorkPadLock lock(dm);
             say("held");
