@@ -735,11 +735,20 @@ public:
             m_breaks = "\r\n";
         m_space = false;
     }
+    // The gap before the next text is this one, whatever was asked before:
+    // a new cell of a row, after the closing blocks of the cell before.
+    void setGap(Gap gap)
+    {
+        m_gap = gap;
+        m_breaks.clear();
+        m_space = false;
+    }
     void space()
     {
         if (m_gap == Gap::None)
             m_space = true;
     }
+    size_t length() const { return m_out.size(); }
     void text(std::string_view visible)
     {
         if (!m_out.empty()) {
@@ -842,6 +851,8 @@ std::string htmlToText(const std::string &html)
     // "!" or "?"; any other "<", and every ">" outside a tag, is text.
     PlainTextWriter writer;
     int preformatted = 0;
+    bool rowStarted = false;
+    size_t cellTextFrom = std::string::npos; // the text's length when the current cell opened
     size_t from = 0;
     while (from < html.size()) {
         size_t lt = html.find('<', from);
@@ -875,14 +886,32 @@ std::string htmlToText(const std::string &html)
         }
         if (name == "pre" || name == "listing" || name == "xmp" || name == "textarea")
             preformatted = std::max(0, preformatted + (closing ? -1 : 1));
-        if (name == "br")
-            writer.lineBreak();
-        else if (isParagraphBlock(name))
-            writer.gap(closing ? Gap::Line : Gap::Paragraph);
-        else if (isLineBlock(name))
+        // The cells of a row stand side by side, whatever blocks they hold
+        // (word processors put a paragraph into every cell): a cell's own
+        // blocks part nothing before its first text.
+        const bool freshCell = cellTextFrom != std::string::npos && writer.length() == cellTextFrom;
+        if (name == "tr") {
             writer.gap(Gap::Line);
-        else if (name == "td" || name == "th")
+            rowStarted = true;
+            cellTextFrom = std::string::npos;
+        } else if ((name == "td" || name == "th") && !closing) {
+            if (rowStarted)
+                writer.gap(Gap::Line);
+            else
+                writer.setGap(Gap::Blank);
+            rowStarted = false;
+            cellTextFrom = writer.length();
+        } else if (name == "td" || name == "th") {
             writer.gap(Gap::Blank);
+        } else if (name == "br") {
+            writer.lineBreak();
+        } else if (freshCell && (isParagraphBlock(name) || isLineBlock(name))) {
+            continue;
+        } else if (isParagraphBlock(name)) {
+            writer.gap(closing ? Gap::Line : Gap::Paragraph);
+        } else if (isLineBlock(name)) {
+            writer.gap(Gap::Line);
+        }
     }
     return strings::trimmed(writer.take());
 }

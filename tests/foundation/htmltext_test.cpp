@@ -162,6 +162,10 @@ TEST(HtmlText, TextOfRealPagesMarkup)
          "<p lang=\"pl-PL\" class=\"western\" style=\"margin-bottom: 0cm\">czerwony</p>\n<p lang=\"pl-PL\" "
          "class=\"western\">Za&#380;&oacute;&#322;&#263;</p>",
          "czerwony\r\n \r\nZa&#380;\xf3&#322;&#263;"},
+        {"LibreOffice Writer: a paragraph in every cell",
+         "<table width=\"100%\"><tr valign=\"top\"><td><p>Name</p></td><td><p align=\"left\">Preis</p><p>netto</p>"
+         "</td></tr><tr><td><p>Tee</p></td><td></td><td><p>3,50</p></td></tr></table>",
+         "Name Preis\r\n \r\nnetto\r\nTee 3,50"},
         {"list items with classes", "<ul class=\"nav\">\n  <li class=\"a\">One</li>\n  <li>Two</li>\n</ul>after",
          "One\r\nTwo\r\nafter"},
         {"mail: quoted text and a no-break space",

@@ -141,10 +141,14 @@ protected:
         ASSERT_TRUE(m_grabbox.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return windowPosition(QStringLiteral("Drop Content Here")).x() >= 0; }, 30000))
             << "the drop window did not show; windows: "
-            << runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("DISPLAY=%1 xwininfo -root -tree | grep -v 'has no name' | head -40").arg(m_x.display())}).toStdString()
+            << runCommand(QStringLiteral("sh"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("DISPLAY=%1 xwininfo -root -tree | grep -v 'has no name' | head -40")
+                               .arg(m_x.display())})
+                   .toStdString()
             << "\nthe program "
             << (m_grabbox.state() == QProcess::Running ? std::string("runs")
-                                                        : "ended with " + std::to_string(m_grabbox.exitCode()));
+                                                       : "ended with " + std::to_string(m_grabbox.exitCode()));
     }
 
     void TearDown() override
@@ -181,16 +185,13 @@ protected:
                                             QStringLiteral("--name"), name, QStringLiteral("getwindowgeometry")});
         if (!p.waitForStarted(10000) || !p.waitForFinished(20000) || p.exitCode() != 0)
             return {-1, -1};
-        const QRegularExpressionMatch m
-            = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(QString::fromLatin1(p.readAllStandardOutput()));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)"))
+                                              .match(QString::fromLatin1(p.readAllStandardOutput()));
         return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
     }
 
     // The middle of the drop window, on the screen.
-    QPoint dropPoint() const
-    {
-        return windowPosition(QStringLiteral("Drop Content Here")) + QPoint(60, 40);
-    }
+    QPoint dropPoint() const { return windowPosition(QStringLiteral("Drop Content Here")) + QPoint(60, 40); }
 
     void xdotool(const QStringList &args)
     {
@@ -255,7 +256,7 @@ protected:
     }
 
     // Starts a program and waits until a window whose name holds `title`
-    // is mapped.
+    // is mapped (with no title, the caller waits for what it shows).
     void startProgram(const QString &program, const QStringList &args, const QString &title)
     {
         m_program.setProcessEnvironment(m_env);
@@ -263,9 +264,11 @@ protected:
         m_program.setStandardErrorFile(m_dir.path() + QStringLiteral("/program.log"), QIODevice::Append);
         m_program.start(program, args);
         ASSERT_TRUE(m_program.waitForStarted(20000)) << program.toStdString() << " could not be started";
+        if (title.isEmpty())
+            return;
         ASSERT_TRUE(waitFor([&] { return windowPosition(title).x() >= 0; }, 90000))
-            << program.toStdString() << " showed no window \"" << title.toStdString() << "\"; windows: "
-            << m_x.windowNames().join(QLatin1Char('|')).toStdString() << "\n"
+            << program.toStdString() << " showed no window \"" << title.toStdString()
+            << "\"; windows: " << m_x.windowNames().join(QLatin1Char('|')).toStdString() << "\n"
             << readFileBytes(m_dir.path() + QStringLiteral("/program.log")).right(3000).toStdString();
     }
 
@@ -274,6 +277,18 @@ protected:
     // the screen. Toolbars and bars above the page differ by program and
     // version; this holds for all of them.
     QPoint pageOrigin()
+    {
+        const QPoint red = firstRedRun(150);
+        EXPECT_GE(red.x(), 0) << "the page's picture is not on the screen";
+        // The page's script has run once its picture shows.
+        QThread::msleep(1000);
+        return red.x() < 0 ? red : red - QPoint(40, 40);
+    }
+
+    // The first point of the screen, row by row, where a run of at least
+    // `length` pure red pixels starts; (-1, -1) when none shows within
+    // `waitMs`.
+    QPoint firstRedRun(int length, int waitMs = 60000)
     {
         QPoint found(-1, -1);
         waitFor(
@@ -285,22 +300,19 @@ protected:
                                 QStringLiteral("root"), QStringLiteral("png:-")},
                                &status, 20000));
                 for (int y = 0; y < screen.height() && found.x() < 0; ++y)
-                    for (int x = 0; x + 150 < screen.width(); ++x) {
+                    for (int x = 0; x + length < screen.width(); ++x) {
                         const auto red = [&](int px) {
                             const QRgb c = screen.pixel(px, y);
                             return qRed(c) > 220 && qGreen(c) < 40 && qBlue(c) < 40;
                         };
-                        if (red(x) && red(x + 100) && red(x + 150)) {
-                            found = QPoint(x, y) - QPoint(40, 40);
+                        if (red(x) && red(x + length / 2) && red(x + length)) {
+                            found = QPoint(x, y);
                             break;
                         }
                     }
                 return found.x() >= 0;
             },
-            60000);
-        EXPECT_GE(found.x(), 0) << "the page's picture is not on the screen";
-        // The page's script has run once its picture shows.
-        QThread::msleep(1000);
+            waitMs);
         return found;
     }
 
@@ -309,18 +321,30 @@ protected:
         const QPoint page = pageOrigin();
         ASSERT_GE(page.x(), 0);
         dragToDropWindow(page + QPoint(140, 100));
-        expectPackage("a picture", {itImageLink, "red%20cat.png", "A red cat", webAddress("pics/red%20cat.png").toStdString(),
-                                    {}, {}});
+        expectPackage("a picture", {itImageLink,
+                                    "red%20cat.png",
+                                    "A red cat",
+                                    webAddress("pics/red%20cat.png").toStdString(),
+                                    {},
+                                    {}});
         dragToDropWindow(page + QPoint(150, 228));
-        expectPackage("a link", {itHyperlink, "The news of 2024", webAddress("news/2024.html").toStdString(),
-                                 webAddress("news/2024.html").toStdString(), {}, {}});
+        expectPackage("a link", {itHyperlink,
+                                 "The news of 2024",
+                                 webAddress("news/2024.html").toStdString(),
+                                 webAddress("news/2024.html").toStdString(),
+                                 {},
+                                 {}});
         // Pressing on the selected heading drags the whole selection.
         dragToDropWindow(page + QPoint(120, 340));
         expectPackage("a selection with a heading, characters outside Windows-1252 and a table",
                       {itHTML,
-                       "\xDC" "berschrift   Caf\xE9 \x80 &#321;\xF3" "d&#378; &#1046;&#1091;&#1082; &#20013;&#25991; "
+                       "\xDC"
+                       "berschrift   Caf\xE9 \x80 &#321;\xF3"
+                       "d&#378; &#1046;&#1091;&#1082; &#20013;&#25991; "
                        "\x97 fett...",
-                       "\xDC" "berschrift\r\n \r\nCaf\xE9 \x80 &#321;\xF3" "d&#378; &#1046;&#1091;&#1082; &#20013;&#25991; "
+                       "\xDC"
+                       "berschrift\r\n \r\nCaf\xE9 \x80 &#321;\xF3"
+                       "d&#378; &#1046;&#1091;&#1082; &#20013;&#25991; "
                        "\x97 fett\r\n \r\nName Preis \x80\r\nTee 3,50",
                        "",
                        {"&Uuml;berschrift</h1>", "&#1046;&#1091;&#1082;", "&#20013;&#25991;", "<td>Tee</td>"},
@@ -356,6 +380,7 @@ TEST_F(RealProgramDrag, FirefoxEsr)
                  {QStringLiteral("--no-remote"), QStringLiteral("--profile"), profile, QStringLiteral("--width"),
                   QStringLiteral("760"), QStringLiteral("--height"), QStringLiteral("740"), webAddress("page.html")},
                  QStringLiteral("Drag Page"));
+    ASSERT_FALSE(HasFatalFailure());
     dragEveryKindOfItem();
 }
 
@@ -369,7 +394,67 @@ TEST_F(RealProgramDrag, Chromium)
                   QStringLiteral("--window-position=0,0"), QStringLiteral("--window-size=760,760"),
                   webAddress("page.html")},
                  QStringLiteral("Drag Page"));
+    ASSERT_FALSE(HasFatalFailure());
     dragEveryKindOfItem();
+}
+
+// Writer's document: a red heading (found on the screen by its colour), a
+// paragraph with characters outside Windows-1252, and a table.
+const char *const kWriterDocument
+    = "<html><head><meta charset=\"utf-8\"></head><body>"
+      "<h1><font color=\"#ff0000\">\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88 "
+      "\xC3\x9C"
+      "berschrift</font></h1>"
+      "<p>Caf\xC3\xA9 \xE2\x82\xAC \xC5\x81\xC3\xB3"
+      "d\xC5\xBA \xD0\x96\xD1\x83\xD0\xBA \xE4\xB8\xAD\xE6\x96\x87 "
+      "\xE2\x80\x94 <b>fett</b></p>"
+      "<table border=\"1\"><tr><td>Name</td><td>Preis \xE2\x82\xAC</td></tr><tr><td>Tee</td><td>3,50</td></tr></table>"
+      "</body></html>";
+
+TEST_F(RealProgramDrag, LibreOfficeWriter)
+{
+    const QString profile = QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/office")).toString();
+    writeFileBytes(m_dir.path() + QStringLiteral("/doc.html"), kWriterDocument);
+    int status = -1;
+    runCommand(QStringLiteral("soffice"),
+               {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                QStringLiteral("--convert-to"), QStringLiteral("odt:writer8"), QStringLiteral("--outdir"), m_dir.path(),
+                m_dir.path() + QStringLiteral("/doc.html")},
+               &status, 240000);
+    ASSERT_EQ(status, 0) << "soffice could not convert the document";
+    ASSERT_TRUE(QFile::exists(m_dir.path() + QStringLiteral("/doc.odt")));
+    // Writer with a window of its own (GTK 3), on the document.
+    m_env.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
+    startProgram(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--norestore"),
+                  QStringLiteral("--nologo"), QStringLiteral("--writer"), m_dir.path() + QStringLiteral("/doc.odt")},
+                 QString());
+    ASSERT_FALSE(HasFatalFailure());
+    // Writer's window shows the document's red heading once it is ready.
+    const QPoint heading = firstRedRun(40, 120000);
+    ASSERT_GE(heading.x(), 0) << "the document's red heading is not on the screen";
+    const QPoint inHeading = heading + QPoint(30, 5);
+    // Everything selected, as with the mouse; Ctrl held for a copy, which
+    // Writer needs for a drag that must leave its text where it is.
+    xdotool({QStringLiteral("mousemove"), QString::number(inHeading.x()), QString::number(inHeading.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(500);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    QThread::msleep(800);
+    dragToDropWindow(inHeading, QStringLiteral("ctrl"));
+    expectPackage("a selection with a heading, characters outside Windows-1252 and a table",
+                  {itHTML,
+                   "&#9608;&#9608;&#9608;&#9608;&#9608; \xDC"
+                   "berschrift   Caf\xE9 \x80 &#321;\xF3"
+                   "d&#378; "
+                   "&#1046;&#1091;&#1082; &#20013;&#25991; \x97 fet...",
+                   "&#9608;&#9608;&#9608;&#9608;&#9608; \xDC"
+                   "berschrift\r\n \r\nCaf\xE9 \x80 &#321;\xF3"
+                   "d&#378; "
+                   "&#1046;&#1091;&#1082; &#20013;&#25991; \x97 fett\r\n \r\nName Preis \x80\r\nTee 3,50",
+                   "",
+                   {"&Uuml;berschrift", "&#1046;&#1091;&#1082;", "&#20013;&#25991;", "Tee"},
+                   {"<meta", "<style", "<title", "@page"}});
 }
 
 } // namespace
