@@ -191,6 +191,8 @@ LoneElement loneElementOf(const std::string &fragment)
     for (;;) {
         const size_t lt = fragment.find('<', from);
         const std::string run = fragment.substr(from, lt == std::string::npos ? std::string::npos : lt - from);
+        // The run read as markup (references decoded, white space
+        // collapsed), even when it holds no tag of its own.
         if (!inLink && !htmlToText("<b>" + run + "</b>").empty())
             return {};
         if (lt == std::string::npos)
