@@ -921,7 +921,10 @@ void logOfferedFormats(const QMimeData &mime, Qt::DropActions actions)
 bool DropWindow::acceptDrop(QDropEvent *e)
 {
     const Qt::DropActions allowed = e->possibleActions() & (Qt::CopyAction | Qt::LinkAction);
-    showMoveHint(!allowed && (e->possibleActions() & Qt::MoveAction));
+    const bool moveOnly = !allowed && (e->possibleActions() & Qt::MoveAction);
+    if (moveOnly && !(m_moveHint && m_moveHint->isVisible()))
+        qCDebug(dropLog) << "refused a drag that offers only a move";
+    showMoveHint(moveOnly);
     if (!allowed) {
         e->ignore();
         return false;

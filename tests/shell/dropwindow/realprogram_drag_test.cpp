@@ -135,8 +135,12 @@ protected:
         const QString program = installProgramInto(m_folder);
         QProcessEnvironment grabboxEnv = m_env;
         grabboxEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The drop window's log names each drag's formats and each refused
+        // move.
+        grabboxEnv.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("pelora.dropwindow.drop.debug=true"));
         m_grabbox.setProcessEnvironment(grabboxEnv);
-        m_grabbox.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_grabbox.setStandardOutputFile(QProcess::nullDevice());
+        m_grabbox.setStandardErrorFile(dropLogPath());
         m_grabbox.start(program, {QStringLiteral("-a=Grabbox")});
         ASSERT_TRUE(m_grabbox.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return windowPosition(QStringLiteral("Drop Content Here")).x() >= 0; }, 30000))
@@ -168,6 +172,9 @@ protected:
             p.waitForFinished(10000);
         }
     }
+
+    QString dropLogPath() const { return m_dir.path() + QStringLiteral("/drop.log"); }
+    QByteArray dropLog() const { return readFileBytes(dropLogPath()); }
 
     QString webAddress(const QString &path) const
     {
@@ -237,7 +244,8 @@ protected:
     void expectPackage(const char *what, const PackageCheck &c)
     {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(waitFor([&] { return !packageFiles().empty(); }, 20000)) << "no package";
+        ASSERT_TRUE(waitFor([&] { return !packageFiles().empty(); }, 20000)) << "no package; the drop window's log:\n"
+                                                                             << dropLog().right(4000).toStdString();
         QThread::msleep(300);
         const std::vector<std::string> files = packageFiles();
         ASSERT_EQ(files.size(), 1u);
@@ -411,50 +419,87 @@ const char *const kWriterDocument
       "<table border=\"1\"><tr><td>Name</td><td>Preis \xE2\x82\xAC</td></tr><tr><td>Tee</td><td>3,50</td></tr></table>"
       "</body></html>";
 
-TEST_F(RealProgramDrag, LibreOfficeWriter)
+class RealWriterDrag : public RealProgramDrag
 {
-    const QString profile = QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/office")).toString();
-    writeFileBytes(m_dir.path() + QStringLiteral("/doc.html"), kWriterDocument);
-    int status = -1;
-    runCommand(QStringLiteral("soffice"),
-               {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                QStringLiteral("--convert-to"), QStringLiteral("odt:writer8"), QStringLiteral("--outdir"), m_dir.path(),
-                m_dir.path() + QStringLiteral("/doc.html")},
-               &status, 240000);
-    ASSERT_EQ(status, 0) << "soffice could not convert the document";
-    ASSERT_TRUE(QFile::exists(m_dir.path() + QStringLiteral("/doc.odt")));
-    // Writer with a window of its own (GTK 3), on the document.
-    m_env.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
-    startProgram(QStringLiteral("soffice"),
-                 {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--norestore"),
-                  QStringLiteral("--nologo"), QStringLiteral("--writer"), m_dir.path() + QStringLiteral("/doc.odt")},
-                 QString());
+protected:
+    // Writer on its document through the given window toolkit ("gtk3",
+    // or "gen" for plain X11), everything selected: the point on its red
+    // heading to drag from.
+    QPoint openWriterWithEverythingSelected(const QString &toolkit)
+    {
+        const QString profile = QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/office")).toString();
+        writeFileBytes(m_dir.path() + QStringLiteral("/doc.html"), kWriterDocument);
+        int status = -1;
+        runCommand(QStringLiteral("soffice"),
+                   {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"), QStringLiteral("odt:writer8"), QStringLiteral("--outdir"),
+                    m_dir.path(), m_dir.path() + QStringLiteral("/doc.html")},
+                   &status, 240000);
+        EXPECT_EQ(status, 0) << "soffice could not convert the document";
+        EXPECT_TRUE(QFile::exists(m_dir.path() + QStringLiteral("/doc.odt")));
+        m_env.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), toolkit);
+        startProgram(QStringLiteral("soffice"),
+                     {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--norestore"),
+                      QStringLiteral("--nologo"), QStringLiteral("--writer"), m_dir.path() + QStringLiteral("/doc.odt")},
+                     QString());
+        // Writer's window shows the document's red heading once it is ready.
+        const QPoint heading = firstRedRun(40, 120000);
+        EXPECT_GE(heading.x(), 0) << "the document's red heading is not on the screen";
+        if (heading.x() < 0)
+            return heading;
+        const QPoint inHeading = heading + QPoint(30, 5);
+        // Everything selected, as with the mouse and keys.
+        xdotool({QStringLiteral("mousemove"), QString::number(inHeading.x()), QString::number(inHeading.y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QThread::msleep(500);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        QThread::msleep(800);
+        return inHeading;
+    }
+
+    // The package of the whole document: heading, paragraph and table.
+    void expectWholeDocument()
+    {
+        expectPackage("a selection with a heading, characters outside Windows-1252 and a table",
+                      {itHTML,
+                       "&#9608;&#9608;&#9608;&#9608;&#9608; \xDC"
+                       "berschrift   Caf\xE9 \x80 &#321;\xF3"
+                       "d&#378; "
+                       "&#1046;&#1091;&#1082; &#20013;&#25991; \x97 fet...",
+                       "&#9608;&#9608;&#9608;&#9608;&#9608; \xDC"
+                       "berschrift\r\n \r\nCaf\xE9 \x80 &#321;\xF3"
+                       "d&#378; "
+                       "&#1046;&#1091;&#1082; &#20013;&#25991; \x97 fett\r\n \r\nName Preis \x80\r\nTee 3,50",
+                       "",
+                       {"&Uuml;berschrift", "&#1046;&#1091;&#1082;", "&#20013;&#25991;", "Tee"},
+                       {"<meta", "<style", "<title", "@page"}});
+    }
+};
+
+TEST_F(RealWriterDrag, Gtk3)
+{
+    const QPoint from = openWriterWithEverythingSelected(QStringLiteral("gtk3"));
     ASSERT_FALSE(HasFatalFailure());
-    // Writer's window shows the document's red heading once it is ready.
-    const QPoint heading = firstRedRun(40, 120000);
-    ASSERT_GE(heading.x(), 0) << "the document's red heading is not on the screen";
-    const QPoint inHeading = heading + QPoint(30, 5);
-    // Everything selected, as with the mouse; Ctrl held for a copy, which
-    // Writer needs for a drag that must leave its text where it is.
-    xdotool({QStringLiteral("mousemove"), QString::number(inHeading.x()), QString::number(inHeading.y())});
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(500);
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    QThread::msleep(800);
-    dragToDropWindow(inHeading, QStringLiteral("ctrl"));
-    expectPackage("a selection with a heading, characters outside Windows-1252 and a table",
-                  {itHTML,
-                   "&#9608;&#9608;&#9608;&#9608;&#9608; \xDC"
-                   "berschrift   Caf\xE9 \x80 &#321;\xF3"
-                   "d&#378; "
-                   "&#1046;&#1091;&#1082; &#20013;&#25991; \x97 fet...",
-                   "&#9608;&#9608;&#9608;&#9608;&#9608; \xDC"
-                   "berschrift\r\n \r\nCaf\xE9 \x80 &#321;\xF3"
-                   "d&#378; "
-                   "&#1046;&#1091;&#1082; &#20013;&#25991; \x97 fett\r\n \r\nName Preis \x80\r\nTee 3,50",
-                   "",
-                   {"&Uuml;berschrift", "&#1046;&#1091;&#1082;", "&#20013;&#25991;", "Tee"},
-                   {"<meta", "<style", "<title", "@page"}});
+    ASSERT_GE(from.x(), 0);
+    // Ctrl held: a copy, whatever Writer offers without it.
+    dragToDropWindow(from, QStringLiteral("ctrl"));
+    expectWholeDocument();
+}
+
+// Writer on plain X11 offers a drag of its selection only as a move, and
+// deletes what a drop took. The drop window refuses it, so the text stays;
+// with Ctrl held, the same selection comes whole as a copy.
+TEST_F(RealWriterDrag, X11MoveOnlyIsRefusedAndCtrlCopies)
+{
+    const QPoint from = openWriterWithEverythingSelected(QStringLiteral("gen"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GE(from.x(), 0);
+    dragToDropWindow(from);
+    EXPECT_FALSE(waitFor([&] { return !packageFiles().empty(); }, 5000)) << "a move was taken";
+    EXPECT_TRUE(dropLog().contains("refused a drag that offers only a move")) << dropLog().toStdString();
+    QThread::msleep(1000);
+    dragToDropWindow(from, QStringLiteral("ctrl"));
+    expectWholeDocument();
 }
 
 } // namespace
