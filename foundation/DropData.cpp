@@ -9,7 +9,12 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/StringUtils.h"
 
+#include "platform/text/HtmlTagScanner.h"
+
 #include <QFile>
+
+#include <algorithm>
+#include <cctype>
 
 #include <cerrno>
 #include <sys/xattr.h>
@@ -130,6 +135,330 @@ std::string unicodeFragment(const std::string &utf8)
     return finishFragment(replaceUtf8Chars(plainUnicodeToHTML(utf8)));
 }
 
+// The value of attribute `name` (lower case) of one tag, its references
+// decoded ("&amp;" in an address); empty when the tag has none.
+std::string tagAttribute(const std::string &tag, std::string_view name)
+{
+    for (size_t p = strings::findIgnoringCase(tag, name); p != std::string::npos;
+         p = strings::findIgnoringCase(tag, name, p + 1)) {
+        if (p == 0 || !html::isSpace(tag[p - 1]))
+            continue;
+        size_t i = p + name.size();
+        while (i < tag.size() && html::isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            continue;
+        ++i;
+        while (i < tag.size() && html::isSpace(tag[i]))
+            ++i;
+        if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+            const size_t close = tag.find(tag[i], i + 1);
+            return decodeHtmlReferences(
+                strings::trimmed(tag.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1)));
+        }
+        const size_t end = tag.find_first_of(" \t\r\n\f>", i);
+        return decodeHtmlReferences(tag.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    }
+    return {};
+}
+
+// What a fragment is when a drag carried one thing of a page: one picture
+// (perhaps inside a link and wrappers without text of their own), or one
+// link with all the fragment's text inside it. Anything else is a
+// selection.
+struct LoneElement
+{
+    enum Kind { None, Picture, Link } kind = None;
+    std::string link;    // the link's address
+    std::string picture; // the picture's address
+    std::string alt;     // the picture's alternative text
+    std::string text;    // the link's text
+};
+
+LoneElement loneElementOf(const std::string &fragment)
+{
+    // Elements that wrap a dragged picture or link without making a
+    // selection of it.
+    static constexpr std::string_view wrappers[] = {"b",     "big",    "br",   "code",   "div", "em",      "figure",
+                                                    "font",  "i",      "mark", "meta",   "p",   "picture", "s",
+                                                    "small", "source", "span", "strong", "sub", "sup",     "u"};
+    LoneElement lone;
+    int links = 0, pictures = 0;
+    bool inLink = false;
+    bool pictureOutsideLink = false;
+    size_t innerStart = 0, innerEnd = std::string::npos;
+    size_t from = 0;
+    for (;;) {
+        const size_t lt = fragment.find('<', from);
+        const std::string run = fragment.substr(from, lt == std::string::npos ? std::string::npos : lt - from);
+        // The run read as markup (references decoded, white space
+        // collapsed), even when it holds no tag of its own.
+        if (!inLink && !htmlToText("<b>" + run + "</b>").empty())
+            return {};
+        if (lt == std::string::npos)
+            break;
+        if (fragment.compare(lt, 4, "<!--") == 0) {
+            const size_t close = fragment.find("-->", lt + 4);
+            from = close == std::string::npos ? fragment.size() : close + 3;
+            continue;
+        }
+        const size_t end = html::tagEnd(fragment, lt);
+        const std::string tag = fragment.substr(lt, end - lt);
+        const bool closing = tag.size() > 1 && tag[1] == '/';
+        std::string name;
+        for (size_t i = closing ? 2 : 1; i < tag.size() && std::isalnum(static_cast<unsigned char>(tag[i])); ++i)
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[i])));
+        if (name == "a") {
+            if (!closing) {
+                if (++links > 1)
+                    return {};
+                lone.link = tagAttribute(tag, "href");
+                innerStart = end;
+            } else if (inLink) {
+                innerEnd = lt;
+            }
+            inLink = !closing;
+        } else if (name == "img") {
+            if (++pictures > 1)
+                return {};
+            lone.picture = tagAttribute(tag, "src");
+            lone.alt = tagAttribute(tag, "alt");
+            pictureOutsideLink = !inLink;
+        } else if (std::find(std::begin(wrappers), std::end(wrappers), name) == std::end(wrappers)) {
+            return {};
+        }
+        from = end;
+    }
+    if (links == 1)
+        lone.text = htmlToText(
+            "<b>"
+            + fragment.substr(innerStart, innerEnd == std::string::npos ? std::string::npos : innerEnd - innerStart)
+            + "</b>");
+    if (pictures == 1 && lone.text.empty() && !lone.picture.empty())
+        lone.kind = LoneElement::Picture;
+    else if (links == 1 && !lone.link.empty() && !(pictures == 1 && pictureOutsideLink))
+        lone.kind = LoneElement::Link;
+    return lone;
+}
+
+bool isLocalFileAddress(const std::string &address)
+{
+    return strings::startsWithIgnoringCase(strings::trimmed(address), "file:");
+}
+
+// Declarations Chromium writes on every element of a dragged selection
+// (its computed style) that only say what the engine shows anyway; with
+// them a one-line paragraph is thousands of bytes of style. Anything else
+// (bold, italic, a colour, a size, an alignment) shows and stays.
+bool restatesDefault(std::string property, std::string value)
+{
+    static const struct
+    {
+        const char *property;
+        const char *values; // "|" between the values that say nothing
+    } defaults[] = {
+        {"color", "rgb(0, 0, 0)|#000000|black"},
+        {"font-family", "\"times new roman\"|times new roman|-webkit-standard"},
+        {"font-size", "medium|16px"},
+        {"font-style", "normal"},
+        {"font-variant", "normal"},
+        {"font-variant-ligatures", "normal"},
+        {"font-variant-caps", "normal"},
+        {"font-variant-numeric", "normal"},
+        {"font-variant-east-asian", "normal"},
+        {"font-variant-alternates", "normal"},
+        {"font-variant-position", "normal"},
+        {"font-weight", "400|normal"},
+        {"font-stretch", "normal|100%"},
+        {"font-kerning", "auto"},
+        {"font-optical-sizing", "auto"},
+        {"font-feature-settings", "normal"},
+        {"font-variation-settings", "normal"},
+        {"font-size-adjust", "none"},
+        {"letter-spacing", "normal"},
+        {"line-height", "normal"},
+        {"orphans", "2"},
+        {"widows", "2"},
+        {"text-align", "start"},
+        {"text-indent", "0px"},
+        {"text-transform", "none"},
+        {"text-shadow", "none"},
+        {"text-decoration", "none"},
+        {"text-decoration-line", "none"},
+        {"text-decoration-style", "solid"},
+        {"text-decoration-color", "currentcolor"},
+        {"text-decoration-thickness", "auto"},
+        {"text-wrap", "wrap"},
+        {"text-wrap-mode", "wrap"},
+        {"white-space", "normal"},
+        {"white-space-collapse", "collapse"},
+        {"word-spacing", "0px"},
+        {"vertical-align", "baseline"},
+        {"float", "none"},
+        {"background-color", "rgba(0, 0, 0, 0)|transparent"},
+        {"-webkit-text-stroke-width", "0px"},
+        {"-webkit-text-stroke-color", "currentcolor"},
+    };
+    property = strings::toLowerAscii(strings::trimmed(property));
+    value = strings::toLowerAscii(strings::trimmed(value));
+    if (value == "initial")
+        return true;
+    for (const auto &d : defaults) {
+        if (property != d.property)
+            continue;
+        for (std::string_view rest = d.values; !rest.empty();) {
+            const size_t bar = rest.find('|');
+            if (value == rest.substr(0, bar))
+                return true;
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        }
+        return false;
+    }
+    return false;
+}
+
+// The declarations of a style attribute (its references decoded) without
+// those that restate the defaults; `removed` tells whether any went.
+std::string withoutDefaultDeclarations(const std::string &style, bool &removed)
+{
+    removed = false;
+    std::vector<std::string> declarations;
+    std::string current;
+    char quote = 0;
+    int parentheses = 0;
+    for (const char c : style + ";") {
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++parentheses;
+        } else if (c == ')') {
+            parentheses = std::max(0, parentheses - 1);
+        } else if (c == ';' && parentheses == 0) {
+            if (!strings::trimmed(current).empty())
+                declarations.push_back(strings::trimmed(current));
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    std::string kept;
+    for (const std::string &d : declarations) {
+        const size_t colon = d.find(':');
+        if (colon != std::string::npos && restatesDefault(d.substr(0, colon), d.substr(colon + 1))) {
+            removed = true;
+            continue;
+        }
+        kept += (kept.empty() ? "" : " ") + d + ";";
+    }
+    return kept;
+}
+
+// The tag without the declarations of its style attribute that restate the
+// defaults; the attribute goes when none is left. A tag that loses nothing
+// stays as it was written.
+std::string withStyle(const std::string &tag)
+{
+    for (size_t p = strings::findIgnoringCase(tag, "style"); p != std::string::npos;
+         p = strings::findIgnoringCase(tag, "style", p + 1)) {
+        if (p == 0 || !html::isSpace(tag[p - 1]))
+            continue;
+        size_t i = p + 5;
+        while (i < tag.size() && html::isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            continue;
+        ++i;
+        while (i < tag.size() && html::isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            return tag;
+        const char quote = tag[i];
+        const size_t close = tag.find(quote, i + 1);
+        if (close == std::string::npos)
+            return tag;
+        bool removed = false;
+        const std::string kept = withoutDefaultDeclarations(decodeHtmlReferences(tag.substr(i + 1, close - i - 1)),
+                                                            removed);
+        if (!removed)
+            return tag;
+        if (kept.empty()) {
+            size_t start = p;
+            while (start > 0 && html::isSpace(tag[start - 1]))
+                --start;
+            return tag.substr(0, start) + tag.substr(close + 1);
+        }
+        return tag.substr(0, i + 1)
+               + strings::replaceAll(kept, std::string(1, quote), quote == '"' ? "&quot;" : "&#39;")
+               + tag.substr(close);
+    }
+    return tag;
+}
+
+// Where the element whose start tag is at html[lt] ends: after its end tag,
+// counting nested elements of its name; the text's end when it never ends.
+size_t elementEnd(const std::string &html, size_t lt, const std::string &name)
+{
+    int depth = 0;
+    for (size_t p = lt; p < html.size();) {
+        const size_t next = html.find('<', p);
+        if (next == std::string::npos)
+            break;
+        const size_t end = html::tagEnd(html, next);
+        const bool closing = next + 1 < html.size() && html[next + 1] == '/';
+        const size_t nameAt = next + (closing ? 2 : 1);
+        if (strings::startsWithIgnoringCase(std::string_view(html).substr(nameAt), name)
+            && (nameAt + name.size() >= html.size()
+                || !std::isalnum(static_cast<unsigned char>(html[nameAt + name.size()])))) {
+            depth += closing ? -1 : 1;
+            if (depth == 0)
+                return end;
+        }
+        p = end;
+    }
+    return html.size();
+}
+
+// What other programs add to a drag and nobody wants in a post: the
+// declarations that restate the engine's defaults (Chromium's computed
+// styles), <meta> tags, and what a mail program shows only when printing
+// (Thunderbird's attachment table, class "moz-print-only").
+std::string withoutUnwantedMarkup(const std::string &html)
+{
+    std::string out;
+    out.reserve(html.size());
+    size_t from = 0;
+    for (size_t lt = html.find('<'); lt != std::string::npos; lt = html.find('<', from)) {
+        out.append(html, from, lt - from);
+        if (html.compare(lt, 4, "<!--") == 0) {
+            const size_t close = html.find("-->", lt + 4);
+            from = close == std::string::npos ? html.size() : close + 3;
+            out.append(html, lt, from - lt);
+            continue;
+        }
+        const size_t end = html::tagEnd(html, lt);
+        std::string tag = html.substr(lt, end - lt);
+        std::string name;
+        for (size_t i = 1; i < tag.size() && std::isalnum(static_cast<unsigned char>(tag[i])); ++i)
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[i])));
+        from = end;
+        if (name == "meta")
+            continue;
+        if (!name.empty()) {
+            const std::string classes = " " + strings::toLowerAscii(tagAttribute(tag, "class")) + " ";
+            if (classes.find(" moz-print-only ") != std::string::npos) {
+                from = elementEnd(html, lt, name);
+                continue;
+            }
+            tag = withStyle(tag);
+        }
+        out += tag;
+    }
+    out.append(html, from, std::string::npos);
+    return out;
+}
+
 class Extraction
 {
 public:
@@ -141,9 +470,10 @@ public:
     DroppedItem run()
     {
         const bool text = m_f.hasText();
-        if (text && holdsHtmlHeader(m_f.ansiText))
-            htmlItem();
-        else if (m_f.hasBitmap)
+        if (text && holdsHtmlHeader(m_f.ansiText)) {
+            if (!loneElementItem())
+                htmlItem();
+        } else if (m_f.hasBitmap)
             image(text);
         else if (m_f.hasURL() && !(isMailProgramAddress(m_f.url) && m_f.hasFiles()))
             link(text);
@@ -158,6 +488,50 @@ public:
     }
 
 private:
+    // A picture or a link dragged out of a page comes with its markup: the
+    // item is the thing dragged, not that markup. A file the drag names in
+    // its URI list (a browser's folder listing) is the file itself.
+    bool loneElementItem()
+    {
+        std::string sourceURL;
+        const LoneElement lone = loneElementOf(parseHtmlFragment(m_f.ansiText, sourceURL));
+        if (lone.kind == LoneElement::None)
+            return false;
+        const std::string &address = lone.kind == LoneElement::Picture ? lone.picture : lone.link;
+        // A message's picture or link in a mail program opens nowhere else:
+        // its markup stays what it was.
+        if (isMailProgramAddress(address))
+            return false;
+        if (m_f.hasFiles() && (isLocalFileAddress(lone.link) || isLocalFileAddress(lone.picture))) {
+            files();
+            return true;
+        }
+        m_item.sourceURL.clear();
+        if (lone.kind == LoneElement::Picture) {
+            pictureItem(lone.picture, lone.alt);
+            return true;
+        }
+        m_item.title = !lone.text.empty() ? lone.text : m_f.urlTitle;
+        if (m_item.title.empty())
+            m_item.title = fileNameOf(lone.link);
+        if (m_item.title.empty())
+            m_item.title = lone.link;
+        m_item.previewText = lone.link;
+        m_item.itemURL = lone.link;
+        m_item.itemType = itHyperlink;
+        return true;
+    }
+
+    void pictureItem(const std::string &imageURL, const std::string &alt)
+    {
+        m_item.previewText = alt.empty() ? imageURL : alt;
+        m_item.title = fileNameOf(imageURL);
+        if (m_item.title.empty() || strings::startsWithIgnoringCase(imageURL, "data:"))
+            m_item.title = "Dropped Image";
+        m_item.itemURL = imageURL;
+        m_item.itemType = itImageLink;
+    }
+
     void htmlItem()
     {
         std::string fragment;
@@ -176,36 +550,31 @@ private:
     {
         m_item.sourceURL.clear();
         std::string imageURL;
+        std::string alt;
         if (text) {
             const std::string fragment = parseHtmlFragment(m_f.ansiText, m_item.sourceURL);
-            // A linked image: the link is what the user meant to keep.
-            if (strings::startsWithIgnoringCase(fragment, "<A")) {
-                htmlItem();
-                return;
-            }
+            // A linked picture is still the picture the user dragged.
             const std::string tag = textBetween(fragment, "<IMG", ">");
             if (!tag.empty()) {
-                m_item.previewText = attributeValue(tag, "<IMG", ">", "ALT=");
-                imageURL = attributeValue(tag, "<IMG", ">", "SRC=");
+                alt = tagAttribute(tag, "alt");
+                imageURL = tagAttribute(tag, "src");
             }
         }
         // An image inside a message of a mail program has an address only
         // that program can open, naming the user's mail account.
         if (isMailProgramAddress(imageURL))
             imageURL.clear();
+        // The picture's bytes with its address in the link formats.
+        if (imageURL.empty() && m_f.hasURL() && !isMailProgramAddress(m_f.url))
+            imageURL = m_f.url;
         if (imageURL.empty() && m_f.hasFiles())
             imageURL = m_lookup ? m_lookup(m_f.files.front()) : sourceUrlOfCacheFile(m_f.files.front());
         if (isMailProgramAddress(imageURL))
             imageURL.clear();
         if (imageURL.empty())
             throw DropDataError(embeddedBitmapsMessage);
-        if (m_item.previewText.empty())
-            m_item.previewText = imageURL;
-        m_item.title = fileNameOf(imageURL);
-        if (m_item.title.empty())
-            m_item.title = "Dropped Image";
-        m_item.itemURL = imageURL;
-        m_item.itemType = itImageLink;
+        m_item.sourceURL.clear();
+        pictureItem(imageURL, alt);
     }
 
     void link(bool text)
@@ -282,7 +651,7 @@ std::string parseHtmlFragment(const std::string &text, std::string &sourceURL)
         // Offsets around a whole document (as some programs hand over their
         // HTML) take in its head and style sheets: only what it shows is the
         // item.
-        fragment = RelativeUrlFixer::fixRelativeUrLs(sourceURL, documentContent(fragment));
+        fragment = RelativeUrlFixer::fixRelativeUrLs(sourceURL, withoutUnwantedMarkup(documentContent(fragment)));
         // The clipboard format is UTF-8 by definition: the common Western
         // characters become named entities, and every other character its
         // Windows-1252 byte or numeric reference, so none turns into

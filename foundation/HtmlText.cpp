@@ -29,46 +29,24 @@ const char *latin1EntityName(unsigned char b)
     return latin1Names[b - 160];
 }
 
-struct NamedEntity
+struct NamedReference
 {
-    const char *name;
-    char32_t cp;
+    std::string_view name;
+    char32_t first;
+    char32_t second; // 0 for a reference to one character
 };
 
-// The other HTML 4 entities.
-const NamedEntity otherEntities[]
-    = {{"quot", 0x22},     {"amp", 0x26},       {"apos", 0x27},      {"lt", 0x3C},       {"gt", 0x3E},
-       {"OElig", 0x152},   {"oelig", 0x153},    {"Scaron", 0x160},   {"scaron", 0x161},  {"Yuml", 0x178},
-       {"fnof", 0x192},    {"circ", 0x2C6},     {"tilde", 0x2DC},    {"Alpha", 0x391},   {"Beta", 0x392},
-       {"Gamma", 0x393},   {"Delta", 0x394},    {"Epsilon", 0x395},  {"Zeta", 0x396},    {"Eta", 0x397},
-       {"Theta", 0x398},   {"Iota", 0x399},     {"Kappa", 0x39A},    {"Lambda", 0x39B},  {"Mu", 0x39C},
-       {"Nu", 0x39D},      {"Xi", 0x39E},       {"Omicron", 0x39F},  {"Pi", 0x3A0},      {"Rho", 0x3A1},
-       {"Sigma", 0x3A3},   {"Tau", 0x3A4},      {"Upsilon", 0x3A5},  {"Phi", 0x3A6},     {"Chi", 0x3A7},
-       {"Psi", 0x3A8},     {"Omega", 0x3A9},    {"alpha", 0x3B1},    {"beta", 0x3B2},    {"gamma", 0x3B3},
-       {"delta", 0x3B4},   {"epsilon", 0x3B5},  {"zeta", 0x3B6},     {"eta", 0x3B7},     {"theta", 0x3B8},
-       {"iota", 0x3B9},    {"kappa", 0x3BA},    {"lambda", 0x3BB},   {"mu", 0x3BC},      {"nu", 0x3BD},
-       {"xi", 0x3BE},      {"omicron", 0x3BF},  {"pi", 0x3C0},       {"rho", 0x3C1},     {"sigmaf", 0x3C2},
-       {"sigma", 0x3C3},   {"tau", 0x3C4},      {"upsilon", 0x3C5},  {"phi", 0x3C6},     {"chi", 0x3C7},
-       {"psi", 0x3C8},     {"omega", 0x3C9},    {"thetasym", 0x3D1}, {"upsih", 0x3D2},   {"piv", 0x3D6},
-       {"ensp", 0x2002},   {"emsp", 0x2003},    {"thinsp", 0x2009},  {"zwnj", 0x200C},   {"zwj", 0x200D},
-       {"lrm", 0x200E},    {"rlm", 0x200F},     {"ndash", 0x2013},   {"mdash", 0x2014},  {"lsquo", 0x2018},
-       {"rsquo", 0x2019},  {"sbquo", 0x201A},   {"ldquo", 0x201C},   {"rdquo", 0x201D},  {"bdquo", 0x201E},
-       {"dagger", 0x2020}, {"Dagger", 0x2021},  {"bull", 0x2022},    {"hellip", 0x2026}, {"permil", 0x2030},
-       {"prime", 0x2032},  {"Prime", 0x2033},   {"lsaquo", 0x2039},  {"rsaquo", 0x203A}, {"oline", 0x203E},
-       {"frasl", 0x2044},  {"euro", 0x20AC},    {"image", 0x2111},   {"weierp", 0x2118}, {"real", 0x211C},
-       {"trade", 0x2122},  {"alefsym", 0x2135}, {"larr", 0x2190},    {"uarr", 0x2191},   {"rarr", 0x2192},
-       {"darr", 0x2193},   {"harr", 0x2194},    {"crarr", 0x21B5},   {"lArr", 0x21D0},   {"uArr", 0x21D1},
-       {"rArr", 0x21D2},   {"dArr", 0x21D3},    {"hArr", 0x21D4},    {"forall", 0x2200}, {"part", 0x2202},
-       {"exist", 0x2203},  {"empty", 0x2205},   {"nabla", 0x2207},   {"isin", 0x2208},   {"notin", 0x2209},
-       {"ni", 0x220B},     {"prod", 0x220F},    {"sum", 0x2211},     {"minus", 0x2212},  {"lowast", 0x2217},
-       {"radic", 0x221A},  {"prop", 0x221D},    {"infin", 0x221E},   {"ang", 0x2220},    {"and", 0x2227},
-       {"or", 0x2228},     {"cap", 0x2229},     {"cup", 0x222A},     {"int", 0x222B},    {"there4", 0x2234},
-       {"sim", 0x223C},    {"cong", 0x2245},    {"asymp", 0x2248},   {"ne", 0x2260},     {"equiv", 0x2261},
-       {"le", 0x2264},     {"ge", 0x2265},      {"sub", 0x2282},     {"sup", 0x2283},    {"nsub", 0x2284},
-       {"sube", 0x2286},   {"supe", 0x2287},    {"oplus", 0x2295},   {"otimes", 0x2297}, {"perp", 0x22A5},
-       {"sdot", 0x22C5},   {"lceil", 0x2308},   {"rceil", 0x2309},   {"lfloor", 0x230A}, {"rfloor", 0x230B},
-       {"lang", 0x2329},   {"rang", 0x232A},    {"loz", 0x25CA},     {"spades", 0x2660}, {"clubs", 0x2663},
-       {"hearts", 0x2665}, {"diams", 0x2666}};
+// Every named character reference of HTML, sorted by name.
+constexpr NamedReference namedReferences[] = {
+#include "foundation/HtmlEntityNames.inc"
+};
+
+const NamedReference *namedReference(std::string_view name)
+{
+    const auto it = std::lower_bound(std::begin(namedReferences), std::end(namedReferences), name,
+                                     [](const NamedReference &r, std::string_view n) { return r.name < n; });
+    return it != std::end(namedReferences) && it->name == name ? it : nullptr;
+}
 
 bool inEncodeSet(unsigned char b)
 {
@@ -186,13 +164,8 @@ const std::vector<Utf8Replacement> &utf8ReplacementTable()
 
 char32_t htmlEntityCodePoint(std::string_view name)
 {
-    for (size_t i = 0; i < latin1Names.size(); ++i)
-        if (name == latin1Names[i])
-            return static_cast<char32_t>(160 + i);
-    for (const auto &e : otherEntities)
-        if (name == e.name)
-            return e.cp;
-    return 0;
+    const NamedReference *r = namedReference(name);
+    return r ? r->first : 0;
 }
 
 std::string stripLineBreaks(const std::string &text, bool lfToBlank)
@@ -695,45 +668,252 @@ std::string documentContent(const std::string &html)
     return html.substr(p, end - p);
 }
 
+namespace {
+
+// How an element parts the text before it from the text after it.
+enum class Gap { None, Blank, Line, Paragraph };
+
+const std::string &gapText(Gap gap)
+{
+    static const std::string texts[] = {"", " ", "\r\n", "\r\n \r\n"};
+    return texts[static_cast<int>(gap)];
+}
+
+// Blocks that open with an empty-looking line and close with a line break.
+bool isParagraphBlock(const std::string &name)
+{
+    static constexpr std::string_view blocks[] = {"address", "article", "aside",  "blockquote", "center",     "details",
+                                                  "dir",     "div",     "dl",     "fieldset",   "figcaption", "figure",
+                                                  "footer",  "form",    "h1",     "h2",         "h3",         "h4",
+                                                  "h5",      "h6",      "header", "hgroup",     "listing",    "main",
+                                                  "menu",    "nav",     "ol",     "p",          "pre",        "search",
+                                                  "section", "summary", "table",  "ul",         "xmp"};
+    return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
+}
+
+// Lines of their own: list items, table rows, captions, rules.
+bool isLineBlock(const std::string &name)
+{
+    static constexpr std::string_view lines[] = {"caption", "dd",    "dt",    "hr",    "legend", "li",
+                                                 "option",  "tbody", "tfoot", "thead", "tr"};
+    return std::find(std::begin(lines), std::end(lines), name) != std::end(lines);
+}
+
+// Elements whose content is never shown as text.
+bool isHiddenContent(const std::string &name)
+{
+    return name == "head" || name == "script" || name == "style" || name == "template" || name == "title";
+}
+
+// The character a reference stands for, as the program's text: its byte,
+// or "&#N;" for a character the code page lacks.
+void appendCharacter(std::string &out, char32_t cp)
+{
+    const int byte = cp1252::fromCodePoint(cp);
+    out += byte >= 0 ? std::string(1, static_cast<char>(byte)) : numericEntity(static_cast<int>(cp));
+}
+
+// The text of markup, built piece by piece: a gap or white space is written
+// only when visible text follows, so none leads, trails or doubles.
+class PlainTextWriter
+{
+public:
+    void gap(Gap gap)
+    {
+        m_gap = std::max(m_gap, gap);
+        m_space = false;
+    }
+    // A line break adds to the ones before it, but not to the break a
+    // block has already asked for.
+    void lineBreak()
+    {
+        if (m_gap >= Gap::Line && !m_breaks.empty())
+            m_breaks += "\r\n";
+        else if (m_gap < Gap::Line)
+            m_gap = Gap::Line;
+        if (m_breaks.empty())
+            m_breaks = "\r\n";
+        m_space = false;
+    }
+    // The gap before the next text is this one, whatever was asked before:
+    // a new cell of a row, after the closing blocks of the cell before.
+    void setGap(Gap gap)
+    {
+        m_gap = gap;
+        m_breaks.clear();
+        m_space = false;
+    }
+    void space()
+    {
+        if (m_gap == Gap::None)
+            m_space = true;
+    }
+    size_t length() const { return m_out.size(); }
+    void text(std::string_view visible)
+    {
+        if (!m_out.empty()) {
+            if (!m_breaks.empty() && m_gap == Gap::Line)
+                m_out += m_breaks;
+            else if (m_gap != Gap::None)
+                m_out += gapText(m_gap);
+            else if (m_space)
+                m_out += ' ';
+        }
+        m_gap = Gap::None;
+        m_breaks.clear();
+        m_space = false;
+        m_out += visible;
+    }
+    std::string take() { return std::move(m_out); }
+
+private:
+    std::string m_out;
+    Gap m_gap = Gap::None;
+    std::string m_breaks; // the line breaks of <br> tags in a row
+    bool m_space = false;
+};
+
+// The text between tags: white space collapsed, references decoded.
+void writeTextRun(PlainTextWriter &writer, std::string_view run, bool preformatted)
+{
+    std::string word;
+    for (size_t i = 0; i < run.size();) {
+        const char c = run[i];
+        if (html::isSpace(c) && !preformatted) {
+            if (!word.empty())
+                writer.text(word);
+            word.clear();
+            writer.space();
+            ++i;
+            continue;
+        }
+        if (c == '&') {
+            char32_t second = 0;
+            if (const char32_t cp = htmlReferenceAt(run, i, &second)) {
+                if (cp == 0xA0)
+                    word += ' ';
+                else
+                    appendCharacter(word, cp);
+                if (second)
+                    appendCharacter(word, second);
+                continue;
+            }
+        }
+        word += c;
+        ++i;
+    }
+    if (!word.empty())
+        writer.text(word);
+}
+
+// Where a comment, declaration or processing instruction at text[lt] ends.
+size_t markupDeclarationEnd(const std::string &text, size_t lt)
+{
+    if (text.compare(lt, 4, "<!--") == 0) {
+        const size_t close = text.find("-->", lt + 4);
+        return close == std::string::npos ? text.size() : close + 3;
+    }
+    const size_t gt = text.find('>', lt);
+    return gt == std::string::npos ? text.size() : gt + 1;
+}
+
+std::string decodeReferencesOnly(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t second = 0;
+        const char32_t cp = text[i] == '&' ? htmlReferenceAt(text, i, &second) : 0;
+        if (cp == 0) {
+            out += text[i++];
+            continue;
+        }
+        if (cp == 0xA0)
+            out += ' ';
+        else
+            appendCharacter(out, cp);
+        if (second)
+            appendCharacter(out, second);
+    }
+    return out;
+}
+
+} // namespace
+
 std::string htmlToText(const std::string &html)
 {
-    std::string text = html;
     // Angle brackets of a text without any HTML tag are words of the text
     // ("<john@example.com>"), not tags to remove.
-    const bool markup = hasHtmlTag(text);
-    if (markup) {
-        text = stripLineBreaks(text, false);
-        static const std::string paragraph = "\r\n \r\n";
-        static const std::string line = "\r\n";
-        for (const char *tag : {"<P>", "<DIV>"})
-            text = strings::replaceAll(text, tag, paragraph, strings::Case::Insensitive);
-        for (const char *tag : {"<BR>", "<TR>", "<LI>", "<HR>"})
-            text = strings::replaceAll(text, tag, line, strings::Case::Insensitive);
-    }
+    if (!hasHtmlTag(html))
+        return strings::trimmed(decodeReferencesOnly(html));
 
-    // Tags go from the front while the first "<" comes before the first ">".
-    // A tag is read to its end as browsers read it (a quoted value may hold
-    // ">"; one that never closes takes the rest of the text). Deleting one
-    // leaves no "<" or ">" in front of the rest, so both searches simply go
-    // on from the end of the deleted tag.
-    std::string stripped;
-    stripped.reserve(text.size());
+    // A "<" opens a tag as in a browser: before a letter, "/" and a letter,
+    // "!" or "?"; any other "<", and every ">" outside a tag, is text.
+    PlainTextWriter writer;
+    int preformatted = 0;
+    bool rowStarted = false;
+    size_t cellTextFrom = std::string::npos; // the text's length when the current cell opened
     size_t from = 0;
-    while (markup) {
-        const size_t lt = text.find('<', from);
-        const size_t gt = lt == std::string::npos ? std::string::npos : text.find('>', from);
-        if (lt == std::string::npos || gt == std::string::npos || lt > gt)
+    while (from < html.size()) {
+        size_t lt = html.find('<', from);
+        while (lt != std::string::npos) {
+            const char next = lt + 1 < html.size() ? html[lt + 1] : '\0';
+            const char afterSlash = lt + 2 < html.size() ? html[lt + 2] : '\0';
+            if (isAsciiLetter(next) || next == '!' || next == '?' || (next == '/' && isAsciiLetter(afterSlash)))
+                break;
+            lt = html.find('<', lt + 1);
+        }
+        writeTextRun(writer, std::string_view(html).substr(from, (lt == std::string::npos ? html.size() : lt) - from),
+                     preformatted > 0);
+        if (lt == std::string::npos)
             break;
-        stripped.append(text, from, lt - from);
-        from = html::tagEnd(text, lt);
+        if (html[lt + 1] == '!' || html[lt + 1] == '?') {
+            from = markupDeclarationEnd(html, lt);
+            continue;
+        }
+        const bool closing = html[lt + 1] == '/';
+        const std::string name = tagNameAt(html, lt);
+        from = html::tagEnd(html, lt);
+        if (!closing && isHiddenContent(name)) {
+            // Skipped to its end tag; a head that is never closed ends where
+            // the content begins, a script or style sheet runs to the end.
+            const size_t close = findText(html, "</" + name, from);
+            if (close != std::string::npos)
+                from = html::tagEnd(html, close);
+            else if (name != "head")
+                from = html.size();
+            continue;
+        }
+        if (name == "pre" || name == "listing" || name == "xmp" || name == "textarea")
+            preformatted = std::max(0, preformatted + (closing ? -1 : 1));
+        // The cells of a row stand side by side, whatever blocks they hold
+        // (word processors put a paragraph into every cell): a cell's own
+        // blocks part nothing before its first text.
+        const bool freshCell = cellTextFrom != std::string::npos && writer.length() == cellTextFrom;
+        if (name == "tr") {
+            writer.gap(Gap::Line);
+            rowStarted = true;
+            cellTextFrom = std::string::npos;
+        } else if ((name == "td" || name == "th") && !closing) {
+            if (rowStarted)
+                writer.gap(Gap::Line);
+            else
+                writer.setGap(Gap::Blank);
+            rowStarted = false;
+            cellTextFrom = writer.length();
+        } else if (name == "td" || name == "th") {
+            writer.gap(Gap::Blank);
+        } else if (name == "br") {
+            writer.lineBreak();
+        } else if (freshCell && (isParagraphBlock(name) || isLineBlock(name))) {
+            continue;
+        } else if (isParagraphBlock(name)) {
+            writer.gap(closing ? Gap::Line : Gap::Paragraph);
+        } else if (isLineBlock(name)) {
+            writer.gap(Gap::Line);
+        }
     }
-    stripped.append(text, from, std::string::npos);
-
-    stripped = strings::replaceAll(stripped, "&gt;", ">", strings::Case::Insensitive);
-    stripped = strings::replaceAll(stripped, "&lt;", "<", strings::Case::Insensitive);
-    stripped = strings::replaceAll(stripped, "&nbsp;", " ", strings::Case::Insensitive);
-    stripped = strings::replaceAll(stripped, "&quot;", "\"", strings::Case::Insensitive);
-    return strings::trimmed(stripped);
+    return strings::trimmed(writer.take());
 }
 
 std::string textToHtml(const std::string &text)
@@ -761,11 +941,13 @@ std::string textToHtml(const std::string &text)
     return out;
 }
 
-char32_t htmlReferenceAt(std::string_view text, size_t &i)
+char32_t htmlReferenceAt(std::string_view text, size_t &i, char32_t *second)
 {
-    // References are short; looking further would make a text full of "&"
-    // without ";" quadratic.
-    const size_t limit = std::min(text.size(), i + 13);
+    if (second)
+        *second = 0;
+    // References are short (the longest name has 32 letters); looking
+    // further would make a text full of "&" without ";" quadratic.
+    const size_t limit = std::min(text.size(), i + 35);
     size_t semi = i + 1;
     while (semi < limit && text[semi] != ';')
         ++semi;
@@ -790,10 +972,18 @@ char32_t htmlReferenceAt(std::string_view text, size_t &i)
         cp = v;
         if (cp >= 0x80 && cp <= 0x9F)
             cp = cp1252::toCodePoint(static_cast<unsigned char>(cp));
+    } else if (const NamedReference *named = namedReference(body)) {
+        cp = named->first;
+        if (second)
+            *second = named->second;
     } else {
-        cp = htmlEntityCodePoint(body);
-        if (cp == 0 && body == "apos")
-            cp = U'\'';
+        // Pages written for old browsers spell the common ones in capitals
+        // ("&NBSP;"), which those browsers took.
+        std::string lower(body);
+        for (char &c : lower)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+        if (lower == "nbsp" || lower == "quot" || lower == "lt" || lower == "gt" || lower == "amp")
+            cp = htmlEntityCodePoint(lower);
     }
     if (cp == 0)
         return 0;
@@ -810,13 +1000,18 @@ std::string decodeHtmlReferences(std::string_view text)
             out += text[i++];
             continue;
         }
-        const char32_t cp = htmlReferenceAt(text, i);
+        char32_t second = 0;
+        const char32_t cp = htmlReferenceAt(text, i, &second);
         if (cp == 0) {
             out += text[i++];
             continue;
         }
-        const int byte = cp1252::fromCodePoint(cp);
-        out += byte >= 0 && cp != 0 ? std::string(1, static_cast<char>(byte)) : numericEntity(static_cast<int>(cp));
+        for (const char32_t c : {cp, second}) {
+            if (c == 0)
+                continue;
+            const int byte = cp1252::fromCodePoint(c);
+            out += byte >= 0 ? std::string(1, static_cast<char>(byte)) : numericEntity(static_cast<int>(c));
+        }
     }
     return out;
 }

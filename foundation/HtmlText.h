@@ -40,15 +40,19 @@ struct Utf8Replacement
 };
 const std::vector<Utf8Replacement> &utf8ReplacementTable();
 
-// Code point of an HTML 4 named entity ("eacute" gives U+00E9; names are
-// case-sensitive), 0 when the name is unknown.
+// Code point of a named character reference of HTML ("eacute" gives U+00E9;
+// names are case-sensitive), 0 when the name is unknown. The few names that
+// stand for two characters give the first here (htmlReferenceAt gives both).
 char32_t htmlEntityCodePoint(std::string_view name);
 
-// Decodes one character reference at text[i] ("&amp;", "&#233;", "&#x20AC;").
-// Returns the code point and advances i past it, or returns 0 and leaves i
-// alone when the text there is no reference. Numeric references 128-159 name
-// the Windows-1252 characters of those bytes, as browsers read them.
-char32_t htmlReferenceAt(std::string_view text, size_t &i);
+// Decodes one character reference at text[i] ("&amp;", "&#233;", "&#x20AC;",
+// any name of HTML's list, and "&NBSP;", "&QUOT;", "&LT;", "&GT;", "&AMP;"
+// in capitals). Returns the code point and advances i past it, or returns 0
+// and leaves i alone when the text there is no reference. A name that stands
+// for two characters gives the second in `second` (else 0 there). Numeric
+// references 128-159 name the Windows-1252 characters of those bytes, as
+// browsers read them.
+char32_t htmlReferenceAt(std::string_view text, size_t &i, char32_t *second = nullptr);
 // A name or title as a server escaped it ("Music &amp; Film"), as the
 // program's text: each reference becomes its character, and a character the
 // code page lacks its carried "&#N;".
@@ -83,9 +87,14 @@ std::string bodyOf(const std::string &html);
 // <title>) goes from the front and "</body>" and "</html>" from the end; a
 // fragment without any of these comes back as it is.
 std::string documentContent(const std::string &html);
-// Plain text of markup: paragraph and line tags become line breaks, tags go,
-// and the four entities &gt; &lt; &nbsp; &quot; are decoded. A text without
-// an HTML tag keeps its line breaks and angle brackets.
+// Plain text of markup, as a browser shows it: blocks (paragraphs, headings,
+// lists, tables; whatever their attributes) are parted by an empty-looking
+// line (an opening block) or a line break (a closing block, a line break, a
+// row, an item), cells by a blank; runs of white space become one blank;
+// tags, comments, and what scripts, style sheets and the head hold go; every
+// character reference is decoded (a no-break space to a blank, a character
+// the code page lacks to its "&#N;"). A text without an HTML tag keeps its
+// line breaks and angle brackets and only has its references decoded.
 std::string htmlToText(const std::string &html);
 // Markup of a text: a text with HTML tags only gets its entities encoded;
 // plain text becomes one DIV per line, its "<" and ">" escaped as "&lt;" and

@@ -81,13 +81,13 @@ TextKind detectTextKind(const std::string &text)
     return hasHtmlTag(text) ? TextKind::Html : TextKind::Plain;
 }
 
-std::string convertToRtf(const std::string &text)
+std::string convertToRtf(const std::string &text, const RtfPictureSources &pictures)
 {
     switch (detectTextKind(text)) {
     case TextKind::Rtf:
         return text;
     case TextKind::Html:
-        return htmlToRtf(text);
+        return htmlToRtf(text, pictures);
     case TextKind::Plain:
         break;
     }

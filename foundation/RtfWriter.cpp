@@ -7,8 +7,12 @@
 #include "platform/text/Cp1252.h"
 #include "platform/images/ImageCodecs.h"
 #include "platform/text/StringUtils.h"
+#include "platform/network/Http.h"
+#include "foundation/AppPaths.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -253,7 +257,8 @@ struct Table
 class RtfWriter
 {
 public:
-    RtfWriter()
+    explicit RtfWriter(const RtfPictureSources &sources = {})
+        : m_sources(sources)
     {
         m_fonts = {"Arial", kMonospaceFont};
         m_inline.reserve(16);
@@ -918,10 +923,10 @@ private:
 
     // ------------------------------------------------------------ pictures
 
-    // The bytes of a picture the document names by a data: URL, a file: URL
-    // or a local path; empty for anything else (a web address is not
-    // fetched).
-    static QByteArray pictureBytes(const std::u32string &src)
+    // The bytes of a picture the document names: a data: URL, a file: URL,
+    // an absolute path, an address relative to the document's folder, or a
+    // web address the sources fetch; empty when it cannot be had.
+    QByteArray pictureBytes(const std::u32string &src) const
     {
         const QString url = QString::fromUcs4(src.data(), static_cast<qsizetype>(src.size())).trimmed();
         if (url.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
@@ -934,11 +939,32 @@ private:
                 return QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload));
             return QByteArray::fromPercentEncoding(payload);
         }
+        if (url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+            || url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
+            if (!m_sources.fetch)
+                return {};
+            try {
+                const std::string bytes = m_sources.fetch(url.toUtf8().toStdString());
+                if (bytes.size() > kMaxPictureBytes)
+                    return {};
+                return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            } catch (const std::exception &) {
+                // A picture that cannot be had is written as its text.
+                return {};
+            }
+        }
         QString path;
         if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
             path = QUrl(url).toLocalFile();
         else if (url.startsWith(QLatin1Char('/')))
             path = url;
+        else if (!url.isEmpty() && QUrl(url).isRelative() && !m_sources.documentFolder.empty()) {
+            // As a browser reads it: percent-escapes decoded, and a query or
+            // fragment is no part of the file's name.
+            QString relative = url.left(url.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
+            relative = QUrl::fromPercentEncoding(relative.toUtf8());
+            path = QDir(toQtPath(m_sources.documentFolder)).filePath(relative);
+        }
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isFile() || info.size() > static_cast<qint64>(kMaxPictureBytes))
             return {};
@@ -946,6 +972,27 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return file.read(static_cast<qint64>(kMaxPictureBytes));
+    }
+
+    // A picture that cannot be had: its alternative text and its address,
+    // so the reader knows what was there.
+    void missingPicture(const std::vector<std::string> &params)
+    {
+        const std::u32string alt = decodeAttribute(attribute(params, "alt").value_or(""));
+        const std::u32string src = decodeAttribute(attribute(params, "src").value_or(""));
+        if (alt.empty() && src.empty())
+            return;
+        std::u32string text = alt;
+        if (!src.empty())
+            text += (alt.empty() ? U"[" : U" [") + src + U"]";
+        // Line breaks and tabs of an attribute show as one blank each run.
+        bool blank = false;
+        for (const char32_t cp : text) {
+            const bool space = cp == U' ' || cp == U'\t' || cp == U'\r' || cp == U'\n' || cp == U'\f';
+            if (!(space && blank))
+                writeCodePoint(space ? U' ' : cp);
+            blank = space;
+        }
     }
 
     // Pictures other than PNG and JPEG, as PNG.
@@ -997,8 +1044,10 @@ private:
         } catch (const imagecodecs::ImageError &) {
             data.clear();
         }
-        if (data.empty() || header.width <= 0 || header.height <= 0)
+        if (data.empty() || header.width <= 0 || header.height <= 0) {
+            missingPicture(params);
             return;
+        }
         // The size shown: the width and height the document gives, one of
         // them scaled with the picture when only the other is given.
         int width = pixelLength(attribute(params, "width").value_or(""));
@@ -1358,13 +1407,14 @@ private:
     std::string m_skipUntil;
     int m_heading = 0, m_pre = 0;
     bool m_paraStarted = false, m_atLineStart = true, m_pendingSpace = false, m_pendingMarker = false;
+    RtfPictureSources m_sources;
 };
 
 } // namespace
 
-std::string htmlToRtf(const std::string &html)
+std::string htmlToRtf(const std::string &html, const RtfPictureSources &pictures)
 {
-    RtfWriter writer;
+    RtfWriter writer(pictures);
     // The parser works on the document joined with CR LF line ends; the text
     // between its tags is read from the same joined text.
     HtmlTagParser parser;
@@ -1389,6 +1439,19 @@ std::string htmlToRtf(const std::string &html)
     if (done < joined.size())
         writer.htmlText(joined, done, joined.size());
     return writer.finish();
+}
+
+std::string fetchWebPicture(const std::string &url)
+{
+    http::Request request;
+    request.url = url;
+    request.followRedirects = true;
+    request.maxAnswerBytes = kMaxPictureBytes;
+    request.deadlineMs = 60 * 1000;
+    request.operation = "Fetching the picture " + url;
+    const http::Response response = http::perform(request);
+    http::raiseForStatus(response);
+    return response.body;
 }
 
 std::string plainToRtf(const std::string &text)

@@ -17,12 +17,19 @@
 
 namespace {
 
-// Browsers name the page a dragged selection came from in formats of their
-// own: Chromium in "chromium/x-source-url", Firefox in "text/x-moz-url-priv".
+// The page a dragged selection came from, where a program names it: older
+// Chromium in "chromium/x-source-url", older Firefox in "text/x-moz-url-priv"
+// (both still on their clipboards). The drags of Firefox ESR 153 and
+// Chromium 156 name no page, but write every address of the selection
+// absolute.
 constexpr const char *kSourceUrlFormats[] = {"chromium/x-source-url", "text/x-moz-url-priv"};
 // Links with their titles, one address line followed by one title line:
-// Firefox's "text/x-moz-url" (UTF-16) and Netscape's "_NETSCAPE_URL".
+// Netscape's "_NETSCAPE_URL" (Firefox and Chromium) and Firefox's
+// "text/x-moz-url" (UTF-16; Thunderbird still offers it).
 constexpr const char *kLinkTitleFormats[] = {"text/x-moz-url", "_NETSCAPE_URL"};
+// Firefox's link as two formats (UTF-16): the address and its title.
+constexpr const char *kMozUrlData = "text/x-moz-url-data";
+constexpr const char *kMozUrlDescription = "text/x-moz-url-desc";
 constexpr const char *kRichTextFormats[] = {"text/rtf", "text/richtext", "application/rtf", "application/x-rtf"};
 
 // Letters and digits of ASCII only, whatever the locale says.
@@ -149,6 +156,9 @@ std::string linkTitleOf(const QMimeData &mime, const QString &address)
             if (QUrl(lines[i].trimmed()) == QUrl(address))
                 return cp1252::fromUnicode(lines[i + 1].trimmed());
     }
+    if (mime.hasFormat(QLatin1String(kMozUrlData)) && mime.hasFormat(QLatin1String(kMozUrlDescription))
+        && QUrl(foreignLines(mime, kMozUrlData).value(0).trimmed()) == QUrl(address))
+        return cp1252::fromUnicode(foreignLines(mime, kMozUrlDescription).value(0).trimmed());
     return {};
 }
 
@@ -161,7 +171,7 @@ QString linkAddressOf(const QMimeData &mime, const QList<QUrl> &urls)
     for (const QUrl &url : urls)
         if (url.isValid() && !url.isRelative() && !url.isLocalFile())
             candidates.append(url);
-    for (const char *format : kLinkTitleFormats)
+    for (const char *format : {kLinkTitleFormats[0], kLinkTitleFormats[1], kMozUrlData})
         if (mime.hasFormat(QLatin1String(format))) {
             const QUrl url(foreignLines(mime, format).value(0).trimmed());
             if (url.isValid() && !url.isRelative() && !url.isLocalFile())
@@ -273,7 +283,9 @@ bool hasImageFormat(const QMimeData &mime)
     for (const QString &format : mime.formats())
         if (format.startsWith(QLatin1String("image/")))
             return true;
-    return false;
+    // Chromium offers a dragged picture's bytes as an octet stream.
+    const QByteArray bytes = mime.data(QStringLiteral("application/octet-stream")).left(8);
+    return bytes.startsWith("\x89PNG") || bytes.startsWith("\xff\xd8\xff") || bytes.startsWith("GIF8");
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
@@ -894,11 +895,36 @@ void DropWindow::contextMenuEvent(QContextMenuEvent *e)
 
 namespace {
 
-// Copy and link are the drops the window takes; a move would have the
-// source delete what was dropped.
-bool acceptDrop(QDropEvent *e)
+Q_LOGGING_CATEGORY(dropLog, "pelora.dropwindow.drop")
+
+// What the other program offered, for finding out what real programs put on
+// a drag (QT_LOGGING_RULES="pelora.dropwindow.drop.debug=true"): each format
+// with its size, and the start of the text ones.
+void logOfferedFormats(const QMimeData &mime, Qt::DropActions actions)
+{
+    if (!dropLog().isDebugEnabled())
+        return;
+    qCDebug(dropLog) << "drop offers actions" << int(actions);
+    for (const QString &format : mime.formats()) {
+        const QByteArray bytes = mime.data(format);
+        qCDebug(dropLog) << "format" << format << bytes.size()
+                         << (format.startsWith(QLatin1String("image/")) ? QByteArray() : bytes.left(400));
+    }
+}
+
+} // namespace
+
+// Copy and link are the drops the window takes. A move would have the
+// source delete what was dropped (a word processor drags its selection as a
+// move unless Ctrl is held): it is refused, and the window tells the user
+// how to drop a copy while the drag is over it.
+bool DropWindow::acceptDrop(QDropEvent *e)
 {
     const Qt::DropActions allowed = e->possibleActions() & (Qt::CopyAction | Qt::LinkAction);
+    const bool moveOnly = !allowed && (e->possibleActions() & Qt::MoveAction);
+    if (moveOnly && !(m_moveHint && m_moveHint->isVisible()))
+        qCDebug(dropLog) << "refused a drag that offers only a move";
+    showMoveHint(moveOnly);
     if (!allowed) {
         e->ignore();
         return false;
@@ -912,12 +938,33 @@ bool acceptDrop(QDropEvent *e)
     return true;
 }
 
-} // namespace
+void DropWindow::showMoveHint(bool show)
+{
+    if (!m_moveHint) {
+        if (!show)
+            return;
+        m_moveHint = new QLabel(QStringLiteral("Hold Ctrl to drop a copy"), this);
+        m_moveHint->setObjectName(QStringLiteral("moveHint"));
+        m_moveHint->setAlignment(Qt::AlignCenter);
+        m_moveHint->setWordWrap(true);
+        m_moveHint->setAutoFillBackground(true);
+        m_moveHint->setToolTip(QStringLiteral("The other program offers only to move what you drag, which would "
+                                              "delete it there. Hold Ctrl while you drop to collect a copy."));
+    }
+    m_moveHint->setGeometry(rect());
+    m_moveHint->setVisible(show);
+    if (show)
+        m_moveHint->raise();
+}
 
 void DropWindow::dragEnterEvent(QDragEnterEvent *e)
 {
     guarded([this] { bringToFront(); });
-    acceptDrop(e);
+    // A drag that offers only a move is followed, so that its hint goes when
+    // it leaves, but every position of it is refused (dragMoveEvent): the
+    // source never hears of a drop.
+    if (!acceptDrop(e) && m_moveHint && m_moveHint->isVisible())
+        e->accept();
 }
 
 void DropWindow::dragMoveEvent(QDragMoveEvent *e)
@@ -925,9 +972,18 @@ void DropWindow::dragMoveEvent(QDragMoveEvent *e)
     acceptDrop(e);
 }
 
+void DropWindow::dragLeaveEvent(QDragLeaveEvent *)
+{
+    showMoveHint(false);
+}
+
 void DropWindow::dropEvent(QDropEvent *e)
 {
-    if (!acceptDrop(e) || !e->mimeData())
+    if (e->mimeData())
+        logOfferedFormats(*e->mimeData(), e->possibleActions());
+    const bool accepted = acceptDrop(e);
+    showMoveHint(false);
+    if (!accepted || !e->mimeData())
         return;
     try {
         packageDrop(*e->mimeData());

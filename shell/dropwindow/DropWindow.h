@@ -108,6 +108,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
 
 private slots:
@@ -160,6 +161,11 @@ private:
 
     QLabel *m_logo = nullptr;
     QLabel *m_navButton = nullptr;
+    // Shown while a drag that offers only a move hovers over the window;
+    // made when first needed.
+    QLabel *m_moveHint = nullptr;
+    void showMoveHint(bool show);
+    bool acceptDrop(QDropEvent *e);
     QSystemTrayIcon *m_trayIcon = nullptr;
     QMenu *m_popupMenu = nullptr;
     QTimer *m_animationTimer = nullptr;

@@ -254,7 +254,13 @@ void saveAsRtf(EditorWindow &w)
     const QString name = fileDialog()(&w, {true, kRtfFilter, QStringLiteral("rtf"), QString(), false});
     if (name.isEmpty())
         return;
-    const std::string rtf = convertToRtf(w.htmlEditor()->documentHtml());
+    // Relative pictures are read as the document's own file names them,
+    // else as they would be beside the RTF file.
+    RtfPictureSources pictures;
+    pictures.documentFolder = fromQtPath(
+        QFileInfo(w.currentFileName().empty() ? name : toQtPath(w.currentFileName())).absolutePath());
+    pictures.fetch = fetchWebPicture;
+    const std::string rtf = convertToRtf(w.htmlEditor()->documentHtml(), pictures);
     std::string problem = writeProblem(name);
     if (problem.empty())
         problem = writeFileWhole(name, rtf);

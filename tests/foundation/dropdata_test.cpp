@@ -150,6 +150,12 @@ TEST(DropDataFragment, MalformedOffsetFailsWithConversionError)
     }
 }
 
+struct TextRow
+{
+    const char *name;
+    std::string in, out;
+};
+
 struct RuleCase
 {
     const char *name;
@@ -227,13 +233,17 @@ TEST(DropDataExtraction, RulesInOrderOfPreference)
          itImageLink, "c.png", "1 > 0", "http://x.example/c.png", ""},
         {"an image URL ending in a slash", with({bitmap(), text("<IMG SRC=http://x.example/img/>")}), itImageLink,
          "Dropped Image", "http://x.example/img/", "http://x.example/img/", ""},
-        {"a linked image is HTML", with({bitmap(), text(linkedImage)}), itHTML, "", "", "", wrapped(linkedImage)},
+        {"a linked image is the image", with({bitmap(), text(linkedImage)}), itImageLink, "i.png",
+         "http://x.example/i.png", "http://x.example/i.png", ""},
+        {"the picture's bytes with its address", with({bitmap(), url("http://x.example/p/dog.jpg")}), itImageLink,
+         "dog.jpg", "http://x.example/p/dog.jpg", "http://x.example/p/dog.jpg", ""},
         {"ANSI text alone gives an empty HTML item", with({ansiOnly("some words")}), itHTML, "", "", "", wrapped("")},
         {"Unicode plain text", with({unicode("Hello\nWorld")}), itHTML, "Hello   World", "Hello\r\n \r\nWorld", "",
          wrapped("<DIV>Hello</DIV>\r\n<DIV>World</DIV>")},
-        // Titles keep entities, as titles of dropped pages do.
+        // Titles show the characters; one the code page lacks stays the
+        // reference that carries it.
         {"Unicode text keeps characters the code page lacks", with({unicode("\xCE\xA9 & \xE2\x82\xAC <3")}), itHTML,
-         "&#937; &#38; \x80 <3", "&#937; &#38; \x80 <3", "", wrapped("<DIV>&#937; &#38; \x80 &lt;3</DIV>")},
+         "&#937; & \x80 <3", "&#937; & \x80 <3", "", wrapped("<DIV>&#937; &#38; \x80 &lt;3</DIV>")},
         // Plain text with something tag-like keeps its words, shown as written.
         {"plain text with an address", with({unicode("Contact: John Smith <john@example.com>")}), itHTML,
          "Contact: John Smith <john@example.com>", "Contact: John Smith <john@example.com>", "",
@@ -255,14 +265,55 @@ TEST(DropDataExtraction, RulesInOrderOfPreference)
     }
 }
 
-TEST(DropDataExtraction, HtmlHeaderComesBeforeTheBitmap)
+// A drag of one picture or one link out of a page offers its markup as well:
+// the item is what the user dragged, not that markup.
+TEST(DropDataExtraction, TheThingDraggedIsTheItemNotItsMarkup)
 {
-    DroppedFormats f = htmlDrop(markedPage("<img src=\"i.png\">", "http://s.example/p/"));
-    f.hasBitmap = true;
-    const DroppedItem item = extractDroppedData(f);
-    EXPECT_EQ(item.itemType, itHTML);
-    EXPECT_EQ(item.content, wrapped("<img SRC=\"http://s.example/p/i.png\">"));
-    EXPECT_EQ(item.sourceURL, "http://s.example/p/");
+    const std::string page = "http://s.example/p/page.html";
+    const auto html = [&](const std::string &fragment) {
+        return [fragment, page](DroppedFormats &f) {
+            f.ansiText = markedPage(fragment, page);
+            f.unicodeText = "plain";
+        };
+    };
+    const RuleCase cases[] = {
+        {"a picture, relative to its page", with({bitmap(), html("<img src=\"i.png\" alt=\"An &amp; i\">")}),
+         itImageLink, "i.png", "An & i", "http://s.example/p/i.png", ""},
+        {"a picture inside a link",
+         with({html("<a href=\"http://x.example/big.html\"><img src=\"http://x.example/"
+                    "small.png\"></a>")}),
+         itImageLink, "small.png", "http://x.example/small.png", "http://x.example/small.png", ""},
+        {"a picture in wrappers after a browser's meta",
+         with({html("<meta charset='utf-8'><span style=\"x\"> <img src=\"http://x.example/c.gif\"> </span>")}),
+         itImageLink, "c.gif", "http://x.example/c.gif", "http://x.example/c.gif", ""},
+        {"a picture given inline", with({html("<img src=\"data:image/png;base64,iVBORw0KGgo=\">")}), itImageLink,
+         "Dropped Image", "data:image/png;base64,iVBORw0KGgo=", "data:image/png;base64,iVBORw0KGgo=", ""},
+        {"a link: its text is the title",
+         with({html("<a href=\"http://x.example/doc?a=1&amp;b=2\">The <b>doc</b></a>")}), itHyperlink, "The doc",
+         "http://x.example/doc?a=1&b=2", "http://x.example/doc?a=1&b=2", ""},
+        {"a link without text takes the title its link format names",
+         with({html("<a href=\"http://x.example/\"></a>"), url("http://x.example/", "The page's title")}), itHyperlink,
+         "The page's title", "http://x.example/", "http://x.example/", ""},
+        {"a file of a browser's folder listing is the file",
+         with({html("<a href=\"file:///tmp/x.pdf\"><img src=\"moz-icon://.pdf?size=16\" alt=\"File:\">x.pdf</a>"),
+               files({"/tmp/x.pdf"})}),
+         itEmbeddedFile, "Dropped File", "", "", "/tmp/x.pdf\r\n"},
+        {"text around a link is a selection", with({html("<p>See <a href=\"http://x.example/\">this</a></p>")}), itHTML,
+         "See this", "See this", "", wrapped("<p>See <a href=\"http://x.example/\">this</a></p>")},
+        {"two pictures are a selection",
+         with({html("<img src=\"http://x.example/1.png\"><img src=\"http://x.example/2.png\">")}), itHTML, "", "", "",
+         wrapped("<img src=\"http://x.example/1.png\"><img src=\"http://x.example/2.png\">")},
+        {"a heading with a link is a selection", with({html("<h2><a href=\"http://x.example/\">News</a></h2>")}),
+         itHTML, "News", "News", "", wrapped("<h2><a href=\"http://x.example/\">News</a></h2>")},
+    };
+    for (const RuleCase &c : cases) {
+        const DroppedItem item = extractDroppedData(c.formats);
+        EXPECT_EQ(item.itemType, c.type) << c.name;
+        EXPECT_EQ(item.title, c.title) << c.name;
+        EXPECT_EQ(item.previewText, c.preview) << c.name;
+        EXPECT_EQ(item.itemURL, c.itemURL) << c.name;
+        EXPECT_EQ(item.content, c.content) << c.name;
+    }
 }
 
 TEST(DropDataExtraction, LinkWithRichTextBecomesHtmlOfTheRichText)
@@ -348,10 +399,55 @@ TEST(DropDataExtraction, WholeDocumentsGiveTheirBodyOrMarkedSelection)
         EXPECT_EQ(item.title, c.title) << c.name;
         EXPECT_EQ(item.previewText, c.title) << c.name;
     }
-    // A linked image behind the <meta> of a browser stays the link's HTML.
+    // A linked image behind the <meta> of a browser is the image.
     DroppedFormats image = with({bitmap(), text("<meta charset='utf-8'><a href=\"http://x.example/\"><img "
                                                 "src=\"http://x.example/i.png\"></a>")});
-    EXPECT_EQ(extractDroppedData(image).itemType, itHTML);
+    EXPECT_EQ(extractDroppedData(image).itemType, itImageLink);
+    EXPECT_EQ(extractDroppedData(image).itemURL, "http://x.example/i.png");
+}
+
+// Chromium writes its computed style on every element of a dragged
+// selection; a mail program adds a <meta> and what it shows only in print.
+// What restates the engine's defaults goes, and everything that shows stays.
+TEST(DropDataExtraction, WhatOtherProgramsAddAndNobodyWantsGoes)
+{
+    const std::string computed
+        = "color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;; font-size: medium; font-style: normal; "
+          "font-variant-ligatures: normal; font-variant-caps: normal; font-weight: 400; letter-spacing: normal; "
+          "orphans: 2; text-align: start; text-indent: 0px; text-transform: none; widows: 2; word-spacing: 0px; "
+          "-webkit-text-stroke-width: 0px; white-space: normal; text-decoration-thickness: initial; "
+          "text-decoration-style: initial; text-decoration-color: initial";
+    const TextRow rows[] = {
+        {"a paragraph of computed defaults loses its style", "<p style=\"" + computed + ";\">One line</p>",
+         "<p>One line</p>"},
+        {"what shows stays: bold, italic, colour, size, alignment",
+         "<span style=\"" + computed
+             + "; font-weight: 700; font-style: italic; color: rgb(200, 0, 0); font-size: 20px; text-align: "
+               "center;\">Red</span>",
+         "<span style=\"font-weight: 700; font-style: italic; color: rgb(200, 0, 0); font-size: 20px; text-align: "
+         "center;\">Red</span>"},
+        {"a quoted font keeps its quotes", "<b style='font-family: \"DejaVu Sans\", sans-serif; orphans: 2'>x</b>",
+         "<b style='font-family: \"DejaVu Sans\", sans-serif;'>x</b>"},
+        {"a style without defaults is left as written", "<p style=\"margin-bottom: 0cm\">x</p>",
+         "<p style=\"margin-bottom: 0cm\">x</p>"},
+        {"links and pictures stay",
+         "<a style=\"" + computed + "\" href=\"http://x.example/\">a</a> <img src=\"http://x.example/i.png\" style=\""
+             + computed + "\">",
+         "<a href=\"http://x.example/\">a</a> <img src=\"http://x.example/i.png\">"},
+        {"a mail program's meta and print-only attachment table go",
+         "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"><p>Hello</p><br><fieldset "
+         "class=\"moz-mime-attachment-header moz-print-only\"><legend>Attachments</legend></fieldset><div "
+         "class=\"moz-print-only\"><div>nested</div><table><tr><td>report.pdf</td></tr></table></div><p>Bye</p>",
+         "<p>Hello</p><br><p>Bye</p>"},
+    };
+    for (const TextRow &r : rows) {
+        const DroppedItem item = extractDroppedData(htmlDrop(markedPage(r.in, "http://s.example/")));
+        EXPECT_EQ(item.content, wrapped(r.out)) << r.name;
+    }
+    // The drag of one line from Chromium: most of its bytes were style.
+    const std::string line = "<p style=\"" + computed + ";\">Ein Satz.</p>";
+    const DroppedItem item = extractDroppedData(htmlDrop(markedPage(line, "")));
+    EXPECT_EQ(item.content, wrapped("<p>Ein Satz.</p>"));
 }
 
 TEST(DropDataExtraction, TitlesAreCutByCharactersNotBytes)

@@ -66,6 +66,7 @@ TEST(HtmlText, DecodeHtmlReferences)
         {"AT&T, a&b; &unknown; &#xZZ; &#; &", "AT&T, a&b; &unknown; &#xZZ; &#; &"},
         {"&amp;amp;", "&amp;"},
         {"&#1114112; &#99999999999;", "&#1114112; &#99999999999;"},
+        {"&check; &NotEqualTilde; &NBSP;&CounterClockwiseContourIntegral;", "&#10003; &#8770;&#824; \xa0&#8755;"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(decodeHtmlReferences(r.in), r.out) << r.in;
@@ -119,23 +120,79 @@ TEST(HtmlText, HtmlToText)
 {
     const TextCase rows[] = {
         {"paragraph and line break", "<P>Hello</P><BR>World", "Hello\r\nWorld"},
-        {"first > before first <", "5 > 3 <b>x</b>", "5 > 3 <b>x</b>"},
-        {"amp stays", "a &amp; b", "a &amp; b"},
+        {"a > outside a tag is text", "5 > 3 <b>x</b>", "5 > 3 x"},
+        {"amp decoded", "a &amp; b", "a & b"},
         {"entities ignoring case", "&LT;b&GT;", "<b>"},
         {"div gives an empty-looking line", "a<div>b", "a\r\n \r\nb"},
-        {"tags with attributes give no break", "a<p class=x>b</p>c", "abc"},
+        {"tags with attributes break as bare ones", "a<p class=x>b</p>c", "a\r\n \r\nb\r\nc"},
         {"lower-case tags", "a<li>b<tr>c<hr>d", "a\r\nb\r\nc\r\nd"},
-        {"line breaks of markup go", "<b>a\r\nb</b>", "ab"},
+        {"line breaks of markup are white space", "<b>a\r\nb</b>", "a b"},
         {"line breaks of plain text stay", "a\r\nb", "a\r\nb"},
-        {"an unclosed tag stays", "a<b>c<d", "ac<d"},
+        {"a tag cut off at the end goes, as in a browser", "a<b>c<d", "ac"},
         {"nbsp and quot", "x&nbsp;&QUOT;y&quot;", "x \"y\""},
         {"trimmed", "<p> \t hi \r\n", "hi"},
-        {"a quoted > inside a tag", "a<p title=\"x>y\">b</p>", "ab"},
+        {"a quoted > inside a tag", "a<p title=\"x>y\">b</p>", "a\r\n \r\nb"},
         {"an apostrophe where no value starts", "<p it's>x</p>", "x"},
         {"a quoted value that never closes takes the rest", "a<p title=\"x>y", "a"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(htmlToText(r.in), r.out) << r.name;
+}
+
+// What real programs put on a drag, read as a title and preview would show
+// it: attributes on every block, headings, cells, named references of HTML's
+// whole list.
+TEST(HtmlText, TextOfRealPagesMarkup)
+{
+    const TextCase rows[] = {
+        {"Firefox: headings and paragraphs with ids, named references",
+         "<h1 id=\"top\" class=\"title\">&Uuml;berschrift</h1>\n<p id=\"p1\">Caf&eacute;</p><p id=\"p2\">Caf&eacute; "
+         "&euro; &OElig; &lstrok; &#1046; &#20013;&#25991; &mdash; &laquo;quotes&raquo; &ldquo;curly&rdquo;</p>",
+         "\xdc"
+         "berschrift\r\n \r\nCaf\xe9\r\n \r\nCaf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; \x97 "
+         "\xabquotes\xbb \x93"
+         "curly\x94"},
+        {"Chromium: a style on every element, a table",
+         "<meta charset=\"utf-8\"><p style=\"color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;;\">Liste</p>"
+         "<table style=\"border-collapse: collapse;\"><tbody style=\"\"><tr style=\"\"><td style=\"padding: "
+         "2px;\">Name</td><td style=\"padding: 2px;\">Preis &euro;</td></tr><tr><th>Tee</th><td>3,50</td></tr>"
+         "</tbody></table>",
+         "Liste\r\n \r\nName Preis \x80\r\nTee 3,50"},
+        {"LibreOffice Writer: classes and languages on paragraphs",
+         "<p lang=\"pl-PL\" class=\"western\" style=\"margin-bottom: 0cm\">czerwony</p>\n<p lang=\"pl-PL\" "
+         "class=\"western\">Za&#380;&oacute;&#322;&#263;</p>",
+         "czerwony\r\n \r\nZa&#380;\xf3&#322;&#263;"},
+        {"LibreOffice Writer: a paragraph in every cell",
+         "<table width=\"100%\"><tr valign=\"top\"><td><p>Name</p></td><td><p align=\"left\">Preis</p><p>netto</p>"
+         "</td></tr><tr><td><p>Tee</p></td><td></td><td><p>3,50</p></td></tr></table>",
+         "Name Preis\r\n \r\nnetto\r\nTee 3,50"},
+        {"list items with classes", "<ul class=\"nav\">\n  <li class=\"a\">One</li>\n  <li>Two</li>\n</ul>after",
+         "One\r\nTwo\r\nafter"},
+        {"mail: quoted text and a no-break space",
+         "<div class=\"moz-cite-prefix\">On Monday:<br></div><blockquote type=\"cite\">quoted&nbsp;text</blockquote>",
+         "On Monday:\r\n \r\nquoted text"},
+        {"style sheets, scripts, comments and the title show nothing",
+         "<html><head><title>Page</title><style>p{color:red}</style></head><body><!--StartFragment-->"
+         "<p>Visible</p><script>var a = \"<p>no</p>\";</script><!-- a > b --></body></html>",
+         "Visible"},
+        {"names only HTML5 has, one of two characters", "<p>&check; &rarr; &hellip; &apos;x&apos; &NotEqualTilde;</p>",
+         "&#10003; &#8594; \x85 'x' &#8770;&#824;"},
+        {"angle brackets as text in markup", "<p>5 > 3 and 2 < 4</p>", "5 > 3 and 2 < 4"},
+        {"white space runs of the source", "<p>two\r\n      words</p>", "two words"},
+        {"preformatted text keeps its lines", "<pre>a\n  b</pre>", "a\n  b"},
+        {"names in capitals old pages wrote", "<b>x&NBSP;&QUOT;y&AMP;</b>", "x \"y&"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(htmlToText(r.in), r.out) << r.name;
+
+    // The title of such a drop: references count as one character each and
+    // the blocks stay apart.
+    std::string title, preview;
+    makePreview("<HTML><HEAD></HEAD><BODY>" + std::string(rows[0].in) + "</BODY></HTML>", title, preview);
+    EXPECT_EQ(preview, rows[0].out);
+    EXPECT_EQ(title, "\xdc"
+                     "berschrift\r\n \r\nCaf\xe9\r\n \r\nCaf\xe9 \x80 \x8c &#322; &#1046; &#20013;&#25991; \x97 "
+                     "\xabqu...");
 }
 
 TEST(HtmlText, PreviewAndTitle)
@@ -153,7 +210,7 @@ TEST(HtmlText, PreviewAndTitle)
         {"46 characters: title whole", s46, s46, s46},
         {"preview of 44 plus ellipsis", std::string(44, 'c') + std::string(300, ' ') + "d",
          std::string(44, 'c') + ".....", std::string(44, 'c') + "..."},
-        {"markup", "<HTML><BODY><P>Title</P>more<BR>x</BODY></HTML>", "Titlemore\r\nx", "Titlemore\r\nx"},
+        {"markup", "<HTML><BODY><P>Title</P>more<BR>x</BODY></HTML>", "Title\r\nmore\r\nx", "Title\r\nmore\r\nx"},
         {"empty", "", "", ""},
     };
     for (const auto &r : rows) {
@@ -192,7 +249,7 @@ TEST(HtmlText, PreviewAndTitleCountReferencesAsCharacters)
         {"the preview's last place", std::string(251, 'x') + "&#1055;&#1088;", std::string(46, 'x') + "...",
          std::string(251, 'x') + "&#1055;..."},
         {"named and hexadecimal references", std::string(44, 'b') + "&eacute;&#x3A9;c",
-         std::string(44, 'b') + "&eacute;&#x3A9;...", std::string(44, 'b') + "&eacute;&#x3A9;c"},
+         std::string(44, 'b') + "\xe9&#937;...", std::string(44, 'b') + "\xe9&#937;c"},
         {"what is no reference counts by its bytes", std::string(44, 'd') + "&#12x; &nosuch;",
          std::string(44, 'd') + "&#...", std::string(44, 'd') + "&#12x; &nosuch;"},
     };

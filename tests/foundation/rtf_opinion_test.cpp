@@ -4,6 +4,7 @@
 #include "foundation/Rtf.h"
 #include "platform/text/Cp1252.h"
 #include "platform/images/ImageCodecs.h"
+#include "support/ScriptPeer.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -368,6 +369,52 @@ std::string codePageRtf(const char *codePage, int charset, const QStringList &pa
 // RTF that LibreOffice writes, and RTF in code pages 1250, 1251 and 1253, read
 // by our reader and by LibreOffice: the same characters in the same
 // paragraphs.
+// Save as RTF of a post whose pictures are given every way a post gives
+// them: relative to the document, by an absolute path, inline and on the web
+// (a real web server on loopback, fetched through the program's HTTP
+// client). LibreOffice reads back each picture; the one the server does not
+// have is its alternative text and address.
+TEST(RtfSecondOpinion, LibreOfficeReadsBackEveryKindOfPicture)
+{
+    Office office;
+    const QString dir = office.dir();
+    ASSERT_TRUE(QDir().mkpath(dir + "/post/pics"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/web"));
+    writePicture(dir + "/post/pics/relative.png", 40, 20, false);
+    writePicture(dir + "/absolute.jpg", 16, 8, true);
+    writePicture(dir + "/web/served.png", 12, 36, false);
+    writePicture(dir + "/inline.png", 10, 30, false);
+    const std::string inlinePng = toStd(readFileBytes(dir + "/inline.png").toBase64());
+    ScriptPeer server(QStringLiteral("foundation/peers/picture_peer.py"), {dir + "/web"});
+    ASSERT_NE(server.port(), 0);
+    const std::string web = "http://127.0.0.1:" + std::to_string(server.port());
+
+    const std::string html = "<p>Pictures: <img src=\"pics/relative.png\"> <img src=\"" + cp1252::fromUnicode(dir)
+                             + "/absolute.jpg\"> <img src=\"data:image/png;base64," + inlinePng + "\"> <img src=\""
+                             + web + "/served.png\"> <img src=\"" + web
+                             + "/missing.png\" alt=\"The lost one\"></p><p>End</p>";
+    RtfPictureSources sources;
+    sources.documentFolder = cp1252::fromUnicode(dir + "/post");
+    sources.fetch = fetchWebPicture;
+    writeFileBytes(dir + "/pictures.rtf", QByteArray::fromStdString(convertToRtf(html, sources)));
+    const QString out = office.convert({dir + "/pictures.rtf"}, "html");
+    const QString page = collapseBlanks(QString::fromUtf8(readFileBytes(out + "/pictures.html")));
+
+    const std::vector<std::pair<int, int>> sizes = {{40, 20}, {16, 8}, {10, 30}, {12, 36}};
+    size_t k = 0;
+    for (auto images = QRegularExpression("<img[^>]*>").globalMatch(page); images.hasNext(); ++k) {
+        const QString img = images.next().captured(0);
+        ASSERT_LT(k, sizes.size()) << img.toStdString();
+        EXPECT_EQ(attributeOf(img, "width").toInt(), sizes[k].first) << img.toStdString();
+        EXPECT_EQ(attributeOf(img, "height").toInt(), sizes[k].second) << img.toStdString();
+    }
+    EXPECT_EQ(k, sizes.size()) << page.toStdString();
+    for (const QString &name : QDir(out).entryList({"pictures_html_*"}, QDir::Files))
+        EXPECT_FALSE(QImage(out + "/" + name).isNull()) << name.toStdString();
+    EXPECT_TRUE(stripTags(page).contains(QString::fromStdString("The lost one [" + web + "/missing.png]")))
+        << page.toStdString();
+}
+
 TEST(RtfSecondOpinion, OurReaderReadsWhatLibreOfficeReads)
 {
     Office office;

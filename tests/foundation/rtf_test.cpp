@@ -273,10 +273,15 @@ TEST(Rtf, WriterPictures)
         {"data URL", "<img src=\"data:image/png;base64," + base64 + "\">", "\\pngblip\\picw40\\pich20"},
         {"percent-encoded data URL", "<img src=\"data:image/png," + toStd(png.toPercentEncoding()) + "\">",
          "\\pngblip\\picw40\\pich20"},
-        {"missing file", "<p>x<img src=\"" + url + "/none.png\" alt=\"no &amp; picture\">y</p>", "xy", false},
-        {"damaged file", "<p>x<img src=\"" + url + "/broken.png\">y</p>", "xy", false},
-        {"web address", "<p>x<img src=\"http://example.com/a.png\" alt=\"web\">y</p>", "xy", false},
-        {"a folder", "<p>x<img src=\"" + folder + "\">y</p>", "xy", false},
+        // A picture that cannot be had leaves its alternative text and its
+        // address, never nothing.
+        {"missing file", "<p>x<img src=\"" + url + "/none.png\" alt=\"no &amp; picture\">y</p>",
+         "xno & picture [file:///", false},
+        {"damaged file", "<p>x<img src=\"" + url + "/broken.png\">y</p>", "x[file:///", false},
+        {"a web address without a fetch", "<p>x<img src=\"http://example.com/a.png\" alt=\"web\">y</p>",
+         "xweb [http://example.com/a.png]y", false},
+        {"a folder", "<p>x<img src=\"" + folder + "\">y</p>", "x[/", false},
+        {"a relative address without the document's folder", "<p>x<img src=\"a.png\">y</p>", "x[a.png]y", false},
     };
     for (const auto &r : rows) {
         const std::string rtf = htmlToRtf(r.html);
@@ -296,6 +301,56 @@ TEST(Rtf, WriterPictures)
             written += rtf[i];
     EXPECT_EQ(written, hex);
     EXPECT_EQ(rtfToHtml(rtf), "<p>ab</p>\r\n");
+}
+
+// Pictures by a relative or a web address: read against the document's
+// folder, fetched through the sources; what the fetch cannot have is written
+// as its alternative text and address.
+TEST(Rtf, WriterPicturesFromTheDocumentsFolderAndTheWeb)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString dir = temp.path() + QStringLiteral("/post \u4e2d");
+    ASSERT_TRUE(QDir().mkpath(dir + "/pics"));
+    imagecodecs::Image image = imagecodecs::Image::blank(30, 10, 3, imagecodecs::PixelFormat::TrueColor);
+    imagecodecs::writeFileBytes(dir + "/pics/a b.png", imagecodecs::encodePng(image));
+    const QByteArray png = readFileBytes(dir + "/pics/a b.png");
+
+    RtfPictureSources sources;
+    sources.documentFolder = cp1252::fromUnicode(dir);
+    std::vector<std::string> fetched;
+    sources.fetch = [&](const std::string &address) {
+        fetched.push_back(address);
+        if (address == "http://pics.example/ok.png")
+            return toStd(png);
+        if (address == "https://pics.example/empty.png")
+            return std::string();
+        throw std::runtime_error("HTTP/1.1 404 Not Found");
+    };
+    struct Row
+    {
+        const char *name;
+        std::string html, part;
+        bool embedded = true;
+    };
+    const Row rows[] = {
+        {"relative, percent-escaped", "<img src=\"pics/a%20b.png\">", "\\pngblip\\picw30\\pich10"},
+        {"relative with a query", "<img src=\"./pics/a%20b.png?v=2#top\">", "\\pngblip\\picw30\\pich10"},
+        {"relative, not there", "<p>x<img src=\"pics/none.png\" alt=\"gone\">y</p>", "xgone [pics/none.png]y", false},
+        {"fetched from the web", "<img src=\"http://pics.example/ok.png\">", "\\pngblip\\picw30\\pich10"},
+        {"the web answers nothing", "<p><img src=\"https://pics.example/empty.png\" alt=\"e\"></p>",
+         "e [https://pics.example/empty.png]", false},
+        {"the web fails", "<p><img src=\"http://pics.example/404.png\" alt=\"Caf&eacute;\"></p>",
+         "Caf\\'e9 [http://pics.example/404.png]", false},
+    };
+    for (const auto &r : rows) {
+        const std::string rtf = htmlToRtf(r.html, sources);
+        EXPECT_TRUE(contains(rtf, r.part)) << r.name << "\n" << rtf.substr(0, 600);
+        EXPECT_EQ(contains(rtf, "{\\pict"), r.embedded) << r.name;
+        EXPECT_EQ(groupBalance(rtf), 0) << r.name;
+    }
+    EXPECT_EQ(fetched, (std::vector<std::string>{"http://pics.example/ok.png", "https://pics.example/empty.png",
+                                                 "http://pics.example/404.png"}));
 }
 
 TEST(Rtf, WriterFormatting)

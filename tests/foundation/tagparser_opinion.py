@@ -19,6 +19,12 @@ class Reader(HTMLParser):
 
     def handle_starttag(self, tag, attrs):
         self.tags.append([tag, [[n, v] for n, v in attrs]])
+        if tag == 'img':
+            # None of the cases' pictures can be had: the RTF writes each as
+            # its alternative text and its address in brackets.
+            values = dict(attrs)
+            alt, src = values.get('alt') or '', values.get('src') or ''
+            self.text.append(alt + ('[' + src + ']' if src else ''))
 
     def handle_startendtag(self, tag, attrs):
         self.handle_starttag(tag, attrs)

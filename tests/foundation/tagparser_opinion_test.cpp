@@ -112,14 +112,16 @@ TEST(HtmlAttributes, AgreeWithPythonHtmlParser)
 }
 
 // The RTF of a tag whose quoted attribute holds a line break, or that ends
-// with "/>", holds the text around it and nothing of the tag.
+// with "/>", holds the text around it and nothing of the tag. A picture that
+// cannot be had is the one exception: its alternative text and address (the
+// "/" before ">" belongs to an unquoted value) stand in its place.
 TEST(HtmlAttributes, RtfWriterPrintsNoAttributeText)
 {
     const std::string rtf = htmlToRtf("<p>one <span title=\"secret\r\nwords\">two</span> three<br/>four"
                                       "<img alt='hidden\r\ntext' src=x.png/>five</p>");
-    for (const char *absent : {"secret", "words", "hidden", "text", "x.png", "span", "/"})
+    for (const char *absent : {"secret", "words", "span"})
         EXPECT_EQ(rtf.find(absent), std::string::npos) << absent << "\n" << rtf;
-    EXPECT_NE(rtf.find("one two three\\line fourfive"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("one two three\\line fourhidden text [x.png/]five"), std::string::npos) << rtf;
 }
 
 } // namespace

@@ -263,6 +263,25 @@ TEST_F(EditorFiles, SaveAsRtfKeepsWhatTheDocumentShows)
         EXPECT_NE(rtf.find(part), std::string::npos) << part << "\n" << rtf.substr(0, 3000);
 }
 
+// A picture the document names relative to its own file is read from
+// beside that file, wherever the RTF goes; one that is not there is written
+// as its alternative text and address.
+TEST_F(EditorFiles, SaveAsRtfReadsRelativePicturesBesideTheDocument)
+{
+    ASSERT_TRUE(QDir().mkpath(path("post/pics")));
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    imagecodecs::Image picture = imagecodecs::Image::blank(30, 10, 3, imagecodecs::PixelFormat::TrueColor);
+    imagecodecs::writeFileBytes(path("post/pics/a.png"), imagecodecs::encodePng(picture));
+    writeFileBytes(path("post/doc.htm"), "<html><body><p>x<img src=\"pics/a.png\">y<img src=\"pics/gone.png\" "
+                                         "alt=\"Gone\">z</p></body></html>");
+    ASSERT_TRUE(FileCommands::loadFromHtmlFile(*w, fromQtPath(path("post/doc.htm"))));
+    answers = {path("elsewhere/doc.rtf")};
+    w->action("saveAsRtf")->trigger();
+    const std::string rtf = toStd(readFileBytes(path("elsewhere/doc.rtf")));
+    EXPECT_NE(rtf.find("{\\pict\\pngblip\\picw30\\pich10"), std::string::npos) << rtf.substr(0, 2000);
+    EXPECT_NE(rtf.find("Gone [pics/gone.png]z"), std::string::npos) << rtf.substr(0, 2000);
+}
+
 // A file that cannot be written is an error box that names the file and the
 // cause, never the crash report; the document keeps its file name.
 TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)

@@ -25,3 +25,13 @@ pelora_gtest(shell_grabbox_wm_test
   LIBS PkgConfig::XCB
   TIMEOUT 180)
 add_dependencies(shell_grabbox_wm_test Pelora)
+
+# Drags from the real programs (Firefox ESR, Chromium, LibreOffice Writer) onto
+# the real drop window on an X server of its own, driven through real input
+# (xdotool); run apart with -L realprogram.
+pelora_gtest(shell_realprogram_drag_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/realprogram_drag_test.cpp
+  LIBS pelora_foundation
+  LABELS "x11;realprogram"
+  TIMEOUT 600)
+add_dependencies(shell_realprogram_drag_test Pelora)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDateTime>
 #include <QDropEvent>
+#include <QLabel>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMenu>
@@ -91,7 +92,7 @@ TEST_F(GrabboxTest, EveryKindOfDropBecomesOnePackage)
              m.setHtml(QStringLiteral("<b>Caf\u00e9</b> <a href=\"page.htm\">more</a>"));
              m.setData(QStringLiteral("chromium/x-source-url"), "http://host/dir/index.htm");
          },
-         itHTML, "Caf&eacute; more", "Caf&eacute; more", "http://host/dir/index.htm", "",
+         itHTML, "Caf\xe9 more", "Caf\xe9 more", "http://host/dir/index.htm", "",
          "<HTML><HEAD></HEAD><BODY><b>Caf&eacute;</b> <a HREF=\"http://host/dir/page.htm\">more</a>"
          "</BODY></HTML>"},
         {"URL list with its title",
@@ -115,13 +116,12 @@ TEST_F(GrabboxTest, EveryKindOfDropBecomesOnePackage)
              m.setText(QStringLiteral("<img src=\"http://host/pics/cat.png\" alt=\"A cat\">"));
          },
          itImageLink, "cat.png", "A cat", "", "http://host/pics/cat.png", ""},
-        {"an image inside a link on a page is the link's HTML",
+        {"an image inside a link on a page is the image",
          [](QMimeData &m, const QString &) {
              m.setImageData(smallImage());
              m.setHtml(QStringLiteral("<a href=\"http://host/\"><img src=\"http://host/cat.png\"></a>"));
          },
-         itHTML, "", "", "", "",
-         "<HTML><HEAD></HEAD><BODY><a href=\"http://host/\"><img src=\"http://host/cat.png\"></a></BODY></HTML>"},
+         itImageLink, "cat.png", "http://host/cat.png", "", "http://host/cat.png", ""},
         {"nothing known: an empty package",
          [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/x-other"), "x"); }, itNone, "", "",
          "", "", ""},
@@ -158,10 +158,6 @@ QByteArray utf16(const QString &text)
 {
     QStringEncoder encoder(QStringEncoder::Utf16LE);
     return encoder.encode(text);
-}
-QByteArray utf16WithMark(const QString &text)
-{
-    return QByteArray("\xFF\xFE") + utf16(text);
 }
 // Windows-1252 with references, as the program carries the text.
 std::string ansi(const char *utf8)
@@ -223,38 +219,145 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
         "&filename=photo.jpg");
     const std::string refused = mailProgramAddressMessage;
     const ApplicationDrop rows[] = {
-        {"Firefox: a selection, HTML in UTF-16 without a byte-order mark behind its <meta>",
-         {{"text/html", utf16(QString::fromUtf8("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
-                                                "<h2>Über uns</h2>\n<p>Wir bloggen seit 2004 — <a href=\"/archiv/\">zum "
-                                                "Archiv</a>.</p>"))},
-          {"text/_moz_htmlcontext", utf16(QStringLiteral("<html><body><main class=\"content\"></main></body></html>"))},
+        // The formats below are those Firefox ESR 153, Chromium 156 and
+        // LibreOffice 7.4 (GTK 3) offered on X11 when dragged onto a drop
+        // target that listed them.
+        {"Firefox: a selection with a heading, UTF-8 behind its <meta>, addresses made absolute",
+         {{"text/_moz_htmlcontext", utf16(QStringLiteral("<html><body><main class=\"content\"></main></body></html>"))},
           {"text/_moz_htmlinfo", utf16(QStringLiteral("0,0"))},
-          {"text/x-moz-url-priv", utf16(QStringLiteral("https://blog.example.de/ueber-uns.html"))},
-          {"text/plain;charset=utf-8", QByteArray("Über uns\nWir bloggen seit 2004 — zum Archiv.")},
-          {"text/plain", QByteArray("Über uns\nWir bloggen seit 2004 — zum Archiv.")}},
+          {"text/html", QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
+                                   "<h2 id=\"ueber\">Über uns</h2>\n<p class=\"lead\">Wir bloggen seit 2004 — <a "
+                                   "href=\"https://blog.example.de/archiv/\">zum Archiv</a>. Łódź, Жук, 中文.</p>")},
+          {"text/plain", QByteArray("Über uns\n\nWir bloggen seit 2004 — zum Archiv. Łódź, Жук, 中文.")},
+          {"text/plain;charset=utf-8", QByteArray("Über uns\n\nWir bloggen seit 2004 — zum Archiv. Łódź, Жук, 中文.")}},
          itHTML,
-         // 46 characters: "&Uuml;" and "&mdash;" are one each.
-         "&Uuml;ber uns   Wir bloggen seit 2004 &mdash; zum Archi...",
-         "&Uuml;ber uns\r\n \r\nWir bloggen seit 2004 &mdash; zum Archiv.",
-         "https://blog.example.de/ueber-uns.html",
+         "\xDC"
+         "ber uns   Wir bloggen seit 2004 \x97 zum Archi...",
+         "\xDC"
+         "ber uns\r\n \r\nWir bloggen seit 2004 \x97 zum Archiv. &#321;\xF3"
+         "d&#378;, &#1046;&#1091;&#1082;, "
+         "&#20013;&#25991;.",
          "",
-         "<h2>&Uuml;ber uns</h2>\r\n<p>Wir bloggen seit 2004 &mdash; <a HREF=\"https://blog.example.de/archiv/\">zum "
-         "Archiv</a>.</p>",
+         "",
+         "<h2 id=\"ueber\">&Uuml;ber uns</h2>\n<p class=\"lead\">Wir bloggen seit 2004 &mdash; <a "
+         "href=\"https://blog.example.de/archiv/\">zum Archiv</a>. &#321;&oacute;d&#378;, &#1046;&#1091;&#1082;, "
+         "&#20013;&#25991;.</p>",
          ""},
-        {"Chromium: a selection, HTML in UTF-16 with a byte-order mark behind its <meta charset>",
-         {{"text/html",
-           utf16WithMark(QString::fromUtf8("<meta charset='utf-8'><p>Привет, <b>мир</b>! <img src=\"/img/logo.png\" "
-                                           "alt=\"Logo\"></p>"))},
-          {"chromium/x-source-url", QByteArray("https://news.example.ru/page?id=7")},
-          {"chromium/x-renderer-taint", QByteArray()},
-          {"text/plain;charset=utf-8", QByteArray("Привет, мир! ")}},
-         itHTML,
-         ansi("Привет, мир!"),
-         ansi("Привет, мир!"),
-         "https://news.example.ru/page?id=7",
+        {"Firefox: a picture, with its bytes and its address",
+         {{"text/uri-list", QByteArray("https://pics.example/cats/red%20cat.png\r\n")},
+          {"_NETSCAPE_URL", QByteArray("https://pics.example/cats/red%20cat.png\nA red cat")},
+          {"text/x-moz-url-data", utf16(QStringLiteral("https://pics.example/cats/red%20cat.png"))},
+          {"text/x-moz-url-desc", utf16(QStringLiteral("A red cat"))},
+          {"text/_moz_htmlcontext", utf16(QStringLiteral("<html><body></body></html>"))},
+          {"text/_moz_htmlinfo", utf16(QStringLiteral("0,0"))},
+          {"text/html", QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><img "
+                                   "id=\"pic\" src=\"https://pics.example/cats/red%20cat.png\" alt=\"A red cat\" "
+                                   "width=\"120\" height=\"80\">")},
+          {"text/plain", QByteArray("https://pics.example/cats/red%20cat.png")},
+          {"text/plain;charset=utf-8", QByteArray("https://pics.example/cats/red%20cat.png")},
+          {"image/png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+          {"application/x-moz-file-promise-url", utf16(QStringLiteral("https://pics.example/cats/red%20cat.png"))},
+          {"application/x-moz-file-promise-dest-filename", utf16(QStringLiteral("red cat.png"))}},
+         itImageLink,
+         "red%20cat.png",
+         "A red cat",
          "",
-         "<p>" + ansi("Привет") + ", <b>" + ansi("мир")
-             + "</b>! <img SRC=\"https://news.example.ru/img/logo.png\" alt=\"Logo\"></p>",
+         "https://pics.example/cats/red%20cat.png",
+         "",
+         ""},
+        {"Firefox: a link, titled in the Netscape format and Firefox's description",
+         {{"text/uri-list", QByteArray("https://example.org/news/2024.html")},
+          {"_NETSCAPE_URL", QByteArray("https://example.org/news/2024.html\nThe news of 2024")},
+          {"text/x-moz-url-data", utf16(QStringLiteral("https://example.org/news/2024.html"))},
+          {"text/x-moz-url-desc", utf16(QStringLiteral("The news of 2024"))},
+          {"text/html", QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><a "
+                                   "id=\"lnk\" href=\"https://example.org/news/2024.html\">The news of 2024</a>")},
+          {"text/plain", QByteArray("https://example.org/news/2024.html")},
+          {"text/plain;charset=utf-8", QByteArray("https://example.org/news/2024.html")}},
+         itHyperlink,
+         "The news of 2024",
+         "https://example.org/news/2024.html",
+         "",
+         "https://example.org/news/2024.html",
+         "",
+         ""},
+        {"Firefox: the page's icon in the address bar, titled only by Firefox's link formats",
+         {{"text/uri-list", QByteArray("https://example.org/about/")},
+          {"_NETSCAPE_URL", QByteArray("https://example.org/about/\nAbout us \xE2\x80\x94 Example")},
+          {"text/x-moz-url-data", utf16(QStringLiteral("https://example.org/about/"))},
+          {"text/x-moz-url-desc", utf16(QString::fromUtf8("About us \xE2\x80\x94 Example"))},
+          {"text/html", QByteArray("<a href=\"https://example.org/about/\"></a>")},
+          {"text/plain", QByteArray("https://example.org/about/")}},
+         itHyperlink,
+         "About us \x97 Example",
+         "https://example.org/about/",
+         "",
+         "https://example.org/about/",
+         "",
+         ""},
+        {"Firefox: a file of its folder listing is the file, not its icon and name",
+         {{"text/uri-list", QByteArray("file:///home/user/Documents/report.pdf")},
+          {"_NETSCAPE_URL", QByteArray("file:///home/user/Documents/report.pdf\nreport.pdf")},
+          {"text/html", QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><a "
+                                   "class=\"file\" href=\"file:///home/user/Documents/report.pdf\"><img "
+                                   "src=\"moz-icon://.pdf?size=16\" alt=\"File:\">report.pdf</a>")},
+          {"text/plain", QByteArray("file:///home/user/Documents/report.pdf")}},
+         itEmbeddedFile,
+         "Dropped File",
+         "",
+         "",
+         "",
+         "/home/user/Documents/report.pdf\r\n",
+         ""},
+        {"Chromium: a selection with computed styles on every element, a table",
+         {{"text/plain", QByteArray("Preise\nName\tPreis €\nTee\t3,50")},
+          {"text/html",
+           QByteArray("<h3 style=\"color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;; font-style: normal; "
+                      "font-variant-ligatures: normal; font-variant-caps: normal; letter-spacing: normal; orphans: 2; "
+                      "text-align: start; text-indent: 0px; text-transform: none; widows: 2; word-spacing: 0px; "
+                      "-webkit-text-stroke-width: 0px; white-space: normal; text-decoration-thickness: initial; "
+                      "text-decoration-style: initial; text-decoration-color: initial;\">Preise</h3><table "
+                      "border=\"1\" style=\"color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;; "
+                      "font-size: medium; font-weight: 400; orphans: 2; widows: 2;\"><tbody><tr><td>Name</td><td "
+                      "style=\"color: rgb(200, 0, 0); font-weight: 700;\">Preis €</td></tr><tr><td>Tee</td>"
+                      "<td>3,50</td></tr></tbody></table>")},
+          {"chromium/x-renderer-taint", QByteArray("https://shop.example")},
+          {"chromium/x-drag-id", QByteArray("41D5463D9D6E647A2B5F329D66814D7C")}},
+         itHTML,
+         "Preise   Name Preis \x80 Tee 3,50",
+         "Preise\r\n \r\nName Preis \x80\r\nTee 3,50",
+         "",
+         "",
+         "<h3>Preise</h3><table border=\"1\"><tbody><tr><td>Name</td><td style=\"color: rgb(200, 0, 0); "
+         "font-weight: 700;\">Preis \x80</td></tr><tr><td>Tee</td><td>3,50</td></tr></tbody></table>",
+         ""},
+        {"Chromium: a picture, its bytes as an octet stream",
+         {{"text/uri-list", QByteArray("https://pics.example/cat.png")},
+          {"text/plain", QByteArray("https://pics.example/cat.png")},
+          {"text/html", QByteArray("<img id=\"pic\" src=\"https://pics.example/cat.png\" alt=\"A red cat\" "
+                                   "width=\"120\" height=\"80\">")},
+          {"XdndDirectSave0", QByteArray("F")},
+          {"application/octet-stream", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+          {"chromium/x-renderer-taint", QByteArray("https://pics.example")}},
+         itImageLink,
+         "cat.png",
+         "A red cat",
+         "",
+         "https://pics.example/cat.png",
+         "",
+         ""},
+        {"Chromium: a link",
+         {{"text/uri-list", QByteArray("https://example.org/target.html")},
+          {"text/plain", QByteArray("https://example.org/target.html")},
+          {"_NETSCAPE_URL", QByteArray("https://example.org/target.html\nThe link text")},
+          {"text/html", QByteArray("<a id=\"lnk\" href=\"https://example.org/target.html\">The link text</a>")},
+          {"chromium/x-renderer-taint", QByteArray("https://example.org")}},
+         itHyperlink,
+         "The link text",
+         "https://example.org/target.html",
+         "",
+         "https://example.org/target.html",
+         "",
          ""},
         {"LibreOffice Writer: a whole document with its head and style sheet",
          {{"application/x-openoffice-embed-source-xml;windows_formatname=\"Star Embed Source (XML)\"",
@@ -277,8 +380,8 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
                                    "</ul><!--EndFragment-->\r\n</body>\r\n</html>")},
           {"text/plain;charset=utf-8", QByteArray("One\nTwo & three")}},
          itHTML,
-         "One Two &amp; three",
-         "One\r\nTwo &amp; three",
+         "One Two & three",
+         "One\r\nTwo & three",
          "",
          "",
          "<ul><li>One</li><li>Two &amp; three</li></ul>",
@@ -297,8 +400,8 @@ TEST_F(GrabboxTest, DragsOfRealApplicationsBecomeWhatWasDragged)
         {"a page declaring ISO-8859-1 is read as Windows-1252, as browsers read it",
          {{"text/html", QByteArray("<meta charset=\"ISO-8859-1\"><p>\x93Quoted\x94 caf\xe9</p>")}},
          itHTML,
-         "&ldquo;Quoted&rdquo; caf&eacute;",
-         "&ldquo;Quoted&rdquo; caf&eacute;",
+         "\x93Quoted\x94 caf\xe9",
+         "\x93Quoted\x94 caf\xe9",
          "",
          "",
          "<p>&ldquo;Quoted&rdquo; caf&eacute;</p>",
@@ -511,6 +614,41 @@ TEST_F(GrabboxTest, OnlyCopyAndLinkDropsAreTaken)
     EXPECT_FALSE(drop(mime, Qt::MoveAction));
     EXPECT_TRUE(packages().empty());
     EXPECT_TRUE(drop(mime, Qt::MoveAction | Qt::LinkAction));
+    EXPECT_EQ(packages().size(), 1u);
+}
+
+// A word processor drags its selection as a move unless Ctrl is held, and
+// deletes what a move took. The window refuses the move, says how to drop a
+// copy while the drag hovers, and takes the copy the Ctrl key then offers.
+TEST_F(GrabboxTest, AMoveOnlyDragIsRefusedAndTheUserToldToHoldCtrl)
+{
+    open();
+    QMimeData mime;
+    mime.setText(QStringLiteral("Selected words"));
+    QWindow *target = window().windowHandle();
+    ASSERT_NE(target, nullptr);
+    const QPoint at(20, 20);
+    const auto hint = [&] { return window().findChild<QLabel *>(QStringLiteral("moveHint")); };
+
+    // The window follows the drag, but takes none of its positions.
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent hover(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &hover);
+    EXPECT_FALSE(hover.isAccepted());
+    ASSERT_NE(hint(), nullptr);
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->text(), QStringLiteral("Hold Ctrl to drop a copy"));
+    // Refused, the drag source hears of no drop (so it deletes nothing) and
+    // ends the drag with a leave; no package is written.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(target, &leave);
+    EXPECT_FALSE(hint()->isVisible());
+    EXPECT_TRUE(packages().empty());
+
+    // With Ctrl held the source offers a copy, which is taken.
+    EXPECT_TRUE(drop(mime, Qt::CopyAction));
+    EXPECT_FALSE(hint()->isVisible());
     EXPECT_EQ(packages().size(), 1u);
 }
 

@@ -93,7 +93,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
         {"plain text starting with :// is no URL",
          [](QMimeData &m, const QString &) { m.setText(QStringLiteral("://host")); },
          [](const DroppedFormats &f, const QString &) { EXPECT_EQ(f.url, ""); }},
-        {"HTML takes the ANSI text's place, with the page named by Chromium",
+        {"HTML takes the ANSI text's place, with the page named as older Chromium named it",
          [](QMimeData &m, const QString &) {
              m.setText(QStringLiteral("plain"));
              m.setHtml(QStringLiteral("<meta charset='utf-8'><b>bold</b>"));
@@ -105,7 +105,7 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
              EXPECT_EQ(source, "http://host/page.htm");
              EXPECT_EQ(f.unicodeText, "plain");
          }},
-        {"Firefox names the page in UTF-16",
+        {"the page named in UTF-16, as older Firefox named it",
          [](QMimeData &m, const QString &) {
              m.setHtml(QStringLiteral("<i>x</i>"));
              m.setData(QStringLiteral("text/x-moz-url-priv"), utf16(QStringLiteral("http://host/ff.htm")));
@@ -131,6 +131,35 @@ TEST(DroppedFormatsFromMime, EachKindOfDataLandsInItsFormat)
              EXPECT_EQ(f.urlTitle, "The &#9731; page");
              EXPECT_TRUE(f.files.empty());
          }},
+        {"a link with its title from Firefox's address and description formats",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("text/uri-list"), "https://host/news.html");
+             m.setData(QStringLiteral("text/x-moz-url-data"), utf16(QStringLiteral("https://host/news.html")));
+             m.setData(QStringLiteral("text/x-moz-url-desc"),
+                       utf16(QString::fromUtf8("News \xE2\x80\x94 \xE2\x98\x83")));
+         },
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.url, "https://host/news.html");
+             EXPECT_EQ(f.urlTitle, "News \x97 &#9731;");
+         }},
+        {"Firefox's description of another address titles nothing",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("text/uri-list"), "https://host/a.html");
+             m.setData(QStringLiteral("text/x-moz-url-data"), utf16(QStringLiteral("https://host/b.html")));
+             m.setData(QStringLiteral("text/x-moz-url-desc"), utf16(QStringLiteral("B")));
+         },
+         [](const DroppedFormats &f, const QString &) {
+             EXPECT_EQ(f.url, "https://host/a.html");
+             EXPECT_EQ(f.urlTitle, "");
+         }},
+        {"a picture's bytes as Chromium's octet stream",
+         [](QMimeData &m, const QString &) {
+             m.setData(QStringLiteral("application/octet-stream"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+         },
+         [](const DroppedFormats &f, const QString &) { EXPECT_TRUE(f.hasBitmap); }},
+        {"other bytes as an octet stream are no picture",
+         [](QMimeData &m, const QString &) { m.setData(QStringLiteral("application/octet-stream"), "PK\x03\x04"); },
+         [](const DroppedFormats &f, const QString &) { EXPECT_FALSE(f.hasBitmap); }},
         {"a link with its title from the Netscape format",
          [](QMimeData &m, const QString &) {
              m.setUrls({QUrl(QStringLiteral("https://host/"))});
