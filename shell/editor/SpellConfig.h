@@ -23,6 +23,9 @@ struct SpellConfig
 {
     std::string configId; // the user name
     SpellOptions options;
+    // The language of the main dictionary the user chose in Spell Setup
+    // ("pl_PL"), empty when none was chosen: then the user's locale decides.
+    std::string dictionary;
     // Windows-1252 file names of the custom dictionaries, the user's own last.
     std::vector<std::string> customDictionaries;
     std::string userDictionary;     // where Add writes
@@ -37,6 +40,9 @@ struct SpellConfig
 // The configuration id: the login name (USER, else LOGNAME, else the name of
 // the process's account), "User" when none is known.
 std::string spellConfigId();
+// The language the check and the thesaurus use: the chosen dictionary while
+// it is installed, else the one of the user's locale, else en_US.
+std::string activeDictionary(const SpellConfig &config);
 // Reads "Spell.cfg" of the program folder; missing keys give the defaults.
 SpellConfig loadSpellConfig();
 void saveSpellConfig(const SpellConfig &config);
