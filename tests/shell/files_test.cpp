@@ -45,6 +45,10 @@ class EditorFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // No print server to ask: Print and Preview... run as on a machine
+        // without any printer queue.
+        qputenv("CUPS_SERVER", QFile::encodeName(dir.path() + QStringLiteral("/no-cups.sock")));
+        ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
         w = makeEditorWindow();
         ASSERT_TRUE(w);
         w->htmlEditor()->timeout = 60;
@@ -371,9 +375,6 @@ void onNextDialog(std::function<void(QDialog *)> handler)
 // dialog, whose "Print to File (PDF)" writes the post as a PDF with its text.
 TEST_F(EditorFiles, PrintWithoutAPrinterWritesAPdfFromThePrintDialog)
 {
-    // No print server to ask: the system has no printer at all.
-    qputenv("CUPS_SERVER", QFile::encodeName(dir.path() + QStringLiteral("/no-cups.sock")));
-    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
     setHtml("<h1>Heading without a printer</h1><p>Caf\xE9 body &#8364;5 &#1082;&#1086;&#1090;</p>");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
     EXPECT_TRUE(w->action("printPreview")->isEnabled());
