@@ -3,7 +3,9 @@
 // by the spelling commands and their dialogs.
 //
 // The user's configuration lives in "Spell.cfg" beside the executable, in a
-// section named after the configuration id (the user name). Beside it, all
+// section named after the configuration id (the user name): the options
+// ("soUpcase" ...) and "MainDictionary", the language chosen in Spell Setup
+// ("pl_PL"; absent until one is chosen). Beside it, all
 // plain Windows-1252 text, one entry a line (CR LF), where a character the
 // code page lacks is carried as "&#N;" ("&#1082;&#1086;&#1090;" is a word of
 // three Cyrillic letters); a list that starts with the UTF-8 byte-order mark
