@@ -2,14 +2,19 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBoundaryFinder>
 
 #include <hunspell/hunspell.hxx>
 #include <mythes.hxx>
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -68,6 +73,127 @@ ThesaurusFiles findThesaurus(const std::string &dir)
     if (fileExists(local.idx) && fileExists(local.dat))
         return local;
     return {std::string(kSystemMythesDir) + "th_en_US_v2.idx", std::string(kSystemMythesDir) + "th_en_US_v2.dat"};
+}
+
+namespace {
+
+// The language part of a dictionary or locale name: "pl" of "pl_PL".
+std::string languageOf(std::string_view name)
+{
+    return std::string(name.substr(0, std::min(name.find('_'), name.find('-'))));
+}
+
+bool isEnglishDefault(const std::string &language)
+{
+    return language.empty() || language == kDefaultDictionary;
+}
+
+// A name that stays inside its folder: the configuration file may hold
+// anything.
+bool isPlainName(const std::string &name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name != "."
+           && name != "..";
+}
+
+} // namespace
+
+DictionaryFiles findMainDictionary(const std::string &dir, const std::string &language)
+{
+    if (!isEnglishDefault(language) && isPlainName(language)) {
+        DictionaryFiles system{std::string(kSystemHunspellDir) + language + ".aff",
+                               std::string(kSystemHunspellDir) + language + ".dic"};
+        if (fileExists(system.aff) && fileExists(system.dic))
+            return system;
+    }
+    return findMainDictionary(dir);
+}
+
+ThesaurusFiles findThesaurus(const std::string &dir, const std::string &language)
+{
+    if (isEnglishDefault(language) || !isPlainName(language))
+        return findThesaurus(dir);
+    auto pair = [](const QString &base) {
+        return ThesaurusFiles{cp1252::fromUnicode(base + QStringLiteral(".idx")),
+                              cp1252::fromUnicode(base + QStringLiteral(".dat"))};
+    };
+    const QString system = QString::fromLatin1(kSystemMythesDir);
+    const QString name = cp1252::toUnicode(language);
+    for (const QString &base : {QStringLiteral("th_%1_v2").arg(name), QStringLiteral("th_%1").arg(name)}) {
+        const ThesaurusFiles files = pair(system + base);
+        if (fileExists(files.idx) && fileExists(files.dat))
+            return files;
+    }
+    // A thesaurus of the same language for another country ("th_de_CH"
+    // for de_DE) is better than the English one.
+    const QString prefix = QStringLiteral("th_%1_").arg(cp1252::toUnicode(languageOf(language)));
+    const QStringList others = QDir(system).entryList({prefix + QStringLiteral("*.idx")}, QDir::Files | QDir::Readable,
+                                                      QDir::Name);
+    for (const QString &idx : others) {
+        const ThesaurusFiles files = pair(system + idx.chopped(4));
+        if (fileExists(files.dat))
+            return files;
+    }
+    return findThesaurus(dir);
+}
+
+std::vector<std::string> installedDictionaries(const std::string &folder)
+{
+    const QString dir = folder.empty() ? QString::fromLatin1(kSystemHunspellDir) : cp1252::toUnicode(folder);
+    std::vector<std::string> names;
+    for (const QFileInfo &aff : QDir(dir).entryInfoList({QStringLiteral("*.aff")}, QDir::Files, QDir::Name)) {
+        if (QFileInfo(aff.dir().filePath(aff.completeBaseName() + QStringLiteral(".dic"))).isFile())
+            names.push_back(cp1252::fromUnicode(aff.completeBaseName()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string userLocaleName()
+{
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return cp1252::fromUnicode(value);
+    }
+    return {};
+}
+
+std::string dictionaryForLocale(std::string_view locale, const std::vector<std::string> &installed)
+{
+    // "pl_PL.UTF-8@euro": the encoding and the modifier name no language.
+    locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+    std::string wanted(locale);
+    std::replace(wanted.begin(), wanted.end(), '-', '_');
+    if (wanted.empty() || wanted == "C" || wanted == "POSIX")
+        return kDefaultDictionary;
+    if (std::find(installed.begin(), installed.end(), wanted) != installed.end())
+        return wanted;
+    const std::string language = languageOf(wanted);
+    // The dictionary of the language's own country first: "de_DE" for "de"
+    // or "de_AT" when no "de_AT" is installed.
+    std::string own = language + '_';
+    for (char c : language)
+        own += char(std::toupper(static_cast<unsigned char>(c)));
+    if (std::find(installed.begin(), installed.end(), own) != installed.end())
+        return own;
+    for (const std::string &name : installed)
+        if (name == language || languageOf(name) == language)
+            return name;
+    return kDefaultDictionary;
+}
+
+QString dictionaryLanguageName(const std::string &name)
+{
+    const QString code = cp1252::toUnicode(name);
+    const QLocale locale(code);
+    if (locale.language() == QLocale::C
+        || QLocale::languageToCode(locale.language()) != cp1252::toUnicode(languageOf(name)))
+        return code;
+    QString text = QLocale::languageToString(locale.language());
+    if (name.find('_') != std::string::npos && locale.territory() != QLocale::AnyTerritory)
+        text += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + QLatin1Char(')');
+    return text;
 }
 
 // --- EngineCodec ---------------------------------------------------------------

@@ -57,12 +57,38 @@ struct ThesaurusFiles
     std::string dat;
 };
 
+// The language of the dictionary the program falls back on.
+inline constexpr char kDefaultDictionary[] = "en_US";
+
 // The main dictionary: "American.aff"/"American.dic" in dir when both are
 // there (a dictionary shipped beside the program wins), else the system's
 // en_US dictionary.
 DictionaryFiles findMainDictionary(const std::string &dir);
+// The main dictionary of a language named as the system's files name it
+// ("pl_PL"): en_US as above, another language's system dictionary when
+// both its files are installed, else en_US.
+DictionaryFiles findMainDictionary(const std::string &dir, const std::string &language);
 // The thesaurus: "Roget.idx"/"Roget.dat" in dir, else the system's en_US one.
 ThesaurusFiles findThesaurus(const std::string &dir);
+// The thesaurus of a language: the system's MyThes files of the language
+// ("th_pl_PL_v2", "th_pl_PL", else one of the same language without its
+// country), else the English one as above.
+ThesaurusFiles findThesaurus(const std::string &dir, const std::string &language);
+
+// The Hunspell dictionaries installed in a folder ("/usr/share/hunspell/"
+// unless told), each named by its files ("pl_PL" for "pl_PL.aff" and
+// "pl_PL.dic"), sorted; only those with both files.
+std::vector<std::string> installedDictionaries(const std::string &folder = {});
+// The user's locale as the environment names it for messages: LC_ALL, else
+// LC_MESSAGES, else LANG ("pl_PL.UTF-8"); empty when none is set.
+std::string userLocaleName();
+// The dictionary among `installed` for a locale name: the one of its language
+// and country ("pl_PL.UTF-8@euro" and "pl_PL"), else one of its language
+// ("pl"); en_US for the C and POSIX locales and when none fits.
+std::string dictionaryForLocale(std::string_view locale, const std::vector<std::string> &installed);
+// A dictionary's language in words, for a list to choose from:
+// "Polish (Poland)"; the name itself when the language is unknown.
+QString dictionaryLanguageName(const std::string &name);
 
 class SpellDictionary
 {

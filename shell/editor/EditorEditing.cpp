@@ -13,11 +13,8 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 
 namespace EditingCommands {
@@ -40,10 +37,6 @@ public:
     bool fontUpdate = false;
     bool boxConfirmed = false;
     std::string lastFind;
-    // What the system answered when last asked for its printers.
-    bool printersKnown = false;
-    bool printersAsked = false;
-    bool printerPresent = false;
 };
 
 EditingState &state(const EditorWindow &w)
@@ -110,42 +103,6 @@ bool chooseColour(QWidget *parent, QColor &colour)
         return false;
     colour = c;
     return true;
-}
-
-std::function<bool()> &printerCheck()
-{
-    static std::function<bool()> check;
-    return check;
-}
-
-// How long after the first question the system is asked for its printers:
-// past the window's start, which the question would hold up.
-constexpr int kPrinterLookDelayMs = 1000;
-
-// Asks the system for its printers now and sets the commands by the answer.
-void lookForPrinters(EditorWindow &w)
-{
-    EditingState &s = state(w);
-    s.printerPresent = !QPrinterInfo::availablePrinterNames().isEmpty();
-    s.printersKnown = true;
-    editorDisplayChanged(w);
-}
-
-// Asking the system for its printers costs milliseconds (the print system's
-// plug-in, a query of its service), and the commands are set at every change
-// of the document's display, keystrokes included: the answer is kept, and
-// asked again whenever a menu with Print opens. The first question is asked
-// a moment after the window starts; until then there is no printer.
-bool hasPrinter(EditorWindow &w)
-{
-    if (printerCheck())
-        return printerCheck()();
-    EditingState &s = state(w);
-    if (!s.printersKnown && !s.printersAsked) {
-        s.printersAsked = true;
-        QTimer::singleShot(kPrinterLookDelayMs, &w, [window = &w] { guarded([&] { lookForPrinters(*window); }); });
-    }
-    return s.printerPresent;
 }
 
 // The alignment each alignment action stands for.
@@ -277,11 +234,6 @@ void restoreCheck(QAction *a, bool checkedNow)
 void setEditingDialogs(EditingDialogs d)
 {
     dialogs() = std::move(d);
-}
-
-void setPrinterCheck(std::function<bool()> check)
-{
-    printerCheck() = std::move(check);
 }
 
 bool isFontUpdating(const EditorWindow &w)
@@ -508,9 +460,10 @@ void editorDisplayChanged(EditorWindow &w)
     const HtmlEditor *edit = w.pages()->currentWidget() == w.editorPage() ? w.htmlEditor() : nullptr;
 
     applyRows(w, edit, kFormatRows);
-    QAction *print = w.action("print");
-    print->setEnabled(edit && hasPrinter(w));
-    w.action("printPreview")->setEnabled(print->isEnabled());
+    // Printing needs no printer queue: the print dialog always offers a PDF
+    // file, and the preview draws on the page size alone.
+    w.action("print")->setEnabled(edit != nullptr);
+    w.action("printPreview")->setEnabled(edit != nullptr);
     applyRows(w, edit, kTableRows);
     w.action("showGridlines")->setChecked(edit && edit->showBorders());
     applyRows(w, edit, kParagraphRows);
@@ -600,13 +553,6 @@ void bindEditingCommands(EditorWindow &w)
                      [window] { guarded([&] { editorDisplayChanged(*window); }); });
     QObject::connect(window, &EditorWindow::firstShown, window,
                      [window] { guarded([&] { editorDisplayChanged(*window); }); });
-    // A printer added or removed while the program runs shows in the menu.
-    for (QObject *shown : w.action("print")->associatedObjects())
-        if (auto *menu = qobject_cast<QMenu *>(shown))
-            QObject::connect(menu, &QMenu::aboutToShow, window, [window] {
-                if (!printerCheck())
-                    guarded([&] { lookForPrinters(*window); });
-            });
     // The changing handler sets the states while the old page still shows;
     // once the new page shows they must follow it, or the commands of the
     // editing page would stay enabled over the source page.

@@ -44,10 +44,6 @@ struct EditingDialogs
 };
 void setEditingDialogs(EditingDialogs dialogs);
 
-// Whether the system has a printer, which Print and Preview... follow. Tests
-// replace the question (a build machine has none); empty asks the system.
-void setPrinterCheck(std::function<bool()> check);
-
 // --- Action handlers -----------------------------------------------------
 void undo(EditorWindow &w);
 void redo(EditorWindow &w);

@@ -28,8 +28,9 @@ void spellCheck(EditorWindow &w)
         return;
     }
     const SpellConfig config = loadSpellConfig();
-    auto *dialog = new SpellCheckDialog(std::make_unique<SpellDictionary>(findMainDictionary(appPath())), config,
-                                        w.htmlEditor()->bodyHtml(), &w);
+    auto *dialog = new SpellCheckDialog(std::make_unique<SpellDictionary>(
+                                            findMainDictionary(appPath(), activeDictionary(config))),
+                                        config, w.htmlEditor()->bodyHtml(), &w);
     EditorWindow *window = &w;
     // The dialog blocks input to the window while it runs, so the document
     // holds the text the check reads. Each change goes into the document in
@@ -57,7 +58,9 @@ void spellCheck(EditorWindow &w)
 
 void thesaurus(EditorWindow &w)
 {
-    auto dialog = std::make_unique<ThesaurusDialog>(std::make_unique<Thesaurus>(findThesaurus(appPath())), &w);
+    // The thesaurus of the spelling language, where the system has one.
+    const std::string language = activeDictionary(loadSpellConfig());
+    auto dialog = std::make_unique<ThesaurusDialog>(std::make_unique<Thesaurus>(findThesaurus(appPath(), language)), &w);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog opens on the word at the caret, which stays selected while
     // the dialog (window-modal) is open, so Replace puts the synonym there.

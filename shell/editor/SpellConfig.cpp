@@ -1,6 +1,7 @@
 #include "shell/editor/SpellConfig.h"
 
 #include "foundation/AppPaths.h"
+#include "platform/spelling/Spelling.h"
 #include "platform/text/Cp1252.h"
 #include "platform/system/FileWrite.h"
 #include "platform/widgets/ErrorHandling.h"
@@ -20,6 +21,7 @@ namespace {
 
 const char kSpellCfg[] = "Spell.cfg";
 const char kAutoCorrectDictionary[] = "autocorrect.adu";
+const char kMainDictionaryKey[] = "MainDictionary";
 
 struct OptionKey
 {
@@ -56,6 +58,7 @@ SpellConfig loadSpellConfig()
     const IniFile ini(toQtPath(appPath() + kSpellCfg));
     for (const OptionKey &k : kOptionKeys)
         c.options.*k.member = ini.readBool(c.configId, k.key, c.options.*k.member);
+    c.dictionary = ini.readString(c.configId, kMainDictionaryKey, "");
     c.customDictionaries = {appPath() + kAutoCorrectDictionary};
     c.userDictionary = appPath() + c.configId + ".adu";
     c.customDictionaries.push_back(c.userDictionary);
@@ -69,6 +72,20 @@ void saveSpellConfig(const SpellConfig &config)
     IniFile ini(toQtPath(appPath() + kSpellCfg));
     for (const OptionKey &k : kOptionKeys)
         ini.writeBool(config.configId, k.key, config.options.*k.member);
+    // Written once chosen, so that a file without the key keeps following the
+    // locale.
+    if (!config.dictionary.empty() || !ini.readString(config.configId, kMainDictionaryKey, "").empty())
+        ini.writeString(config.configId, kMainDictionaryKey, config.dictionary);
+}
+
+std::string activeDictionary(const SpellConfig &config)
+{
+    const std::vector<std::string> installed = installedDictionaries();
+    if (!config.dictionary.empty()
+        && (config.dictionary == kDefaultDictionary
+            || std::find(installed.begin(), installed.end(), config.dictionary) != installed.end()))
+        return config.dictionary;
+    return dictionaryForLocale(userLocaleName(), installed);
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // by the spelling commands and their dialogs.
 //
 // The user's configuration lives in "Spell.cfg" beside the executable, in a
-// section named after the configuration id (the user name). Beside it, all
+// section named after the configuration id (the user name): the options
+// ("soUpcase" ...) and "MainDictionary", the language chosen in Spell Setup
+// ("pl_PL"; absent until one is chosen). Beside it, all
 // plain Windows-1252 text, one entry a line (CR LF), where a character the
 // code page lacks is carried as "&#N;" ("&#1082;&#1086;&#1090;" is a word of
 // three Cyrillic letters); a list that starts with the UTF-8 byte-order mark
@@ -23,6 +25,9 @@ struct SpellConfig
 {
     std::string configId; // the user name
     SpellOptions options;
+    // The language of the main dictionary the user chose in Spell Setup
+    // ("pl_PL"), empty when none was chosen: then the user's locale decides.
+    std::string dictionary;
     // Windows-1252 file names of the custom dictionaries, the user's own last.
     std::vector<std::string> customDictionaries;
     std::string userDictionary;     // where Add writes
@@ -37,6 +42,9 @@ struct SpellConfig
 // The configuration id: the login name (USER, else LOGNAME, else the name of
 // the process's account), "User" when none is known.
 std::string spellConfigId();
+// The language the check and the thesaurus use: the chosen dictionary while
+// it is installed, else the one of the user's locale, else en_US.
+std::string activeDictionary(const SpellConfig &config);
 // Reads "Spell.cfg" of the program folder; missing keys give the defaults.
 SpellConfig loadSpellConfig();
 void saveSpellConfig(const SpellConfig &config);

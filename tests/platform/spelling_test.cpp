@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,116 @@ TEST(SpellingFiles, LocalFilesWinOverTheSystemOnes)
     }
     EXPECT_EQ(findMainDictionary(d).dic, d + "American.dic");
     EXPECT_EQ(findThesaurus(d).idx, d + "Roget.idx");
+}
+
+// The language of the check from the user's locale, among the dictionaries
+// a system has.
+TEST(SpellingLanguages, DictionaryForTheLocale)
+{
+    const std::vector<std::string> installed = {"cs_CZ", "de_CH", "de_DE", "en_GB", "en_US", "pl_PL", "pt_BR"};
+    struct Row
+    {
+        const char *name;
+        const char *locale;
+        const char *dictionary;
+    };
+    const Row rows[] = {
+        {"language and country", "pl_PL.UTF-8", "pl_PL"},
+        {"8-bit locale with a modifier", "cs_CZ.ISO-8859-2@euro", "cs_CZ"},
+        {"no encoding", "en_GB", "en_GB"},
+        {"language alone", "cs", "cs_CZ"},
+        {"another country: the language's own first", "de_AT.UTF-8", "de_DE"},
+        {"another country: any of the language", "pt_PT.UTF-8", "pt_BR"},
+        {"written with a hyphen", "pl-PL", "pl_PL"},
+        {"a language without a dictionary", "fr_FR.UTF-8", "en_US"},
+        {"C", "C", "en_US"},
+        {"C.UTF-8", "C.UTF-8", "en_US"},
+        {"POSIX", "POSIX", "en_US"},
+        {"unset", "", "en_US"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(dictionaryForLocale(r.locale, installed), r.dictionary) << r.name;
+    EXPECT_EQ(dictionaryForLocale("pl_PL.UTF-8", {}), "en_US") << "nothing installed";
+}
+
+// The locale for messages names the language: LC_ALL over LC_MESSAGES over
+// LANG, as the C library reads them.
+TEST(SpellingLanguages, UserLocaleFromTheEnvironment)
+{
+    struct Row
+    {
+        const char *name;
+        const char *lcAll;
+        const char *lcMessages;
+        const char *lang;
+        const char *locale;
+    };
+    const Row rows[] = {
+        {"LANG alone", "", "", "cs_CZ.UTF-8", "cs_CZ.UTF-8"},
+        {"LC_MESSAGES over LANG", "", "pl_PL.UTF-8", "cs_CZ.UTF-8", "pl_PL.UTF-8"},
+        {"LC_ALL over both", "ru_RU.UTF-8", "pl_PL.UTF-8", "cs_CZ.UTF-8", "ru_RU.UTF-8"},
+        {"none", "", "", "", ""},
+    };
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
+    for (const Row &r : rows) {
+        qputenv("LC_ALL", r.lcAll);
+        qputenv("LC_MESSAGES", r.lcMessages);
+        qputenv("LANG", r.lang);
+        EXPECT_EQ(userLocaleName(), r.locale) << r.name;
+    }
+    qputenv("LC_ALL", saved[0]);
+    qputenv("LC_MESSAGES", saved[1]);
+    qputenv("LANG", saved[2]);
+}
+
+// A dictionary is listed when both its files are there; Debian's are.
+TEST(SpellingLanguages, InstalledDictionaries)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"pl_PL.aff", "pl_PL.dic", "de_DE.aff", "xx_XX.dic", "hyph_en.dic", "sub.aff/x"}) {
+        const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(installedDictionaries(dir.path().toStdString()), std::vector<std::string>{"pl_PL"});
+    const std::vector<std::string> system = installedDictionaries();
+    for (const char *name : {"cs_CZ", "en_US", "pl_PL", "ru_RU"})
+        EXPECT_TRUE(contains(system, name)) << name << ": install the dictionaries: scripts/install-deps";
+    EXPECT_TRUE(std::is_sorted(system.begin(), system.end()));
+}
+
+// Each language finds its own files; a language without a thesaurus, or a
+// name that would leave the folder, gets the English one.
+TEST(SpellingLanguages, FilesOfALanguage)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString() + "/";
+    struct Row
+    {
+        const char *name;
+        const char *language;
+        const char *aff;
+        const char *idx;
+    };
+    const Row rows[] = {
+        {"Polish", "pl_PL", "/usr/share/hunspell/pl_PL.aff", "/usr/share/mythes/th_pl_PL_v2.idx"},
+        {"Czech, no thesaurus", "cs_CZ", "/usr/share/hunspell/cs_CZ.aff", "/usr/share/mythes/th_en_US_v2.idx"},
+        {"Russian", "ru_RU", "/usr/share/hunspell/ru_RU.aff", "/usr/share/mythes/th_ru_RU_v2.idx"},
+        {"another country of the language", "ru_UA", "/usr/share/hunspell/en_US.aff",
+         "/usr/share/mythes/th_ru_RU_v2.idx"},
+        {"not installed", "xx_XX", "/usr/share/hunspell/en_US.aff", "/usr/share/mythes/th_en_US_v2.idx"},
+        {"outside the folder", "../hunspell/pl_PL", "/usr/share/hunspell/en_US.aff",
+         "/usr/share/mythes/th_en_US_v2.idx"},
+        {"none chosen", "", "/usr/share/hunspell/en_US.aff", "/usr/share/mythes/th_en_US_v2.idx"},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(findMainDictionary(d, r.language).aff, r.aff) << r.name;
+        EXPECT_EQ(findThesaurus(d, r.language).idx, r.idx) << r.name;
+    }
+    EXPECT_EQ(dictionaryLanguageName("pl_PL"), QStringLiteral("Polish (Poland)"));
+    EXPECT_EQ(dictionaryLanguageName("cs_CZ"), QStringLiteral("Czech (Czechia)"));
+    EXPECT_EQ(dictionaryLanguageName("hyph_x"), QStringLiteral("hyph_x"));
 }
 
 TEST(SpellingFiles, DictionariesBesideAProgramInAFolderNamedOutsideTheCodePage)

@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -196,10 +195,9 @@ TEST_F(EditingCommands, ActionStatesFollowTheCaret)
         EXPECT_TRUE(w().fontNameBox()->isEnabled());
         EXPECT_TRUE(w().fontSizeBox()->isEnabled());
         EXPECT_TRUE(w().fontColorBox()->isEnabled());
-        // Without printers there is nothing to print or preview.
-        const bool printers = !QPrinterInfo::availablePrinterNames().isEmpty();
-        EXPECT_EQ(act("print")->isEnabled(), printers);
-        EXPECT_EQ(act("printPreview")->isEnabled(), printers);
+        // A PDF file is always there to print to, printers or none.
+        EXPECT_TRUE(act("print")->isEnabled());
+        EXPECT_TRUE(act("printPreview")->isEnabled());
         EXPECT_FALSE(act("viewSource")->isEnabled()) << "the view commands follow the allowed modes only";
         EXPECT_FALSE(act("viewEditor")->isEnabled());
     }
@@ -555,8 +553,7 @@ TEST_F(EditingCommands, ViewModes)
 
 TEST_F(EditingCommands, SourcePageShowsTheDocumentAndDisablesEditing)
 {
-    // With a printer, so that Print going off is the page's doing.
-    const FakePrinters printers;
+    // Print is on over the editing page, so its going off is the page's doing.
     load("<ul><li>item \xE9 \x80</li></ul>");
     select("item");
     ASSERT_TRUE(waitFor([&] { return act("bulletList")->isChecked() && act("print")->isEnabled(); }));

@@ -86,16 +86,6 @@ bool waitForDisplay(EditorWindow &window, const std::function<bool()> &pred, int
     return true;
 }
 
-FakePrinters::FakePrinters(bool present)
-{
-    EditingCommands::setPrinterCheck([present] { return present; });
-}
-
-FakePrinters::~FakePrinters()
-{
-    EditingCommands::setPrinterCheck(nullptr);
-}
-
 bool pickServer(EditorWindow &window, const std::string &displayName)
 {
     QComboBox *box = window.serverBox();

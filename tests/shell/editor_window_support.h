@@ -48,18 +48,6 @@ void showEditorWindow(EditorWindow &window);
 // again after each update the window has handled; answers pred at the end.
 bool waitForDisplay(EditorWindow &window, const std::function<bool()> &pred, int ms = 30000);
 
-// While it lives, the window's Print and Preview... see a system with (or
-// without) a printer; the build machines have none. Takes effect at the next
-// state update.
-class FakePrinters
-{
-public:
-    explicit FakePrinters(bool present = true);
-    ~FakePrinters();
-    FakePrinters(const FakePrinters &) = delete;
-    FakePrinters &operator=(const FakePrinters &) = delete;
-};
-
 // Picks an entry of the Server box as the user does; false when there is no
 // entry with that text.
 bool pickServer(EditorWindow &window, const std::string &displayName);

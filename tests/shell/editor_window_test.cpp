@@ -228,28 +228,25 @@ TEST_F(EditorWindowTest, StatesFollowTheEmptyDocument)
         {"viewSource", false},
     };
     QGuiApplication::clipboard()->clear();
-    for (const bool printer : {false, true}) {
-        SCOPED_TRACE(printer ? "a printer" : "no printer");
-        const FakePrinters printers(printer);
-        window().clearDocument();
-        window().htmlEditor()->placeCaret(CaretPlace::DocumentStart);
-        auto shown = [&] {
-            for (const StateRow &r : rows) {
-                const QAction *a = window().action(r.name);
-                if (a->isEnabled() != r.enabled || a->isChecked() != r.checked)
-                    return false;
-            }
-            return window().action("print")->isEnabled() == printer
-                   && window().action("printPreview")->isEnabled() == printer;
-        };
-        EXPECT_TRUE(waitForDisplay(window(), shown));
+    window().clearDocument();
+    window().htmlEditor()->placeCaret(CaretPlace::DocumentStart);
+    // Print and Preview... need no printer queue (a PDF file is always
+    // offered): enabled on the editing page whatever the system has.
+    auto shown = [&] {
         for (const StateRow &r : rows) {
-            EXPECT_EQ(window().action(r.name)->isEnabled(), r.enabled) << r.name;
-            EXPECT_EQ(window().action(r.name)->isChecked(), r.checked) << r.name;
+            const QAction *a = window().action(r.name);
+            if (a->isEnabled() != r.enabled || a->isChecked() != r.checked)
+                return false;
         }
-        EXPECT_EQ(window().action("print")->isEnabled(), printer);
-        EXPECT_EQ(window().action("printPreview")->isEnabled(), printer);
+        return window().action("print")->isEnabled() && window().action("printPreview")->isEnabled();
+    };
+    EXPECT_TRUE(waitForDisplay(window(), shown));
+    for (const StateRow &r : rows) {
+        EXPECT_EQ(window().action(r.name)->isEnabled(), r.enabled) << r.name;
+        EXPECT_EQ(window().action(r.name)->isChecked(), r.checked) << r.name;
     }
+    EXPECT_TRUE(window().action("print")->isEnabled());
+    EXPECT_TRUE(window().action("printPreview")->isEnabled());
 }
 
 TEST_F(EditorWindowTest, BarButtonsKeepTheirOwnLook)

@@ -11,7 +11,16 @@
 #include "support/TestMessages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -23,6 +32,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,6 +45,10 @@ class EditorFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // No print server to ask: Print and Preview... run as on a machine
+        // without any printer queue.
+        qputenv("CUPS_SERVER", QFile::encodeName(dir.path() + QStringLiteral("/no-cups.sock")));
+        ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
         w = makeEditorWindow();
         ASSERT_TRUE(w);
         w->htmlEditor()->timeout = 60;
@@ -319,7 +334,6 @@ TEST_F(EditorFiles, WriteFailuresAreErrorBoxes)
 
 TEST_F(EditorFiles, PrintToAPdfFile)
 {
-    const FakePrinters printers;
     setHtml("<h1>Printed heading</h1><p>Body text to print</p>");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
     QString chosen;
@@ -349,10 +363,84 @@ TEST_F(EditorFiles, PrintToAPdfFile)
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
 }
 
+// Runs `handler` on the next modal dialog once it shows. After 20 s without
+// one the test fails and every open dialog is rejected, so nothing waits
+// forever.
+void onNextDialog(std::function<void(QDialog *)> handler)
+{
+    auto *timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, handler, clock] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->deleteLater();
+            timer->stop();
+            handler(d);
+            return;
+        }
+        if (clock->elapsed() > 20000) {
+            timer->deleteLater();
+            timer->stop();
+            ADD_FAILURE() << "no dialog opened";
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible())
+                    d->reject();
+        }
+    });
+    timer->start(10);
+}
+
+// On a machine without any printer queue, Print offers Qt's own print
+// dialog, whose "Print to File (PDF)" writes the post as a PDF with its text.
+TEST_F(EditorFiles, PrintWithoutAPrinterWritesAPdfFromThePrintDialog)
+{
+    setHtml("<h1>Heading without a printer</h1><p>Caf\xE9 body &#8364;5 &#1082;&#1086;&#1090;</p>");
+    ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
+    EXPECT_TRUE(w->action("printPreview")->isEnabled());
+
+    const QString file = path("no-printer.pdf");
+    QStringList offered;
+    onNextDialog([&](QDialog *d) {
+        auto *printers = d->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *buttons = d->findChild<QDialogButtonBox *>();
+        if (!printers || !fileName || !buttons || !buttons->button(QDialogButtonBox::Ok)) {
+            ADD_FAILURE() << "the print dialog lacks its printer box, file name or OK button";
+            d->reject();
+            return;
+        }
+        for (int i = 0; i < printers->count(); ++i)
+            offered << printers->itemText(i);
+        const int pdf = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+        if (pdf < 0) {
+            d->reject();
+            return;
+        }
+        printers->setFocus();
+        printers->setCurrentIndex(pdf);
+        fileName->selectAll();
+        QTest::keyClick(fileName, Qt::Key_Delete);
+        QTest::keyClicks(fileName, file);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    w->action("print")->trigger();
+    EXPECT_EQ(offered.size(), 1) << offered.join(QLatin1Char('|')).toStdString() << ": the PDF file alone";
+    ASSERT_TRUE(QFile::exists(file)) << offered.join(QLatin1Char('|')).toStdString();
+    int status = -1;
+    const QByteArray text = runCommand(QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")},
+                                       &status);
+    ASSERT_EQ(status, 0);
+    const QString got = QString::fromUtf8(text);
+    EXPECT_TRUE(got.contains(QStringLiteral("Heading without a printer"))) << text.toStdString();
+    EXPECT_TRUE(got.contains(u"Café body €5 кот"_qs)) << text.toStdString();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(crashes.empty());
+}
+
 // The paper size and orientation chosen in the print dialog reach the PDF.
 TEST_F(EditorFiles, PrintKeepsThePaperSizeAndOrientation)
 {
-    const FakePrinters printers;
     setHtml("<p>Paper</p>");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("print")->isEnabled(); }));
     struct Row
@@ -393,7 +481,6 @@ TEST_F(EditorFiles, PrintKeepsThePaperSizeAndOrientation)
 
 TEST_F(EditorFiles, PreviewPaintsTheDocument)
 {
-    const FakePrinters printers;
     setHtml("<p>Preview me</p>");
     ASSERT_TRUE(waitForDisplay(*w, [&] { return w->action("printPreview")->isEnabled(); }));
     int pages = 0;

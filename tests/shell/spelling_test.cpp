@@ -17,7 +17,13 @@
 #include "support/TestMessages.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QTextEdit>
@@ -31,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -250,13 +258,31 @@ protected:
         const std::string exe = dir.path().toStdString() + "/Pelora";
         initAppPathsFrom(exe, {exe});
         qputenv("USER", "tester");
+        // The language of the check follows the locale: English unless a
+        // test says otherwise, whatever the machine's.
+        setLocale("LANG", "C.UTF-8");
         w = makeEditorWindow();
         ASSERT_TRUE(w);
         w->htmlEditor()->timeout = 60;
         SpellingCommands::bindSpellingCommands(*w);
         setCrashReporter([this](const std::string &message, const std::string &) { crashes.push_back(message); });
     }
-    void TearDown() override { setCrashReporter(nullptr); }
+    void TearDown() override
+    {
+        setCrashReporter(nullptr);
+        for (const auto &[name, value] : savedLocale)
+            qputenv(name, value);
+    }
+
+    // Sets one locale variable and clears the others that would win over it.
+    void setLocale(const char *variable, const char *locale)
+    {
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            if (savedLocale.size() < 3)
+                savedLocale.emplace_back(name, qgetenv(name));
+            qputenv(name, std::string_view(name) == variable ? QByteArray(locale) : QByteArray());
+        }
+    }
 
     SpellCheckDialog *dialog() { return w->findChild<SpellCheckDialog *>(); }
 
@@ -264,6 +290,7 @@ protected:
     TestMessages messages;
     std::unique_ptr<EditorWindow> w;
     std::vector<std::string> crashes;
+    std::vector<std::pair<const char *, QByteArray>> savedLocale;
 };
 
 TEST_F(EditorSpelling, SpellCheckReplacesMisspeltWordsInTheDocument)
@@ -723,6 +750,188 @@ TEST_F(EditorSpelling, ThesaurusTakesWholeWordsOfEveryScript)
         QCoreApplication::processEvents();
         delete w->findChild<ThesaurusDialog *>();
     }
+}
+
+// Runs `handler` on the next modal dialog once it shows. After 20 s without
+// one the test fails and every open dialog is rejected, so nothing waits
+// forever.
+void onNextDialog(std::function<void(QDialog *)> handler)
+{
+    auto *timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, handler, clock] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->deleteLater();
+            timer->stop();
+            handler(d);
+            return;
+        }
+        if (clock->elapsed() > 20000) {
+            timer->deleteLater();
+            timer->stop();
+            ADD_FAILURE() << "no dialog opened";
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible())
+                    d->reject();
+        }
+    });
+    timer->start(10);
+}
+
+// Picks the dictionary in Spell Setup's box with the mouse, as the user does.
+void pickDictionary(QDialog &setup, const char *name)
+{
+    auto *box = namedChild<QComboBox>(setup, "dictionaryBox");
+    const int index = box->findData(QString::fromLatin1(name));
+    ASSERT_GE(index, 0) << name << " is not offered";
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000));
+    EXPECT_EQ(box->currentData().toString(), QString::fromLatin1(name));
+}
+
+// Spell Setup run from its command; `choose` acts in the dialog before OK.
+void runSetup(EditorWindow &window, std::function<void(QDialog &)> choose)
+{
+    onNextDialog([choose](QDialog *d) {
+        if (d->objectName() != QStringLiteral("SpellSetupDialog")) {
+            ADD_FAILURE() << "another dialog opened: " << d->objectName().toStdString();
+            d->reject();
+            return;
+        }
+        choose(*d);
+        QTest::mouseClick(namedChild<QPushButton>(*d, "okButton"), Qt::LeftButton);
+    });
+    window.action("spellSetup")->trigger();
+}
+
+// The suggestions the check offers for the word it stopped at.
+QStringList suggestionsShown(SpellCheckDialog &d)
+{
+    QStringList words;
+    auto *list = namedChild<QListWidget>(d, "suggestionsList");
+    for (int i = 0; i < list->count(); ++i)
+        words << list->item(i)->text();
+    return words;
+}
+
+// With the locale of a language whose dictionary is installed, the check
+// stops only at the misspelt word of that language and suggests words of it;
+// the thesaurus is the language's where the system has one (Polish), else
+// the English one (Czech). Polish comes in an 8-bit dictionary and thesaurus
+// (ISO-8859-2), Czech in UTF-8.
+TEST_F(EditorSpelling, TheLocaleChoosesTheLanguage)
+{
+    struct Row
+    {
+        const char *name;
+        const char *variable;
+        const char *locale;
+        const char *dictionary;
+        QString html;
+        QString misspelt;
+        QString fix;
+        QString lookedUp;
+        QString synonym;
+    };
+    const Row rows[] = {
+        {"Polish from LANG", "LANG", "pl_PL.UTF-8", "pl_PL", u"<p>Piszę list. Łódź, źdźbło i łódkka.</p>"_qs,
+         u"łódkka"_qs, u"łódka"_qs, u"szczęśliwy"_qs, u"pomyślny"_qs},
+        {"Czech from LC_ALL", "LC_ALL", "cs_CZ.UTF-8", "cs_CZ",
+         u"<p>Příliš žluťoučký kůň úpěl ďábelské ódy, žluťoučkký.</p>"_qs, u"žluťoučkký"_qs, u"žluťoučký"_qs,
+         u"happy"_qs, u"joyful (related term)"_qs},
+    };
+    showEditorWindow(*w);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        messages.shown.clear();
+        setLocale(r.variable, r.locale);
+        {
+            SpellSetupDialog setup(loadSpellConfig(), w.get());
+            EXPECT_EQ(namedChild<QComboBox>(setup, "dictionaryBox")->currentData().toString(),
+                      QString::fromLatin1(r.dictionary));
+        }
+
+        ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(r.html)));
+        w->action("spellCheck")->trigger();
+        SpellCheckDialog *d = dialog();
+        ASSERT_TRUE(d) << "nothing flagged";
+        EXPECT_EQ(d->check().current()->word, text(r.misspelt));
+        const QStringList offered = suggestionsShown(*d);
+        const int fix = int(offered.indexOf(r.fix));
+        ASSERT_GE(fix, 0) << offered.join(QLatin1Char('|')).toStdString();
+        clickItem(namedChild<QListWidget>(*d, "suggestionsList"), fix);
+        QTest::mouseClick(namedChild<QPushButton>(*d, "changeButton"), Qt::LeftButton);
+        EXPECT_FALSE(dialog() && dialog()->isVisible()) << "a correct word was flagged";
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{SpellingCommands::kSpellCheckComplete});
+        QString fixed = r.html;
+        fixed.replace(r.misspelt, r.fix);
+        EXPECT_EQ(w->htmlEditor()->bodyHtml(), text(fixed));
+        QCoreApplication::processEvents();
+
+        w->action("thesaurus")->trigger();
+        auto *th = w->findChild<ThesaurusDialog *>();
+        ASSERT_TRUE(th);
+        namedChild<QLineEdit>(*th, "lookedUpEdit")->setText(r.lookedUp);
+        QTest::mouseClick(namedChild<QPushButton>(*th, "lookUpButton"), Qt::LeftButton);
+        EXPECT_EQ(namedChild<QListWidget>(*th, "synonymsList")->findItems(r.synonym, Qt::MatchExactly).size(), 1);
+        namedChild<QPushButton>(*th, "closeButton")->click();
+        QCoreApplication::processEvents();
+        delete w->findChild<ThesaurusDialog *>();
+    }
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Spell.cfg")) << "nothing chosen, nothing written";
+    EXPECT_TRUE(crashes.empty());
+}
+
+// The dictionary chosen in Spell Setup is kept in the spell configuration
+// file and wins over the locale after a restart; OK without a choice keeps
+// following the locale; a chosen dictionary since removed gives way to the
+// locale's.
+TEST_F(EditorSpelling, SetupChoiceIsKeptAcrossARestart)
+{
+    showEditorWindow(*w);
+    setLocale("LANG", "pl_PL.UTF-8");
+    const QString cfg = dir.path() + "/Spell.cfg";
+    runSetup(*w, [](QDialog &) {});
+    EXPECT_EQ(IniFile(cfg).readString("tester", "MainDictionary", "none"), "none")
+        << "no choice made: the locale keeps deciding";
+
+    runSetup(*w, [](QDialog &d) { pickDictionary(d, "cs_CZ"); });
+    EXPECT_EQ(IniFile(cfg).readString("tester", "MainDictionary", ""), "cs_CZ");
+
+    // A new editor window, as after a restart, with the Polish locale still.
+    w.reset();
+    w = makeEditorWindow();
+    ASSERT_TRUE(w);
+    w->htmlEditor()->timeout = 60;
+    SpellingCommands::bindSpellingCommands(*w);
+    showEditorWindow(*w);
+    {
+        SpellSetupDialog setup(loadSpellConfig(), w.get());
+        EXPECT_EQ(namedChild<QComboBox>(setup, "dictionaryBox")->currentData().toString(), QStringLiteral("cs_CZ"));
+    }
+    ASSERT_TRUE(w->htmlEditor()->setDocumentHtml(text(u"<p>Příliš žluťoučký kůň, łódkka.</p>"_qs)));
+    w->action("spellCheck")->trigger();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->check().current()->word, text(u"łódkka"_qs)) << "the Czech words are known";
+    namedChild<QPushButton>(*dialog(), "cancelButton")->click();
+    QCoreApplication::processEvents();
+
+    // Back to the locale's dictionary by choosing it: kept as chosen.
+    runSetup(*w, [](QDialog &d) { pickDictionary(d, "pl_PL"); });
+    EXPECT_EQ(IniFile(cfg).readString("tester", "MainDictionary", ""), "pl_PL");
+
+    // A dictionary no longer installed: the locale's is used and shown.
+    IniFile(cfg).writeString("tester", "MainDictionary", "xx_XX");
+    setLocale("LC_MESSAGES", "cs_CZ.UTF-8");
+    SpellSetupDialog setup(loadSpellConfig(), w.get());
+    EXPECT_EQ(namedChild<QComboBox>(setup, "dictionaryBox")->currentData().toString(), QStringLiteral("cs_CZ"));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(crashes.empty());
 }
 
 } // namespace

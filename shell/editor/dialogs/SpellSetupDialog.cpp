@@ -1,16 +1,22 @@
 #include "shell/editor/dialogs/SpellSetupDialog.h"
 
+#include "platform/spelling/Spelling.h"
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/text/StringUtils.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
     : BaseDialog(parent)
@@ -19,6 +25,26 @@ SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
     setObjectName(QStringLiteral("SpellSetupDialog"));
     setWindowTitle(QStringLiteral("Spell Setup"));
     auto *layout = new QVBoxLayout(clientArea());
+
+    // The installed Hunspell dictionaries, the one in use selected.
+    auto *language = new QGroupBox(QStringLiteral("Language"), clientArea());
+    auto *languageLayout = new QFormLayout(language);
+    m_dictionaryBox = new QComboBox(language);
+    m_dictionaryBox->setObjectName(QStringLiteral("dictionaryBox"));
+    std::vector<std::string> names = installedDictionaries();
+    if (std::find(names.begin(), names.end(), kDefaultDictionary) == names.end())
+        names.insert(names.begin(), kDefaultDictionary);
+    for (const std::string &name : names)
+        m_dictionaryBox->addItem(dictionaryLanguageName(name) + QStringLiteral(" [") + cp1252::toUnicode(name)
+                                     + QLatin1Char(']'),
+                                 cp1252::toUnicode(name));
+    m_dictionaryBox->setCurrentIndex(
+        std::max(0, m_dictionaryBox->findData(cp1252::toUnicode(activeDictionary(config)))));
+    auto *dictionaryLabel = new QLabel(QStringLiteral("&Main dictionary:"), language);
+    dictionaryLabel->setBuddy(m_dictionaryBox);
+    languageLayout->addRow(dictionaryLabel, m_dictionaryBox);
+    layout->addWidget(language);
+
     auto *options = new QGroupBox(QStringLiteral("Options"), clientArea());
     auto *optionsLayout = new QVBoxLayout(options);
     auto box = [&](const char *name, const char *caption, bool on) {
@@ -71,6 +97,13 @@ SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
 SpellConfig SpellSetupDialog::result() const
 {
     SpellConfig c = m_config;
+    // A choice is kept once made; until then the locale decides, also when
+    // it changes.
+    const std::string chosen = cp1252::fromUnicode(m_dictionaryBox->currentData().toString());
+    SpellConfig unchosen = m_config;
+    unchosen.dictionary.clear();
+    if (!m_config.dictionary.empty() || chosen != activeDictionary(unchosen))
+        c.dictionary = chosen;
     c.options.ignoreUpcase = m_upcaseCheckBox->isChecked();
     c.options.ignoreNumbers = m_numbersCheckBox->isChecked();
     c.options.primaryOnly = m_primaryOnlyCheckBox->isChecked();

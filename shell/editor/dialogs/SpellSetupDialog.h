@@ -1,10 +1,11 @@
 #pragma once
-// Spell Setup: the options the user may change and the words of the user's
-// own dictionary. OK stores both.
+// Spell Setup: the language of the main dictionary, the options the user
+// may change and the words of the user's own dictionary. OK stores them.
 #include "foundation/ui/BaseDialog.h"
 #include "shell/editor/SpellConfig.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -20,6 +21,7 @@ public:
     std::vector<std::string> customWords() const;
 
 private:
+    QComboBox *m_dictionaryBox = nullptr;
     QCheckBox *m_upcaseCheckBox = nullptr;
     QCheckBox *m_numbersCheckBox = nullptr;
     QCheckBox *m_primaryOnlyCheckBox = nullptr;
