@@ -45,8 +45,9 @@ int main(int argc, char **argv)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     // Checked, so that the watch stands before the program starts.
-    if (std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-            xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)), &std::free);
+    if (std::unique_ptr<xcb_generic_error_t, decltype(&std::free)>
+            error(xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)),
+                  &std::free);
         error) {
         std::fprintf(stderr, "map_watch: cannot watch the root window\n");
         return 2;
@@ -69,14 +70,16 @@ int main(int argc, char **argv)
     while (mappedUs < 0) {
         while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_poll_for_event(c), &std::free}) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                mappedUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                mappedUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now()
+                                                                                 - start)
                                .count();
                 break;
             }
         }
         if (mappedUs >= 0 || xcb_connection_has_error(c))
             break;
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                  - start);
         if (waited.count() >= timeoutMs)
             break;
         pollfd p{fd, POLLIN, 0};
