@@ -3,11 +3,15 @@
 
 Under a private Xvfb display, starts `Pelora -a=Grabbox` (from a temporary
 folder of its own) and the bare window N times each, interleaved, and reports:
-- the time from process start to a viewable window (polled with xwininfo);
-- the resident memory once the window is up (VmRSS after a short settle);
+- the time from launch to the X server's MapNotify of the window, watched on
+  the root window by bench/map_watch (no polling);
+- the resident memory of the process tree once the window is up (VmRSS
+  after a short settle);
 - for a refused second start of the drop window: its wall time and peak
   resident memory (VmHWM).
-Medians with their ratio to the bare window (targets: at most 1.5).
+Medians with their ratio to the bare window (targets: at most 1.2), the
+spread of the ratios of the pairs (each pair run one after the other) and
+the load average.
 
     bench/dropwindow_startup.py build [N]
 """
@@ -19,42 +23,63 @@ import sys
 import tempfile
 import time
 
-
-def wait_viewable(title, env, timeout=20.0):
-    """Waits until a top-level window whose name holds `title` is viewable."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, env=env).stdout
-        for line in tree.splitlines():
-            if f'"{title}' in line or f' {title}"' in line:
-                wid = line.split()[0]
-                info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True, env=env).stdout
-                if "IsViewable" in info:
-                    return True
-        time.sleep(0.002)
-    return False
+from bench_build import load_average, ratio_spread
 
 
 def status_kb(pid, key):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
     return 0
 
 
-def start_and_measure(argv, title, env):
-    t0 = time.monotonic()
-    p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def tree_rss_kb(pid):
+    """The resident memory of a process and all its descendants."""
+    total = status_kb(pid, "VmRSS")
     try:
-        if not wait_viewable(title, env):
-            raise RuntimeError(f"{argv[0]}: no window named {title!r}")
-        shown_ms = (time.monotonic() - t0) * 1000
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                for child in f.read().split():
+                    total += tree_rss_kb(int(child))
+    except OSError:
+        pass
+    return total
+
+
+class Launch:
+    """A program started under bench/map_watch: the time to its MapNotify,
+    then it runs until end()."""
+
+    def __init__(self, watch, argv, env):
+        self.proc = subprocess.Popen([watch, "20000"] + argv, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        figures = {}
+        for _ in range(2):
+            key, _, value = self.proc.stdout.readline().partition(" ")
+            figures[key] = int(value or -1)
+        if figures.get("map_us", -1) < 0:
+            self.end()
+            raise RuntimeError(f"{argv[0]}: no window was mapped")
+        self.map_ms = figures["map_us"] / 1000
+        self.pid = figures["pid"]
+
+    def end(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=30)
+
+
+def start_and_measure(watch, argv, env):
+    launch = Launch(watch, argv, env)
+    try:
         time.sleep(0.5)
-        rss = status_kb(p.pid, "VmRSS") / 1024
-        return shown_ms, rss, p
+        rss = tree_rss_kb(launch.pid) / 1024
+        return launch.map_ms, rss, launch
     except Exception:
-        p.kill()
+        launch.end()
         raise
 
 
@@ -81,12 +106,12 @@ def main():
         os.mkdir(runtime, 0o700)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
         bare = os.path.join(build, "bench", "dropwindow_bare")
+        watch = os.path.join(build, "bench", "map_watch")
         rows = {"bare window": ([], []), "drop window": ([], [])}
         refused_wall, refused_peak, bare_peak = [], [], []
         for _ in range(n):
-            for name, argv, title in (("bare window", [bare], "Bare Window"),
-                                      ("drop window", [program, "-a=Grabbox"], "Pelora Grabbox")):
-                shown, rss, p = start_and_measure(argv, title, env)
+            for name, argv in (("bare window", [bare]), ("drop window", [program, "-a=Grabbox"])):
+                shown, rss, p = start_and_measure(watch, argv, env)
                 rows[name][0].append(shown)
                 rows[name][1].append(rss)
                 if name == "drop window":
@@ -95,14 +120,16 @@ def main():
                     refused_peak.append(peak)
                 else:
                     bare_peak.append(status_kb(p.pid, "VmHWM") / 1024)
-                p.kill()
-                p.wait()
+                p.end()
         base_ms = statistics.median(rows["bare window"][0])
         base_mb = statistics.median(rows["bare window"][1])
-        print(f"{'program':24} {'shown ms':>9} {'ratio':>6} {'RSS MB':>8} {'ratio':>6}   (medians of {n})")
+        print(f"{'program':24} {'mapped ms':>9} {'ratio':>6} {'spread':>10} {'RSS MB':>8} {'ratio':>6} {'spread':>10}"
+              f"   (medians of {n}; {load_average()})")
+        bare_ms, bare_mb = rows["bare window"]
         for name, (ms, mb) in rows.items():
             print(f"{name:24} {statistics.median(ms):9.1f} {statistics.median(ms) / base_ms:6.2f}"
-                  f" {statistics.median(mb):8.1f} {statistics.median(mb) / base_mb:6.2f}")
+                  f" {ratio_spread(ms, bare_ms):>10}"
+                  f" {statistics.median(mb):8.1f} {statistics.median(mb) / base_mb:6.2f} {ratio_spread(mb, bare_mb):>10}")
         print(f"{'refused second start':24} {statistics.median(refused_wall):9.1f} {'':6}"
               f" {statistics.median(refused_peak):8.1f} {statistics.median(refused_peak) / statistics.median(bare_peak):6.2f}"
               "   (wall ms; peak MB against the bare window's peak)")

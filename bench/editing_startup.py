@@ -33,7 +33,7 @@ import sys
 import tempfile
 import time
 
-from bench_build import build_type
+from bench_build import build_type, load_average, ratio_spread
 
 
 def run(program, args):
@@ -98,12 +98,14 @@ def main():
         for _ in range(n):
             for name, program, args, _ in cases:
                 times[name].append(measure(program, args))
-        print(f"{'program':22} {'median':>8} {'mean':>8} {'min':>8} {'ratio':>6}   (ms, {n} runs)")
+        print(f"{'program':22} {'median':>8} {'mean':>8} {'min':>8} {'ratio':>6} {'spread':>10}"
+              f"   (ms, {n} runs; {load_average()})")
         for name, _, _, reference in cases:
             values = times[name]
             median = statistics.median(values)
             ratio = median / statistics.median(times[reference]) if reference else 1.0
-            print(f"{name:22} {median:8.1f} {statistics.mean(values):8.1f} {min(values):8.1f} {ratio:6.2f}")
+            pairs = ratio_spread(values, times[reference]) if reference else "-"
+            print(f"{name:22} {median:8.1f} {statistics.mean(values):8.1f} {min(values):8.1f} {ratio:6.2f} {pairs:>10}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

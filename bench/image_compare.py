@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from bench_build import load_average, ratio_spread
+
 
 def timed(cmd):
     start = time.perf_counter()
@@ -55,8 +57,8 @@ def main():
         print(f"  ours                      {o:8.1f} ms")
         print(f"  convert                   {m:8.1f} ms")
         print(f"  convert, one thread       {m1:8.1f} ms")
-        print(f"  ratio ours / convert      {o / m:8.2f}")
-        print(f"  ratio ours / convert (1t) {o / m1:8.2f}")
+        print(f"  ratio ours / convert      {o / m:8.2f}   (rounds {ratio_spread(ours, im)}; {load_average()})")
+        print(f"  ratio ours / convert (1t) {o / m1:8.2f}   (rounds {ratio_spread(ours, im1)})")
         print(f"  PSNR ours vs convert      {psnr} dB")
 
         huge = os.path.join(tmp, "huge.jpg")

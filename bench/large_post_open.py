@@ -38,7 +38,7 @@ import statistics
 import subprocess
 import sys
 
-from bench_build import build_type
+from bench_build import build_type, load_average, ratio_spread
 
 KEYS = ("editable_ms", "stall_ms", "key_paint_ms", "edit_stall_ms", "typed")
 # Only the component's modes print it.
@@ -113,13 +113,15 @@ def main():
                     continue
                 for key, value in figures.items():
                     results[label][key].append(value)
-                print(f"round {i + 1} {megabytes} MB {label}: {figures}", flush=True)
+                print(f"round {i + 1} {megabytes} MB {label}: {figures} ({load_average()})", flush=True)
         base = median(results.get("file", {}).get("editable_ms", []))
         base_key = median([k for k, t in zip(results.get("file", {}).get("key_paint_ms", []),
                                              results.get("file", {}).get("typed", [])) if t and k >= 0])
-        print(f"{megabytes} MB post, {n} rounds (medians, ms; ratios to 'file' of the same rounds)")
-        print(f"{'program':17} {'editable':>9} {'ratio':>6} {'longest gap':>12} {'key to paint':>13}"
+        print(f"{megabytes} MB post, {n} rounds (medians, ms; ratios to 'file' of the same rounds, with the"
+              f" spread of the rounds' ratios; {load_average()})")
+        print(f"{'program':17} {'editable':>9} {'ratio':>6} {'spread':>10} {'longest gap':>12} {'key to paint':>13}"
               f" {'ratio':>6} {'gap after key':>14} {'modified read':>14}")
+        base_runs = results.get("file", {}).get("editable_ms", [])
         for label, _, _ in runs:
             r = results[label]
             editable = median(r["editable_ms"])
@@ -127,7 +129,9 @@ def main():
             key = median(keys)
             # The read-only view types nothing: nothing is missed there.
             lost = 0 if label == "file-readonly" else len(r["typed"]) - len(keys)
-            print(f"{label:17} {editable:9.0f} {editable / base:6.2f} {median(r['stall_ms']):12.0f}"
+            # Rounds in which a mode failed leave the pairs unmatched: no spread.
+            pairs = ratio_spread(r["editable_ms"], base_runs) if len(r["editable_ms"]) == len(base_runs) else "-"
+            print(f"{label:17} {editable:9.0f} {editable / base:6.2f} {pairs:>10} {median(r['stall_ms']):12.0f}"
                   f" {key:13.0f} {key / base_key if keys else float('nan'):6.2f}"
                   f" {median(r['edit_stall_ms']):14.0f}"
                   + (f" {median(r['modified_read_ms']):14.0f}" if r["modified_read_ms"] else f" {'':14}")

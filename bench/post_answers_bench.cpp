@@ -49,10 +49,12 @@ std::string member(const std::string &name, const std::string &value)
     return "<member><name>" + name + "</name><value>" + value + "</value></member>";
 }
 
-std::string response(const std::string &value)
+// With `namesEncoding` false the declaration names none, as Python's
+// xmlrpc library writes its answers (UTF-8 by XML's rule).
+std::string response(const std::string &value, bool namesEncoding = true)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<methodResponse><params><param><value>" + value
-           + "</value></param></params></methodResponse>\n";
+    return std::string(namesEncoding ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "<?xml version='1.0'?>")
+           + "\n<methodResponse><params><param><value>" + value + "</value></param></params></methodResponse>\n";
 }
 
 void setUp(RpcCaller &caller, int port)
@@ -160,6 +162,7 @@ void BM_ListTitles(benchmark::State &state)
 {
     const int posts = static_cast<int>(state.range(0));
     const int path = static_cast<int>(state.range(1));
+    const bool namesEncoding = state.range(2) != 0;
     std::string items;
     for (int i = 1; i <= posts; ++i) {
         const std::string n = std::to_string(i);
@@ -170,7 +173,7 @@ void BM_ListTitles(benchmark::State &state)
                  + member("title", "<string>A post title of a usual length, number " + n + "</string>")
                  + member("link", "<string>http://example.com/" + n + "</string>") + "</struct></value>";
     }
-    std::string answer = response("<array><data>" + items + "</data></array>");
+    std::string answer = response("<array><data>" + items + "</data></array>", namesEncoding);
     items = {};
     const double answerBytes = double(answer.size());
     const int port = serveAnswer(answer);
@@ -201,7 +204,7 @@ void BM_ListTitles(benchmark::State &state)
         for (const Title &t : titles)
             titleBytes += double(t.postid.size() + t.title.size());
         peak = std::max(peak, m.peakBytes);
-        record("ListTitles " + std::to_string(posts), path, m, titleBytes);
+        record("ListTitles " + std::to_string(posts) + (namesEncoding ? "" : " no encoding"), path, m, titleBytes);
     }
     state.counters["answer_MB"] = answerBytes / (1 << 20);
     state.counters["title_bytes"] = titleBytes;
@@ -236,8 +239,13 @@ BENCHMARK(BM_GetPost)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-// Arguments: posts, and the path.
-BENCHMARK(BM_ListTitles)->ArgsProduct({{10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Arguments: posts, the path, and whether the declaration names the
+// encoding.
+BENCHMARK(BM_ListTitles)
+    ->ArgsProduct({{10000}, {0, 1}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char **argv)
 {

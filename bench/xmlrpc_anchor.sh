@@ -12,4 +12,7 @@ if [ ! -x "$HARNESS/run.sh" ]; then
     HARNESS=$ROOT/../../shared/bench/xmlrpc-anchor
 fi
 cmake --build "$BUILD" --target xmlrpc_anchor >&2
-EXTRA_BENCH="$BUILD/bench/xmlrpc_anchor" exec "$HARNESS/run.sh"
+# The ratios below are only as good as the machine was quiet.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+EXTRA_BENCH="$BUILD/bench/xmlrpc_anchor" "$HARNESS/run.sh"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

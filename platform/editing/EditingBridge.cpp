@@ -82,6 +82,8 @@ PushedState parseState(const QJsonObject &o)
     s.focused = o.value(QLatin1String("focused")).toBool();
     s.changes = o.value(QLatin1String("changes")).toInt();
     s.dirty = o.value(QLatin1String("dirty")).toBool();
+    s.writes = quint64(o.value(QLatin1String("writes")).toDouble());
+    s.url = o.value(QLatin1String("url")).toString();
     return s;
 }
 

@@ -38,6 +38,8 @@ struct PushedState
     bool focused = false;
     int changes = 0; // content changes, whatever made them
     bool dirty = false;
+    quint64 writes = 0; // the number of the owner's last write that had run
+    QString url;        // the document's
 };
 
 PushedState parseState(const QJsonObject &o);
@@ -50,7 +52,7 @@ public:
     using QObject::QObject;
     std::function<void(const QString &)> onReady;
     std::function<void(const QJsonObject &)> onState;
-    std::function<void(int)> onFirstChange;
+    std::function<void(int, const QString &)> onFirstChange;
 
 public slots:
     void documentReady(const QString &url)
@@ -64,11 +66,12 @@ public slots:
             onState(QJsonObject::fromVariantMap(state));
     }
     // The first change of a clean document, told before the state that
-    // follows it; `changes` counts the document's changes.
-    void firstChange(int changes)
+    // follows it; `changes` counts the document's changes, `url` is the
+    // document's.
+    void firstChange(int changes, const QString &url)
     {
         if (onFirstChange)
-            onFirstChange(changes);
+            onFirstChange(changes, url);
     }
 };
 

@@ -193,6 +193,11 @@ struct HtmlEditor::Private
     // Keys that change text, counted by the key guard, as of the last state
     // the page pushed: a key after it is still on its way into the document.
     quint64 keysAtState = 0;
+    // The same for every input that may change the document.
+    quint64 inputsAtState = 0;
+    // The writes handed to this document's page, numbered; the page's state
+    // carries the number of the last one that had run.
+    quint64 writesSent = 0;
 
     // The document as last read from the page, or as last handed to it, in
     // the bytes that load it again: what comes back when the page process
@@ -227,6 +232,27 @@ struct HtmlEditor::Private
         return QStringLiteral("pelora.call(") + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))
                + QLatin1Char(')');
     }
+
+    static QString writeCall(quint64 number, const QJsonArray &list)
+    {
+        return QStringLiteral("pelora.write(%1, ").arg(number)
+               + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+    }
+
+    // What the page last told is the document's state now: it was told after
+    // every write had run, and no input that may change the document reached
+    // the engine since. Reads of the state then answer without the page,
+    // which may be busy for seconds with a long post (a layout, the copy
+    // kept for a crash) and answer a question only after that.
+    bool stateIsCurrent() const
+    {
+        return ready && !actionPending && queue.empty() && state.writes == writesSent
+               && keyGuard->engineInputs == inputsAtState && keyGuard->editingKeys == keysAtState;
+    }
+
+    // A message of the page about another document than the current one (the
+    // one before, still telling as the next one loads).
+    bool fromOtherDocument(const QString &url) const { return !url.isEmpty() && QUrl(url) != currentUrl; }
 
     // Writes the document's bytes into the private folder; an empty URL when
     // that cannot be done.
@@ -295,6 +321,8 @@ struct HtmlEditor::Private
         state = {};
         cleanPending = true;
         keysAtState = keyGuard->editingKeys;
+        inputsAtState = keyGuard->engineInputs;
+        writesSent = 0;
         page->load(currentUrl);
         notify(EvDisplay);
         emit q->documentLoadStarted();
@@ -472,7 +500,7 @@ struct HtmlEditor::Private
 
     void write(const QJsonArray &list)
     {
-        const QString script = call(list);
+        const QString script = writeCall(++writesSent, list);
         if (writable())
             page->runJavaScript(script, kWorld);
         else
@@ -481,9 +509,13 @@ struct HtmlEditor::Private
 
     void pushedState(const QJsonObject &o)
     {
+        PushedState pushed = parseState(o);
+        if (fromOtherDocument(pushed.url))
+            return;
         const int changesBefore = state.changes;
-        state = parseState(o);
+        state = std::move(pushed);
         keysAtState = keyGuard->editingKeys;
+        inputsAtState = keyGuard->engineInputs;
         if (!state.dirty)
             cleanPending = false;
         if (state.changes != changesBefore)
@@ -499,8 +531,10 @@ struct HtmlEditor::Private
     // layout the change needs (seconds in a long post), and the modified
     // flag must not wait for it, whatever made the change (a key, a drop, a
     // paste from the page's own menu).
-    void pushedFirstChange(int changes)
+    void pushedFirstChange(int changes, const QString &url)
     {
+        if (fromOtherDocument(url))
+            return;
         const int changesBefore = state.changes;
         state.dirty = true;
         state.changes = changes;
@@ -734,6 +768,16 @@ struct HtmlEditor::Private
         return bytes;
     }
 
+    // The page's count of content changes and its modified flag: from the
+    // state it told when that is current, else asked.
+    std::pair<int, bool> changeState()
+    {
+        if (stateIsCurrent())
+            return {state.changes, state.dirty};
+        const QVariantList now = read({QStringLiteral("changeState")}, "the modified flag").toList();
+        return {now.value(0).toInt(), now.value(1).toBool()};
+    }
+
     // The whole document, read now; it also becomes the copy kept.
     QString readDocument()
     {
@@ -807,7 +851,7 @@ HtmlEditor::HtmlEditor(QWidget *parent)
     auto *bridge = new EditorBridge(d->channel);
     bridge->onReady = [this](const QString &url) { d->documentReady(url); };
     bridge->onState = [this](const QJsonObject &o) { d->pushedState(o); };
-    bridge->onFirstChange = [this](int changes) { d->pushedFirstChange(changes); };
+    bridge->onFirstChange = [this](int changes, const QString &url) { d->pushedFirstChange(changes, url); };
     d->channel->registerObject(QStringLiteral("editor"), bridge);
     d->page->setWebChannel(d->channel, kWorld);
 
@@ -924,9 +968,9 @@ bool HtmlEditor::setDocumentHtml(const std::string &html)
     // was taken (a large post is not read back to be replaced).
     if (hadDocument && !d->waiting) {
         try {
-            const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
-            wasModified = now.value(1).toBool();
-            if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
+            const auto [changes, dirty] = d->changeState();
+            wasModified = dirty;
+            if (changes != d->lastHtmlChanges || d->lastHtmlChanges < 0)
                 d->readDocument();
         } catch (const EditingError &) {
             // The copy from before those changes is what there is.
@@ -980,9 +1024,9 @@ HtmlEditor::LoadResult HtmlEditor::loadFromFile(const QString &path)
     // What to put back when the load does not end well.
     bool wasModified = true;
     if (d->waitReady("the document to replace")) {
-        const QVariantList now = d->read({QStringLiteral("changeState")}, "the modified flag").toList();
-        wasModified = now.value(1).toBool();
-        if (now.value(0).toInt() != d->lastHtmlChanges || d->lastHtmlChanges < 0)
+        const auto [changes, dirty] = d->changeState();
+        wasModified = dirty;
+        if (changes != d->lastHtmlChanges || d->lastHtmlChanges < 0)
             d->readDocument();
     }
     const QByteArray previous = d->lastDocument;
@@ -1051,6 +1095,10 @@ bool HtmlEditor::isModified()
     // post keeps it busy.
     if (d->ready && d->keyGuard->editingKeys != d->keysAtState)
         return true;
+    // Nothing that may change the document is on its way since the page
+    // last told its state: that state answers.
+    if (d->stateIsCurrent())
+        return d->state.dirty;
     return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/editing/KeyGuard.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,8 +40,40 @@ bool KeyGuard::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (watched != m_view && event->type() == QEvent::KeyPress && changesText(key))
             ++editingKeys;
+        if (watched != m_view && mayChangeDocument(event))
+            ++engineInputs;
         return false;
     }
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::MouseButtonPress:
+        // The view itself takes drops; its input widget the rest.
+        if (mayChangeDocument(event))
+            ++engineInputs;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KeyGuard::mayChangeDocument(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (changesText(key))
+            return true;
+        const int k = key->key();
+        if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta)
+            return false;
+        return key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    }
+    case QEvent::InputMethod:
+        return !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
+    case QEvent::Drop:
+        return true;
+    case QEvent::MouseButtonPress:
+        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
     default:
         return false;
     }

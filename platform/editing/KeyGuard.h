@@ -23,6 +23,12 @@ public:
     // Key presses that reached the engine and change the text where the
     // caret is (characters, deletions, line breaks), counted as they go.
     quint64 editingKeys = 0;
+    // Input that reached the engine and may change the document: the keys
+    // above, keys with Ctrl, Alt or Meta (the engine's own undo, paste and
+    // cut), text an input method commits, drops and the middle button (the
+    // X selection's paste). While none came since the page last told its
+    // state, that state is the document's.
+    quint64 engineInputs = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,6 +36,7 @@ protected:
 private:
     bool isWindowKey(const QKeyEvent *e) const;
     static bool changesText(const QKeyEvent *e);
+    static bool mayChangeDocument(QEvent *event);
 
     QWidget *m_view;
 };

@@ -16,6 +16,10 @@
     let dirty = false;
     let changes = 0; // content changes of this document, for the owner's copy
     let inputs = 0;
+    // The owner's writes (commands that may change the document) that have
+    // run, numbered by the owner per document: a state that carries the
+    // number of its last write tells the owner nothing of it is on its way.
+    let writes = 0;
     let stateScheduled = false;
 
     // Gridlines are a constructed style sheet: adopted style sheets are not
@@ -389,6 +393,8 @@
             dirty: dirty,
             changes: changes,
             inputs: inputs,
+            writes: writes,
+            url: location.href,
             focused: document.hasFocus()
         };
     }
@@ -414,7 +420,7 @@
         // change needs, seconds in a long document, and the owner's question
         // whether the document is modified must not.
         if (!wasDirty && bridge)
-            bridge.firstChange(changes);
+            bridge.firstChange(changes, location.href);
         scheduleState();
     }
 
@@ -1347,7 +1353,17 @@
     };
 
     window.pelora = {
-        call(list) { return api[list[0]].apply(null, list.slice(1)); }
+        call(list) { return api[list[0]].apply(null, list.slice(1)); },
+        // A write is followed by a state even when it changed nothing, so
+        // that the owner learns it has run.
+        write(number, list) {
+            writes = number;
+            try {
+                return api[list[0]].apply(null, list.slice(1));
+            } finally {
+                scheduleState();
+            }
+        }
     };
 
     document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders]);

@@ -451,11 +451,8 @@ XmlScanner::XmlScanner(std::string_view raw)
         m_converted = decodedAsUtf8(raw, decoder);
         raw = m_converted;
     }
-    bool bom = false;
-    if (startsWith(raw, 0, "\xEF\xBB\xBF")) {
+    if (startsWith(raw, 0, "\xEF\xBB\xBF"))
         raw.remove_prefix(3);
-        bom = true;
-    }
     const size_t decl = findDeclaration(raw);
     if (decl != std::string_view::npos)
         raw.remove_prefix(decl);
@@ -466,8 +463,9 @@ XmlScanner::XmlScanner(std::string_view raw)
     }
     const std::string encoding = declaredEncoding(raw);
     if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
-        // UTF-8 as XML says, unless it is not.
-        m_utf8 = bom || !encoding.empty() || cp1252::isValidUtf8(raw);
+        // UTF-8 as XML says; a byte that starts no sequence is read as its
+        // Windows-1252 character.
+        m_utf8 = true;
         return;
     }
     if (isSingleByteWindows1252(encoding)) {
@@ -482,8 +480,8 @@ XmlScanner::XmlScanner(std::string_view raw)
         return;
     }
     // An encoding nobody knows, or UTF-16 named over bytes that are not:
-    // UTF-8 if the bytes are that.
-    m_utf8 = bom || cp1252::isValidUtf8(raw);
+    // UTF-8, as without a name.
+    m_utf8 = true;
 }
 
 // ---- A document fed in pieces ----
@@ -731,12 +729,9 @@ bool XmlScanner::startScan(bool ending)
     } else {
         const std::string encoding = declaredEncoding(doc);
         if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
-            // Without a name or a byte-order mark, only the whole document
-            // tells whether it is UTF-8.
-            if (!f.bom && encoding.empty()) {
-                m_holdWhole = true;
-                return false;
-            }
+            // A declaration without a name is UTF-8, as XML says: nothing
+            // later in the document can change that, so it is read as it
+            // arrives (Python's xmlrpc and PHP's write such answers).
             m_utf8 = true;
         } else if (isSingleByteWindows1252(encoding)) {
             m_utf8 = false;
@@ -757,11 +752,9 @@ bool XmlScanner::startScan(bool ending)
                 f.prolog = std::string();
                 return true;
             }
-        } else if (f.bom) {
-            m_utf8 = true;
         } else {
-            m_holdWhole = true;
-            return false;
+            // An encoding nobody knows: UTF-8, as without a name.
+            m_utf8 = true;
         }
     }
     f.started = true;

@@ -10,11 +10,12 @@
 // - The document is read in the encoding it declares: UTF-16 (by its
 //   byte-order mark, or by the bytes of "<?" when it has none), any
 //   encoding that the declaration names and Qt knows (the ISO-8859 family,
-//   the Windows code pages, KOI8 and so on), else UTF-8. ISO-8859-1 and
-//   US-ASCII are read as Windows-1252, as browsers read them, since servers
-//   that declare them mostly send that. A document that declares nothing
-//   and is not valid UTF-8 is read as Windows-1252. Content comes out as
-//   Windows-1252; a character the code page lacks becomes the text "&#N;".
+//   the Windows code pages, KOI8 and so on), else UTF-8, as XML says.
+//   ISO-8859-1 and US-ASCII are read as Windows-1252, as browsers read
+//   them, since servers that declare them mostly send that. In UTF-8 a byte
+//   that starts no sequence is read as its Windows-1252 character. Content
+//   comes out as Windows-1252; a character the code page lacks becomes the
+//   text "&#N;".
 // - CDATA sections are content, taken literally.
 // - The five named entities and character references are replaced; an
 //   unknown entity stays as written. Nothing is expanded from a document type
@@ -25,10 +26,9 @@
 // and finish()), with the same parts either way. A fed document is held only
 // as far as it is not read yet: content is converted as it comes, so a
 // value of megabytes is held once, as its Windows-1252 text. The bytes are
-// held whole only while the encoding cannot be told before the end: until
-// the XML declaration is found, and for a document whose declaration names
-// no encoding (or one nobody knows) without a byte-order mark, where only the
-// whole document tells whether it is UTF-8.
+// held only until the XML declaration is found (and whole, for a document
+// that has none); the declaration decides the encoding, with or without a
+// name in it.
 #include <memory>
 #include <string>
 #include <string_view>

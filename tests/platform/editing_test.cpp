@@ -634,6 +634,63 @@ TEST_F(Editing, AModifiedDocumentAnswersWithoutWaiting)
     m_edit->timeout = 60;
 }
 
+// While nothing that may change the document is on its way (no write
+// since the page last told its state, no key, drop or input-method text
+// that may edit), the flag is that state's, without asking a page that may
+// be busy for seconds with a long post (timeout 0 makes any wait fail).
+// After anything that may have changed it, the page is asked.
+TEST_F(Editing, TheModifiedFlagAnswersWithoutThePageWhenNothingIsOnItsWay)
+{
+    QWidget *input = m_edit->findChild<QWebEngineView *>()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+        bool answersAtOnce;
+    };
+    const Row rows[] = {
+        {"a document just loaded", [] {}, true},
+        {"a key that moves the caret", [&] { QTest::keyClick(input, Qt::Key_Left); }, true},
+        {"the engine's own undo key", [&] { QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier); }, false},
+        {"a command", [&] { m_edit->execCommand(EditCommand::Bold); }, false},
+        {"the flag cleared", [&] { m_edit->setModified(false); }, false},
+    };
+    for (const Row &r : rows) {
+        load("<p>x</p>");
+        m_edit->focusDocument();
+        r.act();
+        m_edit->timeout = 0;
+        bool answered = true;
+        bool modified = true;
+        try {
+            modified = m_edit->isModified();
+        } catch (const EditingError &) {
+            answered = false;
+        }
+        m_edit->timeout = 60;
+        EXPECT_EQ(answered, r.answersAtOnce) << r.name;
+        if (answered) {
+            EXPECT_FALSE(modified) << r.name;
+        }
+        EXPECT_FALSE(m_edit->isModified()) << r.name;
+    }
+    // Once the page has told its state after the write, the state answers.
+    load("<p>x</p>");
+    m_edit->setModified(false);
+    EXPECT_FALSE(m_edit->isModified());
+    m_edit->timeout = 0;
+    const auto answersAtOnce = [&] {
+        try {
+            return !m_edit->isModified();
+        } catch (const EditingError &) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(QTest::qWaitFor(answersAtOnce, 10000)) << "the state after the write never came";
+    m_edit->timeout = 60;
+}
+
 // The first change of a clean document is told at once, whatever made it:
 // here the engine's own typing command (as a drop or the engine's own menu
 // would change it, with no key counted), after which the page stays busy for

@@ -1,7 +1,8 @@
 // Answers as large as what a user can publish: a 20 MB post comes back
 // through getPost, 10,000 recent posts with real bodies are listed by their
 // titles alone, and an answer that never ends is still cut with a clear
-// error.
+// error. The same from Python's xmlrpc.server, whose answers name no
+// encoding, costs no more.
 #include "../blog_support.h"
 #include "platform/call_probe.h"
 
@@ -9,6 +10,10 @@
 #include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <malloc.h>
 
 namespace {
 
@@ -171,6 +176,88 @@ TEST(PostAnswers, TenThousandPostsAreListedByTheirTitles)
     EXPECT_LT(blog.manager->lastResponseXml().size(), size_t{100 * 1024});
     EXPECT_EQ(blog.manager->lastResponseXml().rfind(" bytes in all]"), blog.manager->lastResponseXml().size() - 14);
     EXPECT_EQ(peer.methods(), std::vector<std::string>{"metaWeblog.getRecentPosts"});
+}
+
+// Python's xmlrpc.server declares no encoding ("<?xml version='1.0'?>"),
+// which XML makes UTF-8: such an answer is read as it arrives, in the
+// memory of one that names UTF-8, and every character comes out right.
+TEST(PostAnswers, AnswersWithoutANamedEncodingAreReadAsTheyArrive)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList peerArgs; // the encoding the declaration names
+    };
+    const Row rows[] = {
+        {"UTF-8 named", {QStringLiteral("UTF-8")}},
+        {"no encoding named", {}},
+    };
+    // The server's texts (python_blog_peer.py) in Windows-1252: the euro
+    // sign is 0x80, the characters outside it are references.
+    const auto title = [](int n) { return "Post " + std::to_string(n) + " & <more> caf\xe9 \x80 &#20013; &#128512;"; };
+    const auto paragraph = [](int n) {
+        return "<P>" + std::to_string(n) + " caf\xe9 &amp; \x80 &#20013; &#128512; <B>bold</B></P>\r\n";
+    };
+    constexpr int kPosts = 10000;
+    for (const Row &row : rows) {
+        ScriptPeer peer(QStringLiteral("store_publishing/xmlrpc/peers/python_blog_peer.py"), row.peerArgs);
+        ASSERT_NE(peer.port(), 0) << row.name;
+        Blog blog(peer.port());
+        // The first call of the process sets up what every later call uses
+        // (the HTTP client, its threads): not what an answer costs.
+        ASSERT_TRUE(blog.manager->getRecentPostTitles("7", 1, blog.id)) << row.name;
+
+        // Memory the row before freed is given back, so each row's peak
+        // starts from the same place.
+        ::malloc_trim(0);
+        ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
+        long long before = procStatusBytes("VmRSS");
+        const Result<PostTitles> titles = blog.manager->getRecentPostTitles("7", kPosts, blog.id);
+        ASSERT_TRUE(titles) << row.name << ": " << titles.error().message;
+        long long growth = procStatusBytes("VmHWM") - before;
+        ::testing::Test::RecordProperty(std::string("list_peak_growth_mb_") + row.name, std::to_string(growth / kMB));
+        // The answer is over 100 MB; the list keeps its titles.
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(growth, 16 * kMB) << row.name << ": peak growth " << growth / kMB << " MB";
+        }
+        ASSERT_EQ(titles->size(), size_t{kPosts}) << row.name;
+        int wrong = 0;
+        for (int i = 0; i < kPosts; ++i) {
+            const PostTitle &t = (*titles)[size_t(i)];
+            if (t.title != title(i + 1) || t.postid != std::to_string(i + 1) || t.userid != "1") {
+                if (wrong++ == 0) {
+                    ADD_FAILURE() << row.name << ": post " << i + 1 << " read as \"" << t.title << "\", id "
+                                  << t.postid;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << row.name;
+
+        ::malloc_trim(0);
+        ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak of resident memory";
+        before = procStatusBytes("VmRSS");
+        const Result<MetaWeblogPost> fetched = blog.manager->metaWeblogGetPost("1");
+        ASSERT_TRUE(fetched) << row.name << ": " << fetched.error().message;
+        const MetaWeblogPost &post = *fetched;
+        growth = procStatusBytes("VmHWM") - before;
+        ::testing::Test::RecordProperty(std::string("post_peak_growth_mb_") + row.name, std::to_string(growth / kMB));
+        // The post's text as it is read and once more as the post, never
+        // the answer's 32 MB besides.
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(growth, static_cast<long long>(post.description.size()) * 5 / 2)
+                << row.name << ": peak growth " << growth / kMB << " MB";
+        }
+        EXPECT_EQ(post.title, title(0)) << row.name;
+        std::string expected;
+        for (int n = 1; expected.size() < post.description.size(); ++n)
+            expected += paragraph(n);
+        ASSERT_GE(post.description.size(), size_t(20 * kMB)) << row.name;
+        const auto differ = std::mismatch(expected.begin(), expected.end(), post.description.begin(),
+                                          post.description.end());
+        EXPECT_TRUE(differ.first == expected.end() && differ.second == post.description.end())
+            << row.name << ": the post differs at byte " << (differ.second - post.description.begin()) << ": \""
+            << post.description.substr(size_t(differ.second - post.description.begin()), 60) << "\"";
+    }
 }
 
 } // namespace

@@ -428,9 +428,9 @@ TEST(RpcStreaming, LongValues)
     }
 }
 
-// The point of it: an answer that declares its encoding (or comes as UTF-16)
-// is read while it arrives, item by item, before its end is in; only one
-// whose encoding the end may still change is held whole.
+// The point of it: an answer is read while it arrives, item by item, before
+// its end is in, whatever its declaration names (nothing is UTF-8); only one
+// without a declaration is held, since the declaration may still come.
 TEST(RpcStreaming, DeclaredAnswersAreReadBeforeTheyEnd)
 {
     struct Case
@@ -447,7 +447,8 @@ TEST(RpcStreaming, DeclaredAnswersAreReadBeforeTheyEnd)
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + list, true},
         {"UTF-16 byte-order mark", utf16("<?xml version=\"1.0\"?>" + list, false, true), true},
         {"PHP notice first", "<b>Notice</b>: x<br />\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + list, true},
-        {"no encoding named", "<?xml version=\"1.0\"?>" + list, false},
+        {"no encoding named", "<?xml version=\"1.0\"?>" + list, true},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-nobody\"?>" + list, true},
         {"no declaration", list + "<!-- xml -->", false},
     };
     for (const Case &c : cases) {
