@@ -678,7 +678,7 @@ TEST(BlogErrors, EachOperationTellsItsFailureInItsOwnWords)
     const BlogError empty = blogError(BlogErrorKind::UnexpectedAnswer);
     const BlogError unsupported = blogError(BlogErrorKind::NotSupported);
     const BlogError cancelled = blogError(BlogErrorKind::Cancelled, "Cancelled by the user.");
-    const BlogError fault{BlogErrorKind::ServerFault, "denied & logged", 4, "metaWeblog.newPost", {}};
+    const BlogError fault{BlogErrorKind::ServerFault, "denied & logged", 4, "metaWeblog.newPost", false, {}};
     const Case cases[] = {
         {"no publisher", BlogOperation::Publish, noPublisher,
          BlogNotice{BlogNoticeKind::Plain, "Please configure a publisher."}},
@@ -727,10 +727,10 @@ TEST(BlogErrors, UncaughtErrorsShowFaultCodes)
     };
     const Case cases[] = {
         {"server fault",
-         {BlogErrorKind::ServerFault, "denied", 4, {}, {}},
+         {BlogErrorKind::ServerFault, "denied", 4, {}, false, {}},
          {BlogNoticeKind::Information, "Blog Server returned error #4 :\r\n\r\ndenied", true}},
         {"answer cut short",
-         {BlogErrorKind::UnreadableAnswer, "cut", 601, {}, {}},
+         {BlogErrorKind::UnreadableAnswer, "cut", 601, {}, false, {}},
          {BlogNoticeKind::Information, "Blog Server returned error #601 :\r\n\r\ncut", true}},
         {"not configured",
          blogError(BlogErrorKind::NotConfigured, callerNotConfiguredMessage),
