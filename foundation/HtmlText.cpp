@@ -1083,7 +1083,10 @@ std::string paragraphsFromLineBreaks(const std::string &html)
             // paragraph; one line break is a break inside it.
             size_t j = i;
             int breaks = 0;
-            while (j < text.size() && (text[j] == '\n' || text[j] == ' ' || text[j] == '\t')) {
+            // White space as WordPress's own formatting counts it (PCRE's
+            // \s): a line of tabs, form feeds or vertical tabs is blank.
+            while (j < text.size()
+                   && (text[j] == '\n' || text[j] == ' ' || text[j] == '\t' || text[j] == '\f' || text[j] == '\v')) {
                 breaks += text[j] == '\n';
                 ++j;
             }

@@ -9,9 +9,12 @@
 #include <QList>
 #include <QStringDecoder>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -43,6 +46,28 @@ std::string escapeHtmlAttribute(const std::u32string &s)
         else
             out += numericEntity(static_cast<int>(c));
     }
+    return out;
+}
+
+// Bytes of a Windows code page ("CP<n>") as glibc's iconv decodes them; none
+// when iconv does not know the page or the bytes do not decode.
+std::optional<std::u32string> iconvDecoded(int codePage, const std::string &bytes)
+{
+    const iconv_t cd = iconv_open("UTF-32LE", ("CP" + std::to_string(codePage)).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string in = bytes;
+    std::u32string out(bytes.size() + 1, U'\0');
+    char *inp = in.data();
+    char *outp = reinterpret_cast<char *>(out.data());
+    size_t inLeft = in.size(), outLeft = out.size() * sizeof(char32_t);
+    size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    if (done != static_cast<size_t>(-1))
+        done = iconv(cd, nullptr, nullptr, &outp, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1))
+        return std::nullopt;
+    out.resize(out.size() - outLeft / sizeof(char32_t));
     return out;
 }
 
@@ -576,7 +601,13 @@ private:
         m_pendingBytes.clear();
         QStringDecoder &decoder = decoderFor(m_pendingCodePage);
         if (!decoder.isValid()) {
-            // A code page the system cannot decode: read as Windows-1252.
+            // Qt has no decoder of this code page (Johab, 1361): iconv's,
+            // else Windows-1252.
+            if (const auto text = iconvDecoded(m_pendingCodePage, bytes)) {
+                for (const char32_t cp : *text)
+                    codePoint(cp);
+                return;
+            }
             for (const char b : bytes)
                 codePoint(cp1252::toCodePoint(static_cast<unsigned char>(b)));
             return;

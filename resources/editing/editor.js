@@ -176,9 +176,13 @@
             : [];
         if (lit.length === 0)
             return first ? [first] : [];
-        // An outer cell comes before the cells of a table inside it: the
-        // table of the first cell is the outermost one the range covers.
-        const table = lit[0].closest('table');
+        // The cells of the innermost table that holds the whole range: a
+        // range inside a table within a cell lights that cell too, but it
+        // selects cells of the inner table. A range that starts or ends
+        // outside every table takes the table of the first cell it lights,
+        // the outermost one (an outer cell comes before the cells of a
+        // table inside it).
+        const table = closestIn(r.commonAncestorContainer, 'table') || lit[0].closest('table');
         return lit.filter((c) => c.closest('table') === table);
     }
 

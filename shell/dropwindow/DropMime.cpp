@@ -112,10 +112,12 @@ QString decodeHtml(const QByteArray &bytes)
         if (charset == name)
             return cp1252::toUnicodeRaw(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     // A declared UTF-16 cannot be true of bytes without zeros: UTF-8, as
-    // browsers take it.
+    // browsers take it. Nor can any encoding that reads the declaration's
+    // own ASCII as other characters (UTF-32, UCS-2 by another name, EBCDIC).
     if (!charset.isEmpty() && !charset.startsWith("utf-16") && charset != "utf-8" && charset != "utf8") {
         QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
+        const QByteArrayView probe("<meta charset=");
+        if (decoder.isValid() && QString(QStringDecoder(charset.constData()).decode(probe)) == QLatin1String(probe))
             return decoder.decode(bytes);
     }
     return QString::fromUtf8(bytes);

@@ -141,6 +141,7 @@ Result<BloggerPosts> BlogManager::bloggerGetRecentPosts(const std::string &blog,
     const char *method = wireMethod(ApiFamily::Blogger1, WireCall::GetRecentPosts);
     return callResult(method, [&]() -> Result<BloggerPosts> {
         auto caller = createCaller();
+        caller->maxAnswerBytes = rpcMaxPostAnswerBytes;
         auto call = bloggerFunction(method, &blog);
         call->addInteger(count);
         BloggerPosts posts = blogwire::readList<BloggerPost>(*execute(*caller, call),

@@ -83,6 +83,15 @@ TEST(HtmlText, ParagraphsFromLineBreaks)
         {"paragraphs and breaks", "First line\nsecond line\n\nSecond <b>para</b>\r\n\r\n\r\nThird",
          "<p>First line<br />\nsecond line</p>\n<p>Second <b>para</b></p>\n<p>Third</p>\n"},
         {"blank line with spaces", "a\n  \n b", "<p>a</p>\n<p>b</p>\n"},
+        // A line of white space is blank whatever its kind, as WordPress's
+        // own formatting splits paragraphs at "\n\s*\n" (PCRE's \s: blank,
+        // tab, form feed, vertical tab, CR).
+        {"blank line with a tab", "a\n\t\nb", "<p>a</p>\n<p>b</p>\n"},
+        {"blank line with a form feed", "a\n\f\nb", "<p>a</p>\n<p>b</p>\n"},
+        {"blank line with a vertical tab", "a\n\v\nb", "<p>a</p>\n<p>b</p>\n"},
+        {"blank line of mixed white space", "a\r\n \t\f\v \r\nb", "<p>a</p>\n<p>b</p>\n"},
+        {"blank line of a lone CR", "a\r\rb", "<p>a</p>\n<p>b</p>\n"},
+        {"a no-break space is text", "a\n\xa0\nb", "<p>a<br />\n\xa0<br />\nb</p>\n"},
         {"break before a tag", "a\n<i>b</i>", "<p>a<br />\n<i>b</i></p>\n"},
         {"line break inside a tag", "<a\nhref=\"x\">link</a> text\n\nnext",
          "<p><a\nhref=\"x\">link</a> text</p>\n<p>next</p>\n"},

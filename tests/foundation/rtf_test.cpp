@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 namespace {
 
 // A post as the editor publishes it: markup, Windows-1252 bytes, and a
@@ -487,6 +489,126 @@ TEST(Rtf, Reader)
     };
     for (const auto &r : rows)
         EXPECT_EQ(rtfToHtml(r.rtf), r.html) << r.name;
+}
+
+namespace {
+
+// The text of some bytes in a code page as glibc's iconv decodes them, in the
+// program's form (Windows-1252 bytes, &#N; for the rest); empty when iconv
+// refuses the bytes (a byte the code page leaves undefined).
+std::string iconvDecoded(const char *encoding, const std::string &bytes)
+{
+    iconv_t cd = iconv_open("UTF-32LE", encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "iconv has no " + std::string(encoding);
+    std::string in = bytes;
+    std::u32string out(16, U'\0');
+    char *inp = in.data();
+    char *outp = reinterpret_cast<char *>(out.data());
+    size_t inLeft = in.size(), outLeft = out.size() * sizeof(char32_t);
+    size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    // A decoder that holds a letter back for a tone mark to follow
+    // (Vietnamese) gives it up at the end.
+    if (done != static_cast<size_t>(-1))
+        done = iconv(cd, nullptr, nullptr, &outp, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1) || inLeft != 0)
+        return {};
+    out.resize(out.size() - outLeft / sizeof(char32_t));
+    std::string text;
+    for (const char32_t cp : out) {
+        const int b = cp1252::fromCodePoint(cp);
+        text += b >= 0 ? std::string(1, char(b)) : "&#" + std::to_string(unsigned(cp)) + ";";
+    }
+    return text;
+}
+
+} // namespace
+
+// Every character set of a font (\fcharsetN) is read in its own code page: the
+// reader's text of each byte (each character of a double-byte set) against
+// glibc's iconv, which names the code pages by their own names. The
+// document's \ansicpg is another page, so a set taken for "none" shows too.
+TEST(Rtf, ReaderFontCharacterSets)
+{
+    const struct
+    {
+        const char *name;
+        int charset;
+        const char *iconvName; // empty: no decoder of iconv's (the Symbol font)
+        std::vector<std::string> characters;
+        // Bytes that Windows' table of the code page maps otherwise than
+        // glibc's, with Windows' character (what RTF's writers meant); ""
+        // leaves the byte out.
+        std::vector<std::pair<std::string, std::string>> windows = {};
+    } rows[] = {
+        {"ANSI", 0, "CP1252", {}},
+        {"Mac Roman", 77, "MACINTOSH", {}, {{"\xc6", "&#8710;"}, {"\xf0", "&#63743;"}}},
+        {"Shift JIS", 128, "CP932", {"\x82\xa0", "\x93\xfa", "\x96\x7b", "\x83\x41"}},
+        {"Hangul", 129, "CP949", {"\xb0\xa1", "\xc7\xd1", "\x81\x41"}},
+        {"Johab", 130, "JOHAB", {"\x88\x61", "\xd0\x65", "\x8b\x41"}},
+        {"GB 2312", 134, "CP936", {"\xc4\xe3", "\xba\xc3", "\xd6\xd0"}},
+        {"Big5", 136, "CP950", {"\xa4\xa4", "\xa4\xe5", "\xa7\x41"}},
+        {"Greek", 161, "CP1253", {}},
+        {"Turkish", 162, "CP1254", {}},
+        // Bytes of the base letters only: iconv joins a letter and a
+        // following tone mark into one character, Windows does not.
+        {"Vietnamese", 163, "CP1258", {"\xc3", "\xd0", "\xd5", "\xdd", "\xe3", "\xf0", "\xf5", "\xfd", "\xc2", "\xca"}},
+        {"Hebrew", 177, "CP1255", {}},
+        {"Arabic", 178, "CP1256", {}},
+        {"Baltic", 186, "CP1257", {}},
+        {"Cyrillic", 204, "CP1251", {}},
+        {"Thai", 222, "CP874", {}},
+        {"Eastern European", 238, "CP1250", {}},
+        // 0xE6 is the micro sign to glibc and Windows, the Greek mu to IBM's
+        // table that Qt decodes by: either reads right, so it is left out.
+        {"PC 437", 254, "CP437", {}, {{"\xe6", ""}}},
+        {"OEM", 255, "CP850", {}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> characters = r.characters;
+        if (characters.empty()) {
+            // A single-byte page: every byte from 0x80 that it defines.
+            for (int b = 0x80; b <= 0xff; ++b)
+                characters.emplace_back(1, char(b));
+        }
+        // The document's own page is Cyrillic, or Greek for the Cyrillic set.
+        const std::string documentPage = r.charset == 204 ? "1253" : "1251";
+        std::string body, expected;
+        for (const std::string &c : characters) {
+            std::string text = iconvDecoded(r.iconvName, c);
+            ASSERT_EQ(text.rfind("iconv has no", 0), std::string::npos) << text;
+            for (const auto &[byte, character] : r.windows)
+                if (c == byte)
+                    text = character;
+            // No-break spaces, soft hyphens and control characters are left
+            // out: the reader writes them as markup or drops them.
+            if (text.empty() || static_cast<unsigned char>(text[0]) < 0x20 || text == "\xa0" || text == "\xad"
+                || text == "&#160;")
+                continue;
+            for (const char b : c) {
+                static const char hex[] = "0123456789abcdef";
+                body += "\\'";
+                body += hex[static_cast<unsigned char>(b) >> 4];
+                body += hex[static_cast<unsigned char>(b) & 15];
+            }
+            body += ' ';
+            expected += text + ' ';
+        }
+        ASSERT_FALSE(expected.empty());
+        const std::string rtf = "{\\rtf1\\ansi\\ansicpg" + documentPage + "{\\fonttbl{\\f0\\fcharset"
+                                + std::to_string(r.charset) + " Font;}}\\f0 " + body + "}";
+        EXPECT_EQ(rtfToHtml(rtf), "<p>" + expected + "</p>");
+    }
+}
+
+// The Symbol font's bytes (\fcharset2) are its Greek letters, by the
+// mapping of its font (Unicode's SYMBOL.TXT), whatever the document's page.
+TEST(Rtf, ReaderSymbolCharacterSet)
+{
+    EXPECT_EQ(rtfToHtml("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 aDW\\'61 1}"),
+              "<p>&#945;&#916;&#937;&#945; 1</p>");
 }
 
 TEST(Rtf, RoundTripThroughOurReader)

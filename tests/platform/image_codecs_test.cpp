@@ -526,6 +526,92 @@ TEST_F(ImageCodecsTest, PicturesAreReadReducedToTheSizeAsked)
     }
 }
 
+// The mean difference of each row and of each column of two pictures of one
+// size (per channel, 0 to 255): a wrong last row or column shows there,
+// where over the whole picture it would be lost.
+struct LineErrors
+{
+    std::vector<double> rows, columns;
+};
+
+LineErrors lineErrors(const Image &a, const Image &b)
+{
+    LineErrors e{std::vector<double>(size_t(a.height)), std::vector<double>(size_t(a.width))};
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = pixelAt(a, x, y), q = pixelAt(b, x, y);
+            const double d = (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b)) / 3.0;
+            e.rows[size_t(y)] += d / a.width;
+            e.columns[size_t(x)] += d / a.height;
+        }
+    }
+    return e;
+}
+
+// A picture whose size is no multiple of the reduction factor ends in a
+// part-filled row and column of blocks: they hold the average of the pixels
+// they have. Each row and column of the reduced picture is compared with
+// ImageMagick's box reduction of the file to the same size.
+TEST_F(ImageCodecsTest, ReducedPicturesKeepTheirLastRowsAndColumns)
+{
+    const auto photo = [](int w, int h) {
+        return QStringList{QStringLiteral("-seed"),
+                           QStringLiteral("7"),
+                           QStringLiteral("-size"),
+                           QStringLiteral("200x150"),
+                           QStringLiteral("plasma:fractal"),
+                           QStringLiteral("-blur"),
+                           QStringLiteral("0x2"),
+                           QStringLiteral("-resize"),
+                           QStringLiteral("%1x%2!").arg(w).arg(h)};
+    };
+    struct Case
+    {
+        const char *name;
+        QString file;
+        DecodeSize target;
+        int width, height; // of the reduced picture
+    };
+    const std::vector<Case> cases = {
+        // 998 x 749 by 3: a last row of blocks two pixels high and wide.
+        {"png by 3", magick(dir(), QStringLiteral("a.png"), photo(998, 749)), {300, 200}, 333, 250},
+        // 1001 x 751 by 2: one pixel left over each way.
+        {"png by 2", magick(dir(), QStringLiteral("b.png"), photo(1001, 751)), {500, 300}, 501, 376},
+        // 803 x 607 by 4, read a strip of five rows at a time: blocks cross strips.
+        {"tiff strips by 4",
+         magick(dir(), QStringLiteral("c.tif"),
+                photo(803, 607) << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=5")),
+         {200, 150},
+         201,
+         152},
+        // libjpeg's 3/8 of 997 x 749.
+        {"jpeg by 3/8",
+         magick(dir(), QStringLiteral("d.jpg"), photo(997, 749) << QStringLiteral("-quality") << QStringLiteral("98")),
+         {370, 280},
+         374,
+         281},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = readImageFile(c.file, c.target);
+        ASSERT_TRUE(image.reduced());
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        const QString reference = QDir(dir()).filePath(QStringLiteral("ref.png"));
+        tool(QStringLiteral("convert"),
+             {c.file, QStringLiteral("-filter"), QStringLiteral("Box"), QStringLiteral("-resize"),
+              QStringLiteral("%1x%2!").arg(c.width).arg(c.height), reference});
+        const Image ref = readImageFile(reference);
+        ASSERT_EQ(ref.width, c.width);
+        ASSERT_EQ(ref.height, c.height);
+        const LineErrors e = lineErrors(image, ref);
+        for (size_t y = 0; y < e.rows.size(); ++y)
+            EXPECT_LT(e.rows[y], 4.0) << "row " << y << " of " << e.rows.size();
+        for (size_t x = 0; x < e.columns.size(); ++x)
+            EXPECT_LT(e.columns[x], 4.0) << "column " << x << " of " << e.columns.size();
+    }
+}
+
 // Errors of a file name it and say why: a damaged file gives the library's
 // reason, a picture that cannot be read within the limit its size and the
 // limit.

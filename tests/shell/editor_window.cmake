@@ -23,10 +23,11 @@ add_executable(shell_editor_window_x11_test
 target_link_libraries(shell_editor_window_x11_test PRIVATE pelora_test_support pelora_shell)
 set_target_properties(shell_editor_window_x11_test PROPERTIES
   CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/editor_window_x11.sh)
-gtest_discover_tests(shell_editor_window_x11_test
-  DISCOVERY_TIMEOUT 120
-  PROPERTIES ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox;PELORA_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared"
-             TIMEOUT 180)
+gtest_discover_tests(shell_editor_window_x11_test DISCOVERY_TIMEOUT 120)
+pelora_discovered_test_properties(shell_editor_window_x11_test
+  ENVIRONMENT QTWEBENGINE_DISABLE_SANDBOX=1 "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+              PELORA_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared
+  TIMEOUT 180)
 
 # End to end against the real WordPress blog of ../shared/peers.
 pelora_gtest(shell_editor_window_wordpress_test

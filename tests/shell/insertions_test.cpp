@@ -203,6 +203,10 @@ TEST_F(Insertions, TagsGoInFrontOfTheSelection)
         m_window->tagsEdit()->setText(r.tags);
         m_window->titleEdit()->setText(r.title);
         ASSERT_TRUE(m_window->htmlEditor()->findText("hello"));
+        // The command is on once the new document's state has reached the
+        // window; a press before that does nothing, as for the user.
+        ASSERT_TRUE(::waitForDisplay(*m_window, [&] { return m_window->action("insertTechnoratiTags")->isEnabled(); }))
+            << r.name;
         trigger("insertTechnoratiTags");
         EXPECT_EQ(body(), "<p>" + kTagsOpen + r.links + kTagsClose + "hello</p>") << r.name;
     }

@@ -622,6 +622,11 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         putCaret(c.caretIn);
         if (c.keys) {
             // Shift+arrows from the caret's cell, as a user selects cells.
+            // The command is off for the one cell first: a state of the
+            // document before (a merge's own selection) may not have left
+            // the window yet, and the command would then run before the
+            // page has read the keys.
+            ASSERT_TRUE(waitForDisplay([&] { return !m_window->action(c.action)->isEnabled(); }));
             ASSERT_TRUE(hasFocus());
             QWidget *view = QApplication::focusWidget();
             for (const char *k = c.keys; *k; ++k)
@@ -634,6 +639,90 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         EXPECT_EQ(visualGrid(html), c.grid) << html;
         // A span of one is no span: no attribute says so.
         EXPECT_EQ(html.find("span=\"1\""), std::string::npos) << html;
+    }
+}
+
+namespace {
+
+// A table inside a cell of another: the outer table's second cell holds it.
+const char kNested[] = "<table border=\"1\"><tbody><tr><td>out1</td><td><table border=\"1\"><tbody>"
+                       "<tr><td>in1</td><td>in2</td></tr><tr><td>in3</td><td>in4</td></tr>"
+                       "</tbody></table></td></tr><tr><td>out3</td><td>out4</td></tr></tbody></table>";
+
+// The grids of the outer table (the cell holding the inner one named "T")
+// and of the inner table (empty when it is gone).
+std::pair<std::vector<std::string>, std::vector<std::string>> nestedGrids(const std::string &html)
+{
+    const size_t inner = html.find("<table", 1);
+    if (inner == std::string::npos)
+        return {visualGrid(html), {}};
+    const size_t end = html.find("</table>", inner) + 8;
+    std::string outer = html;
+    outer.replace(inner, end - inner, "T");
+    return {visualGrid(outer), visualGrid(html.substr(inner, end - inner))};
+}
+
+} // namespace
+
+// Every table command works on the table of the caret's cell: the inner one
+// for a cell of the inner table, the outer one for a cell beside it, and the
+// other table keeps its shape.
+TEST_F(TableGrid, CommandsWorkOnTheCaretsTableOfNestedTables)
+{
+    const std::vector<std::string> outer{"out1|T", "out3|out4"}, inner{"in1|in2", "in3|in4"};
+    const struct
+    {
+        const char *name, *action, *caretIn, *keys;
+        std::vector<std::string> outer, inner;
+    } cases[] = {
+        {"inner: insert a row", "insertRow", "in3", nullptr, outer, {"in1|in2", "_|_", "in3|in4"}},
+        {"inner: insert a column", "insertColumn", "in2", nullptr, outer, {"in1|_|in2", "in3|_|in4"}},
+        {"inner: insert a cell", "insertCell", "in2", nullptr, outer, {"in1|_|in2", "in3|in4"}},
+        {"inner: delete a row", "deleteRow", "in1", nullptr, outer, {"in3|in4"}},
+        {"inner: delete a column", "deleteColumn", "in1", nullptr, outer, {"in2", "in4"}},
+        {"inner: delete a cell", "deleteCells", "in1", nullptr, outer, {"in2", "in3|in4"}},
+        {"inner: split a cell", "splitCells", "in1", nullptr, outer, {"in1|_|in2", "in3|in3|in4"}},
+        {"inner: merge two cells", "mergeCells", "in1", "RR", outer, {"in1in2|in1in2", "in3|in4"}},
+        {"outer: insert a row", "insertRow", "out3", nullptr, {"out1|T", "_|_", "out3|out4"}, inner},
+        {"outer: insert a column", "insertColumn", "out4", nullptr, {"out1|_|T", "out3|_|out4"}, inner},
+        {"outer: insert a cell", "insertCell", "out4", nullptr, {"out1|T", "out3|_|out4"}, inner},
+        {"outer: delete a row", "deleteRow", "out3", nullptr, {"out1|T"}, inner},
+        {"outer: delete a column", "deleteColumn", "out1", nullptr, {"T", "out4"}, inner},
+        {"outer: delete a cell", "deleteCells", "out3", nullptr, {"out1|T", "out4"}, inner},
+        {"outer: split a cell", "splitCells", "out3", nullptr, {"out1|out1|T", "out3|_|out4"}, inner},
+        {"outer: merge two cells", "mergeCells", "out3", "RR", {"out1|T", "out3out4|out3out4"}, inner},
+    };
+    showEditorWindow(*m_window);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit().setDocumentHtml(kNested));
+        if (c.keys) {
+            bool focused = false;
+            for (int tries = 0; tries < 10 && !focused; ++tries) {
+                m_window->activateWindow();
+                edit().setFocus();
+                focused = ::waitForDisplay(
+                    *m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000);
+            }
+            ASSERT_TRUE(focused);
+        }
+        putCaret(c.caretIn);
+        if (c.keys) {
+            ASSERT_TRUE(waitForDisplay([&] { return !m_window->action(c.action)->isEnabled(); }));
+            ASSERT_TRUE(hasFocus());
+            QWidget *view = QApplication::focusWidget();
+            for (const char *k = c.keys; *k; ++k)
+                QTest::keyClick(view, *k == 'D' ? Qt::Key_Down : Qt::Key_Right, Qt::ShiftModifier);
+            ASSERT_TRUE(waitForDisplay([&] { return m_window->action(c.action)->isEnabled(); }));
+        }
+        ASSERT_TRUE(enabledByWindow(c.action));
+        trigger(c.action);
+        const std::string html = edit().bodyHtml();
+        const auto [outerGrid, innerGrid] = nestedGrids(html);
+        EXPECT_EQ(outerGrid, c.outer) << html;
+        EXPECT_EQ(innerGrid, c.inner) << html;
     }
 }
 

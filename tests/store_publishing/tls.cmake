@@ -21,13 +21,3 @@ if(TARGET store_publishing_tls_wordpress_test)
   target_compile_definitions(store_publishing_tls_wordpress_test PRIVATE
     PELORA_WP_TLS_DIR="${PELORA_WP_TLS_DIR}")
 endif()
-# The PROPERTIES that pelora_gtest hands to gtest_discover_tests lose every
-# property after the ENVIRONMENT list, FIXTURES_REQUIRED among them; the
-# discovered tests get the fixture here, once CTest has read them.
-if(TARGET store_publishing_tls_wordpress_test)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tls_wordpress_fixture.cmake
-    "foreach(t IN LISTS store_publishing_tls_wordpress_test_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED wordpress_tls TIMEOUT 300)\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/tls_wordpress_fixture.cmake)
-endif()

@@ -903,6 +903,32 @@ private:
     bool m_finished = false;
 };
 
+// An editor whose window is slow to open has composed, and its package files
+// are deleted behind it; until that deletion is settled (on its event loop)
+// it keeps the WorkPad lock: a second editor is asked to wait, and gets the
+// lock once the first has settled.
+TEST(WorkPadProcesses, TheCleanUpKeepsTheLockUntilItsDeletionsAreSettled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QString worker = installProgramInto(dir.path(), QStringLiteral(WORKPAD_WORKER));
+    {
+        ContentPackager packager(folder + "DropData/");
+        for (int i = 0; i < 20; ++i)
+            packager.savePackage(packager.buildPackage(3, "item " + std::to_string(i), "", "", "", "", "<B>x</B>"));
+    }
+    EditorProcess a(worker, "A", {QStringLiteral("compose"), QStringLiteral("slow-window")});
+    ASSERT_TRUE(a.waitForLine("composed"));
+    // B asks once it has waited kWorkPadLockWaitMs, and answers Retry.
+    EditorProcess b(worker, "B", {QStringLiteral("compose")});
+    EXPECT_TRUE(b.waitForLine("asked", false, 30000)) << "B got the lock before A's deletion was settled";
+    a.letGo();
+    a.finish();
+    b.finish();
+    EXPECT_TRUE(QDir(QString::fromStdString(folder + "DropData")).entryList(QDir::Files).isEmpty());
+}
+
 // Editors composing in turn and overlapping, one whose clean-up is late, two
 // killed between their commit and their deletions, and package files that
 // cannot be deleted: every item of a fixed set is composed exactly once.

@@ -273,6 +273,19 @@ TEST(DroppedFormatsFromMime, HtmlIsDecodedAsItsBytesTell)
         {"a declared UTF-8",
          QByteArray("<meta http-equiv=Content-Type content='text/html;charset=UTF-8'>") + html.toUtf8()},
         {"a name no decoder knows: UTF-8", QByteArray("<meta charset=\"x-no-such-set\">") + html.toUtf8()},
+        // Declarations that the bytes contradict: a Unicode encoding of two
+        // or four bytes a character for bytes without zeros is UTF-8, as
+        // browsers read it, and a byte-order mark outweighs any declaration.
+        {"a declared UTF-16 for UTF-8 bytes", QByteArray("<meta charset=\"utf-16\">") + html.toUtf8()},
+        {"a declared UTF-16LE in capitals", QByteArray("<META CHARSET=UTF-16LE>") + html.toUtf8()},
+        {"a declared UTF-16BE in http-equiv",
+         QByteArray("<meta http-equiv=Content-Type content='text/html; charset=utf-16be'>") + html.toUtf8()},
+        {"a declared UCS-2, a name of UTF-16", QByteArray("<meta charset=\"iso-10646-ucs-2\">") + html.toUtf8()},
+        {"a declared UTF-32 for UTF-8 bytes", QByteArray("<meta charset=\"utf-32\">") + html.toUtf8()},
+        {"a byte-order mark over a declared code page",
+         QByteArray("\xEF\xBB\xBF<meta charset=\"windows-1253\">") + html.toUtf8()},
+        {"UTF-16 with a mark over a declared code page",
+         QByteArray("\xFF\xFE") + utf16(QStringLiteral("<meta charset=\"windows-1251\">") + html)},
     };
     for (const auto &row : rows) {
         QMimeData mime;

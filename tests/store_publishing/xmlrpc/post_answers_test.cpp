@@ -79,6 +79,84 @@ TEST(PostAnswers, ATwentyMegabytePostIsFetched)
     EXPECT_EQ(post.description.substr(post.description.size() - paragraph.size()), paragraph);
 }
 
+// Every call whose answer carries whole posts, of every family, takes an
+// answer over the general cap: one post (getPost) or a list of them, and the
+// lists read for their titles alone.
+TEST(PostAnswers, EveryCallThatCarriesPostsTakesAnAnswerOverTheGeneralCap)
+{
+    BlogPeer &peer = BlogPeer::instance();
+    const std::string body = escapedBody(http::kMaxAnswerBytes + kMB, 2);
+    // A post of each family, its text in the member that family reads.
+    const auto post = [&](const char *textMember) {
+        const std::string text = std::string(textMember) == "content" ? "&lt;title&gt;Big&lt;/title&gt;" + body : body;
+        return "<value><struct>"
+               + member("dateCreated", "<value><dateTime.iso8601>20050102T10:20:30</dateTime.iso8601></value>")
+               + member("userid", str("1")) + member("postid", str("5")) + member("title", str("Big"))
+               + member(textMember, str(text)) + "</struct></value>";
+    };
+    const size_t large = http::kMaxAnswerBytes;
+    struct Case
+    {
+        const char *name;
+        const char *textMember;
+        bool isList;
+        // The size of the text the call read, or its error.
+        std::function<Result<size_t>(BlogManager &)> call;
+    };
+    const auto size = [](const auto &r, auto text) -> Result<size_t> {
+        if (!r)
+            return r.error();
+        return text(*r);
+    };
+    const auto titles = [&](const Result<PostTitles> &r) {
+        return size(r, [&](const PostTitles &t) { return t.size() == 1 && t[0].postid == "5" ? large : 0; });
+    };
+    const Case cases[] = {
+        {"Blogger 1 getPost", "content", false,
+         [&](BlogManager &m) {
+             return size(m.bloggerGetPost("5"), [](const BloggerPost &p) { return p.content.size(); });
+         }},
+        {"Blogger 1 getRecentPosts", "content", true,
+         [&](BlogManager &m) {
+             return size(m.bloggerGetRecentPosts("7", 1),
+                         [](const BloggerPosts &p) { return p.empty() ? 0 : p[0].content.size(); });
+         }},
+        {"Blogger 1 titles", "content", true,
+         [&](BlogManager &m) { return titles(m.bloggerGetRecentPostTitles("7", 1)); }},
+        {"Blogger 2 getPost", "body", false,
+         [&](BlogManager &m) {
+             return size(m.blogger2GetPost("7", "5"), [](const BloggerPost &p) { return p.content.size(); });
+         }},
+        {"MetaWeblog getPost", "description", false,
+         [&](BlogManager &m) {
+             return size(m.metaWeblogGetPost("5"), [](const MetaWeblogPost &p) { return p.description.size(); });
+         }},
+        {"MetaWeblog getRecentPosts", "description", true,
+         [&](BlogManager &m) {
+             return size(m.metaWeblogGetRecentPosts("7", 1, false),
+                         [](const MetaWeblogPosts &p) { return p.empty() ? 0 : p[0].description.size(); });
+         }},
+        {"MetaWeblog titles", "description", true,
+         [&](BlogManager &m) { return titles(m.metaWeblogGetRecentPostTitles("7", 1)); }},
+        {"Movable Type titles", "description", true,
+         [&](BlogManager &m) { return titles(m.mtGetRecentPostTitles("7", 1)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string one = post(c.textMember);
+        const QByteArray answer = rpcResponse(c.isList ? "<value><array><data>" + one + "</data></array></value>" : one);
+        ASSERT_GT(answer.size(), qsizetype(http::kMaxAnswerBytes));
+        peer.reset();
+        peer.answer("*", answer);
+        Blog blog(peer.port());
+        const Result<size_t> read = c.call(*blog.manager);
+        if (!read)
+            ADD_FAILURE() << read.error().message;
+        else
+            EXPECT_GE(*read, large);
+    }
+}
+
 // A server that streams without end, for a post and for a list: the raised
 // cap still ends the call, with the error that says so, in bounded memory.
 TEST(PostAnswers, AnEndlessAnswerIsStillCut)
