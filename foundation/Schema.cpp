@@ -102,7 +102,7 @@ std::vector<PublishStyleSeed> makeSeeds()
 // --- Table definitions -------------------------------------------------------
 
 // The Publishers columns of version 1.2; the upgrade rebuilds an older table
-// into this form, and 1.3 adds UseHTTPS to it.
+// into this form, 1.3 adds UseHTTPS to it and 1.4 SiteUName and SitePWD.
 std::string publishersTable(const char *name)
 {
     return std::string("CREATE TABLE ") + name
@@ -163,11 +163,13 @@ void createPublishStyles(IdGenerator &helper)
 }
 
 void addUseHttps(IdGenerator &helper);
+void addSiteLogin(IdGenerator &helper);
 
 void createPublishers(IdGenerator &helper)
 {
     helper.execSql(publishersTable(dbTable::Publishers));
     addUseHttps(helper);
+    addSiteLogin(helper);
 }
 
 // The content-item columns from Title on, shared by Library and WorkPad.
@@ -208,7 +210,7 @@ const TableDef kTables[] = {
     {dbTable::AutoNum, 1, 0, createAutoNum},
     {dbTable::ItemCategories, 1, 0, createItemCategories},
     {dbTable::PublishStyles, 1, 0, createPublishStyles},
-    {dbTable::Publishers, 1, 3, createPublishers},
+    {dbTable::Publishers, 1, 4, createPublishers},
     {dbTable::Library, 1, 0, createLibrary},
     {dbTable::WorkPad, 1, 0, createWorkPad},
 };
@@ -248,6 +250,15 @@ void addUseHttps(IdGenerator &helper)
     helper.execSql("ALTER TABLE Publishers ADD UseHTTPS SmallInt;");
 }
 
+// The site's own HTTP authentication in front of the blog, which the
+// address no longer carries in clear (Host kept "user:password@host").
+// SitePWD is scrambled as PWD is; both stay NULL in rows already there.
+void addSiteLogin(IdGenerator &helper)
+{
+    helper.execSql("ALTER TABLE Publishers ADD SiteUName VarChar(100);\r\n"
+                   "ALTER TABLE Publishers ADD SitePWD VarChar(100);");
+}
+
 struct UpgradeStep
 {
     const char *from;
@@ -259,8 +270,9 @@ const UpgradeStep kPublishersSteps[] = {
     {"1.0", 1, 1, addBlogAdminURL},
     {"1.1", 1, 2, widenBlogID},
     {"1.2", 1, 3, addUseHttps},
+    {"1.3", 1, 4, addSiteLogin},
 };
-constexpr const char *kPublishersVersion = "1.3";
+constexpr const char *kPublishersVersion = "1.4";
 
 void upgradePublishers(IdGenerator &helper)
 {

@@ -100,7 +100,7 @@ private:
 
 inline BlogError blogError(BlogErrorKind kind, std::string message = {}, std::string concerns = {})
 {
-    return BlogError{kind, std::move(message), 0, std::move(concerns), nullptr};
+    return BlogError{kind, std::move(message), 0, std::move(concerns), false, nullptr};
 }
 
 // The BlogError an exception of a call stands for: the edge at which the

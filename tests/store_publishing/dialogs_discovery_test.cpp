@@ -428,7 +428,7 @@ TEST_F(SiteDiscovery, AnXmlRpcAddressIsTheEndpoint)
          "/RPC2?x=1",
          {{"/RPC2?x=1", postOnly, 405},
           {"/RPC2?x=1", methodList({"metaWeblog.newPost"}), 200, "", "text/xml", "system.listMethods"}},
-         {2, base + "/RPC2", "", site().port(), true}},
+         {2, base + "/RPC2?x=1", "", site().port(), true}},
         {"a redirect to where the endpoint is now",
          "/old/xmlrpc.php",
          {{"/old/xmlrpc.php", "", 301, "/new/xmlrpc.php"},

@@ -568,7 +568,7 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
     EXPECT_TRUE(w->isEnabled());
     // Manual Setup starts from what the address tells.
     EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
-    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/plain");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/plain/") << "the path as written, trailing slash kept";
     EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(site().port()));
     EXPECT_FALSE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
     EXPECT_EQ(namedChild<QLabel>(w, "manualSetupLabel")->text(), QStringLiteral("Unable to discover Blog information."));
