@@ -75,9 +75,8 @@ protected:
     std::vector<std::string> logLines(const std::string &key)
     {
         std::vector<std::string> lines;
-        for (const QByteArray &line : fileBytes(QStringLiteral(PELORA_WEBLOG_DIR "/%1.log")
-                                                    .arg(QString::fromStdString(key)))
-                                          .split('\n'))
+        for (const QByteArray &line :
+             fileBytes(QStringLiteral(PELORA_WEBLOG_DIR "/%1.log").arg(QString::fromStdString(key))).split('\n'))
             if (!line.isEmpty())
                 lines.push_back(line.toStdString());
         return lines;
@@ -214,8 +213,8 @@ TEST_F(Weblog, WholePathFromTheWizardToDelete)
     ASSERT_TRUE(updated) << (m_messages.shown.empty() ? "" : m_messages.texts().back());
     onServer = storedPost(base, postId);
     EXPECT_EQ(onServer.value(QStringLiteral("title")).toString(), word + QStringLiteral(" 2"));
-    EXPECT_EQ(onServer.value(QStringLiteral("description")).toString(), QStringLiteral("<p>changed ") + word
-                                                                            + QStringLiteral("</p>"));
+    EXPECT_EQ(onServer.value(QStringLiteral("description")).toString(),
+              QStringLiteral("<p>changed ") + word + QStringLiteral("</p>"));
 
     ASSERT_TRUE(m.deleteContent(postId, id));
     EXPECT_TRUE(storedPost(base, postId).isEmpty()) << "the post is gone from the server";
@@ -229,8 +228,8 @@ TEST_F(Weblog, SiteBehindBasicAuthentication)
     const std::string sitePassword = setting("SITE_PASSWORD");
     const size_t linesBefore = logLines("AUTH").size();
     QString typed = qsetting("AUTH");
-    typed.insert(typed.indexOf(QStringLiteral("//")) + 2, qsetting("SITE_USER") + QStringLiteral(":")
-                                                              + qsetting("SITE_PASSWORD") + QStringLiteral("@"));
+    typed.insert(typed.indexOf(QStringLiteral("//")) + 2,
+                 qsetting("SITE_USER") + QStringLiteral(":") + qsetting("SITE_PASSWORD") + QStringLiteral("@"));
     const PublisherRecord row = runWizard(typed, [&](Wizard &w) {
         EXPECT_EQ(namedChild<QLineEdit>(w, "rsdUrlEdit")->text(), qsetting("AUTH")) << "no password on view";
         EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
@@ -247,8 +246,7 @@ TEST_F(Weblog, SiteBehindBasicAuthentication)
     // Post and upload with the stored row.
     BlogManager &m = *blogManager();
     ASSERT_TRUE(m.selectPublisher(row.uniqueId));
-    const Result<std::string> published = m.publishContent("behind a gate", "<p>gated</p>", nullptr, "",
-                                                           row.uniqueId);
+    const Result<std::string> published = m.publishContent("behind a gate", "<p>gated</p>", nullptr, "", row.uniqueId);
     ASSERT_TRUE(published) << (m_messages.shown.empty() ? "" : m_messages.texts().back());
     const QString picture = m_folder.path(QStringLiteral("gate.txt"));
     {
@@ -262,25 +260,28 @@ TEST_F(Weblog, SiteBehindBasicAuthentication)
 
     // Every request on the site carried them: home page, RSD, calls, upload.
     const std::string expected = "auth=Basic "
-                                 + QByteArray::fromStdString(m_settings["SITE_USER"] + ":"
-                                                             + m_settings["SITE_PASSWORD"])
+                                 + QByteArray::fromStdString(m_settings["SITE_USER"] + ":" + m_settings["SITE_PASSWORD"])
                                        .toBase64()
                                        .toStdString();
     std::vector<std::string> lines = logLines("AUTH");
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(linesBefore, lines.size())));
     ASSERT_GE(lines.size(), 6u);
     for (const char *start : {"GET / ", "GET /rsd.xml ", "POST /xmlrpc/ "})
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(start, 0) == 0; }))
-            << start;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string &l) {
+            return l.rfind(start, 0) == 0;
+        })) << start;
     for (const std::string &line : lines)
         EXPECT_NE(line.find(expected), std::string::npos) << line;
 
     // The database file and its write-ahead log never hold it in clear.
+    QByteArray all;
     for (const QString &file : {QStringLiteral("Data/PLRDB.sqlite"), QStringLiteral("Data/PLRDB.sqlite-wal")}) {
         const QByteArray bytes = fileBytes(m_folder.path(file));
+        all += bytes;
         EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(sitePassword))) << file.toStdString();
         EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(m_settings["SITE_USER"] + ":"))) << file.toStdString();
     }
+    EXPECT_TRUE(all.contains(QByteArray::fromStdString(row.sitePwd))) << "the files searched hold the row";
 }
 
 // Without credentials the 401 names the cause and where to give them; with
