@@ -1,16 +1,21 @@
 #include "foundation/Schema.h"
 
 #include "foundation/IdGenerator.h"
+#include "foundation/PasswordScramble.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTableVersion.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcSchema, "pelora.foundation.schema")
 
@@ -251,12 +256,54 @@ void addUseHttps(IdGenerator &helper)
 }
 
 // The site's own HTTP authentication in front of the blog, which the
-// address no longer carries in clear (Host kept "user:password@host").
-// SitePWD is scrambled as PWD is; both stay NULL in rows already there.
+// address no longer carries in clear. SitePWD is scrambled as PWD is; both
+// stay NULL in rows already there, except where Host held them in clear
+// ("user:password@host", which libcurl used as the URL's credentials):
+// they move into the new columns, percent-decoded as libcurl read them,
+// and the old text is overwritten in the file (secure_delete), not only
+// unlinked.
 void addSiteLogin(IdGenerator &helper)
 {
+    SqliteDatabase &db = helper.database();
     helper.execSql("ALTER TABLE Publishers ADD SiteUName VarChar(100);\r\n"
                    "ALTER TABLE Publishers ADD SitePWD VarChar(100);");
+    struct Moved
+    {
+        int64_t id;
+        std::string host, user, password;
+    };
+    std::vector<Moved> moved;
+    {
+        SqliteStatement q(db, "SELECT UniqueID, Host FROM Publishers WHERE Host LIKE '%@%'");
+        SqliteStatement::ResetGuard guard(q);
+        const auto decoded = [](const std::string &s) {
+            const QByteArray bytes = QByteArray::fromPercentEncoding(
+                QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+            const std::string raw(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return cp1252::isValidUtf8(raw) ? cp1252::fromUtf8Html(raw) : raw;
+        };
+        while (q.step()) {
+            const std::string host = q.columnText(1);
+            const size_t at = host.rfind('@');
+            const std::string userInfo = host.substr(0, at);
+            const size_t colon = userInfo.find(':');
+            std::string password = colon == std::string::npos ? std::string() : decoded(userInfo.substr(colon + 1));
+            scramblePassword(password);
+            moved.push_back({q.columnInt64(0), host.substr(at + 1), decoded(userInfo.substr(0, colon)), password});
+        }
+    }
+    if (moved.empty())
+        return;
+    db.executeScript("PRAGMA secure_delete = 1;");
+    SqliteStatement update(db, "UPDATE Publishers SET Host = ?1, SiteUName = ?2, SitePWD = ?3 WHERE UniqueID = ?4");
+    for (const Moved &m : moved) {
+        SqliteStatement::ResetGuard guard(update);
+        update.bindText(1, m.host);
+        update.bindText(2, m.user);
+        update.bindText(3, m.password);
+        update.bindInt(4, m.id);
+        update.step();
+    }
 }
 
 struct UpgradeStep

@@ -381,6 +381,7 @@ void PublisherWizard::readBoxes()
 {
     WizardAccount &a = m_account;
     a.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
+    setBoxText(m_hostEdit, takeSiteLogin(boxText(m_hostEdit)));
     a.host = boxText(m_hostEdit);
     a.endPoint = boxText(m_endPointEdit);
     a.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
@@ -613,6 +614,8 @@ void PublisherWizard::handBoxesToManager()
     // The boxes replace the connection fields only; the rest of the loaded
     // publisher stays.
     Publisher publisher = m.publisher();
+    // Credentials typed into Host go to the site boxes, as from the address.
+    setBoxText(m_hostEdit, takeSiteLogin(boxText(m_hostEdit)));
     publisher.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
     publisher.host = boxText(m_hostEdit);
     publisher.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);

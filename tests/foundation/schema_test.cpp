@@ -1,5 +1,6 @@
 // Schema creation and upgrade on real database files, checked with the
 // sqlite3 shell where another tool's view matters.
+#include "foundation/PasswordScramble.h"
 #include "foundation/Schema.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteTableVersion.h"
@@ -283,6 +284,54 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
         const std::string longId(100, 'i');
         db().executeScript("UPDATE Publishers SET BlogID = '" + longId + "' WHERE UniqueID = 2001");
         EXPECT_EQ(text("SELECT BlogID FROM Publishers WHERE UniqueID = 2001"), longId);
+    }
+}
+
+// Host used to keep a site's credentials in clear ("user:password@host");
+// the upgrade moves them into SiteUName and the scrambled SitePWD, and the
+// clear password is gone from the file's bytes.
+TEST_F(Schema, SiteCredentialsLeaveHostOnUpgrade)
+{
+    createOrUpgradeSchema();
+    db().executeScript("DROP TABLE Publishers;"
+                       "CREATE TABLE Publishers (UniqueID integer, PublisherType integer, DisplayName VarChar(30), "
+                       "Host VarChar(50), Port integer, EndPoint VarChar(100), BlogID VarChar(100), UName VarChar(30), "
+                       "PWD VarChar(30), URL VarChar(100), SupportedAPI integer, BlogAdminURL VarChar(100), "
+                       "UseHTTPS SmallInt, PRIMARY KEY (\"UniqueID\"));"
+                       "INSERT INTO Publishers (UniqueID, Host) VALUES (1, 'gate:Cl3ar%40Text@h.example:81'), "
+                       "(2, 'plain.example'), (3, 'only-user@h.example'), (4, 'caf%C3%A9:p:w@h.example'), (5, NULL);");
+    setTableVersion(db(), "Publishers", 1, 3);
+
+    createOrUpgradeSchema();
+    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.4");
+    struct Row
+    {
+        const char *host;
+        const char *user; // "NULL": the column is NULL
+        const char *password;
+    };
+    const Row rows[] = {
+        {"h.example:81", "gate", "Cl3ar@Text"}, {"plain.example", "NULL", "NULL"}, {"h.example", "only-user", ""},
+        {"h.example", "caf\xe9", "p:w"},        {"NULL", "NULL", "NULL"},
+    };
+    SqliteStatement q(db(), "SELECT Host, SiteUName, SitePWD FROM Publishers ORDER BY UniqueID");
+    for (const Row &row : rows) {
+        ASSERT_TRUE(q.step());
+        EXPECT_EQ(q.isNull(0) ? "NULL" : q.columnText(0), row.host);
+        EXPECT_EQ(q.isNull(1) ? "NULL" : q.columnText(1), row.user) << row.host;
+        std::string password = q.isNull(2) ? "NULL" : q.columnText(2);
+        if (!q.isNull(2))
+            unscramblePassword(password);
+        EXPECT_EQ(password, row.password) << row.host;
+    }
+    q.reset();
+    // Once the log is written back (SQLite does so itself at its
+    // checkpoints), the old text is overwritten, not just unlinked.
+    db().executeScript("PRAGMA wal_checkpoint(TRUNCATE);");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile f(dbPath() + suffix);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        EXPECT_FALSE(bytes.contains("Cl3ar")) << "file" << suffix.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/TestMessages.h"
 
 #include <QFile>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -282,6 +283,34 @@ TEST_F(Weblog, SiteBehindBasicAuthentication)
         EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(m_settings["SITE_USER"] + ":"))) << file.toStdString();
     }
     EXPECT_TRUE(all.contains(QByteArray::fromStdString(row.sitePwd))) << "the files searched hold the row";
+}
+
+// Credentials typed into the Host box of Manual Setup leave it for the site
+// boxes before the login goes out with them.
+TEST_F(Weblog, CredentialsTypedIntoHostMoveToTheSiteBoxes)
+{
+    registerPublishingDialogs(m_folder.db());
+    Wizard w;
+    w.show();
+    namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QStringLiteral("http://127.0.0.1:1/"));
+    QTest::mouseClick(namedChild<QPushButton>(w, "nextButton"), Qt::LeftButton);
+    ASSERT_EQ(w.currentPage(), Wizard::BlogServerPage);
+    auto *serverType = namedChild<QComboBox>(w, "serverTypeBox");
+    serverType->setCurrentIndex(serverType->findText(QStringLiteral("MetaWebLog API")));
+    namedChild<QLineEdit>(w, "hostEdit")
+        ->setText(qsetting("SITE_USER") + QStringLiteral(":") + qsetting("SITE_PASSWORD")
+                  + QStringLiteral("@127.0.0.1"));
+    namedChild<QLineEdit>(w, "endPointEdit")->setText(QStringLiteral("/xmlrpc/"));
+    namedChild<QLineEdit>(w, "serverPortEdit")->setText(QString::fromStdString(portOf("AUTH")));
+    QTest::mouseClick(namedChild<QPushButton>(w, "nextButton"), Qt::LeftButton);
+    ASSERT_EQ(w.currentPage(), Wizard::LoginPage);
+    namedChild<QLineEdit>(w, "userNameEdit")->setText(qsetting("USER"));
+    namedChild<QLineEdit>(w, "passwordEdit")->setText(qsetting("PASSWORD"));
+    QTest::mouseClick(namedChild<QPushButton>(w, "loginButton"), Qt::LeftButton);
+    EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Login Success."));
+    EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(namedChild<QLineEdit>(w, "siteUserEdit")->text(), qsetting("SITE_USER"));
+    EXPECT_EQ(namedChild<QLineEdit>(w, "sitePasswordEdit")->text(), qsetting("SITE_PASSWORD"));
 }
 
 // Without credentials the 401 names the cause and where to give them; with
