@@ -458,10 +458,12 @@ DiscoveryResult discoverBlog(const std::string &typed, bool userNameEmpty, const
 
         const DiscoveryResult generator = generatorRule(page.body, page.url);
         DiscoveryResult found;
+        std::string rsdUrl;
         if (const std::string href = editUriOf(page.body); !href.empty()) {
             try {
                 // A relative link counts from the page it was found on.
-                const FetchedPage rsd = fetch(resolveUrl(page.url, href), &cookies, &site);
+                rsdUrl = resolveUrl(page.url, href);
+                const FetchedPage rsd = fetch(rsdUrl, &cookies, &site);
                 if (afterFetch)
                     afterFetch();
                 found = readRsd(rsd.body);
@@ -481,6 +483,15 @@ DiscoveryResult discoverBlog(const std::string &typed, bool userNameEmpty, const
         } else {
             r = found.code > 0 ? found : generator;
         }
+        // Nothing found is a failure too, and the user is told what was
+        // missing (an answer that arrived unreadable used to end here).
+        if (r.code == 0)
+            r.failure = rsdUrl.empty() ? "The page at " + page.url
+                                             + " links no RSD document (EditURI) and names no blog software "
+                                               "that the program knows."
+                                       : "The RSD document at " + rsdUrl
+                                             + " names no blog API that the program speaks (Blogger, MetaWeblog, "
+                                               "Movable Type).";
     } catch (const std::exception &e) {
         // Discovery only proposes; the user can always set the server up by
         // hand, and is told why the site could not be read.

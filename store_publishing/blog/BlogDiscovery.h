@@ -68,8 +68,8 @@ struct DiscoveryResult
     // Where the discovery ended: the home page's address after redirects,
     // else the address it started from.
     std::string address;
-    // Why nothing was found when a fetch or a document failed (the failed
-    // request's message), "" otherwise.
+    // Why nothing was found: the failed request's message, or what the page
+    // or RSD document lacked; "" when something was found.
     std::string failure;
 };
 
