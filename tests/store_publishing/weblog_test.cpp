@@ -285,6 +285,36 @@ TEST_F(Weblog, SiteBehindBasicAuthentication)
     EXPECT_TRUE(all.contains(QByteArray::fromStdString(row.sitePwd))) << "the files searched hold the row";
 }
 
+// Editing a stored publisher shows its site login in the boxes, lists the
+// blogs through the gate with it, and stores it again.
+TEST_F(Weblog, EditingKeepsTheSiteLogin)
+{
+    QString typed = qsetting("AUTH");
+    typed.insert(typed.indexOf(QStringLiteral("//")) + 2,
+                 qsetting("SITE_USER") + QStringLiteral(":") + qsetting("SITE_PASSWORD") + QStringLiteral("@"));
+    const PublisherRecord before = runWizard(typed, [](Wizard &) {});
+    ASSERT_EQ(before.siteUName, setting("SITE_USER"));
+
+    PublishersDialog list(m_folder.db());
+    list.show();
+    whenModal<Wizard>([&](Wizard &w) {
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+        EXPECT_EQ(namedChild<QLineEdit>(w, "siteUserEdit")->text(), qsetting("SITE_USER"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "sitePasswordEdit")->text(), qsetting("SITE_PASSWORD"));
+        QTest::mouseClick(namedChild<QPushButton>(w, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(w, "nextButton"), Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage) << "the blog list came through the gate";
+        QTest::mouseClick(namedChild<QPushButton>(w, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(w, "okButton"), Qt::LeftButton);
+    });
+    namedChild<QPushButton>(list, "editButton")->click();
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.texts().front();
+    const std::vector<PublisherRecord> rows = m_folder.publishers();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].siteUName, setting("SITE_USER"));
+    EXPECT_EQ(rows[0].sitePwd, before.sitePwd);
+}
+
 // Credentials typed into the Host box of Manual Setup leave it for the site
 // boxes before the login goes out with them.
 TEST_F(Weblog, CredentialsTypedIntoHostMoveToTheSiteBoxes)
