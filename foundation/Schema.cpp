@@ -1,16 +1,21 @@
 #include "foundation/Schema.h"
 
 #include "foundation/IdGenerator.h"
+#include "foundation/PasswordScramble.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteDatabase.h"
 #include "platform/database/SqliteTableVersion.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcSchema, "pelora.foundation.schema")
 
@@ -102,7 +107,7 @@ std::vector<PublishStyleSeed> makeSeeds()
 // --- Table definitions -------------------------------------------------------
 
 // The Publishers columns of version 1.2; the upgrade rebuilds an older table
-// into this form, and 1.3 adds UseHTTPS to it.
+// into this form, 1.3 adds UseHTTPS to it and 1.4 SiteUName and SitePWD.
 std::string publishersTable(const char *name)
 {
     return std::string("CREATE TABLE ") + name
@@ -163,11 +168,13 @@ void createPublishStyles(IdGenerator &helper)
 }
 
 void addUseHttps(IdGenerator &helper);
+void addSiteLogin(IdGenerator &helper);
 
 void createPublishers(IdGenerator &helper)
 {
     helper.execSql(publishersTable(dbTable::Publishers));
     addUseHttps(helper);
+    addSiteLogin(helper);
 }
 
 // The content-item columns from Title on, shared by Library and WorkPad.
@@ -208,7 +215,7 @@ const TableDef kTables[] = {
     {dbTable::AutoNum, 1, 0, createAutoNum},
     {dbTable::ItemCategories, 1, 0, createItemCategories},
     {dbTable::PublishStyles, 1, 0, createPublishStyles},
-    {dbTable::Publishers, 1, 3, createPublishers},
+    {dbTable::Publishers, 1, 4, createPublishers},
     {dbTable::Library, 1, 0, createLibrary},
     {dbTable::WorkPad, 1, 0, createWorkPad},
 };
@@ -248,6 +255,57 @@ void addUseHttps(IdGenerator &helper)
     helper.execSql("ALTER TABLE Publishers ADD UseHTTPS SmallInt;");
 }
 
+// The site's own HTTP authentication in front of the blog, which the
+// address no longer carries in clear. SitePWD is scrambled as PWD is; both
+// stay NULL in rows already there, except where Host held them in clear
+// ("user:password@host", which libcurl used as the URL's credentials):
+// they move into the new columns, percent-decoded as libcurl read them,
+// and the old text is overwritten in the file (secure_delete), not only
+// unlinked.
+void addSiteLogin(IdGenerator &helper)
+{
+    SqliteDatabase &db = helper.database();
+    helper.execSql("ALTER TABLE Publishers ADD SiteUName VarChar(100);\r\n"
+                   "ALTER TABLE Publishers ADD SitePWD VarChar(100);");
+    struct Moved
+    {
+        int64_t id;
+        std::string host, user, password;
+    };
+    std::vector<Moved> moved;
+    {
+        SqliteStatement q(db, "SELECT UniqueID, Host FROM Publishers WHERE Host LIKE '%@%'");
+        SqliteStatement::ResetGuard guard(q);
+        const auto decoded = [](const std::string &s) {
+            const QByteArray bytes = QByteArray::fromPercentEncoding(
+                QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+            const std::string raw(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return cp1252::isValidUtf8(raw) ? cp1252::fromUtf8Html(raw) : raw;
+        };
+        while (q.step()) {
+            const std::string host = q.columnText(1);
+            const size_t at = host.rfind('@');
+            const std::string userInfo = host.substr(0, at);
+            const size_t colon = userInfo.find(':');
+            std::string password = colon == std::string::npos ? std::string() : decoded(userInfo.substr(colon + 1));
+            scramblePassword(password);
+            moved.push_back({q.columnInt64(0), host.substr(at + 1), decoded(userInfo.substr(0, colon)), password});
+        }
+    }
+    if (moved.empty())
+        return;
+    db.executeScript("PRAGMA secure_delete = 1;");
+    SqliteStatement update(db, "UPDATE Publishers SET Host = ?1, SiteUName = ?2, SitePWD = ?3 WHERE UniqueID = ?4");
+    for (const Moved &m : moved) {
+        SqliteStatement::ResetGuard guard(update);
+        update.bindText(1, m.host);
+        update.bindText(2, m.user);
+        update.bindText(3, m.password);
+        update.bindInt(4, m.id);
+        update.step();
+    }
+}
+
 struct UpgradeStep
 {
     const char *from;
@@ -259,8 +317,9 @@ const UpgradeStep kPublishersSteps[] = {
     {"1.0", 1, 1, addBlogAdminURL},
     {"1.1", 1, 2, widenBlogID},
     {"1.2", 1, 3, addUseHttps},
+    {"1.3", 1, 4, addSiteLogin},
 };
-constexpr const char *kPublishersVersion = "1.3";
+constexpr const char *kPublishersVersion = "1.4";
 
 void upgradePublishers(IdGenerator &helper)
 {

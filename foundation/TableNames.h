@@ -52,6 +52,10 @@ inline constexpr const char *SupportedAPI = "SupportedAPI";
 // 1 when the endpoint is reached over https; NULL (rows from before the
 // column): https when Port is 443.
 inline constexpr const char *UseHTTPS = "UseHTTPS";
+// The site's own HTTP authentication in front of the blog: the user name,
+// and the password scrambled as PWD is. NULL or "": none.
+inline constexpr const char *SiteUName = "SiteUName";
+inline constexpr const char *SitePWD = "SitePWD";
 // PublishStyles.
 inline constexpr const char *HTMLHeader = "HTMLHeader";
 inline constexpr const char *HTMLFooter = "HTMLFooter";

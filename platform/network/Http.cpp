@@ -225,6 +225,19 @@ Response perform(const Request &request)
     set(h, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
     set(h, CURLOPT_TIMEOUT_MS, deadlineMs);
     set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
+    // Asks for these two by name, so the header is the same whatever codings
+    // this libcurl was built with; libcurl then decodes every coding it
+    // knows, asked for or not, and the body callbacks get decoded bytes.
+    set(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (!request.siteUser.empty()) {
+        // Basic goes out with the first request: every request carries the
+        // credentials, none is sent twice, and a streamed upload never has
+        // to be rewound for a second round. libcurl keeps them to the
+        // request's own host (CURLOPT_UNRESTRICTED_AUTH stays off).
+        set(h, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+        set(h, CURLOPT_USERNAME, request.siteUser.c_str());
+        set(h, CURLOPT_PASSWORD, request.sitePassword.c_str());
+    }
     set(h, CURLOPT_WRITEFUNCTION, &onBody);
     set(h, CURLOPT_WRITEDATA, &transfer);
     set(h, CURLOPT_HEADERFUNCTION, &onHeader);

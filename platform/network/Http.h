@@ -3,8 +3,16 @@
 //
 // Nothing of curl's own choosing goes on the wire: the request carries exactly
 // the headers it lists (curl adds only Host, Content-Length when the list has
-// none, and Proxy-Authorization when asked to), and no proxy is used unless
-// one is given, whatever the environment's proxy variables say.
+// none, Accept-Encoding, Authorization for a site's own user name and
+// Proxy-Authorization when asked to), and no proxy is used unless one is
+// given, whatever the environment's proxy variables say.
+//
+// Every request asks for a compressed answer ("Accept-Encoding: gzip,
+// deflate", right after Host), and an answer
+// compressed without being asked (a proxy that compresses regardless) is
+// decoded all the same. Callers, body sinks and the cap on an answer's size
+// see the decoded bytes only; an answer that cannot be decoded is an
+// HttpError that says so.
 //
 // A request never holds the program hostage: it runs in a worker thread
 // behind a progress box with Cancel (platform/widgets/CallProgress.h), and a connect
@@ -31,7 +39,9 @@ inline constexpr long kCallDeadlineMs = 3 * 60 * 1000;
 // 100 MB upload may take about 26 minutes more, as long as it keeps moving.
 inline constexpr long kSlowUploadBytesPerSecond = 64 * 1024;
 // Answers larger than this end the request with an error, unless the
-// request sets a cap of its own: XML-RPC answers that carry whole posts
+// request sets a cap of its own. The cap counts the decoded bytes, which are
+// what a caller holds in memory (a compressed answer could otherwise
+// unpack to many times the cap): XML-RPC answers that carry whole posts
 // have a larger one (rpcMaxPostAnswerBytes), other answers stay far below.
 inline constexpr size_t kMaxAnswerBytes = 32u * 1024 * 1024;
 // A web page read to discover a blog, or its RSD document.
@@ -95,6 +105,12 @@ struct Request
     std::string body; // the bytes a POST sends, unless bodySource is set
     BodySource bodySource;
     Proxy proxy;
+    // The site's own HTTP authentication (a blog behind nginx's or Apache's
+    // password), UTF-8. Sent with every request to the URL's host, its
+    // redirects to the same host included, never to another host. Empty
+    // user: none.
+    std::string siteUser;
+    std::string sitePassword;
     bool followRedirects = false;
     int maxRedirects = 10;
     // Cookies the answers set are sent again on the redirects of this

@@ -280,10 +280,37 @@ std::string hostWithoutPort(const std::string &host)
     return host.substr(0, colon);
 }
 
-FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies)
+bool SiteCredentials::appliesTo(const std::string &url) const
+{
+    return !user.empty() && strings::equalsIgnoringCase(BlogManager::splitUrl(url).host, host);
+}
+
+std::string siteLoginHint(bool credentialsGiven)
+{
+    if (credentialsGiven)
+        return "The site refused the user name and password given for it. Correct them in the Site User and Site "
+               "Password boxes of Manual Setup, or in the address (http://name:password@host/).";
+    return "The site asks for its own user name and password before it shows the blog. Give them in the address "
+           "(http://name:password@host/), or in the Site User and Site Password boxes of Manual Setup.";
+}
+
+namespace {
+
+void applySite(http::Request &request, const std::string &url, const SiteCredentials *site)
+{
+    if (site && site->appliesTo(url)) {
+        request.siteUser = cp1252::toUtf8(site->user);
+        request.sitePassword = cp1252::toUtf8(site->password);
+    }
+}
+
+} // namespace
+
+FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies, const SiteCredentials *site)
 {
     http::Request request;
     request.url = cp1252::toUtf8(url);
+    applySite(request, url, site);
     request.followRedirects = true;
     // Sites that set a cookie and redirect answer only when it comes back.
     request.keepCookies = true;
@@ -330,11 +357,12 @@ namespace {
 // system.listMethods at the address: the answer when it is XML-RPC (a fault
 // is one too), nullopt otherwise. Throws http::HttpError when no answer
 // arrives.
-std::optional<std::string> listMethodsAt(const std::string &url, http::CookieJar *cookies)
+std::optional<std::string> listMethodsAt(const std::string &url, http::CookieJar *cookies, const SiteCredentials *site)
 {
     http::Request request;
     request.method = http::Request::Method::Post;
     request.url = cp1252::toUtf8(url);
+    applySite(request, url, site);
     request.cookies = cookies;
     request.body = "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>system.listMethods</methodName>"
                    "<params></params></methodCall>";
@@ -353,12 +381,12 @@ std::optional<std::string> listMethodsAt(const std::string &url, http::CookieJar
 // type from its list of methods (0 when it gives none). nullopt when the
 // address is no endpoint: its file is not "xmlrpc.php" and it does not
 // answer XML-RPC.
-std::optional<DiscoveryResult> endPointAt(const std::string &url, http::CookieJar *cookies)
+std::optional<DiscoveryResult> endPointAt(const std::string &url, http::CookieJar *cookies, const SiteCredentials *site)
 {
     std::optional<std::string> answer;
     std::string failure;
     try {
-        answer = listMethodsAt(url, cookies);
+        answer = listMethodsAt(url, cookies, site);
     } catch (const http::HttpError &e) {
         failure = e.what();
     }
@@ -366,8 +394,9 @@ std::optional<DiscoveryResult> endPointAt(const std::string &url, http::CookieJa
         return std::nullopt;
     DiscoveryResult r;
     r.code = answer ? apiOfMethodList(*answer) : 0;
-    // The address as it is, less its query and fragment.
-    r.endPoint = url.substr(0, url.find_first_of("?#"));
+    // The address as it is, query included (servers route by it), less its
+    // fragment, which never goes to a server.
+    r.endPoint = url.substr(0, url.find('#'));
     r.port = endPointPort(r.endPoint);
     r.useHttps = strings::startsWithIgnoringCase(r.endPoint, "https://");
     r.manualSetup = true;
@@ -378,9 +407,16 @@ std::optional<DiscoveryResult> endPointAt(const std::string &url, http::CookieJa
 
 } // namespace
 
-DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, const PageFetcher &fetch,
-                             const std::function<void()> &afterFetch)
+DiscoveryResult discoverBlog(const std::string &typed, bool userNameEmpty, const PageFetcher &fetch,
+                             const std::function<void()> &afterFetch, SiteCredentials site)
 {
+    const BlogManager::SiteLogin login = BlogManager::siteLoginOf(typed);
+    const std::string &address = login.address;
+    if (!login.user.empty()) {
+        site.user = login.user;
+        site.password = login.password;
+    }
+    site.host = BlogManager::splitUrl(address).host;
     DiscoveryResult r = hostedServiceOf(address);
     if (r.code > 0) {
         if (userNameEmpty) {
@@ -399,7 +435,7 @@ DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, con
         FetchedPage page;
         std::optional<PageStatusError> refusedGet;
         try {
-            page = fetch(address, &cookies);
+            page = fetch(address, &cookies, &site);
         } catch (const PageStatusError &e) {
             // An XML-RPC endpoint refuses GET.
             if (e.statusCode() != 405)
@@ -411,7 +447,7 @@ DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, con
             afterFetch();
         reached = page.url;
         if (refusedGet || isXmlRpcAddress(page.url)) {
-            if (std::optional<DiscoveryResult> endPoint = endPointAt(page.url, &cookies)) {
+            if (std::optional<DiscoveryResult> endPoint = endPointAt(page.url, &cookies, &site)) {
                 if (afterFetch)
                     afterFetch();
                 return *endPoint;
@@ -422,10 +458,12 @@ DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, con
 
         const DiscoveryResult generator = generatorRule(page.body, page.url);
         DiscoveryResult found;
+        std::string rsdUrl;
         if (const std::string href = editUriOf(page.body); !href.empty()) {
             try {
                 // A relative link counts from the page it was found on.
-                const FetchedPage rsd = fetch(resolveUrl(page.url, href), &cookies);
+                rsdUrl = resolveUrl(page.url, href);
+                const FetchedPage rsd = fetch(rsdUrl, &cookies, &site);
                 if (afterFetch)
                     afterFetch();
                 found = readRsd(rsd.body);
@@ -445,11 +483,22 @@ DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty, con
         } else {
             r = found.code > 0 ? found : generator;
         }
+        // Nothing found is a failure too, and the user is told what was
+        // missing (an answer that arrived unreadable used to end here).
+        if (r.code == 0)
+            r.failure = rsdUrl.empty() ? "The page at " + page.url
+                                             + " links no RSD document (EditURI) and names no blog software "
+                                               "that the program knows."
+                                       : "The RSD document at " + rsdUrl
+                                             + " names no blog API that the program speaks (Blogger, MetaWeblog, "
+                                               "Movable Type).";
     } catch (const std::exception &e) {
         // Discovery only proposes; the user can always set the server up by
         // hand, and is told why the site could not be read.
         r = DiscoveryResult();
         r.failure = e.what();
+        if (const auto *status = dynamic_cast<const http::HttpError *>(&e); status && status->statusCode() == 401)
+            r.failure += std::string(strings::kCrLf) + strings::kCrLf + siteLoginHint(!site.user.empty());
     }
     r.address = reached;
     return r;

@@ -68,8 +68,8 @@ struct DiscoveryResult
     // Where the discovery ended: the home page's address after redirects,
     // else the address it started from.
     std::string address;
-    // Why nothing was found when a fetch or a document failed (the failed
-    // request's message), "" otherwise.
+    // Why nothing was found: the failed request's message, or what the page
+    // or RSD document lacked; "" when something was found.
     std::string failure;
 };
 
@@ -101,6 +101,22 @@ int endPointPort(const std::string &endPoint);
 // The host without a ":port" at its end.
 std::string hostWithoutPort(const std::string &host);
 
+// The site's own HTTP authentication (a blog behind nginx's or Apache's
+// password), Windows-1252: sent with every request to its host (home page,
+// redirects on that host, RSD document, endpoint), never to another host.
+struct SiteCredentials
+{
+    std::string host; // as in the address: "host" or "host:port"
+    std::string user; // empty: none
+    std::string password;
+    // The request to `url` carries them: its host is theirs (ignoring case).
+    bool appliesTo(const std::string &url) const;
+};
+
+// What discovery says when the site asks for its own user name and password
+// (HTTP 401): where to give them, or that the ones given were refused.
+std::string siteLoginHint(bool credentialsGiven);
+
 // A page as discovery fetches it (GET, redirects followed, no proxy): the
 // body byte for byte and the address it finally came from. Throws
 // http::HttpError on a failed connection, PageStatusError on a status other
@@ -124,8 +140,11 @@ public:
 private:
     std::string m_url;
 };
-using PageFetcher = std::function<FetchedPage(const std::string &url, http::CookieJar *cookies)>;
-FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies = nullptr);
+using PageFetcher
+    = std::function<FetchedPage(const std::string &url, http::CookieJar *cookies, const SiteCredentials *site)>;
+// `site` (may be null) is sent when it applies to the address.
+FetchedPage fetchDiscoveryPage(const std::string &url, http::CookieJar *cookies = nullptr,
+                               const SiteCredentials *site = nullptr);
 
 // The address names an XML-RPC endpoint by its file: "xmlrpc.php" (any case).
 bool isXmlRpcAddress(const std::string &address);
@@ -137,7 +156,11 @@ ApiCode apiOfMethodList(const std::string &answer);
 // The whole discovery of a normalized, non-empty address. `afterFetch` runs
 // after every page fetched (the wizard lets its label paint there). The
 // fetches share one cookie store. An error while fetching or reading ends
-// the discovery with code 0 and the error's message in `failure`.
+// the discovery with code 0 and the error's message in `failure` (with
+// siteLoginHint for a 401). Credentials in the address ("user:password@")
+// are taken out of it and used as `site`'s user and password; `site` gives
+// them otherwise (its host is the address's). The result's addresses carry
+// no credentials.
 DiscoveryResult discoverBlog(const std::string &address, bool userNameEmpty,
                              const PageFetcher &fetch = fetchDiscoveryPage,
-                             const std::function<void()> &afterFetch = {});
+                             const std::function<void()> &afterFetch = {}, SiteCredentials site = {});

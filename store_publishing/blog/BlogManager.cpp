@@ -10,9 +10,13 @@
 #include "foundation/HtmlText.h"
 #include "platform/network/Http.h"
 #include "platform/system/IniFile.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/StringUtils.h"
 #include "platform/errors/Failures.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -154,6 +158,7 @@ void BlogManager::setPublisher(Publisher publisher)
     publisher.endPoint = strings::trimmed(publisher.endPoint);
     publisher.userName = strings::trimmed(publisher.userName);
     publisher.password = strings::trimmed(publisher.password);
+    publisher.siteUser = strings::trimmed(publisher.siteUser);
     m_publisher = std::move(publisher);
 }
 
@@ -176,6 +181,8 @@ bool BlogManager::selectPublisher(int32_t id)
     publisher.endPoint = row->endPoint;
     publisher.userName = row->uName;
     publisher.password = decodePassword(row->pwd);
+    publisher.siteUser = row->siteUName;
+    publisher.sitePassword = decodePassword(row->sitePwd);
     publisher.blogId = row->blogId;
     publisher.url = row->url;
     publisher.blogAdminUrl = row->blogAdminUrl;
@@ -208,6 +215,8 @@ std::unique_ptr<RpcCaller> BlogManager::createCaller() const
     caller->endPoint = m_publisher.endPoint;
     // The system's CA store verifies the blog's certificate.
     caller->useSsl = m_publisher.useHttps;
+    caller->siteUser = m_publisher.siteUser;
+    caller->sitePassword = m_publisher.sitePassword;
     if (m_proxy.enabled) {
         caller->proxyHost = m_proxy.server;
         caller->proxyPort = m_proxy.port;
@@ -394,6 +403,42 @@ BlogManager::HostAndPath BlogManager::splitUrl(const std::string &address)
 {
     // Without a scheme the parse cannot tell "localhost:8089/blog/x.php" or
     // "10.0.0.5/x.php" from a relative path; with one, any host is a host.
-    const UrlInfo info(address.find("://") == std::string::npos ? "http://" + address : address);
-    return {info.host, stripTrailingSlash(info.path + info.fileName)};
+    // Split by hand: UrlInfo's lenient reading takes a last segment without
+    // a dot for a folder, and "/api" would become "/api/".
+    std::string plain = siteLoginOf(address).address;
+    plain = plain.substr(0, plain.find('#'));
+    const size_t scheme = plain.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t hostEnd = std::min(plain.find_first_of("/?", hostStart), plain.size());
+    std::string path = plain.substr(hostEnd);
+    if (path.empty() || path.front() != '/')
+        path.insert(0, "/");
+    return {plain.substr(hostStart, hostEnd - hostStart), path};
+}
+
+BlogManager::SiteLogin BlogManager::siteLoginOf(const std::string &address)
+{
+    SiteLogin login{address, {}, {}};
+    const size_t scheme = address.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t hostEnd = address.find_first_of("/?#", hostStart);
+    const std::string authority = address.substr(hostStart, hostEnd == std::string::npos ? std::string::npos
+                                                                                         : hostEnd - hostStart);
+    // The last "@": a password may hold one that was not percent-encoded.
+    const size_t at = authority.rfind('@');
+    if (at == std::string::npos)
+        return login;
+    const std::string userInfo = authority.substr(0, at);
+    const size_t colon = userInfo.find(':');
+    // Browsers percent-encode the characters as UTF-8; a byte that is no
+    // UTF-8 stays the Windows-1252 character it was typed as.
+    const auto decoded = [](const std::string &s) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+        const std::string raw(bytes.constData(), static_cast<size_t>(bytes.size()));
+        return cp1252::isValidUtf8(raw) ? cp1252::fromUtf8Html(raw) : raw;
+    };
+    login.user = decoded(userInfo.substr(0, colon));
+    login.password = colon == std::string::npos ? std::string() : decoded(userInfo.substr(colon + 1));
+    login.address = address.substr(0, hostStart) + address.substr(hostStart + at + 1);
+    return login;
 }

@@ -61,6 +61,10 @@ struct Publisher
     std::string blogId;
     std::string userName;
     std::string password;
+    // The site's own HTTP authentication in front of the blog (nginx's or
+    // Apache's password), in clear; empty user: none.
+    std::string siteUser;
+    std::string sitePassword;
     ApiCode supportedApi = 0;
     std::string displayName;
     std::string url;
@@ -173,13 +177,26 @@ public:
     // The clear password of a stored (scrambled) one, and back.
     static std::string decodePassword(const std::string &stored);
     static std::string encodePassword(const std::string &clear);
-    // Host and path (path with file name, one trailing slash removed).
+    // Host and path of an address, the path as written: file name, trailing
+    // slash and query kept byte for byte (servers tell "/xmlrpc/" from
+    // "/xmlrpc"), only a "#fragment" dropped, which never goes to a server.
+    // A path-less address gives "/". Credentials in the address
+    // ("user:password@host") are no part of the host; see siteLoginOf.
     struct HostAndPath
     {
         std::string host;
         std::string path;
     };
     static HostAndPath splitUrl(const std::string &address);
+    // The "user:password@" of an address, percent-decoded, and the address
+    // without it. An address without credentials comes back as it is.
+    struct SiteLogin
+    {
+        std::string address;
+        std::string user;
+        std::string password;
+    };
+    static SiteLogin siteLoginOf(const std::string &address);
 
     // --- Blogger 1 and Blogger 2 ---
     // Each call answers with what it read, or with the error that ended it:

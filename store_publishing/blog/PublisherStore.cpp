@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char *kSelectColumns
     = "SELECT UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, "
-      "URL, SupportedAPI, BlogAdminURL, UseHTTPS FROM Publishers";
+      "URL, SupportedAPI, BlogAdminURL, UseHTTPS, SiteUName, SitePWD FROM Publishers";
 
 // A NULL integer column reads as 0, as the data layer the rows were designed
 // for reads it.
@@ -31,6 +31,8 @@ PublisherRecord readRow(const SqliteStatement &s)
     r.supportedApi = intColumn(s, 10);
     r.blogAdminUrl = s.columnText(11);
     r.useHttps = s.isNull(12) ? r.port == 443 : s.columnInt64(12) != 0;
+    r.siteUName = s.columnText(13);
+    r.sitePwd = s.columnText(14);
     return r;
 }
 

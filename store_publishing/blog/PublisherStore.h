@@ -28,6 +28,10 @@ struct PublisherRecord
     // The endpoint is reached over https. A row written before the column
     // existed (NULL) uses TLS when its port is 443.
     bool useHttps = false;
+    // The site's own HTTP authentication in front of the blog: SiteUName,
+    // and SitePWD scrambled like PWD. "" in rows from before the columns.
+    std::string siteUName;
+    std::string sitePwd;
 };
 
 class PublisherStore

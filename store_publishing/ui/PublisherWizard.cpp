@@ -4,6 +4,7 @@
 #include "foundation/ui/UiHelpers.h"
 #include "platform/widgets/ErrorHandling.h"
 #include "platform/widgets/MessageService.h"
+#include "platform/network/Http.h"
 #include "platform/text/StringUtils.h"
 #include "store_publishing/blog/BlogDiscovery.h"
 #include "store_publishing/blog/BlogManager.h"
@@ -35,14 +36,32 @@ constexpr const char *kServerErrorPrefix = "Error reported from server : ";
 
 // A failed server call in its error box; the user's own Cancel is told
 // plainly instead.
-void showServerFailure(std::exception_ptr e)
+// The site's own password refused the call (HTTP 401 in front of the
+// blog): where to give it, or that the one given was wrong; "" otherwise.
+std::string siteLoginHintFor(std::exception_ptr e, bool credentialsGiven)
 {
-    if (isUserCancel(e))
+    if (!e)
+        return {};
+    try {
+        std::rethrow_exception(e);
+    } catch (const http::HttpError &x) {
+        if (x.statusCode() == 401)
+            return siteLoginHint(credentialsGiven);
+    } catch (...) {
+    }
+    return {};
+}
+
+void showServerFailure(std::exception_ptr e, bool siteCredentialsGiven)
+{
+    if (isUserCancel(e)) {
         showMessageBox(MessageKind::Information, exceptionMessage(e), QMessageBox::Ok);
-    else
-        showMessageBox(MessageKind::Error,
-                       kServerErrorPrefix + std::string(strings::kCrLf) + strings::kCrLf + exceptionMessage(e),
-                       QMessageBox::Ok);
+        return;
+    }
+    std::string text = kServerErrorPrefix + std::string(strings::kCrLf) + strings::kCrLf + exceptionMessage(e);
+    if (const std::string hint = siteLoginHintFor(e, siteCredentialsGiven); !hint.empty())
+        text += strings::kCrLf + std::string(strings::kCrLf) + hint;
+    showMessageBox(MessageKind::Error, text, QMessageBox::Ok);
 }
 
 BlogManager &requireBlogManager()
@@ -247,6 +266,15 @@ void PublisherWizard::buildPages()
         form->addRow(QStringLiteral("Port"), m_serverPortEdit);
         m_useHttpsBox = named(new QCheckBox(QStringLiteral("Use HTTPS"), blogServerPage), "useHttpsBox");
         form->addRow(QString(), m_useHttpsBox);
+        // A site behind its own password (HTTP authentication) before the
+        // blog's login; empty for most blogs.
+        m_siteUserEdit = named(new QLineEdit(blogServerPage), "siteUserEdit");
+        m_siteUserEdit->setToolTip(QStringLiteral("Only for a site that asks for its own user name and password "
+                                                  "before it shows the blog."));
+        m_sitePasswordEdit = named(new QLineEdit(blogServerPage), "sitePasswordEdit");
+        m_sitePasswordEdit->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Site User"), m_siteUserEdit);
+        form->addRow(QStringLiteral("Site Password"), m_sitePasswordEdit);
         layout->addLayout(form);
         m_manualSetupLabel = newStatusLabel("manualSetupLabel", blogServerPage);
         layout->addWidget(m_manualSetupLabel, 1);
@@ -328,6 +356,8 @@ void PublisherWizard::fillBoxes()
     setBoxText(m_endPointEdit, a.endPoint);
     setBoxText(m_serverPortEdit, std::to_string(a.port));
     m_useHttpsBox->setChecked(a.useHttps);
+    setBoxText(m_siteUserEdit, a.siteUName);
+    setBoxText(m_sitePasswordEdit, a.sitePwd);
     setBoxText(m_userNameEdit, a.uName);
     setBoxText(m_passwordEdit, a.pwd);
     setBoxText(m_publisherNameEdit, a.displayName);
@@ -351,10 +381,13 @@ void PublisherWizard::readBoxes()
 {
     WizardAccount &a = m_account;
     a.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
+    setBoxText(m_hostEdit, takeSiteLogin(boxText(m_hostEdit)));
     a.host = boxText(m_hostEdit);
     a.endPoint = boxText(m_endPointEdit);
     a.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
     a.useHttps = m_useHttpsBox->isChecked();
+    a.siteUName = boxText(m_siteUserEdit);
+    a.sitePwd = boxText(m_sitePasswordEdit);
     a.uName = boxText(m_userNameEdit);
     a.pwd = boxText(m_passwordEdit);
     a.displayName = boxText(m_publisherNameEdit);
@@ -488,10 +521,13 @@ void PublisherWizard::applyServerType()
 void PublisherWizard::discoverServer()
 {
     m_forcedNextPage = NoPage;
-    const std::string address = normalizeDiscoveryAddress(boxText(m_rsdUrlEdit));
+    const std::string address = takeSiteLogin(normalizeDiscoveryAddress(boxText(m_rsdUrlEdit)));
     if (address.empty())
         return;
     setBoxText(m_rsdUrlEdit, address);
+    SiteCredentials site;
+    site.user = boxText(m_siteUserEdit);
+    site.password = boxText(m_sitePasswordEdit);
 
     DiscoveryResult found;
     beginWait();
@@ -499,7 +535,7 @@ void PublisherWizard::discoverServer()
     m_rsdLabel->setText(QStringLiteral("Connecting..."));
     try {
         letWindowPaint();
-        found = discoverBlog(address, m_userNameEdit->text().isEmpty(), fetchDiscoveryPage, letWindowPaint);
+        found = discoverBlog(address, m_userNameEdit->text().isEmpty(), fetchDiscoveryPage, letWindowPaint, site);
     } catch (...) {
         m_rsdLabel->clear();
         setEnabled(true);
@@ -542,11 +578,23 @@ void PublisherWizard::discoverServer()
         m_forcedNextPage = LoginPage;
 }
 
+std::string PublisherWizard::takeSiteLogin(const std::string &address)
+{
+    const BlogManager::SiteLogin login = BlogManager::siteLoginOf(address);
+    if (login.user.empty())
+        return address;
+    // The password never stays on view in the address box, and never goes
+    // into Host (and so into the database) in clear.
+    setBoxText(m_siteUserEdit, login.user);
+    setBoxText(m_sitePasswordEdit, login.password);
+    return login.address;
+}
+
 void PublisherWizard::fillServerBoxes(const std::string &address, bool useHttps, int port)
 {
     const bool hasScheme = address.find("://") != std::string::npos;
     const bool https = hasScheme ? strings::startsWithIgnoringCase(address, "https://") : useHttps;
-    const BlogManager::HostAndPath split = BlogManager::splitUrl(address);
+    const BlogManager::HostAndPath split = BlogManager::splitUrl(takeSiteLogin(address));
     // The port belongs in the Port box, where the blog manager looks for it,
     // not in the host name.
     setBoxText(m_hostEdit, hostWithoutPort(split.host));
@@ -566,6 +614,8 @@ void PublisherWizard::handBoxesToManager()
     // The boxes replace the connection fields only; the rest of the loaded
     // publisher stays.
     Publisher publisher = m.publisher();
+    // Credentials typed into Host go to the site boxes, as from the address.
+    setBoxText(m_hostEdit, takeSiteLogin(boxText(m_hostEdit)));
     publisher.supportedApi = BlogManager::nameToApi(cp1252::fromUnicode(m_serverTypeBox->currentText()));
     publisher.host = boxText(m_hostEdit);
     publisher.port = strings::toInt32(boxText(m_serverPortEdit)).value_or(80);
@@ -573,6 +623,8 @@ void PublisherWizard::handBoxesToManager()
     publisher.endPoint = boxText(m_endPointEdit);
     publisher.userName = boxText(m_userNameEdit);
     publisher.password = boxText(m_passwordEdit);
+    publisher.siteUser = boxText(m_siteUserEdit);
+    publisher.sitePassword = boxText(m_sitePasswordEdit);
     m.setPublisher(std::move(publisher));
 }
 
@@ -583,10 +635,14 @@ void PublisherWizard::testLogin()
     setEnabled(false);
     m_loginLabel->setText(QStringLiteral("Connecting..."));
     bool ok = false;
+    std::string siteHint;
     try {
-        ok = requireBlogManager().testLogin().hasValue();
+        const Result<void> login = requireBlogManager().testLogin();
+        ok = login.hasValue();
+        if (!ok)
+            siteHint = siteLoginHintFor(login.error().exception, !m_siteUserEdit->text().isEmpty());
     } catch (...) {
-        showServerFailure(std::current_exception());
+        showServerFailure(std::current_exception(), !m_siteUserEdit->text().isEmpty());
         ok = false;
     }
     m_loginLabel->clear();
@@ -596,7 +652,9 @@ void PublisherWizard::testLogin()
         m_loginLabel->setText(QStringLiteral("Login Success."));
         goToNextPage();
     } else {
-        m_loginLabel->setText(QStringLiteral("Unable to Login."));
+        m_loginLabel->setText(siteHint.empty() ? QStringLiteral("Unable to Login.")
+                                               : cp1252::toUnicode("Unable to Login." + std::string(strings::kCrLf)
+                                                                   + strings::kCrLf + siteHint));
     }
 }
 
@@ -612,7 +670,7 @@ bool PublisherWizard::loadBlogList()
         if (!blogs) {
             // A failed call is shown; an answer without blogs lists none.
             if (blogs.error().exception)
-                showServerFailure(blogs.error().exception);
+                showServerFailure(blogs.error().exception, !m_siteUserEdit->text().isEmpty());
             allow = false;
         } else {
             // Servers escape the names they list ("Tom &amp; Jerry"): the name is
@@ -635,7 +693,7 @@ bool PublisherWizard::loadBlogList()
                 m_blogsGrid->selectRow(selected);
         }
     } catch (...) {
-        showServerFailure(std::current_exception());
+        showServerFailure(std::current_exception(), !m_siteUserEdit->text().isEmpty());
         allow = false;
     }
     setEnabled(true);

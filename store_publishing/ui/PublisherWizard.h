@@ -65,6 +65,10 @@ struct WizardAccount
     bool useHttps = false; // UseHTTPS
     std::string uName;
     std::string pwd; // in clear
+    // The site's own HTTP authentication in front of the blog (SiteUName,
+    // SitePWD), the password in clear.
+    std::string siteUName;
+    std::string sitePwd;
     std::string displayName;
     std::string url;
     std::string blogAdminUrl;
@@ -130,6 +134,9 @@ private:
     // or a full URL); `useHttps` for an address without a scheme, `port` 0
     // for the address's own.
     void fillServerBoxes(const std::string &address, bool useHttps, int port);
+    // Credentials typed into an address leave the box for the site login
+    // boxes; the address without them.
+    std::string takeSiteLogin(const std::string &address);
     std::string selectedBlogField(int column) const;
 
     QStackedWidget *m_wizardPages = nullptr;
@@ -140,6 +147,8 @@ private:
     QLineEdit *m_endPointEdit = nullptr;
     QLineEdit *m_serverPortEdit = nullptr;
     QCheckBox *m_useHttpsBox = nullptr;
+    QLineEdit *m_siteUserEdit = nullptr;
+    QLineEdit *m_sitePasswordEdit = nullptr;
     QLabel *m_manualSetupLabel = nullptr;
     QLineEdit *m_userNameEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;

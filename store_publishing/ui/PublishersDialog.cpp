@@ -40,6 +40,9 @@ void copyAccountToRecord(const WizardAccount &account, DataRow &row)
     row.set(dbField::UseHTTPS, int64_t{account.useHttps ? 1 : 0});
     row.set(dbField::UName, account.uName);
     row.set(dbField::PWD, setPasswordText(account.pwd));
+    row.set(dbField::SiteUName, account.siteUName);
+    // Scrambled like PWD: never in clear text in the database file.
+    row.set(dbField::SitePWD, setPasswordText(account.sitePwd));
     row.set(dbField::DisplayName, account.displayName);
     row.set(dbField::URL, account.url);
     row.set(dbField::BlogAdminURL, account.blogAdminUrl);
@@ -196,6 +199,8 @@ void PublishersDialog::editPublisher()
         account.useHttps = r.useHttps;
         account.uName = r.uName;
         account.pwd = m_publishersModel->fieldText(row, PublishersModel::PasswordColumn);
+        account.siteUName = r.siteUName;
+        account.sitePwd = BlogManager::decodePassword(r.sitePwd);
         account.displayName = r.displayName;
         account.url = r.url;
         account.blogAdminUrl = r.blogAdminUrl;

@@ -963,6 +963,8 @@ http::Response RpcCaller::exchange(const std::string &text, http::BodySink sink)
         request.proxy.password = cp1252::toUtf8(proxyPassword);
         request.proxy.basicAuth = proxyBasicAuth;
     }
+    request.siteUser = cp1252::toUtf8(siteUser);
+    request.sitePassword = cp1252::toUtf8(sitePassword);
     if (useSsl) {
         request.caFile = sslRootCertFile;
         request.clientCertFile = sslCertFile;

@@ -187,6 +187,10 @@ public:
     std::string sslKeyFile;
     std::string endPoint; // the path, beginning with "/"
     bool proxyBasicAuth = false;
+    // The site's own HTTP authentication in front of the endpoint
+    // (Windows-1252); empty user: none.
+    std::string siteUser;
+    std::string sitePassword;
     // The answer's bytes as received; of a long answer its head (see
     // rpcKeptAnswerBytes), followed by "\n[... N bytes in all]".
     std::string lastResponse;

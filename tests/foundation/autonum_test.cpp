@@ -74,7 +74,7 @@ TEST_F(AutoNumDb, TableVersions)
     };
     const Row rows[] = {
         {"AutoNum", "1.0"},       {"ItemCategories", "1.0"},
-        {"PublishStyles", "1.0"}, {"Publishers", "1.3"},
+        {"PublishStyles", "1.0"}, {"Publishers", "1.4"},
         {"Library", "1.0"},       {"WorkPad", "1.0"},
         {"workpad", "1.0"},       {"Missing", ""},
         {"Work_ad", ""},          {"", ""},

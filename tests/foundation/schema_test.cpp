@@ -1,5 +1,6 @@
 // Schema creation and upgrade on real database files, checked with the
 // sqlite3 shell where another tool's view matters.
+#include "foundation/PasswordScramble.h"
 #include "foundation/Schema.h"
 #include "platform/text/StringUtils.h"
 #include "platform/database/SqliteTableVersion.h"
@@ -126,10 +127,11 @@ TEST_F(Schema, AnEmptyDatabaseGetsTheSixTables)
           "HTMLPrvFoot TEXT", "HTMLPrvRow TEXT", "HTMLPrvSourceURL TEXT", "HTMLPrvItemURL TEXT"},
          6},
         {"Publishers",
-         "1.3",
+         "1.4",
          {"UniqueID INTEGER pk", "PublisherType INTEGER", "DisplayName VarChar(30)", "Host VarChar(50)", "Port INTEGER",
           "EndPoint VarChar(100)", "BlogID VarChar(100)", "UName VarChar(30)", "PWD VarChar(30)", "URL VarChar(100)",
-          "SupportedAPI INTEGER", "BlogAdminURL VarChar(100)", "UseHTTPS SmallInt"},
+          "SupportedAPI INTEGER", "BlogAdminURL VarChar(100)", "UseHTTPS SmallInt", "SiteUName VarChar(100)",
+          "SitePWD VarChar(100)"},
          0},
         {"Library", "1.0",
          concat({"UniqueID INTEGER pk", "ParentID INTEGER", "ItemType INTEGER", "CreationDate TimeStamp",
@@ -229,6 +231,13 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
                  .toStdString()
              + ", BlogAdminURL VarChar(100), PRIMARY KEY (\"UniqueID\"))",
          2, ", 'http://b/wp-admin/'"},
+        // A 1.3 table has UseHTTPS, whose values stay.
+        {"from 1.3",
+         QString::fromStdString(v10)
+                 .replace(QStringLiteral("BlogID VarChar(50)"), QStringLiteral("BlogID VarChar(100)"))
+                 .toStdString()
+             + ", BlogAdminURL VarChar(100), UseHTTPS SmallInt, PRIMARY KEY (\"UniqueID\"))",
+         3, ", 'http://b/wp-admin/'"},
     };
     const std::string oldColumns
         = "UniqueID, PublisherType, DisplayName, Host, Port, EndPoint, BlogID, UName, PWD, URL, SupportedAPI";
@@ -260,18 +269,69 @@ TEST_F(Schema, PublishersUpgradeKeepsTheRows)
         const auto before = rowsOf("Publishers", oldColumns + extraColumn);
 
         createOrUpgradeSchema();
-        EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.3");
+        EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.4");
         EXPECT_EQ(rowsOf("Publishers", oldColumns + extraColumn), before);
-        // Old rows keep the rule they were made under (https on port 443 only).
+        // Old rows keep the rule they were made under (https on port 443
+        // only), and have no site login.
         EXPECT_EQ(column("SELECT quote(UseHTTPS) FROM Publishers ORDER BY UniqueID"),
                   (std::vector<std::string>{"NULL", "NULL"}));
+        EXPECT_EQ(column("SELECT quote(SiteUName) || quote(SitePWD) FROM Publishers ORDER BY UniqueID"),
+                  (std::vector<std::string>{"NULLNULL", "NULLNULL"}));
         EXPECT_EQ(column("SELECT quote(BlogAdminURL) FROM Publishers ORDER BY UniqueID"),
                   (std::vector<std::string>{r.minor ? "'http://b/wp-admin/'" : "NULL", "NULL"}));
         EXPECT_EQ(column("SELECT name || ' ' || type FROM pragma_table_info('Publishers')"), freshColumns)
-            << "the same table as a new database has, UseHTTPS last";
+            << "the same table as a new database has, the added columns last";
         const std::string longId(100, 'i');
         db().executeScript("UPDATE Publishers SET BlogID = '" + longId + "' WHERE UniqueID = 2001");
         EXPECT_EQ(text("SELECT BlogID FROM Publishers WHERE UniqueID = 2001"), longId);
+    }
+}
+
+// Host used to keep a site's credentials in clear ("user:password@host");
+// the upgrade moves them into SiteUName and the scrambled SitePWD, and the
+// clear password is gone from the file's bytes.
+TEST_F(Schema, SiteCredentialsLeaveHostOnUpgrade)
+{
+    createOrUpgradeSchema();
+    db().executeScript("DROP TABLE Publishers;"
+                       "CREATE TABLE Publishers (UniqueID integer, PublisherType integer, DisplayName VarChar(30), "
+                       "Host VarChar(50), Port integer, EndPoint VarChar(100), BlogID VarChar(100), UName VarChar(30), "
+                       "PWD VarChar(30), URL VarChar(100), SupportedAPI integer, BlogAdminURL VarChar(100), "
+                       "UseHTTPS SmallInt, PRIMARY KEY (\"UniqueID\"));"
+                       "INSERT INTO Publishers (UniqueID, Host) VALUES (1, 'gate:Cl3ar%40Text@h.example:81'), "
+                       "(2, 'plain.example'), (3, 'only-user@h.example'), (4, 'caf%C3%A9:p:w@h.example'), (5, NULL);");
+    setTableVersion(db(), "Publishers", 1, 3);
+
+    createOrUpgradeSchema();
+    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.4");
+    struct Row
+    {
+        const char *host;
+        const char *user; // "NULL": the column is NULL
+        const char *password;
+    };
+    const Row rows[] = {
+        {"h.example:81", "gate", "Cl3ar@Text"}, {"plain.example", "NULL", "NULL"}, {"h.example", "only-user", ""},
+        {"h.example", "caf\xe9", "p:w"},        {"NULL", "NULL", "NULL"},
+    };
+    SqliteStatement q(db(), "SELECT Host, SiteUName, SitePWD FROM Publishers ORDER BY UniqueID");
+    for (const Row &row : rows) {
+        ASSERT_TRUE(q.step());
+        EXPECT_EQ(q.isNull(0) ? "NULL" : q.columnText(0), row.host);
+        EXPECT_EQ(q.isNull(1) ? "NULL" : q.columnText(1), row.user) << row.host;
+        std::string password = q.isNull(2) ? "NULL" : q.columnText(2);
+        if (!q.isNull(2))
+            unscramblePassword(password);
+        EXPECT_EQ(password, row.password) << row.host;
+    }
+    q.reset();
+    // Once the log is written back (SQLite does so itself at its
+    // checkpoints), the old text is overwritten, not just unlinked.
+    db().executeScript("PRAGMA wal_checkpoint(TRUNCATE);");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile f(dbPath() + suffix);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        EXPECT_FALSE(bytes.contains("Cl3ar")) << "file" << suffix.toStdString();
     }
 }
 
@@ -296,7 +356,7 @@ TEST_F(Schema, AnInterruptedUpgradeIsCompletedByTheNextRun)
               (std::vector<std::string>{"kept", "kept too"}));
 
     createOrUpgradeSchema();
-    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.3");
+    EXPECT_EQ(idGenerator()->tableVersion("Publishers"), "1.4");
     EXPECT_EQ(column("SELECT DisplayName FROM Publishers ORDER BY UniqueID"),
               (std::vector<std::string>{"kept", "kept too"}));
     EXPECT_EQ(text("SELECT type FROM pragma_table_info('Publishers') WHERE name = 'BlogID'"), "VarChar(100)");
@@ -364,7 +424,7 @@ TEST_F(Schema, AnUnknownPublishersVersionIsLeftAlone)
 {
     createOrUpgradeSchema();
     for (const auto &[major, minor, versionRow] :
-         {std::tuple{1, 3, true}, std::tuple{2, 0, true}, std::tuple{0, 0, false}}) {
+         {std::tuple{1, 4, true}, std::tuple{2, 0, true}, std::tuple{0, 0, false}}) {
         const std::string expected = std::to_string(major) + "." + std::to_string(minor);
         SCOPED_TRACE(expected);
         db().executeScript("DROP TABLE IF EXISTS Publishers; DELETE FROM TableVersions WHERE TableName = 'Publishers';"

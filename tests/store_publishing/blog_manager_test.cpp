@@ -148,11 +148,18 @@ TEST(BlogAnswers, SplitTitleTakesALeadingTitlePair)
 
 TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
 {
+    // The path goes to the server byte for byte: Django's endpoint "/xmlrpc/"
+    // answers HTTP 500 to a POST at "/xmlrpc", and a query may route the call.
     const std::tuple<const char *, const char *, const char *> cases[] = {
         {"http://blog.example.com/xmlrpc.php", "blog.example.com", "/xmlrpc.php"},
-        {"http://blog.example.com:8080/blog/xmlrpc.php?rsd", "blog.example.com:8080", "/blog/xmlrpc.php"},
-        {"http://blog.example.com/api/", "blog.example.com", "/api"},
-        {"http://blog.example.com", "blog.example.com", ""},
+        {"http://blog.example.com:8080/blog/xmlrpc.php?rsd", "blog.example.com:8080", "/blog/xmlrpc.php?rsd"},
+        {"http://blog.example.com/api/", "blog.example.com", "/api/"},
+        {"http://127.0.0.1:8000/xmlrpc/", "127.0.0.1:8000", "/xmlrpc/"},
+        {"http://h.example/rpc?blog=7&x=%2F", "h.example", "/rpc?blog=7&x=%2F"},
+        {"http://h.example/xmlrpc/#top", "h.example", "/xmlrpc/"},
+        {"http://blog.example.com", "blog.example.com", "/"},
+        // Credentials are no part of the host.
+        {"http://gate:s%40cret@blog.example.com:81/xmlrpc/", "blog.example.com:81", "/xmlrpc/"},
         // Any host, with or without a scheme: the split adds "http://" first.
         {"localhost:18631/blog/xmlrpc.php", "localhost:18631", "/blog/xmlrpc.php"},
         {"http://localhost/xmlrpc.php", "localhost", "/xmlrpc.php"},
@@ -160,7 +167,7 @@ TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
         {"127.0.0.1:8089/xmlrpc.php", "127.0.0.1:8089", "/xmlrpc.php"},
         {"10.1.2.3/xmlrpc.php", "10.1.2.3", "/xmlrpc.php"},
         {"[::1]:8089/xmlrpc.php", "[::1]:8089", "/xmlrpc.php"},
-        {"http://[fe80::1]/blog/", "[fe80::1]", "/blog"},
+        {"http://[fe80::1]/blog/", "[fe80::1]", "/blog/"},
         {"https://[2001:db8::7]:8443/rpc", "[2001:db8::7]:8443", "/rpc"},
         {"www.blogger.com/api", "www.blogger.com", "/api"},
     };
@@ -168,6 +175,37 @@ TEST(BlogAnswers, SplitUrlGivesHostAndEndPoint)
         const BlogManager::HostAndPath split = BlogManager::splitUrl(url);
         EXPECT_EQ(split.host, host) << url;
         EXPECT_EQ(split.path, path) << url;
+    }
+}
+
+TEST(BlogAnswers, SiteLoginOfTakesCredentialsOutOfTheAddress)
+{
+    struct Row
+    {
+        const char *name;
+        const char *address;
+        const char *plain;
+        const char *user;
+        const char *password;
+    };
+    const Row rows[] = {
+        {"none", "http://blog.example/", "http://blog.example/", "", ""},
+        {"user and password", "http://gate:pw@blog.example:81/x/", "http://blog.example:81/x/", "gate", "pw"},
+        {"user only", "https://gate@blog.example/", "https://blog.example/", "gate", ""},
+        {"empty password", "http://gate:@blog.example/", "http://blog.example/", "gate", ""},
+        {"percent-encoded", "http://a%20b:p%3Aw%40d@h.example/", "http://h.example/", "a b", "p:w@d"},
+        // A browser encodes UTF-8; the program keeps Windows-1252.
+        {"UTF-8 encoded", "http://caf%C3%A9:%E2%82%AC@h.example/", "http://h.example/", "caf\xe9", "\x80"},
+        {"an @ left unencoded in the password", "http://gate:p@ss@h.example/", "http://h.example/", "gate", "p@ss"},
+        {"without a scheme", "gate:pw@h.example/blog/", "h.example/blog/", "gate", "pw"},
+        {"an @ in the path is no login", "http://h.example/@me/", "http://h.example/@me/", "", ""},
+        {"an @ in the query is no login", "http://h.example/?to=a@b", "http://h.example/?to=a@b", "", ""},
+    };
+    for (const Row &row : rows) {
+        const BlogManager::SiteLogin login = BlogManager::siteLoginOf(row.address);
+        EXPECT_EQ(login.address, row.plain) << row.name;
+        EXPECT_EQ(login.user, row.user) << row.name;
+        EXPECT_EQ(login.password, row.password) << row.name;
     }
 }
 

@@ -428,7 +428,7 @@ TEST_F(SiteDiscovery, AnXmlRpcAddressIsTheEndpoint)
          "/RPC2?x=1",
          {{"/RPC2?x=1", postOnly, 405},
           {"/RPC2?x=1", methodList({"metaWeblog.newPost"}), 200, "", "text/xml", "system.listMethods"}},
-         {2, base + "/RPC2", "", site().port(), true}},
+         {2, base + "/RPC2?x=1", "", site().port(), true}},
         {"a redirect to where the endpoint is now",
          "/old/xmlrpc.php",
          {{"/old/xmlrpc.php", "", 301, "/new/xmlrpc.php"},
@@ -469,10 +469,21 @@ TEST_F(SiteDiscovery, AFailureSaysWhy)
     EXPECT_NE(r.failure.find("404"), std::string::npos) << r.failure;
     EXPECT_EQ(r.address, site().url("/blog/")) << "where the redirect led";
 
-    // Nothing wrong, only nothing found: no reason to give.
+    // Nothing found: what the page, or its RSD document, lacked.
     site().reset();
     site().route({"/", page("<title>x</title>")});
-    EXPECT_EQ(discoverBlog(site().url("/"), true).failure, "");
+    EXPECT_EQ(discoverBlog(site().url("/"), true).failure,
+              "The page at " + site().url("/")
+                  + " links no RSD document (EditURI) and names no blog software that the program knows.");
+    site().reset();
+    site().route({"/", page(editUri(site().url("/rsd.xml")))});
+    site().route({"/rsd.xml",
+                  "<rsd><service><engineName>Other</engineName><apis><api name=\"Atom\" "
+                  "apiLink=\"/atom\"/></apis></service></rsd>",
+                  200, "", "text/xml"});
+    EXPECT_EQ(discoverBlog(site().url("/"), true).failure,
+              "The RSD document at " + site().url("/rsd.xml")
+                  + " names no blog API that the program speaks (Blogger, MetaWeblog, Movable Type).");
 }
 
 TEST_F(SiteDiscovery, RequestsCarryTheDiscoveryHeaders)

@@ -563,15 +563,20 @@ TEST_F(DialogsUi, DiscoveryOutcomes)
     namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(QString::fromStdString(site().url("/plain/")));
     click(namedChild<QPushButton>(w, "nextButton"));
     EXPECT_EQ(w->currentPage(), Wizard::BlogServerPage);
-    EXPECT_EQ(namedChild<QLabel>(w, "rsdLabel")->text(),
-              QStringLiteral("Unable to discover Blog information.\r\n\r\nProceed to Manual Setup."));
+    EXPECT_EQ(namedChild<QLabel>(w, "rsdLabel")->text().toStdString(),
+              "Unable to discover Blog information.\r\n\r\nThe page at " + site().url("/plain/")
+                  + " links no RSD document (EditURI) and names no blog software that the program knows."
+                    "\r\n\r\nProceed to Manual Setup.");
     EXPECT_TRUE(w->isEnabled());
     // Manual Setup starts from what the address tells.
     EXPECT_EQ(text(namedChild<QLineEdit>(w, "hostEdit")), "127.0.0.1");
-    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/plain");
+    EXPECT_EQ(text(namedChild<QLineEdit>(w, "endPointEdit")), "/plain/") << "the path as written, trailing slash kept";
     EXPECT_EQ(text(namedChild<QLineEdit>(w, "serverPortEdit")), std::to_string(site().port()));
     EXPECT_FALSE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
-    EXPECT_EQ(namedChild<QLabel>(w, "manualSetupLabel")->text(), QStringLiteral("Unable to discover Blog information."));
+    EXPECT_TRUE(namedChild<QLabel>(w, "manualSetupLabel")
+                    ->text()
+                    .startsWith(QStringLiteral("Unable to discover Blog information.\r\n\r\nThe page at ")))
+        << namedChild<QLabel>(w, "manualSetupLabel")->text().toStdString();
 
     // A failed fetch: its reason on the page the user leaves and on the one
     // the user reaches.

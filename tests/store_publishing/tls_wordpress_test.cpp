@@ -43,6 +43,11 @@ struct TlsBlog
     std::string password;
     std::string blogId;
     int httpsPort = 0;
+    // The same blog behind nginx's auth_basic, and nginx's log of it.
+    std::string gateUrl;
+    std::string gateUser;
+    std::string gatePassword;
+    std::string gateLog;
 };
 
 // The settings wp_tls_start wrote; empty when the fixture did not run.
@@ -67,6 +72,10 @@ TlsBlog tlsBlog()
     b.password = values["PASSWORD"];
     b.blogId = values["BLOG_ID"];
     b.httpsPort = QUrl(QString::fromStdString(b.xmlrpc)).port();
+    b.gateUrl = values["GATE_URL"];
+    b.gateUser = values["GATE_USER"];
+    b.gatePassword = values["GATE_PASSWORD"];
+    b.gateLog = values["GATE_LOG"];
     return b;
 }
 
@@ -250,7 +259,7 @@ TEST_F(TlsWordPress, AnUntrustedCertificateIsNamedAndManualSetupStartsFromTheAdd
         EXPECT_NE(text.find("certificate"), std::string::npos) << text;
     }
     EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(namedChild<QLineEdit>(w, "endPointEdit")->text(), QStringLiteral("/blog"));
+    EXPECT_EQ(namedChild<QLineEdit>(w, "endPointEdit")->text(), QStringLiteral("/blog/"));
     EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->text(), QString::number(m_blog.httpsPort));
     EXPECT_TRUE(namedChild<QCheckBox>(w, "useHttpsBox")->isChecked());
     // Verification stays on for the calls too.
@@ -268,6 +277,115 @@ TEST_F(TlsWordPress, AnUntrustedCertificateIsNamedAndManualSetupStartsFromTheAdd
     EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Unable to Login."));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_NE(m_messages.texts().front().find("certificate"), std::string::npos) << m_messages.texts().front();
+}
+
+std::vector<std::string> fileLines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    QFile f(QString::fromStdString(path));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.isEmpty())
+                lines.push_back(line.toStdString());
+    return lines;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The blog behind nginx's auth_basic: a 401 names the cause; typed with the
+// site's credentials, discovery and the wizard reach it, every request
+// carries them (nginx's log), post and upload work with the stored row, and
+// the database file (its WAL too) never holds the site password in clear.
+TEST_F(TlsWordPress, SiteBehindNginxBasicAuthentication)
+{
+    ASSERT_FALSE(m_blog.gateUrl.empty());
+    const DiscoveryResult bare = discoverBlog(m_blog.gateUrl, true);
+    EXPECT_EQ(bare.code, 0);
+    EXPECT_NE(bare.failure.find("401"), std::string::npos) << bare.failure;
+    EXPECT_NE(bare.failure.find(siteLoginHint(false)), std::string::npos) << bare.failure;
+
+    const size_t linesBefore = fileLines(m_blog.gateLog).size();
+    const QUrl gate(QString::fromStdString(m_blog.gateUrl));
+    QUrl typed = gate;
+    typed.setUserName(QString::fromStdString(m_blog.gateUser));
+    typed.setPassword(QString::fromStdString(m_blog.gatePassword));
+    registerPublishingDialogs(m_folder.db());
+    whenModal<Wizard>([&](Wizard &w) {
+        namedChild<QLineEdit>(w, "rsdUrlEdit")->setText(typed.toString());
+        click(namedChild<QPushButton>(w, "nextButton"));
+        EXPECT_EQ(w.currentPage(), Wizard::BlogServerPage);
+        EXPECT_EQ(namedChild<QLineEdit>(w, "rsdUrlEdit")->text().toStdString(), m_blog.gateUrl);
+        EXPECT_EQ(namedChild<QComboBox>(w, "serverTypeBox")->currentText(), QStringLiteral("WordPress"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "endPointEdit")->text(), QStringLiteral("/blog/xmlrpc.php"));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "serverPortEdit")->text(), QString::number(gate.port()));
+        EXPECT_EQ(namedChild<QLineEdit>(w, "siteUserEdit")->text().toStdString(), m_blog.gateUser);
+        EXPECT_EQ(namedChild<QLineEdit>(w, "sitePasswordEdit")->text().toStdString(), m_blog.gatePassword);
+        click(namedChild<QPushButton>(w, "nextButton"));
+        ASSERT_EQ(w.currentPage(), Wizard::LoginPage);
+        namedChild<QLineEdit>(w, "userNameEdit")->setText(QString::fromStdString(m_blog.user));
+        namedChild<QLineEdit>(w, "passwordEdit")->setText(QString::fromStdString(m_blog.password));
+        click(namedChild<QPushButton>(w, "loginButton"));
+        EXPECT_EQ(namedChild<QLabel>(w, "loginLabel")->text(), QStringLiteral("Login Success."));
+        EXPECT_EQ(w.currentPage(), Wizard::SelectBlogPage);
+        click(namedChild<QPushButton>(w, "nextButton"));
+        EXPECT_EQ(w.currentPage(), Wizard::FinishedPage);
+        whenModal<PublishersDialog>([](PublishersDialog &list) {
+            QTest::mouseClick(namedChild<QPushButton>(list, "okButton"), Qt::LeftButton);
+        });
+        click(namedChild<QPushButton>(w, "okButton"));
+    });
+    ASSERT_TRUE(blogManager()->configurePublishers());
+    const std::vector<PublisherRecord> rows = m_folder.publishers();
+    ASSERT_EQ(rows.size(), 1u);
+    const PublisherRecord &row = rows[0];
+    EXPECT_EQ(row.host, "127.0.0.1");
+    EXPECT_EQ(row.siteUName, m_blog.gateUser);
+    EXPECT_EQ(BlogManager::decodePassword(row.sitePwd), m_blog.gatePassword);
+
+    BlogManager &m = *blogManager();
+    ASSERT_TRUE(m.selectPublisher(row.uniqueId));
+    const Result<std::string> published = m.publishContent("Behind the gate", "<p>Past nginx.</p>", nullptr, "",
+                                                           row.uniqueId);
+    ASSERT_TRUE(published);
+    const QString file = m_folder.path(QStringLiteral("gate-upload.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("uploaded past the gate\n");
+    }
+    const Result<std::string> sent = m.uploadLocalFile(m_blog.blogId, "", fromQtPath(file));
+    ASSERT_TRUE(sent);
+    http::Request get;
+    get.url = *sent;
+    get.siteUser = m_blog.gateUser;
+    get.sitePassword = m_blog.gatePassword;
+    EXPECT_EQ(http::perform(get).body, "uploaded past the gate\n") << *sent;
+    EXPECT_TRUE(m.deleteContent(*published, row.uniqueId));
+    unregisterPublishingDialogs();
+
+    // Home page, RSD document, calls and upload: each with the credentials.
+    std::vector<std::string> lines = fileLines(m_blog.gateLog);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(linesBefore, lines.size())));
+    ASSERT_GE(lines.size(), 6u);
+    for (const char *start : {"GET /blog/ ", "GET /blog/xmlrpc.php?rsd ", "POST /blog/xmlrpc.php "})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string &l) {
+            return l.rfind(start, 0) == 0;
+        })) << start;
+    for (const std::string &line : lines)
+        EXPECT_NE(line.find(" user=" + m_blog.gateUser), std::string::npos) << line;
+
+    QByteArray all;
+    for (const QString &name : {QStringLiteral("Data/PLRDB.sqlite"), QStringLiteral("Data/PLRDB.sqlite-wal")}) {
+        const QByteArray bytes = fileBytes(m_folder.path(name));
+        EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(m_blog.gatePassword))) << name.toStdString();
+        all += bytes;
+    }
+    EXPECT_TRUE(all.contains(QByteArray::fromStdString(row.sitePwd))) << "the files searched hold the row";
 }
 
 } // namespace

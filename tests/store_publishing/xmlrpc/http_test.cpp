@@ -127,8 +127,9 @@ TEST(RpcCaller, SendsExactlyTheHeadersAndUtf8Body)
     const Captured got = capture(*caller, call);
     const std::string utf8 = request; // the writer's text is already UTF-8
     EXPECT_EQ(got.requestLine, "POST /capture HTTP/1.0");
+    // Accept-Encoding is curl's, with the codings asked for by name.
     EXPECT_EQ(got.headers, "Host: 127.0.0.1:" + std::to_string(peer.port)
-                               + "\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
+                               + "\r\nAccept-Encoding: gzip, deflate\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
                                  "Connection: Keep-Alive\r\nContent-Length: "
                                + std::to_string(utf8.size()) + "\r\nUser-Agent: XML-RPC Impl\r\n");
     EXPECT_EQ(got.body, utf8);
@@ -327,7 +328,8 @@ TEST(RpcCaller, WhatGoesToTheProxy)
     caller->proxyUser = "user";
     caller->proxyPassword = "pass\xe9";
     const std::string length = std::to_string(echoCall()->buildRequest().size());
-    const std::string headers = "Accept: */*\r\nContent-Type: text/xml\r\nConnection: Keep-Alive\r\n"
+    const std::string headers = "Accept-Encoding: gzip, deflate\r\nAccept: */*\r\nContent-Type: text/xml\r\n"
+                                "Connection: Keep-Alive\r\n"
                                 "Content-Length: "
                                 + length + "\r\nUser-Agent: XML-RPC Impl\r\n";
 
@@ -361,11 +363,87 @@ TEST(Http, GetFollowsRedirectsOnlyWhenAsked)
     EXPECT_EQ(page.statusCode, 200);
     EXPECT_EQ(page.effectiveUrl, "http://127.0.0.1:" + std::to_string(peer.port) + "/page");
     EXPECT_EQ(page.header("X-PEER"), "page");
-    // Nothing of curl's own choosing: no Accept, only what was asked for.
+    // Nothing of curl's own choosing: no Accept, only what was asked for
+    // and the codings the client decodes.
     // (After the peer's HTTP/1.0 answer curl asks in HTTP/1.0 too.)
     EXPECT_EQ(page.body.substr(page.body.find("\r\n")),
-              "\r\nHost: 127.0.0.1:" + std::to_string(peer.port) + "\r\nUser-Agent: Pelora\r\n");
+              "\r\nHost: 127.0.0.1:" + std::to_string(peer.port)
+                  + "\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Pelora\r\n");
     EXPECT_EQ(page.body.rfind("GET /page HTTP/1.", 0), 0u) << page.body;
+}
+
+// Answers compressed without being asked (a proxy that compresses
+// regardless) arrive decoded; the cap on the answer counts the decoded
+// bytes, which are what the caller holds; a coding that does not decode is
+// an error that says so.
+TEST(Http, CompressedAnswersAreDecoded)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    struct Row
+    {
+        const char *name;
+        const char *path;
+        size_t cap;
+        size_t decodedBytes; // 0: the request fails
+        const char *error;   // in the failure's message
+    };
+    const Row rows[] = {
+        {"gzip", "/coded?c=gzip&n=100000", http::kMaxAnswerBytes, 100000, ""},
+        {"deflate", "/coded?c=deflate&n=100000", http::kMaxAnswerBytes, 100000, ""},
+        {"the cap counts decoded bytes", "/coded?c=gzip&n=3000000", 1024 * 1024, 0, "larger than 1 MB"},
+        {"broken", "/coded?c=broken", http::kMaxAnswerBytes, 0, "unencoding"},
+    };
+    for (const Row &row : rows) {
+        http::Request request;
+        request.url = "http://127.0.0.1:" + std::to_string(peer.port) + row.path;
+        request.maxAnswerBytes = row.cap;
+        if (row.decodedBytes) {
+            const http::Response r = http::perform(request);
+            EXPECT_EQ(r.body.size(), row.decodedBytes) << row.name;
+            EXPECT_EQ(r.body.rfind("coded answer coded answer", 0), 0u) << row.name;
+            continue;
+        }
+        try {
+            http::perform(request);
+            ADD_FAILURE() << row.name << ": no error";
+        } catch (const http::HttpError &e) {
+            EXPECT_NE(std::string(e.what()).find(row.error), std::string::npos) << row.name << ": " << e.what();
+        }
+    }
+}
+
+// The site's own user name and password go with the request and its
+// redirects on the same host, Basic from the first request on (a server log
+// shows them on every request), and never to another host.
+TEST(Http, SiteCredentialsStayOnTheirHost)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    const std::string port = std::to_string(peer.port);
+    // "gate:p\xc3\xa9ss" (UTF-8, as browsers send it) in Base64.
+    const std::string authorization = "Authorization: Basic Z2F0ZTpww6lzcw==\r\n";
+    struct Row
+    {
+        const char *name;
+        std::string path;
+        bool carries;
+    };
+    const Row rows[] = {
+        {"the page itself", "/page", true},
+        {"a redirect on the same host", "/redirect", true},
+        {"a redirect to another host", "/redirect-to?u=http://localhost:" + port + "/page", false},
+    };
+    for (const Row &row : rows) {
+        http::Request request;
+        request.url = "http://127.0.0.1:" + port + row.path;
+        request.followRedirects = true;
+        request.siteUser = "gate";
+        request.sitePassword = "p\xc3\xa9ss";
+        const http::Response page = http::perform(request);
+        ASSERT_EQ(page.statusCode, 200) << row.name;
+        EXPECT_EQ(page.body.find(authorization) != std::string::npos, row.carries) << row.name << ": " << page.body;
+    }
 }
 
 // A server that completes the connection and then never answers.

@@ -7,14 +7,17 @@ Listens on a free loopback port and prints "PORT=<n>" once it accepts
 connections. It also answers requests sent to it as a proxy. Answers by path; POST /capture answers with a struct holding the
 request line, the header lines as received and the body (base64), written by
 xmlrpc.client; GET /redirect sends on to GET /page, which answers with the
-request's lines as text. Like WordPress under PHP, answers carry no Content-Length and
+request's lines as text; GET /redirect-to?u=URL sends on to URL; GET
+/coded?c=gzip|deflate|broken&n=N answers N bytes in that coding, unasked. Like WordPress under PHP, answers carry no Content-Length and
 end when the connection closes.
 """
+import gzip
 import http.server
 import ssl
 import sys
 import urllib.parse
 import xmlrpc.client
+import zlib
 
 
 def response(value_xml, declaration='<?xml version="1.0" encoding="UTF-8"?>'):
@@ -86,7 +89,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
     def do_GET(self):
-        if self.path == "/redirect":
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        if url.path == "/coded":
+            # N bytes of text in the coding C, sent whether the client asked
+            # for it or not (as a proxy that compresses regardless does);
+            # "broken" claims gzip and is none.
+            plain = (b"coded answer " * (int(query.get("n", "13")) // 13 + 1))[:int(query.get("n", "13"))]
+            coding = query.get("c", "gzip")
+            if coding == "gzip":
+                body = gzip.compress(plain)
+            elif coding == "deflate":
+                body = zlib.compress(plain)
+            else:
+                body, coding = gzip.compress(plain)[:10] + b"\xff\xfe no deflate stream", "gzip"
+            self.answer(200, body, [("Content-Encoding", coding)])
+        elif url.path == "/redirect-to":
+            self.answer(302, b"elsewhere", [("Location", query["u"])])
+        elif self.path == "/redirect":
             self.answer(302, b"elsewhere", [("Location", "/page")])
         elif self.path == "/page":
             headers = "".join("%s: %s\r\n" % (k, v) for k, v in self.headers.items())
