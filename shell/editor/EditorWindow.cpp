@@ -1013,16 +1013,21 @@ bool EditorWindow::mayReplacePost(const std::string &action) const
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
     bool close = true;
+    bool changedAtClose = false;
     guarded([&] {
-        if (postChanged())
+        changedAtClose = postChanged();
+        if (changedAtClose)
             close = showMessageBox(MessageKind::Confirmation,
                                    "The post has been changed. Discard the changes and close?",
                                    QMessageBox::Yes | QMessageBox::No)
                     == QMessageBox::Yes;
     });
     if (close) {
-        // Unchanged, or thrown away by the user's own answer.
-        removeDraft();
+        // Thrown away by the user's own answer, or unchanged. A post composed
+        // of collected items and neither posted nor saved is kept all the
+        // same: the items are nowhere else, and the next start offers it.
+        if (changedAtClose || m_draftWorkPadRows.empty())
+            removeDraft();
         event->accept();
     } else
         event->ignore();

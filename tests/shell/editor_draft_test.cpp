@@ -255,6 +255,32 @@ TEST_F(EditorDraftTest, RemovingTheDraftNeverBringsItsItemsBack)
     EXPECT_TRUE(composeCollectedPost(dm).rows.empty());
 }
 
+// Closing a post composed of collected items that the user neither changed,
+// posted nor saved loses nothing: the items are nowhere else, so the draft
+// stays for the next start. A post that holds no collected items goes.
+TEST_F(EditorDraftTest, ClosingAnUnchangedComposedPostKeepsItsDraft)
+{
+    DataModule &dm = m_folder.dataModule();
+    ASSERT_TRUE(addWorkPadItem(dm.database(), -1, -1, 3, "Kept", "", "", "", QDateTime(), "<B>kept</B>", "", "", ""));
+    const std::vector<int64_t> rows = composeCollectedPost(dm).rows;
+    ASSERT_EQ(rows.size(), 1u);
+    window().keepDraftIn(DraftFile::createOwn(dataFolder()), rows);
+    window().setWorkPadRowsDropper([&](const std::vector<int64_t> &r) {
+        const WorkPadLock lock(dm);
+        dropWorkPadRows(dm.database(), {r.begin(), r.end()});
+    });
+    ASSERT_TRUE(window().writeDraft("<P>kept</P>"));
+    EXPECT_TRUE(window().close());
+    EXPECT_TRUE(m_messages.queries.empty()) << "nothing was changed: closing does not ask";
+    ASSERT_EQ(draftFiles(), 1);
+
+    m_window = makeEditorWindow();
+    keepDraft();
+    ASSERT_TRUE(window().writeDraft("<P>empty</P>"));
+    EXPECT_TRUE(window().close());
+    EXPECT_EQ(draftFiles(), 1) << "only the composed post's draft is left";
+}
+
 // An update renames the post's line in the posts list, and Delete Post with
 // nothing selected says what to do.
 TEST_F(EditorDraftTest, UpdateRenamesTheListedPostAndDeleteWithoutSelectionSaysSo)
