@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include <cerrno>
 #include <sys/xattr.h>
@@ -135,9 +136,15 @@ std::string unicodeFragment(const std::string &utf8)
     return finishFragment(replaceUtf8Chars(plainUnicodeToHTML(utf8)));
 }
 
-// The value of attribute `name` (lower case) of one tag, its references
-// decoded ("&amp;" in an address); empty when the tag has none.
-std::string tagAttribute(const std::string &tag, std::string_view name)
+// Where attribute `name` (lower case) of one tag stands: its name, and the
+// first character of its value (a quote, if it has one) after the "=".
+struct AttributeAt
+{
+    size_t name = 0;
+    size_t value = 0;
+};
+
+std::optional<AttributeAt> findAttribute(const std::string &tag, std::string_view name)
 {
     for (size_t p = strings::findIgnoringCase(tag, name); p != std::string::npos;
          p = strings::findIgnoringCase(tag, name, p + 1)) {
@@ -151,15 +158,26 @@ std::string tagAttribute(const std::string &tag, std::string_view name)
         ++i;
         while (i < tag.size() && html::isSpace(tag[i]))
             ++i;
-        if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
-            const size_t close = tag.find(tag[i], i + 1);
-            return decodeHtmlReferences(
-                strings::trimmed(tag.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1)));
-        }
-        const size_t end = tag.find_first_of(" \t\r\n\f>", i);
-        return decodeHtmlReferences(tag.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        return AttributeAt{p, i};
     }
-    return {};
+    return std::nullopt;
+}
+
+// The value of attribute `name` (lower case) of one tag, its references
+// decoded ("&amp;" in an address); empty when the tag has none.
+std::string tagAttribute(const std::string &tag, std::string_view name)
+{
+    const std::optional<AttributeAt> at = findAttribute(tag, name);
+    if (!at)
+        return {};
+    const size_t i = at->value;
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+        const size_t close = tag.find(tag[i], i + 1);
+        return decodeHtmlReferences(
+            strings::trimmed(tag.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1)));
+    }
+    const size_t end = tag.find_first_of(" \t\r\n\f>", i);
+    return decodeHtmlReferences(tag.substr(i, end == std::string::npos ? std::string::npos : end - i));
 }
 
 // What a fragment is when a drag carried one thing of a page: one picture
@@ -360,40 +378,29 @@ std::string withoutDefaultDeclarations(const std::string &style, bool &removed)
 // stays as it was written.
 std::string withStyle(const std::string &tag)
 {
-    for (size_t p = strings::findIgnoringCase(tag, "style"); p != std::string::npos;
-         p = strings::findIgnoringCase(tag, "style", p + 1)) {
-        if (p == 0 || !html::isSpace(tag[p - 1]))
-            continue;
-        size_t i = p + 5;
-        while (i < tag.size() && html::isSpace(tag[i]))
-            ++i;
-        if (i >= tag.size() || tag[i] != '=')
-            continue;
-        ++i;
-        while (i < tag.size() && html::isSpace(tag[i]))
-            ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
-            return tag;
-        const char quote = tag[i];
-        const size_t close = tag.find(quote, i + 1);
-        if (close == std::string::npos)
-            return tag;
-        bool removed = false;
-        const std::string kept = withoutDefaultDeclarations(decodeHtmlReferences(tag.substr(i + 1, close - i - 1)),
-                                                            removed);
-        if (!removed)
-            return tag;
-        if (kept.empty()) {
-            size_t start = p;
-            while (start > 0 && html::isSpace(tag[start - 1]))
-                --start;
-            return tag.substr(0, start) + tag.substr(close + 1);
-        }
-        return tag.substr(0, i + 1)
-               + strings::replaceAll(kept, std::string(1, quote), quote == '"' ? "&quot;" : "&#39;")
-               + tag.substr(close);
+    const std::optional<AttributeAt> at = findAttribute(tag, "style");
+    if (!at)
+        return tag;
+    const size_t p = at->name;
+    const size_t i = at->value;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+        return tag;
+    const char quote = tag[i];
+    const size_t close = tag.find(quote, i + 1);
+    if (close == std::string::npos)
+        return tag;
+    bool removed = false;
+    const std::string kept = withoutDefaultDeclarations(decodeHtmlReferences(tag.substr(i + 1, close - i - 1)), removed);
+    if (!removed)
+        return tag;
+    if (kept.empty()) {
+        size_t start = p;
+        while (start > 0 && html::isSpace(tag[start - 1]))
+            --start;
+        return tag.substr(0, start) + tag.substr(close + 1);
     }
-    return tag;
+    return tag.substr(0, i + 1) + strings::replaceAll(kept, std::string(1, quote), quote == '"' ? "&quot;" : "&#39;")
+           + tag.substr(close);
 }
 
 // Where the element whose start tag is at html[lt] ends: after its end tag,

@@ -10,6 +10,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/errors/Failures.h"
 #include "platform/database/SqliteDatabase.h"
+#include "platform/system/FileWrite.h"
 #include "platform/system/OrdinaryError.h"
 #include "store_publishing/blog/BlogManager.h"
 #include "store_publishing/DataRows.h"
@@ -36,17 +37,6 @@ DataModuleUi &installedUi()
 {
     static DataModuleUi ui;
     return ui;
-}
-
-// Takes every right of the group and of others off a file or folder that
-// exists; rights the owner lacks are not added.
-void removeOthersRights(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st
-    {};
-    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
-        ::chmod(name.constData(), st.st_mode & 0700);
 }
 
 // The database holds the blogs' scrambled passwords: it, its journal files
