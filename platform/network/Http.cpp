@@ -189,7 +189,61 @@ long deadlineFor(uint64_t bodyBytes)
     return static_cast<long>(std::min<uint64_t>(kCallDeadlineMs + extra, most));
 }
 
+namespace {
+
+// Whether a refusal names a scheme other than Basic (Digest, NTLM, ...):
+// a site that takes only those is asked again in one of them.
+bool offersOtherThanBasic(const Response &response)
+{
+    if (response.statusCode != 401)
+        return false;
+    for (const auto &[name, value] : response.headers) {
+        if (!strings::equalsIgnoringCase(name, "WWW-Authenticate"))
+            continue;
+        const std::string scheme = strings::trimmed(value.substr(0, value.find(' ')));
+        if (!scheme.empty() && !strings::equalsIgnoringCase(scheme, "Basic"))
+            return true;
+    }
+    return false;
+}
+
+Response performOnce(const Request &request, unsigned long siteAuth, const BodySink *sink);
+
+} // namespace
+
 Response perform(const Request &request)
+{
+    // Basic goes out with the first request (see performOnce). A site that
+    // refuses it and names another scheme gets a second round in which
+    // libcurl answers the site's challenge in the best scheme both know.
+    // The refusal came before the site did anything, so the second round
+    // repeats nothing; a streamed body cannot be read twice and stays with
+    // the refusal.
+    if (request.siteUser.empty() || request.bodySource.read)
+        return performOnce(request, CURLAUTH_BASIC, request.bodySink ? &request.bodySink : nullptr);
+    if (!request.bodySink) {
+        Response response = performOnce(request, CURLAUTH_BASIC, nullptr);
+        if (offersOtherThanBasic(response))
+            return performOnce(request, CURLAUTH_ANY & ~CURLAUTH_BASIC, nullptr);
+        return response;
+    }
+    bool refused = false;
+    const BodySink firstRound = [&request, &refused](const Response &head, std::string_view bytes) {
+        // The refusal's page is no answer of the call: it goes nowhere.
+        if (refused || (refused = offersOtherThanBasic(head)))
+            return;
+        request.bodySink(head, bytes);
+    };
+    Response response = performOnce(request, CURLAUTH_BASIC, &firstRound);
+    // A refusal without a page of its own never reached the sink.
+    if (!refused && !offersOtherThanBasic(response))
+        return response;
+    return performOnce(request, CURLAUTH_ANY & ~CURLAUTH_BASIC, &request.bodySink);
+}
+
+namespace {
+
+Response performOnce(const Request &request, unsigned long siteAuth, const BodySink *sink)
 {
     if (!curl::library())
         throw HttpError(curl::loadError());
@@ -199,8 +253,7 @@ Response perform(const Request &request)
     CURL *h = handle.get();
     Transfer transfer;
     transfer.maxAnswerBytes = request.maxAnswerBytes;
-    if (request.bodySink)
-        transfer.sink = &request.bodySink;
+    transfer.sink = sink;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const bool streamed = static_cast<bool>(request.bodySource.read);
     const uint64_t bodyBytes = streamed ? request.bodySource.size : request.body.size();
@@ -234,7 +287,7 @@ Response perform(const Request &request)
         // credentials, none is sent twice, and a streamed upload never has
         // to be rewound for a second round. libcurl keeps them to the
         // request's own host (CURLOPT_UNRESTRICTED_AUTH stays off).
-        set(h, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+        set(h, CURLOPT_HTTPAUTH, siteAuth);
         set(h, CURLOPT_USERNAME, request.siteUser.c_str());
         set(h, CURLOPT_PASSWORD, request.sitePassword.c_str());
     }
@@ -364,6 +417,8 @@ Response perform(const Request &request)
         transfer.response.redirectUrl = redirect;
     return std::move(transfer.response);
 }
+
+} // namespace
 
 void raiseForStatus(const Response &response)
 {

@@ -107,8 +107,10 @@ struct Request
     Proxy proxy;
     // The site's own HTTP authentication (a blog behind nginx's or Apache's
     // password), UTF-8. Sent with every request to the URL's host, its
-    // redirects to the same host included, never to another host. Empty
-    // user: none.
+    // redirects to the same host included, never to another host. Basic
+    // goes out with the first request; a site that refuses it and names
+    // another scheme (Digest ...) is asked again in the best one libcurl and
+    // the site share, unless the body is streamed. Empty user: none.
     std::string siteUser;
     std::string sitePassword;
     bool followRedirects = false;

@@ -446,6 +446,31 @@ TEST(Http, SiteCredentialsStayOnTheirHost)
     }
 }
 
+// A site that takes only Digest refuses the Basic that goes out first and
+// names its scheme: the call is made again in Digest and its answer, not the
+// refusal's page, is what the caller reads. A wrong password stays a 401.
+TEST(RpcCaller, ASiteThatTakesOnlyDigestIsAnsweredInDigest)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.output().toStdString();
+    auto caller = callerFor(peer.port, "/digest");
+    caller->siteUser = "gate";
+    caller->sitePassword = "p\xe9ss"; // the program's code page
+    const RpcResultPtr result = caller->execute(echoCall());
+    ASSERT_FALSE(result->isError()) << result->getErrorMessage();
+    ASSERT_TRUE(result->isInteger());
+    // Basic, then libcurl's own round without credentials to read the challenge.
+    EXPECT_EQ(result->getInteger(), 2);
+
+    caller->sitePassword = "wrong";
+    try {
+        caller->execute(echoCall());
+        ADD_FAILURE() << "a wrong password was taken";
+    } catch (const http::HttpError &e) {
+        EXPECT_EQ(e.statusCode(), 401) << e.what();
+    }
+}
+
 // A server that completes the connection and then never answers.
 TEST(RpcCaller, ASilentServerTimesOut)
 {

@@ -8,11 +8,15 @@ connections. It also answers requests sent to it as a proxy. Answers by path; PO
 request line, the header lines as received and the body (base64), written by
 xmlrpc.client; GET /redirect sends on to GET /page, which answers with the
 request's lines as text; GET /redirect-to?u=URL sends on to URL; GET
-/coded?c=gzip|deflate|broken&n=N answers N bytes in that coding, unasked. Like WordPress under PHP, answers carry no Content-Length and
+/coded?c=gzip|deflate|broken&n=N answers N bytes in that coding, unasked;
+POST /digest takes only HTTP Digest authentication (user "gate", password
+"p\u00e9ss" in UTF-8) and answers with the number of requests it refused. Like WordPress under PHP, answers carry no Content-Length and
 end when the connection closes.
 """
 import gzip
+import hashlib
 import http.server
+import re
 import ssl
 import sys
 import urllib.parse
@@ -56,6 +60,29 @@ ANSWERS = {
 }
 
 
+DIGEST_REALM = "site"
+DIGEST_NONCE = "5f0c1d2e3a4b"
+DIGEST_PASSWORD = "p\u00e9ss".encode("utf-8")
+refusals = {"digest": 0}
+
+
+def md5(*parts):
+    return hashlib.md5(b":".join(p if isinstance(p, bytes) else p.encode("utf-8") for p in parts)).hexdigest()
+
+
+def digest_accepts(header, method):
+    """Whether an Authorization header answers the challenge (RFC 7616, MD5, qop=auth)."""
+    if not header or not header.startswith("Digest "):
+        return False
+    fields = {k: (q if q else v) for k, q, v in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', header[7:])}
+    if fields.get("username") != "gate" or fields.get("nonce") != DIGEST_NONCE:
+        return False
+    ha1 = md5(b"gate", DIGEST_REALM, DIGEST_PASSWORD)
+    ha2 = md5(method, fields.get("uri", ""))
+    expected = md5(ha1, DIGEST_NONCE, fields.get("nc", ""), fields.get("cnonce", ""), fields.get("qop", ""), ha2)
+    return fields.get("response") == expected
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
@@ -80,6 +107,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             value = {"requestline": self.requestline, "headers": headers,
                      "body": xmlrpc.client.Binary(body)}
             self.answer(200, xmlrpc.client.dumps((value,), methodresponse=True).encode("utf-8"))
+        elif path == "/digest":
+            if digest_accepts(self.headers.get("Authorization"), "POST"):
+                self.answer(200, response("<value><int>%d</int></value>" % refusals["digest"]).encode())
+            else:
+                refusals["digest"] += 1
+                challenge = 'Digest realm="%s", nonce="%s", qop="auth", algorithm=MD5' % (DIGEST_REALM, DIGEST_NONCE)
+                self.answer(401, b"<html><body>401 Authorization Required</body></html>",
+                            [("WWW-Authenticate", challenge)])
         elif path == "/moved":
             self.answer(301, response("<value>moved</value>").encode(), [("Location", "/capture")])
         elif path in ANSWERS:
