@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <stdexcept>
+
 namespace {
 
 struct DropWindowActionSpec
@@ -82,6 +84,9 @@ constexpr int kLogoHeight = 64;
 constexpr int kNavWidth = 41;
 constexpr int kNavHeight = 11;
 constexpr int kAnimationInterval = 250;
+// The longest the data module and the tray icon wait for the window's first
+// paint.
+constexpr int kStartRestDelay = 1000;
 constexpr int kFadeDelay = 10000;
 constexpr int kFadeStepInterval = 55;
 constexpr int kFadeStep = 5;
@@ -310,18 +315,45 @@ DropWindow::DropWindow(QWidget *parent)
     createActions();
     createMenu();
 
-    m_trayIcon = new QSystemTrayIcon(this);
-    m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
-    m_trayIcon->setContextMenu(m_popupMenu);
-    m_trayIcon->setToolTip(QStringLiteral("Pelora Grabbox"));
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        guarded([this, reason] {
-            // Only the left button (a click or a double click) toggles.
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                action("hideDropWindow")->trigger();
-        });
-    });
+    setAcceptDrops(true);
+    resize(kLogoWidth, kLogoHeight);
+    setLogo(false);
+    readSettings();
 
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = QIcon(idlePicture());
+    setWindowIcon(icon);
+    m_navButton->hide();
+
+    // A check action flips before its handler: the window opens shown with
+    // "Hide Grab box" unchecked when GrabboxVisible was true, hidden with it
+    // checked when it was false. Without a notification area the tray icon
+    // could never bring a hidden window back: the window then stays shown,
+    // and closing it ends the program as Exit does. Only a window that opens
+    // hidden needs that answer before it opens.
+    QAction *hide = action("hideDropWindow");
+    if (!hide->isChecked()) {
+        m_trayActive = m_desktop.trayAvailable();
+        m_trayKnown = true;
+        if (!m_trayActive)
+            hide->setChecked(true);
+    }
+    hide->trigger();
+
+    // The rest (the database, the tray icon, which asks the desktop over
+    // D-Bus) waits until the window has been painted once, so that the
+    // window appears as soon as a bare one would; a window that opens hidden
+    // has nothing to paint first. The timer stands in for an expose that
+    // never comes (a window manager that keeps the window unmapped).
+    QTimer::singleShot(isVisible() ? kStartRestDelay : 0, this, [this] { completeStart(); });
+}
+
+void DropWindow::completeStart()
+{
+    if (m_started)
+        return;
+    m_started = true;
     try {
         m_dm = std::make_unique<DataModule>();
         registerPublishingDialogs(m_dm->database());
@@ -331,6 +363,7 @@ DropWindow::DropWindow(QWidget *parent)
             if (blogManager())
                 lines = blogManager()->uploadFiles(lines);
         });
+        m_packager = std::make_unique<ContentPackager>();
 
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             guarded([this, state] {
@@ -349,42 +382,40 @@ DropWindow::DropWindow(QWidget *parent)
         });
 #endif
 
-        m_packager = std::make_unique<ContentPackager>();
-        setAcceptDrops(true);
-
-        resize(kLogoWidth, kLogoHeight);
-        setLogo(false);
-
-        readSettings();
-
-        QIcon icon = QApplication::windowIcon();
-        if (icon.isNull())
-            icon = QIcon(idlePicture());
-        setWindowIcon(icon);
-        m_trayIcon->setIcon(icon);
-        // Without a notification area the tray icon could never bring a hidden
-        // window back: the window then stays shown, and closing it ends the
-        // program as Exit does.
-        QAction *hide = action("hideDropWindow");
-        m_trayActive = m_desktop.trayAvailable();
+        m_trayIcon = new QSystemTrayIcon(this);
+        m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
+        m_trayIcon->setContextMenu(m_popupMenu);
+        m_trayIcon->setToolTip(QStringLiteral("Pelora Grabbox"));
+        m_trayIcon->setIcon(windowIcon());
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            guarded([this, reason] {
+                // Only the left button (a click or a double click) toggles.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    action("hideDropWindow")->trigger();
+            });
+        });
+        if (!m_trayKnown) {
+            m_trayActive = m_desktop.trayAvailable();
+            m_trayKnown = true;
+        }
         if (m_trayActive)
             m_trayIcon->show();
-        else
-            hide->setChecked(true);
-
-        m_navButton->hide();
-
-        // A check action flips before its handler: the window opens shown with
-        // "Hide Grab box" unchecked when GrabboxVisible was true, hidden with it
-        // checked when it was false.
-        hide->trigger();
-        hide->setEnabled(m_trayActive);
+        action("hideDropWindow")->setEnabled(m_trayActive);
     } catch (...) {
-        // No destructor runs for a window that was never made: undo what
-        // the creation registered before it failed.
+        // The windows never run without their data module: what was made
+        // is undone, the user hears why, and the role ends.
         shutDown();
-        throw;
+        showMessageBox(MessageKind::Error, describeFailure(std::current_exception()));
+        emit startFailed();
+        return;
     }
+    emit started();
+}
+
+bool DropWindow::dataModuleReady()
+{
+    completeStart();
+    return m_dm != nullptr;
 }
 
 DropWindow::~DropWindow()
@@ -415,8 +446,14 @@ void DropWindow::createActions()
     auto bind = [this](const char *name, std::function<void()> handler) {
         connect(action(name), &QAction::triggered, this, [handler = std::move(handler)] { guarded(handler); });
     };
-    bind("newPost", [this] { m_dm->launchEditor(kStartBlank); });
-    bind("postCollected", [this] { m_dm->launchEditor(kStartCompose); });
+    bind("newPost", [this] {
+        if (dataModuleReady())
+            m_dm->launchEditor(kStartBlank);
+    });
+    bind("postCollected", [this] {
+        if (dataModuleReady())
+            m_dm->launchEditor(kStartCompose);
+    });
     bind("clearCollected", [this] { clearCollected(); });
     for (const char *name : {"moveToLeft", "moveToRight", "moveToTop", "moveToBottom"})
         bind(name, [this, name] { moveToEdge(action(name)); });
@@ -470,7 +507,8 @@ void DropWindow::shutDown()
     m_fadeOutTimer->stop();
     m_clearPoll->stop();
     m_clearWaiting = false;
-    m_trayIcon->hide();
+    if (m_trayIcon)
+        m_trayIcon->hide();
     m_packager.reset();
     if (m_dm) {
         setWorkPadUploader({});
@@ -576,6 +614,8 @@ void DropWindow::bringToFront()
 
 std::string DropWindow::packageDrop(const QMimeData &data)
 {
+    if (!dataModuleReady())
+        throw std::runtime_error("The drop window could not start: nothing can be collected.");
     startDropAnimation();
     const DroppedItem item = extractDroppedData(droppedFormatsFromMime(data));
     const std::string file = m_packager->savePackage(
@@ -709,6 +749,8 @@ void DropWindow::clearCollected()
 {
     if (m_clearWaiting)
         return; // the earlier command still waits for the lock
+    if (!dataModuleReady())
+        return;
     m_clearDeadline = QDeadlineTimer(kWorkPadLockWaitMs);
     tryClearCollected();
 }
@@ -755,7 +797,8 @@ void DropWindow::tryClearCollected()
 
 void DropWindow::removeTrayIcon()
 {
-    m_trayIcon->hide();
+    if (m_trayIcon)
+        m_trayIcon->hide();
     m_trayActive = false;
 }
 
@@ -768,6 +811,10 @@ bool DropWindow::event(QEvent *e)
 
 bool DropWindow::eventFilter(QObject *watched, QEvent *e)
 {
+    // The expose is answered with the first paint, synchronously: what is
+    // posted now comes after it.
+    if (!m_started && watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, [this] { completeStart(); });
     if (watched == windowHandle() && e->type() == QEvent::Expose && m_requestedFrame && windowHandle()->isExposed()) {
         // Mapped and placed: a window manager that put the frame elsewhere
         // than asked (its own placement policy) is asked once more, now as
@@ -829,6 +876,9 @@ bool DropWindow::eventFilter(QObject *watched, QEvent *e)
 void DropWindow::closeEvent(QCloseEvent *e)
 {
     guarded([this] { stopDropAnimation(); });
+    // Whether a close hides the window or ends the program depends on the
+    // tray: a close before the first paint asks for it now.
+    completeStart();
     if (m_trayActive) {
         e->ignore();
         hide();
@@ -1030,6 +1080,8 @@ int runDropWindow()
     if (!window)
         return 1;
     QObject::connect(window.get(), &DropWindow::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(
+        window.get(), &DropWindow::startFailed, qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     const int status = QApplication::exec();
     window.reset();
     return status;

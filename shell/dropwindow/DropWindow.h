@@ -75,7 +75,9 @@ class DropWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Creates its data module first; a failure there throws.
+    // Opens the window at once; the data module and the tray icon are made
+    // after its first paint (started(), or startFailed() after an error box
+    // that says why).
     explicit DropWindow(QWidget *parent = nullptr);
     ~DropWindow() override;
 
@@ -85,6 +87,8 @@ public:
     // The window's opacity, 0 to 255.
     int alphaBlendValue() const { return m_alphaBlendValue; }
     bool trayActive() const { return m_trayActive; }
+    // The data module and the tray icon are made.
+    bool isStarted() const { return m_started && m_dm; }
     // The logo shows the drop picture.
     bool showsDropPicture() const { return m_showsDropPicture; }
     // "Clear Collected Items" waits for another window to release the
@@ -94,6 +98,10 @@ public:
 signals:
     // The window closed for good (Exit or the session's end): the process ends.
     void finished();
+    // The data module and the tray icon are made.
+    void started();
+    // The data module could not be made (the user was told): the role ends.
+    void startFailed();
 
 protected:
     bool event(QEvent *e) override;
@@ -158,6 +166,10 @@ private:
     // the file. Throws when the data cannot become a package.
     std::string packageDrop(const QMimeData &data);
     void startDropAnimation();
+    // Makes what the first paint does not need, once.
+    void completeStart();
+    // The data module exists, made now if the first paint has not come yet.
+    bool dataModuleReady();
 
     QLabel *m_logo = nullptr;
     QLabel *m_navButton = nullptr;
@@ -177,6 +189,9 @@ private:
     QHash<QString, QAction *> m_actions;
     int m_alphaBlendValue = 50;
     bool m_trayActive = false;
+    // m_trayActive holds the desktop's answer.
+    bool m_trayKnown = false;
+    bool m_started = false;
     bool m_showsDropPicture = false;
     bool m_clearWaiting = false;
     QDeadlineTimer m_clearDeadline;

@@ -95,6 +95,13 @@ TEST(GrabboxProcess, AFolderNamedOutsideTheCodePageHoldsItsSettingsAndData)
         QThread::msleep(50);
     }
     EXPECT_EQ(at, QPoint(123, 77)) << "windows: " << x.windowNames().join(QLatin1Char('|')).toStdString();
+    // The database and the drop folder are made after the window's first
+    // paint.
+    QDeadlineTimer made(10000);
+    while (!(QFile::exists(folder + QStringLiteral("/Data/PLRDB.sqlite"))
+             && QFileInfo(folder + QStringLiteral("/DropData")).isDir())
+           && !made.hasExpired())
+        QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Data/PLRDB.sqlite")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/DropData")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -37,9 +37,13 @@ void GrabboxTest::TearDown()
     freeProgramSettings();
 }
 
-DropWindow &GrabboxTest::open()
+DropWindow &GrabboxTest::open(bool waitForStart)
 {
     m_window = std::make_unique<DropWindow>();
+    // The data module and the tray icon come after the first paint.
+    if (waitForStart) {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_window->isStarted(); }, 10000));
+    }
     return *m_window;
 }
 

@@ -32,7 +32,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    DropWindow &open();
+    // The window, once its data module and tray icon are made (after its
+    // first paint), or as its constructor leaves it.
+    DropWindow &open(bool waitForStart = true);
     DropWindow &window() { return *m_window; }
     void closeWindow() { m_window.reset(); }
     // The window's parts, by their object names.

@@ -101,7 +101,9 @@ TEST_F(DropWindowTest, SavedPlacesOutsideTheScreenAreClamped)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         writeIni("[Main]\r\n" + row.main);
-        open();
+        // The place asked for, before the window manager has placed the
+        // frame (the first paint).
+        open(false);
         EXPECT_EQ(place(), row.expected);
         closeWindow();
     }
@@ -578,6 +580,66 @@ TEST_F(DropWindowTest, TheRoleRunsUntilExit)
     EXPECT_EQ(runningWindow(), nullptr);
     EXPECT_NE(ini().find("GrabboxVisible=0"), std::string::npos) << ini();
     QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// The window opens first; the database and the tray (which asks the
+// desktop over D-Bus) come after its first paint. Only a window that opens
+// hidden needs to know about the notification area before it opens.
+TEST_F(DropWindowTest, TheWindowOpensBeforeItsDataModuleAndTrayIcon)
+{
+    struct Row
+    {
+        const char *name;
+        const char *ini;
+        bool tray;
+        bool shown;
+        int trayQuestionsBefore;
+    };
+    const Row rows[] = {
+        {"shown", "", true, true, 0},
+        {"shown, no notification area", "", false, true, 0},
+        {"hidden", "[Main]\r\nGrabboxVisible=0\r\n", true, false, 1},
+        {"hidden, no notification area", "[Main]\r\nGrabboxVisible=0\r\n", false, true, 1},
+    };
+    for (const Row &row : rows) {
+        writeIni(row.ini);
+        int trayQuestions = 0;
+        DropWindowDesktop desktop;
+        desktop.trayAvailable = [&] {
+            ++trayQuestions;
+            return row.tray;
+        };
+        desktop.applicationActive = [] { return false; };
+        desktop.taskbar = [] { return std::optional<TaskbarRect>(); };
+        desktop.beep = [] {};
+        setDropWindowDesktop(desktop);
+        DropWindow w;
+        QSignalSpy started(&w, &DropWindow::started);
+        EXPECT_EQ(w.isVisible(), row.shown) << row.name;
+        EXPECT_FALSE(w.isStarted()) << row.name;
+        EXPECT_EQ(w.findChild<QSystemTrayIcon *>(), nullptr) << row.name;
+        EXPECT_EQ(trayQuestions, row.trayQuestionsBefore) << row.name;
+        ASSERT_TRUE(started.wait(10000)) << row.name;
+        EXPECT_EQ(started.count(), 1) << row.name;
+        EXPECT_TRUE(w.isStarted()) << row.name;
+        EXPECT_EQ(trayQuestions, 1) << row.name;
+        EXPECT_EQ(w.trayActive(), row.tray) << row.name;
+        EXPECT_EQ(namedChild<QSystemTrayIcon>(w, "trayIcon")->isVisible(), row.tray) << row.name;
+        EXPECT_EQ(w.action("hideDropWindow")->isEnabled(), row.tray) << row.name;
+        EXPECT_EQ(w.isVisible(), row.shown) << row.name;
+        EXPECT_TRUE(QFileInfo::exists(m_folder + QStringLiteral("/Data"))) << row.name;
+    }
+}
+
+// A command that needs the database before the first paint has come makes
+// it at once.
+TEST_F(DropWindowTest, ACommandBeforeTheFirstPaintMakesTheDataModule)
+{
+    DropWindow w;
+    ASSERT_FALSE(w.isStarted());
+    w.action("clearCollected")->trigger();
+    EXPECT_TRUE(w.isStarted());
+    EXPECT_TRUE(m_messages.shown.empty());
 }
 
 TEST_F(DropWindowTest, WithoutItsDataModuleTheRoleEndsWithAnError)
