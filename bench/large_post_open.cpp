@@ -30,6 +30,15 @@
 // more, and, whenever the GUI thread has run no event for N ms, its kernel
 // state (running or waiting for a processor, sleeping, waiting in the
 // kernel) and its stack: the evidence of what a stall is made of.
+//
+// With LARGE_POST_INPUT_MS=N (an X server and xdotool needed), the user
+// works while the post loads: from the first frame the view paints after
+// the load began, a thread of the bench's own has xdotool click the middle of
+// the view and press a key every N ms, real X input that a busy GUI thread
+// cannot hold back. The program then prints "first_key_ms N" (from the
+// load's start to the first typed key the page took, -1 when none came in
+// 120 s), "keys_sent N" and "keys_seen N" (in the 120 s, or until 3 s after
+// the first), and ends without the single-key figures above.
 #include "LoopbackAnswerServer.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/HtmlEscape.h"
@@ -57,6 +66,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -173,6 +183,115 @@ private:
     QElapsedTimer m_clock;
     qint64 m_painted = -1;
 };
+
+// Real input while the post loads: see LARGE_POST_INPUT_MS above.
+class LoadInput : public QObject
+{
+public:
+    LoadInput(QWebEngineView *view, int intervalMs)
+        : QObject(view)
+        , m_view(view)
+        , m_interval(intervalMs)
+    {}
+    ~LoadInput() override { stopSending(); }
+
+    // The load starts now: the keys follow the view's first frame.
+    void begin()
+    {
+        m_clock.start();
+        const QPoint at = m_view->mapToGlobal(m_view->rect().center());
+        m_sender = std::thread([this, at] { send(at); });
+        if (QWidget *target = m_view->focusProxy())
+            target->installEventFilter(this);
+        m_view->installEventFilter(this);
+        // A view that never paints a frame still gets the input.
+        QTimer::singleShot(5000, this, [this] { m_go = true; });
+        poll();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_go = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void send(QPoint at)
+    {
+        while (!m_go && !m_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string click = "xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y())
+                                  + " click 1 key q";
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop) {
+            if (std::system(click.c_str()) == 0)
+                ++m_sent;
+            next += std::chrono::milliseconds(m_interval);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    void stopSending()
+    {
+        m_stop = true;
+        if (m_sender.joinable())
+            m_sender.join();
+    }
+
+    // The page counts the inputs of its current document (a listener put in
+    // by the first question that reaches it); the questions queue behind
+    // whatever the page is doing, as keys do. A question asked while the
+    // page changes documents may never be answered: a timer asks again and
+    // ends the run whatever the page does.
+    void poll()
+    {
+        auto *ticks = new QTimer(this);
+        QObject::connect(ticks, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.elapsed();
+            if ((m_firstKey >= 0 && now > m_firstKey + 3000) || now > 120000) {
+                stopSending();
+                std::printf("first_key_ms %lld\nkeys_sent %d\nkeys_seen %d\n", m_firstKey, m_sent.load(), m_seen);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+                return;
+            }
+            if (m_askedAt >= 0 && now < m_askedAt + 2000)
+                return;
+            m_askedAt = now;
+            const QString script = QStringLiteral(
+                "(function () { if (!document.benchInputs) { document.benchInputs = { n: 0 };"
+                " document.addEventListener('input', () => ++document.benchInputs.n, true); }"
+                " return document.benchInputs.n; })()");
+            m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this](const QVariant &v) {
+                m_askedAt = -1;
+                const int seen = v.toInt();
+                if (seen > 0 && m_firstKey < 0)
+                    m_firstKey = m_clock.elapsed();
+                m_seen = std::max(m_seen, seen);
+            });
+        });
+        ticks->start(50);
+    }
+
+    QWebEngineView *m_view;
+    int m_interval;
+    QElapsedTimer m_clock;
+    std::thread m_sender;
+    std::atomic<bool> m_go{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+    qint64 m_firstKey = -1;
+    qint64 m_askedAt = -1;
+    int m_seen = 0;
+};
+
+// The interval of real input during the load, 0 for none.
+int loadInputInterval()
+{
+    return qEnvironmentVariableIntValue("LARGE_POST_INPUT_MS");
+}
 
 // Waits a second past the editable document and reports the load's
 // figures; then puts the caret at the end, presses one key a second later and
@@ -293,13 +412,15 @@ int runBare(const QByteArray &post, bool asFile, bool design)
             if (++loads == 1) {
                 g_stalls->start();
                 g_clock.start();
+                if (loadInputInterval() > 0)
+                    (new LoadInput(view, loadInputInterval()))->begin();
                 if (asFile) {
                     page->load(fileUrl(post, "post.html"));
                 } else {
                     handler->bytes = post;
                     page->load(QUrl(QStringLiteral("bench:post")));
                 }
-            } else {
+            } else if (loadInputInterval() <= 0) {
                 finish(
                     g_clock.elapsed(), view,
                     [page] {
@@ -377,11 +498,14 @@ int runInComponent(const std::function<bool(HtmlEditor *)> &load)
         [&] {
             g_stalls->start();
             g_clock.start();
+            if (loadInputInterval() > 0)
+                (new LoadInput(edit->findChild<QWebEngineView *>(), loadInputInterval()))->begin();
             if (!load(edit)) {
                 QCoreApplication::exit(1);
                 return;
             }
-            reportComponent(edit);
+            if (loadInputInterval() <= 0)
+                reportComponent(edit);
         },
         Qt::QueuedConnection);
     return QApplication::exec();

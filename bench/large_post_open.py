@@ -25,6 +25,14 @@ Targets: editable within 1.3 x "file" at every size, and the character at
 edit column is empty.
 
     bench/large_post_open.py build [N] [sizes] [--modes a,b,...] [--before OTHER_BUILD]
+    bench/large_post_open.py build [N] [sizes] --input MS [--modes a,b,...]
+
+With --input, the user works while the post loads: under an Xvfb display of
+the bench's own, xdotool clicks the middle of the view and presses a key
+every MS milliseconds from the view's first frame after the load began (0.25 s
+is how users were seen to work). Prints, per mode, the median time from the
+load's start to the first typed key the page took and its ratio to "file"
+(the bare engine) of the same rounds, with the spread and the load average.
 
 sizes is a comma-separated list of megabytes (default 1,5,10,20). Get Post
 runs at every size: the cap on answers that carry posts is 256 MB
@@ -33,10 +41,12 @@ HTML. With --before, the component of another build (an earlier commit)
 runs in the same rounds; a build older than that cap fails "fetch" at 20 MB.
 """
 import os
+import shutil
 import signal
 import statistics
 import subprocess
 import sys
+import time
 
 from bench_build import build_type, load_average, ratio_spread
 
@@ -74,6 +84,71 @@ def run(program, mode, megabytes):
     return figures
 
 
+INPUT_KEYS = ("first_key_ms", "keys_sent", "keys_seen")
+
+
+def run_input(program, mode, megabytes, interval_ms, display):
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, LARGE_POST_INPUT_MS=str(interval_ms))
+    env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox")
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    proc = subprocess.Popen([program, mode, str(megabytes)], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        stdout, stderr = proc.communicate(timeout=300)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        raise RuntimeError(f"{mode} did not finish in 300 s")
+    figures = {}
+    for line in stdout.splitlines():
+        key, _, value = line.partition(" ")
+        if key in INPUT_KEYS:
+            figures[key] = float(value)
+    if proc.returncode != 0 or any(k not in figures for k in INPUT_KEYS):
+        raise RuntimeError(f"{program} {mode} failed ({proc.returncode}): {stderr[-2000:]}")
+    return figures
+
+
+def main_input(program, n, sizes, modes, interval_ms):
+    if not shutil.which("xdotool") or not shutil.which("Xvfb"):
+        raise SystemExit("--input needs xdotool and Xvfb (scripts/install-deps)")
+    display = f":{150 + os.getpid() % 100}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        for megabytes in sizes:
+            results = {m: {k: [] for k in INPUT_KEYS} for m in modes}
+            for i in range(n):
+                for mode in modes:
+                    try:
+                        figures = run_input(program, mode, megabytes, interval_ms, display)
+                    except RuntimeError as e:
+                        print(f"round {i + 1} {megabytes} MB {mode}: {e}", flush=True)
+                        continue
+                    for key, value in figures.items():
+                        results[mode][key].append(value)
+                    print(f"round {i + 1} {megabytes} MB {mode}: {figures} ({load_average()})", flush=True)
+            base_runs = results.get("file", {}).get("first_key_ms", [])
+            base = median([v for v in base_runs if v >= 0])
+            print(f"{megabytes} MB post, a click and a key every {interval_ms} ms from the first frame, {n} rounds"
+                  f" (medians, ms from the load's start; ratios to 'file'; {load_average()})")
+            print(f"{'program':17} {'first key':>10} {'ratio':>6} {'spread':>10} {'keys seen/sent':>15}")
+            for mode in modes:
+                r = results[mode]
+                shown = [v for v in r["first_key_ms"] if v >= 0]
+                never = len(r["first_key_ms"]) - len(shown)
+                pairs = (ratio_spread(r["first_key_ms"], base_runs)
+                         if len(r["first_key_ms"]) == len(base_runs) and not never and mode != "file" else "-")
+                print(f"{mode:17} {median(shown):10.0f} {median(shown) / base:6.2f} {pairs:>10}"
+                      f" {median(r['keys_seen']):7.0f}/{median(r['keys_sent']):<7.0f}"
+                      + (f"  ({never} runs: no key within 120 s)" if never else ""))
+            print("runs:", results, flush=True)
+    finally:
+        xvfb.kill()
+
+
 def median(values):
     return statistics.median(values) if values else float("nan")
 
@@ -90,10 +165,19 @@ def main():
         at = args.index("--modes")
         modes = args[at + 1].split(",")
         del args[at:at + 2]
+    interval_ms = 0
+    if "--input" in args:
+        at = args.index("--input")
+        interval_ms = int(args[at + 1])
+        del args[at:at + 2]
+        if "--modes" not in sys.argv:
+            modes = ["file", "component", "fetch"]
     build = args[0] if len(args) > 0 else "build"
     n = int(args[1]) if len(args) > 1 else 3
     sizes = [int(x) for x in args[2].split(",")] if len(args) > 2 else [1, 5, 10, 20]
     program = os.path.join(build, "bench", "large_post_open")
+    if interval_ms:
+        return main_input(program, n, sizes, modes, interval_ms)
     kind = build_type(build)
     print(f"build {build}: {kind}" + ("" if kind == "RelWithDebInfo" else
                                         " (scripts/run builds RelWithDebInfo: these figures are not the program's)"))
