@@ -38,7 +38,9 @@
 // cannot hold back. The program then prints "first_key_ms N" (from the
 // load's start to the first typed key the page took, -1 when none came in
 // 120 s), "keys_sent N" and "keys_seen N" (in the 120 s, or until 3 s after
-// the first), and ends without the single-key figures above.
+// the first), and ends without the single-key figures above. With
+// LARGE_POST_INPUT_AFTER set as well, the input starts only once the post is
+// editable: what the load itself does to input, told apart from typing.
 #include "LoopbackAnswerServer.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/HtmlEscape.h"
@@ -498,12 +500,15 @@ int runInComponent(const std::function<bool(HtmlEditor *)> &load)
         [&] {
             g_stalls->start();
             g_clock.start();
-            if (loadInputInterval() > 0)
+            const bool after = qEnvironmentVariableIsSet("LARGE_POST_INPUT_AFTER");
+            if (loadInputInterval() > 0 && !after)
                 (new LoadInput(edit->findChild<QWebEngineView *>(), loadInputInterval()))->begin();
             if (!load(edit)) {
                 QCoreApplication::exit(1);
                 return;
             }
+            if (loadInputInterval() > 0 && after)
+                (new LoadInput(edit->findChild<QWebEngineView *>(), loadInputInterval()))->begin();
             if (loadInputInterval() <= 0)
                 reportComponent(edit);
         },
