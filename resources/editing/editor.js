@@ -1004,8 +1004,12 @@
             placeCaretIn(next);
     }
 
-    // Whether a cell covers more than one slot of its table's grid.
+    // Whether a cell covers more than one slot of its table's grid. Only a
+    // cell with a span attribute can; the grid is laid out for those alone
+    // (a selection may hold thousands of cells).
     function isMerged(cell) {
+        if (cell.colSpan <= 1 && cell.rowSpan === 1)
+            return false;
         const s = spanOf(tableGrid(cell.closest('table')), cell);
         return s.bottom > s.top || s.right > s.left;
     }
