@@ -3,15 +3,55 @@
 #include "platform/text/Cp1252.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 namespace {
 
 class WidgetMessageService final : public MessageService
 {
 public:
+    // The standard input box with one more button: the address of a
+    // picture may be typed, or a file chosen. The box takes paths longer
+    // than the 255 characters of a plain input box.
+    std::optional<std::string> askForPicture(const std::string &caption, const std::string &prompt,
+                                             const std::string &value) override
+    {
+        QInputDialog dlg(QApplication::activeWindow());
+        dlg.setWindowTitle(cp1252::toUnicode(caption));
+        dlg.setLabelText(cp1252::toUnicode(prompt));
+        dlg.setTextValue(cp1252::toUnicode(value));
+        // The input box lays itself out, its buttons included, when it is
+        // first measured.
+        (void) dlg.sizeHint();
+        auto *buttons = dlg.findChild<QDialogButtonBox *>();
+        if (buttons) {
+            QPushButton *browse = buttons->addButton(QStringLiteral("&Browse..."), QDialogButtonBox::ActionRole);
+            browse->setObjectName(QStringLiteral("browseButton"));
+            browse->setAutoDefault(false);
+            QObject::connect(browse, &QPushButton::clicked, &dlg, [&dlg] {
+                QFileDialog files(&dlg, QStringLiteral("Choose a Picture"));
+                files.setObjectName(QStringLiteral("pictureFileDialog"));
+                files.setFileMode(QFileDialog::ExistingFile);
+                files.setNameFilters({QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg *.ico)"),
+                                      QStringLiteral("All files (*)")});
+                const QUrl typed(dlg.textValue());
+                if (typed.isLocalFile())
+                    files.selectFile(typed.toLocalFile());
+                if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
+                    dlg.setTextValue(QUrl::fromLocalFile(files.selectedFiles().constFirst()).toString());
+            });
+        }
+        if (dlg.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return cp1252::fromUnicode(dlg.textValue());
+    }
+
     QMessageBox::StandardButton show(const MessageRequest &r) override
     {
         QMessageBox box(QApplication::activeWindow());
@@ -101,6 +141,17 @@ std::optional<std::string> MessageService::askForText(const std::string &caption
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return cp1252::fromUnicode(dlg.textValue());
+}
+
+std::optional<std::string> MessageService::askForPicture(const std::string &caption, const std::string &prompt,
+                                                         const std::string &value)
+{
+    return askForText(caption, prompt, value);
+}
+
+std::optional<std::string> askForPicture(const std::string &caption, const std::string &prompt, const std::string &value)
+{
+    return messageService().askForPicture(caption, prompt, value);
 }
 
 std::optional<std::string> askForText(const std::string &caption, const std::string &prompt, const std::string &value)

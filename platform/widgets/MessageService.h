@@ -29,6 +29,12 @@ public:
     // on Cancel.
     virtual std::optional<std::string> askForText(const std::string &caption, const std::string &prompt,
                                                   const std::string &value);
+    // The input box for a picture's address, with a Browse button beside
+    // the text box that picks a picture file of this computer (its file:
+    // address goes into the box). A service without a file chooser asks as
+    // askForText does.
+    virtual std::optional<std::string> askForPicture(const std::string &caption, const std::string &prompt,
+                                                     const std::string &value);
 };
 
 // Installs a service; nullptr restores the default one. The caller keeps ownership.
@@ -42,3 +48,5 @@ QMessageBox::StandardButton showMessageBox(MessageKind kind, const std::string &
 // A plain box (no icon, OK) captioned with the application title.
 void showMessage(const std::string &text);
 std::optional<std::string> askForText(const std::string &caption, const std::string &prompt, const std::string &value);
+std::optional<std::string> askForPicture(const std::string &caption, const std::string &prompt,
+                                         const std::string &value);

@@ -36,6 +36,16 @@
     const placeholders = new CSSStyleSheet();
     placeholders.replaceSync('img[' + commentAttribute + '], img[' + markerAttribute + '] { width: 0; height: 0; }');
 
+    // A selection across cells is the rectangle of cells between its ends:
+    // the cells and their table carry this mark while it lasts, and the
+    // engine's own highlight (in reading order) gives way to the cells'.
+    // The mark is taken off every copy of the document that leaves the page.
+    const cellMarkAttribute = 'data-pelora-cells';
+    const cellSelection = new CSSStyleSheet();
+    cellSelection.replaceSync('table[' + cellMarkAttribute + '] ::selection { background-color: transparent; }'
+        + ' td[' + cellMarkAttribute + '], th[' + cellMarkAttribute + ']'
+        + ' { background-color: Highlight !important; color: HighlightText !important; }');
+
     // The largest table the commands build: beyond it the engine stalls.
     const maxCells = 10000;
 
@@ -157,12 +167,27 @@
             && part.compareBoundaryPoints(Range.END_TO_END, whole) === 0;
     }
 
-    // The cells a selection covers, in the order of the document: the
-    // caret's cell for a caret or a range inside one cell; otherwise the
-    // cells of one table that the range visibly highlights (the outermost
-    // table it reaches into). A range with neither end in a cell (text
-    // around a table, a whole table selected) covers no cell; one that
-    // highlights nothing of any cell covers the cell it starts in, if any.
+    // The cell of `table` itself that holds a node: a node inside a table
+    // within a cell stands for the cell that holds that table.
+    function ownCellOf(table, node) {
+        let c = closestIn(node, 'td,th');
+        while (c && c.closest('table') !== table)
+            c = c.parentElement ? c.parentElement.closest('td,th') : null;
+        return c;
+    }
+
+    // The cells a selection covers, in the order of the grid, top row
+    // first: the caret's cell for a caret or a range inside one cell;
+    // otherwise the rectangle of cells between the cell the range starts in
+    // and the one it ends in, in the innermost table that holds both ends
+    // (as a drag across cells selects them in table editors). An end that
+    // highlights nothing of its cell (the end of a range at the start of the
+    // next cell) stands in the nearest cell it does highlight. A range with
+    // an end outside the table covers the rectangle around the cells it
+    // highlights, in the outermost table it reaches into; one with neither
+    // end in a cell (text around a table, a whole table selected) covers no
+    // cell, and one that highlights nothing of any cell covers the cell it
+    // starts in, if any.
     function selectedCells() {
         const r = currentRange();
         if (!r)
@@ -176,14 +201,35 @@
             : [];
         if (lit.length === 0)
             return first ? [first] : [];
-        // The cells of the innermost table that holds the whole range: a
-        // range inside a table within a cell lights that cell too, but it
-        // selects cells of the inner table. A range that starts or ends
-        // outside every table takes the table of the first cell it lights,
-        // the outermost one (an outer cell comes before the cells of a
-        // table inside it).
         const table = closestIn(r.commonAncestorContainer, 'table') || lit[0].closest('table');
-        return lit.filter((c) => c.closest('table') === table);
+        const own = lit.filter((c) => c.closest('table') === table);
+        if (own.length === 0)
+            return first ? [first] : [];
+        let from = ownCellOf(table, r.startContainer), to = ownCellOf(table, r.endContainer);
+        if (!from || !to)
+            return rectangleOf(own);
+        if (!own.includes(from))
+            from = own[0];
+        if (!own.includes(to))
+            to = own[own.length - 1];
+        return rectangleOf([from, to]);
+    }
+
+    // Marks the cells of a selection of several cells, and only those. A
+    // caret (each typed key moves it) costs no look through the document.
+    let markedCells = [];
+
+    function markSelectedCells() {
+        const r = currentRange();
+        const cells = r && !r.collapsed ? selectedCells() : [];
+        const marked = cells.length > 1 ? cells.concat([cells[0].closest('table')]) : [];
+        for (const e of markedCells)
+            if (!marked.includes(e))
+                e.removeAttribute(cellMarkAttribute);
+        for (const e of marked)
+            if (!e.hasAttribute(cellMarkAttribute))
+                e.setAttribute(cellMarkAttribute, '');
+        markedCells = marked;
     }
 
     // The smallest rectangle of the grid that holds the cells and cuts no
@@ -374,7 +420,8 @@
         const inCell = editable && !!cell;
         const tableStatus = (on) => (editable && on ? 3 : 1);
         st.insertTable = tableStatus(true);
-        st.insertRow = st.insertColumn = st.insertCell = st.splitCell = tableStatus(inCell);
+        st.insertRow = st.insertColumn = st.insertCell = tableStatus(inCell);
+        st.splitCell = tableStatus(inCell && cells.some(isMerged));
         st.deleteRows = st.deleteColumns = st.deleteCells = tableStatus(inCell);
         st.mergeCells = tableStatus(cells.length > 1);
         const parent = r ? elementOf(r.commonAncestorContainer) : null;
@@ -856,6 +903,8 @@
     const ownMarks = 'img[' + commentAttribute + '], img[' + markerAttribute + ']';
 
     function withComments(root) {
+        for (const e of [root].concat(Array.from(root.querySelectorAll('[' + cellMarkAttribute + ']'))))
+            e.removeAttribute(cellMarkAttribute);
         for (const img of root.querySelectorAll(ownMarks)) {
             if (img.hasAttribute(commentAttribute))
                 img.replaceWith(document.createComment(img.getAttribute(commentAttribute)));
@@ -868,7 +917,9 @@
     // An element's HTML with its comments back in place and without the
     // insertion markers.
     function serialised(element, outer) {
-        const e = element.querySelector(ownMarks) ? withComments(element.cloneNode(true)) : element;
+        const marked = element.querySelector(ownMarks + ', [' + cellMarkAttribute + ']')
+            || element.hasAttribute(cellMarkAttribute);
+        const e = marked ? withComments(element.cloneNode(true)) : element;
         return outer ? e.outerHTML : e.innerHTML;
     }
 
@@ -895,12 +946,84 @@
             engineCommand('insertHTML', html);
     }
 
+    // The selection before each table command, with the table it was in
+    // and the table that took its place: the command replaces the table
+    // after selecting it whole, and that is the selection the engine's Undo
+    // brings back. Undo brings back the table itself (the same nodes), and
+    // with it the selection that was in it; Redo puts the replacement back.
+    const selectionsBefore = [];
+    const maxSelectionsBefore = 100;
+    const replacementAttribute = 'data-pelora-replacement';
+
+    function rememberSelectionOf(table) {
+        const sel = selection();
+        if (!sel.anchorNode)
+            return null;
+        const entry = { table: table, replacement: null, undone: false,
+                        anchorNode: sel.anchorNode, anchorOffset: sel.anchorOffset,
+                        focusNode: sel.focusNode, focusOffset: sel.focusOffset };
+        selectionsBefore.push(entry);
+        if (selectionsBefore.length > maxSelectionsBefore)
+            selectionsBefore.shift();
+        return entry;
+    }
+
+    function followTableHistory(undo) {
+        if (!undo) {
+            for (const e of selectionsBefore)
+                if (e.undone && e.replacement && e.replacement.isConnected && !e.table.isConnected)
+                    e.undone = false;
+            return;
+        }
+        for (let i = selectionsBefore.length - 1; i >= 0; --i) {
+            const e = selectionsBefore[i];
+            if (e.undone || !e.table.isConnected || (e.replacement && e.replacement.isConnected))
+                continue;
+            e.undone = true;
+            if (e.anchorNode.isConnected && e.focusNode.isConnected)
+                selection().setBaseAndExtent(e.anchorNode, e.anchorOffset, e.focusNode, e.focusOffset);
+            return;
+        }
+    }
+
+    // Tab and Shift+Tab in a cell put the caret at the start of the next and
+    // the previous cell of its table, row by row, and never type a tab. At
+    // either end of the table the caret stays: a key that changes the
+    // document unasked (a new row) is easily missed.
+    function moveBetweenCells(e) {
+        if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey || e.isComposing)
+            return;
+        const sel = selection();
+        const cell = sel.focusNode ? closestIn(sel.focusNode, 'td,th') : null;
+        if (!cell)
+            return;
+        e.preventDefault();
+        const cells = ownCells(cell.closest('table'));
+        const next = cells[cells.indexOf(cell) + (e.shiftKey ? -1 : 1)];
+        if (next)
+            placeCaretIn(next);
+    }
+
+    // Whether a cell covers more than one slot of its table's grid. Only a
+    // cell with a span attribute can; the grid is laid out for those alone
+    // (a selection may hold thousands of cells).
+    function isMerged(cell) {
+        if (cell.colSpan <= 1 && cell.rowSpan === 1)
+            return false;
+        const s = spanOf(tableGrid(cell.closest('table')), cell);
+        return s.bottom > s.top || s.right > s.left;
+    }
+
     // A table command edits a copy of the table; the copy then takes the
     // table's place in one step of the engine. `change` gets the copy and the
     // copy's cell for each cell of the table, and answers the cell (of the
     // copy) that takes the caret.
     function editTable(table, change) {
+        const before = rememberSelectionOf(table);
         const copy = table.cloneNode(true);
+        for (const e of [copy].concat(Array.from(copy.querySelectorAll('[' + cellMarkAttribute + ']'))))
+            e.removeAttribute(cellMarkAttribute);
+        copy.setAttribute(replacementAttribute, '');
         const originals = ownCells(table), copies = ownCells(copy);
         const map = new Map(originals.map((c, i) => [c, copies[i]]));
         const caretAt = change(copy, map);
@@ -922,6 +1045,12 @@
             engineCommand('delete');
         else
             insertThroughEngine(markupFor(copy));
+        const replacement = document.querySelector('table[' + replacementAttribute + ']');
+        if (replacement) {
+            replacement.removeAttribute(replacementAttribute);
+            if (before)
+                before.replacement = replacement;
+        }
         const marked = document.querySelector('[' + caretAttribute + ']');
         if (marked) {
             marked.removeAttribute(caretAttribute);
@@ -1022,11 +1151,13 @@
                 return first;
             });
         },
-        // A cell spanning columns gives up its last column, else one spanning
-        // rows its last row; a plain cell becomes two side by side, and the
-        // cells above and below it widen so the grid keeps its shape.
+        // The first merged cell of the selection (one spanning columns or
+        // rows) is split: a cell spanning columns gives up its last column,
+        // else one spanning rows its last row. A cell that was never merged
+        // has nothing to give back, and the command is off for it: splitting
+        // it would make its row longer than the others.
         splitCell() {
-            const cell = caretCell();
+            const cell = selectedCells().find(isMerged);
             editTable(cell.closest('table'), (t, map) => {
                 const x = map.get(cell);
                 const grid = tableGrid(t);
@@ -1037,19 +1168,9 @@
                     if (x.hasAttribute('rowspan'))
                         setSpan(added, 'rowspan', x.rowSpan);
                     x.parentElement.insertBefore(added, x.nextSibling);
-                } else if (s.bottom > s.top) {
+                } else {
                     setSpan(x, 'rowspan', s.bottom - s.top);
                     placeInRow(grid, s.bottom, s.left, added);
-                } else {
-                    const widened = new Set([x]);
-                    grid.slots.forEach((slots) => {
-                        const y = slots[s.left];
-                        if (y && !widened.has(y)) {
-                            y.colSpan += 1;
-                            widened.add(y);
-                        }
-                    });
-                    x.parentElement.insertBefore(added, x.nextSibling);
                 }
                 return x;
             });
@@ -1370,9 +1491,13 @@
         }
     };
 
-    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders]);
+    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders, cellSelection]);
     document.addEventListener('keydown', writeTags, true);
-    document.addEventListener('selectionchange', scheduleState);
+    document.addEventListener('keydown', moveBetweenCells, true);
+    document.addEventListener('selectionchange', () => {
+        markSelectedCells();
+        scheduleState();
+    });
     window.addEventListener('focus', scheduleState);
     window.addEventListener('blur', scheduleState);
     markerWatch.observe(document.documentElement, { childList: true, subtree: true });
@@ -1380,10 +1505,17 @@
         const records = markerWatch.takeRecords();
         if (e.inputType === 'historyUndo' || e.inputType === 'historyRedo')
             followMarkers(records);
+        if (e.inputType === 'historyUndo' || e.inputType === 'historyRedo')
+            followTableHistory(e.inputType === 'historyUndo');
         ++inputs;
         changed();
         if (e.inputType === 'insertFromPaste')
             scrollToCaret();
+        // Cells copied while they were selected carry the mark along.
+        if (e.inputType === 'insertFromPaste' || e.inputType === 'insertFromDrop')
+            for (const c of Array.from(document.querySelectorAll('[' + cellMarkAttribute + ']')))
+                if (!markedCells.includes(c))
+                    c.removeAttribute(cellMarkAttribute);
     });
 
     new QWebChannel(qt.webChannelTransport, (channel) => {

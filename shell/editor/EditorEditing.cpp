@@ -362,7 +362,7 @@ void addImage(EditorWindow &w)
 {
     if (!w.htmlEditor()->canImage())
         return;
-    const auto typed = askForText("Image", "Picture source:", {});
+    const auto typed = askForPicture("Image", "Picture source:", {});
     if (!typed)
         return;
     const std::string source = strings::trimmed(*typed);

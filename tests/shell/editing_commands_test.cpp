@@ -150,8 +150,8 @@ TEST_F(EditingCommands, ActionStatesFollowTheCaret)
         {"table cell", "cellone", true, true, false, false, false, false, false, "alignNone", true},
     };
     const char *const aligns[] = {"alignNone", "alignLeft", "alignRight", "alignCenter", "alignJustify"};
-    const char *const cellActions[] = {"insertColumn", "insertRow",   "insertCell", "deleteColumn",
-                                       "deleteRow",    "deleteCells", "splitCells", "tableProperties"};
+    const char *const cellActions[] = {"insertColumn", "insertRow",   "insertCell",     "deleteColumn",
+                                       "deleteRow",    "deleteCells", "tableProperties"};
     load(kDocument);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -185,6 +185,7 @@ TEST_F(EditingCommands, ActionStatesFollowTheCaret)
             EXPECT_EQ(act(a)->isEnabled(), r.inCell) << a;
         EXPECT_TRUE(act("insertTable")->isEnabled());
         EXPECT_FALSE(act("mergeCells")->isEnabled()) << "one cell is no row of cells";
+        EXPECT_FALSE(act("splitCells")->isEnabled()) << "no cell was ever merged";
         EXPECT_TRUE(act("addHyperlink")->isEnabled());
         EXPECT_TRUE(act("addImage")->isEnabled());
         EXPECT_TRUE(act("addHorizontalRule")->isEnabled());

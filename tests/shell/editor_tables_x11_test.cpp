@@ -86,7 +86,7 @@ std::vector<std::string> expectedAfter(const std::string &action, const std::set
             firstCol = c;
         }
     }
-    const auto fr = size_t(firstRow), fc = size_t(firstCol);
+    const auto fr = size_t(firstRow);
     if (action == "deleteRow") {
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             g.erase(g.begin() + *it);
@@ -117,9 +117,6 @@ std::vector<std::string> expectedAfter(const std::string &action, const std::set
             row.insert(row.begin() + firstCol, "_");
     } else if (action == "insertCell") {
         g[fr].insert(g[fr].begin() + firstCol, "_");
-    } else if (action == "splitCells") {
-        for (size_t r = 0; r < g.size(); ++r)
-            g[r].insert(g[r].begin() + firstCol + 1, r == fr ? std::string("_") : g[r][fc]);
     }
     return rowsOf(g);
 }
@@ -180,6 +177,7 @@ protected:
     {
         QRect text;
         QRect cell;
+        bool holdsTable = false;
     };
     std::map<std::string, Boxes> cellBoxes()
     {
@@ -189,7 +187,8 @@ protected:
                 const r = document.createRange();
                 r.selectNodeContents(c);
                 const t = r.getBoundingClientRect(), b = c.getBoundingClientRect();
-                out[c.textContent.trim()] = [t.left, t.top, t.width, t.height, b.left, b.top, b.width, b.height];
+                out[c.textContent.trim()] = [t.left, t.top, t.width, t.height, b.left, b.top, b.width, b.height,
+                                             !!c.querySelector('table')];
             }
             return out;
         })())"))
@@ -202,23 +201,24 @@ protected:
                 return QRect(origin + QPoint(int(v[i].toDouble()), int(v[i + 1].toDouble())),
                              QSize(int(v[i + 2].toDouble()), int(v[i + 3].toDouble())));
             };
-            out[it.key().toStdString()] = {rect(0), rect(4)};
+            out[it.key().toStdString()] = {rect(0), rect(4), v[8].toBool()};
         }
         return out;
     }
 
     // The table as the browser lays it out: columns and rows are where cell
     // boxes start; a cell fills every slot its box covers.
-    std::vector<std::string> laidOutGrid()
+    // `table` is a CSS selector; a cell that holds a table shows as "T".
+    std::vector<std::string> laidOutGrid(const char *table = "table")
     {
         const QVariantList rows = pageValue(QStringLiteral(R"((() => {
-            const t = document.querySelector('table');
+            const t = document.querySelector('%1');
             if (!t)
                 return [];
-            const cells = Array.from(t.querySelectorAll('td,th')).map((c) => {
+            const cells = Array.from(t.rows).flatMap((r) => Array.from(r.cells)).map((c) => {
                 const b = c.getBoundingClientRect();
                 return { l: Math.round(b.left), t: Math.round(b.top), r: b.right, b: b.bottom,
-                         text: c.textContent.trim() || '_' };
+                         text: c.querySelector('table') ? 'T' : c.textContent.trim() || '_' };
             });
             const starts = (xs) => Array.from(new Set(xs)).sort((a, b) => a - b);
             const cols = starts(cells.map((x) => x.l)), rows = starts(cells.map((x) => x.t));
@@ -232,7 +232,8 @@ protected:
                         });
                 });
             return grid.map((r) => r.join('|'));
-        })())"))
+        })())")
+                                                .arg(QString::fromLatin1(table)))
                                       .toList();
         std::vector<std::string> out;
         for (const QVariant &r : rows)
@@ -260,6 +261,23 @@ protected:
         return last;
     }
 
+    // The cells the highlight shows in now: pixels of their box changed
+    // since `before` (the caret alone is far fewer). Cells that hold a
+    // table are left out: their inner cells speak for them.
+    std::set<std::string> highlighted(const QImage &before, const std::map<std::string, Boxes> &boxes, const QRect &area)
+    {
+        const QImage after = settledScreen(area);
+        std::set<std::string> seen;
+        for (const auto &b : boxes) {
+            if (b.second.holdsTable)
+                continue;
+            const QRect inner = b.second.cell.adjusted(3, 3, -3, -3).translated(-area.topLeft());
+            if (changedPixels(before, after, inner) > 40)
+                seen.insert(b.first);
+        }
+        return seen;
+    }
+
     static int changedPixels(const QImage &a, const QImage &b, const QRect &r)
     {
         int n = 0;
@@ -285,9 +303,12 @@ TEST_F(TablesUnderX, CommandsActOnTheCellsASelectionHighlights)
         {Gesture::TripleClick, "B2", nullptr, {"B2"}, all},
         {Gesture::TripleClick, "D4", nullptr, {"D4"}, {"deleteRow", "deleteColumn"}},
         {Gesture::DoubleClick, "C3", nullptr, {"C3"}, {"deleteColumn", "deleteRow", "mergeCells", "insertColumn"}},
+        // A drag across cells selects the rectangle between its ends.
         {Gesture::Drag, "B2", "C2", {"B2", "C2"}, {"mergeCells", "deleteColumn", "deleteRow", "insertColumn"}},
-        {Gesture::Drag, "B2", "B3", {"B2", "C2", "D2", "A3", "B3"}, {"deleteRow", "deleteCells", "mergeCells"}},
-        {Gesture::Drag, "A1", "A2", {"A1", "B1", "C1", "D1", "A2"}, {"deleteRow"}},
+        {Gesture::Drag, "B2", "B3", {"B2", "B3"}, {"deleteRow", "deleteCells", "mergeCells", "splitCells"}},
+        {Gesture::Drag, "A1", "A2", {"A1", "A2"}, {"deleteRow", "mergeCells"}},
+        {Gesture::Drag, "A1", "B2", {"A1", "B1", "A2", "B2"}, {"mergeCells", "deleteRow", "deleteColumn", "deleteCells"}},
+        {Gesture::Drag, "C3", "B1", {"B1", "C1", "B2", "C2", "B3", "C3"}, {"mergeCells", "deleteColumn", "insertRow"}},
     };
     const std::string start = edit().bodyHtml();
     for (const Case &c : cases) {
@@ -323,20 +344,14 @@ TEST_F(TablesUnderX, CommandsActOnTheCellsASelectionHighlights)
             }
             xdotool(pointerTo(area.bottomRight() + QPoint(60, 60)));
             ASSERT_TRUE(waitForDisplay(*m_window, [&] { return m_window->action("deleteRow")->isEnabled(); }));
-            const QImage after = settledScreen(area);
 
-            // The cells the highlight shows in: pixels of their text box
-            // changed (the caret alone is far fewer).
-            std::set<std::string> seen;
-            for (const auto &b : boxes) {
-                const QRect inner = b.second.cell.adjusted(3, 3, -3, -3).translated(-area.topLeft());
-                if (changedPixels(before, after, inner) > 40)
-                    seen.insert(b.first);
-            }
+            const std::set<std::string> seen = highlighted(before, boxes, area);
             ASSERT_EQ(joined(seen), joined(c.seen)) << "the gesture highlights other cells than this test expects";
 
+            // Split is off: no cell of the table was ever merged.
             QAction *a = m_window->action(action);
-            const bool possible = std::string(action) != "mergeCells" || seen.size() > 1;
+            const bool possible = std::string(action) != "splitCells"
+                                  && (std::string(action) != "mergeCells" || seen.size() > 1);
             if (!possible) {
                 EXPECT_FALSE(a->isEnabled());
                 continue;
@@ -346,7 +361,81 @@ TEST_F(TablesUnderX, CommandsActOnTheCellsASelectionHighlights)
             EXPECT_EQ(laidOutGrid(), expectedAfter(action, seen)) << edit().bodyHtml();
             const std::string html = edit().bodyHtml();
             EXPECT_EQ(html.find("span=\"1\""), std::string::npos) << html;
+            EXPECT_EQ(html.find("data-pelora"), std::string::npos) << html;
+
+            // Undo brings back the table and the selection the command had.
+            ASSERT_TRUE(waitForDisplay(*m_window, [&] { return m_window->action("undo")->isEnabled(); }));
+            m_window->action("undo")->trigger();
+            EXPECT_EQ(laidOutGrid(), rowsOf(startGrid())) << edit().bodyHtml();
+            EXPECT_EQ(joined(highlighted(before, boxes, area)), joined(c.seen)) << "after Undo";
         }
+    }
+}
+
+// A table inside a cell of another: a drag from in1 to in4 selects the four
+// cells of the inner table, and the commands work on them there; Undo, step
+// by step back to the start, brings back the table and the selection.
+TEST_F(TablesUnderX, ADragInAnInnerTableSelectsItsCells)
+{
+    const char nested[] = "<p>before the table</p><table border=\"1\" cellpadding=\"8\"><tbody>"
+                          "<tr><td>out1</td><td><table border=\"1\" cellpadding=\"8\"><tbody>"
+                          "<tr><td>in1</td><td>in2</td></tr><tr><td>in3</td><td>in4</td></tr>"
+                          "</tbody></table></td></tr><tr><td>out3</td><td>out4</td></tr></tbody></table>"
+                          "<p>after the table</p>";
+    const std::vector<std::string> outer{"out1|T", "out3|out4"}, inner{"in1|in2", "in3|in4"};
+    const struct
+    {
+        const char *name;
+        std::vector<const char *> actions;
+        std::vector<std::string> outer, inner; // after the actions
+    } cases[] = {
+        {"merge", {"mergeCells"}, outer, {"in1in2in3in4"}},
+        {"merge, then split", {"mergeCells", "splitCells"}, outer, {"in1in2in3in4|_"}},
+        {"merge, split, undo", {"mergeCells", "splitCells", "undo"}, outer, {"in1in2in3in4"}},
+        {"delete the rows", {"deleteRow"}, {"out1|_", "out3|out4"}, {}},
+        {"delete the columns", {"deleteColumn"}, {"out1|_", "out3|out4"}, {}},
+        {"insert a row", {"insertRow"}, outer, {"_|_", "in1|in2", "in3|in4"}},
+        {"insert a column", {"insertColumn"}, outer, {"_|in1|in2", "_|in3|in4"}},
+    };
+    const std::set<std::string> four{"in1", "in2", "in3", "in4"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit().setDocumentHtml(nested));
+        m_window->activateWindow();
+        std::map<std::string, Boxes> boxes = cellBoxes();
+        QRect area;
+        for (const auto &b : boxes)
+            area |= b.second.cell;
+        xdotool(pointerTo(area.bottomRight() + QPoint(60, 60)));
+        const QImage before = settledScreen(area);
+        const QPoint from = boxes.at("in1").text.center(), to = boxes.at("in4").text.center();
+        xdotool(pointerTo(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}
+                + pointerTo(from + QPoint(4, 0)) + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1")}
+                + pointerTo(to)
+                + QStringList{QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
+                              QStringLiteral("1")});
+        xdotool(pointerTo(area.bottomRight() + QPoint(60, 60)));
+        ASSERT_TRUE(waitForDisplay(*m_window, [&] { return m_window->action("mergeCells")->isEnabled(); }));
+        ASSERT_EQ(joined(highlighted(before, boxes, area)), joined(four));
+        EXPECT_FALSE(m_window->action("splitCells")->isEnabled()) << "no cell was ever merged";
+
+        int steps = 0;
+        for (const char *action : c.actions) {
+            QAction *a = m_window->action(action);
+            ASSERT_TRUE(waitForDisplay(*m_window, [&] { return a->isEnabled(); })) << action;
+            a->trigger();
+            steps += std::string(action) == "undo" ? -1 : 1;
+        }
+        EXPECT_EQ(laidOutGrid(), c.outer) << edit().bodyHtml();
+        EXPECT_EQ(laidOutGrid("table table"), c.inner) << edit().bodyHtml();
+
+        for (; steps > 0; --steps) {
+            ASSERT_TRUE(waitForDisplay(*m_window, [&] { return m_window->action("undo")->isEnabled(); }));
+            m_window->action("undo")->trigger();
+        }
+        EXPECT_EQ(laidOutGrid(), outer) << edit().bodyHtml();
+        EXPECT_EQ(laidOutGrid("table table"), inner) << edit().bodyHtml();
+        EXPECT_EQ(joined(highlighted(before, boxes, area)), joined(four)) << "after Undo";
     }
 }
 

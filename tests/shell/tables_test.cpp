@@ -528,6 +528,22 @@ protected:
         return f && (f == &edit() || edit().isAncestorOf(f));
     }
 
+    // Keys go where the focus is: the engine's view inside the component
+    // (a new one with each document). Under load the new view may not exist
+    // yet when the focus is given, and the focus then stays with the old
+    // one: give it again.
+    bool giveFocus()
+    {
+        for (int tries = 0; tries < 10; ++tries) {
+            m_window->activateWindow();
+            edit().setFocus();
+            if (::waitForDisplay(
+                    *m_window, [&] { return hasFocus() && edit().documentHasFocus(); }, 3000))
+                return true;
+        }
+        return false;
+    }
+
     void putCaret(const char *text)
     {
         edit().placeCaret(CaretPlace::DocumentStart);
@@ -547,7 +563,6 @@ TEST_F(TableGrid, CommandsFollowTheVisualGrid)
         {"rowspan: delete the row of b2", kRowSpan, "deleteRow", "b2", nullptr, {"A|b1"}},
         {"rowspan: delete the row of b1 moves A down", kRowSpan, "deleteRow", "b1", nullptr, {"A|b2"}},
         {"rowspan: split A gives back its second row", kRowSpan, "splitCells", "A", nullptr, {"A|b1", "_|b2"}},
-        {"rowspan: split b1 widens b2 below it", kRowSpan, "splitCells", "b1", nullptr, {"A|b1|_", "A|b2|b2"}},
         {"rowspan: merge b1 and b2", kRowSpan, "mergeCells", "b1", "D", {"A|b1b2"}},
 
         {"colspan: insert a column at c widens A", kColSpan, "insertColumn", "c", nullptr, {"A|A|A", "b|_|c"}},
@@ -681,7 +696,6 @@ TEST_F(TableGrid, CommandsWorkOnTheCaretsTableOfNestedTables)
         {"inner: delete a row", "deleteRow", "in1", nullptr, outer, {"in3|in4"}},
         {"inner: delete a column", "deleteColumn", "in1", nullptr, outer, {"in2", "in4"}},
         {"inner: delete a cell", "deleteCells", "in1", nullptr, outer, {"in2", "in3|in4"}},
-        {"inner: split a cell", "splitCells", "in1", nullptr, outer, {"in1|_|in2", "in3|in3|in4"}},
         {"inner: merge two cells", "mergeCells", "in1", "RR", outer, {"in1in2|in1in2", "in3|in4"}},
         {"outer: insert a row", "insertRow", "out3", nullptr, {"out1|T", "_|_", "out3|out4"}, inner},
         {"outer: insert a column", "insertColumn", "out4", nullptr, {"out1|_|T", "out3|_|out4"}, inner},
@@ -689,7 +703,6 @@ TEST_F(TableGrid, CommandsWorkOnTheCaretsTableOfNestedTables)
         {"outer: delete a row", "deleteRow", "out3", nullptr, {"out1|T"}, inner},
         {"outer: delete a column", "deleteColumn", "out1", nullptr, {"T", "out4"}, inner},
         {"outer: delete a cell", "deleteCells", "out3", nullptr, {"out1|T", "out4"}, inner},
-        {"outer: split a cell", "splitCells", "out3", nullptr, {"out1|out1|T", "out3|_|out4"}, inner},
         {"outer: merge two cells", "mergeCells", "out3", "RR", {"out1|T", "out3out4|out3out4"}, inner},
     };
     showEditorWindow(*m_window);
@@ -723,6 +736,89 @@ TEST_F(TableGrid, CommandsWorkOnTheCaretsTableOfNestedTables)
         const auto [outerGrid, innerGrid] = nestedGrids(html);
         EXPECT_EQ(outerGrid, c.outer) << html;
         EXPECT_EQ(innerGrid, c.inner) << html;
+    }
+}
+
+// Split gives back what a merge took: a cell that was never merged has
+// nothing to give, and the command is off for it (splitting it would make
+// its row one cell longer than the others). In a selection of several
+// cells it splits the merged one.
+TEST_F(TableGrid, SplitIsOffForACellNeverMerged)
+{
+    const struct
+    {
+        const char *name, *html, *caretIn, *keys;
+        bool enabled;
+        std::vector<std::string> grid; // after Split, when it is on
+    } cases[] = {
+        {"beside a cell spanning rows", kRowSpan, "b1", nullptr, false, {}},
+        {"below a cell spanning columns", kColSpan, "c", nullptr, false, {}},
+        {"a cell of an inner table", kNested, "in1", nullptr, false, {}},
+        {"an outer cell beside an inner table", kNested, "out3", nullptr, false, {}},
+        {"plain cells beside a merged one", kBeside, "t", "D", false, {}},
+        {"a selection holding a merged cell", kRowSpan, "A", "RR", true, {"A|b1", "_|b2"}},
+    };
+    showEditorWindow(*m_window);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit().setDocumentHtml(c.html));
+        if (c.keys) {
+            ASSERT_TRUE(giveFocus());
+        }
+        putCaret(c.caretIn);
+        if (c.keys) {
+            ASSERT_TRUE(waitForDisplay([&] { return !m_window->action("mergeCells")->isEnabled(); }));
+            for (const char *k = c.keys; *k; ++k)
+                QTest::keyClick(QApplication::focusWidget(), *k == 'D' ? Qt::Key_Down : Qt::Key_Right,
+                                Qt::ShiftModifier);
+            ASSERT_TRUE(waitForDisplay([&] { return m_window->action("mergeCells")->isEnabled(); }));
+        }
+        ASSERT_TRUE(enabledByWindow("insertRow"));
+        const std::string before = edit().bodyHtml();
+        EXPECT_EQ(m_window->action("splitCells")->isEnabled(), c.enabled);
+        trigger("splitCells");
+        EXPECT_EQ(visualGrid(edit().bodyHtml()), c.enabled ? c.grid : visualGrid(before)) << edit().bodyHtml();
+        if (!c.enabled) {
+            EXPECT_EQ(edit().bodyHtml(), before);
+        }
+    }
+}
+
+// Tab and Shift+Tab in a cell put the caret in the next and the previous
+// cell of the caret's own table, row by row; at the table's ends it stays.
+// No tab is ever typed.
+TEST_F(TableGrid, TabGoesFromCellToCell)
+{
+    const struct
+    {
+        const char *name, *html, *caretIn;
+        bool back;
+        const char *typed; // the cell's markup after typing "x" there
+    } cases[] = {
+        {"Tab at the end of a row goes to the next row", kRowSpan, "b1", false, "<td>xb2</td>"},
+        {"Tab passes a cell spanning rows once", kRowSpan, "A", false, "<td>xb1</td>"},
+        {"Shift+Tab goes back", kRowSpan, "b2", true, "<td>xb1</td>"},
+        {"Tab in the last cell stays", kRowSpan, "b2", false, "<td>b2x</td>"},
+        {"Shift+Tab in the first cell stays", kColSpan, "A", true, "<td colspan=\"2\">Ax</td>"},
+        {"Tab in an inner table stays in it", kNested, "in2", false, "<td>xin3</td>"},
+        {"Tab at the inner table's end stays", kNested, "in4", false, "<td>in4x</td>"},
+        {"Tab in an outer cell goes to the outer cell beside", kNested, "out1", false, "<td>x<table"},
+    };
+    showEditorWindow(*m_window);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit().setDocumentHtml(c.html));
+        ASSERT_TRUE(giveFocus());
+        putCaret(c.caretIn);
+        QWidget *view = QApplication::focusWidget();
+        QTest::keyClick(view, Qt::Key_End); // the found text, no longer selected
+        QTest::keyClick(view, Qt::Key_Tab, c.back ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(view, Qt::Key_X);
+        ASSERT_TRUE(waitForDisplay([&] { return edit().bodyHtml().find('x') != std::string::npos; }));
+        const std::string html = edit().bodyHtml();
+        EXPECT_NE(html.find(c.typed), std::string::npos) << html;
+        EXPECT_EQ(html.find('\t'), std::string::npos) << html;
+        EXPECT_EQ(html.find("&nbsp;"), std::string::npos) << html;
     }
 }
 

@@ -43,6 +43,12 @@ public:
         queries.push_back(caption + "|" + prompt + "|" + value);
         return m_real->askForText(caption, prompt, value);
     }
+    std::optional<std::string> askForPicture(const std::string &caption, const std::string &prompt,
+                                             const std::string &value) override
+    {
+        queries.push_back(caption + "|" + prompt + "|" + value);
+        return m_real->askForPicture(caption, prompt, value);
+    }
 
 private:
     MessageService *m_real = nullptr;

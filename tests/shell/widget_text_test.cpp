@@ -20,6 +20,9 @@
 #include "support/NamedChild.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QUrl>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +192,50 @@ TEST_F(EditorText, FindLinkAndImageBoxesHandTheCharactersToThePage)
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(cp1252::toUnicode(m_messages.shown[0].text), QStringLiteral("Cannot find \"\u0416 missing\"."));
     EXPECT_EQ(m_messages.queries.back(), "Find|Find what:|&#20013;&#25991; &#322;");
+}
+
+// Add Image's box offers a file chooser for pictures beside the text box: a
+// chosen file goes in as its file: address, a cancelled choice leaves the
+// box as it was.
+TEST_F(EditorText, AddImageChoosesAPictureFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("\u0141\u00f3d\u017a pic.png"));
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString address = QUrl::fromLocalFile(picture).toString();
+
+    find(QStringLiteral("end"));
+    ASSERT_TRUE(waitForDisplay(w(), [this] { return w().action("addImage")->isEnabled(); }));
+    bool shown = false;
+    QStringList filters;
+    QString afterCancel;
+    whenDialogShows<QInputDialog>([&](QInputDialog &d) {
+        shown = true;
+        QLineEdit *edit = d.findChild<QLineEdit *>();
+        auto *browse = namedChild<QPushButton>(d, "browseButton");
+        whenDialogShows<QFileDialog>([](QFileDialog &f) { f.reject(); });
+        QTest::mouseClick(browse, Qt::LeftButton);
+        afterCancel = edit->text();
+        whenDialogShows<QFileDialog>([&](QFileDialog &f) {
+            filters = f.nameFilters();
+            f.selectFile(picture);
+            static_cast<QDialog &>(f).accept(); // as its Open button does
+        });
+        QTest::mouseClick(browse, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), address);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    clickCommand(w(), w().action("addImage"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(afterCancel.isEmpty()) << afterCancel.toStdString();
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.png"))) << filters.first().toStdString();
+    EXPECT_EQ(m_messages.queries.back(), "Image|Picture source:|");
+    const std::string html = body();
+    EXPECT_NE(html.find("<img src=\"" + cp1252::fromUnicode(address) + "\">"), std::string::npos) << html;
 }
 
 TEST_F(EditorText, AdvertisingPartnerNameKeepsTypedTextAcrossASaveAndReopen)
