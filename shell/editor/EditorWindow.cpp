@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QCloseEvent>
@@ -265,6 +266,8 @@ void EditorWindow::createLayout()
     m_postCountEdit = new QLineEdit(QStringLiteral("10"), top);
     m_postCountEdit->setObjectName(QStringLiteral("postCountEdit"));
     m_postCountEdit->setFixedWidth(33);
+    // A count of posts: digits only.
+    m_postCountEdit->setValidator(new QIntValidator(1, 999, m_postCountEdit));
     topLayout->addWidget(m_postCountEdit);
     m_refreshPostsButton = new QToolButton(top);
     m_refreshPostsButton->setObjectName(QStringLiteral("refreshPostsButton"));
@@ -312,6 +315,8 @@ void EditorWindow::createLayout()
     grid->addWidget(label(QStringLiteral("Tags :")), 2, 0);
     grid->addWidget(m_tagsEdit, 2, 1);
     bodyLayout->addWidget(titlePanel);
+    connect(m_titleEdit, &QLineEdit::textChanged, this, &EditorWindow::showPostInTitle);
+    connect(m_tagsEdit, &QLineEdit::textChanged, this, &EditorWindow::showPostInTitle);
 
     // The page control's tabs are hidden: a stack of pages.
     m_pages = new QStackedWidget(body);
@@ -372,22 +377,22 @@ void EditorWindow::createMenus()
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, {"insertHtml", "cut", "copy", "paste", "", "undo", "redo", ""});
-    QMenu *format = edit->addMenu(QStringLiteral("Format"));
+    QMenu *format = edit->addMenu(QStringLiteral("F&ormat"));
     add(format, {"bold", "italic", "underline"});
-    QMenu *paragraph = edit->addMenu(QStringLiteral("Paragraph"));
-    QMenu *alignment = paragraph->addMenu(QStringLiteral("Alignment"));
+    QMenu *paragraph = edit->addMenu(QStringLiteral("&Paragraph"));
+    QMenu *alignment = paragraph->addMenu(QStringLiteral("&Alignment"));
     add(alignment, {"alignNone", "alignLeft", "alignCenter", "alignRight", "alignJustify"});
-    QMenu *bullets = paragraph->addMenu(QStringLiteral("Bullets"));
+    QMenu *bullets = paragraph->addMenu(QStringLiteral("&Bullets"));
     add(bullets, {"noList", "bulletList", "numberedList"});
     add(paragraph, {"", "increaseIndent", "decreaseIndent"});
-    m_fontMenu = edit->addMenu(QStringLiteral("Font"));
+    m_fontMenu = edit->addMenu(QStringLiteral("&Font"));
     m_fontMenu->setObjectName(QStringLiteral("fontMenu"));
-    QMenu *html = edit->addMenu(QStringLiteral("HTML"));
+    QMenu *html = edit->addMenu(QStringLiteral("&HTML"));
     add(html, {"addHyperlink", "addImage", "addHorizontalRule"});
-    QMenu *table = edit->addMenu(QStringLiteral("Table"));
-    QMenu *tableInsert = table->addMenu(QStringLiteral("Insert"));
+    QMenu *table = edit->addMenu(QStringLiteral("&Table"));
+    QMenu *tableInsert = table->addMenu(QStringLiteral("&Insert"));
     add(tableInsert, {"insertRow", "insertColumn", "insertCell", "", "insertTable"});
-    QMenu *tableDelete = table->addMenu(QStringLiteral("Delete"));
+    QMenu *tableDelete = table->addMenu(QStringLiteral("&Delete"));
     add(tableDelete, {"deleteRow", "deleteColumn", "deleteCells"});
     add(table, {"", "mergeCells", "splitCells", "", "tableProperties", "showGridlines"});
     add(edit, {"", "find"});
@@ -408,7 +413,7 @@ void EditorWindow::createMenus()
     m_postingMenu->setObjectName(QStringLiteral("postingMenu"));
     add(posting, {"publishPost", "uploadFile", "postToEmail", "", "refreshPosts", "getPost", "deletePost", "",
                   "administerBlog"});
-    QMenu *configure = posting->addMenu(QStringLiteral("Configure"));
+    QMenu *configure = posting->addMenu(QStringLiteral("&Configure"));
     add(configure, {"configurePublishers", "configureProgram", "configureEmail", "configureProxy"});
 
     QMenu *advertising = menuBar()->addMenu(QStringLiteral("&Advertising"));
@@ -673,6 +678,7 @@ void EditorWindow::connectEditingComponent()
     m_editorPage->layout()->addWidget(m_htmlEditor);
     connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { loadFirstDocument(); }); });
     connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this, [this] { guarded([this] { showInitialHtml(); }); });
+    connect(m_htmlEditor, &HtmlEditor::displayChanged, this, &EditorWindow::showPostInTitle);
     m_htmlEditor->timeout = 5;
 
     // The window's keys go to the window even while the document has the
@@ -914,8 +920,9 @@ bool EditorWindow::editPost(std::string &title, std::string &html)
 
 bool EditorWindow::editPost(std::string &title, std::string &html, bool preset)
 {
-    setWindowTitle(QStringLiteral("Pelora Editor"));
+    m_postInTitle = true;
     m_titleEdit->setText(cp1252::toUnicode(title));
+    showPostInTitle();
     m_tagsEdit->clear();
     m_initialHtml = html;
     m_initialPostId.clear();
@@ -986,6 +993,22 @@ void EditorWindow::markPostUnchanged()
     m_titleEdit->setModified(false);
     m_tagsEdit->setModified(false);
     m_htmlEditor->setModified(false);
+    showPostInTitle();
+}
+
+// The window is named by the post's title, with Qt's mark of unsaved changes
+// ("[*]") while the post differs from what was loaded or last saved. The
+// mark follows what the page last told and never waits for it.
+void EditorWindow::showPostInTitle()
+{
+    // Until a post is given, the window keeps its own name.
+    if (!m_postInTitle)
+        return;
+    // "[*][*]" is Qt's way of writing the characters "[*]" themselves.
+    QString title = m_titleEdit->text().simplified();
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(m_titleEdit->isModified() || m_tagsEdit->isModified() || m_htmlEditor->modifiedAsShown());
 }
 
 void EditorWindow::renameListedPost(const std::string &postId, const std::string &title)

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -160,6 +161,67 @@ TEST_F(EditorInputTest, TypingAtStartUpGoesIntoThePost)
     EXPECT_FALSE(window().postCountEdit()->hasFocus());
 }
 
+// A key whose text is a character outside the Basic Multilingual Plane (an
+// emoji of a keyboard layout: two UTF-16 units in the key's text) reaches the
+// post whole, and the characters around it stay in their places.
+TEST_F(EditorInputTest, KeyTextOutsideTheBmpReachesThePostWhole)
+{
+    open("<p>post</p>");
+    typeFirst(QStringLiteral("a"));
+    const auto sendKey = [](int key, const QString &text) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &release);
+    };
+    // As the X server's keyboard reports it: the key code is the character's.
+    sendKey(0x1F600, QString::fromUcs4(U"\U0001F600"));
+    sendKey(Qt::Key_B, QStringLiteral("b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("b") != std::string::npos; }, 10000)) << body();
+    EXPECT_NE(body().find("a&#128512;bpost"), std::string::npos) << body();
+    EXPECT_EQ(body().find("&#62976;"), std::string::npos) << body();
+}
+
+// The window is named by the Title box, with Qt's mark of unsaved changes
+// while the title, the tags or the document differ from what was loaded.
+TEST_F(EditorInputTest, WindowTitleFollowsTheTitleAndTheModifiedState)
+{
+    // The Title and Tags boxes take keys while a blog is chosen.
+    m_folder.addPublisher(TestPublisher{});
+    open("<p>post</p>");
+    ASSERT_TRUE(pickServer(window(), "Test blog"));
+    ASSERT_TRUE(window().titleEdit()->isEnabled());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Keys[*]"));
+    EXPECT_FALSE(window().isWindowModified());
+
+    QTest::keyClicks(window().titleEdit(), QStringLiteral(" and [*] marks"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Keys and [*][*] marks[*]"));
+    EXPECT_TRUE(window().isWindowModified());
+    window().markPostUnchanged();
+    EXPECT_FALSE(window().isWindowModified());
+
+    QTest::keyClicks(window().tagsEdit(), QStringLiteral("tag"));
+    EXPECT_TRUE(window().isWindowModified());
+    window().markPostUnchanged();
+    ASSERT_FALSE(window().isWindowModified());
+
+    // The document's change shows when the page tells it, and the mark goes
+    // once the post is saved.
+    window().htmlEditor()->focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().isWindowModified(); }, 10000));
+    window().markPostUnchanged();
+    EXPECT_FALSE(window().isWindowModified());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !edit().isModified(); }, 10000));
+    EXPECT_FALSE(window().isWindowModified());
+
+    window().titleEdit()->clear();
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("[*]"));
+}
+
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
 {
     // As the start-up does: a new window, the post, then the message loop.
@@ -267,8 +329,8 @@ TEST_F(EditorInputTest, RightClickShowsTheEditingPopup)
     std::vector<std::string> names;
     for (QAction *a : popup->actions())
         names.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() : a->objectName().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo", "-", "Format", "Paragraph",
-                                               "Font", "HTML", "Table", "-", "insertHtml", "-", "find"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo", "-", "F&ormat", "&Paragraph",
+                                               "&Font", "&HTML", "&Table", "-", "insertHtml", "-", "find"}));
     popup->close();
 }
 
