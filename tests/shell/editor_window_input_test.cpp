@@ -9,7 +9,12 @@
 #include "shell/editor/EditorActions.h"
 #include "shell/editor/EditorEditing.h"
 #include "shell/editor/EditorFiles.h"
+#include "shell/editor/dialogs/AdvertiserConfigDialog.h"
 #include "shell/editor/dialogs/SpellCheckDialog.h"
+#include "shell/editor/dialogs/SpellSetupDialog.h"
+#include "shell/editor/dialogs/TableDialog.h"
+#include "shell/editor/SpellConfig.h"
+#include "store_publishing/ui/PublisherWizard.h"
 #include "shell/dropwindow/Startup.h"
 #include "support/TestMessages.h"
 
@@ -220,6 +225,53 @@ TEST_F(EditorInputTest, WindowTitleFollowsTheTitleAndTheModifiedState)
 
     window().titleEdit()->clear();
     EXPECT_EQ(window().windowTitle(), QStringLiteral("[*]"));
+}
+
+// Each dialog of the editor, opened, has its first field focused: keys typed
+// at once land there, and Escape closes it, all with real X input.
+struct DialogKeysRow
+{
+    const char *name;
+    std::function<std::unique_ptr<QDialog>(QWidget *parent)> make;
+    const char *firstField;
+    // The field's text after "7" is typed (a field's text is selected as the
+    // focus arrives, as Tab selects it); null: not a line edit.
+    const char *typedText;
+};
+
+const DialogKeysRow kDialogKeysRows[] = {
+    {"Spell Setup", [](QWidget *p) { return std::make_unique<SpellSetupDialog>(loadSpellConfig(), p); },
+     "dictionaryBox", nullptr},
+    {"Table", [](QWidget *p) { return std::make_unique<TableDialog>(p); }, "rowsEdit", "7"},
+    {"Advertiser", [](QWidget *p) { return std::make_unique<AdvertiserConfigDialog>(p); }, "partnerNameEdit", "7"},
+    {"Publisher Wizard", [](QWidget *p) { return std::make_unique<PublisherWizard>(p); }, "rsdUrlEdit", "7"},
+};
+
+TEST_F(EditorInputTest, DialogsStartInTheirFirstFieldAndCloseOnEscape)
+{
+    open("<p>post</p>");
+    for (const DialogKeysRow &row : kDialogKeysRows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QDialog> dialog = row.make(&window());
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto *field = dialog->findChild<QWidget *>(QString::fromLatin1(row.firstField));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000))
+            << "focus is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        if (row.typedText) {
+            xdotool({QStringLiteral("type"), QStringLiteral("7")});
+            auto *edit = qobject_cast<QLineEdit *>(field);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == QString::fromLatin1(row.typedText); }, 5000))
+                << edit->text().toStdString();
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+        EXPECT_NE(dialog->result(), int(BaseDialog::Accepted));
+    }
 }
 
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
