@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QCloseEvent>
 #include <QIcon>
@@ -174,7 +175,11 @@ EditorWindow::EditorWindow(HtmlEditor *editor, QWidget *parent)
     setWindowTitle(QStringLiteral("HTML Editor"));
     useIconTheme();
     setWindowIcon(applicationIcon());
-    resize(783, 533);
+    // A size that suits the screen: three quarters of what it offers, at
+    // least 800 by 600 where it has room for that.
+    const QSize available = screen()->availableGeometry().size();
+    resize(
+        QSize(available.width() * 3 / 4, available.height() * 3 / 4).expandedTo(QSize(800, 600)).boundedTo(available));
 
     // The engine first: its page process starts while the rest of the
     // window is built.

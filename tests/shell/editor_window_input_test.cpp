@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +273,21 @@ TEST_F(EditorInputTest, DialogsStartInTheirFirstFieldAndCloseOnEscape)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
         EXPECT_NE(dialog->result(), int(BaseDialog::Accepted));
     }
+}
+
+// The window opens at a size that suits the screen (the test's X server
+// offers 1280 by 1024), and never below 800 by 600 where the screen has room.
+TEST_F(EditorInputTest, DefaultSizeSuitsTheScreen)
+{
+    const QSize available = window().screen()->availableGeometry().size();
+    ASSERT_GE(available.width(), 800);
+    ASSERT_GE(available.height(), 600);
+    // Most of the screen, all of the window on it.
+    EXPECT_GE(window().width() * window().height(), available.width() * available.height() / 2);
+    EXPECT_LE(window().width(), available.width());
+    EXPECT_LE(window().height(), available.height());
+    EXPECT_GE(window().width(), 800);
+    EXPECT_GE(window().height(), 600);
 }
 
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
