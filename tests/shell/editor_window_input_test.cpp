@@ -16,6 +16,7 @@
 #include "shell/editor/SpellConfig.h"
 #include "store_publishing/ui/PublisherWizard.h"
 #include "shell/dropwindow/Startup.h"
+#include "store_publishing/PostText.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
@@ -288,6 +289,25 @@ TEST_F(EditorInputTest, DefaultSizeSuitsTheScreen)
     EXPECT_LE(window().height(), available.height());
     EXPECT_GE(window().width(), 800);
     EXPECT_GE(window().height(), 600);
+}
+
+// A click below the text, where the engine would put the caret into the
+// post's closing "Powered By" line, puts it at the end of the writer's text.
+TEST_F(EditorInputTest, AClickBelowTheTextTypesAtTheEndOfTheWritersText)
+{
+    open(wrapPostHtml("<P>my text</P>"));
+    const std::string before = body();
+    const size_t signature = before.find("Powered By");
+    ASSERT_NE(signature, std::string::npos) << before;
+    QWidget *view = window().htmlEditor();
+    ASSERT_GT(view->height(), 300);
+    xdotool(pointerTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() - 20)))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("type"), QStringLiteral("zq")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body().find("zq") != std::string::npos; }, 10000)) << body();
+    const std::string after = body();
+    EXPECT_NE(after.find("my textzq"), std::string::npos) << after;
+    EXPECT_EQ(after.substr(after.find("Powered By")), before.substr(signature));
 }
 
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
