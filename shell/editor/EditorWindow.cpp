@@ -962,8 +962,12 @@ void EditorWindow::showEvent(QShowEvent *event)
         refreshServerCombo();
         m_viewMode = 0;
         m_pages->setCurrentIndex(0);
-        // The user starts typing into the post.
-        m_htmlEditor->focusDocument();
+        // The user starts typing into the post: into its title when the post
+        // is a new one without a title yet.
+        if (m_currentPostId.empty() && m_titleEdit->text().isEmpty() && m_titleEdit->isEnabled())
+            m_titleEdit->setFocus(Qt::OtherFocusReason);
+        else
+            m_htmlEditor->focusDocument();
         // The commands as the component stands now: the first paint shows
         // them so, and the component's first report, which comes after that
         // paint, finds nothing on the bars to paint again.

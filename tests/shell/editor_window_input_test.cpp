@@ -310,6 +310,26 @@ TEST_F(EditorInputTest, AClickBelowTheTextTypesAtTheEndOfTheWritersText)
     EXPECT_EQ(after.substr(after.find("Powered By")), before.substr(signature));
 }
 
+// Keys typed with real X input as soon as the window of a new post without
+// a title is up, before anything was clicked, go into its Title.
+TEST_F(EditorInputTest, TypingRightAfterStartGoesIntoTheTitleOfANewPost)
+{
+    m_folder.addPublisher(TestPublisher{});
+    m_window.reset();
+    m_window = std::make_unique<EditorWindow>();
+    bindAllCommands(window());
+    std::string title;
+    std::string html = "<p>post</p>";
+    ASSERT_TRUE(window().editPost(title, html));
+    showEditorWindow(window());
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    xdotool({QStringLiteral("type"), QStringLiteral("kept")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().titleEdit()->text() == QStringLiteral("kept"); }, 10000))
+        << window().titleEdit()->text().toStdString();
+    EXPECT_EQ(body(), "<p>post</p>");
+}
+
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
 {
     // As the start-up does: a new window, the post, then the message loop.
