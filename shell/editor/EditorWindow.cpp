@@ -535,7 +535,8 @@ void EditorWindow::createBars()
     m_fontColorBox = new QToolButton(m_fontBar);
     m_fontColorBox->setObjectName(QStringLiteral("fontColorBox"));
     m_fontColorBox->setFixedWidth(57);
-    m_fontColorBox->setStyleSheet(QStringLiteral("background-color: black"));
+    m_fontColorBox->setIcon(colourGlyphIcon(Qt::black, palette()));
+    m_fontColorBox->setIconSize(QSize(24, 24));
     m_fontBar->addWidget(m_fontColorBox);
     addAll(m_fontBar, kFontBarCommands);
 
