@@ -1102,6 +1102,12 @@ bool HtmlEditor::isModified()
     return d->read({QStringLiteral("isDirty")}, "the modified flag").toBool();
 }
 
+bool HtmlEditor::modifiedAsShown() const
+{
+    // A clean mark on its way to the page wins over the page's older word.
+    return d->state.dirty && !d->cleanPending;
+}
+
 void HtmlEditor::setModified(bool modified)
 {
     if (!modified) {

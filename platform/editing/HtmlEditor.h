@@ -159,6 +159,10 @@ public:
     // types went to it since; otherwise a read that waits for the page.
     bool isModified();
     void setModified(bool modified);
+    // The modified flag as the page last told it, answered at once and never
+    // waiting for the page: for showing (the window's mark), not for deciding
+    // whether a post may be lost. displayChanged() tells when it changes.
+    bool modifiedAsShown() const;
 
     // Keys that belong to the window around the component: pressed in the
     // document, they reach the window's shortcuts and never the engine (which

@@ -1,5 +1,6 @@
 #include "platform/editing/KeyGuard.h"
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,6 +43,18 @@ bool KeyGuard::eventFilter(QObject *watched, QEvent *event)
             ++editingKeys;
         if (watched != m_view && mayChangeDocument(event))
             ++engineInputs;
+        if (watched != m_view && typesOutsideTheBmp(key)) {
+            // The engine makes one UTF-16 unit of a key's character, and
+            // cuts a character beyond U+FFFF to its low 16 bits (U+1F600
+            // arrives as U+F600). The input method's path carries whole
+            // strings: the text goes that way, the key itself goes nowhere.
+            if (event->type() == QEvent::KeyPress) {
+                QInputMethodEvent commit;
+                commit.setCommitString(key->text());
+                QCoreApplication::sendEvent(watched, &commit);
+            }
+            return true;
+        }
         return false;
     }
     case QEvent::InputMethod:
@@ -93,8 +106,17 @@ bool KeyGuard::changesText(const QKeyEvent *e)
     }
     // A character typed; keys with Ctrl or Alt are commands.
     const QString text = e->text();
+    // The character is judged whole: one beyond U+FFFF is two UTF-16 units.
     return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
-           && text.at(0).isPrint();
+           && QChar::isPrint(text.toUcs4().constFirst());
+}
+
+bool KeyGuard::typesOutsideTheBmp(const QKeyEvent *e)
+{
+    if (!changesText(e))
+        return false;
+    const QString text = e->text();
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
 }
 
 bool KeyGuard::isWindowKey(const QKeyEvent *e) const

@@ -36,6 +36,7 @@ protected:
 private:
     bool isWindowKey(const QKeyEvent *e) const;
     static bool changesText(const QKeyEvent *e);
+    static bool typesOutsideTheBmp(const QKeyEvent *e);
     static bool mayChangeDocument(QEvent *event);
 
     QWidget *m_view;

@@ -1491,7 +1491,50 @@
         }
     };
 
+    // The "Powered By" line that closes a post (and the empty line before
+    // it) is not the writer's text: a click there, or below all the text,
+    // where the engine puts the caret at the nearest line, the last, would
+    // make the writer type into it. Such a click puts the caret at the end
+    // of the writer's text instead.
+    function signatureBlocks() {
+        const body = document.body;
+        const last = body && body.lastElementChild;
+        if (!last || !/^\s*Powered By\b/.test(last.textContent))
+            return [];
+        const blocks = [last];
+        const spacer = last.previousElementSibling;
+        if (spacer && spacer.tagName === 'DIV' && /^[\s\u00a0]*$/.test(spacer.textContent)
+                && !spacer.querySelector('img, table, hr, iframe, object'))
+            blocks.unshift(spacer);
+        return blocks;
+    }
+
+    function keepClickOutOfSignature() {
+        const blocks = signatureBlocks();
+        const sel = window.getSelection();
+        if (!blocks.length || !sel.rangeCount || !sel.isCollapsed)
+            return;
+        const at = sel.getRangeAt(0).startContainer;
+        if (!blocks.some((b) => b === at || b.contains(at)))
+            return;
+        const range = document.createRange();
+        const writers = blocks[0].previousElementSibling;
+        if (writers) {
+            range.selectNodeContents(writers);
+            range.collapse(false);
+        } else {
+            range.setStartBefore(blocks[0]);
+            range.collapse(true);
+        }
+        sel.removeAllRanges();
+        sel.addRange(range);
+    }
+
     document.adoptedStyleSheets = document.adoptedStyleSheets.concat([placeholders, cellSelection]);
+    document.addEventListener('mouseup', (e) => {
+        if (e.button === 0)
+            keepClickOutOfSignature();
+    });
     document.addEventListener('keydown', writeTags, true);
     document.addEventListener('keydown', moveBetweenCells, true);
     document.addEventListener('selectionchange', () => {

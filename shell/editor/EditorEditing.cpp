@@ -1,4 +1,5 @@
 #include "shell/editor/EditorEditing.h"
+#include "shell/editor/EditorWindowIcons.h"
 
 #include "platform/text/Cp1252.h"
 #include "platform/widgets/ErrorHandling.h"
@@ -411,8 +412,7 @@ QColor fontColorBoxColor(const EditorWindow &w)
 void setFontColorBoxColor(EditorWindow &w, const QColor &colour)
 {
     w.setFontBoxColour(colour);
-    w.fontColorBox()->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1").arg(colour.name())
-                                                     : QString());
+    w.fontColorBox()->setIcon(colourGlyphIcon(colour, w.fontColorBox()->palette()));
 }
 
 void updateFont(EditorWindow &w, QObject *sender)

@@ -26,7 +26,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QIntValidator>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QCloseEvent>
 #include <QIcon>
@@ -173,7 +175,11 @@ EditorWindow::EditorWindow(HtmlEditor *editor, QWidget *parent)
     setWindowTitle(QStringLiteral("HTML Editor"));
     useIconTheme();
     setWindowIcon(applicationIcon());
-    resize(783, 533);
+    // A size that suits the screen: three quarters of what it offers, at
+    // least 800 by 600 where it has room for that.
+    const QSize available = screen()->availableGeometry().size();
+    resize(
+        QSize(available.width() * 3 / 4, available.height() * 3 / 4).expandedTo(QSize(800, 600)).boundedTo(available));
 
     // The engine first: its page process starts while the rest of the
     // window is built.
@@ -265,6 +271,8 @@ void EditorWindow::createLayout()
     m_postCountEdit = new QLineEdit(QStringLiteral("10"), top);
     m_postCountEdit->setObjectName(QStringLiteral("postCountEdit"));
     m_postCountEdit->setFixedWidth(33);
+    // A count of posts: digits only.
+    m_postCountEdit->setValidator(new QIntValidator(1, 999, m_postCountEdit));
     topLayout->addWidget(m_postCountEdit);
     m_refreshPostsButton = new QToolButton(top);
     m_refreshPostsButton->setObjectName(QStringLiteral("refreshPostsButton"));
@@ -312,6 +320,8 @@ void EditorWindow::createLayout()
     grid->addWidget(label(QStringLiteral("Tags :")), 2, 0);
     grid->addWidget(m_tagsEdit, 2, 1);
     bodyLayout->addWidget(titlePanel);
+    connect(m_titleEdit, &QLineEdit::textChanged, this, &EditorWindow::showPostInTitle);
+    connect(m_tagsEdit, &QLineEdit::textChanged, this, &EditorWindow::showPostInTitle);
 
     // The page control's tabs are hidden: a stack of pages.
     m_pages = new QStackedWidget(body);
@@ -372,22 +382,22 @@ void EditorWindow::createMenus()
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, {"insertHtml", "cut", "copy", "paste", "", "undo", "redo", ""});
-    QMenu *format = edit->addMenu(QStringLiteral("Format"));
+    QMenu *format = edit->addMenu(QStringLiteral("F&ormat"));
     add(format, {"bold", "italic", "underline"});
-    QMenu *paragraph = edit->addMenu(QStringLiteral("Paragraph"));
-    QMenu *alignment = paragraph->addMenu(QStringLiteral("Alignment"));
+    QMenu *paragraph = edit->addMenu(QStringLiteral("&Paragraph"));
+    QMenu *alignment = paragraph->addMenu(QStringLiteral("&Alignment"));
     add(alignment, {"alignNone", "alignLeft", "alignCenter", "alignRight", "alignJustify"});
-    QMenu *bullets = paragraph->addMenu(QStringLiteral("Bullets"));
+    QMenu *bullets = paragraph->addMenu(QStringLiteral("&Bullets"));
     add(bullets, {"noList", "bulletList", "numberedList"});
     add(paragraph, {"", "increaseIndent", "decreaseIndent"});
-    m_fontMenu = edit->addMenu(QStringLiteral("Font"));
+    m_fontMenu = edit->addMenu(QStringLiteral("&Font"));
     m_fontMenu->setObjectName(QStringLiteral("fontMenu"));
-    QMenu *html = edit->addMenu(QStringLiteral("HTML"));
+    QMenu *html = edit->addMenu(QStringLiteral("&HTML"));
     add(html, {"addHyperlink", "addImage", "addHorizontalRule"});
-    QMenu *table = edit->addMenu(QStringLiteral("Table"));
-    QMenu *tableInsert = table->addMenu(QStringLiteral("Insert"));
+    QMenu *table = edit->addMenu(QStringLiteral("&Table"));
+    QMenu *tableInsert = table->addMenu(QStringLiteral("&Insert"));
     add(tableInsert, {"insertRow", "insertColumn", "insertCell", "", "insertTable"});
-    QMenu *tableDelete = table->addMenu(QStringLiteral("Delete"));
+    QMenu *tableDelete = table->addMenu(QStringLiteral("&Delete"));
     add(tableDelete, {"deleteRow", "deleteColumn", "deleteCells"});
     add(table, {"", "mergeCells", "splitCells", "", "tableProperties", "showGridlines"});
     add(edit, {"", "find"});
@@ -408,7 +418,7 @@ void EditorWindow::createMenus()
     m_postingMenu->setObjectName(QStringLiteral("postingMenu"));
     add(posting, {"publishPost", "uploadFile", "postToEmail", "", "refreshPosts", "getPost", "deletePost", "",
                   "administerBlog"});
-    QMenu *configure = posting->addMenu(QStringLiteral("Configure"));
+    QMenu *configure = posting->addMenu(QStringLiteral("&Configure"));
     add(configure, {"configurePublishers", "configureProgram", "configureEmail", "configureProxy"});
 
     QMenu *advertising = menuBar()->addMenu(QStringLiteral("&Advertising"));
@@ -525,7 +535,8 @@ void EditorWindow::createBars()
     m_fontColorBox = new QToolButton(m_fontBar);
     m_fontColorBox->setObjectName(QStringLiteral("fontColorBox"));
     m_fontColorBox->setFixedWidth(57);
-    m_fontColorBox->setStyleSheet(QStringLiteral("background-color: black"));
+    m_fontColorBox->setIcon(colourGlyphIcon(Qt::black, palette()));
+    m_fontColorBox->setIconSize(QSize(24, 24));
     m_fontBar->addWidget(m_fontColorBox);
     addAll(m_fontBar, kFontBarCommands);
 
@@ -673,6 +684,7 @@ void EditorWindow::connectEditingComponent()
     m_editorPage->layout()->addWidget(m_htmlEditor);
     connect(m_htmlEditor, &HtmlEditor::created, this, [this] { guarded([this] { loadFirstDocument(); }); });
     connect(m_htmlEditor, &HtmlEditor::newDocumentStarted, this, [this] { guarded([this] { showInitialHtml(); }); });
+    connect(m_htmlEditor, &HtmlEditor::displayChanged, this, &EditorWindow::showPostInTitle);
     m_htmlEditor->timeout = 5;
 
     // The window's keys go to the window even while the document has the
@@ -914,8 +926,9 @@ bool EditorWindow::editPost(std::string &title, std::string &html)
 
 bool EditorWindow::editPost(std::string &title, std::string &html, bool preset)
 {
-    setWindowTitle(QStringLiteral("Pelora Editor"));
+    m_postInTitle = true;
     m_titleEdit->setText(cp1252::toUnicode(title));
+    showPostInTitle();
     m_tagsEdit->clear();
     m_initialHtml = html;
     m_initialPostId.clear();
@@ -950,8 +963,12 @@ void EditorWindow::showEvent(QShowEvent *event)
         refreshServerCombo();
         m_viewMode = 0;
         m_pages->setCurrentIndex(0);
-        // The user starts typing into the post.
-        m_htmlEditor->focusDocument();
+        // The user starts typing into the post: into its title when the post
+        // is a new one without a title yet.
+        if (m_currentPostId.empty() && m_titleEdit->text().isEmpty() && m_titleEdit->isEnabled())
+            m_titleEdit->setFocus(Qt::OtherFocusReason);
+        else
+            m_htmlEditor->focusDocument();
         // The commands as the component stands now: the first paint shows
         // them so, and the component's first report, which comes after that
         // paint, finds nothing on the bars to paint again.
@@ -986,6 +1003,22 @@ void EditorWindow::markPostUnchanged()
     m_titleEdit->setModified(false);
     m_tagsEdit->setModified(false);
     m_htmlEditor->setModified(false);
+    showPostInTitle();
+}
+
+// The window is named by the post's title, with Qt's mark of unsaved changes
+// ("[*]") while the post differs from what was loaded or last saved. The
+// mark follows what the page last told and never waits for it.
+void EditorWindow::showPostInTitle()
+{
+    // Until a post is given, the window keeps its own name.
+    if (!m_postInTitle)
+        return;
+    // "[*][*]" is Qt's way of writing the characters "[*]" themselves.
+    QString title = m_titleEdit->text().simplified();
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(m_titleEdit->isModified() || m_tagsEdit->isModified() || m_htmlEditor->modifiedAsShown());
 }
 
 void EditorWindow::renameListedPost(const std::string &postId, const std::string &title)

@@ -213,6 +213,7 @@ private:
     void leaveBars();
     void showFontColorInMenu();
     bool postChanged() const;
+    void showPostInTitle();
     // The posts list's line of this post shows this title.
     void renameListedPost(const std::string &postId, const std::string &title);
     void scheduleDraftWrite();
@@ -313,6 +314,7 @@ private:
     std::string m_currentPostId;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_shown = false;
+    bool m_postInTitle = false;
     // Where the focus was before the bars' key took it there.
     QPointer<QWidget> m_focusBeforeBars;
     // The document shows the initial HTML as last set, so the component's late

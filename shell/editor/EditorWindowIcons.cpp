@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QFont>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <future>
 
 // The commands are drawn from Breeze, a freedesktop theme that the program's
@@ -435,4 +437,30 @@ void prefetchEditorIcons(std::vector<StartPicture> startPictures)
 void waitForEditorIcons()
 {
     IconCache::instance().waitForReading();
+}
+
+QIcon colourGlyphIcon(const QColor &colour, const QPalette &palette)
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48}) {
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(side * 2 / 3);
+        p.setFont(font);
+        p.setPen(palette.color(QPalette::ButtonText));
+        const int bar = std::max(3, side / 5);
+        p.drawText(QRect(0, 0, side, side - bar), Qt::AlignCenter, QStringLiteral("A"));
+        const QRect barRect(1, side - bar, side - 2, bar);
+        if (colour.isValid())
+            p.fillRect(barRect, colour);
+        // A frame keeps a bar of the background's own colour visible.
+        p.setPen(palette.color(QPalette::Mid));
+        p.drawRect(barRect.adjusted(0, 0, -1, -1));
+        p.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
 }

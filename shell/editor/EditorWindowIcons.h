@@ -1,6 +1,8 @@
 #pragma once
 // The pictures of the editor window's commands, from the system's icon theme.
+#include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 #include <vector>
@@ -18,6 +20,11 @@ QIcon themeIcon(const char *names);
 // pictures up and rendering them again. The cache is thrown away when the
 // theme, its search paths or its files change.
 QIcon lazyThemeIcon(const char *names);
+
+// The font colour control's picture: a letter over a bar of the colour
+// (none for an invalid colour, as for a selection of several colours),
+// drawn in the palette's text colour.
+QIcon colourGlyphIcon(const QColor &colour, const QPalette &palette);
 
 // The cache file of the pictures drawn.
 QString editorIconCacheFile();

@@ -208,6 +208,9 @@ PublisherWizard::PublisherWizard(QWidget *parent)
     m_forcedNextPage = NoPage;
     m_wizardPages->setCurrentIndex(RsdPage);
     makeLabelsTransparent(this);
+    // Escape leaves the wizard; Return goes on (Next, on the last page Finish).
+    setCancelOnEscape(true);
+    updateButtons();
 }
 
 QWidget *PublisherWizard::newPage(const char *name, const char *title)
@@ -342,7 +345,21 @@ void PublisherWizard::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         guarded([this] { fillBoxes(); });
+        focusFirstField();
     }
+}
+
+// The keys start in the first field of the page shown, not on a button.
+void PublisherWizard::focusFirstField()
+{
+    QWidget *page = m_wizardPages->currentWidget();
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(page) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    m_nextButton->setFocus(Qt::TabFocusReason);
 }
 
 void PublisherWizard::fillBoxes()
@@ -448,6 +465,8 @@ void PublisherWizard::showPage(int page)
         return;
     m_wizardPages->setCurrentIndex(page);
     updateButtons();
+    if (isVisible())
+        focusFirstField();
 }
 
 bool PublisherWizard::mayChangeTo(int newPage)
@@ -468,6 +487,8 @@ void PublisherWizard::updateButtons()
     m_previousButton->setEnabled(page > 0);
     m_nextButton->setEnabled(page < m_wizardPages->count() - 1);
     okAction()->setEnabled(!m_nextButton->isEnabled());
+    m_nextButton->setDefault(m_nextButton->isEnabled());
+    okButton()->setDefault(!m_nextButton->isEnabled());
 }
 
 // --- Server type ----------------------------------------------------------------------

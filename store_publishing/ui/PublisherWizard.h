@@ -124,6 +124,7 @@ private:
     void showPage(int page);
     // Whether the wizard may move to `newPage`; loads what that page shows.
     bool mayChangeTo(int newPage);
+    void focusFirstField();
     void updateButtons();
     void setServerBox(const std::string &name);
     // The manager's current publisher from the boxes.

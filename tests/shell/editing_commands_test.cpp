@@ -426,6 +426,23 @@ TEST_F(EditingCommands, FontControlsFollowTheCaret)
     ASSERT_TRUE(waitFor([&] { return w().fontSizeBox()->currentText() == QStringLiteral("18"); }));
     EXPECT_EQ(w().fontNameBox()->currentText(), QStringLiteral("Courier New"));
     EXPECT_EQ(::EditingCommands::fontColorBoxColor(w()), QColor(Qt::red));
+    // The control shows the colour under a letter drawn in the button's text
+    // colour.
+    {
+        const QImage shown = w().fontColorBox()->grab().toImage();
+        const QColor text = w().fontColorBox()->palette().color(QPalette::ButtonText);
+        int red = 0, letter = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    ++red;
+                if (std::abs(qGray(c.rgb()) - qGray(text.rgb())) < 40)
+                    ++letter;
+            }
+        EXPECT_GT(red, 8);
+        EXPECT_GT(letter, 10);
+    }
 
     select("small");
     ASSERT_TRUE(waitFor([&] { return w().fontSizeBox()->currentText() != QStringLiteral("18"); }));

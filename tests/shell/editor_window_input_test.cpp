@@ -9,19 +9,27 @@
 #include "shell/editor/EditorActions.h"
 #include "shell/editor/EditorEditing.h"
 #include "shell/editor/EditorFiles.h"
+#include "shell/editor/dialogs/AdvertiserConfigDialog.h"
 #include "shell/editor/dialogs/SpellCheckDialog.h"
+#include "shell/editor/dialogs/SpellSetupDialog.h"
+#include "shell/editor/dialogs/TableDialog.h"
+#include "shell/editor/SpellConfig.h"
+#include "store_publishing/ui/PublisherWizard.h"
 #include "shell/dropwindow/Startup.h"
+#include "store_publishing/PostText.h"
 #include "support/TestMessages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +168,168 @@ TEST_F(EditorInputTest, TypingAtStartUpGoesIntoThePost)
     EXPECT_FALSE(window().postCountEdit()->hasFocus());
 }
 
+// A key whose text is a character outside the Basic Multilingual Plane (an
+// emoji of a keyboard layout: two UTF-16 units in the key's text) reaches the
+// post whole, and the characters around it stay in their places.
+TEST_F(EditorInputTest, KeyTextOutsideTheBmpReachesThePostWhole)
+{
+    open("<p>post</p>");
+    typeFirst(QStringLiteral("a"));
+    const auto sendKey = [](int key, const QString &text) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &release);
+    };
+    // As the X server's keyboard reports it: the key code is the character's.
+    sendKey(0x1F600, QString::fromUcs4(U"\U0001F600"));
+    sendKey(Qt::Key_B, QStringLiteral("b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body().find("b") != std::string::npos; }, 10000)) << body();
+    EXPECT_NE(body().find("a&#128512;bpost"), std::string::npos) << body();
+    EXPECT_EQ(body().find("&#62976;"), std::string::npos) << body();
+}
+
+// The window is named by the Title box, with Qt's mark of unsaved changes
+// while the title, the tags or the document differ from what was loaded.
+TEST_F(EditorInputTest, WindowTitleFollowsTheTitleAndTheModifiedState)
+{
+    // The Title and Tags boxes take keys while a blog is chosen.
+    m_folder.addPublisher(TestPublisher{});
+    open("<p>post</p>");
+    ASSERT_TRUE(pickServer(window(), "Test blog"));
+    ASSERT_TRUE(window().titleEdit()->isEnabled());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Keys[*]"));
+    EXPECT_FALSE(window().isWindowModified());
+
+    QTest::keyClicks(window().titleEdit(), QStringLiteral(" and [*] marks"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Keys and [*][*] marks[*]"));
+    EXPECT_TRUE(window().isWindowModified());
+    window().markPostUnchanged();
+    EXPECT_FALSE(window().isWindowModified());
+
+    QTest::keyClicks(window().tagsEdit(), QStringLiteral("tag"));
+    EXPECT_TRUE(window().isWindowModified());
+    window().markPostUnchanged();
+    ASSERT_FALSE(window().isWindowModified());
+
+    // The document's change shows when the page tells it, and the mark goes
+    // once the post is saved.
+    window().htmlEditor()->focusDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentHasFocus(); }, 10000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().isWindowModified(); }, 10000));
+    window().markPostUnchanged();
+    EXPECT_FALSE(window().isWindowModified());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !edit().isModified(); }, 10000));
+    EXPECT_FALSE(window().isWindowModified());
+
+    window().titleEdit()->clear();
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("[*]"));
+}
+
+// Each dialog of the editor, opened, has its first field focused: keys typed
+// at once land there, and Escape closes it, all with real X input.
+struct DialogKeysRow
+{
+    const char *name;
+    std::function<std::unique_ptr<QDialog>(QWidget *parent)> make;
+    const char *firstField;
+    // The field's text after "7" is typed (a field's text is selected as the
+    // focus arrives, as Tab selects it); null: not a line edit.
+    const char *typedText;
+};
+
+const DialogKeysRow kDialogKeysRows[] = {
+    {"Spell Setup", [](QWidget *p) { return std::make_unique<SpellSetupDialog>(loadSpellConfig(), p); },
+     "dictionaryBox", nullptr},
+    {"Table", [](QWidget *p) { return std::make_unique<TableDialog>(p); }, "rowsEdit", "7"},
+    {"Advertiser", [](QWidget *p) { return std::make_unique<AdvertiserConfigDialog>(p); }, "partnerNameEdit", "7"},
+    {"Publisher Wizard", [](QWidget *p) { return std::make_unique<PublisherWizard>(p); }, "rsdUrlEdit", "7"},
+};
+
+TEST_F(EditorInputTest, DialogsStartInTheirFirstFieldAndCloseOnEscape)
+{
+    open("<p>post</p>");
+    for (const DialogKeysRow &row : kDialogKeysRows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QDialog> dialog = row.make(&window());
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto *field = dialog->findChild<QWidget *>(QString::fromLatin1(row.firstField));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000))
+            << "focus is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        if (row.typedText) {
+            xdotool({QStringLiteral("type"), QStringLiteral("7")});
+            auto *edit = qobject_cast<QLineEdit *>(field);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == QString::fromLatin1(row.typedText); }, 5000))
+                << edit->text().toStdString();
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+        EXPECT_NE(dialog->result(), int(BaseDialog::Accepted));
+    }
+}
+
+// The window opens at a size that suits the screen (the test's X server
+// offers 1280 by 1024), and never below 800 by 600 where the screen has room.
+TEST_F(EditorInputTest, DefaultSizeSuitsTheScreen)
+{
+    const QSize available = window().screen()->availableGeometry().size();
+    ASSERT_GE(available.width(), 800);
+    ASSERT_GE(available.height(), 600);
+    // Most of the screen, all of the window on it.
+    EXPECT_GE(window().width() * window().height(), available.width() * available.height() / 2);
+    EXPECT_LE(window().width(), available.width());
+    EXPECT_LE(window().height(), available.height());
+    EXPECT_GE(window().width(), 800);
+    EXPECT_GE(window().height(), 600);
+}
+
+// A click below the text, where the engine would put the caret into the
+// post's closing "Powered By" line, puts it at the end of the writer's text.
+TEST_F(EditorInputTest, AClickBelowTheTextTypesAtTheEndOfTheWritersText)
+{
+    open(wrapPostHtml("<P>my text</P>"));
+    const std::string before = body();
+    const size_t signature = before.find("Powered By");
+    ASSERT_NE(signature, std::string::npos) << before;
+    QWidget *view = window().htmlEditor();
+    ASSERT_GT(view->height(), 300);
+    xdotool(pointerTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() - 20)))
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("type"), QStringLiteral("zq")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body().find("zq") != std::string::npos; }, 10000)) << body();
+    const std::string after = body();
+    EXPECT_NE(after.find("my textzq"), std::string::npos) << after;
+    EXPECT_EQ(after.substr(after.find("Powered By")), before.substr(signature));
+}
+
+// Keys typed with real X input as soon as the window of a new post without
+// a title is up, before anything was clicked, go into its Title.
+TEST_F(EditorInputTest, TypingRightAfterStartGoesIntoTheTitleOfANewPost)
+{
+    m_folder.addPublisher(TestPublisher{});
+    m_window.reset();
+    m_window = std::make_unique<EditorWindow>();
+    bindAllCommands(window());
+    std::string title;
+    std::string html = "<p>post</p>";
+    ASSERT_TRUE(window().editPost(title, html));
+    showEditorWindow(window());
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    xdotool({QStringLiteral("type"), QStringLiteral("kept")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().titleEdit()->text() == QStringLiteral("kept"); }, 10000))
+        << window().titleEdit()->text().toStdString();
+    EXPECT_EQ(body(), "<p>post</p>");
+}
+
 TEST_F(EditorInputTest, StartUpLoadsThePostOnce)
 {
     // As the start-up does: a new window, the post, then the message loop.
@@ -267,8 +437,8 @@ TEST_F(EditorInputTest, RightClickShowsTheEditingPopup)
     std::vector<std::string> names;
     for (QAction *a : popup->actions())
         names.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() : a->objectName().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo", "-", "Format", "Paragraph",
-                                               "Font", "HTML", "Table", "-", "insertHtml", "-", "find"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"cut", "copy", "paste", "-", "undo", "redo", "-", "F&ormat", "&Paragraph",
+                                               "&Font", "&HTML", "&Table", "-", "insertHtml", "-", "find"}));
     popup->close();
 }
 

@@ -173,7 +173,8 @@ TEST_F(EditorWindowTest, ActionTableAfterCreation)
     std::string title = "T", html = "<p>x</p>";
     EXPECT_TRUE(w.editPost(title, html));
     EXPECT_FALSE(w.action("saveAndClose")->isVisible());
-    EXPECT_EQ(w.windowTitle().toStdString(), "Pelora Editor");
+    // The post's title with Qt's mark of unsaved changes.
+    EXPECT_EQ(w.windowTitle().toStdString(), "T[*]");
 }
 
 // From the first state update on, the commands follow the document: with the

@@ -91,6 +91,11 @@ SpellSetupDialog::SpellSetupDialog(const SpellConfig &config, QWidget *parent)
         m_wordEdit->clear();
     });
     connect(m_deleteWordButton, &QPushButton::clicked, this, [this] { delete m_wordsList->currentItem(); });
+    // As every dialog of the editor: Return is OK, Escape is Cancel, and the
+    // keys start in the first field.
+    setOkIsDefault(true);
+    setCancelOnEscape(true);
+    m_dictionaryBox->setFocus();
     fillMissingHints();
 }
 

@@ -372,6 +372,8 @@ TableDialog::TableDialog(QWidget *parent)
     client->addWidget(m_tableGroup, 1);
     client->addWidget(m_cellGroup, 1);
 
+    // The keys start in the first field (the rows), not on a button.
+    m_rowsEdit->setFocus();
     fillMissingHints();
 }
 

@@ -193,6 +193,7 @@ void EditorWindow::openDraft(const PostDraft &draft)
     m_mayExistOnBlog = draft.mayExist;
     // Closing must ask: the draft goes only when the user says so.
     m_titleEdit->setModified(true);
+    showPostInTitle();
 }
 
 void EditorWindow::setMayExistOnBlog(bool mayExist)
