@@ -58,30 +58,35 @@ OPTIONAL = ("modified_read_ms",)
 FETCH_MAX_MB = 140
 
 
-def run(program, mode, megabytes):
-    env = dict(os.environ)
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+def run_program(program, mode, megabytes, env, timeout, keys, optional=()):
+    """Runs one bench program in a session of its own (on a time-out the
+    engine's helper processes, which hold the pipes open, end with it) and
+    reads its figures."""
     env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox")
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    # A session of its own: on a time-out the engine's helper processes,
-    # which hold the pipes open, end with the program.
     proc = subprocess.Popen([program, mode, str(megabytes)], env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, start_new_session=True)
     try:
-        stdout, stderr = proc.communicate(timeout=900)
+        stdout, stderr = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
-        raise RuntimeError(f"{mode} did not finish in 900 s")
+        raise RuntimeError(f"{mode} did not finish in {timeout} s")
     figures = {}
     for line in stdout.splitlines():
         key, _, value = line.partition(" ")
-        if key in KEYS or key in OPTIONAL:
+        if key in keys or key in optional:
             figures[key] = float(value)
-    if proc.returncode != 0 or any(k not in figures for k in KEYS):
+    if proc.returncode != 0 or any(k not in figures for k in keys):
         raise RuntimeError(f"{program} {mode} failed ({proc.returncode}): {stderr[-2000:]}")
     return figures
+
+
+def run(program, mode, megabytes):
+    env = dict(os.environ)
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    return run_program(program, mode, megabytes, env, 900, KEYS, OPTIONAL)
 
 
 INPUT_KEYS = ("first_key_ms", "keys_sent", "keys_seen")
@@ -89,25 +94,7 @@ INPUT_KEYS = ("first_key_ms", "keys_sent", "keys_seen")
 
 def run_input(program, mode, megabytes, interval_ms, display):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, LARGE_POST_INPUT_MS=str(interval_ms))
-    env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox")
-    if os.geteuid() == 0:
-        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    proc = subprocess.Popen([program, mode, str(megabytes)], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, start_new_session=True)
-    try:
-        stdout, stderr = proc.communicate(timeout=300)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.communicate()
-        raise RuntimeError(f"{mode} did not finish in 300 s")
-    figures = {}
-    for line in stdout.splitlines():
-        key, _, value = line.partition(" ")
-        if key in INPUT_KEYS:
-            figures[key] = float(value)
-    if proc.returncode != 0 or any(k not in figures for k in INPUT_KEYS):
-        raise RuntimeError(f"{program} {mode} failed ({proc.returncode}): {stderr[-2000:]}")
-    return figures
+    return run_program(program, mode, megabytes, env, 300, INPUT_KEYS)
 
 
 def main_input(program, n, sizes, modes, interval_ms):
