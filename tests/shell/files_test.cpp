@@ -7,6 +7,7 @@
 #include "platform/images/ImageCodecs.h"
 #include "platform/editing/HtmlEditor.h"
 #include "shell/editor/EditorFiles.h"
+#include "support/NextDialog.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
@@ -361,33 +362,6 @@ TEST_F(EditorFiles, PrintToAPdfFile)
     });
     w->action("print")->trigger();
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
-}
-
-// Runs `handler` on the next modal dialog once it shows. After 20 s without
-// one the test fails and every open dialog is rejected, so nothing waits
-// forever.
-void onNextDialog(std::function<void(QDialog *)> handler)
-{
-    auto *timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, handler, clock] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->deleteLater();
-            timer->stop();
-            handler(d);
-            return;
-        }
-        if (clock->elapsed() > 20000) {
-            timer->deleteLater();
-            timer->stop();
-            ADD_FAILURE() << "no dialog opened";
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible())
-                    d->reject();
-        }
-    });
-    timer->start(10);
 }
 
 // On a machine without any printer queue, Print offers Qt's own print

@@ -13,6 +13,7 @@
 #include "shell/editor/dialogs/SpellCheckDialog.h"
 #include "shell/editor/dialogs/SpellSetupDialog.h"
 #include "shell/editor/dialogs/ThesaurusDialog.h"
+#include "support/NextDialog.h"
 #include "support/TempDir.h"
 #include "support/TestMessages.h"
 
@@ -750,33 +751,6 @@ TEST_F(EditorSpelling, ThesaurusTakesWholeWordsOfEveryScript)
         QCoreApplication::processEvents();
         delete w->findChild<ThesaurusDialog *>();
     }
-}
-
-// Runs `handler` on the next modal dialog once it shows. After 20 s without
-// one the test fails and every open dialog is rejected, so nothing waits
-// forever.
-void onNextDialog(std::function<void(QDialog *)> handler)
-{
-    auto *timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, handler, clock] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->deleteLater();
-            timer->stop();
-            handler(d);
-            return;
-        }
-        if (clock->elapsed() > 20000) {
-            timer->deleteLater();
-            timer->stop();
-            ADD_FAILURE() << "no dialog opened";
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible())
-                    d->reject();
-        }
-    });
-    timer->start(10);
 }
 
 // Picks the dictionary in Spell Setup's box with the mouse, as the user does.
