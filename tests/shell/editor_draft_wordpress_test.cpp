@@ -74,24 +74,6 @@ void clickButton(QDialog &dialog, const char *name)
     QTimer::singleShot(0, button, &QPushButton::click);
 }
 
-class PostCleanup
-{
-public:
-    explicit PostCleanup(const WordPressPeer &wp)
-        : m_wp(wp)
-    {}
-    ~PostCleanup()
-    {
-        if (!postId.empty())
-            xmlrpcTool(
-                {QStringLiteral("delete"), m_wp.xmlrpc, m_wp.user, m_wp.password, QString::fromStdString(postId)});
-    }
-    std::string postId;
-
-private:
-    WordPressPeer m_wp;
-};
-
 TEST(EditorDraftWordPress, DialogsBetweenTwoPostsKeepThePostAndItsCategory)
 {
     const WordPressPeer wp = wordPressPeer();

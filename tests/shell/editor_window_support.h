@@ -6,6 +6,7 @@
 // - the window as the start-up makes it, with its editing component ready;
 // - an independent XML-RPC reader (Python's xmlrpc.client) for what was sent.
 #include "support/NamedChild.h"
+#include "support/Peers.h"
 #include "shell/editor/EditorWindow.h"
 #include "store_publishing/DataModule.h"
 #include "store_publishing/blog_support.h"
@@ -55,6 +56,25 @@ bool pickServer(EditorWindow &window, const std::string &displayName);
 // Runs tests/shell/editor_window_xmlrpc.py with the arguments (and standard
 // input) and returns the JSON object it prints.
 QJsonObject xmlrpcTool(const QStringList &args, const QByteArray &input = {});
+
+// Deletes the published post whatever the test's outcome.
+class PostCleanup
+{
+public:
+    explicit PostCleanup(const WordPressPeer &wp)
+        : m_wp(wp)
+    {}
+    ~PostCleanup()
+    {
+        if (!postId.empty())
+            xmlrpcTool(
+                {QStringLiteral("delete"), m_wp.xmlrpc, m_wp.user, m_wp.password, QString::fromStdString(postId)});
+    }
+    std::string postId;
+
+private:
+    WordPressPeer m_wp;
+};
 
 // Real input on the test's X server: runs xdotool with the arguments and
 // waits until it is done (the event loop keeps running meanwhile). A missing

@@ -21,25 +21,6 @@
 
 namespace {
 
-// Deletes the published post whatever the test's outcome.
-class PostCleanup
-{
-public:
-    explicit PostCleanup(const WordPressPeer &wp)
-        : m_wp(wp)
-    {}
-    ~PostCleanup()
-    {
-        if (!postId.empty())
-            xmlrpcTool(
-                {QStringLiteral("delete"), m_wp.xmlrpc, m_wp.user, m_wp.password, QString::fromStdString(postId)});
-    }
-    std::string postId;
-
-private:
-    WordPressPeer m_wp;
-};
-
 TEST(EditorWindowWordPress, PostIsPublishedWithTitleBodyCategoryAndPlaceholders)
 {
     const WordPressPeer wp = wordPressPeer();
