@@ -94,8 +94,11 @@ std::string systemError(int error)
 std::string makeFolder(const std::string &folder)
 {
     const QString path = toQtPath(folder);
-    if (!QDir().mkpath(path))
-        return "the folder " + folder + " cannot be created";
+    if (!QDir().mkpath(path)) {
+        // The system's reason, as for any other file that cannot be made.
+        const std::string why = whyFileCannotBeMade(path);
+        return "the folder " + folder + " cannot be created" + (why.empty() ? std::string() : ": " + why);
+    }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return {};
 }
